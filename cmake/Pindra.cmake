@@ -1,0 +1,29 @@
+# One static library per area: every .cpp/.h directly in the folder
+# (plus the listed sub-folders) belongs to it.
+function(pindra_add_library name dir)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;LINK;PUBLIC_LINK" ${ARGN})
+  set(globs ${dir}/*.cpp ${dir}/*.h)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    list(APPEND globs ${dir}/${sub}/*.cpp ${dir}/${sub}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
+endfunction()
+
+# One test executable per area, from every .cpp in tests/<area>/.
+function(pindra_add_tests area)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${area}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${area})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE pindra_test_support ${ARG_LINK})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PINDRA_TESTING=1" TIMEOUT 120)
+endfunction()

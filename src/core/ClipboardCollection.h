@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/BoardRules.h"
+#include "platform/Error.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace pindra {
+
+// A board: a named, coloured collection of clips. Without rules it is a
+// manual board; with rules, a smart board.
+struct ClipboardCollection {
+    QUuid id = QUuid::createUuid();
+    QString name;
+    QString icon;     // symbol name or one emoji
+    QString colorHex; // six hex digits without "#"
+    bool isLocked = false;
+    bool keepsClips = true;
+    QString note;
+    bool showInPopup = false;
+    std::optional<BoardRules> rules;
+
+    bool operator==(const ClipboardCollection&) const = default;
+};
+
+// The JSON array of boards of "collections.json" (and of a backup), compact.
+QByteArray encodeClipboardCollections(const QList<ClipboardCollection>& boards);
+// All or nothing: one board that fails to decode fails the whole list.
+Result<QList<ClipboardCollection>> decodeClipboardCollections(const QByteArray& json);
+
+} // namespace pindra

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "platform/Error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+
+namespace pindra {
+
+// The kind of a clip.
+enum class ClipboardType { text, image, color, link, code, file };
+
+QString rawValue(ClipboardType type);
+// Exact, case-sensitive; none for any other text.
+std::optional<ClipboardType> clipboardTypeFromRawValue(const QString& raw);
+constexpr std::array<ClipboardType, 6> allClipboardTypes{ClipboardType::text, ClipboardType::image,
+                                                         ClipboardType::color, ClipboardType::link,
+                                                         ClipboardType::code, ClipboardType::file};
+
+// A user tag on a clip.
+struct ClipTag {
+    QUuid id = QUuid::createUuid();
+    QString name;
+    QString colorHex; // hex digits without "#"
+
+    bool operator==(const ClipTag&) const = default;
+};
+size_t qHash(const ClipTag& tag, size_t seed = 0);
+
+// One clip of the history.
+struct ClipboardItem {
+    QUuid id = QUuid::createUuid();
+    QString content;
+    std::optional<QString> title;
+    ClipboardType type = ClipboardType::text;
+    Date timestamp;
+    bool isPinned = false;
+    bool isDeleted = false;
+    bool isSensitive = false;
+    bool isOneTimeCode = false;
+    qint64 useCount = 0;
+    std::optional<Date> lastUsedAt;
+    std::optional<QString> linkTitle;
+    std::optional<QString> linkDescription;
+    std::optional<QString> linkMetadataImageUrl;
+    std::optional<QByteArray> linkMetadataData;
+    std::optional<QString> linkIconFileName;
+    std::optional<QString> linkSiteName;
+    std::optional<qint64> linkPreviewRevision;
+    std::optional<QString> sourceAppBundleID;
+    std::optional<QString> sourceAppName;
+    std::optional<QString> sourceURL;
+    std::optional<QString> sourceTitle;
+    std::optional<QString> language;
+    std::optional<QString> extractedText;
+    std::optional<QString> barcodePayload;
+    bool hasRichText = false;
+    std::optional<QString> richTextLabel;
+    std::optional<QUuid> collectionID;
+    QList<ClipTag> tags;
+
+    bool operator==(const ClipboardItem&) const = default;
+
+    // File clip: the paths of `content`, one per line, empty lines dropped.
+    QStringList filePaths() const;
+    // Image clip: "<UUID>.png" (upper case); none for other kinds.
+    std::optional<QString> imageFileName() const;
+    // The source application's name, or a stand-in by kind.
+    QString sourceDisplayName() const;
+};
+
+// UUID text as every stored file writes it: hyphenated, upper case.
+QString uuidText(const QUuid& id);
+// Parses the 36-character hyphenated form in either letter case; null otherwise.
+QUuid parseUuid(QStringView text);
+
+// The JSON array of clips of "history.json" (and of a backup), compact.
+QByteArray encodeClipboardItems(const QList<ClipboardItem>& items);
+// All or nothing: one clip that fails to decode fails the whole list.
+Result<QList<ClipboardItem>> decodeClipboardItems(const QByteArray& json);
+
+} // namespace pindra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace pindra {
+
+// The user's settings: a typed key-value store. Values are QVariants of
+// these types, and each survives a round trip with its type:
+//   bool, qint64 (QMetaType::LongLong), double, QString, QByteArray,
+//   QDateTime, QVariantList, QVariantMap (of the same types).
+// Many settings treat "a value of another type" as absent, so the typed
+// readers below never convert a text into a number or the like.
+class Preferences {
+public:
+    virtual ~Preferences() = default;
+
+    // The stored value, or an invalid QVariant when the key is absent.
+    virtual QVariant value(const QString& key) const = 0;
+    // Stores the value and writes it out at once.
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
+    virtual void remove(const QString& key) = 0;
+
+    bool contains(const QString& key) const { return value(key).isValid(); }
+
+    // An integer stored as an integer, or as a floating-point number with an
+    // integral value; a Boolean reads as 0 or 1.
+    std::optional<qint64> integer(const QString& key) const;
+    // Any number.
+    std::optional<double> floating(const QString& key) const;
+    // A Boolean, or the integers 0 and 1.
+    std::optional<bool> boolean(const QString& key) const;
+    std::optional<QString> text(const QString& key) const;
+    std::optional<QByteArray> bytes(const QString& key) const;
+    // Only an array whose every element is a text.
+    std::optional<QStringList> textArray(const QString& key) const;
+};
+
+} // namespace pindra
