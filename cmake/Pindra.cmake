@@ -14,7 +14,7 @@ endfunction()
 
 # One test executable per area, from every .cpp in tests/<area>/.
 function(pindra_add_tests area)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILTER" "LINK" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${area}/*.cpp)
   if(NOT sources)
     return()
@@ -22,7 +22,11 @@ function(pindra_add_tests area)
   set(target test_${area})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE pindra_test_support ${ARG_LINK})
+  if(NOT ARG_FILTER)
+    set(ARG_FILTER "*")
+  endif()
   gtest_discover_tests(${target}
+    TEST_FILTER "${ARG_FILTER}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PINDRA_TESTING=1" TIMEOUT 120)

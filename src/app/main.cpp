@@ -1,7 +1,84 @@
+#include "core/ClipboardManager.h"
+#include "core/SecureStore.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/QtScheduler.h"
+#include "platform/SecretStore.h"
+#include "platform/SerialExecutor.h"
+#include "platform/linux/JsonPreferences.h"
+
 #include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace pindra;
+
+namespace {
+
+int g_signalSocket[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here: wake the event loop.
+    [[maybe_unused]] auto written = ::write(g_signalSocket[0], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the application like a quit: through the event
+// loop, so the history is flushed.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier, &app] {
+        char byte;
+        [[maybe_unused]] auto readCount = ::read(g_signalSocket[1], &byte, 1);
+        notifier->setEnabled(false);
+        app.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
+    quitOnSignals(app);
+
+    const AppPaths paths;
+    JsonPreferences preferences(paths.preferencesFile());
+    std::unique_ptr<SecretStore> secrets = makeSecretStore(paths.storeFolder());
+    SecureStore secureStore(*secrets);
+    SecureStore::setShared(&secureStore);
+    QtScheduler scheduler;
+    SerialExecutor storageExecutor(QStringLiteral("com.pindra.storage"));
+
+    ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
+                              NotificationCenter::defaultCenter(), paths.dataHome()});
+    ClipboardManager::setShared(&history);
+    logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
+
+    const int status = app.exec();
+
+    // Quit: the pending save is replaced by a synchronous write of both files.
+    history.cancelPendingSave();
+    history.saveHistory(true);
+    history.saveCollections(true);
+    ClipboardManager::setShared(nullptr);
+    SecureStore::setShared(nullptr);
+    return status;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Json.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -54,5 +55,12 @@ std::optional<BoardRule::Field> boardRuleFieldFromRawValue(const QString& raw);
 std::optional<BoardRule::Op> boardRuleOpFromRawValue(const QString& raw);
 std::optional<BoardRule::ContentKind> contentKindFromRawValue(const QString& raw);
 std::optional<BoardRules::Sort> boardSortFromRawValue(const QString& raw);
+
+// JSON objects as stored inside a board's "rules" key. Unknown raw values
+// (letter case counts) fail to decode.
+void writeJson(JsonWriter& writer, const BoardRule& rule);
+void writeJson(JsonWriter& writer, const BoardRules& rules);
+Result<BoardRule> boardRuleFromJson(const rapidjson::Value& object);
+Result<BoardRules> boardRulesFromJson(const rapidjson::Value& object);
 
 } // namespace pindra

@@ -27,6 +27,10 @@ struct ClipboardCollection {
     bool operator==(const ClipboardCollection&) const = default;
 };
 
+// One board as a JSON object, for files that embed boards.
+void writeJson(JsonWriter& writer, const ClipboardCollection& board);
+Result<ClipboardCollection> clipboardCollectionFromJson(const rapidjson::Value& object);
+
 // The JSON array of boards of "collections.json" (and of a backup), compact.
 QByteArray encodeClipboardCollections(const QList<ClipboardCollection>& boards);
 // All or nothing: one board that fails to decode fails the whole list.

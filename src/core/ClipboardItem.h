@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Json.h"
 #include "platform/Date.h"
 #include "platform/Error.h"
 
@@ -80,6 +81,12 @@ struct ClipboardItem {
 QString uuidText(const QUuid& id);
 // Parses the 36-character hyphenated form in either letter case; null otherwise.
 QUuid parseUuid(QStringView text);
+
+// One tag or clip as a JSON object, for files that embed them.
+void writeJson(JsonWriter& writer, const ClipTag& tag);
+void writeJson(JsonWriter& writer, const ClipboardItem& item);
+Result<ClipTag> clipTagFromJson(const rapidjson::Value& object);
+Result<ClipboardItem> clipboardItemFromJson(const rapidjson::Value& object);
 
 // The JSON array of clips of "history.json" (and of a backup), compact.
 QByteArray encodeClipboardItems(const QList<ClipboardItem>& items);

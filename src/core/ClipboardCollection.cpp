@@ -1,0 +1,55 @@
+#include "core/ClipboardCollection.h"
+
+namespace pindra {
+
+void writeJson(JsonWriter& writer, const ClipboardCollection& board)
+{
+    writer.StartObject();
+    json::writeUuid(writer, "id", board.id);
+    json::writeText(writer, "name", board.name);
+    json::writeText(writer, "icon", board.icon);
+    json::writeText(writer, "colorHex", board.colorHex);
+    json::writeBool(writer, "isLocked", board.isLocked);
+    json::writeBool(writer, "keepsClips", board.keepsClips);
+    json::writeText(writer, "note", board.note);
+    json::writeBool(writer, "showInPopup", board.showInPopup);
+    if (board.rules) {
+        json::writeKey(writer, "rules");
+        writeJson(writer, *board.rules);
+    }
+    writer.EndObject();
+}
+
+Result<ClipboardCollection> clipboardCollectionFromJson(const rapidjson::Value& object)
+{
+    if (!object.IsObject())
+        return json::makeError(json::wrongType, QStringLiteral("expected an object"));
+    JsonReader reader;
+    ClipboardCollection board;
+    board.id = reader.required<QUuid>(object, "id");
+    board.name = reader.required<QString>(object, "name");
+    board.icon = reader.required<QString>(object, "icon");
+    board.colorHex = reader.required<QString>(object, "colorHex");
+    board.isLocked = reader.optional<bool>(object, "isLocked").value_or(false);
+    board.keepsClips = reader.optional<bool>(object, "keepsClips").value_or(true);
+    board.note = reader.optional<QString>(object, "note").value_or(QString());
+    board.showInPopup = reader.optional<bool>(object, "showInPopup").value_or(false);
+    board.rules = reader.optionalWith<BoardRules>(object, "rules", boardRulesFromJson);
+    if (!reader.ok())
+        return reader.error();
+    return board;
+}
+
+QByteArray encodeClipboardCollections(const QList<ClipboardCollection>& boards)
+{
+    return json::encodeArray(boards, [](JsonWriter& writer, const ClipboardCollection& board) {
+        writeJson(writer, board);
+    });
+}
+
+Result<QList<ClipboardCollection>> decodeClipboardCollections(const QByteArray& json)
+{
+    return json::decodeArray<ClipboardCollection>(json, clipboardCollectionFromJson);
+}
+
+} // namespace pindra

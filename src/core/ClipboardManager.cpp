@@ -1,0 +1,841 @@
+#include "core/ClipboardManager.h"
+
+#include "core/SecureStore.h"
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <mutex>
+
+namespace pindra {
+
+namespace {
+
+ClipboardManager* g_shared = nullptr;
+
+const QString kHistoryLimitKey = QStringLiteral("historyLimit");
+const QString kHistoryDaysKey = QStringLiteral("historyDays");
+const QString kAutoBlacklistKey = QStringLiteral("autoBlacklistPasswordManagers");
+const QString kAutoPurgeKey = QStringLiteral("autoPurgeMinutes");
+const QString kOneTimeCodeKey = QStringLiteral("oneTimeCodeMinutes");
+const QString kShowMenuBarIconKey = QStringLiteral("showMenuBarIcon");
+const QString kExcludedKey = QStringLiteral("excludedBundleIDs");
+const QString kCursorShortcutKey = QStringLiteral("cursorShortcut");
+const QString kPopoverShortcutKey = QStringLiteral("popoverShortcut");
+const QString kShelfShortcutKey = QStringLiteral("shelfShortcut");
+const QString kSearchShortcutKey = QStringLiteral("searchShortcut");
+const QString kIncognitoShortcutKey = QStringLiteral("incognitoShortcut");
+
+bool isKeyUnavailableError(const Error& error)
+{
+    return error == SecureStore::error(SecureStore::StoreError::keyUnavailable);
+}
+
+// Copies a file byte for byte with owner-only permissions.
+void copyFile(const QString& from, const QString& to)
+{
+    if (auto bytes = readFileContents(from))
+        writeFileAtomically(to, *bytes, 0600);
+}
+
+Status writeSealed(SecureStore& secureStore, const QString& path, const QByteArray& json)
+{
+    auto sealed = secureStore.encrypt(json);
+    if (!sealed)
+        return sealed.error();
+    return writeFileAtomically(path, *sealed, 0600);
+}
+
+} // namespace
+
+// Files found unreadable at load. Before the first write of such a file (or
+// of its backup copy) it is renamed aside, so it is never overwritten.
+struct ClipboardManager::FileState {
+    std::mutex mutex;
+    QStringList setAside;
+
+    void add(const QString& path)
+    {
+        std::lock_guard lock(mutex);
+        if (!setAside.contains(path))
+            setAside.append(path);
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        setAside.clear();
+    }
+    // Runs on the storage executor before a write of `paths`.
+    Status setAsideBeforeWrite(const QStringList& paths, Date now)
+    {
+        std::lock_guard lock(mutex);
+        for (const QString& path : paths) {
+            if (!setAside.contains(path))
+                continue;
+            if (QFileInfo::exists(path)) {
+                if (auto aside = setFileAside(path, now); !aside.ok())
+                    return aside.error();
+            }
+            setAside.removeAll(path);
+        }
+        return {};
+    }
+};
+
+struct ClipboardManager::LoadedFile {
+    enum class Outcome { ok, keyUnavailable, failed };
+    Outcome outcome = Outcome::failed;
+    QByteArray plain;
+    bool wasPlain = false;
+    Error error;
+};
+
+ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
+    : QObject(parent),
+      m_preferences(deps.preferences),
+      m_secureStore(deps.secureStore),
+      m_clock(deps.clock),
+      m_scheduler(deps.scheduler),
+      m_storageExecutor(deps.storageExecutor),
+      m_notifications(deps.notifications),
+      m_services(deps.services),
+      m_fileState(std::make_shared<FileState>())
+{
+    setUpFolders(deps.dataHome);
+    readSettings();
+    createFolder(m_mediaURL, 0700);
+    // Boards first: the history limit applied while loading spares the clips
+    // of boards that keep their clips.
+    loadCollections();
+    loadHistory();
+    registerHotKeys();
+}
+
+ClipboardManager::~ClipboardManager()
+{
+    m_scheduler.cancel(m_pendingSave);
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+ClipboardManager* ClipboardManager::shared()
+{
+    return g_shared;
+}
+
+void ClipboardManager::setShared(ClipboardManager* manager)
+{
+    g_shared = manager;
+}
+
+void ClipboardManager::setUpFolders(const QString& dataHome)
+{
+    m_storeFolder = QDir(dataHome).filePath(QStringLiteral("Pindra"));
+    // An older release kept its files under another name; move at most one
+    // of them into place, and only when there is no store folder yet.
+    if (!QFileInfo::exists(m_storeFolder)) {
+        for (const QString& legacy : {QStringLiteral("Torve"), QStringLiteral("Bramwel")}) {
+            const QString path = QDir(dataHome).filePath(legacy);
+            if (QFileInfo(path).isDir()) {
+                QDir().rename(path, m_storeFolder);
+                break;
+            }
+        }
+    }
+    createFolder(m_storeFolder, 0700);
+
+    m_storageURL = QDir(m_storeFolder).filePath(QStringLiteral("history.json"));
+    m_backupStorageURL = QDir(m_storeFolder).filePath(QStringLiteral("history.json.bak"));
+    m_collectionsURL = QDir(m_storeFolder).filePath(QStringLiteral("collections.json"));
+    m_mediaURL = QDir(m_storeFolder).filePath(QStringLiteral("Media"));
+}
+
+void ClipboardManager::readSettings()
+{
+    const Preferences& prefs = m_preferences;
+    m_historyLimit = prefs.integer(kHistoryLimitKey).value_or(kDefaultHistoryLimit);
+    m_historyDays = prefs.integer(kHistoryDaysKey).value_or(0);
+    m_autoBlacklistPasswordManagers = prefs.boolean(kAutoBlacklistKey).value_or(true);
+    m_autoPurgeMinutes = prefs.integer(kAutoPurgeKey).value_or(0);
+    m_oneTimeCodeMinutes = prefs.integer(kOneTimeCodeKey).value_or(kDefaultOneTimeCodeMinutes);
+    m_showMenuBarIcon = prefs.boolean(kShowMenuBarIconKey).value_or(true);
+    if (auto ids = prefs.textArray(kExcludedKey))
+        m_excludedBundleIDs = QSet<QString>(ids->begin(), ids->end());
+    m_cursorShortcut = prefs.text(kCursorShortcutKey).value_or(QStringLiteral("cmd_shift_v"));
+    m_popoverShortcut = prefs.text(kPopoverShortcutKey).value_or(QStringLiteral("cmd_opt_v"));
+    m_shelfShortcut = prefs.text(kShelfShortcutKey).value_or(QStringLiteral("opt_space"));
+    m_searchShortcut = prefs.text(kSearchShortcutKey).value_or(QStringLiteral("cmd_shift_space"));
+    m_incognitoShortcut = prefs.text(kIncognitoShortcutKey).value_or(QStringLiteral("shift_opt_i"));
+}
+
+// MARK: - State
+
+void ClipboardManager::setItems(QList<ClipboardItem> items)
+{
+    m_items = std::move(items);
+    Q_EMIT itemsChanged();
+}
+
+void ClipboardManager::setCollections(QList<ClipboardCollection> collections)
+{
+    m_collections = std::move(collections);
+    Q_EMIT collectionsChanged();
+}
+
+QList<ClipboardItem> ClipboardManager::trashedItems() const
+{
+    QList<ClipboardItem> trashed;
+    std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(trashed),
+                 [](const ClipboardItem& item) { return item.isDeleted; });
+    return trashed;
+}
+
+void ClipboardManager::sortIntoHistoryOrder(QList<ClipboardItem>& items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const ClipboardItem& a, const ClipboardItem& b) {
+        if (a.isPinned != b.isPinned)
+            return a.isPinned;
+        return a.timestamp > b.timestamp;
+    });
+}
+
+void ClipboardManager::setUniqueSelectionRequest(std::optional<QUuid> id)
+{
+    m_uniqueSelectionRequest = id;
+    Q_EMIT uniqueSelectionRequestChanged();
+}
+
+// MARK: - Settings
+
+void ClipboardManager::writeSetting(const QString& key, const QVariant& value)
+{
+    m_preferences.setValue(key, value);
+    Q_EMIT settingChanged(key);
+}
+
+void ClipboardManager::setHistoryLimit(qint64 limit)
+{
+    m_historyLimit = limit;
+    writeSetting(kHistoryLimitKey, QVariant::fromValue<qint64>(limit));
+    enforceHistoryLimit();
+}
+
+void ClipboardManager::setHistoryDays(qint64 days)
+{
+    m_historyDays = days;
+    writeSetting(kHistoryDaysKey, QVariant::fromValue<qint64>(days));
+    purgeExpiredItems();
+}
+
+void ClipboardManager::setAutoBlacklistPasswordManagers(bool on)
+{
+    m_autoBlacklistPasswordManagers = on;
+    writeSetting(kAutoBlacklistKey, on);
+}
+
+void ClipboardManager::setAutoPurgeMinutes(qint64 minutes)
+{
+    m_autoPurgeMinutes = minutes;
+    writeSetting(kAutoPurgeKey, QVariant::fromValue<qint64>(minutes));
+    purgeExpiredItems();
+}
+
+void ClipboardManager::setOneTimeCodeMinutes(qint64 minutes)
+{
+    m_oneTimeCodeMinutes = minutes;
+    writeSetting(kOneTimeCodeKey, QVariant::fromValue<qint64>(minutes));
+    purgeExpiredItems();
+}
+
+void ClipboardManager::setShowMenuBarIcon(bool shown)
+{
+    m_showMenuBarIcon = shown;
+    writeSetting(kShowMenuBarIconKey, shown);
+    m_notifications.post(QStringLiteral("MenuBarVisibilityChanged"));
+}
+
+void ClipboardManager::setExcludedBundleIDs(QSet<QString> ids)
+{
+    m_excludedBundleIDs = std::move(ids);
+    QStringList list(m_excludedBundleIDs.begin(), m_excludedBundleIDs.end());
+    list.sort(); // any order will do; a stable one keeps the file calm
+    writeSetting(kExcludedKey, list);
+}
+
+void ClipboardManager::applyShortcut(QString& field, const QString& key, const QString& id)
+{
+    field = id;
+    writeSetting(key, id);
+    registerHotKeys();
+}
+
+void ClipboardManager::setCursorShortcut(const QString& id) { applyShortcut(m_cursorShortcut, kCursorShortcutKey, id); }
+void ClipboardManager::setPopoverShortcut(const QString& id) { applyShortcut(m_popoverShortcut, kPopoverShortcutKey, id); }
+void ClipboardManager::setShelfShortcut(const QString& id) { applyShortcut(m_shelfShortcut, kShelfShortcutKey, id); }
+void ClipboardManager::setSearchShortcut(const QString& id) { applyShortcut(m_searchShortcut, kSearchShortcutKey, id); }
+void ClipboardManager::setIncognitoShortcut(const QString& id) { applyShortcut(m_incognitoShortcut, kIncognitoShortcutKey, id); }
+
+void ClipboardManager::registerHotKeys()
+{
+    if (m_services.hotKeys)
+        m_services.hotKeys->registerHotKeys();
+}
+
+// MARK: - Neighbours
+
+void ClipboardManager::refreshSemanticIndex()
+{
+    if (m_services.semanticIndex)
+        m_services.semanticIndex->refresh(m_items);
+}
+
+void ClipboardManager::rebuildSpotlightIndex()
+{
+    if (m_services.searchIndex)
+        m_services.searchIndex->rebuildIndex(m_items);
+}
+
+void ClipboardManager::purgeExpiredItems()
+{
+    // The expiry sweep arrives with the capture pipeline.
+}
+
+// MARK: - History limit and media
+
+void ClipboardManager::enforceHistoryLimit()
+{
+    if (m_historyLimit <= 0)
+        return;
+    QSet<QUuid> keepingBoards;
+    for (const auto& board : std::as_const(m_collections)) {
+        if (board.keepsClips)
+            keepingBoards.insert(board.id);
+    }
+    const auto counted = [&](const ClipboardItem& item) {
+        if (item.isPinned)
+            return false;
+        if (item.collectionID) {
+            // With the boards unknown, any board might keep its clips.
+            if (m_boardsUnknown || keepingBoards.contains(*item.collectionID))
+                return false;
+        }
+        return true;
+    };
+    qint64 excess = std::count_if(m_items.cbegin(), m_items.cend(), counted) - m_historyLimit;
+    if (excess <= 0)
+        return;
+    QList<ClipboardItem> removed;
+    for (qsizetype i = m_items.size() - 1; i >= 0 && excess > 0; --i) {
+        if (!counted(m_items[i]))
+            continue;
+        removed.append(m_items.takeAt(i));
+        --excess;
+    }
+    for (const auto& item : std::as_const(removed))
+        removeTrimmedClip(item);
+    Q_EMIT itemsChanged();
+}
+
+void ClipboardManager::removeTrimmedClip(const ClipboardItem& item)
+{
+    if (m_services.searchIndex)
+        m_services.searchIndex->removeClip(item);
+    if (auto image = item.imageFileName())
+        deleteMediaFile(*image);
+    if (item.hasRichText && m_services.formatting)
+        m_services.formatting->removeClipFormatting(item.id);
+    deleteLinkMedia(item);
+}
+
+bool ClipboardManager::isStoredMediaFileName(const QString& name)
+{
+    // Only the names the store itself writes; anything else (".", "..",
+    // paths, addresses) is never touched.
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\A(?:meta_|icon_)?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.png\\z"
+        "|\\Aflavors_[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.bin\\z"));
+    return pattern.match(name).hasMatch();
+}
+
+void ClipboardManager::deleteMediaFile(const QString& name)
+{
+    if (!isStoredMediaFileName(name))
+        return;
+    QFile::remove(QDir(m_mediaURL).filePath(name));
+}
+
+void ClipboardManager::deleteLinkMedia(const ClipboardItem& item)
+{
+    if (item.linkMetadataImageUrl)
+        deleteMediaFile(*item.linkMetadataImageUrl);
+    if (item.linkIconFileName)
+        deleteMediaFile(*item.linkIconFileName);
+}
+
+// MARK: - Saving
+
+void ClipboardManager::cancelPendingSave()
+{
+    m_scheduler.cancel(m_pendingSave);
+    m_pendingSave = Scheduler::kNoTimer;
+}
+
+void ClipboardManager::scheduleSave()
+{
+    cancelPendingSave();
+    QPointer<ClipboardManager> self(this);
+    m_pendingSave = m_scheduler.schedule(kSaveDelaySeconds, [self] {
+        if (!self)
+            return;
+        self->m_pendingSave = Scheduler::kNoTimer;
+        self->saveHistory(false);
+    });
+}
+
+void ClipboardManager::saveHistory(bool synchronously)
+{
+    performHistorySave(synchronously);
+}
+
+Status ClipboardManager::performHistorySave(bool synchronously)
+{
+    refreshSemanticIndex();
+    if (m_historyBlocked && !recoverBlockedFiles()) {
+        const Error error = SecureStore::error(SecureStore::StoreError::keyUnavailable);
+        logError(QStringLiteral("History save failed"), error);
+        return error;
+    }
+
+    // The list is shared, not copied: the writer sees this snapshot whatever
+    // the main thread does next.
+    auto write = [items = m_items, storage = m_storageURL, backup = m_backupStorageURL, now = m_clock.now(),
+                  fileState = m_fileState, &secureStore = m_secureStore]() -> Status {
+        Status status = fileState->setAsideBeforeWrite({storage, backup}, now);
+        if (status.ok()) {
+            const QByteArray json = encodeClipboardItems(items);
+            if (QFileInfo::exists(storage)) {
+                QFile::remove(backup);
+                copyFile(storage, backup);
+            }
+            status = writeSealed(secureStore, storage, json);
+        }
+        if (!status.ok())
+            logError(QStringLiteral("History save failed"), status.error());
+        return status;
+    };
+
+    if (!synchronously) {
+        m_storageExecutor.post([write] { write(); });
+        return {};
+    }
+    Status status;
+    m_storageExecutor.runSync([&] { status = write(); });
+    return status;
+}
+
+void ClipboardManager::saveCollections(bool synchronously)
+{
+    if (m_collectionsBlocked && !recoverBlockedFiles()) {
+        logError(QStringLiteral("Collections save failed"), SecureStore::error(SecureStore::StoreError::keyUnavailable));
+        return;
+    }
+
+    auto write = [boards = m_collections, path = m_collectionsURL, now = m_clock.now(), fileState = m_fileState,
+                  &secureStore = m_secureStore]() {
+        Status status = fileState->setAsideBeforeWrite({path}, now);
+        if (status.ok())
+            status = writeSealed(secureStore, path, encodeClipboardCollections(boards));
+        if (!status.ok())
+            logError(QStringLiteral("Collections save failed"), status.error());
+    };
+
+    if (synchronously)
+        m_storageExecutor.runSync(write);
+    else
+        m_storageExecutor.post(write);
+}
+
+// MARK: - Loading
+
+ClipboardManager::LoadedFile ClipboardManager::readSealedFile(const QString& path)
+{
+    LoadedFile loaded;
+    auto contents = readFileContents(path);
+    if (!contents) {
+        loaded.error = contents.error();
+        return loaded;
+    }
+    QByteArray bytes = std::move(*contents);
+    loaded.wasPlain = !SecureStore::isEncrypted(bytes);
+    if (loaded.wasPlain) {
+        loaded.plain = std::move(bytes);
+        loaded.outcome = LoadedFile::Outcome::ok;
+        return loaded;
+    }
+    auto opened = m_secureStore.decrypt(bytes);
+    if (!opened) {
+        loaded.error = opened.error();
+        loaded.outcome = isKeyUnavailableError(opened.error()) ? LoadedFile::Outcome::keyUnavailable
+                                                          : LoadedFile::Outcome::failed;
+        return loaded;
+    }
+    loaded.plain = std::move(*opened);
+    loaded.outcome = LoadedFile::Outcome::ok;
+    return loaded;
+}
+
+void ClipboardManager::setBlocked(bool& flag, bool blocked)
+{
+    const bool before = isKeyUnavailable();
+    flag = blocked;
+    if (before != isKeyUnavailable())
+        Q_EMIT keyUnavailableChanged();
+}
+
+void ClipboardManager::loadCollections()
+{
+    if (!QFileInfo::exists(m_collectionsURL)) {
+        setCollections({});
+        return;
+    }
+    const auto fail = [&](const Error& error) {
+        logError(QStringLiteral("Collections load failed"), error);
+        m_boardsUnknown = true;
+        setCollections({});
+    };
+    LoadedFile loaded = readSealedFile(m_collectionsURL);
+    if (loaded.outcome == LoadedFile::Outcome::keyUnavailable) {
+        setBlocked(m_collectionsBlocked, true);
+        fail(loaded.error);
+        return;
+    }
+    if (loaded.outcome == LoadedFile::Outcome::failed) {
+        m_fileState->add(m_collectionsURL);
+        fail(loaded.error);
+        return;
+    }
+    auto decoded = decodeClipboardCollections(loaded.plain);
+    if (!decoded) {
+        m_fileState->add(m_collectionsURL);
+        fail(decoded.error());
+        return;
+    }
+    m_boardsUnknown = false;
+    setCollections(std::move(*decoded));
+    if (loaded.wasPlain)
+        saveCollections(true);
+}
+
+void ClipboardManager::loadHistory()
+{
+    QString source;
+    if (QFileInfo::exists(m_storageURL)) {
+        source = m_storageURL;
+    } else if (QFileInfo::exists(m_backupStorageURL)) {
+        logInfo(QStringLiteral("Primary history file missing, restoring from backup"));
+        source = m_backupStorageURL;
+    } else {
+        setItems({});
+        return;
+    }
+
+    // The unreadable files are kept aside; a key that cannot be read blocks
+    // the history instead, so nothing is written over what it would open.
+    const auto failureExit = [&](const LoadedFile& loaded, const Error& error, QStringList unreadable) {
+        logError(QStringLiteral("History load failed"), error);
+        if (loaded.outcome == LoadedFile::Outcome::keyUnavailable) {
+            setBlocked(m_historyBlocked, true);
+        } else {
+            for (const QString& path : unreadable)
+                m_fileState->add(path);
+        }
+        setItems({});
+    };
+
+    LoadedFile loaded = readSealedFile(source);
+    if (loaded.outcome != LoadedFile::Outcome::ok) {
+        failureExit(loaded, loaded.error, {source});
+        return;
+    }
+    bool rewrite = loaded.wasPlain;
+    auto decoded = decodeClipboardItems(loaded.plain);
+    if (!decoded) {
+        logError(QStringLiteral("Primary history decode failed, attempting backup"), decoded.error());
+        if (!QFileInfo::exists(m_backupStorageURL)) {
+            failureExit(loaded, decoded.error(), {source});
+            return;
+        }
+        LoadedFile backup = readSealedFile(m_backupStorageURL);
+        if (backup.outcome != LoadedFile::Outcome::ok) {
+            failureExit(backup, backup.error, {source, m_backupStorageURL});
+            return;
+        }
+        auto fromBackup = decodeClipboardItems(backup.plain);
+        if (!fromBackup) {
+            failureExit(backup, fromBackup.error(), {source, m_backupStorageURL});
+            return;
+        }
+        // The undecodable file is kept aside rather than replaced.
+        m_fileState->add(source);
+        decoded = std::move(fromBackup);
+        rewrite = true;
+    }
+
+    QList<ClipboardItem> items;
+    items.reserve(decoded->size());
+    QSet<QUuid> seen;
+    seen.reserve(decoded->size());
+    for (auto& item : *decoded) {
+        if (!seen.contains(item.id)) {
+            seen.insert(item.id);
+            items.append(std::move(item));
+        }
+    }
+    repairLoadedItems(items);
+    sortIntoHistoryOrder(items);
+    setItems(std::move(items));
+    setBlocked(m_historyBlocked, false);
+
+    // Unknown boards may keep their clips: no trimming until they are known.
+    if (!m_boardsUnknown)
+        enforceHistoryLimit();
+    refreshSemanticIndex();
+
+    if (rewrite) {
+        logInfo(QStringLiteral("Migrating plaintext history to encrypted storage"));
+        // The old file went to the backup copy; drop it only once the sealed
+        // history is safely on disk.
+        if (performHistorySave(true).ok())
+            QFile::remove(m_backupStorageURL);
+    }
+}
+
+void ClipboardManager::repairLoadedItems(QList<ClipboardItem>& items) const
+{
+    // Preview bytes are no longer kept inside the history.
+    for (auto& item : items)
+        item.linkMetadataData.reset();
+
+    if (ClipContentServices* content = m_services.content) {
+        for (auto& item : items) {
+            if (item.type != ClipboardType::link || (item.linkTitle && !item.linkTitle->isEmpty()))
+                continue;
+            if (auto link = content->offlineLinkText(item.content)) {
+                item.linkTitle = link->title;
+                item.linkDescription = link->description;
+            }
+        }
+        // Older detectors took too much for these two languages; ask again.
+        for (auto& item : items) {
+            if (item.type != ClipboardType::code || !item.language
+                || (*item.language != QLatin1String("javascript") && *item.language != QLatin1String("css")))
+                continue;
+            if (auto language = content->detectCodeLanguage(item.content)) {
+                item.language = *language;
+            } else {
+                item.type = ClipboardType::text;
+                item.language.reset();
+            }
+        }
+    }
+}
+
+bool ClipboardManager::recoverBlockedFiles()
+{
+    if (!m_secureStore.encryptionKey())
+        return false;
+    // The key is back: load what the files hold and keep what was made
+    // meanwhile on top of it. Boards first, as at start-up.
+    if (m_collectionsBlocked) {
+        const QList<ClipboardCollection> created = m_collections;
+        setBlocked(m_collectionsBlocked, false);
+        loadCollections();
+        if (m_collectionsBlocked)
+            return false;
+        QList<ClipboardCollection> merged = m_collections;
+        for (const auto& board : created) {
+            const bool known = std::any_of(merged.cbegin(), merged.cend(),
+                                           [&](const ClipboardCollection& b) { return b.id == board.id; });
+            if (!known)
+                merged.append(board);
+        }
+        setCollections(std::move(merged));
+        if (!created.isEmpty())
+            saveCollections(false);
+    }
+    if (m_historyBlocked) {
+        const QList<ClipboardItem> captured = m_items;
+        setBlocked(m_historyBlocked, false);
+        loadHistory();
+        if (m_historyBlocked)
+            return false;
+        QSet<QUuid> present;
+        for (const auto& item : std::as_const(m_items))
+            present.insert(item.id);
+        QList<ClipboardItem> merged = m_items;
+        for (const auto& item : captured) {
+            if (!present.contains(item.id))
+                merged.append(item);
+        }
+        sortIntoHistoryOrder(merged);
+        setItems(std::move(merged));
+        if (!captured.isEmpty())
+            scheduleSave();
+    }
+    return true;
+}
+
+// MARK: - Backup merge and erase
+
+qint64 ClipboardManager::mergeBackup(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections)
+{
+    QSet<QUuid> boardIDs;
+    for (const auto& board : std::as_const(m_collections))
+        boardIDs.insert(board.id);
+    QList<ClipboardCollection> boards = m_collections;
+    for (const auto& board : collections) {
+        if (!boardIDs.contains(board.id)) {
+            boardIDs.insert(board.id);
+            boards.append(board);
+        }
+    }
+
+    QSet<QUuid> clipIDs;
+    for (const auto& item : std::as_const(m_items))
+        clipIDs.insert(item.id);
+    QList<ClipboardItem> merged = m_items;
+    qint64 added = 0;
+    for (const auto& item : items) {
+        if (!clipIDs.contains(item.id)) {
+            clipIDs.insert(item.id);
+            merged.append(item);
+            ++added;
+        }
+    }
+    sortIntoHistoryOrder(merged);
+    setCollections(std::move(boards));
+    setItems(std::move(merged));
+
+    saveCollections(false);
+    scheduleSave();
+    rebuildSpotlightIndex();
+    refreshSemanticIndex();
+    return added;
+}
+
+QStringList ClipboardManager::resetPreferenceKeys()
+{
+    return {
+        QStringLiteral("hasCompletedOnboarding"),
+        QStringLiteral("themeMode"),
+        kCursorShortcutKey,
+        kPopoverShortcutKey,
+        kShelfShortcutKey,
+        kSearchShortcutKey,
+        kIncognitoShortcutKey,
+        kShowMenuBarIconKey,
+        kExcludedKey,
+        kAutoBlacklistKey,
+        kAutoPurgeKey,
+        kOneTimeCodeKey,
+        QStringLiteral("quickPasteEnabled"),
+        QStringLiteral("privacy.hideSensitiveClips"),
+        kHistoryLimitKey,
+        kHistoryDaysKey,
+        QStringLiteral("playSounds"),
+        QStringLiteral("isGridView"),
+        QStringLiteral("privacy.spotlightIndexingEnabled"),
+        QStringLiteral("privacy.excludeSensitiveFromSpotlight"),
+        QStringLiteral("privacy.recordClipSources"),
+        QStringLiteral("snippets.expansionEnabled"),
+        QStringLiteral("mcp.enabled"),
+        QStringLiteral("stackSeparator"),
+        QStringLiteral("mergeSeparator"),
+        QStringLiteral("featureIntro.seen.snippets"),
+        QStringLiteral("featureIntro.seen.pasteRules.v2"),
+        QStringLiteral("featureIntro.seen.aiTools"),
+        QStringLiteral("featureIntro.seen.boards"),
+        QStringLiteral("cloudBackup.enabled"),
+        QStringLiteral("cloudBackup.lastBackup"),
+        QStringLiteral("cloudBackup.restoreOffered"),
+    };
+}
+
+void ClipboardManager::resetAllData()
+{
+    // Writes already queued would land after the files are gone, sealed
+    // under the key about to be thrown away: let them finish first.
+    m_storageExecutor.drain();
+
+    setItems({});
+    setCollections({});
+
+    QFile::remove(m_storageURL);
+    QFile::remove(m_collectionsURL);
+    const QFileInfo media(m_mediaURL);
+    if (media.isSymLink())
+        QFile::remove(m_mediaURL);
+    else if (media.isDir())
+        QDir(m_mediaURL).removeRecursively();
+    QDir().mkpath(m_mediaURL);
+    QFile::remove(m_backupStorageURL);
+    // Files kept aside because they could not be read go too.
+    m_fileState->clear();
+    const QDir store(m_storeFolder);
+    for (const QString& name : store.entryList({QStringLiteral("history.json.bak.unreadable-*"),
+                                                 QStringLiteral("history.json.unreadable-*"),
+                                                 QStringLiteral("collections.json.unreadable-*")},
+                                                QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(store.filePath(name));
+
+    for (const QString& key : resetPreferenceKeys())
+        m_preferences.remove(key);
+
+    QPointer<ClipboardManager> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || !self->m_services.eraseTargets)
+                return;
+            DataEraseTargets& targets = *self->m_services.eraseTargets;
+            targets.eraseSnippets();
+            targets.resetAppRules();
+            targets.deleteBackupKey();
+            targets.clearAIActivityLog();
+            targets.resetAIApprovals();
+            targets.disableAIAccess();
+        },
+        Qt::QueuedConnection);
+
+    if (m_services.searchIndex) {
+        m_services.searchIndex->deleteAllItems([](std::optional<Error> error) {
+            if (error)
+                logError(QStringLiteral("Spotlight index clear failed"), *error);
+        });
+    }
+
+    m_secureStore.resetKey();
+    cancelPendingSave();
+
+    // What is erased needs no key that could not be read.
+    m_boardsUnknown = false;
+    setBlocked(m_historyBlocked, false);
+    setBlocked(m_collectionsBlocked, false);
+    saveHistory(true);
+    saveCollections(true);
+
+    QMetaObject::invokeMethod(
+        this, [self] {
+            if (self)
+                self->m_notifications.post(QStringLiteral("ResetAllDataTriggered"));
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace pindra

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "core/ClipboardCollection.h"
+#include "core/ClipboardItem.h"
+#include "core/HistoryServices.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
+#include "platform/Executor.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Preferences.h"
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace pindra {
+
+class SecureStore;
+
+// The one store of the clip history and the boards. Main thread only; file
+// writes run on the storage executor.
+class ClipboardManager : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        Preferences& preferences;
+        SecureStore& secureStore;
+        Clock& clock;
+        Scheduler& scheduler;
+        Executor& storageExecutor; // serial: "com.pindra.storage"
+        NotificationCenter& notifications;
+        QString dataHome;          // holds the store folder "Pindra" and the legacy folders
+        HistoryServices services = {};
+    };
+
+    // Setting keys and their defaults.
+    static constexpr qint64 kDefaultHistoryLimit = 100;
+    static constexpr qint64 kDefaultOneTimeCodeMinutes = 5;
+    static constexpr double kSaveDelaySeconds = 0.4;
+
+    explicit ClipboardManager(Dependencies deps, QObject* parent = nullptr);
+    ~ClipboardManager() override;
+
+    // The instance the application made; null before that and in tests
+    // that never register one.
+    static ClipboardManager* shared();
+    static void setShared(ClipboardManager* manager);
+
+    // History: pinned first, then newest first (stable).
+    const QList<ClipboardItem>& items() const { return m_items; }
+    void setItems(QList<ClipboardItem> items);
+    QList<ClipboardItem> trashedItems() const;
+    const QList<ClipboardCollection>& collections() const { return m_collections; }
+    void setCollections(QList<ClipboardCollection> collections);
+    static void sortIntoHistoryOrder(QList<ClipboardItem>& items);
+
+    // Settings; every assignment writes its key at once and runs its effect.
+    qint64 historyLimit() const { return m_historyLimit; }
+    void setHistoryLimit(qint64 limit);
+    qint64 historyDays() const { return m_historyDays; }
+    void setHistoryDays(qint64 days);
+    bool autoBlacklistPasswordManagers() const { return m_autoBlacklistPasswordManagers; }
+    void setAutoBlacklistPasswordManagers(bool on);
+    qint64 autoPurgeMinutes() const { return m_autoPurgeMinutes; }
+    void setAutoPurgeMinutes(qint64 minutes);
+    qint64 oneTimeCodeMinutes() const { return m_oneTimeCodeMinutes; }
+    void setOneTimeCodeMinutes(qint64 minutes);
+    bool showMenuBarIcon() const { return m_showMenuBarIcon; }
+    void setShowMenuBarIcon(bool shown);
+    const QSet<QString>& excludedBundleIDs() const { return m_excludedBundleIDs; }
+    void setExcludedBundleIDs(QSet<QString> ids);
+    QString cursorShortcut() const { return m_cursorShortcut; }
+    void setCursorShortcut(const QString& id);
+    QString popoverShortcut() const { return m_popoverShortcut; }
+    void setPopoverShortcut(const QString& id);
+    QString shelfShortcut() const { return m_shelfShortcut; }
+    void setShelfShortcut(const QString& id);
+    QString searchShortcut() const { return m_searchShortcut; }
+    void setSearchShortcut(const QString& id);
+    QString incognitoShortcut() const { return m_incognitoShortcut; }
+    void setIncognitoShortcut(const QString& id);
+
+    std::optional<QUuid> uniqueSelectionRequest() const { return m_uniqueSelectionRequest; }
+    void setUniqueSelectionRequest(std::optional<QUuid> id);
+
+    // Locations.
+    QString storeFolder() const { return m_storeFolder; }
+    QString storageURL() const { return m_storageURL; }
+    QString backupStorageURL() const { return m_backupStorageURL; }
+    QString collectionsURL() const { return m_collectionsURL; }
+    QString mediaURL() const { return m_mediaURL; }
+
+    // Persistence.
+    void scheduleSave();
+    void saveHistory(bool synchronously);
+    void saveCollections(bool synchronously);
+    void loadHistory();
+    void loadCollections();
+    bool hasPendingSave() const { return m_pendingSave != Scheduler::kNoTimer; }
+    void cancelPendingSave();
+    // True while a stored file could not be opened because the key could not
+    // be read: that file is neither loaded nor overwritten until it can.
+    bool isKeyUnavailable() const { return m_historyBlocked || m_collectionsBlocked; }
+
+    // Removes the oldest unpinned clips beyond the limit; clips on boards
+    // that keep their clips are spared. Does not save.
+    void enforceHistoryLimit();
+    void purgeExpiredItems();
+    void refreshSemanticIndex();
+    void rebuildSpotlightIndex();
+
+    // Media files of clips, by the names the store itself gives them.
+    static bool isStoredMediaFileName(const QString& name);
+    void deleteMediaFile(const QString& name);
+    void deleteLinkMedia(const ClipboardItem& item);
+
+    // Adds the clips and boards of a restored backup that are not here yet;
+    // returns the number of clips added.
+    qint64 mergeBackup(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections);
+    // Erases the history, boards, media, key, settings and other stores.
+    void resetAllData();
+
+    // The keys "erase all data" removes, in order.
+    static QStringList resetPreferenceKeys();
+
+Q_SIGNALS:
+    void itemsChanged();
+    void collectionsChanged();
+    void settingChanged(const QString& key);
+    void uniqueSelectionRequestChanged();
+    void keyUnavailableChanged();
+
+private:
+    struct FileState;
+    struct LoadedFile;
+
+    void readSettings();
+    void setUpFolders(const QString& dataHome);
+    void writeSetting(const QString& key, const QVariant& value);
+    void applyShortcut(QString& field, const QString& key, const QString& id);
+    void registerHotKeys();
+    Status performHistorySave(bool synchronously);
+    void removeTrimmedClip(const ClipboardItem& item);
+    bool recoverBlockedFiles();
+    void setBlocked(bool& flag, bool blocked);
+    LoadedFile readSealedFile(const QString& path);
+    void repairLoadedItems(QList<ClipboardItem>& items) const;
+
+    Preferences& m_preferences;
+    SecureStore& m_secureStore;
+    Clock& m_clock;
+    Scheduler& m_scheduler;
+    Executor& m_storageExecutor;
+    NotificationCenter& m_notifications;
+    HistoryServices m_services;
+
+    QList<ClipboardItem> m_items;
+    QList<ClipboardCollection> m_collections;
+    qint64 m_historyLimit = kDefaultHistoryLimit;
+    qint64 m_historyDays = 0;
+    bool m_autoBlacklistPasswordManagers = true;
+    qint64 m_autoPurgeMinutes = 0;
+    qint64 m_oneTimeCodeMinutes = kDefaultOneTimeCodeMinutes;
+    bool m_showMenuBarIcon = true;
+    QSet<QString> m_excludedBundleIDs;
+    QString m_cursorShortcut;
+    QString m_popoverShortcut;
+    QString m_shelfShortcut;
+    QString m_searchShortcut;
+    QString m_incognitoShortcut;
+    std::optional<QUuid> m_uniqueSelectionRequest;
+
+    QString m_storeFolder;
+    QString m_storageURL;
+    QString m_backupStorageURL;
+    QString m_collectionsURL;
+    QString m_mediaURL;
+
+    Scheduler::TimerId m_pendingSave = Scheduler::kNoTimer;
+    // Files found unreadable, kept aside before they are next written; shared
+    // with the writers on the storage executor.
+    std::shared_ptr<FileState> m_fileState;
+    bool m_historyBlocked = false;
+    bool m_collectionsBlocked = false;
+    // The boards file could not be read: clips may sit on boards that keep
+    // their clips, which the history limit must not remove.
+    bool m_boardsUnknown = false;
+};
+
+} // namespace pindra

@@ -1,0 +1,236 @@
+#include "core/SecureStore.h"
+
+#include "platform/Log.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <memory>
+
+namespace pindra {
+
+namespace {
+
+constexpr char kMagic[] = "PNDR1";
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+std::atomic<SecureStore*> g_shared{nullptr};
+
+} // namespace
+
+SecureStore::SecureStore(SecretStore& secrets) : m_secrets(secrets) {}
+
+SecureStore* SecureStore::shared()
+{
+    return g_shared.load();
+}
+
+void SecureStore::setShared(SecureStore* store)
+{
+    g_shared.store(store);
+}
+
+Error SecureStore::error(StoreError code)
+{
+    switch (code) {
+    case StoreError::keyUnavailable:
+        return {kStoreErrorDomain, int(code), QStringLiteral("Pindra could not access its encryption key in the keyring.")};
+    case StoreError::malformedPayload:
+        break;
+    }
+    return {kStoreErrorDomain, int(code),
+            QStringLiteral("The stored clipboard history is malformed or was encrypted with a different key.")};
+}
+
+Error SecureStore::error(CipherError code)
+{
+    switch (code) {
+    case CipherError::incorrectParameterSize:
+        return {kCipherErrorDomain, int(code), QStringLiteral("The sealed data is too short (incorrect parameter size).")};
+    case CipherError::authenticationFailure:
+        return {kCipherErrorDomain, int(code), QStringLiteral("The sealed data could not be authenticated.")};
+    case CipherError::failure:
+        break;
+    }
+    return {kCipherErrorDomain, int(code), QStringLiteral("The cipher failed.")};
+}
+
+bool SecureStore::isEncrypted(const QByteArray& bytes)
+{
+    return bytes.size() > kMagicSize && bytes.startsWith(QByteArrayView(kMagic, kMagicSize));
+}
+
+Result<QByteArray> SecureStore::seal(const QByteArray& key, const QByteArray& plain)
+{
+    if (key.size() != kKeySize)
+        return error(CipherError::incorrectParameterSize);
+
+    QByteArray combined(kNonceSize + plain.size() + kTagSize, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(combined.data());
+    if (RAND_bytes(out, kNonceSize) != 1)
+        return error(CipherError::failure);
+
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    int length = 0;
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes, out) != 1)
+        return error(CipherError::failure);
+    if (!plain.isEmpty()
+        && EVP_EncryptUpdate(ctx.get(), out + kNonceSize, &length,
+                             reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) != 1)
+        return error(CipherError::failure);
+    int finalLength = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), out + kNonceSize + length, &finalLength) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out + kNonceSize + plain.size()) != 1)
+        return error(CipherError::failure);
+    return combined;
+}
+
+Result<QByteArray> SecureStore::open(const QByteArray& key, const QByteArray& combined)
+{
+    if (combined.size() < kNonceSize + kTagSize || key.size() != kKeySize)
+        return error(CipherError::incorrectParameterSize);
+
+    const auto* in = reinterpret_cast<const unsigned char*>(combined.constData());
+    const int cipherLength = int(combined.size()) - kNonceSize - kTagSize;
+    QByteArray plain(cipherLength, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(plain.data());
+
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    int length = 0;
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), in) != 1)
+        return error(CipherError::failure);
+    if (cipherLength > 0 && EVP_DecryptUpdate(ctx.get(), out, &length, in + kNonceSize, cipherLength) != 1)
+        return error(CipherError::failure);
+    // The tag is set from a copy: OpenSSL wants a writable buffer here.
+    unsigned char tag[kTagSize];
+    std::copy_n(in + kNonceSize + cipherLength, kTagSize, tag);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1)
+        return error(CipherError::failure);
+    int finalLength = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), out + length, &finalLength) != 1)
+        return error(CipherError::authenticationFailure);
+    return plain;
+}
+
+Result<QByteArray> SecureStore::encrypt(const QByteArray& plain)
+{
+    auto key = encryptionKey();
+    if (!key)
+        return key.error();
+    auto combined = seal(*key, plain);
+    if (!combined)
+        return combined.error();
+    QByteArray envelope;
+    envelope.reserve(kMagicSize + combined->size());
+    envelope.append(kMagic, kMagicSize);
+    envelope.append(*combined);
+    return envelope;
+}
+
+Result<QByteArray> SecureStore::decrypt(const QByteArray& envelope)
+{
+    // Tested before the key is touched: a plain file never creates a key.
+    if (!isEncrypted(envelope))
+        return error(StoreError::malformedPayload);
+    auto key = encryptionKey();
+    if (!key)
+        return key.error();
+    return open(*key, envelope.mid(kMagicSize));
+}
+
+SecureStore::KeyLookup SecureStore::readKey(const QString& service, QByteArray& key)
+{
+    const auto lookup = m_secrets.read(service, kAccount);
+    switch (lookup.status) {
+    case SecretStore::LookupStatus::Found:
+        // A value of another length is no key of ours: treated as absent.
+        if (lookup.secret.size() != kKeySize)
+            return KeyLookup::absent;
+        key = lookup.secret;
+        return KeyLookup::found;
+    case SecretStore::LookupStatus::NotFound:
+        return KeyLookup::absent;
+    case SecretStore::LookupStatus::Failed:
+        logError(QStringLiteral("Encryption key look-up failed"), lookup.errorMessage);
+        return KeyLookup::failed;
+    }
+    return KeyLookup::failed;
+}
+
+bool SecureStore::deleteKey(const QString& service)
+{
+    return m_secrets.remove(service, kAccount).ok();
+}
+
+bool SecureStore::storeKey(const QByteArray& key, const QString& service)
+{
+    deleteKey(service);
+    return m_secrets.store(service, kAccount, key).ok();
+}
+
+Result<QByteArray> SecureStore::encryptionKey()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_cachedKey)
+        return *m_cachedKey;
+
+    QByteArray key;
+    switch (readKey(kService, key)) {
+    case KeyLookup::found:
+        m_cachedKey = key;
+        return key;
+    case KeyLookup::failed:
+        // The key may well exist: never replace it because it could not be read.
+        return error(StoreError::keyUnavailable);
+    case KeyLookup::absent:
+        break;
+    }
+
+    QByteArray oldKey;
+    switch (readKey(kLegacyService, oldKey)) {
+    case KeyLookup::found: {
+        QByteArray copied;
+        if (storeKey(oldKey, kService) && readKey(kService, copied) == KeyLookup::found && copied == oldKey) {
+            deleteKey(kLegacyService);
+            logInfo(QStringLiteral("Migrated history encryption key to the renamed keyring service"));
+        } else {
+            logError(QStringLiteral("Could not migrate the encryption key; continuing to use the original"));
+        }
+        m_cachedKey = oldKey;
+        return oldKey;
+    }
+    case KeyLookup::failed:
+        return error(StoreError::keyUnavailable);
+    case KeyLookup::absent:
+        break;
+    }
+
+    QByteArray fresh(kKeySize, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), kKeySize) != 1)
+        return error(StoreError::keyUnavailable);
+    if (!storeKey(fresh, kService))
+        return error(StoreError::keyUnavailable);
+    m_cachedKey = fresh;
+    return fresh;
+}
+
+void SecureStore::resetKey()
+{
+    // Under the lock, so no look-up can cache the old key again meanwhile.
+    std::lock_guard lock(m_mutex);
+    m_cachedKey.reset();
+    deleteKey(kService);
+    deleteKey(kLegacyService);
+}
+
+} // namespace pindra

@@ -1,0 +1,196 @@
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace pindra {
+
+namespace {
+
+Error fileError(int errorNumber, const QString& what, const QString& path)
+{
+    return Error{QString::fromLatin1(kFileErrorDomain), errorNumber,
+                 QStringLiteral("%1 \"%2\": %3").arg(what, path, qt_error_string(errorNumber))};
+}
+
+// Closes the descriptor and removes the temporary file unless released.
+class TemporaryFile {
+public:
+    TemporaryFile(int fd, QByteArray path) : m_fd(fd), m_path(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_path.isEmpty())
+            ::unlink(m_path.constData());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return m_fd; }
+    const QByteArray& path() const { return m_path; }
+    // Closes the descriptor; the error of close() counts, as it may report
+    // a write that failed late (NFS, quotas).
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+    void release() { m_path.clear(); }
+
+private:
+    int m_fd;
+    QByteArray m_path;
+};
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
+void syncFolder(const QByteArray& folder)
+{
+    // Makes the rename itself durable. Some file systems cannot sync a
+    // folder; the file's data is already on disk then, so this is best effort.
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+Status writeFileAtomically(const QString& path, const QByteArray& data, mode_t mode)
+{
+    // A symbolic link (a dotfile kept in a repository) stays a link: its
+    // target is replaced instead.
+    const QFileInfo given(path);
+    const QString resolved = given.isSymLink() ? given.canonicalFilePath() : QString();
+    const QFileInfo target(resolved.isEmpty() ? path : resolved);
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    QByteArray pattern = folder + "/." + QFile::encodeName(target.fileName()) + ".tmp-XXXXXX";
+
+    // mkostemp creates the file with mode 0600, so nobody else can open it
+    // while it is being written; fchmod then sets the exact final mode.
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fileError(errno, QStringLiteral("Could not create a temporary file for"), path);
+    TemporaryFile temporary(fd, pattern);
+
+    if (::fchmod(fd, mode) != 0)
+        return fileError(errno, QStringLiteral("Could not set the mode of"), path);
+    if (!writeAll(fd, data))
+        return fileError(errno, QStringLiteral("Could not write"), path);
+    if (::fsync(fd) != 0)
+        return fileError(errno, QStringLiteral("Could not flush"), path);
+    if (temporary.close() != 0)
+        return fileError(errno, QStringLiteral("Could not write"), path);
+    if (::rename(temporary.path().constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fileError(errno, QStringLiteral("Could not replace"), path);
+    temporary.release();
+
+    syncFolder(folder);
+    return {};
+}
+
+Result<QString> setFileAside(const QString& path, Date now)
+{
+    const QString stamp = now.toDateTime().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    const QByteArray source = QFile::encodeName(path);
+
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString candidate = attempt == 0 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        const QByteArray destination = QFile::encodeName(candidate);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE) == 0)
+            return candidate;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return fileError(errno, QStringLiteral("Could not set aside"), path);
+
+        // The file system cannot rename without replacing: check first.
+        struct stat existing;
+        if (::lstat(destination.constData(), &existing) == 0)
+            continue;
+        if (::rename(source.constData(), destination.constData()) == 0)
+            return candidate;
+        return fileError(errno, QStringLiteral("Could not set aside"), path);
+    }
+    return fileError(EEXIST, QStringLiteral("Could not set aside"), path);
+}
+
+Status createFolder(const QString& path, mode_t mode)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString prefix;
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        prefix += QLatin1Char('/') + part;
+        const QByteArray encoded = QFile::encodeName(prefix);
+        if (::mkdir(encoded.constData(), mode) == 0) {
+            // The umask may have narrowed the mode; the caller's mode holds.
+            ::chmod(encoded.constData(), mode);
+            continue;
+        }
+        if (errno != EEXIST)
+            return fileError(errno, QStringLiteral("Could not create the folder"), prefix);
+        struct stat existing;
+        if (::stat(encoded.constData(), &existing) != 0)
+            return fileError(errno, QStringLiteral("Could not create the folder"), prefix);
+        if (!S_ISDIR(existing.st_mode))
+            return fileError(ENOTDIR, QStringLiteral("Could not create the folder"), prefix);
+    }
+    return {};
+}
+
+Result<QByteArray> readFileContents(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fileError(errno, QStringLiteral("Could not open"), path);
+
+    QByteArray contents;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            const int readError = errno;
+            ::close(fd);
+            return fileError(readError, QStringLiteral("Could not read"), path);
+        }
+        contents.append(buffer, count);
+    }
+    ::close(fd);
+    return contents;
+}
+
+} // namespace pindra

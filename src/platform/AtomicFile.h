@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Date.h"
+#include "platform/Error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace pindra {
+
+// Domain of the errors below; the code is the errno value of the failed call.
+inline constexpr const char* kFileErrorDomain = "com.pindra.file";
+
+// Replaces `path` with `data` so that readers see the old file or the new
+// one, never a mix: a temporary file with an unpredictable name beside it
+// (mode `mode` from the start), written, flushed to disk, renamed over the
+// target, then the folder flushed. On failure the temporary file is removed
+// and the target is left as it was. When `path` is a symbolic link, the file
+// it points to is replaced and the link kept.
+Status writeFileAtomically(const QString& path, const QByteArray& data, mode_t mode = 0600);
+
+// Renames a file that could not be read to "<name>.unreadable-<UTC time>"
+// (e.g. "history.json.unreadable-20261214T081500Z", with "-1", "-2", ...
+// appended when that name is taken), so that a new file never overwrites it.
+// Returns the new path.
+Result<QString> setFileAside(const QString& path, Date now);
+
+// Creates `path` and any missing parent folders with `mode`; folders that
+// already exist are left alone. Fails when `path` exists but is no folder.
+Status createFolder(const QString& path, mode_t mode = 0700);
+
+// The whole file. A missing file is an error with code ENOENT, so callers
+// can tell "absent" from "unreadable".
+Result<QByteArray> readFileContents(const QString& path);
+
+} // namespace pindra

@@ -1,0 +1,275 @@
+#include "platform/linux/JsonPreferences.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <cerrno>
+#include <limits>
+
+namespace pindra {
+
+namespace {
+
+using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+const char kDataTag[] = "$data";
+const char kDateTag[] = "$date";
+// Wraps an object that would otherwise read as a tagged value.
+const char kMapTag[] = "$map";
+
+bool writeText(JsonWriter& writer, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()), true);
+}
+
+bool writeKey(JsonWriter& writer, const QString& key)
+{
+    const QByteArray utf8 = key.toUtf8();
+    return writer.Key(utf8.constData(), rapidjson::SizeType(utf8.size()), true);
+}
+
+bool writeTagged(JsonWriter& writer, const char* tag, const QString& text)
+{
+    return writer.StartObject() && writer.Key(tag) && writeText(writer, text) && writer.EndObject();
+}
+
+bool writeVariant(JsonWriter& writer, const QVariant& value);
+
+// `nested`: a value inside the file, where a lone "$..." key would read
+// back as a tag; the file's top level is never read that way.
+bool writeMap(JsonWriter& writer, const QVariantMap& map, bool nested = true)
+{
+    const bool wrap = nested && map.size() == 1 && map.firstKey().startsWith(QLatin1Char('$'));
+    if (wrap && !(writer.StartObject() && writer.Key(kMapTag)))
+        return false;
+    if (!writer.StartObject())
+        return false;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!writeKey(writer, it.key()) || !writeVariant(writer, it.value()))
+            return false;
+    }
+    return writer.EndObject() && (!wrap || writer.EndObject());
+}
+
+// False for a value that has no place in the file; the writer's output is
+// unusable then.
+bool writeVariant(JsonWriter& writer, const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+        return writer.Null();
+    case QMetaType::Bool:
+        return writer.Bool(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return writer.Int64(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return writer.Uint64(value.toULongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+        // RapidJSON writes "5.0" for 5.0 and refuses NaN and infinities.
+        return writer.Double(value.toDouble());
+    case QMetaType::QString:
+        return writeText(writer, value.toString());
+    case QMetaType::QByteArray:
+        return writeTagged(writer, kDataTag, QString::fromLatin1(value.toByteArray().toBase64()));
+    case QMetaType::QDateTime: {
+        const QDateTime date = value.toDateTime();
+        return date.isValid() && writeTagged(writer, kDateTag, date.toUTC().toString(Qt::ISODateWithMs));
+    }
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        if (!writer.StartArray())
+            return false;
+        for (const QVariant& element : value.toList()) {
+            if (!writeVariant(writer, element))
+                return false;
+        }
+        return writer.EndArray();
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+        return writeMap(writer, value.toMap());
+    default:
+        return false;
+    }
+}
+
+QString textOf(const rapidjson::Value& json)
+{
+    return QString::fromUtf8(json.GetString(), qsizetype(json.GetStringLength()));
+}
+
+QVariant readVariant(const rapidjson::Value& json);
+
+QVariantMap readMap(const rapidjson::Value& json)
+{
+    QVariantMap map;
+    for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it)
+        map.insert(textOf(it->name), readVariant(it->value));
+    return map;
+}
+
+// A one-key object with a known tag and a well-formed payload; anything
+// else that looks similar stays an ordinary object.
+std::optional<QVariant> readTagged(const rapidjson::Value& json)
+{
+    if (json.MemberCount() != 1)
+        return std::nullopt;
+    const auto& member = *json.MemberBegin();
+    const QString tag = textOf(member.name);
+    if (tag == QLatin1String(kMapTag) && member.value.IsObject())
+        return QVariant(readMap(member.value));
+    if (!member.value.IsString())
+        return std::nullopt;
+    if (tag == QLatin1String(kDataTag)) {
+        auto decoded = QByteArray::fromBase64Encoding(textOf(member.value).toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            return QVariant(*decoded);
+    } else if (tag == QLatin1String(kDateTag)) {
+        const QDateTime date = QDateTime::fromString(textOf(member.value), Qt::ISODateWithMs);
+        if (date.isValid())
+            return QVariant(date.toUTC());
+    }
+    return std::nullopt;
+}
+
+QVariant readVariant(const rapidjson::Value& json)
+{
+    if (json.IsBool())
+        return json.GetBool();
+    if (json.IsInt64())
+        return qint64(json.GetInt64());
+    if (json.IsNumber())
+        return json.GetDouble();
+    if (json.IsString())
+        return textOf(json);
+    if (json.IsArray()) {
+        QVariantList list;
+        list.reserve(json.Size());
+        for (const auto& element : json.GetArray())
+            list.append(readVariant(element));
+        return list;
+    }
+    if (json.IsObject()) {
+        if (auto tagged = readTagged(json))
+            return *tagged;
+        return readMap(json);
+    }
+    return {};
+}
+
+} // namespace
+
+JsonPreferences::JsonPreferences(const QString& path, const Clock& clock) : m_path(path), m_clock(clock)
+{
+    load();
+}
+
+QString JsonPreferences::defaultPath()
+{
+    return AppPaths().preferencesFile();
+}
+
+QVariant JsonPreferences::value(const QString& key) const
+{
+    return m_values.value(key);
+}
+
+void JsonPreferences::setValue(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    rapidjson::StringBuffer scratch;
+    JsonWriter check(scratch);
+    if (!writeVariant(check, value)) {
+        logError(QStringLiteral("Preference \"%1\" not saved: a %2 value cannot be stored")
+                     .arg(key, QString::fromLatin1(value.metaType().name())));
+        return;
+    }
+    m_values.insert(key, value);
+    save();
+}
+
+void JsonPreferences::remove(const QString& key)
+{
+    m_values.remove(key);
+    save();
+}
+
+void JsonPreferences::load()
+{
+    const Result<QByteArray> contents = readFileContents(m_path);
+    if (!contents) {
+        if (contents.error().code == ENOENT)
+            return;
+        logError(QStringLiteral("Could not read the preferences; starting with defaults"), contents.error());
+        m_setAsidePending = true;
+        return;
+    }
+
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
+        contents->constData(), size_t(contents->size()));
+    if (document.HasParseError() || !document.IsObject()) {
+        logError(QStringLiteral("The preferences file \"%1\" is not a JSON object; starting with defaults").arg(m_path));
+        m_setAsidePending = true;
+        return;
+    }
+    for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
+        // A null reads as "not set", like a key that is absent.
+        if (!it->value.IsNull())
+            m_values.insert(textOf(it->name), readVariant(it->value));
+    }
+}
+
+void JsonPreferences::save()
+{
+    if (m_setAsidePending) {
+        const Result<QString> asidePath = setFileAside(m_path, m_clock.now());
+        if (!asidePath && asidePath.error().code != ENOENT) {
+            // Writing now would destroy the file the user may still want.
+            logError(QStringLiteral("Preferences not saved"), asidePath.error());
+            return;
+        }
+        if (asidePath)
+            logInfo(QStringLiteral("Kept the unreadable preferences file as \"%1\"").arg(*asidePath));
+        m_setAsidePending = false;
+    }
+
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    writer.SetIndent(' ', 2);
+    // Every stored value passed the check in setValue, or came from the file.
+    if (!writeMap(writer, m_values, false)) {
+        logError(QStringLiteral("Preferences not saved: a value cannot be stored"));
+        return;
+    }
+    QByteArray json(buffer.GetString(), qsizetype(buffer.GetSize()));
+    json.append('\n');
+
+    Status status = createFolder(QFileInfo(m_path).absolutePath());
+    if (status)
+        status = writeFileAtomically(m_path, json, 0600);
+    if (!status)
+        logError(QStringLiteral("Preferences not saved"), status.error());
+}
+
+} // namespace pindra

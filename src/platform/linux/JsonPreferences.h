@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace pindra {
+
+// Preferences kept in one JSON object file that a person can read and
+// pre-seed. Booleans, integers, numbers, texts, arrays and objects are plain
+// JSON (a floating-point number is always written with a fraction or an
+// exponent, so 5.0 reads back as a double); bytes and dates are one-key
+// objects {"$data": "<Base64>"} and {"$date": "<ISO 8601 UTC>"}.
+//
+// Every change is written at once, atomically, mode 0600, keys sorted. A file
+// that cannot be read is logged, treated as empty and set aside before the
+// first write, never overwritten. Main thread only.
+class JsonPreferences final : public Preferences {
+public:
+    explicit JsonPreferences(const QString& path = defaultPath(), const Clock& clock = SystemClock::instance());
+
+    // The file of this user: $XDG_CONFIG_HOME/Pindra/defaults.json.
+    static QString defaultPath();
+
+    QVariant value(const QString& key) const override;
+    // An invalid QVariant removes the key. A value of a type outside those
+    // listed in Preferences (or a NaN or infinity) is refused and logged.
+    void setValue(const QString& key, const QVariant& value) override;
+    void remove(const QString& key) override;
+
+    const QString& path() const { return m_path; }
+
+private:
+    void load();
+    void save();
+
+    QString m_path;
+    const Clock& m_clock;
+    QVariantMap m_values;
+    // The file on disk could not be read: move it away before writing ours.
+    bool m_setAsidePending = false;
+};
+
+} // namespace pindra

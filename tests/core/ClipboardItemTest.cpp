@@ -1,0 +1,437 @@
+#include "core/ClipboardItem.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+using namespace pindra;
+
+namespace {
+
+const QUuid kClipId = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+const QUuid kTagId = QUuid::fromString(QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"));
+const QUuid kBoardId = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+
+std::string str(const QByteArray& bytes) { return bytes.toStdString(); }
+
+ClipboardItem minimalClip()
+{
+    ClipboardItem item;
+    item.id = kClipId;
+    item.content = QStringLiteral("hi");
+    item.timestamp = Date::fromReferenceSeconds(700000000.5);
+    return item;
+}
+
+ClipboardItem fullClip()
+{
+    ClipboardItem item;
+    item.id = kClipId;
+    item.content = QStringLiteral("Hello \"world\"\n\u2713");
+    item.title = QStringLiteral("T");
+    item.type = ClipboardType::link;
+    item.timestamp = Date::fromReferenceSeconds(700000000.25);
+    item.isPinned = true;
+    item.isSensitive = true;
+    item.isOneTimeCode = true;
+    item.useCount = 3;
+    item.lastUsedAt = Date::fromReferenceSeconds(700000100.5);
+    item.linkTitle = QStringLiteral("LT");
+    item.linkDescription = QStringLiteral("LD");
+    item.linkMetadataImageUrl = QStringLiteral("meta_X.png");
+    item.linkMetadataData = QByteArray("\x00\x01\xFF" "ab", 5);
+    item.linkIconFileName = QStringLiteral("icon_X.png");
+    item.linkSiteName = QStringLiteral("Site");
+    item.linkPreviewRevision = 7;
+    item.sourceAppBundleID = QStringLiteral("org.example.app");
+    item.sourceAppName = QStringLiteral("Example");
+    item.sourceURL = QStringLiteral("https://e.org/");
+    item.sourceTitle = QStringLiteral("Page");
+    item.language = QStringLiteral("swift");
+    item.extractedText = QStringLiteral("ET");
+    item.barcodePayload = QStringLiteral("BP");
+    item.hasRichText = true;
+    item.richTextLabel = QStringLiteral("HTML");
+    item.collectionID = kBoardId;
+    item.tags = {ClipTag{kTagId, QStringLiteral("work"), QStringLiteral("6B7280")}};
+    return item;
+}
+
+// The only keys a record needs.
+constexpr const char* kMinimalRecord =
+    R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":"c","type":"text","timestamp":1,"isPinned":false})";
+
+// A one-clip array made from kMinimalRecord with `key` set to the raw JSON
+// `value`, or removed when `value` is null.
+QByteArray recordWith(const char* key, const char* value)
+{
+    rapidjson::Document document;
+    document.Parse(kMinimalRecord);
+    document.RemoveMember(key);
+    if (value) {
+        rapidjson::Document member(&document.GetAllocator());
+        member.Parse(value);
+        EXPECT_FALSE(member.HasParseError()) << value;
+        document.AddMember(rapidjson::Value(key, document.GetAllocator()), member, document.GetAllocator());
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartArray();
+    document.Accept(writer);
+    writer.EndArray();
+    return QByteArray(buffer.GetString());
+}
+
+ClipboardItem decodeOne(const QByteArray& json)
+{
+    auto decoded = decodeClipboardItems(json);
+    EXPECT_TRUE(decoded.ok()) << (decoded.ok() ? "" : decoded.error().description.toStdString());
+    if (!decoded.ok() || decoded->size() != 1)
+        return {};
+    return decoded->first();
+}
+
+} // namespace
+
+TEST(ClipboardItemTest, WritesMinimalClipWithoutOptionalKeys)
+{
+    EXPECT_EQ(str(encodeClipboardItems({minimalClip()})),
+              R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":"hi","type":"text",)"
+              R"("timestamp":700000000.5,"isPinned":false,"isDeleted":false,"isSensitive":false,)"
+              R"("hasRichText":false,"tags":[]}])");
+    EXPECT_EQ(str(encodeClipboardItems({})), "[]");
+}
+
+TEST(ClipboardItemTest, WritesFullClipInKeyOrder)
+{
+    EXPECT_EQ(str(encodeClipboardItems({fullClip()})),
+              R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":"Hello \"world\"\n)"
+              "\xE2\x9C\x93"
+              R"(","type":"link","timestamp":700000000.25,"isPinned":true,"isDeleted":false,)"
+              R"("isSensitive":true,"isOneTimeCode":true,"linkTitle":"LT","linkDescription":"LD",)"
+              R"("linkMetadataImageUrl":"meta_X.png","linkMetadataData":"AAH/YWI=",)"
+              R"("sourceAppBundleID":"org.example.app","sourceAppName":"Example","sourceURL":"https://e.org/",)"
+              R"("sourceTitle":"Page","language":"swift","extractedText":"ET","barcodePayload":"BP","title":"T",)"
+              R"("hasRichText":true,"linkIconFileName":"icon_X.png","linkSiteName":"Site",)"
+              R"("linkPreviewRevision":7,"richTextLabel":"HTML","collectionID":"11111111-2222-3333-4444-555555555555",)"
+              R"("tags":[{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","name":"work","colorHex":"6B7280"}],)"
+              R"("useCount":3,"lastUsedAt":700000100.5}])");
+}
+
+TEST(ClipboardItemTest, RoundTripsEveryField)
+{
+    ClipboardItem second = minimalClip();
+    second.id = QUuid::createUuid();
+    second.content = QString::fromUtf8("\xF0\x9F\x98\x80 with a NUL \0 inside", 24);
+    second.type = ClipboardType::image;
+    second.linkMetadataData = QByteArray(); // present but empty
+    second.title = QString();               // present but empty
+
+    const QList<ClipboardItem> items{fullClip(), second, minimalClip()};
+    const QByteArray json = encodeClipboardItems(items);
+    auto decoded = decodeClipboardItems(json);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().description.toStdString();
+    EXPECT_TRUE(*decoded == items);
+    EXPECT_TRUE((*decoded)[1].linkMetadataData.has_value());
+    EXPECT_TRUE((*decoded)[1].title.has_value());
+    EXPECT_EQ(encodeClipboardItems(*decoded), json);
+}
+
+TEST(ClipboardItemTest, DatesRoundTripBitForBit)
+{
+    const double cases[] = {0.1 + 0.2,
+                            700000000.123456789,
+                            -978307200.5,
+                            1e-7,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::max(),
+                            123456789012345678.0,
+                            -0.0};
+    for (double seconds : cases) {
+        ClipboardItem item = minimalClip();
+        item.timestamp = Date::fromReferenceSeconds(seconds);
+        item.lastUsedAt = Date::fromReferenceSeconds(seconds / 3);
+        const ClipboardItem back = decodeOne(encodeClipboardItems({item}));
+        EXPECT_EQ(std::bit_cast<quint64>(back.timestamp.referenceSeconds()), std::bit_cast<quint64>(seconds))
+            << seconds;
+        ASSERT_TRUE(back.lastUsedAt.has_value());
+        EXPECT_EQ(std::bit_cast<quint64>(back.lastUsedAt->referenceSeconds()), std::bit_cast<quint64>(seconds / 3))
+            << seconds;
+    }
+}
+
+TEST(ClipboardItemTest, NonFiniteDateStillWritesReadableJson)
+{
+    ClipboardItem item = minimalClip();
+    item.timestamp = Date::fromReferenceSeconds(std::nan(""));
+    EXPECT_TRUE(decodeClipboardItems(encodeClipboardItems({item})).ok());
+}
+
+TEST(ClipboardItemTest, MinimalRecordDecodesToDefaults)
+{
+    ClipboardItem expected;
+    expected.id = kClipId;
+    expected.content = QStringLiteral("c");
+    expected.timestamp = Date::fromReferenceSeconds(1);
+    EXPECT_TRUE(decodeOne(QByteArray("[") + kMinimalRecord + "]") == expected);
+}
+
+TEST(ClipboardItemTest, NullCountsAsAbsentForOptionalKeys)
+{
+    QByteArray json = QByteArray("[") + kMinimalRecord;
+    json.chop(1);
+    for (const char* key :
+         {"title", "isDeleted", "isSensitive", "isOneTimeCode", "useCount", "lastUsedAt", "linkTitle",
+          "linkDescription", "linkMetadataImageUrl", "linkMetadataData", "linkIconFileName", "linkSiteName",
+          "linkPreviewRevision", "sourceAppBundleID", "sourceAppName", "sourceURL", "sourceTitle", "language",
+          "extractedText", "barcodePayload", "hasRichText", "richTextLabel", "collectionID", "tags"})
+        json += QByteArray(",\"") + key + "\":null";
+    json += "}]";
+
+    EXPECT_TRUE(decodeOne(json) == decodeOne(QByteArray("[") + kMinimalRecord + "]"));
+}
+
+TEST(ClipboardItemTest, AcceptsOtherSpellingsOfValidValues)
+{
+    // Lower-case UUIDs, whole numbers written as doubles and integer dates are all valid input.
+    const ClipboardItem item = decodeOne(QByteArray(
+        R"([{"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","content":"c","type":"code","timestamp":700000000,)"
+        R"("isPinned":true,"useCount":3.0,"linkPreviewRevision":-2,"collectionID":"11111111-2222-3333-4444-555555555555",)"
+        R"("tags":[]}])"));
+    EXPECT_EQ(item.id, kClipId);
+    EXPECT_EQ(item.timestamp, Date::fromReferenceSeconds(700000000.0));
+    EXPECT_EQ(item.useCount, 3);
+    EXPECT_EQ(item.linkPreviewRevision, -2);
+    EXPECT_EQ(item.collectionID, kBoardId);
+    EXPECT_TRUE(str(encodeClipboardItems({item})).find("6F9619FF-8B86-D011-B42D-00C04FC964FF") != std::string::npos);
+}
+
+TEST(ClipboardItemTest, RejectsInvalidRecords)
+{
+    struct Case {
+        const char* key;
+        const char* value; // raw JSON; null removes the key
+        int code;
+    };
+    const char* kTag = R"("id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE")";
+    const std::string tagNoColor = std::string("[{") + kTag + R"(,"name":"a"}])";
+    const std::string tagNullName = std::string("[{") + kTag + R"(,"name":null,"colorHex":"FFF"}])";
+    const std::string tagNumberColor = std::string("[{") + kTag + R"(,"name":"a","colorHex":5}])";
+    const Case cases[] = {
+        {"id", nullptr, json::missingKey},
+        {"content", nullptr, json::missingKey},
+        {"type", nullptr, json::missingKey},
+        {"timestamp", nullptr, json::missingKey},
+        {"isPinned", nullptr, json::missingKey},
+        {"id", "null", json::missingKey},
+        {"content", "null", json::missingKey},
+        {"isPinned", "null", json::missingKey},
+        {"isPinned", R"("yes")", json::wrongType},
+        {"content", "5", json::wrongType},
+        {"timestamp", R"("2020-01-01")", json::wrongType},
+        {"isDeleted", R"("yes")", json::wrongType},
+        {"hasRichText", "1", json::wrongType},
+        {"title", "false", json::wrongType},
+        {"lastUsedAt", R"("yesterday")", json::wrongType},
+        {"type", R"("video")", json::invalidValue},
+        {"type", R"("Text")", json::invalidValue},
+        {"type", "0", json::wrongType},
+        {"useCount", "1.5", json::wrongType},
+        {"useCount", R"("3")", json::wrongType},
+        {"useCount", "1e30", json::wrongType},
+        {"useCount", "18446744073709551615", json::wrongType},
+        {"linkPreviewRevision", "2.5", json::wrongType},
+        {"linkMetadataData", R"("YWJj ")", json::invalidValue},
+        {"linkMetadataData", R"("YWI")", json::invalidValue},
+        {"linkMetadataData", R"("YW=j")", json::invalidValue},
+        {"linkMetadataData", R"("YW-_")", json::invalidValue},
+        {"linkMetadataData", "[1,2]", json::wrongType},
+        {"id", R"("not-a-uuid")", json::invalidValue},
+        {"id", R"("{6F9619FF-8B86-D011-B42D-00C04FC964FF}")", json::invalidValue},
+        {"collectionID", R"("6F9619FF8B86D011B42D00C04FC964FF")", json::invalidValue},
+        {"collectionID", R"("6F9619FF-8B86-D011-B42D-00C04FC964FG")", json::invalidValue},
+        {"tags", R"("work")", json::wrongType},
+        {"tags", "[5]", json::wrongType},
+        {"tags", tagNoColor.c_str(), json::missingKey},
+        {"tags", tagNullName.c_str(), json::missingKey},
+        {"tags", tagNumberColor.c_str(), json::wrongType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + (c.value ? c.value : "(missing)"));
+        auto decoded = decodeClipboardItems(recordWith(c.key, c.value));
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error().domain, QStringLiteral("json"));
+        EXPECT_EQ(decoded.error().code, c.code) << decoded.error().description.toStdString();
+        EXPECT_TRUE(decoded.error().description.contains(QLatin1String(c.key)))
+            << decoded.error().description.toStdString();
+    }
+}
+
+TEST(ClipboardItemTest, ErrorMessageNamesKeyAndElement)
+{
+    const QByteArray good = QByteArray(kMinimalRecord);
+    const QByteArray bad = recordWith("isDeleted", R"("yes")").mid(1).chopped(1);
+    auto decoded = decodeClipboardItems("[" + good + "," + bad + "]");
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error().description.toStdString(), R"([1]: "isDeleted": expected a Boolean)");
+}
+
+TEST(ClipboardItemTest, RejectsDocumentsThatAreNotClipArrays)
+{
+    const QByteArray cases[] = {
+        "",
+        "[",
+        "{}",
+        "[5]",
+        "[null]",
+        QByteArray("[") + kMinimalRecord + "]x",
+        QByteArray(R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":")") + "\xC3\x28" +
+            R"(","type":"text","timestamp":1,"isPinned":false}])",
+    };
+    for (const QByteArray& json : cases) {
+        auto decoded = decodeClipboardItems(json);
+        ASSERT_FALSE(decoded.ok()) << json.toStdString();
+        EXPECT_EQ(decoded.error().domain, QStringLiteral("json"));
+    }
+    EXPECT_TRUE(decodeClipboardItems("[]").ok());
+}
+
+TEST(ClipboardItemTest, UnknownKeysAreIgnoredAndNotWrittenBack)
+{
+    const ClipboardItem item = decodeOne(QByteArray(
+        R"([{"extra":{"nested":[1,null]},"Content":5,"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":"hi",)"
+        R"("type":"text","timestamp":700000000.5,"isPinned":false,"ISDELETED":"yes"}])"));
+    EXPECT_EQ(encodeClipboardItems({item}), encodeClipboardItems({minimalClip()}));
+}
+
+TEST(ClipboardItemTest, OneBadClipFailsTheWholeList)
+{
+    QList<ClipboardItem> items{minimalClip(), fullClip(), minimalClip()};
+    QByteArray json = encodeClipboardItems(items);
+    json.replace(R"("type":"link")", R"("type":"Link")");
+    EXPECT_FALSE(decodeClipboardItems(json).ok());
+}
+
+TEST(ClipboardItemTest, UseCountBelowOneIsNotWritten)
+{
+    for (qint64 count : {qint64(0), qint64(-1), std::numeric_limits<qint64>::min()}) {
+        ClipboardItem item = minimalClip();
+        item.useCount = count;
+        const QByteArray json = encodeClipboardItems({item});
+        EXPECT_FALSE(json.contains("useCount")) << count;
+        EXPECT_EQ(decodeOne(json).useCount, 0);
+    }
+    ClipboardItem item = minimalClip();
+    item.useCount = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(decodeOne(encodeClipboardItems({item})).useCount, std::numeric_limits<qint64>::max());
+}
+
+TEST(ClipboardItemTest, FilePaths)
+{
+    struct Case {
+        ClipboardType type;
+        QString content;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {ClipboardType::file, QStringLiteral("/a\n\n/b\n"), {QStringLiteral("/a"), QStringLiteral("/b")}},
+        {ClipboardType::file, QStringLiteral("/only"), {QStringLiteral("/only")}},
+        {ClipboardType::file, QStringLiteral("/x y\n /z"), {QStringLiteral("/x y"), QStringLiteral(" /z")}},
+        {ClipboardType::file, QString(), {}},
+        {ClipboardType::text, QStringLiteral("/a\n/b"), {}},
+    };
+    for (const Case& c : cases) {
+        ClipboardItem item;
+        item.type = c.type;
+        item.content = c.content;
+        EXPECT_EQ(item.filePaths(), c.paths) << c.content.toStdString();
+    }
+}
+
+TEST(ClipboardItemTest, SourceDisplayName)
+{
+    struct Case {
+        ClipboardType type;
+        std::optional<QString> appName;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {ClipboardType::text, QStringLiteral("Kate"), "Kate"},
+        {ClipboardType::image, QStringLiteral("GIMP"), "GIMP"},
+        {ClipboardType::text, QStringLiteral("pindra"), "pindra"},
+        {ClipboardType::image, std::nullopt, "Image"},
+        {ClipboardType::file, QString(), "Finder"},
+        {ClipboardType::file, QStringLiteral("Pindra"), "Finder"},
+        {ClipboardType::text, QStringLiteral("Pindra"), "Clipboard"},
+        {ClipboardType::link, std::nullopt, "Clipboard"},
+        {ClipboardType::code, QString(), "Clipboard"},
+        {ClipboardType::color, std::nullopt, "Clipboard"},
+    };
+    for (const Case& c : cases) {
+        ClipboardItem item;
+        item.type = c.type;
+        item.sourceAppName = c.appName;
+        EXPECT_EQ(item.sourceDisplayName().toStdString(), c.shown);
+    }
+}
+
+TEST(ClipboardItemTest, ImageFileNameOnlyForImages)
+{
+    ClipboardItem item = minimalClip();
+    EXPECT_FALSE(item.imageFileName().has_value());
+    item.type = ClipboardType::image;
+    EXPECT_EQ(item.imageFileName(), QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF.png"));
+}
+
+TEST(ClipboardItemTest, EqualityCoversTags)
+{
+    const ClipboardItem a = fullClip();
+    ClipboardItem b = fullClip();
+    EXPECT_TRUE(a == b);
+    b.tags[0].colorHex = QStringLiteral("6b7280");
+    EXPECT_FALSE(a == b);
+    EXPECT_NE(a.tags[0], b.tags[0]);
+
+    ClipTag copy = a.tags[0];
+    EXPECT_EQ(qHash(copy), qHash(a.tags[0]));
+    copy.name = QStringLiteral("Work");
+    EXPECT_NE(copy, a.tags[0]);
+}
+
+TEST(ClipboardItemTest, UuidText)
+{
+    EXPECT_EQ(uuidText(kClipId), QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    EXPECT_EQ(uuidText(QUuid()), QStringLiteral("00000000-0000-0000-0000-000000000000"));
+
+    struct Case {
+        QString text;
+        QUuid id;
+    };
+    const Case cases[] = {
+        {QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"), kClipId},
+        {QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"), kClipId},
+        {QStringLiteral("6f9619FF-8b86-D011-b42d-00C04fc964FF"), kClipId},
+        {QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), {}},
+        {QStringLiteral("6F9619FF8B86D011B42D00C04FC964FF"), {}},
+        {QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964F"), {}},
+        {QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FG"), {}},
+        {QStringLiteral("6F9619FF-8B86-D011-B42D00-C04FC964FF"), {}},
+        {QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964F\u0660"), {}},
+        {QString(), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseUuid(c.text), c.id) << c.text.toStdString();
+}
+
+TEST(ClipboardItemTest, TypeRawValues)
+{
+    const char* names[] = {"text", "image", "color", "link", "code", "file"};
+    for (size_t i = 0; i < allClipboardTypes.size(); ++i) {
+        EXPECT_EQ(rawValue(allClipboardTypes[i]).toStdString(), names[i]);
+        EXPECT_EQ(clipboardTypeFromRawValue(QLatin1String(names[i])), allClipboardTypes[i]);
+    }
+    for (const char* other : {"Text", "video", "", "text "})
+        EXPECT_FALSE(clipboardTypeFromRawValue(QLatin1String(other)).has_value()) << other;
+}

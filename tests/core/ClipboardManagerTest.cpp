@@ -1,0 +1,621 @@
+#include "support/HistoryFixture.h"
+#include "support/LogCapture.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+using namespace pindra;
+using namespace pindra::test;
+
+namespace {
+
+QStringList appLogMessages(const LogCapture& log)
+{
+    QStringList messages;
+    for (const auto& entry : log.entries(QStringLiteral("com.pindra.app")))
+        messages << entry.message;
+    return messages;
+}
+
+QStringList contents(const QList<ClipboardItem>& items)
+{
+    QStringList list;
+    for (const auto& item : items)
+        list << item.content;
+    return list;
+}
+
+} // namespace
+
+class ClipboardManagerTest : public HistoryFixture {};
+
+TEST_F(ClipboardManagerTest, FirstRunCreatesFoldersAndUsesDefaults)
+{
+    LogCapture log;
+    auto manager = makeManager();
+    EXPECT_TRUE(QFileInfo(storePath("Media")).isDir());
+    EXPECT_EQ(QFileInfo(storeFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_TRUE(manager->items().isEmpty());
+    EXPECT_TRUE(manager->collections().isEmpty());
+    EXPECT_EQ(manager->historyLimit(), 100);
+    EXPECT_EQ(manager->historyDays(), 0);
+    EXPECT_TRUE(manager->autoBlacklistPasswordManagers());
+    EXPECT_EQ(manager->autoPurgeMinutes(), 0);
+    EXPECT_EQ(manager->oneTimeCodeMinutes(), 5);
+    EXPECT_TRUE(manager->showMenuBarIcon());
+    EXPECT_TRUE(manager->excludedBundleIDs().isEmpty());
+    EXPECT_EQ(manager->cursorShortcut(), "cmd_shift_v");
+    EXPECT_EQ(manager->popoverShortcut(), "cmd_opt_v");
+    EXPECT_EQ(manager->shelfShortcut(), "opt_space");
+    EXPECT_EQ(manager->searchShortcut(), "cmd_shift_space");
+    EXPECT_EQ(manager->incognitoShortcut(), "shift_opt_i");
+    EXPECT_EQ(storeEntries(), QStringList());
+    EXPECT_TRUE(appLogMessages(log).isEmpty());
+    EXPECT_EQ(preferences.writeCount(), 0);
+    EXPECT_EQ(recorder.calls, QStringList{"registerHotKeys"});
+}
+
+TEST_F(ClipboardManagerTest, LegacyFolderMoves)
+{
+    struct Case {
+        const char* name;
+        bool store, torve, bramwel;
+        const char* storeMarker; // which folder's marker ends up in the store folder
+        bool torveLeft, bramwelLeft;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, nullptr, false, false},
+        {"torve moves", false, true, false, "Torve", false, false},
+        {"bramwel moves", false, false, true, "Bramwel", false, false},
+        {"torve wins, bramwel stays", false, true, true, "Torve", false, true},
+        {"store present: nothing moves", true, true, true, "Pindra", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        for (auto [present, folder] : {std::pair{c.store, "Pindra"}, {c.torve, "Torve"}, {c.bramwel, "Bramwel"}}) {
+            if (!present)
+                continue;
+            QDir(home.path()).mkpath(folder);
+            QFile marker(home.filePath(QString(folder) + "/marker"));
+            ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+            marker.write(folder);
+        }
+        ClipboardManager manager({preferences, secureStore, clock, scheduler, executor, notifications, home.path()});
+        QFile marker(home.filePath("Pindra/marker"));
+        if (c.storeMarker) {
+            ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+            EXPECT_EQ(marker.readAll(), c.storeMarker);
+        } else {
+            EXPECT_FALSE(marker.exists());
+        }
+        EXPECT_TRUE(QFileInfo(home.filePath("Pindra/Media")).isDir());
+        EXPECT_EQ(QFileInfo::exists(home.filePath("Torve")), c.torveLeft);
+        EXPECT_EQ(QFileInfo::exists(home.filePath("Bramwel")), c.bramwelLeft);
+    }
+}
+
+TEST_F(ClipboardManagerTest, SettingsOfAnotherTypeReadAsDefaults)
+{
+    preferences.setValue("historyLimit", QStringLiteral("50"));
+    preferences.setValue("historyDays", QVariant::fromValue<qint64>(7));
+    preferences.setValue("showMenuBarIcon", false);
+    preferences.setValue("excludedBundleIDs", QVariantList{QStringLiteral("firefox"), QVariant::fromValue<qint64>(3)});
+    preferences.setValue("cursorShortcut", QVariant::fromValue<qint64>(1));
+    preferences.setValue("popoverShortcut", QStringLiteral("cmd_shift_c"));
+    const int writesBefore = preferences.writeCount();
+
+    auto manager = makeManager();
+    EXPECT_EQ(manager->historyLimit(), 100);
+    EXPECT_EQ(manager->historyDays(), 7);
+    EXPECT_FALSE(manager->showMenuBarIcon());
+    EXPECT_TRUE(manager->excludedBundleIDs().isEmpty());
+    EXPECT_EQ(manager->cursorShortcut(), "cmd_shift_v");
+    EXPECT_EQ(manager->popoverShortcut(), "cmd_shift_c");
+    // Nothing is written back until the setting is next assigned.
+    EXPECT_EQ(preferences.writeCount(), writesBefore);
+    EXPECT_EQ(preferences.value("historyLimit"), QStringLiteral("50"));
+
+    preferences.setValue("excludedBundleIDs", QVariantList{QStringLiteral("firefox"), QStringLiteral("org.gnome.Terminal")});
+    auto second = makeManager();
+    EXPECT_EQ(second->excludedBundleIDs(), (QSet<QString>{"firefox", "org.gnome.Terminal"}));
+}
+
+TEST_F(ClipboardManagerTest, AssignmentsWriteAtOnceAndRunTheirEffect)
+{
+    auto manager = makeManager();
+    QStringList posted;
+    QObject::connect(&notifications, &NotificationCenter::posted,
+                     [&](const QString& name, const QVariant&, const QVariantMap&) { posted << name; });
+    recorder.calls.clear();
+
+    // The same value again still writes and re-registers the hot keys.
+    manager->setCursorShortcut("cmd_shift_v");
+    EXPECT_EQ(preferences.value("cursorShortcut"), "cmd_shift_v");
+    manager->setIncognitoShortcut("none");
+    EXPECT_EQ(preferences.value("incognitoShortcut"), "none");
+    EXPECT_EQ(recorder.calls, (QStringList{"registerHotKeys", "registerHotKeys"}));
+
+    manager->setShowMenuBarIcon(true);
+    EXPECT_EQ(preferences.value("showMenuBarIcon"), true);
+    EXPECT_EQ(posted, QStringList{"MenuBarVisibilityChanged"});
+
+    manager->setExcludedBundleIDs({"b.app", "a.app"});
+    EXPECT_EQ(preferences.textArray("excludedBundleIDs"), (QStringList{"a.app", "b.app"}));
+
+    manager->setAutoPurgeMinutes(15);
+    EXPECT_EQ(preferences.integer("autoPurgeMinutes"), 15);
+}
+
+TEST_F(ClipboardManagerTest, HistoryLimitAssignmentTrims)
+{
+    auto manager = makeManager();
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 5; ++i)
+        items << clip(QString::number(i), 100 - i);
+    manager->setItems(items);
+    manager->setHistoryLimit(3);
+    EXPECT_EQ(contents(manager->items()), (QStringList{"0", "1", "2"}));
+    EXPECT_EQ(preferences.integer("historyLimit"), 3);
+    // Assigning the same value writes again and trims again.
+    manager->setItems(items);
+    const int writes = preferences.writeCount();
+    manager->setHistoryLimit(3);
+    EXPECT_EQ(preferences.writeCount(), writes + 1);
+    EXPECT_EQ(manager->items().size(), 3);
+}
+
+TEST_F(ClipboardManagerTest, HistoryLimitCountsOnlyUnpinnedClipsOffKeepingBoards)
+{
+    ClipboardCollection keeps;
+    keeps.name = "Keeps";
+    ClipboardCollection loose;
+    loose.name = "Loose";
+    loose.keepsClips = false;
+
+    auto manager = makeManager();
+    manager->setCollections({keeps, loose});
+    QList<ClipboardItem> items;
+    items << clip("pinned", 1, true);
+    for (int i = 0; i < 6; ++i)
+        items << clip(QString("c%1").arg(i), 100 - i);
+    items[3].collectionID = keeps.id;   // c2: spared
+    items[4].collectionID = loose.id;   // c3: counted
+    items[5].isDeleted = true;          // c4: in the trash, counted
+    items[6].collectionID = QUuid::createUuid(); // c5 on a board that does not exist: counted
+    ClipboardItem image = clip("Image Content", 10);
+    image.type = ClipboardType::image;
+    items << image;
+
+    writeFile("Media/" + *image.imageFileName(), "png");
+    manager->setItems(items);
+    recorder.calls.clear();
+    manager->enforceHistoryLimit(); // limit 100: nothing
+    EXPECT_EQ(manager->items().size(), 8);
+
+    manager->setHistoryLimit(2);
+    EXPECT_EQ(contents(manager->items()), (QStringList{"pinned", "c0", "c1", "c2"}));
+    EXPECT_FALSE(exists("Media/" + *image.imageFileName()));
+    EXPECT_TRUE(recorder.calls.contains("removeClip Image Content"));
+    EXPECT_TRUE(recorder.calls.contains("removeClip c5"));
+    EXPECT_FALSE(manager->hasPendingSave()); // callers save
+}
+
+TEST_F(ClipboardManagerTest, MediaFileNamesAreOnlyTheStoresOwn)
+{
+    const QString uuid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    const struct {
+        QString name;
+        bool accepted;
+    } cases[] = {
+        {uuid + ".png", true},
+        {uuid.toLower() + ".png", true},
+        {"meta_" + uuid + ".png", true},
+        {"icon_" + uuid + ".png", true},
+        {"flavors_" + uuid + ".bin", true},
+        {"flavors_" + uuid + ".png", false},
+        {"meta_" + uuid + ".bin", false},
+        {".", false},
+        {"..", false},
+        {"", false},
+        {"../" + uuid + ".png", false},
+        {"/etc/" + uuid + ".png", false},
+        {uuid + ".png/..", false},
+        {uuid + ".png\n", false},
+        {"https://example.com/" + uuid + ".png", false},
+        {"x" + uuid + ".png", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipboardManager::isStoredMediaFileName(c.name), c.accepted) << c.name.toStdString();
+}
+
+TEST_F(ClipboardManagerTest, SavesAreDebouncedAndRunOnTheStorageExecutor)
+{
+    auto manager = makeManager();
+    manager->setItems({clip("a", 1)});
+    manager->scheduleSave();
+    scheduler.advance(0.1);
+    manager->scheduleSave();
+    scheduler.advance(0.1);
+    manager->scheduleSave();
+    scheduler.advance(0.39);
+    EXPECT_EQ(executor.pendingCount(), 0);
+    scheduler.advance(0.01);
+    EXPECT_EQ(executor.pendingCount(), 1);
+    scheduler.advance(5);
+    EXPECT_EQ(executor.pendingCount(), 1);
+    EXPECT_FALSE(exists("history.json")); // not before the executor runs
+    executor.runAll();
+    EXPECT_EQ(contents(storedItems()), QStringList{"a"});
+}
+
+TEST_F(ClipboardManagerTest, SecondWriteKeepsThePreviousFileAsBackup)
+{
+    auto manager = makeManager();
+    manager->setItems({clip("first", 1)});
+    manager->saveHistory(true);
+    EXPECT_FALSE(exists("history.json.bak"));
+    const QByteArray first = readFile("history.json");
+    EXPECT_EQ(QFileInfo(storePath("history.json")).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+
+    manager->setItems({clip("second", 2)});
+    manager->saveHistory(false);
+    executor.runAll();
+    EXPECT_EQ(readFile("history.json.bak"), first);
+    EXPECT_EQ(contents(storedItems()), QStringList{"second"});
+    EXPECT_EQ(QFileInfo(storePath("history.json.bak")).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+TEST_F(ClipboardManagerTest, SnapshotIsTakenWhenTheSaveIsCalled)
+{
+    auto manager = makeManager();
+    manager->setItems({clip("saved", 1)});
+    manager->saveHistory(false);
+    manager->setItems({clip("later", 2)});
+    executor.runAll();
+    EXPECT_EQ(contents(storedItems()), QStringList{"saved"});
+    EXPECT_TRUE(recorder.calls.contains("semantic 1"));
+}
+
+TEST_F(ClipboardManagerTest, HistoryAndBoardsRoundTrip)
+{
+    ClipboardCollection board;
+    board.name = "Work";
+    board.icon = "briefcase";
+    board.colorHex = "1877F2";
+    QList<ClipboardItem> items{clip("b", 5), clip("pinned", 1, true), clip("a", 9)};
+    items[0].collectionID = board.id;
+    {
+        auto manager = makeManager();
+        manager->setCollections({board});
+        manager->saveCollections(true);
+        manager->setItems(items);
+        manager->saveHistory(true);
+    }
+    auto reloaded = makeManager();
+    EXPECT_EQ(reloaded->collections(), QList<ClipboardCollection>{board});
+    EXPECT_EQ(contents(reloaded->items()), (QStringList{"pinned", "a", "b"}));
+    EXPECT_EQ(reloaded->items()[2], items[0]);
+}
+
+TEST_F(ClipboardManagerTest, LoadingRepairsAndSortsTheHistory)
+{
+    ClipboardItem link = clip("example.com/docs/start", 50);
+    link.type = ClipboardType::link;
+    link.linkMetadataData = QByteArray("bytes");
+    link.linkDescription = "old";
+    ClipboardItem titled = clip("https://titled.example", 40);
+    titled.type = ClipboardType::link;
+    titled.linkTitle = "Kept";
+    titled.linkDescription = "Kept too";
+    ClipboardItem js = clip("not code any more", 30);
+    js.type = ClipboardType::code;
+    js.language = "javascript";
+    ClipboardItem css = clip("a { color: red }", 29);
+    css.type = ClipboardType::code;
+    css.language = "css";
+    ClipboardItem upper = clip("JS", 28);
+    upper.type = ClipboardType::code;
+    upper.language = "JavaScript";
+    ClipboardItem duplicate = js;
+    duplicate.content = "duplicate";
+    ClipboardItem pinned = clip("pinned", 1, true);
+    writeSealed("history.json", encodeClipboardItems({link, titled, js, css, upper, duplicate, pinned}));
+
+    struct Content : ClipContentServices {
+        std::optional<LinkText> offlineLinkText(const QString& url) override
+        {
+            if (url.startsWith("example.com"))
+                return LinkText{"Start", "example.com › docs › start"};
+            return std::nullopt;
+        }
+        std::optional<QString> detectCodeLanguage(const QString& text) override
+        {
+            if (text.contains('{'))
+                return QStringLiteral("scss");
+            return std::nullopt;
+        }
+    } services;
+    content = &services;
+
+    auto manager = makeManager();
+    const auto& loaded = manager->items();
+    ASSERT_EQ(contents(loaded),
+              (QStringList{"pinned", "example.com/docs/start", "https://titled.example", "not code any more",
+                           "a { color: red }", "JS"}));
+    EXPECT_FALSE(loaded[1].linkMetadataData.has_value());
+    EXPECT_EQ(loaded[1].linkTitle, "Start");
+    EXPECT_EQ(loaded[1].linkDescription, "example.com › docs › start");
+    EXPECT_EQ(loaded[2].linkTitle, "Kept");
+    EXPECT_EQ(loaded[2].linkDescription, "Kept too");
+    EXPECT_EQ(loaded[3].type, ClipboardType::text);
+    EXPECT_FALSE(loaded[3].language.has_value());
+    EXPECT_EQ(loaded[4].language, "scss");
+    EXPECT_EQ(loaded[5].language, "JavaScript");
+    // Repairs reach the disk with the next write only.
+    EXPECT_TRUE(storedItems()[0].linkMetadataData.has_value());
+}
+
+TEST_F(ClipboardManagerTest, HistoryLoadCases)
+{
+    const QByteArray good = encodeClipboardItems({clip("from backup", 1)});
+    const QByteArray primary = encodeClipboardItems({clip("primary", 2)});
+    const QByteArray undecodable = R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","content":"x","type":"text"}])";
+
+    struct Case {
+        const char* name;
+        std::function<void(HistoryFixture&)> arrange;
+        QStringList expected;
+        QStringList log;
+        bool historyRewritten;  // history.json now holds `expected`, sealed
+        bool backupLeft;
+    };
+    auto sealedUnderOtherKey = [](const QByteArray& json) {
+        FakeSecretStore otherSecrets;
+        SecureStore other(otherSecrets);
+        return *other.encrypt(json);
+    };
+    const Case cases[] = {
+        {"plain file is migrated",
+         [&](HistoryFixture& f) { f.writeFile("history.json", primary); },
+         {"primary"},
+         {"Migrating plaintext history to encrypted storage"},
+         true,
+         false},
+        {"missing primary: sealed backup is read, nothing written",
+         [&](HistoryFixture& f) { f.writeSealed("history.json.bak", good); },
+         {"from backup"},
+         {"Primary history file missing, restoring from backup"},
+         false,
+         true},
+        {"undecodable primary: backup is used and written back",
+         [&](HistoryFixture& f) {
+             f.writeSealed("history.json", undecodable);
+             f.writeSealed("history.json.bak", good);
+         },
+         {"from backup"},
+         {"Primary history decode failed, attempting backup: *", "Migrating plaintext history to encrypted storage"},
+         true,
+         false},
+        {"undecodable primary without backup",
+         [&](HistoryFixture& f) { f.writeSealed("history.json", undecodable); },
+         {},
+         {"Primary history decode failed, attempting backup: *", "History load failed: *"},
+         false,
+         false},
+        {"primary under another key: backup not tried",
+         [&](HistoryFixture& f) {
+             f.writeFile("history.json", sealedUnderOtherKey(primary));
+             f.writeSealed("history.json.bak", good);
+         },
+         {},
+         {"History load failed: The sealed data could not be authenticated."},
+         false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(storeFolder()).removeRecursively();
+        ASSERT_TRUE(secureStore.encryptionKey().ok());
+        c.arrange(*this);
+        LogCapture log;
+        auto manager = makeManager();
+        EXPECT_EQ(contents(manager->items()), c.expected);
+        const QStringList messages = appLogMessages(log);
+        ASSERT_EQ(messages.size(), c.log.size()) << messages.join(" | ").toStdString();
+        for (int i = 0; i < messages.size(); ++i) {
+            if (c.log[i].endsWith('*'))
+                EXPECT_TRUE(messages[i].startsWith(c.log[i].chopped(1))) << messages[i].toStdString();
+            else
+                EXPECT_EQ(messages[i], c.log[i]);
+        }
+        if (c.historyRewritten) {
+            EXPECT_EQ(contents(storedItems()), c.expected);
+        }
+        EXPECT_EQ(exists("history.json.bak"), c.backupLeft);
+        EXPECT_EQ(executor.pendingCount(), 0);
+    }
+}
+
+TEST_F(ClipboardManagerTest, RepeatedIdentifiersKeepTheFirst)
+{
+    ClipboardItem first = clip("first", 1);
+    ClipboardItem second = first;
+    second.content = "second";
+    second.timestamp = Date::fromReferenceSeconds(9);
+    writeSealed("history.json", encodeClipboardItems({first, second}));
+    auto manager = makeManager();
+    EXPECT_EQ(contents(manager->items()), QStringList{"first"});
+}
+
+// A file that cannot be opened or decoded is kept aside, never overwritten.
+TEST_F(ClipboardManagerTest, UnreadableHistoryIsSetAsideBeforeTheFirstWrite)
+{
+    FakeSecretStore otherSecrets;
+    SecureStore other(otherSecrets);
+    const QByteArray foreign = *other.encrypt(encodeClipboardItems({clip("lost key", 1)}));
+    writeFile("history.json", foreign);
+    ASSERT_TRUE(secureStore.encryptionKey().ok());
+
+    auto manager = makeManager();
+    EXPECT_TRUE(manager->items().isEmpty());
+    EXPECT_EQ(readFile("history.json"), foreign); // untouched until a write
+
+    manager->setItems({clip("new", 2)});
+    manager->saveHistory(true);
+    manager->setItems({clip("newer", 3)});
+    manager->saveHistory(true);
+
+    QStringList aside = QDir(storeFolder()).entryList({"history.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside[0]), foreign);
+    EXPECT_EQ(contents(storedItems()), QStringList{"newer"});
+    EXPECT_EQ(contents(storedItems("history.json.bak")), QStringList{"new"});
+}
+
+TEST_F(ClipboardManagerTest, UndecodablePrimaryIsKeptAsideWhenTheBackupReplacesIt)
+{
+    const QByteArray undecodable = *secureStore.encrypt(R"([{"content":"no id"}])");
+    writeFile("history.json", undecodable);
+    writeSealed("history.json.bak", encodeClipboardItems({clip("backup", 1)}));
+    auto manager = makeManager();
+    EXPECT_EQ(contents(manager->items()), QStringList{"backup"});
+    QStringList aside = QDir(storeFolder()).entryList({"history.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside[0]), undecodable);
+    EXPECT_EQ(contents(storedItems()), QStringList{"backup"});
+    EXPECT_FALSE(exists("history.json.bak"));
+}
+
+TEST_F(ClipboardManagerTest, BackupOfAPlainFileStaysWhenTheSealedWriteFails)
+{
+    const QByteArray plain = encodeClipboardItems({clip("plain", 1)});
+    writeFile("history.json", plain);
+    secrets.failStores = true; // no key can be made
+    LogCapture log;
+    auto manager = makeManager();
+    EXPECT_EQ(contents(manager->items()), QStringList{"plain"});
+    EXPECT_EQ(readFile("history.json"), plain);
+    EXPECT_EQ(readFile("history.json.bak"), plain);
+    EXPECT_TRUE(appLogMessages(log).contains(
+        "History save failed: Pindra could not access its encryption key in the keyring."));
+}
+
+// A key that cannot be read is not "no key": nothing is made, deleted or
+// written until it can be read, and then nothing captured meanwhile is lost.
+TEST_F(ClipboardManagerTest, KeyUnavailableBlocksTheHistoryUntilTheKeyIsBack)
+{
+    ClipboardCollection board;
+    board.name = "Board";
+    {
+        auto manager = makeManager();
+        manager->setCollections({board});
+        manager->saveCollections(true);
+        manager->setItems({clip("stored", 1)});
+        manager->saveHistory(true);
+    }
+    const QByteArray history = readFile("history.json");
+    const QByteArray boards = readFile("collections.json");
+    const auto key = secrets.secret(SecureStore::kService, SecureStore::kAccount);
+
+    SecureStore freshProcess(secrets);
+    secrets.failReads = true;
+    HistoryServices services = recorder.services();
+    ClipboardManager manager({preferences, freshProcess, clock, scheduler, executor, notifications, dataHome(), services});
+    EXPECT_TRUE(manager.isKeyUnavailable());
+    EXPECT_TRUE(manager.items().isEmpty());
+
+    ClipboardCollection created;
+    created.name = "Created meanwhile";
+    manager.setCollections({created});
+    manager.saveCollections(false);
+    manager.setItems({clip("captured meanwhile", 5)});
+    manager.scheduleSave();
+    scheduler.advance(1);
+    executor.runAll();
+    EXPECT_EQ(readFile("history.json"), history);
+    EXPECT_EQ(readFile("collections.json"), boards);
+    EXPECT_EQ(secrets.secret(SecureStore::kService, SecureStore::kAccount), key);
+    EXPECT_EQ(QDir(storeFolder()).entryList({"*.unreadable-*"}, QDir::Files), QStringList());
+
+    secrets.failReads = false;
+    QSignalSpy spy(&manager, &ClipboardManager::keyUnavailableChanged);
+    manager.scheduleSave();
+    scheduler.advance(1);
+    executor.runAll();
+    EXPECT_FALSE(manager.isKeyUnavailable());
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(contents(manager.items()), (QStringList{"captured meanwhile", "stored"}));
+    EXPECT_EQ(contents(storedItems()), (QStringList{"captured meanwhile", "stored"}));
+
+    manager.saveCollections(true);
+    auto storedBoards = decodeClipboardCollections(openFile("collections.json"));
+    ASSERT_TRUE(storedBoards.ok());
+    ASSERT_EQ(storedBoards->size(), 2);
+    EXPECT_EQ((*storedBoards)[0], board);
+    EXPECT_EQ((*storedBoards)[1], created);
+}
+
+TEST_F(ClipboardManagerTest, CollectionsLoadCases)
+{
+    ClipboardCollection board;
+    board.name = "Plain";
+    writeFile("collections.json", encodeClipboardCollections({board}));
+    {
+        LogCapture log;
+        auto manager = makeManager();
+        EXPECT_EQ(manager->collections(), QList<ClipboardCollection>{board});
+        EXPECT_TRUE(appLogMessages(log).isEmpty());
+        EXPECT_TRUE(SecureStore::isEncrypted(readFile("collections.json")));
+    }
+    const QByteArray broken = *secureStore.encrypt(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E"}])");
+    writeFile("collections.json", broken);
+    LogCapture log;
+    auto manager = makeManager();
+    EXPECT_TRUE(manager->collections().isEmpty());
+    ASSERT_EQ(appLogMessages(log).size(), 1);
+    EXPECT_TRUE(appLogMessages(log)[0].startsWith("Collections load failed: "));
+    manager->saveCollections(true);
+    QStringList aside = QDir(storeFolder()).entryList({"collections.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside[0]), broken);
+}
+
+// Without the boards, any clip on a board may be kept by it: no trimming of
+// those clips.
+TEST_F(ClipboardManagerTest, UnreadableBoardsStopTheLoadFromTrimming)
+{
+    const QUuid boardID = QUuid::createUuid();
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 5; ++i) {
+        items << clip(QString("kept %1").arg(i), 100 - i);
+        items.last().collectionID = boardID;
+    }
+    items << clip("loose 1", 50) << clip("loose 2", 49) << clip("loose 3", 48);
+    writeSealed("history.json", encodeClipboardItems(items));
+    writeFile("collections.json", "PNDR1 damaged beyond repair");
+    preferences.setValue("historyLimit", QVariant::fromValue<qint64>(2));
+
+    auto manager = makeManager();
+    EXPECT_EQ(manager->items().size(), 8);
+    manager->enforceHistoryLimit();
+    EXPECT_EQ(contents(manager->items()),
+              (QStringList{"kept 0", "kept 1", "kept 2", "kept 3", "kept 4", "loose 1", "loose 2"}));
+}
+
+TEST_F(ClipboardManagerTest, ReadableBoardsLetTheLoadTrim)
+{
+    ClipboardCollection keeps;
+    keeps.name = "Keeps";
+    writeSealed("collections.json", encodeClipboardCollections({keeps}));
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 4; ++i) {
+        items << clip(QString("kept %1").arg(i), 100 - i);
+        items.last().collectionID = keeps.id;
+    }
+    items << clip("loose 1", 50) << clip("loose 2", 49) << clip("loose 3", 48);
+    writeSealed("history.json", encodeClipboardItems(items));
+    preferences.setValue("historyLimit", QVariant::fromValue<qint64>(1));
+    auto manager = makeManager();
+    EXPECT_EQ(contents(manager->items()), (QStringList{"kept 0", "kept 1", "kept 2", "kept 3", "loose 1"}));
+}

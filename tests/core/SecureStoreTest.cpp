@@ -1,0 +1,234 @@
+#include "core/SecureStore.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace pindra;
+
+namespace {
+
+const QString kAccount = SecureStore::kAccount;
+const QString kService = SecureStore::kService;
+const QString kOld = SecureStore::kLegacyService;
+
+QByteArray keyOf(char fill) { return QByteArray(32, fill); }
+
+Error keyUnavailable() { return SecureStore::error(SecureStore::StoreError::keyUnavailable); }
+Error malformed() { return SecureStore::error(SecureStore::StoreError::malformedPayload); }
+
+} // namespace
+
+TEST(SecureStoreTest, SealsWithFreshNonceAndOpens)
+{
+    FakeSecretStore secrets;
+    SecureStore store(secrets);
+    const QByteArray plain = "[{\"id\":1}]";
+    auto a = store.encrypt(plain);
+    auto b = store.encrypt(plain);
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(b.ok());
+    EXPECT_TRUE(a->startsWith("PNDR1"));
+    EXPECT_EQ(a->size(), plain.size() + 33);
+    EXPECT_NE(*a, *b);
+    EXPECT_EQ(*store.decrypt(*a), plain);
+    EXPECT_EQ(*store.decrypt(*b), plain);
+
+    auto empty = store.encrypt({});
+    ASSERT_TRUE(empty.ok());
+    EXPECT_EQ(empty->size(), 33);
+    auto opened = store.decrypt(*empty);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(opened->isEmpty());
+}
+
+TEST(SecureStoreTest, EnvelopeShapes)
+{
+    FakeSecretStore secrets;
+    SecureStore store(secrets);
+    ASSERT_TRUE(store.encryptionKey().ok());
+
+    EXPECT_FALSE(SecureStore::isEncrypted("PNDR1"));
+    EXPECT_TRUE(SecureStore::isEncrypted("PNDR1x"));
+    EXPECT_EQ(store.decrypt("PNDR1").error(), malformed());
+    EXPECT_EQ(store.decrypt(QByteArray("PNDR1") + QByteArray(27, 'a')).error(),
+              SecureStore::error(SecureStore::CipherError::incorrectParameterSize));
+    // 28 bytes is an empty ciphertext: it opens only with a matching tag.
+    EXPECT_EQ(store.decrypt(QByteArray("PNDR1") + QByteArray(28, 'a')).error(),
+              SecureStore::error(SecureStore::CipherError::authenticationFailure));
+}
+
+TEST(SecureStoreTest, AnyFlippedBitFailsAuthentication)
+{
+    FakeSecretStore secrets;
+    SecureStore store(secrets);
+    const QByteArray sealed = *store.encrypt("secret text");
+    for (int byte = 5; byte < sealed.size(); ++byte) {
+        QByteArray damaged = sealed;
+        damaged[byte] = char(damaged[byte] ^ 0x01);
+        auto opened = store.decrypt(damaged);
+        ASSERT_FALSE(opened.ok()) << "byte " << byte;
+        EXPECT_EQ(opened.error(), SecureStore::error(SecureStore::CipherError::authenticationFailure));
+    }
+}
+
+TEST(SecureStoreTest, AnotherKeyFailsWithTheCipherErrorNotMalformed)
+{
+    FakeSecretStore secrets;
+    secrets.put(kService, kAccount, keyOf('a'));
+    SecureStore first(secrets);
+    const QByteArray sealed = *first.encrypt("x");
+
+    FakeSecretStore otherSecrets;
+    otherSecrets.put(kService, kAccount, keyOf('b'));
+    SecureStore second(otherSecrets);
+    EXPECT_EQ(second.decrypt(sealed).error(), SecureStore::error(SecureStore::CipherError::authenticationFailure));
+}
+
+TEST(SecureStoreTest, PlainBytesAreRefusedWithoutMakingAKey)
+{
+    FakeSecretStore secrets;
+    SecureStore store(secrets);
+    EXPECT_EQ(store.decrypt("[{\"id\": \"x\"}]").error(), malformed());
+    EXPECT_TRUE(secrets.calls().isEmpty());
+    EXPECT_EQ(secrets.secretCount(), 0);
+}
+
+TEST(SecureStoreTest, KeyLookupOrder)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> current;
+        std::optional<QByteArray> old;
+        QByteArray expectedKey; // empty: a new random key
+        bool oldKept;
+    };
+    const Case cases[] = {
+        {"current wins, old untouched", keyOf('c'), keyOf('o'), keyOf('c'), true},
+        {"old is moved", std::nullopt, keyOf('o'), keyOf('o'), false},
+        {"wrong length current is replaced by old", QByteArray(16, 'x'), keyOf('o'), keyOf('o'), false},
+        {"nothing: new key", std::nullopt, std::nullopt, {}, false},
+        {"wrong length current, no old: new key", QByteArray(31, 'x'), std::nullopt, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSecretStore secrets;
+        if (c.current)
+            secrets.put(kService, kAccount, *c.current);
+        if (c.old)
+            secrets.put(kOld, kAccount, *c.old);
+        SecureStore store(secrets);
+        auto key = store.encryptionKey();
+        ASSERT_TRUE(key.ok());
+        EXPECT_EQ(key->size(), 32);
+        if (!c.expectedKey.isEmpty()) {
+            EXPECT_EQ(*key, c.expectedKey);
+        }
+        EXPECT_EQ(secrets.secret(kService, kAccount), *key);
+        EXPECT_EQ(secrets.secret(kOld, kAccount).has_value(), c.oldKept);
+
+        // Cached: the secret store is not asked again.
+        secrets.clearCalls();
+        EXPECT_EQ(*store.encryptionKey(), *key);
+        EXPECT_TRUE(secrets.calls().isEmpty());
+    }
+}
+
+TEST(SecureStoreTest, MigrationLogsAndNextLaunchFindsTheNewItem)
+{
+    FakeSecretStore secrets;
+    secrets.put(kOld, kAccount, keyOf('o'));
+    {
+        test::LogCapture log;
+        SecureStore store(secrets);
+        ASSERT_TRUE(store.encryptionKey().ok());
+        const auto entries = log.entries(QStringLiteral("com.pindra.app"));
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].message, "Migrated history encryption key to the renamed keyring service");
+    }
+    SecureStore nextLaunch(secrets);
+    secrets.clearCalls();
+    EXPECT_EQ(*nextLaunch.encryptionKey(), keyOf('o'));
+    EXPECT_EQ(secrets.calls(), QStringList{"read " + kService + "/" + kAccount});
+}
+
+TEST(SecureStoreTest, FailedMigrationKeepsUsingTheOldKey)
+{
+    FakeSecretStore secrets;
+    secrets.put(kOld, kAccount, keyOf('o'));
+    secrets.failStores = true;
+    test::LogCapture log;
+    SecureStore store(secrets);
+    EXPECT_EQ(*store.encryptionKey(), keyOf('o'));
+    EXPECT_EQ(secrets.secret(kOld, kAccount), keyOf('o'));
+    const auto entries = log.entries(QStringLiteral("com.pindra.app"));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].message, "Could not migrate the encryption key; continuing to use the original");
+}
+
+TEST(SecureStoreTest, FailedLookupNeverMakesOrReplacesAKey)
+{
+    FakeSecretStore secrets;
+    secrets.put(kService, kAccount, keyOf('c'));
+    secrets.failReads = true;
+    SecureStore store(secrets);
+
+    auto sealed = store.encrypt("x");
+    ASSERT_FALSE(sealed.ok());
+    EXPECT_EQ(sealed.error(), keyUnavailable());
+    EXPECT_EQ(store.decrypt(QByteArray("PNDR1") + QByteArray(40, 'a')).error(), keyUnavailable());
+    for (const QString& call : secrets.calls())
+        EXPECT_TRUE(call.startsWith("read ")) << call.toStdString();
+    EXPECT_EQ(secrets.secret(kService, kAccount), keyOf('c'));
+
+    // Once the keyring answers, the stored key is used, not a new one.
+    secrets.failReads = false;
+    EXPECT_EQ(*store.encryptionKey(), keyOf('c'));
+}
+
+TEST(SecureStoreTest, KeyThatCannotBeStoredIsNotCached)
+{
+    FakeSecretStore secrets;
+    secrets.failStores = true;
+    SecureStore store(secrets);
+    EXPECT_EQ(store.encryptionKey().error(), keyUnavailable());
+    secrets.failStores = false;
+    auto key = store.encryptionKey();
+    ASSERT_TRUE(key.ok());
+    EXPECT_EQ(secrets.secret(kService, kAccount), *key);
+}
+
+TEST(SecureStoreTest, ResetThrowsTheKeyAway)
+{
+    FakeSecretStore secrets;
+    secrets.put(kOld, kAccount, keyOf('o'));
+    secrets.failStores = true; // the old item stays where it is
+    SecureStore store(secrets);
+    const QByteArray sealed = *store.encrypt("before");
+    secrets.failStores = false;
+
+    store.resetKey();
+    EXPECT_FALSE(secrets.secret(kService, kAccount).has_value());
+    EXPECT_FALSE(secrets.secret(kOld, kAccount).has_value());
+
+    const QByteArray after = *store.encrypt("after");
+    EXPECT_EQ(*store.decrypt(after), "after");
+    EXPECT_FALSE(store.decrypt(sealed).ok());
+}
+
+TEST(SecureStoreTest, ConcurrentFirstCallersShareOneKey)
+{
+    FakeSecretStore secrets;
+    SecureStore store(secrets);
+    QByteArray keys[8];
+    std::vector<std::thread> threads;
+    for (auto& key : keys)
+        threads.emplace_back([&] { key = *store.encryptionKey(); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& key : keys)
+        EXPECT_EQ(key, keys[0]);
+    EXPECT_EQ(secrets.secretCount(), 1);
+}

@@ -1,0 +1,291 @@
+#include "platform/SecretStore.h"
+
+#include "platform/linux/FileSecretStore.h"
+#include "platform/linux/LibsecretStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <libsecret/secret.h>
+#include <rapidjson/document.h>
+
+#include <sys/stat.h>
+
+namespace pindra {
+
+static void PrintTo(SecretStore::LookupStatus status, std::ostream* out)
+{
+    const char* names[] = {"Found", "NotFound", "Failed"};
+    *out << names[int(status)];
+}
+
+namespace {
+
+using Status_ = SecretStore::LookupStatus;
+
+// 32 bytes as a key is made of, with zero bytes inside and at the end.
+QByteArray binaryKey(char seed)
+{
+    QByteArray key(32, '\0');
+    for (int i = 0; i < key.size(); ++i)
+        key[i] = char(i % 3 == 0 ? 0 : seed + i * 7);
+    return key;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void writePlain(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+class FileSecretStoreTest : public ::testing::Test {
+protected:
+    // The store folder does not exist until the first secret is stored.
+    QString folder() const { return m_home.path() + QStringLiteral("/Pindra"); }
+    QString file() const { return folder() + QStringLiteral("/secrets.json"); }
+    void seed(const QByteArray& json)
+    {
+        QDir().mkpath(folder());
+        writePlain(file(), json);
+    }
+
+    QTemporaryDir m_home;
+};
+
+TEST_F(FileSecretStoreTest, StoresBinarySecretsAsBase64InAPrivateFile)
+{
+    FileSecretStore store(folder());
+    const QByteArray key = binaryKey('a');
+    ASSERT_TRUE(store.store(QStringLiteral("com.pindra.app"), QStringLiteral("history"), key).ok());
+    ASSERT_TRUE(store.store(QStringLiteral("com.pindra.app"), QStringLiteral("snippets"), "s").ok());
+    ASSERT_TRUE(store.store(QStringLiteral("other"), QStringLiteral("history"), "o").ok());
+
+    rapidjson::Document document;
+    const QByteArray json = contentsOf(file());
+    document.Parse(json.constData(), size_t(json.size()));
+    ASSERT_FALSE(document.HasParseError());
+    ASSERT_TRUE(document.IsObject());
+    ASSERT_EQ(document.MemberCount(), 2u);
+    const auto& app = document["com.pindra.app"];
+    ASSERT_TRUE(app.IsObject());
+    ASSERT_EQ(app.MemberCount(), 2u);
+    EXPECT_EQ(QByteArray(app["history"].GetString()), key.toBase64());
+    EXPECT_STREQ(app["snippets"].GetString(), "cw==");
+    EXPECT_STREQ(document["other"]["history"].GetString(), "bw==");
+
+    struct stat info {};
+    ::stat(QFile::encodeName(file()).constData(), &info);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
+
+    const SecretStore::Lookup read = FileSecretStore(folder()).read(QStringLiteral("com.pindra.app"), QStringLiteral("history"));
+    EXPECT_EQ(read.status, Status_::Found);
+    EXPECT_EQ(read.secret, key);
+}
+
+TEST_F(FileSecretStoreTest, ReadTellsNotFoundFromFailed)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> file;
+        Status_ expected;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, Status_::NotFound},
+        {"other service", QByteArray(R"({"other": {"history": "AAEC"}})"), Status_::NotFound},
+        {"other account", QByteArray(R"({"svc": {"other": "AAEC"}})"), Status_::NotFound},
+        {"present", QByteArray(R"({"svc": {"history": "AAEC"}})"), Status_::Found},
+        {"not JSON", QByteArray(R"({"svc": {"history": "AAEC"})"), Status_::Failed},
+        {"empty file", QByteArray(""), Status_::Failed},
+        {"top level is an array", QByteArray(R"([{"svc": {"history": "AAEC"}}])"), Status_::Failed},
+        {"service is a text", QByteArray(R"({"svc": "AAEC"})"), Status_::Failed},
+        // Even a malformed entry of another service makes the file untrustworthy.
+        {"other service malformed", QByteArray(R"({"svc": {}, "x": 1})"), Status_::Failed},
+        {"secret is a number", QByteArray(R"({"svc": {"history": 12}})"), Status_::Failed},
+        {"secret not Base64", QByteArray(R"({"svc": {"history": "**not base64**"}})"), Status_::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        if (c.file)
+            seed(*c.file);
+        const SecretStore::Lookup lookup = FileSecretStore(folder()).read(QStringLiteral("svc"), QStringLiteral("history"));
+        EXPECT_EQ(lookup.status, c.expected);
+        if (c.expected == Status_::Found) {
+            EXPECT_EQ(lookup.secret, QByteArray("\x00\x01\x02", 3));
+        }
+        if (c.expected == Status_::Failed) {
+            EXPECT_FALSE(lookup.errorMessage.isEmpty());
+        }
+    }
+}
+
+TEST_F(FileSecretStoreTest, ChangesAreRefusedWhenTheFileCannotBeUnderstood)
+{
+    const QByteArray corrupt[] = {
+        R"({"svc": {"history": "AAEC"})",
+        R"({"svc": ["AAEC"]})",
+    };
+    for (const QByteArray& original : corrupt) {
+        SCOPED_TRACE(original.toStdString());
+        seed(original);
+        FileSecretStore store(folder());
+        EXPECT_FALSE(store.store(QStringLiteral("svc"), QStringLiteral("history"), "new").ok());
+        EXPECT_FALSE(store.remove(QStringLiteral("svc"), QStringLiteral("history")).ok());
+        EXPECT_EQ(contentsOf(file()), original);
+    }
+}
+
+TEST_F(FileSecretStoreTest, ChangesKeepEveryOtherEntryAsItWas)
+{
+    // An entry that is not valid Base64 still belongs to someone: kept verbatim.
+    seed(R"({"a": {"one": "AAEC", "two": "??"}, "b": {"one": "b25l"}})");
+    FileSecretStore store(folder());
+
+    ASSERT_TRUE(store.store(QStringLiteral("b"), QStringLiteral("one"), "replaced").ok());
+    ASSERT_TRUE(store.store(QStringLiteral("c"), QStringLiteral("new"), "added").ok());
+    ASSERT_TRUE(store.remove(QStringLiteral("a"), QStringLiteral("one")).ok());
+
+    EXPECT_EQ(store.read(QStringLiteral("a"), QStringLiteral("one")).status, Status_::NotFound);
+    EXPECT_EQ(store.read(QStringLiteral("a"), QStringLiteral("two")).status, Status_::Failed);
+    EXPECT_EQ(store.read(QStringLiteral("b"), QStringLiteral("one")).secret, "replaced");
+    EXPECT_EQ(store.read(QStringLiteral("c"), QStringLiteral("new")).secret, "added");
+    EXPECT_TRUE(contentsOf(file()).contains(R"("two": "??")"));
+
+    // The last account of a service takes the service with it.
+    ASSERT_TRUE(store.remove(QStringLiteral("c"), QStringLiteral("new")).ok());
+    EXPECT_FALSE(contentsOf(file()).contains(R"("c")"));
+}
+
+TEST_F(FileSecretStoreTest, RemovingWhatIsNotThereSucceedsWithoutWriting)
+{
+    FileSecretStore store(folder());
+    EXPECT_TRUE(store.remove(QStringLiteral("svc"), QStringLiteral("history")).ok());
+    EXPECT_FALSE(QFile::exists(file()));
+}
+
+TEST(SecretStoreFactoryTest, ConfigurationChoosesTheBackend)
+{
+    const QByteArray previous = qgetenv("PINDRA_SECRET_STORE");
+    const bool wasSet = qEnvironmentVariableIsSet("PINDRA_SECRET_STORE");
+
+    qputenv("PINDRA_SECRET_STORE", "file");
+    const auto file = makeSecretStore(QStringLiteral("/nonexistent/Pindra"));
+    qputenv("PINDRA_SECRET_STORE", "keyring");
+    const auto keyring = makeSecretStore(QStringLiteral("/nonexistent/Pindra"));
+
+    if (wasSet)
+        qputenv("PINDRA_SECRET_STORE", previous);
+    else
+        qunsetenv("PINDRA_SECRET_STORE");
+
+    ASSERT_NE(dynamic_cast<FileSecretStore*>(file.get()), nullptr);
+    EXPECT_EQ(static_cast<FileSecretStore*>(file.get())->path(), QStringLiteral("/nonexistent/Pindra/secrets.json"));
+    EXPECT_NE(dynamic_cast<LibsecretStore*>(keyring.get()), nullptr);
+}
+
+// These talk to a real Secret Service: scripts/with-keyring.sh starts a
+// private, unlocked gnome-keyring and sets PINDRA_KEYRING_TEST=1, or points
+// the session bus nowhere and sets PINDRA_KEYRING_TEST=none.
+bool keyringTestIs(const char* mode)
+{
+    return qgetenv("PINDRA_KEYRING_TEST") == mode;
+}
+
+class LibsecretStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!keyringTestIs("1"))
+            GTEST_SKIP() << "needs scripts/with-keyring.sh";
+    }
+
+    // A service of its own per test, so runs never see each other's items.
+    const QString m_service = QStringLiteral("com.pindra.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    LibsecretStore m_store;
+};
+
+TEST_F(LibsecretStoreTest, BinarySecretRoundTripsAndIsReplaced)
+{
+    const QByteArray first = binaryKey('a');
+    const QByteArray second = binaryKey('q');
+
+    ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), first).ok());
+    SecretStore::Lookup read = m_store.read(m_service, QStringLiteral("history"));
+    ASSERT_EQ(read.status, Status_::Found) << read.errorMessage.toStdString();
+    EXPECT_EQ(read.secret, first);
+
+    const Status replaced = m_store.store(m_service, QStringLiteral("history"), second);
+    ASSERT_TRUE(replaced.ok()) << replaced.error().description.toStdString();
+    read = m_store.read(m_service, QStringLiteral("history"));
+    EXPECT_EQ(read.status, Status_::Found);
+    EXPECT_EQ(read.secret, second);
+
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("snippets")).status, Status_::NotFound);
+    EXPECT_EQ(m_store.read(m_service + QStringLiteral(".other"), QStringLiteral("history")).status, Status_::NotFound);
+}
+
+TEST_F(LibsecretStoreTest, RemoveDeletesOnlyThatAccountAndToleratesAbsence)
+{
+    ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    ASSERT_TRUE(m_store.store(m_service, QStringLiteral("snippets"), binaryKey('b')).ok());
+
+    EXPECT_TRUE(m_store.remove(m_service, QStringLiteral("history")).ok());
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("history")).status, Status_::NotFound);
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("snippets")).secret, binaryKey('b'));
+    EXPECT_TRUE(m_store.remove(m_service, QStringLiteral("history")).ok());
+    EXPECT_TRUE(m_store.remove(m_service, QStringLiteral("snippets")).ok());
+}
+
+// Run on a keyring of its own: the collection stays locked afterwards, as
+// only a prompt (which nobody can answer here) could unlock it again.
+class LibsecretStoreLockedTest : public LibsecretStoreTest {};
+
+TEST_F(LibsecretStoreLockedTest, ReadFailsInsteadOfReportingNotFound)
+{
+    ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+    ASSERT_NE(service, nullptr) << error->message;
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_NE(collection, nullptr) << (error ? error->message : "no default collection");
+    GList* objects = g_list_append(nullptr, collection);
+    const gint locked = secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
+    g_list_free(objects);
+    ASSERT_EQ(locked, 1) << (error ? error->message : "not locked");
+
+    const SecretStore::Lookup read = m_store.read(m_service, QStringLiteral("history"));
+
+    EXPECT_EQ(read.status, Status_::Failed);
+    EXPECT_FALSE(read.errorMessage.isEmpty());
+    g_object_unref(collection);
+    g_object_unref(service);
+}
+
+TEST(LibsecretStoreWithoutServiceTest, EveryOperationFails)
+{
+    if (!keyringTestIs("none"))
+        GTEST_SKIP() << "needs scripts/with-keyring.sh --no-service";
+    LibsecretStore store;
+    const SecretStore::Lookup read = store.read(QStringLiteral("com.pindra.test"), QStringLiteral("history"));
+    EXPECT_EQ(read.status, Status_::Failed);
+    EXPECT_FALSE(read.errorMessage.isEmpty());
+    EXPECT_FALSE(store.store(QStringLiteral("com.pindra.test"), QStringLiteral("history"), "x").ok());
+    EXPECT_FALSE(store.remove(QStringLiteral("com.pindra.test"), QStringLiteral("history")).ok());
+}
+
+} // namespace
+} // namespace pindra

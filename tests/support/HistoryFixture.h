@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/ClipboardManager.h"
+#include "core/SecureStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/fake/ManualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pindra::test {
+
+// Records every call the history store makes into its neighbours, in order.
+class RecordingHistoryServices final : public HotKeyRegistrar,
+                                       public ClipSearchIndexing,
+                                       public SemanticIndexing,
+                                       public ClipFormattingStore,
+                                       public DataEraseTargets {
+public:
+    QStringList calls;
+    std::optional<Error> clearError;
+
+    void registerHotKeys() override { calls << "registerHotKeys"; }
+    void rebuildIndex(const QList<ClipboardItem>& items) override
+    {
+        calls << QStringLiteral("rebuildIndex %1").arg(items.size());
+    }
+    void removeClip(const ClipboardItem& item) override { calls << "removeClip " + item.content; }
+    void deleteAllItems(std::function<void(std::optional<Error>)> done) override
+    {
+        calls << "deleteAllItems";
+        done(clearError);
+    }
+    void refresh(const QList<ClipboardItem>& items) override
+    {
+        calls << QStringLiteral("semantic %1").arg(items.size());
+    }
+    void removeClipFormatting(const QUuid&) override { calls << "removeClipFormatting"; }
+    void eraseSnippets() override { calls << "eraseSnippets"; }
+    void resetAppRules() override { calls << "resetAppRules"; }
+    void deleteBackupKey() override { calls << "deleteBackupKey"; }
+    void clearAIActivityLog() override { calls << "clearAIActivityLog"; }
+    void resetAIApprovals() override { calls << "resetAIApprovals"; }
+    void disableAIAccess() override { calls << "disableAIAccess"; }
+
+    HistoryServices services()
+    {
+        HistoryServices s;
+        s.hotKeys = this;
+        s.searchIndex = this;
+        s.semanticIndex = this;
+        s.formatting = this;
+        s.eraseTargets = this;
+        return s;
+    }
+};
+
+// A history store over a temporary data folder, fake secrets, preferences,
+// time and a storage executor that runs when the test says so.
+class HistoryFixture : public ::testing::Test {
+public:
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    SecureStore secureStore{secrets};
+    InMemoryPreferences preferences;
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    ManualExecutor executor;
+    NotificationCenter notifications;
+    RecordingHistoryServices recorder;
+    ClipContentServices* content = nullptr;
+
+    QString dataHome() const { return dir.path(); }
+    QString storeFolder() const { return dir.filePath(QStringLiteral("Pindra")); }
+    QString storePath(const QString& name) const { return QDir(storeFolder()).filePath(name); }
+
+    std::unique_ptr<ClipboardManager> makeManager()
+    {
+        HistoryServices services = recorder.services();
+        services.content = content;
+        return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
+            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services});
+    }
+
+    static ClipboardItem clip(const QString& content, double time, bool pinned = false)
+    {
+        ClipboardItem item;
+        item.content = content;
+        item.timestamp = Date::fromReferenceSeconds(time);
+        item.isPinned = pinned;
+        return item;
+    }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(storePath(name)).path());
+        QFile file(storePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void writeSealed(const QString& name, const QByteArray& json) { writeFile(name, *secureStore.encrypt(json)); }
+
+    QByteArray readFile(const QString& name) const
+    {
+        QFile file(storePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The plain JSON of a sealed file, or empty when it does not open.
+    QByteArray openFile(const QString& name)
+    {
+        auto plain = secureStore.decrypt(readFile(name));
+        return plain.ok() ? *plain : QByteArray();
+    }
+    QList<ClipboardItem> storedItems(const QString& name = QStringLiteral("history.json"))
+    {
+        auto decoded = decodeClipboardItems(openFile(name));
+        return decoded.ok() ? *decoded : QList<ClipboardItem>();
+    }
+    bool exists(const QString& name) const { return QFile::exists(storePath(name)); }
+    QStringList storeEntries() const
+    {
+        return QDir(storeFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+} // namespace pindra::test
