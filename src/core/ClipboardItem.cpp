@@ -2,7 +2,14 @@
 
 #include <QHashFunctions>
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include <cstring>
+#include <limits>
+#include <string>
+#include <unordered_map>
 
 namespace pindra {
 
@@ -24,8 +31,8 @@ std::optional<ClipboardType> typeFromName(std::string_view raw)
     return std::nullopt;
 }
 
-// Decoding builds on records whose id is set from the file: a fresh random
-// UUID per record (the default) would cost a system call each.
+// Decoding starts from records without an id: the default draws a random
+// UUID for every record only to overwrite it with the stored one.
 ClipTag blankTag()
 {
     return ClipTag{QUuid(), QString(), QString()};
@@ -42,7 +49,7 @@ const ClipboardItem& blankItem()
 }
 
 // The members of a clip's JSON object.
-enum class Key {
+enum class Field {
     unknown, id, content, title, type, timestamp, isPinned, isDeleted, isSensitive, isOneTimeCode, useCount,
     lastUsedAt, linkTitle, linkDescription, linkMetadataImageUrl, linkMetadataData, linkIconFileName,
     linkSiteName, linkPreviewRevision, sourceAppBundleID, sourceAppName, sourceURL, sourceTitle, language,
@@ -50,223 +57,670 @@ enum class Key {
 };
 
 // Dispatch on the name's length first, so most names cost one memcmp.
-Key keyOf(const rapidjson::Value& name)
+Field fieldOf(std::string_view name)
 {
-    const char* s = name.GetString();
-    const size_t n = name.GetStringLength();
-    auto is = [s, n]<size_t N>(const char(&key)[N]) { return n == N - 1 && std::memcmp(s, key, N - 1) == 0; };
-    switch (n) {
+    auto is = [name]<size_t N>(const char(&key)[N]) {
+        return name.size() == N - 1 && std::memcmp(name.data(), key, N - 1) == 0;
+    };
+    switch (name.size()) {
     case 2:
-        if (is("id")) return Key::id;
+        if (is("id")) return Field::id;
         break;
     case 4:
-        if (is("type")) return Key::type;
-        if (is("tags")) return Key::tags;
+        if (is("type")) return Field::type;
+        if (is("tags")) return Field::tags;
         break;
     case 5:
-        if (is("title")) return Key::title;
+        if (is("title")) return Field::title;
         break;
     case 7:
-        if (is("content")) return Key::content;
+        if (is("content")) return Field::content;
         break;
     case 8:
-        if (is("isPinned")) return Key::isPinned;
-        if (is("useCount")) return Key::useCount;
-        if (is("language")) return Key::language;
+        if (is("isPinned")) return Field::isPinned;
+        if (is("useCount")) return Field::useCount;
+        if (is("language")) return Field::language;
         break;
     case 9:
-        if (is("timestamp")) return Key::timestamp;
-        if (is("isDeleted")) return Key::isDeleted;
-        if (is("linkTitle")) return Key::linkTitle;
-        if (is("sourceURL")) return Key::sourceURL;
+        if (is("timestamp")) return Field::timestamp;
+        if (is("isDeleted")) return Field::isDeleted;
+        if (is("linkTitle")) return Field::linkTitle;
+        if (is("sourceURL")) return Field::sourceURL;
         break;
     case 10:
-        if (is("lastUsedAt")) return Key::lastUsedAt;
+        if (is("lastUsedAt")) return Field::lastUsedAt;
         break;
     case 11:
-        if (is("isSensitive")) return Key::isSensitive;
-        if (is("hasRichText")) return Key::hasRichText;
-        if (is("sourceTitle")) return Key::sourceTitle;
+        if (is("isSensitive")) return Field::isSensitive;
+        if (is("hasRichText")) return Field::hasRichText;
+        if (is("sourceTitle")) return Field::sourceTitle;
         break;
     case 12:
-        if (is("linkSiteName")) return Key::linkSiteName;
-        if (is("collectionID")) return Key::collectionID;
+        if (is("linkSiteName")) return Field::linkSiteName;
+        if (is("collectionID")) return Field::collectionID;
         break;
     case 13:
-        if (is("isOneTimeCode")) return Key::isOneTimeCode;
-        if (is("sourceAppName")) return Key::sourceAppName;
-        if (is("extractedText")) return Key::extractedText;
-        if (is("richTextLabel")) return Key::richTextLabel;
+        if (is("isOneTimeCode")) return Field::isOneTimeCode;
+        if (is("sourceAppName")) return Field::sourceAppName;
+        if (is("extractedText")) return Field::extractedText;
+        if (is("richTextLabel")) return Field::richTextLabel;
         break;
     case 14:
-        if (is("barcodePayload")) return Key::barcodePayload;
+        if (is("barcodePayload")) return Field::barcodePayload;
         break;
     case 15:
-        if (is("linkDescription")) return Key::linkDescription;
+        if (is("linkDescription")) return Field::linkDescription;
         break;
     case 16:
-        if (is("linkMetadataData")) return Key::linkMetadataData;
-        if (is("linkIconFileName")) return Key::linkIconFileName;
+        if (is("linkMetadataData")) return Field::linkMetadataData;
+        if (is("linkIconFileName")) return Field::linkIconFileName;
         break;
     case 17:
-        if (is("sourceAppBundleID")) return Key::sourceAppBundleID;
+        if (is("sourceAppBundleID")) return Field::sourceAppBundleID;
         break;
     case 19:
-        if (is("linkPreviewRevision")) return Key::linkPreviewRevision;
+        if (is("linkPreviewRevision")) return Field::linkPreviewRevision;
         break;
     case 20:
-        if (is("linkMetadataImageUrl")) return Key::linkMetadataImageUrl;
+        if (is("linkMetadataImageUrl")) return Field::linkMetadataImageUrl;
         break;
     default:
         break;
     }
-    return Key::unknown;
+    return Field::unknown;
 }
 
-// Reads `object` into `item` (which starts as blankItem()) in one pass over
-// its members. The last of repeated keys wins, a null included.
-void decodeItem(const rapidjson::Value& object, ClipboardItem& item, JsonReader& reader)
+const char* expectedType(Field field)
 {
-    if (!object.IsObject()) {
-        reader.fail(json::makeError(json::wrongType, QStringLiteral("expected an object")));
-        return;
+    switch (field) {
+    case Field::id:
+    case Field::collectionID:
+        return "UUID text";
+    case Field::timestamp:
+    case Field::lastUsedAt:
+        return "a date (a number)";
+    case Field::isPinned:
+    case Field::isDeleted:
+    case Field::isSensitive:
+    case Field::isOneTimeCode:
+    case Field::hasRichText:
+        return "a Boolean";
+    case Field::useCount:
+    case Field::linkPreviewRevision:
+        return "an integer";
+    case Field::linkMetadataData:
+        return "Base64 text";
+    case Field::tags:
+        return "an array";
+    default:
+        return "text";
     }
-    enum Required : unsigned { hasId = 1, hasContent = 2, hasType = 4, hasTimestamp = 8, hasPinned = 16 };
-    unsigned seen = 0;
-    auto mark = [&seen](Required bit, bool present) { seen = present ? (seen | bit) : (seen & ~unsigned(bit)); };
+}
 
-    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-        const rapidjson::Value& value = it->value;
-        switch (keyOf(it->name)) {
-        case Key::unknown:
-            break;
-        case Key::id: {
-            std::optional<QUuid> id = reader.read<QUuid>(value, "id");
-            item.id = id.value_or(QUuid());
-            mark(hasId, id.has_value());
+enum class TagField { unknown, id, name, colorHex };
+
+TagField tagFieldOf(std::string_view name)
+{
+    if (name == "id")
+        return TagField::id;
+    if (name == "name")
+        return TagField::name;
+    if (name == "colorHex")
+        return TagField::colorHex;
+    return TagField::unknown;
+}
+
+// One JSON scalar as the parser reports it.
+struct Scalar {
+    enum Kind { null, boolean, integer, hugeInteger, real, text };
+    Kind kind = null;
+    bool boolean_ = false;
+    qint64 integer_ = 0;
+    double real_ = 0.0; // also holds hugeInteger
+    std::string_view text_;
+};
+
+QString fromUtf8(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Application names, languages and tag names repeat across thousands of
+// clips; they share one QString instead of one allocation each.
+class TextCache {
+public:
+    QString text(std::string_view bytes)
+    {
+        if (bytes.size() > kLongest)
+            return fromUtf8(bytes);
+        if (auto it = m_texts.find(bytes); it != m_texts.end())
+            return it->second;
+        QString text = fromUtf8(bytes);
+        if (m_texts.size() < kMostEntries)
+            m_texts.emplace(std::string(bytes), text);
+        return text;
+    }
+
+private:
+    static constexpr size_t kLongest = 64;
+    static constexpr size_t kMostEntries = 4096;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
+
+// Decodes clips straight from the parser's events: no DOM for the history
+// file, one pass, one conversion per text. The same handler reads a DOM value
+// through Value::Accept, so both paths apply the same rules. Repeated keys:
+// the last one wins, a null included.
+class ClipDecoder {
+public:
+    enum class Mode { list, item, tag };
+
+    explicit ClipDecoder(Mode mode, qsizetype expectedItems = 0) : m_mode(mode)
+    {
+        if (mode == Mode::list)
+            m_items.reserve(expectedItems);
+        m_state = State::start;
+    }
+
+    bool failed() const { return m_error.has_value(); }
+    const Error& error() const { return *m_error; }
+    QList<ClipboardItem> takeItems() { return std::move(m_items); }
+    ClipboardItem takeItem() { return std::move(m_items.front()); }
+    ClipTag takeTag() { return std::move(m_tag); }
+
+    // The RapidJSON handler interface.
+    bool Null() { return scalar(Scalar{}); }
+    bool Bool(bool value)
+    {
+        Scalar scalar_;
+        scalar_.kind = Scalar::boolean;
+        scalar_.boolean_ = value;
+        return scalar(scalar_);
+    }
+    bool Int(int value) { return integer(value); }
+    bool Int64(int64_t value) { return integer(value); }
+    bool Uint(unsigned value) { return integer(value); }
+    bool Uint64(uint64_t value)
+    {
+        if (value <= uint64_t(std::numeric_limits<qint64>::max()))
+            return integer(qint64(value));
+        Scalar scalar_;
+        scalar_.kind = Scalar::hugeInteger;
+        scalar_.real_ = double(value);
+        return scalar(scalar_);
+    }
+    bool Double(double value)
+    {
+        Scalar scalar_;
+        scalar_.kind = Scalar::real;
+        scalar_.real_ = value;
+        return scalar(scalar_);
+    }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; } // never asked for
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        Scalar scalar_;
+        scalar_.kind = Scalar::text;
+        scalar_.text_ = std::string_view(text, length);
+        return scalar(scalar_);
+    }
+
+    bool StartObject()
+    {
+        if (m_skipDepth > 0) {
+            ++m_skipDepth;
+            return true;
+        }
+        switch (m_state) {
+        case State::start:
+            if (m_mode == Mode::list)
+                return fail(json::makeError(json::wrongType, QStringLiteral("expected an array of clips")));
+            if (m_mode == Mode::tag)
+                return beginTag();
+            return beginClip();
+        case State::list:
+            return beginClip();
+        case State::clip:
+            return nested(m_field == Field::unknown, expectedType(m_field));
+        case State::tags:
+            return beginTag();
+        case State::tag:
+            return nested(m_tagField == TagField::unknown, m_tagField == TagField::id ? "UUID text" : "text");
+        case State::done:
             break;
         }
-        case Key::content: {
-            std::optional<QString> content = reader.read<QString>(value, "content");
-            mark(hasContent, content.has_value());
-            item.content = content ? std::move(*content) : QString();
-            break;
+        return false;
+    }
+
+    bool Key(const char* name, rapidjson::SizeType length, bool)
+    {
+        if (m_skipDepth > 0)
+            return true;
+        if (m_state == State::clip)
+            m_field = fieldOf(std::string_view(name, length));
+        else
+            m_tagField = tagFieldOf(std::string_view(name, length));
+        return true;
+    }
+
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (m_skipDepth > 0) {
+            --m_skipDepth;
+            return true;
         }
-        case Key::title:
-            item.title = reader.read<QString>(value, "title");
-            break;
-        case Key::type:
-            if (value.IsString()) {
-                std::optional<ClipboardType> type = typeFromName(json::stringView(value));
-                if (!type) {
-                    reader.failInvalid("type", QStringLiteral("unknown value \"%1\"")
-                                                   .arg(QString::fromUtf8(value.GetString(),
-                                                                          qsizetype(value.GetStringLength()))));
-                }
-                item.type = type.value_or(ClipboardType::text);
-                mark(hasType, type.has_value());
-            } else {
-                if (!value.IsNull())
-                    reader.failWrongType("type", "text");
-                mark(hasType, false);
+        return m_state == State::clip ? endClip() : endTag();
+    }
+
+    bool StartArray()
+    {
+        if (m_skipDepth > 0) {
+            ++m_skipDepth;
+            return true;
+        }
+        switch (m_state) {
+        case State::start:
+            if (m_mode == Mode::list) {
+                m_state = State::list;
+                return true;
             }
-            break;
-        case Key::timestamp: {
-            std::optional<Date> timestamp = reader.read<Date>(value, "timestamp");
-            item.timestamp = timestamp.value_or(Date());
-            mark(hasTimestamp, timestamp.has_value());
-            break;
-        }
-        case Key::isPinned: {
-            std::optional<bool> pinned = reader.read<bool>(value, "isPinned");
-            item.isPinned = pinned.value_or(false);
-            mark(hasPinned, pinned.has_value());
-            break;
-        }
-        case Key::isDeleted:
-            item.isDeleted = reader.read<bool>(value, "isDeleted").value_or(false);
-            break;
-        case Key::isSensitive:
-            item.isSensitive = reader.read<bool>(value, "isSensitive").value_or(false);
-            break;
-        case Key::isOneTimeCode:
-            item.isOneTimeCode = reader.read<bool>(value, "isOneTimeCode").value_or(false);
-            break;
-        case Key::useCount:
-            item.useCount = reader.read<qint64>(value, "useCount").value_or(0);
-            break;
-        case Key::lastUsedAt:
-            item.lastUsedAt = reader.read<Date>(value, "lastUsedAt");
-            break;
-        case Key::linkTitle:
-            item.linkTitle = reader.read<QString>(value, "linkTitle");
-            break;
-        case Key::linkDescription:
-            item.linkDescription = reader.read<QString>(value, "linkDescription");
-            break;
-        case Key::linkMetadataImageUrl:
-            item.linkMetadataImageUrl = reader.read<QString>(value, "linkMetadataImageUrl");
-            break;
-        case Key::linkMetadataData:
-            item.linkMetadataData = reader.read<QByteArray>(value, "linkMetadataData");
-            break;
-        case Key::linkIconFileName:
-            item.linkIconFileName = reader.read<QString>(value, "linkIconFileName");
-            break;
-        case Key::linkSiteName:
-            item.linkSiteName = reader.read<QString>(value, "linkSiteName");
-            break;
-        case Key::linkPreviewRevision:
-            item.linkPreviewRevision = reader.read<qint64>(value, "linkPreviewRevision");
-            break;
-        case Key::sourceAppBundleID:
-            item.sourceAppBundleID = reader.read<QString>(value, "sourceAppBundleID");
-            break;
-        case Key::sourceAppName:
-            item.sourceAppName = reader.read<QString>(value, "sourceAppName");
-            break;
-        case Key::sourceURL:
-            item.sourceURL = reader.read<QString>(value, "sourceURL");
-            break;
-        case Key::sourceTitle:
-            item.sourceTitle = reader.read<QString>(value, "sourceTitle");
-            break;
-        case Key::language:
-            item.language = reader.read<QString>(value, "language");
-            break;
-        case Key::extractedText:
-            item.extractedText = reader.read<QString>(value, "extractedText");
-            break;
-        case Key::barcodePayload:
-            item.barcodePayload = reader.read<QString>(value, "barcodePayload");
-            break;
-        case Key::hasRichText:
-            item.hasRichText = reader.read<bool>(value, "hasRichText").value_or(false);
-            break;
-        case Key::richTextLabel:
-            item.richTextLabel = reader.read<QString>(value, "richTextLabel");
-            break;
-        case Key::collectionID:
-            item.collectionID = reader.read<QUuid>(value, "collectionID");
-            break;
-        case Key::tags:
-            item.tags = reader.readList<ClipTag>(value, "tags", clipTagFromJson).value_or(QList<ClipTag>());
+            return fail(json::makeError(json::wrongType, QStringLiteral("expected an object")));
+        case State::list:
+        case State::tags:
+            return fail(json::makeError(json::wrongType, QStringLiteral("expected an object")));
+        case State::clip:
+            if (m_field == Field::tags) {
+                m_items.back().tags.clear();
+                m_tagIndex = 0;
+                m_state = State::tags;
+                return true;
+            }
+            return nested(m_field == Field::unknown, expectedType(m_field));
+        case State::tag:
+            return nested(m_tagField == TagField::unknown, m_tagField == TagField::id ? "UUID text" : "text");
+        case State::done:
             break;
         }
-        if (!reader.ok())
-            return;
+        return false;
     }
 
-    if (!(seen & hasId))
-        reader.failMissing("id");
-    else if (!(seen & hasContent))
-        reader.failMissing("content");
-    else if (!(seen & hasType))
-        reader.failMissing("type");
-    else if (!(seen & hasTimestamp))
-        reader.failMissing("timestamp");
-    else if (!(seen & hasPinned))
-        reader.failMissing("isPinned");
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (m_skipDepth > 0) {
+            --m_skipDepth;
+            return true;
+        }
+        m_state = m_state == State::tags ? State::clip : State::done;
+        return true;
+    }
+
+private:
+    enum class State { start, list, clip, tags, tag, done };
+    enum Required : unsigned { hasId = 1, hasContent = 2, hasType = 4, hasTimestamp = 8, hasPinned = 16 };
+    enum TagRequired : unsigned { tagHasId = 1, tagHasName = 2, tagHasColor = 4 };
+
+    // Puts where it happened in front of the error, and stops the parser.
+    bool fail(Error error)
+    {
+        if (m_error)
+            return false;
+        if (m_mode != Mode::tag && (m_state == State::tags || m_state == State::tag))
+            error = json::withContext(error, QStringLiteral("\"tags\"[%1]").arg(m_tagIndex));
+        if (m_mode == Mode::list && m_state != State::start)
+            error = json::withContext(error, QStringLiteral("[%1]").arg(m_index));
+        m_error = std::move(error);
+        return false;
+    }
+    bool failWrongType(std::string_view key, const char* expected)
+    {
+        return fail(json::keyError(json::wrongType, key, QLatin1String("expected ") + QLatin1String(expected)));
+    }
+    bool failMissing(std::string_view key)
+    {
+        return fail(json::keyError(json::missingKey, key, QStringLiteral("required key is missing or null")));
+    }
+
+    // An object or array as a member's value: skipped under an unknown key,
+    // an error under a known one.
+    bool nested(bool unknownKey, const char* expected)
+    {
+        if (unknownKey) {
+            m_skipDepth = 1;
+            return true;
+        }
+        return failWrongType(m_state == State::clip ? keyName(m_field) : tagKeyName(m_tagField), expected);
+    }
+
+    static std::string_view keyName(Field field);
+    static std::string_view tagKeyName(TagField field)
+    {
+        return field == TagField::id ? "id" : field == TagField::name ? "name" : "colorHex";
+    }
+
+    bool integer(qint64 value)
+    {
+        Scalar scalar_;
+        scalar_.kind = Scalar::integer;
+        scalar_.integer_ = value;
+        return scalar(scalar_);
+    }
+
+    bool scalar(const Scalar& value)
+    {
+        if (m_skipDepth > 0)
+            return true;
+        switch (m_state) {
+        case State::start:
+            return fail(json::makeError(json::wrongType, m_mode == Mode::list
+                                                             ? QStringLiteral("expected an array of clips")
+                                                             : QStringLiteral("expected an object")));
+        case State::list:
+        case State::tags:
+            return fail(json::makeError(json::wrongType, QStringLiteral("expected an object")));
+        case State::clip:
+            return clipValue(value);
+        case State::tag:
+            return tagValue(value);
+        case State::done:
+            break;
+        }
+        return false;
+    }
+
+    // Typed views of a scalar; null gives none, a wrong type gives none and fails.
+    std::optional<bool> asBool(const Scalar& value, std::string_view key)
+    {
+        if (value.kind == Scalar::boolean)
+            return value.boolean_;
+        if (value.kind != Scalar::null)
+            failWrongType(key, "a Boolean");
+        return std::nullopt;
+    }
+    std::optional<qint64> asInteger(const Scalar& value, std::string_view key)
+    {
+        if (value.kind == Scalar::integer)
+            return value.integer_;
+        if (value.kind == Scalar::real) {
+            if (std::optional<qint64> integral = json::integralValue(value.real_))
+                return integral;
+        }
+        if (value.kind != Scalar::null)
+            failWrongType(key, "an integer");
+        return std::nullopt;
+    }
+    std::optional<Date> asDate(const Scalar& value, std::string_view key)
+    {
+        switch (value.kind) {
+        case Scalar::integer:
+            return Date::fromReferenceSeconds(double(value.integer_));
+        case Scalar::hugeInteger:
+        case Scalar::real:
+            return Date::fromReferenceSeconds(value.real_);
+        case Scalar::null:
+            return std::nullopt;
+        default:
+            failWrongType(key, "a date (a number)");
+            return std::nullopt;
+        }
+    }
+    std::optional<QString> asText(const Scalar& value, std::string_view key, bool shared = false)
+    {
+        if (value.kind == Scalar::text)
+            return shared ? m_texts.text(value.text_) : fromUtf8(value.text_);
+        if (value.kind != Scalar::null)
+            failWrongType(key, "text");
+        return std::nullopt;
+    }
+    std::optional<QUuid> asUuid(const Scalar& value, std::string_view key)
+    {
+        if (value.kind == Scalar::text) {
+            std::optional<QUuid> id = json::uuidFromChars(value.text_);
+            if (!id)
+                fail(json::keyError(json::invalidValue, key, QStringLiteral("not a UUID")));
+            return id;
+        }
+        if (value.kind != Scalar::null)
+            failWrongType(key, "UUID text");
+        return std::nullopt;
+    }
+    std::optional<QByteArray> asBytes(const Scalar& value, std::string_view key)
+    {
+        if (value.kind == Scalar::text) {
+            std::optional<QByteArray> bytes = json::decodeBase64(value.text_);
+            if (!bytes)
+                fail(json::keyError(json::invalidValue, key, QStringLiteral("not valid Base64")));
+            return bytes;
+        }
+        if (value.kind != Scalar::null)
+            failWrongType(key, "Base64 text");
+        return std::nullopt;
+    }
+    std::optional<ClipboardType> asType(const Scalar& value)
+    {
+        if (value.kind == Scalar::text) {
+            std::optional<ClipboardType> type = typeFromName(value.text_);
+            if (!type) {
+                fail(json::keyError(json::invalidValue, "type",
+                                    QStringLiteral("unknown value \"%1\"").arg(fromUtf8(value.text_))));
+            }
+            return type;
+        }
+        if (value.kind != Scalar::null)
+            failWrongType("type", "text");
+        return std::nullopt;
+    }
+
+    template <typename T>
+    void setRequired(T& field, std::optional<T> value, Required bit)
+    {
+        m_seen = value ? (m_seen | bit) : (m_seen & ~unsigned(bit));
+        field = value ? std::move(*value) : T();
+    }
+
+    bool beginClip()
+    {
+        m_items.push_back(blankItem());
+        m_seen = 0;
+        m_field = Field::unknown;
+        m_state = State::clip;
+        return true;
+    }
+
+    bool clipValue(const Scalar& value)
+    {
+        ClipboardItem& item = m_items.back();
+        switch (m_field) {
+        case Field::unknown:
+            return true;
+        case Field::id:
+            setRequired(item.id, asUuid(value, "id"), hasId);
+            break;
+        case Field::content:
+            setRequired(item.content, asText(value, "content"), hasContent);
+            break;
+        case Field::type:
+            setRequired(item.type, asType(value), hasType);
+            break;
+        case Field::timestamp:
+            setRequired(item.timestamp, asDate(value, "timestamp"), hasTimestamp);
+            break;
+        case Field::isPinned:
+            setRequired(item.isPinned, asBool(value, "isPinned"), hasPinned);
+            break;
+        case Field::title:
+            item.title = asText(value, "title");
+            break;
+        case Field::isDeleted:
+            item.isDeleted = asBool(value, "isDeleted").value_or(false);
+            break;
+        case Field::isSensitive:
+            item.isSensitive = asBool(value, "isSensitive").value_or(false);
+            break;
+        case Field::isOneTimeCode:
+            item.isOneTimeCode = asBool(value, "isOneTimeCode").value_or(false);
+            break;
+        case Field::useCount:
+            item.useCount = asInteger(value, "useCount").value_or(0);
+            break;
+        case Field::lastUsedAt:
+            item.lastUsedAt = asDate(value, "lastUsedAt");
+            break;
+        case Field::linkTitle:
+            item.linkTitle = asText(value, "linkTitle");
+            break;
+        case Field::linkDescription:
+            item.linkDescription = asText(value, "linkDescription");
+            break;
+        case Field::linkMetadataImageUrl:
+            item.linkMetadataImageUrl = asText(value, "linkMetadataImageUrl");
+            break;
+        case Field::linkMetadataData:
+            item.linkMetadataData = asBytes(value, "linkMetadataData");
+            break;
+        case Field::linkIconFileName:
+            item.linkIconFileName = asText(value, "linkIconFileName");
+            break;
+        case Field::linkSiteName:
+            item.linkSiteName = asText(value, "linkSiteName", true);
+            break;
+        case Field::linkPreviewRevision:
+            item.linkPreviewRevision = asInteger(value, "linkPreviewRevision");
+            break;
+        case Field::sourceAppBundleID:
+            item.sourceAppBundleID = asText(value, "sourceAppBundleID", true);
+            break;
+        case Field::sourceAppName:
+            item.sourceAppName = asText(value, "sourceAppName", true);
+            break;
+        case Field::sourceURL:
+            item.sourceURL = asText(value, "sourceURL");
+            break;
+        case Field::sourceTitle:
+            item.sourceTitle = asText(value, "sourceTitle");
+            break;
+        case Field::language:
+            item.language = asText(value, "language", true);
+            break;
+        case Field::extractedText:
+            item.extractedText = asText(value, "extractedText");
+            break;
+        case Field::barcodePayload:
+            item.barcodePayload = asText(value, "barcodePayload");
+            break;
+        case Field::hasRichText:
+            item.hasRichText = asBool(value, "hasRichText").value_or(false);
+            break;
+        case Field::richTextLabel:
+            item.richTextLabel = asText(value, "richTextLabel", true);
+            break;
+        case Field::collectionID:
+            item.collectionID = asUuid(value, "collectionID");
+            break;
+        case Field::tags:
+            if (value.kind != Scalar::null)
+                return failWrongType("tags", "an array");
+            item.tags.clear();
+            break;
+        }
+        return !m_error;
+    }
+
+    bool endClip()
+    {
+        if (!(m_seen & hasId))
+            return failMissing("id");
+        if (!(m_seen & hasContent))
+            return failMissing("content");
+        if (!(m_seen & hasType))
+            return failMissing("type");
+        if (!(m_seen & hasTimestamp))
+            return failMissing("timestamp");
+        if (!(m_seen & hasPinned))
+            return failMissing("isPinned");
+        ++m_index;
+        m_state = m_mode == Mode::list ? State::list : State::done;
+        return true;
+    }
+
+    bool beginTag()
+    {
+        m_tag = blankTag();
+        m_tagSeen = 0;
+        m_tagField = TagField::unknown;
+        m_state = State::tag;
+        return true;
+    }
+
+    bool tagValue(const Scalar& value)
+    {
+        auto set = [this](auto& field, auto result, unsigned bit) {
+            m_tagSeen = result ? (m_tagSeen | bit) : (m_tagSeen & ~bit);
+            if (result)
+                field = std::move(*result);
+        };
+        switch (m_tagField) {
+        case TagField::unknown:
+            return true;
+        case TagField::id:
+            set(m_tag.id, asUuid(value, "id"), tagHasId);
+            break;
+        case TagField::name:
+            set(m_tag.name, asText(value, "name", true), tagHasName);
+            break;
+        case TagField::colorHex:
+            set(m_tag.colorHex, asText(value, "colorHex", true), tagHasColor);
+            break;
+        }
+        return !m_error;
+    }
+
+    bool endTag()
+    {
+        if (!(m_tagSeen & tagHasId))
+            return failMissing("id");
+        if (!(m_tagSeen & tagHasName))
+            return failMissing("name");
+        if (!(m_tagSeen & tagHasColor))
+            return failMissing("colorHex");
+        if (m_mode == Mode::tag) {
+            m_state = State::done;
+        } else {
+            m_items.back().tags.push_back(std::move(m_tag));
+            ++m_tagIndex;
+            m_state = State::tags;
+        }
+        return true;
+    }
+
+    Mode m_mode;
+    State m_state;
+    QList<ClipboardItem> m_items;
+    ClipTag m_tag = blankTag();
+    Field m_field = Field::unknown;
+    TagField m_tagField = TagField::unknown;
+    unsigned m_seen = 0;
+    unsigned m_tagSeen = 0;
+    int m_skipDepth = 0;
+    qsizetype m_index = 0;
+    qsizetype m_tagIndex = 0;
+    TextCache m_texts;
+    std::optional<Error> m_error;
+};
+
+std::string_view ClipDecoder::keyName(Field field)
+{
+    static constexpr std::string_view names[] = {
+        "", "id", "content", "title", "type", "timestamp", "isPinned", "isDeleted", "isSensitive",
+        "isOneTimeCode", "useCount", "lastUsedAt", "linkTitle", "linkDescription", "linkMetadataImageUrl",
+        "linkMetadataData", "linkIconFileName", "linkSiteName", "linkPreviewRevision", "sourceAppBundleID",
+        "sourceAppName", "sourceURL", "sourceTitle", "language", "extractedText", "barcodePayload", "hasRichText",
+        "richTextLabel", "collectionID", "tags"};
+    static_assert(std::size(names) == size_t(Field::tags) + 1);
+    return names[size_t(field)];
 }
 
 void writeOptionalText(JsonWriter& writer, std::string_view key, const std::optional<QString>& text)
@@ -405,26 +859,20 @@ void writeJson(JsonWriter& writer, const ClipboardItem& item)
 
 Result<ClipTag> clipTagFromJson(const rapidjson::Value& object)
 {
-    if (!object.IsObject())
-        return json::makeError(json::wrongType, QStringLiteral("expected an object"));
-    JsonReader reader;
-    ClipTag tag = blankTag();
-    tag.id = reader.required<QUuid>(object, "id");
-    tag.name = reader.required<QString>(object, "name");
-    tag.colorHex = reader.required<QString>(object, "colorHex");
-    if (!reader.ok())
-        return reader.error();
-    return tag;
+    ClipDecoder decoder(ClipDecoder::Mode::tag);
+    object.Accept(decoder);
+    if (decoder.failed())
+        return decoder.error();
+    return decoder.takeTag();
 }
 
 Result<ClipboardItem> clipboardItemFromJson(const rapidjson::Value& object)
 {
-    JsonReader reader;
-    ClipboardItem item = blankItem();
-    decodeItem(object, item, reader);
-    if (!reader.ok())
-        return reader.error();
-    return item;
+    ClipDecoder decoder(ClipDecoder::Mode::item);
+    object.Accept(decoder);
+    if (decoder.failed())
+        return decoder.error();
+    return decoder.takeItem();
 }
 
 QByteArray encodeClipboardItems(const QList<ClipboardItem>& items)
@@ -437,25 +885,26 @@ QByteArray encodeClipboardItems(const QList<ClipboardItem>& items)
                              capacity);
 }
 
-Result<QList<ClipboardItem>> decodeClipboardItems(const QByteArray& json)
+Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json)
 {
-    rapidjson::Document document;
-    if (Status parsed = json::parse(document, json); !parsed)
-        return parsed.error();
-    if (!document.IsArray())
-        return json::makeError(json::wrongType, QStringLiteral("expected an array of clips"));
-
-    QList<ClipboardItem> items;
-    items.reserve(qsizetype(document.Size()));
-    JsonReader reader;
-    const ClipboardItem& blank = blankItem();
-    for (rapidjson::SizeType i = 0; i < document.Size(); ++i) {
-        items.push_back(blank);
-        decodeItem(document[i], items.back(), reader);
-        if (!reader.ok())
-            return json::withContext(reader.error(), QStringLiteral("[%1]").arg(i));
-    }
-    return items;
+    // A written clip takes a few hundred bytes; guessing high only reserves
+    // address space, while growing would move every clip.
+    if (Status valid = json::checkUtf8(json.constData(), size_t(json.size())); !valid)
+        return valid.error();
+    ClipDecoder decoder(ClipDecoder::Mode::list, json.size() / 160 + 16);
+    // Parsed in place: texts are unescaped inside the buffer and converted
+    // from there, with no copy in between. A QByteArray always ends in a NUL,
+    // which the in-place reader needs; a NUL inside the text ends it early,
+    // and the document is then incomplete.
+    rapidjson::InsituStringStream input(json.data());
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult parsed =
+        reader.Parse<json::kParseFlags | rapidjson::kParseInsituFlag>(input, decoder);
+    if (decoder.failed())
+        return decoder.error();
+    if (parsed.IsError())
+        return json::parseError(parsed);
+    return decoder.takeItems();
 }
 
 } // namespace pindra

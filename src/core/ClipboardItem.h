@@ -90,7 +90,8 @@ Result<ClipboardItem> clipboardItemFromJson(const rapidjson::Value& object);
 
 // The JSON array of clips of "history.json" (and of a backup), compact.
 QByteArray encodeClipboardItems(const QList<ClipboardItem>& items);
-// All or nothing: one clip that fails to decode fails the whole list.
-Result<QList<ClipboardItem>> decodeClipboardItems(const QByteArray& json);
+// All or nothing: one clip that fails to decode fails the whole list. Takes
+// the text by value: it is parsed in place (move it in to spare a copy).
+Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json);
 
 } // namespace pindra

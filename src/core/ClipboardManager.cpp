@@ -11,7 +11,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 #include <mutex>
+#include <unistd.h>
 
 namespace pindra {
 
@@ -37,9 +40,14 @@ bool isKeyUnavailableError(const Error& error)
     return error == SecureStore::error(SecureStore::StoreError::keyUnavailable);
 }
 
-// Copies a file byte for byte with owner-only permissions.
-void copyFile(const QString& from, const QString& to)
+// Keeps the current file as `to`. A second link to the same bytes costs
+// nothing, and stays intact because the next write replaces the file by
+// renaming a new one over it; a copy serves where links do not work.
+void keepBackupCopy(const QString& from, const QString& to)
 {
+    if (!QFileInfo(from).isSymLink()
+        && ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return;
     if (auto bytes = readFileContents(from))
         writeFileAtomically(to, *bytes, 0600);
 }
@@ -198,11 +206,24 @@ QList<ClipboardItem> ClipboardManager::trashedItems() const
 
 void ClipboardManager::sortIntoHistoryOrder(QList<ClipboardItem>& items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const ClipboardItem& a, const ClipboardItem& b) {
+    const auto before = [](const ClipboardItem& a, const ClipboardItem& b) {
         if (a.isPinned != b.isPinned)
             return a.isPinned;
         return a.timestamp > b.timestamp;
-    });
+    };
+    // Files are written in this order, so loading usually finds it sorted.
+    if (std::is_sorted(items.cbegin(), items.cend(), before))
+        return;
+    // Clips are large: sort positions, then move each clip once.
+    std::vector<qsizetype> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return before(std::as_const(items)[a], std::as_const(items)[b]); });
+    QList<ClipboardItem> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype index : order)
+        sorted.append(std::move(items[index]));
+    items = std::move(sorted);
 }
 
 void ClipboardManager::setUniqueSelectionRequest(std::optional<QUuid> id)
@@ -421,7 +442,7 @@ Status ClipboardManager::performHistorySave(bool synchronously)
             const QByteArray json = encodeClipboardItems(items);
             if (QFileInfo::exists(storage)) {
                 QFile::remove(backup);
-                copyFile(storage, backup);
+                keepBackupCopy(storage, backup);
             }
             status = writeSealed(secureStore, storage, json);
         }
@@ -564,7 +585,7 @@ void ClipboardManager::loadHistory()
         return;
     }
     bool rewrite = loaded.wasPlain;
-    auto decoded = decodeClipboardItems(loaded.plain);
+    auto decoded = decodeClipboardItems(std::move(loaded.plain));
     if (!decoded) {
         logError(QStringLiteral("Primary history decode failed, attempting backup"), decoded.error());
         if (!QFileInfo::exists(m_backupStorageURL)) {
@@ -576,7 +597,7 @@ void ClipboardManager::loadHistory()
             failureExit(backup, backup.error, {source, m_backupStorageURL});
             return;
         }
-        auto fromBackup = decodeClipboardItems(backup.plain);
+        auto fromBackup = decodeClipboardItems(std::move(backup.plain));
         if (!fromBackup) {
             failureExit(backup, fromBackup.error(), {source, m_backupStorageURL});
             return;
@@ -587,16 +608,16 @@ void ClipboardManager::loadHistory()
         rewrite = true;
     }
 
-    QList<ClipboardItem> items;
-    items.reserve(decoded->size());
+    // Drop repeated identifiers, keeping the first, in place.
+    QList<ClipboardItem> items = std::move(*decoded);
     QSet<QUuid> seen;
-    seen.reserve(decoded->size());
-    for (auto& item : *decoded) {
-        if (!seen.contains(item.id)) {
-            seen.insert(item.id);
-            items.append(std::move(item));
-        }
-    }
+    seen.reserve(items.size());
+    const auto repeated = [&](const ClipboardItem& item) {
+        const auto before = seen.size();
+        seen.insert(item.id);
+        return seen.size() == before;
+    };
+    items.erase(std::remove_if(items.begin(), items.end(), repeated), items.end());
     repairLoadedItems(items);
     sortIntoHistoryOrder(items);
     setItems(std::move(items));

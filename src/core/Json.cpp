@@ -60,15 +60,27 @@ Error withContext(const Error& error, const QString& context)
     return result;
 }
 
+Error parseError(const rapidjson::ParseResult& result)
+{
+    return makeError(syntaxError, QStringLiteral("invalid JSON at offset %1: %2")
+                                      .arg(result.Offset())
+                                      .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code()))));
+}
+
+Status checkUtf8(const char* data, size_t length)
+{
+    if (!QByteArrayView(data, qsizetype(length)).isValidUtf8())
+        return makeError(syntaxError, QStringLiteral("the text is not valid UTF-8"));
+    return {};
+}
+
 Status parse(rapidjson::Document& document, const char* data, size_t length)
 {
-    constexpr unsigned flags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
-    document.Parse<flags>(data, length);
-    if (document.HasParseError()) {
-        return makeError(syntaxError, QStringLiteral("invalid JSON at offset %1: %2")
-                                          .arg(document.GetErrorOffset())
-                                          .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError()))));
-    }
+    if (Status valid = checkUtf8(data, length); !valid)
+        return valid;
+    document.Parse<kParseFlags>(data, length);
+    if (document.HasParseError())
+        return parseError(rapidjson::ParseResult(document.GetParseError(), document.GetErrorOffset()));
     return {};
 }
 
@@ -181,11 +193,13 @@ const rapidjson::Value* JsonReader::member(const rapidjson::Value& object, std::
 {
     if (!object.IsObject())
         return nullptr;
+    // Of repeated keys the last one counts, as in the clip decoder.
+    const rapidjson::Value* found = nullptr;
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
         if (keyEquals(it->name, key))
-            return it->value.IsNull() ? nullptr : &it->value;
+            found = &it->value;
     }
-    return nullptr;
+    return found && !found->IsNull() ? found : nullptr;
 }
 
 template <>
@@ -219,7 +233,7 @@ std::optional<qint64> JsonReader::read<qint64>(const rapidjson::Value& value, st
             return integral;
     }
     if (!value.IsNull())
-        failWrongType(key, value.IsNumber() ? "an integer within 64 bits" : "an integer");
+        failWrongType(key, "an integer");
     return std::nullopt;
 }
 

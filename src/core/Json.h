@@ -15,10 +15,9 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
-// Shared pieces of every JSON coder: strict typed reading of a RapidJSON DOM
+// Shared helpers of every JSON coder: strict typed reading of a RapidJSON DOM
 // and writing in the one form all stored files use (UTF-8, upper-case UUIDs,
 // dates as seconds since 2001, standard Base64 with padding).
 
@@ -43,8 +42,18 @@ Error keyError(ErrorCode code, std::string_view key, const QString& problem);
 // Puts `context` (for example `"tags"[2]`) in front of a nested error's message.
 Error withContext(const Error& error, const QString& context);
 
-// Parses a whole document: UTF-8 is validated and numbers keep full precision,
-// so a date read from a file is written back bit for bit.
+// Numbers keep full precision, so a date read from a file is written back
+// bit for bit. UTF-8 is checked once over the whole text before parsing
+// (checkUtf8), which is several times faster than the reader's own check.
+inline constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
+
+// A syntax error when the text is not valid UTF-8.
+Status checkUtf8(const char* data, size_t length);
+
+// The error of a failed parse, with its offset.
+Error parseError(const rapidjson::ParseResult& result);
+
+// Checks the UTF-8 and parses a whole document with kParseFlags.
 Status parse(rapidjson::Document& document, const char* data, size_t length);
 inline Status parse(rapidjson::Document& document, const QByteArray& json)
 {
@@ -94,8 +103,8 @@ public:
     void failWrongType(std::string_view key, const char* expected);
     void failInvalid(std::string_view key, const QString& problem);
 
-    // The member `key` of `object`; nullptr when it is missing, null, or
-    // `object` is not an object.
+    // The member `key` of `object` (the last one when repeated); nullptr when
+    // it is missing, null, or `object` is not an object.
     static const rapidjson::Value* member(const rapidjson::Value& object, std::string_view key);
 
     // One value in hand (for coders that walk an object's members once).

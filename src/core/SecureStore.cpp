@@ -67,11 +67,18 @@ bool SecureStore::isEncrypted(const QByteArray& bytes)
 
 Result<QByteArray> SecureStore::seal(const QByteArray& key, const QByteArray& plain)
 {
+    return sealAfter({}, key, plain);
+}
+
+// The sealed box written after `prefix`, so the envelope needs no second copy.
+Result<QByteArray> SecureStore::sealAfter(QByteArrayView prefix, const QByteArray& key, const QByteArray& plain)
+{
     if (key.size() != kKeySize)
         return error(CipherError::incorrectParameterSize);
 
-    QByteArray combined(kNonceSize + plain.size() + kTagSize, Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(combined.data());
+    QByteArray combined(prefix.size() + kNonceSize + plain.size() + kTagSize, Qt::Uninitialized);
+    std::copy(prefix.begin(), prefix.end(), combined.begin());
+    auto* out = reinterpret_cast<unsigned char*>(combined.data() + prefix.size());
     if (RAND_bytes(out, kNonceSize) != 1)
         return error(CipherError::failure);
 
@@ -93,7 +100,7 @@ Result<QByteArray> SecureStore::seal(const QByteArray& key, const QByteArray& pl
     return combined;
 }
 
-Result<QByteArray> SecureStore::open(const QByteArray& key, const QByteArray& combined)
+Result<QByteArray> SecureStore::open(const QByteArray& key, QByteArrayView combined)
 {
     if (combined.size() < kNonceSize + kTagSize || key.size() != kKeySize)
         return error(CipherError::incorrectParameterSize);
@@ -127,14 +134,7 @@ Result<QByteArray> SecureStore::encrypt(const QByteArray& plain)
     auto key = encryptionKey();
     if (!key)
         return key.error();
-    auto combined = seal(*key, plain);
-    if (!combined)
-        return combined.error();
-    QByteArray envelope;
-    envelope.reserve(kMagicSize + combined->size());
-    envelope.append(kMagic, kMagicSize);
-    envelope.append(*combined);
-    return envelope;
+    return sealAfter(QByteArrayView(kMagic, kMagicSize), *key, plain);
 }
 
 Result<QByteArray> SecureStore::decrypt(const QByteArray& envelope)
@@ -145,7 +145,7 @@ Result<QByteArray> SecureStore::decrypt(const QByteArray& envelope)
     auto key = encryptionKey();
     if (!key)
         return key.error();
-    return open(*key, envelope.mid(kMagicSize));
+    return open(*key, QByteArrayView(envelope).sliced(kMagicSize));
 }
 
 SecureStore::KeyLookup SecureStore::readKey(const QString& service, QByteArray& key)

@@ -49,7 +49,7 @@ public:
     // The sealed box alone (nonce, ciphertext, tag) under a given key;
     // shared with the backup, which derives its own key.
     static Result<QByteArray> seal(const QByteArray& key, const QByteArray& plain);
-    static Result<QByteArray> open(const QByteArray& key, const QByteArray& combined);
+    static Result<QByteArray> open(const QByteArray& key, QByteArrayView combined);
 
     static Error error(StoreError code);
     static Error error(CipherError code);
@@ -59,6 +59,8 @@ public:
     static void setShared(SecureStore* store);
 
 private:
+    static Result<QByteArray> sealAfter(QByteArrayView prefix, const QByteArray& key, const QByteArray& plain);
+
     enum class KeyLookup { found, absent, failed };
     KeyLookup readKey(const QString& service, QByteArray& key);
     bool deleteKey(const QString& service);

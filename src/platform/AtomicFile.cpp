@@ -174,10 +174,16 @@ Result<QByteArray> readFileContents(const QString& path)
     if (fd < 0)
         return fileError(errno, QStringLiteral("Could not open"), path);
 
-    QByteArray contents;
-    char buffer[65536];
+    // Read straight into one buffer of the file's size; keep going past it
+    // in case the file grew meanwhile.
+    struct stat info = {};
+    qsizetype capacity = (::fstat(fd, &info) == 0 && info.st_size > 0) ? qsizetype(info.st_size) : 0;
+    QByteArray contents(capacity + 1, Qt::Uninitialized);
+    qsizetype used = 0;
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (used == contents.size())
+            contents.resize(contents.size() * 2 + 65536);
+        const ssize_t count = ::read(fd, contents.data() + used, size_t(contents.size() - used));
         if (count == 0)
             break;
         if (count < 0) {
@@ -187,8 +193,9 @@ Result<QByteArray> readFileContents(const QString& path)
             ::close(fd);
             return fileError(readError, QStringLiteral("Could not read"), path);
         }
-        contents.append(buffer, count);
+        used += count;
     }
+    contents.truncate(used);
     ::close(fd);
     return contents;
 }

@@ -59,7 +59,17 @@ QByteArray rulesWith(const QByteArray& members)
     return boardWith(R"("rules":{)" + members + "}");
 }
 
-constexpr const char* kRule = R"({"id":"AAAAAAAA-0000-0000-0000-000000000001","field":"age","op":"within","value":"7d"})";
+constexpr const char* kRule =
+    R"({"id":"AAAAAAAA-0000-0000-0000-000000000001","field":"age","op":"within","value":"7d"})";
+
+QByteArray ruleWith(const char* from, const char* to) { return QByteArray(kRule).replace(from, to); }
+
+// A smart board with these rule and exclusion objects.
+QByteArray ruleSet(const QByteArray& rules, const QByteArray& exclusions = {})
+{
+    return rulesWith(R"("matchAll":true,"rules":[)" + rules + R"(],"exclusions":[)" + exclusions +
+                     R"(],"includeManual":false,"sort":"newest")");
+}
 
 } // namespace
 
@@ -155,6 +165,7 @@ TEST(ClipboardCollectionTest, RejectsInvalidBoards)
         {R"([{"id":"11111111-2222-3333-4444-555555555555","name":"Work","icon":7,"colorHex":"1877F2"}])",
          json::wrongType},
         {boardWith(R"("isLocked":"yes")"), json::wrongType},
+        {boardWith(R"("isLocked":true,"isLocked":"yes")"), json::wrongType},
         {boardWith(R"("keepsClips":0)"), json::wrongType},
         {boardWith(R"("note":false)"), json::wrongType},
         {boardWith(R"("rules":[])"), json::wrongType},
@@ -168,21 +179,12 @@ TEST(ClipboardCollectionTest, RejectsInvalidBoards)
         {rulesWith(validRules + R"(,"limit":2.5)"), json::wrongType},
         {rulesWith(validRules + R"(,"limit":"5")"), json::wrongType},
         {rulesWith(QByteArray(validRules).replace("\"rules\":[]", "\"rules\":{}")), json::wrongType},
-        {rulesWith(QByteArray(validRules).replace("\"rules\":[]", "\"rules\":[" + QByteArray(kRule).replace(
-                                                                                      "\"age\"", "\"Age\"") + "]")),
-         json::invalidValue},
-        {rulesWith(QByteArray(validRules).replace("\"rules\":[]", "\"rules\":[" + QByteArray(kRule).replace(
-                                                                                      "\"age\"", "\"colour\"") + "]")),
-         json::invalidValue},
-        {rulesWith(QByteArray(validRules).replace("\"exclusions\":[]", "\"exclusions\":[" + QByteArray(kRule).replace(
-                                                                                      "\"within\"", "\"Within\"") + "]")),
-         json::invalidValue},
-        {rulesWith(QByteArray(validRules).replace("\"rules\":[]", "\"rules\":[" + QByteArray(kRule).replace(
-                                                                                      ",\"value\":\"7d\"", "") + "]")),
-         json::missingKey},
-        {rulesWith(QByteArray(validRules).replace("\"rules\":[]", "\"rules\":[" + QByteArray(kRule).replace(
-                                                                                      "\"7d\"", "7") + "]")),
-         json::wrongType},
+        {ruleSet(ruleWith("\"age\"", "\"Age\"")), json::invalidValue},
+        {ruleSet(ruleWith("\"age\"", "\"colour\"")), json::invalidValue},
+        {ruleSet({}, ruleWith("\"within\"", "\"Within\"")), json::invalidValue},
+        {ruleSet(ruleWith(",\"value\":\"7d\"", "")), json::missingKey},
+        {ruleSet(ruleWith("\"7d\"", "7")), json::wrongType},
+        {ruleSet(kRule, "5"), json::wrongType},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json.toStdString());
@@ -205,9 +207,7 @@ TEST(ClipboardCollectionTest, OneBadBoardFailsTheWholeArray)
 
 TEST(ClipboardCollectionTest, NestedErrorNamesThePath)
 {
-    auto decoded = decodeClipboardCollections(rulesWith(
-        R"("matchAll":true,"rules":[)" + QByteArray(kRule) + "," + QByteArray(kRule).replace("\"age\"", "\"AGE\"") +
-        R"(],"exclusions":[],"includeManual":false,"sort":"newest")"));
+    auto decoded = decodeClipboardCollections(ruleSet(kRule + QByteArray(",") + ruleWith("\"age\"", "\"AGE\"")));
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().description.toStdString(), R"([0]: "rules": "rules"[1]: "field": unknown value "AGE")");
 }

@@ -198,7 +198,8 @@ TEST(ClipboardItemTest, AcceptsOtherSpellingsOfValidValues)
     // Lower-case UUIDs, whole numbers written as doubles and integer dates are all valid input.
     const ClipboardItem item = decodeOne(QByteArray(
         R"([{"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","content":"c","type":"code","timestamp":700000000,)"
-        R"("isPinned":true,"useCount":3.0,"linkPreviewRevision":-2,"collectionID":"11111111-2222-3333-4444-555555555555",)"
+        R"("isPinned":true,"useCount":3.0,"linkPreviewRevision":-2,)"
+        R"("collectionID":"11111111-2222-3333-4444-555555555555",)"
         R"("tags":[]}])"));
     EXPECT_EQ(item.id, kClipId);
     EXPECT_EQ(item.timestamp, Date::fromReferenceSeconds(700000000.0));
@@ -260,13 +261,45 @@ TEST(ClipboardItemTest, RejectsInvalidRecords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + (c.value ? c.value : "(missing)"));
-        auto decoded = decodeClipboardItems(recordWith(c.key, c.value));
+        const QByteArray json = recordWith(c.key, c.value);
+        auto decoded = decodeClipboardItems(json);
         ASSERT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.error().domain, QStringLiteral("json"));
         EXPECT_EQ(decoded.error().code, c.code) << decoded.error().description.toStdString();
         EXPECT_TRUE(decoded.error().description.contains(QLatin1String(c.key)))
             << decoded.error().description.toStdString();
+
+        // The single-object decoder for embedded clips applies the same rules.
+        rapidjson::Document document;
+        document.Parse(json.constData());
+        auto single = clipboardItemFromJson(document[0]);
+        ASSERT_FALSE(single.ok());
+        EXPECT_EQ(single.error().code, c.code);
     }
+}
+
+TEST(ClipboardItemTest, EmbeddedObjectCoders)
+{
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    writer.StartArray();
+    writeJson(writer, fullClip());
+    writeJson(writer, fullClip().tags[0]);
+    writer.EndArray();
+    rapidjson::Document document;
+    ASSERT_TRUE(json::parse(document, json::toByteArray(buffer)).ok());
+
+    auto item = clipboardItemFromJson(document[0]);
+    ASSERT_TRUE(item.ok()) << item.error().description.toStdString();
+    EXPECT_TRUE(*item == fullClip());
+    auto tag = clipTagFromJson(document[1]);
+    ASSERT_TRUE(tag.ok()) << tag.error().description.toStdString();
+    EXPECT_EQ(*tag, fullClip().tags[0]);
+
+    document[1].RemoveMember("name");
+    EXPECT_EQ(clipTagFromJson(document[1]).error().code, json::missingKey);
+    EXPECT_EQ(clipTagFromJson(document).error().code, json::wrongType);
+    EXPECT_EQ(clipboardItemFromJson(document[1]).error().code, json::missingKey);
 }
 
 TEST(ClipboardItemTest, ErrorMessageNamesKeyAndElement)
@@ -300,10 +333,30 @@ TEST(ClipboardItemTest, RejectsDocumentsThatAreNotClipArrays)
 
 TEST(ClipboardItemTest, UnknownKeysAreIgnoredAndNotWrittenBack)
 {
-    const ClipboardItem item = decodeOne(QByteArray(
-        R"([{"extra":{"nested":[1,null]},"Content":5,"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":"hi",)"
-        R"("type":"text","timestamp":700000000.5,"isPinned":false,"ISDELETED":"yes"}])"));
-    EXPECT_EQ(encodeClipboardItems({item}), encodeClipboardItems({minimalClip()}));
+    // Unknown values may nest and hold known key names; none of it is read.
+    ClipboardItem item = decodeOne(QByteArray(
+        R"([{"extra":{"id":5,"tags":"x","deeper":[{"isPinned":"no"},[]]},"Content":5,)"
+        R"("id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":"hi","type":"text","timestamp":700000000.5,)"
+        R"("isPinned":false,"ISDELETED":"yes","tags":[{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE",)"
+        R"("more":{"name":1},"name":"work","colorHex":"6B7280","list":[["id"]]}]}])"));
+    ClipboardItem expected = minimalClip();
+    expected.tags = fullClip().tags;
+    EXPECT_EQ(encodeClipboardItems({item}), encodeClipboardItems({expected}));
+}
+
+TEST(ClipboardItemTest, LastOfRepeatedKeysCounts)
+{
+    const QByteArray nullLast = recordWith("content", R"("c")").replace(R"("content":"c")",
+                                                                           R"("content":"c","content":null)");
+    EXPECT_EQ(decodeClipboardItems(nullLast).error().code, json::missingKey);
+
+    const char* tagA = R"({"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","name":"a","colorHex":"FFF"})";
+    const char* tagB = R"({"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","name":"b","colorHex":"000"})";
+    const QByteArray tagsTwice = recordWith("tags", "[]").replace(
+        R"("tags":[])", QByteArray(R"("tags":[)") + tagB + R"(],"tags":[)" + tagA + "]");
+    const ClipboardItem item = decodeOne(tagsTwice);
+    ASSERT_EQ(item.tags.size(), 1);
+    EXPECT_EQ(item.tags[0].name, QStringLiteral("a"));
 }
 
 TEST(ClipboardItemTest, OneBadClipFailsTheWholeList)

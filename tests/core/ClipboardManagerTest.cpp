@@ -619,3 +619,13 @@ TEST_F(ClipboardManagerTest, ReadableBoardsLetTheLoadTrim)
     auto manager = makeManager();
     EXPECT_EQ(contents(manager->items()), (QStringList{"kept 0", "kept 1", "kept 2", "kept 3", "loose 1"}));
 }
+
+TEST_F(ClipboardManagerTest, HistoryOrderIsPinnedFirstThenNewestAndStable)
+{
+    QList<ClipboardItem> items{clip("old", 1), clip("tie A", 5), clip("pinned old", 0, true), clip("new", 9),
+                               clip("tie B", 5), clip("pinned new", 3, true), clip("tie C", 5)};
+    ClipboardManager::sortIntoHistoryOrder(items);
+    EXPECT_EQ(contents(items), (QStringList{"pinned new", "pinned old", "new", "tie A", "tie B", "tie C", "old"}));
+    ClipboardManager::sortIntoHistoryOrder(items);
+    EXPECT_EQ(contents(items), (QStringList{"pinned new", "pinned old", "new", "tie A", "tie B", "tie C", "old"}));
+}

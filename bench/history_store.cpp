@@ -1,0 +1,256 @@
+// Load and save of the sealed history against a floor measured in the same
+// run: a RapidJSON parse plus an AES-GCM open of the same bytes.
+//
+//   build/bin/bench_history_store [--benchmark_filter=...]
+//
+// After the runs it prints each operation's time as a multiple of the floor
+// at the same size, and the time a save blocks the main thread.
+
+#include "core/ClipboardManager.h"
+#include "core/SecureStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SerialExecutor.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/fake/ManualScheduler.h"
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+using namespace pindra;
+
+namespace {
+
+// Clips of mixed kinds and sizes, the same for every run.
+QList<ClipboardItem> generateClips(int count)
+{
+    std::mt19937 random(20261214);
+    const QString words[] = {"alpha", "deploy", "invoice", "meeting", "résumé", "naïve", "function", "return",
+                             "SELECT", "päckchen", "grün", "Zürich", "token", "cluster", "日本語", "emoji 🎉"};
+    auto text = [&](int minWords, int maxWords) {
+        const int n = std::uniform_int_distribution<int>(minWords, maxWords)(random);
+        QString s;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                s += (i % 12 == 0) ? QLatin1Char('\n') : QLatin1Char(' ');
+            s += words[random() % std::size(words)];
+        }
+        return s;
+    };
+    QList<ClipboardItem> clips;
+    clips.reserve(count);
+    double time = 780000000.0;
+    for (int i = 0; i < count; ++i) {
+        ClipboardItem item;
+        item.timestamp = Date::fromReferenceSeconds(time -= 37.25);
+        item.sourceAppBundleID = QStringLiteral("org.gnome.TextEditor");
+        item.sourceAppName = QStringLiteral("Text Editor");
+        const int kind = int(random() % 100);
+        if (kind < 55) {
+            item.content = text(2, 30);
+        } else if (kind < 70) {
+            item.content = text(150, 700); // 1-5 KB
+        } else if (kind < 82) {
+            item.type = ClipboardType::link;
+            item.content = QStringLiteral("https://example.com/docs/%1?page=%2").arg(i).arg(random() % 50);
+            item.linkTitle = text(3, 8);
+            item.linkDescription = text(10, 30);
+            item.linkSiteName = QStringLiteral("Example");
+            item.linkPreviewRevision = 2;
+            item.sourceURL = QStringLiteral("https://example.com/");
+            item.sourceTitle = text(2, 6);
+        } else if (kind < 94) {
+            item.type = ClipboardType::code;
+            item.language = QStringLiteral("python");
+            item.content = QStringLiteral("def f_%1(x):\n    return x * %2\n").arg(i).arg(random() % 100) + text(5, 40);
+        } else if (kind < 97) {
+            item.type = ClipboardType::image;
+            item.content = QStringLiteral("Image Content");
+            item.extractedText = text(0, 20);
+        } else {
+            item.type = ClipboardType::file;
+            item.content = QStringLiteral("/home/user/Documents/report-%1.pdf\n/home/user/Pictures/p%1.png").arg(i);
+        }
+        if (random() % 10 == 0)
+            item.tags.append(ClipTag{QUuid::createUuid(), QStringLiteral("work"), QStringLiteral("6B7280")});
+        if (random() % 20 == 0)
+            item.isPinned = true;
+        if (random() % 7 == 0) {
+            item.useCount = random() % 40;
+            item.lastUsedAt = item.timestamp.addingSeconds(600);
+        }
+        clips.append(std::move(item));
+    }
+    ClipboardManager::sortIntoHistoryOrder(clips);
+    return clips;
+}
+
+// One history store over a temporary folder that holds `count` clips.
+struct Store {
+    explicit Store(int count, bool realExecutor)
+    {
+        preferences.setValue(QStringLiteral("historyLimit"), QVariant::fromValue<qint64>(0));
+        if (realExecutor)
+            executor = std::make_unique<SerialExecutor>(QStringLiteral("com.pindra.storage"));
+        else
+            executor = std::make_unique<ManualExecutor>();
+        clips = generateClips(count);
+        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
+            preferences, secureStore, clock, scheduler, *executor, notifications, dir.path(), {}});
+        manager->setItems(clips);
+        manager->saveHistory(true);
+        QFile file(manager->storageURL());
+        file.open(QIODevice::ReadOnly);
+        sealed = file.readAll();
+    }
+
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    SecureStore secureStore{secrets};
+    InMemoryPreferences preferences;
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    NotificationCenter notifications;
+    std::unique_ptr<Executor> executor;
+    QList<ClipboardItem> clips;
+    std::unique_ptr<ClipboardManager> manager;
+    QByteArray sealed;
+};
+
+Store& store(int count, bool realExecutor)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<Store>> stores;
+    auto& slot = stores[{count, realExecutor}];
+    if (!slot)
+        slot = std::make_unique<Store>(count, realExecutor);
+    return *slot;
+}
+
+void setBytes(benchmark::State& state, const Store& s)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.sealed.size());
+    state.counters["MB"] = double(s.sealed.size()) / 1e6;
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    const QByteArray key = *s.secureStore.encryptionKey();
+    const QByteArray combined = s.sealed.mid(SecureStore::kMagicSize);
+    for (auto _ : state) {
+        auto plain = SecureStore::open(key, combined);
+        rapidjson::Document document;
+        document.Parse(plain->constData(), size_t(plain->size()));
+        benchmark::DoNotOptimize(document.IsArray());
+    }
+    setBytes(state, s);
+}
+
+// The two steps of a load on their own, to see where the time goes.
+void BM_Open(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.secureStore.decrypt(s.sealed).ok());
+    setBytes(state, s);
+}
+
+void BM_Decode(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    const QByteArray plain = *s.secureStore.decrypt(s.sealed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeClipboardItems(plain).ok());
+    setBytes(state, s);
+}
+
+void BM_Load(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    for (auto _ : state) {
+        s.manager->loadHistory();
+        benchmark::DoNotOptimize(s.manager->items().size());
+    }
+    if (s.manager->items().size() != s.clips.size())
+        state.SkipWithError("load lost clips");
+    setBytes(state, s);
+}
+
+void BM_Save(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    for (auto _ : state)
+        s.manager->saveHistory(true);
+    setBytes(state, s);
+}
+
+// What a save costs the main thread: the file work runs on the executor.
+void BM_SaveMainThread(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), false);
+    auto& executor = static_cast<ManualExecutor&>(*s.executor);
+    for (auto _ : state) {
+        s.manager->saveHistory(false);
+        state.PauseTiming();
+        executor.runAll();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Decode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each iteration also runs the write (untimed), so keep the count small.
+BENCHMARK(BM_SaveMainThread)->Arg(10000)->Arg(100000)->Iterations(10)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Keeps the mean time of each run, to relate them after the console output.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
+    }
+    std::map<std::string, double> times; // milliseconds
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* size : {"10000", "100000"}) {
+        const auto floor = reporter.times.find(std::string("BM_Floor/") + size + "/real_time");
+        if (floor == reporter.times.end())
+            continue;
+        for (const char* op : {"BM_Load", "BM_Save"}) {
+            const auto t = reporter.times.find(std::string(op) + "/" + size + "/real_time");
+            if (t != reporter.times.end())
+                std::printf("%s at %s clips: %.2fx the floor (%.1f ms vs %.1f ms)\n", op + 3, size,
+                            t->second / floor->second, t->second, floor->second);
+        }
+        const auto main = reporter.times.find(std::string("BM_SaveMainThread/") + size + "/real_time");
+        if (main != reporter.times.end())
+            std::printf("Save blocks the main thread at %s clips: %.3f ms\n", size, main->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
