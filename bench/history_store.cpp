@@ -178,6 +178,10 @@ void BM_Load(benchmark::State& state)
 {
     Store& s = store(int(state.range(0)), true);
     for (auto _ : state) {
+        // At start-up there is no earlier history to free; don't time that.
+        state.PauseTiming();
+        s.manager->setItems({});
+        state.ResumeTiming();
         s.manager->loadHistory();
         benchmark::DoNotOptimize(s.manager->items().size());
     }

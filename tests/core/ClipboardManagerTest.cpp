@@ -17,14 +17,6 @@ QStringList appLogMessages(const LogCapture& log)
     return messages;
 }
 
-QStringList contents(const QList<ClipboardItem>& items)
-{
-    QStringList list;
-    for (const auto& item : items)
-        list << item.content;
-    return list;
-}
-
 } // namespace
 
 class ClipboardManagerTest : public HistoryFixture {};

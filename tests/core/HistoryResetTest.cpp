@@ -7,18 +7,6 @@
 using namespace pindra;
 using namespace pindra::test;
 
-namespace {
-
-QStringList contents(const QList<ClipboardItem>& items)
-{
-    QStringList list;
-    for (const auto& item : items)
-        list << item.content;
-    return list;
-}
-
-} // namespace
-
 class HistoryResetTest : public HistoryFixture {};
 
 TEST_F(HistoryResetTest, MergeAddsOnlyWhatIsNew)

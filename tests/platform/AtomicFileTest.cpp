@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,26 +14,12 @@
 namespace pindra {
 namespace {
 
-mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
-    return info.st_mode & 07777;
-}
+using test::contentsOf;
+using test::modeOf;
+using test::writePlain;
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
 
-void writePlain(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
+
 
 // "a, b": readable when a test fails.
 std::string entriesOf(const QString& folder)

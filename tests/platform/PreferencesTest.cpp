@@ -5,6 +5,8 @@
 #include "platform/linux/JsonPreferences.h"
 #include "support/LogCapture.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -18,6 +20,8 @@
 
 namespace pindra {
 namespace {
+
+using test::modeOf;
 
 // The typed readers: a value of another type reads as absent.
 TEST(PreferencesTest, TypedReadersAcceptOnlyTheirOwnKindsOfValue)
@@ -84,12 +88,6 @@ void writePlain(const QString& path, const QByteArray& data)
     file.write(data);
 }
 
-mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
-}
 
 class JsonPreferencesTest : public ::testing::Test {
 protected:

@@ -3,6 +3,8 @@
 #include "platform/linux/FileSecretStore.h"
 #include "platform/linux/LibsecretStore.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -26,6 +28,8 @@ static void PrintTo(SecretStore::LookupStatus status, std::ostream* out)
 namespace {
 
 using Status_ = SecretStore::LookupStatus;
+using test::contentsOf;
+using test::writePlain;
 
 // 32 bytes as a key is made of, with zero bytes inside and at the end.
 QByteArray binaryKey(char seed)
@@ -36,19 +40,7 @@ QByteArray binaryKey(char seed)
     return key;
 }
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
 
-void writePlain(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
 
 class FileSecretStoreTest : public ::testing::Test {
 protected:

@@ -91,6 +91,15 @@ public:
             preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services});
     }
 
+    // The texts of clips, in order: what most assertions compare.
+    static QStringList contents(const QList<ClipboardItem>& items)
+    {
+        QStringList list;
+        for (const auto& item : items)
+            list << item.content;
+        return list;
+    }
+
     static ClipboardItem clip(const QString& content, double time, bool pinned = false)
     {
         ClipboardItem item;
