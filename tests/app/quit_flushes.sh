@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Starts pindra on empty folders, stops it with SIGTERM (or SIGINT) and
+# checks that it quit cleanly, leaving the sealed history and boards files.
+set -euo pipefail
+pindra=$1
+signal=${2:-TERM}
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config PINDRA_SECRET_STORE=file
+"$pindra" >"$home/log" 2>&1 &
+pid=$!
+for _ in $(seq 100); do
+  grep -q 'Pindra started' "$home/log" 2>/dev/null && break
+  sleep 0.05
+done
+kill -"$signal" "$pid"
+wait "$pid" || { echo "pindra exited with $?"; cat "$home/log"; exit 1; }
+for file in history.json collections.json; do
+  path=$home/data/Pindra/$file
+  [ -f "$path" ] || { echo "missing $file"; exit 1; }
+  [ "$(head -c 5 "$path")" = PNDR1 ] || { echo "$file is not sealed"; exit 1; }
+  [ "$(stat -c %a "$path")" = 600 ] || { echo "$file is not 0600"; exit 1; }
+done
+echo "quit flushed both files"
