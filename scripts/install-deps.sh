@@ -10,7 +10,7 @@ packages=(
   libssl-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev
-  dbus dbus-x11 gnome-keyring
+  dbus gnome-keyring
 )
 
 missing=()
