@@ -774,7 +774,7 @@ QString ClipboardItem::sourceDisplayName() const
     case ClipboardType::image:
         return QStringLiteral("Image");
     case ClipboardType::file:
-        return QStringLiteral("Finder");
+        return QStringLiteral("Files");
     default:
         return QStringLiteral("Clipboard");
     }

@@ -434,29 +434,14 @@ Status ClipboardManager::performHistorySave(bool synchronously)
     }
 
     // The list is shared, not copied: the writer sees this snapshot whatever
-    // the main thread does next.
-    auto write = [items = m_items, storage = m_storageURL, backup = m_backupStorageURL, now = m_clock.now(),
-                  fileState = m_fileState, &secureStore = m_secureStore]() -> Status {
-        Status status = fileState->setAsideBeforeWrite({storage, backup}, now);
-        if (status.ok()) {
-            const QByteArray json = encodeClipboardItems(items);
-            if (QFileInfo::exists(storage)) {
-                QFile::remove(backup);
-                keepBackupCopy(storage, backup);
-            }
-            status = writeSealed(secureStore, storage, json);
-        }
-        if (!status.ok())
-            logError(QStringLiteral("History save failed"), status.error());
-        return status;
-    };
-
+    // the main thread does next, and never touches the store itself.
+    HistorySnapshot snapshot{m_items, m_storageURL, m_backupStorageURL, m_clock.now(), m_fileState, &m_secureStore};
     if (!synchronously) {
-        m_storageExecutor.post([write] { write(); });
+        m_storageExecutor.post([snapshot = std::move(snapshot)] { writeHistory(snapshot); });
         return {};
     }
     Status status;
-    m_storageExecutor.runSync([&] { status = write(); });
+    m_storageExecutor.runSync([&] { status = writeHistory(snapshot); });
     return status;
 }
 
@@ -467,19 +452,39 @@ void ClipboardManager::saveCollections(bool synchronously)
         return;
     }
 
-    auto write = [boards = m_collections, path = m_collectionsURL, now = m_clock.now(), fileState = m_fileState,
-                  &secureStore = m_secureStore]() {
-        Status status = fileState->setAsideBeforeWrite({path}, now);
-        if (status.ok())
-            status = writeSealed(secureStore, path, encodeClipboardCollections(boards));
-        if (!status.ok())
-            logError(QStringLiteral("Collections save failed"), status.error());
-    };
-
+    CollectionsSnapshot snapshot{m_collections, m_collectionsURL, m_clock.now(), m_fileState, &m_secureStore};
+    auto write = [snapshot = std::move(snapshot)] { writeCollections(snapshot); };
     if (synchronously)
         m_storageExecutor.runSync(write);
     else
         m_storageExecutor.post(write);
+}
+
+Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
+{
+    Status status = snapshot.fileState->setAsideBeforeWrite({snapshot.storageURL, snapshot.backupStorageURL},
+                                                            snapshot.now);
+    if (status.ok()) {
+        const QByteArray json = encodeClipboardItems(snapshot.items);
+        if (QFileInfo::exists(snapshot.storageURL)) {
+            QFile::remove(snapshot.backupStorageURL);
+            keepBackupCopy(snapshot.storageURL, snapshot.backupStorageURL);
+        }
+        status = writeSealed(*snapshot.secureStore, snapshot.storageURL, json);
+    }
+    if (!status.ok())
+        logError(QStringLiteral("History save failed"), status.error());
+    return status;
+}
+
+Status ClipboardManager::writeCollections(const CollectionsSnapshot& snapshot)
+{
+    Status status = snapshot.fileState->setAsideBeforeWrite({snapshot.collectionsURL}, snapshot.now);
+    if (status.ok())
+        status = writeSealed(*snapshot.secureStore, snapshot.collectionsURL, encodeClipboardCollections(snapshot.collections));
+    if (!status.ok())
+        logError(QStringLiteral("Collections save failed"), status.error());
+    return status;
 }
 
 // MARK: - Loading

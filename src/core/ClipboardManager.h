@@ -137,6 +137,24 @@ Q_SIGNALS:
 private:
     struct FileState;
     struct LoadedFile;
+    // What a write on the storage executor works from.
+    struct HistorySnapshot {
+        QList<ClipboardItem> items;
+        QString storageURL;
+        QString backupStorageURL;
+        Date now;
+        std::shared_ptr<FileState> fileState;
+        SecureStore* secureStore;
+    };
+    struct CollectionsSnapshot {
+        QList<ClipboardCollection> collections;
+        QString collectionsURL;
+        Date now;
+        std::shared_ptr<FileState> fileState;
+        SecureStore* secureStore;
+    };
+    static Status writeHistory(const HistorySnapshot& snapshot);
+    static Status writeCollections(const CollectionsSnapshot& snapshot);
 
     void readSettings();
     void setUpFolders(const QString& dataHome);
