@@ -1,4 +1,5 @@
 #include "core/ClipboardManager.h"
+#include "core/OfflineContentServices.h"
 #include "core/SecureStore.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -67,8 +68,12 @@ int main(int argc, char** argv)
     QtScheduler scheduler;
     SerialExecutor storageExecutor(QStringLiteral("com.pindra.storage"));
 
+    OfflineContentServices content;
+    HistoryServices services;
+    services.content = &content;
+
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
-                              NotificationCenter::defaultCenter(), paths.dataHome()});
+                              NotificationCenter::defaultCenter(), paths.dataHome(), services});
     ClipboardManager::setShared(&history);
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 
