@@ -1,6 +1,7 @@
 #include "content/LinkMetadataFetcher.h"
 
 #include "content/HostSafety.h"
+#include "platform/Utf8.h"
 
 #include <QBuffer>
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <memory>
 #include <utility>
@@ -312,12 +312,9 @@ std::optional<QString> LinkMetadataFetcher::cleanedLinkText(const std::optional<
 QString LinkMetadataFetcher::pageHeadText(const QByteArray& body)
 {
     const QByteArray kept = body.left(pageBytesDecoded);
-    // Stateless, so a character cut off by the limit is an error, not a
-    // sequence held back for more input.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(kept);
-    if (utf8.hasError())
-        text = QString::fromLatin1(kept);
+    // A character cut off by the limit makes the page Latin-1, as any other
+    // invalid UTF-8 does.
+    QString text = decodeUtf8Strictly(kept).value_or(QString::fromLatin1(kept));
     const qsizetype headEnd = text.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive);
     if (headEnd >= 0)
         text.truncate(headEnd + 7);

@@ -1,13 +1,13 @@
 #include "content/TextTransformation.h"
 
 #include "content/Graphemes.h"
+#include "platform/Utf8.h"
 
 #include "content/TrackingParameters.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -67,15 +67,6 @@ QString titleCased(const QString& text)
     return pieces.join(u' ');
 }
 
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 // Standard Base64 with padding and nothing else: no white space, no
 // missing "=".
 std::optional<QString> strictBase64Decoded(const QString& text)
@@ -99,7 +90,7 @@ std::optional<QString> strictBase64Decoded(const QString& text)
     const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
-    return strictUtf8(*decoded);
+    return decodeUtf8Strictly(*decoded);
 }
 
 // Deeper documents are refused rather than risk the stack.

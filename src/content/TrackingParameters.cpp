@@ -1,6 +1,7 @@
 #include "content/TrackingParameters.h"
 
-#include <QStringDecoder>
+#include "platform/Utf8.h"
+
 #include <QUrl>
 
 namespace pindra {
@@ -61,11 +62,7 @@ std::optional<QString> percentDecoded(QStringView text)
         runStart = i + 1;
     }
     bytes += text.sliced(runStart).toUtf8();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
+    return decodeUtf8Strictly(bytes);
 }
 
 std::optional<QString> removeTrackingParameters(const QString& text)

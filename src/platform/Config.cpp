@@ -1,12 +1,12 @@
 #include "platform/Config.h"
 
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace pindra {
 
@@ -82,12 +82,7 @@ std::optional<QString> readUtf8File(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    // Stateless, so a sequence cut off at the end of the file counts as an error.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return decodeUtf8Strictly(bytes);
 }
 
 std::optional<QString> processEnvironment(const QString& key)
