@@ -367,6 +367,11 @@ void ClipboardManager::removeTrimmedClip(const ClipboardItem& item)
 {
     if (m_services.searchIndex)
         m_services.searchIndex->removeClip(item);
+    deleteMediaFiles(item);
+}
+
+void ClipboardManager::deleteMediaFiles(const ClipboardItem& item)
+{
     if (auto image = item.imageFileName())
         deleteMediaFile(*image);
     if (item.hasRichText && m_services.formatting)

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -113,10 +114,36 @@ public:
     void refreshSemanticIndex();
     void rebuildSpotlightIndex();
 
+    // Editing and organising clips and boards. An identifier that names no
+    // clip makes an operation do nothing.
+    static bool isEditableType(ClipboardType type);
+    void updateTitle(const std::optional<QString>& title, const QUuid& id);
+    void togglePin(const QUuid& id);
+    void setPinned(bool pinned, const QSet<QUuid>& ids);
+    void deleteItem(const QUuid& id);
+    void deleteItems(const QSet<QUuid>& ids);
+    void restoreItem(const QUuid& id);
+    void restoreItems(const QSet<QUuid>& ids);
+    void removeItemsPermanently(const QSet<QUuid>& ids);
+    void emptyTrash();
+    void clearHistory();
+    void recordUse(const QUuid& id);
+    void addCollection(const QString& name, const QString& icon, const QString& colorHex);
+    void updateCollection(const ClipboardCollection& board);
+    void deleteCollection(const QUuid& boardID);
+    void setCollection(const std::optional<QUuid>& boardID, const QUuid& itemID);
+    void setCollection(const std::optional<QUuid>& boardID, const QSet<QUuid>& itemIDs);
+    void addTag(const QString& name, const QString& colorHex, const QUuid& itemID);
+    void removeTag(const QUuid& tagID, const QUuid& itemID);
+    QList<ClipTag> allTags() const;
+    void indexInSpotlight(const ClipboardItem& item);
+
     // Media files of clips, by the names the store itself gives them.
     static bool isStoredMediaFileName(const QString& name);
     void deleteMediaFile(const QString& name);
     void deleteLinkMedia(const ClipboardItem& item);
+    // The image file, kept formatting and link media of a clip.
+    void deleteMediaFiles(const ClipboardItem& item);
 
     // Adds the clips and boards of a restored backup that are not here yet;
     // returns the number of clips added.
@@ -163,6 +190,9 @@ private:
     void registerHotKeys();
     Status performHistorySave(bool synchronously);
     void removeTrimmedClip(const ClipboardItem& item);
+    qsizetype indexOf(const QUuid& id) const;
+    void moveOneStageTowardsDeletion(qsizetype index);
+    void removeForGood(const std::function<bool(const ClipboardItem&)>& chosen, bool saveWhenNone);
     bool recoverBlockedFiles();
     void setBlocked(bool& flag, bool blocked);
     LoadedFile readSealedFile(const QString& path);

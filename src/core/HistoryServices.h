@@ -25,6 +25,8 @@ class ClipSearchIndexing {
 public:
     virtual ~ClipSearchIndexing() = default;
     virtual void rebuildIndex(const QList<ClipboardItem>& items) = 0;
+    // Adds or replaces the clip's entry when the privacy settings allow it.
+    virtual void indexClip(const ClipboardItem&) {}
     virtual void removeClip(const ClipboardItem& item) = 0;
     // Deletes every entry; `done` gets the error, if any.
     virtual void deleteAllItems(std::function<void(std::optional<Error>)> done) = 0;

@@ -34,6 +34,7 @@ public:
     {
         calls << QStringLiteral("rebuildIndex %1").arg(items.size());
     }
+    void indexClip(const ClipboardItem& item) override { calls << "indexClip " + item.content; }
     void removeClip(const ClipboardItem& item) override { calls << "removeClip " + item.content; }
     void deleteAllItems(std::function<void(std::optional<Error>)> done) override
     {

@@ -1,0 +1,291 @@
+// Editing and organising clips and boards after capture.
+
+#include "core/ClipboardManager.h"
+
+#include <algorithm>
+
+namespace pindra {
+
+bool ClipboardManager::isEditableType(ClipboardType type)
+{
+    return type == ClipboardType::text || type == ClipboardType::code || type == ClipboardType::link
+        || type == ClipboardType::color;
+}
+
+qsizetype ClipboardManager::indexOf(const QUuid& id) const
+{
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
+                                    [&](const ClipboardItem& item) { return item.id == id; });
+    return found == m_items.cend() ? -1 : qsizetype(found - m_items.cbegin());
+}
+
+void ClipboardManager::indexInSpotlight(const ClipboardItem& item)
+{
+    if (m_services.searchIndex)
+        m_services.searchIndex->indexClip(item);
+}
+
+void ClipboardManager::updateTitle(const std::optional<QString>& title, const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    std::optional<QString> newTitle;
+    if (title && !title->trimmed().isEmpty())
+        newTitle = title->trimmed();
+    if (newTitle == m_items[index].title)
+        return;
+    m_items[index].title = newTitle;
+    Q_EMIT itemsChanged();
+    indexInSpotlight(m_items[index]);
+    scheduleSave();
+    refreshSemanticIndex();
+}
+
+// MARK: - Pins
+
+void ClipboardManager::togglePin(const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].isPinned = !m_items[index].isPinned;
+    sortIntoHistoryOrder(m_items);
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+void ClipboardManager::setPinned(bool pinned, const QSet<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    for (auto& item : m_items) {
+        if (ids.contains(item.id))
+            item.isPinned = pinned;
+    }
+    sortIntoHistoryOrder(m_items);
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+// MARK: - Trash
+
+void ClipboardManager::moveOneStageTowardsDeletion(qsizetype index)
+{
+    ClipboardItem& item = m_items[index];
+    if (!item.isDeleted) {
+        item.isDeleted = true;
+        item.isPinned = false;
+        if (m_services.searchIndex)
+            m_services.searchIndex->removeClip(item);
+        return;
+    }
+    const ClipboardItem removed = m_items.takeAt(index);
+    if (m_services.searchIndex)
+        m_services.searchIndex->removeClip(removed);
+    deleteMediaFiles(removed);
+}
+
+void ClipboardManager::deleteItem(const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    moveOneStageTowardsDeletion(index);
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+void ClipboardManager::deleteItems(const QSet<QUuid>& ids)
+{
+    for (const QUuid& id : ids) {
+        if (const qsizetype index = indexOf(id); index >= 0)
+            moveOneStageTowardsDeletion(index);
+    }
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+void ClipboardManager::restoreItem(const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].isDeleted = false;
+    Q_EMIT itemsChanged();
+    indexInSpotlight(m_items[index]);
+    scheduleSave();
+}
+
+void ClipboardManager::restoreItems(const QSet<QUuid>& ids)
+{
+    for (const QUuid& id : ids) {
+        if (const qsizetype index = indexOf(id); index >= 0) {
+            m_items[index].isDeleted = false;
+            indexInSpotlight(m_items[index]);
+        }
+    }
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+void ClipboardManager::removeForGood(const std::function<bool(const ClipboardItem&)>& chosen, bool saveWhenNone)
+{
+    QList<ClipboardItem> kept;
+    QList<ClipboardItem> removed;
+    for (const auto& item : std::as_const(m_items))
+        (chosen(item) ? removed : kept).append(item);
+    if (removed.isEmpty() && !saveWhenNone)
+        return;
+    for (const auto& item : std::as_const(removed)) {
+        if (m_services.searchIndex)
+            m_services.searchIndex->removeClip(item);
+        deleteMediaFiles(item);
+    }
+    setItems(std::move(kept));
+    scheduleSave();
+}
+
+void ClipboardManager::removeItemsPermanently(const QSet<QUuid>& ids)
+{
+    removeForGood([&](const ClipboardItem& item) { return ids.contains(item.id); }, false);
+}
+
+void ClipboardManager::emptyTrash()
+{
+    removeForGood([](const ClipboardItem& item) { return item.isDeleted; }, true);
+}
+
+void ClipboardManager::clearHistory()
+{
+    removeForGood([](const ClipboardItem& item) { return !item.isPinned; }, true);
+}
+
+void ClipboardManager::recordUse(const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].useCount += 1;
+    m_items[index].lastUsedAt = m_clock.now();
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+// MARK: - Boards
+
+void ClipboardManager::addCollection(const QString& name, const QString& icon, const QString& colorHex)
+{
+    ClipboardCollection board;
+    board.name = name;
+    board.icon = icon;
+    board.colorHex = colorHex;
+    m_collections.append(board);
+    Q_EMIT collectionsChanged();
+    saveCollections(false);
+}
+
+void ClipboardManager::updateCollection(const ClipboardCollection& board)
+{
+    const auto found = std::find_if(m_collections.begin(), m_collections.end(),
+                                    [&](const ClipboardCollection& b) { return b.id == board.id; });
+    if (found != m_collections.end())
+        *found = board;
+    else
+        m_collections.append(board);
+    Q_EMIT collectionsChanged();
+    saveCollections(false);
+}
+
+void ClipboardManager::deleteCollection(const QUuid& boardID)
+{
+    for (auto& item : m_items) {
+        if (item.collectionID == boardID)
+            item.collectionID.reset();
+    }
+    m_collections.removeIf([&](const ClipboardCollection& board) { return board.id == boardID; });
+    Q_EMIT itemsChanged();
+    Q_EMIT collectionsChanged();
+    saveCollections(false);
+    scheduleSave();
+}
+
+void ClipboardManager::setCollection(const std::optional<QUuid>& boardID, const QUuid& itemID)
+{
+    const qsizetype index = indexOf(itemID);
+    if (index < 0)
+        return;
+    m_items[index].collectionID = boardID;
+    Q_EMIT itemsChanged();
+    indexInSpotlight(m_items[index]);
+    scheduleSave();
+}
+
+void ClipboardManager::setCollection(const std::optional<QUuid>& boardID, const QSet<QUuid>& itemIDs)
+{
+    if (itemIDs.isEmpty())
+        return;
+    for (auto& item : m_items) {
+        if (itemIDs.contains(item.id)) {
+            item.collectionID = boardID;
+            indexInSpotlight(item);
+        }
+    }
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+// MARK: - Tags
+
+void ClipboardManager::addTag(const QString& name, const QString& colorHex, const QUuid& itemID)
+{
+    const QString tagName = name.trimmed();
+    if (tagName.isEmpty())
+        return;
+    const qsizetype index = indexOf(itemID);
+    if (index < 0)
+        return;
+    ClipboardItem& item = m_items[index];
+    const QString folded = tagName.toLower();
+    if (std::any_of(item.tags.cbegin(), item.tags.cend(), [&](const ClipTag& tag) { return tag.name.toLower() == folded; }))
+        return;
+    item.tags.append(ClipTag{QUuid::createUuid(), tagName, colorHex});
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+void ClipboardManager::removeTag(const QUuid& tagID, const QUuid& itemID)
+{
+    const qsizetype index = indexOf(itemID);
+    if (index < 0)
+        return;
+    m_items[index].tags.removeIf([&](const ClipTag& tag) { return tag.id == tagID; });
+    Q_EMIT itemsChanged();
+    scheduleSave();
+}
+
+QList<ClipTag> ClipboardManager::allTags() const
+{
+    QList<ClipTag> kept;
+    QSet<QString> names;
+    for (const auto& item : m_items) {
+        if (item.isDeleted)
+            continue;
+        for (const auto& tag : item.tags) {
+            const QString folded = tag.name.toLower();
+            if (!names.contains(folded)) {
+                names.insert(folded);
+                kept.append(tag);
+            }
+        }
+    }
+    // By Unicode scalar values of the lower-cased names, not by locale rules.
+    std::stable_sort(kept.begin(), kept.end(), [](const ClipTag& a, const ClipTag& b) {
+        const auto ua = a.name.toLower().toUcs4();
+        const auto ub = b.name.toLower().toUcs4();
+        return std::lexicographical_compare(ua.cbegin(), ua.cend(), ub.cbegin(), ub.cend());
+    });
+    return kept;
+}
+
+} // namespace pindra
