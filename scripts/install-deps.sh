@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev
   dbus gnome-keyring
+  xvfb xclip
 )
 
 missing=()

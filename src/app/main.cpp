@@ -1,5 +1,8 @@
 #include "core/ClipboardManager.h"
 #include "core/OfflineContentServices.h"
+#include "core/PrivacySettings.h"
+#include "core/SpotlightIndexer.h"
+#include "paste/AppRuleStore.h"
 #include "core/SecureStore.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -9,6 +12,7 @@
 #include "platform/SecretStore.h"
 #include "platform/SerialExecutor.h"
 #include "platform/linux/JsonPreferences.h"
+#include "platform/linux/LocalSearchIndex.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -68,13 +72,22 @@ int main(int argc, char** argv)
     QtScheduler scheduler;
     SerialExecutor storageExecutor(QStringLiteral("com.pindra.storage"));
 
+    PrivacySettings privacy(preferences);
+    PrivacySettings::setShared(&privacy);
+    LocalSearchIndex searchIndex;
+    SpotlightIndexer indexer(searchIndex, privacy);
     OfflineContentServices content;
     HistoryServices services;
     services.content = &content;
+    services.searchIndex = &indexer;
 
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
                               NotificationCenter::defaultCenter(), paths.dataHome(), services});
     ClipboardManager::setShared(&history);
+    indexer.setHistoryStore(&history);
+    AppRuleStore appRules(preferences, history);
+    AppRuleStore::setShared(&appRules);
+    history.setAppRuleLookup(&appRules);
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 
     const int status = app.exec();
@@ -83,7 +96,10 @@ int main(int argc, char** argv)
     history.cancelPendingSave();
     history.saveHistory(true);
     history.saveCollections(true);
+    history.setAppRuleLookup(nullptr);
+    AppRuleStore::setShared(nullptr);
     ClipboardManager::setShared(nullptr);
+    PrivacySettings::setShared(nullptr);
     SecureStore::setShared(nullptr);
     return status;
 }

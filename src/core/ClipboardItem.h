@@ -75,6 +75,10 @@ struct ClipboardItem {
     std::optional<QString> imageFileName() const;
     // The source application's name, or a stand-in by kind.
     QString sourceDisplayName() const;
+
+    // The detectors run on every new or edited clip text (core/SensitiveContent.h).
+    static bool looksLikeSecret(const QString& text);
+    static bool looksLikeOneTimeCode(const QString& text, const std::optional<QString>& bundleID);
 };
 
 // UUID text as every stored file writes it: hyphenated, upper case.

@@ -113,6 +113,8 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
       m_storageExecutor(deps.storageExecutor),
       m_notifications(deps.notifications),
       m_services(deps.services),
+      m_pasteboard(deps.pasteboard),
+      m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0),
       m_fileState(std::make_shared<FileState>())
 {
     setUpFolders(deps.dataHome);
@@ -122,12 +124,14 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
     // of boards that keep their clips.
     loadCollections();
     loadHistory();
+    startPurgeTimer();
     registerHotKeys();
 }
 
 ClipboardManager::~ClipboardManager()
 {
     m_scheduler.cancel(m_pendingSave);
+    m_scheduler.cancel(m_purgeTimer);
     if (g_shared == this)
         g_shared = nullptr;
 }
@@ -322,10 +326,6 @@ void ClipboardManager::rebuildSpotlightIndex()
         m_services.searchIndex->rebuildIndex(m_items);
 }
 
-void ClipboardManager::purgeExpiredItems()
-{
-    // The expiry sweep arrives with the capture pipeline.
-}
 
 // MARK: - History limit and media
 

@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/Executor.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
 
@@ -36,6 +37,9 @@ public:
         NotificationCenter& notifications;
         QString dataHome;          // holds the store folder "Pindra" and the legacy folders
         HistoryServices services = {};
+        // The clipboard that is watched and written; none in tests that
+        // have no use for it.
+        Pasteboard* pasteboard = nullptr;
     };
 
     // Setting keys and their defaults.
@@ -110,7 +114,19 @@ public:
     // Removes the oldest unpinned clips beyond the limit; clips on boards
     // that keep their clips are spared. Does not save.
     void enforceHistoryLimit();
+    // Sensitive clips to the trash after the auto-purge time, then the sweep.
     void purgeExpiredItems();
+    // Removes for good every clip past its age, one-time-code or
+    // application limit; pinned clips and clips kept by boards stay.
+    void sweepExpiredClips(Date now);
+    static constexpr double kPurgeIntervalSeconds = 30;
+    // The rule store is made after the history it works on.
+    void setAppRuleLookup(AppRuleLookup* rules) { m_services.appRules = rules; }
+
+    // The clipboard's change count seen last; whoever writes the clipboard
+    // sets it right after, so the write is not captured.
+    qint64 lastChangeCount() const { return m_lastChangeCount; }
+    void setLastChangeCount(qint64 count) { m_lastChangeCount = count; }
     void refreshSemanticIndex();
     void rebuildSpotlightIndex();
 
@@ -118,6 +134,7 @@ public:
     // clip makes an operation do nothing.
     static bool isEditableType(ClipboardType type);
     void updateTitle(const std::optional<QString>& title, const QUuid& id);
+    void updateContent(const QString& text, const QUuid& id);
     void togglePin(const QUuid& id);
     void setPinned(bool pinned, const QSet<QUuid>& ids);
     void deleteItem(const QUuid& id);
@@ -188,6 +205,7 @@ private:
     void writeSetting(const QString& key, const QVariant& value);
     void applyShortcut(QString& field, const QString& key, const QString& id);
     void registerHotKeys();
+    void startPurgeTimer();
     Status performHistorySave(bool synchronously);
     void removeTrimmedClip(const ClipboardItem& item);
     qsizetype indexOf(const QUuid& id) const;
@@ -205,6 +223,9 @@ private:
     Executor& m_storageExecutor;
     NotificationCenter& m_notifications;
     HistoryServices m_services;
+    Pasteboard* m_pasteboard = nullptr;
+    qint64 m_lastChangeCount = 0;
+    Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
 
     QList<ClipboardItem> m_items;
     QList<ClipboardCollection> m_collections;

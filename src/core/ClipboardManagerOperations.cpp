@@ -2,6 +2,9 @@
 
 #include "core/ClipboardManager.h"
 
+#include "core/ClipClassification.h"
+#include "core/SensitiveContent.h"
+
 #include <algorithm>
 
 namespace pindra {
@@ -36,6 +39,39 @@ void ClipboardManager::updateTitle(const std::optional<QString>& title, const QU
     if (newTitle == m_items[index].title)
         return;
     m_items[index].title = newTitle;
+    Q_EMIT itemsChanged();
+    indexInSpotlight(m_items[index]);
+    scheduleSave();
+    refreshSemanticIndex();
+}
+
+void ClipboardManager::updateContent(const QString& text, const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    ClipboardItem& item = m_items[index];
+    if (!isEditableType(item.type) || text.trimmed().isEmpty() || text == item.content)
+        return;
+    const DetectedClipType detected = detectClipType(text);
+    item.content = text;
+    item.type = detected.type;
+    item.language = detected.type == ClipboardType::code ? detected.language : std::nullopt;
+    // A clip made private only by an application rule loses the mark when
+    // its new text holds no secret.
+    item.isSensitive = looksLikeSecret(text);
+    // Kept formatting and link media belong to the old text.
+    if (item.hasRichText && m_services.formatting)
+        m_services.formatting->removeClipFormatting(item.id);
+    item.hasRichText = false;
+    item.richTextLabel.reset();
+    deleteLinkMedia(item);
+    item.linkTitle.reset();
+    item.linkDescription.reset();
+    item.linkSiteName.reset();
+    item.linkMetadataImageUrl.reset();
+    item.linkIconFileName.reset();
+    item.linkPreviewRevision.reset();
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);
     scheduleSave();

@@ -62,6 +62,14 @@ public:
     virtual void removeClipFormatting(const QUuid& clipID) = 0;
 };
 
+// The per-application rules, as far as expiry needs them.
+class AppRuleLookup {
+public:
+    virtual ~AppRuleLookup() = default;
+    // The erase time of the first rule for this application, if it has one.
+    virtual std::optional<qint64> eraseAfterMinutes(const QString& bundleID) const = 0;
+};
+
 // Stores of other areas that "erase all data" empties, called in this order.
 class DataEraseTargets {
 public:
@@ -81,6 +89,7 @@ struct HistoryServices {
     ClipContentServices* content = nullptr;
     ClipFormattingStore* formatting = nullptr;
     DataEraseTargets* eraseTargets = nullptr;
+    AppRuleLookup* appRules = nullptr;
 };
 
 } // namespace pindra

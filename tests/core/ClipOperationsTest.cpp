@@ -71,7 +71,7 @@ TEST_F(ClipOperationsTest, DeleteItemsMovesEachClipOneStageWithOneSave)
     manager->deleteItems({items[0].id, trashed.id, QUuid::createUuid()});
     EXPECT_EQ(contents(manager->items()), (QStringList{"a", "b", "c"}));
     EXPECT_TRUE(item("a").isDeleted);
-    EXPECT_EQ(scheduler.pendingCount(), 1);
+    EXPECT_TRUE(manager->hasPendingSave());
 }
 
 TEST_F(ClipOperationsTest, RemovingForGoodChoosesAndSavesAsEachOperationSays)
@@ -206,4 +206,49 @@ TEST_F(ClipOperationsTest, TagsAreUniqueByNameIgnoringCase)
 
     manager->removeTag(item("a").tags[0].id, items[0].id);
     EXPECT_TRUE(item("a").tags.isEmpty());
+}
+
+TEST_F(ClipOperationsTest, EditingTextReclassifiesAndDropsWhatBelongedToTheOldText)
+{
+    ClipboardItem rich = clip("plain words", 40);
+    rich.hasRichText = true;
+    rich.richTextLabel = "HTML";
+    rich.isSensitive = true; // private by an application rule
+    rich.title = "Kept";
+    ClipboardItem link = clip("https://example.com/a", 35);
+    link.type = ClipboardType::link;
+    link.linkTitle = "A";
+    link.linkIconFileName = "icon_" + uuidText(link.id) + ".png";
+    link.linkPreviewRevision = 2;
+    ClipboardItem image = clip("Image Content", 33);
+    image.type = ClipboardType::image;
+    seed({rich, link, image});
+    writeFile("Media/" + *link.linkIconFileName, "png");
+
+    manager->updateContent("https://example.org/docs", rich.id);
+    const ClipboardItem& edited = item("https://example.org/docs");
+    EXPECT_EQ(edited.type, ClipboardType::link);
+    EXPECT_FALSE(edited.isSensitive);
+    EXPECT_FALSE(edited.hasRichText);
+    EXPECT_FALSE(edited.richTextLabel.has_value());
+    EXPECT_EQ(edited.title, QStringLiteral("Kept"));
+    EXPECT_TRUE(recorder.calls.contains("removeClipFormatting"));
+
+    manager->updateContent("just some words now", link.id);
+    const ClipboardItem& words = item("just some words now");
+    EXPECT_EQ(words.type, ClipboardType::text);
+    EXPECT_FALSE(words.linkTitle.has_value());
+    EXPECT_FALSE(words.linkPreviewRevision.has_value());
+    EXPECT_FALSE(exists("Media/" + *link.linkIconFileName));
+
+    manager->updateContent("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----", words.id);
+    EXPECT_TRUE(manager->items()[1].isSensitive);
+
+    manager->cancelPendingSave();
+    const auto before = manager->items();
+    manager->updateContent("new text", image.id);               // not editable
+    manager->updateContent("   \n", manager->items()[0].id);   // blanks only
+    manager->updateContent(manager->items()[0].content, manager->items()[0].id); // the same text
+    EXPECT_EQ(manager->items(), before);
+    EXPECT_FALSE(manager->hasPendingSave());
 }

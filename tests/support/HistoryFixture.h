@@ -3,6 +3,7 @@
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/fake/ManualExecutor.h"
@@ -79,6 +80,8 @@ public:
     NotificationCenter notifications;
     RecordingHistoryServices recorder;
     ClipContentServices* content = nullptr;
+    AppRuleLookup* appRules = nullptr;
+    FakePasteboard pasteboard;
 
     QString dataHome() const { return dir.path(); }
     QString storeFolder() const { return dir.filePath(QStringLiteral("Pindra")); }
@@ -88,8 +91,9 @@ public:
     {
         HistoryServices services = recorder.services();
         services.content = content;
+        services.appRules = appRules;
         return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services});
+            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard});
     }
 
     // The texts of clips, in order: what most assertions compare.

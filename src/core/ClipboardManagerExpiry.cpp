@@ -1,0 +1,101 @@
+// Time-based clean-up of the history.
+
+#include "core/ClipboardManager.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
+namespace pindra {
+
+namespace {
+
+// Minutes as seconds; limits too large to mean anything are no limit.
+std::optional<double> limitSeconds(qint64 minutes)
+{
+    if (minutes < 1 || minutes > std::numeric_limits<qint64>::max() / 60)
+        return std::nullopt;
+    return double(minutes) * 60.0;
+}
+
+} // namespace
+
+void ClipboardManager::startPurgeTimer()
+{
+    QPointer<ClipboardManager> self(this);
+    m_purgeTimer = m_scheduler.scheduleRepeating(kPurgeIntervalSeconds, [self] {
+        if (self)
+            self->purgeExpiredItems();
+    });
+}
+
+void ClipboardManager::purgeExpiredItems()
+{
+    const Date now = m_clock.now();
+    if (const auto purge = limitSeconds(m_autoPurgeMinutes)) {
+        const Date cutOff = now.addingSeconds(-*purge);
+        QSet<QUuid> ids;
+        for (const auto& item : std::as_const(m_items)) {
+            if (!item.isPinned && item.isSensitive && !item.isOneTimeCode && !item.isDeleted && item.timestamp < cutOff)
+                ids.insert(item.id);
+        }
+        // To the trash only: the user may still want them back.
+        if (!ids.isEmpty())
+            deleteItems(ids);
+    }
+    sweepExpiredClips(now);
+}
+
+void ClipboardManager::sweepExpiredClips(Date now)
+{
+    const std::optional<double> ageLimit =
+        m_historyDays >= 1 && m_historyDays <= std::numeric_limits<qint64>::max() / (24 * 60)
+            ? limitSeconds(m_historyDays * 24 * 60)
+            : std::nullopt;
+    const std::optional<double> codeLimit = limitSeconds(m_oneTimeCodeMinutes);
+    QSet<QUuid> keepingBoards;
+    for (const auto& board : std::as_const(m_collections)) {
+        if (board.keepsClips)
+            keepingBoards.insert(board.id);
+    }
+
+    QSet<QUuid> expired;
+    for (const auto& item : std::as_const(m_items)) {
+        if (item.isPinned || (item.collectionID && keepingBoards.contains(*item.collectionID)))
+            continue;
+        std::optional<double> shortest = ageLimit;
+        const auto consider = [&](std::optional<double> limit) {
+            if (limit && (!shortest || *limit < *shortest))
+                shortest = limit;
+        };
+        if (item.isOneTimeCode)
+            consider(codeLimit);
+        // An erase time below one minute is off, like every other limit,
+        // rather than erasing each clip of that application at once.
+        if (item.sourceAppBundleID && m_services.appRules) {
+            if (const auto minutes = m_services.appRules->eraseAfterMinutes(*item.sourceAppBundleID))
+                consider(limitSeconds(*minutes));
+        }
+        if (shortest && item.timestamp.addingSeconds(*shortest) < now)
+            expired.insert(item.id);
+    }
+    if (expired.isEmpty())
+        return;
+
+    // An expiring secret or code does not stay on the clipboard after its clip.
+    if (m_pasteboard) {
+        if (const auto text = m_pasteboard->string()) {
+            const bool onClipboard = std::any_of(m_items.cbegin(), m_items.cend(), [&](const ClipboardItem& item) {
+                return expired.contains(item.id) && item.content == *text;
+            });
+            if (onClipboard) {
+                m_pasteboard->clearContents();
+                m_lastChangeCount = m_pasteboard->changeCount();
+            }
+        }
+    }
+    removeItemsPermanently(expired);
+}
+
+} // namespace pindra

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/MimePasteboard.h"
+
+#include <QMimeData>
+
+#include <memory>
+
+namespace pindra {
+
+// A clipboard in memory with the rules of the real one. Tests put content on
+// it with the copy...() calls as if another application had copied; those
+// bump the change count like any change.
+class FakePasteboard final : public MimePasteboard {
+public:
+    void copyData(const QList<PasteboardData>& formats)
+    {
+        auto mime = std::make_unique<QMimeData>();
+        for (const PasteboardData& format : formats)
+            mime->setData(format.type, format.bytes);
+        copy(std::move(mime));
+    }
+    void copyString(const QString& text) { copyData({{PasteboardType::plainText, text.toUtf8()}}); }
+    // Takes any content, e.g. one holding a QImage or URL objects.
+    void copy(std::unique_ptr<QMimeData> mime)
+    {
+        m_contents = std::move(mime);
+        bumpChangeCount();
+    }
+
+protected:
+    const QMimeData* contents() const override
+    {
+        return m_contents && !m_contents->formats().isEmpty() ? m_contents.get() : nullptr;
+    }
+    void setContents(QMimeData* data) override { m_contents.reset(data); }
+
+private:
+    std::unique_ptr<QMimeData> m_contents;
+};
+
+} // namespace pindra
