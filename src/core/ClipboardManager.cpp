@@ -394,6 +394,7 @@ void ClipboardManager::deleteMediaFile(const QString& name)
     if (!isStoredMediaFileName(name))
         return;
     QFile::remove(QDir(m_mediaURL).filePath(name));
+    m_imageMemoryCache.remove(name);
 }
 
 void ClipboardManager::deleteLinkMedia(const ClipboardItem& item)

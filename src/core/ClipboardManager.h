@@ -11,11 +11,15 @@
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
 
+#include <QCache>
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -161,6 +165,15 @@ public:
     void deleteLinkMedia(const ClipboardItem& item);
     // The image file, kept formatting and link media of a clip.
     void deleteMediaFiles(const ClipboardItem& item);
+    // Images of clips and link media, decoded once and kept in memory.
+    std::optional<QString> imageFileURL(const ClipboardItem& item) const;
+    QImage image(const ClipboardItem& item);
+    QImage mediaImage(const QString& name);
+    // Decoded straight to at most `maxPixelSize` on the longer side.
+    QImage thumbnail(const ClipboardItem& item, int maxPixelSize);
+    // Any GIF file counts; the answer is remembered per clip.
+    bool isAnimatedGIF(const ClipboardItem& item);
+    static constexpr int kThumbnailCacheLimit = 600;
 
     // Adds the clips and boards of a restored backup that are not here yet;
     // returns the number of clips added.
@@ -226,6 +239,10 @@ private:
     Pasteboard* m_pasteboard = nullptr;
     qint64 m_lastChangeCount = 0;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
+    // Decoded images stay until the process ends; each entry costs 1.
+    QCache<QString, QImage> m_imageMemoryCache{std::numeric_limits<int>::max()};
+    QCache<QString, QImage> m_thumbnailCache{kThumbnailCacheLimit};
+    QHash<QUuid, bool> m_animatedCache;
 
     QList<ClipboardItem> m_items;
     QList<ClipboardCollection> m_collections;
