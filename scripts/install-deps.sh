@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libssl-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsecret-1-dev
+  libsecret-1-dev libcanberra-dev
   dbus gnome-keyring
   xvfb xclip
 )

@@ -11,6 +11,7 @@
 #include "platform/QtScheduler.h"
 #include "platform/SecretStore.h"
 #include "platform/SerialExecutor.h"
+#include "platform/Sounds.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/LocalSearchIndex.h"
 
@@ -81,8 +82,9 @@ int main(int argc, char** argv)
     services.content = &content;
     services.searchIndex = &indexer;
 
+    std::unique_ptr<Sounds> sounds = makeSounds();
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
-                              NotificationCenter::defaultCenter(), paths.dataHome(), services});
+                              NotificationCenter::defaultCenter(), paths.dataHome(), services, nullptr, sounds.get()});
     ClipboardManager::setShared(&history);
     indexer.setHistoryStore(&history);
     AppRuleStore appRules(preferences, history);

@@ -114,6 +114,7 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
       m_notifications(deps.notifications),
       m_services(deps.services),
       m_pasteboard(deps.pasteboard),
+      m_sounds(deps.sounds),
       m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0),
       m_fileState(std::make_shared<FileState>())
 {

@@ -10,6 +10,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
+#include "platform/Sounds.h"
 
 #include <QCache>
 #include <QHash>
@@ -44,6 +45,7 @@ public:
         // The clipboard that is watched and written; none in tests that
         // have no use for it.
         Pasteboard* pasteboard = nullptr;
+        Sounds* sounds = nullptr;
     };
 
     // Setting keys and their defaults.
@@ -165,6 +167,11 @@ public:
     void deleteLinkMedia(const ClipboardItem& item);
     // The image file, kept formatting and link media of a clip.
     void deleteMediaFiles(const ClipboardItem& item);
+    // Writes the clip to the clipboard for its kind (its kept formatting
+    // unless plain text is asked for), counts a use and records the new
+    // change count so the write is not captured.
+    void copyToPasteboard(const ClipboardItem& item, bool plainTextOnly);
+
     // Images of clips and link media, decoded once and kept in memory.
     std::optional<QString> imageFileURL(const ClipboardItem& item) const;
     QImage image(const ClipboardItem& item);
@@ -237,6 +244,7 @@ private:
     NotificationCenter& m_notifications;
     HistoryServices m_services;
     Pasteboard* m_pasteboard = nullptr;
+    Sounds* m_sounds = nullptr;
     qint64 m_lastChangeCount = 0;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
     // Decoded images stay until the process ends; each entry costs 1.

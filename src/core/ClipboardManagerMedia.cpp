@@ -1,14 +1,77 @@
-// Reading the images of clips and link media from the media folder.
+// Copying clips back to the clipboard, and reading the images of clips and
+// link media from the media folder.
 
 #include "core/ClipboardManager.h"
 
 #include "core/ClipClassification.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QUrl>
 
 namespace pindra {
+
+void ClipboardManager::copyToPasteboard(const ClipboardItem& item, bool plainTextOnly)
+{
+    recordUse(item.id);
+    if (!m_pasteboard)
+        return;
+    Pasteboard& pasteboard = *m_pasteboard;
+    pasteboard.clearContents();
+    if (m_sounds && SoundManager::isEnabled(m_preferences))
+        m_sounds->play(QStringLiteral("Pop"));
+
+    switch (item.type) {
+    case ClipboardType::image: {
+        const QString path = *imageFileURL(item);
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (!bytes.isEmpty() && isGIFData(bytes)) {
+            // The GIF bytes as copied, and a still rendering for applications
+            // that take no GIF.
+            QList<PasteboardData> formats{{gifPasteboardType(), bytes}};
+            const QImage still = QImage::fromData(bytes);
+            if (!still.isNull()) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                if (still.save(&buffer, "PNG"))
+                    formats.append({QString(PasteboardType::png), png});
+            }
+            pasteboard.writeData(formats);
+        } else if (const QImage image(path); !image.isNull()) {
+            pasteboard.writeImage(image);
+        }
+        break;
+    }
+    case ClipboardType::file: {
+        const QStringList paths = item.filePaths();
+        if (paths.isEmpty()) {
+            pasteboard.writeString(item.content);
+        } else if (plainTextOnly) {
+            pasteboard.writeString(paths.join(QLatin1Char('\n')));
+        } else {
+            QList<QUrl> urls;
+            for (const QString& path : paths)
+                urls.append(QUrl::fromLocalFile(path));
+            pasteboard.writeFileURLs(urls);
+        }
+        break;
+    }
+    case ClipboardType::text:
+    case ClipboardType::link:
+    case ClipboardType::code:
+    case ClipboardType::color:
+        if (plainTextOnly || !item.hasRichText || !m_services.formatting
+            || !m_services.formatting->restoreClipFormatting(item.id, item.content, pasteboard))
+            pasteboard.writeString(item.content);
+        break;
+    }
+    // Also when nothing could be written: the poll must not take this for a copy.
+    m_lastChangeCount = pasteboard.changeCount();
+}
 
 std::optional<QString> ClipboardManager::imageFileURL(const ClipboardItem& item) const
 {

@@ -2,6 +2,7 @@
 
 #include "core/ClipboardItem.h"
 #include "platform/Error.h"
+#include "platform/Pasteboard.h"
 
 #include <QList>
 #include <QString>
@@ -60,6 +61,9 @@ class ClipFormattingStore {
 public:
     virtual ~ClipFormattingStore() = default;
     virtual void removeClipFormatting(const QUuid& clipID) = 0;
+    // Writes the clip's kept formats with `text` to the clipboard; false
+    // when it has none that can be read (nothing is written then).
+    virtual bool restoreClipFormatting(const QUuid&, const QString&, Pasteboard&) { return false; }
 };
 
 // The per-application rules, as far as expiry needs them.

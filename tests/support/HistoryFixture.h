@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/RecordingSounds.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/fake/ManualExecutor.h"
 #include "platform/fake/ManualScheduler.h"
@@ -47,6 +48,16 @@ public:
         calls << QStringLiteral("semantic %1").arg(items.size());
     }
     void removeClipFormatting(const QUuid&) override { calls << "removeClipFormatting"; }
+    // Kept formats, when a test says there are some: HTML beside the text.
+    bool hasFormatting = false;
+    bool restoreClipFormatting(const QUuid&, const QString& text, Pasteboard& pasteboard) override
+    {
+        if (!hasFormatting)
+            return false;
+        pasteboard.writeData({{QString(PasteboardType::html), "<b>" + text.toUtf8() + "</b>"},
+                              {QString(PasteboardType::plainTextUtf8), text.toUtf8()}});
+        return true;
+    }
     void eraseSnippets() override { calls << "eraseSnippets"; }
     void resetAppRules() override { calls << "resetAppRules"; }
     void deleteBackupKey() override { calls << "deleteBackupKey"; }
@@ -82,6 +93,7 @@ public:
     ClipContentServices* content = nullptr;
     AppRuleLookup* appRules = nullptr;
     FakePasteboard pasteboard;
+    RecordingSounds sounds;
 
     QString dataHome() const { return dir.path(); }
     QString storeFolder() const { return dir.filePath(QStringLiteral("Pindra")); }
@@ -93,7 +105,7 @@ public:
         services.content = content;
         services.appRules = appRules;
         return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard});
+            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard, &sounds});
     }
 
     // The texts of clips, in order: what most assertions compare.
