@@ -3,6 +3,7 @@
 #include "core/PrivacySettings.h"
 #include "core/SpotlightIndexer.h"
 #include "paste/AppRuleStore.h"
+#include "paste/ClipFormatting.h"
 #include "core/SecureStore.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -16,6 +17,7 @@
 #include "platform/linux/LocalSearchIndex.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -78,9 +80,11 @@ int main(int argc, char** argv)
     LocalSearchIndex searchIndex;
     SpotlightIndexer indexer(searchIndex, privacy);
     OfflineContentServices content;
+    ClipFormattingFiles formatting(QDir(paths.storeFolder()).filePath(QStringLiteral("Media")), secureStore);
     HistoryServices services;
     services.content = &content;
     services.searchIndex = &indexer;
+    services.formatting = &formatting;
 
     std::unique_ptr<Sounds> sounds = makeSounds();
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
