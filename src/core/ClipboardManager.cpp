@@ -115,6 +115,9 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
       m_services(deps.services),
       m_pasteboard(deps.pasteboard),
       m_sounds(deps.sounds),
+      m_authenticator(deps.authenticator),
+      m_sessionEvents(deps.sessionEvents),
+      m_privacy(deps.privacy),
       m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0),
       m_fileState(std::make_shared<FileState>())
 {
@@ -127,6 +130,7 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
     loadHistory();
     startPurgeTimer();
     registerHotKeys();
+    observeLockEvents();
 }
 
 ClipboardManager::~ClipboardManager()

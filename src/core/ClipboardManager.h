@@ -26,7 +26,10 @@
 
 namespace pindra {
 
+class Authenticator;
+class PrivacySettings;
 class SecureStore;
+class SessionEvents;
 
 // The one store of the clip history and the boards. Main thread only; file
 // writes run on the storage executor.
@@ -46,6 +49,13 @@ public:
         // have no use for it.
         Pasteboard* pasteboard = nullptr;
         Sounds* sounds = nullptr;
+        // Opening and unlocking locked boards; without one, no board can be
+        // locked or opened.
+        Authenticator* authenticator = nullptr;
+        // Closes opened boards again; none in tests that do not need it.
+        SessionEvents* sessionEvents = nullptr;
+        // Its revealed sensitive clips are hidden again with the boards.
+        PrivacySettings* privacy = nullptr;
     };
 
     // Setting keys and their defaults.
@@ -161,6 +171,29 @@ public:
     QList<ClipTag> allTags() const;
     void indexInSpotlight(const ClipboardItem& item);
 
+    // Locked boards: their clips stay in `items` but are left out of
+    // `visibleItems` until the board is opened with the user's password.
+    static constexpr auto kLockingUnavailableMessage =
+        "Locking needs your password, which cannot be checked on this computer.";
+    QList<ClipboardItem> visibleItems() const;
+    QSet<QUuid> hiddenCollectionIDs() const;
+    // Whether the clip's board is locked, open or not.
+    bool isInLockedBoard(const ClipboardItem& item) const;
+    // The locked boards opened since launch; never saved.
+    const QSet<QUuid>& unlockedBoardIDs() const { return m_unlockedBoardIDs; }
+    // False while the password cannot be checked: a board locked then could
+    // never be opened again.
+    bool canLockBoards() const;
+    void unlockCollection(const ClipboardCollection& board, std::function<void(bool)> completion = {});
+    void removeLock(const ClipboardCollection& board);
+    // Locking is refused, with nothing changed, while `canLockBoards` is false.
+    Status setCollectionLocked(const QUuid& boardID, bool locked);
+    void setKeepsClips(bool keeps, const QUuid& boardID);
+    // Closes one opened board again.
+    void relockCollection(const QUuid& boardID);
+    // Closes every opened board and hides the revealed sensitive clips.
+    void relockBoards();
+
     // Media files of clips, by the names the store itself gives them.
     static bool isStoredMediaFileName(const QString& name);
     void deleteMediaFile(const QString& name);
@@ -197,6 +230,7 @@ Q_SIGNALS:
     void settingChanged(const QString& key);
     void uniqueSelectionRequestChanged();
     void keyUnavailableChanged();
+    void unlockedBoardIDsChanged();
 
 private:
     struct FileState;
@@ -221,6 +255,8 @@ private:
     static Status writeCollections(const CollectionsSnapshot& snapshot);
 
     void readSettings();
+    void observeLockEvents();
+    void setUnlockedBoardIDs(QSet<QUuid> ids);
     void setUpFolders(const QString& dataHome);
     void writeSetting(const QString& key, const QVariant& value);
     void applyShortcut(QString& field, const QString& key, const QString& id);
@@ -245,6 +281,10 @@ private:
     HistoryServices m_services;
     Pasteboard* m_pasteboard = nullptr;
     Sounds* m_sounds = nullptr;
+    Authenticator* m_authenticator = nullptr;
+    SessionEvents* m_sessionEvents = nullptr;
+    PrivacySettings* m_privacy = nullptr;
+    QSet<QUuid> m_unlockedBoardIDs;
     qint64 m_lastChangeCount = 0;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
     // Decoded images stay until the process ends; each entry costs 1.

@@ -3,8 +3,10 @@
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
 #include "platform/NotificationCenter.h"
+#include "platform/fake/FakeAuthenticator.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeSessionEvents.h"
 #include "platform/fake/RecordingSounds.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/fake/ManualExecutor.h"
@@ -94,6 +96,9 @@ public:
     AppRuleLookup* appRules = nullptr;
     FakePasteboard pasteboard;
     RecordingSounds sounds;
+    FakeAuthenticator authenticator;
+    FakeSessionEvents sessionEvents;
+    PrivacySettings* privacy = nullptr;
 
     QString dataHome() const { return dir.path(); }
     QString storeFolder() const { return dir.filePath(QStringLiteral("Pindra")); }
@@ -105,7 +110,8 @@ public:
         services.content = content;
         services.appRules = appRules;
         return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard, &sounds});
+            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard, &sounds,
+            &authenticator, &sessionEvents, privacy});
     }
 
     // The texts of clips, in order: what most assertions compare.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace pindra {
+
+// The moments after which whoever sits at the computer may no longer be its
+// owner. Main thread only.
+class SessionEvents {
+public:
+    enum class Event { screenLocked, displaysAsleep, sessionSwitchedAway };
+
+    virtual ~SessionEvents() = default;
+    // `handler` runs on the main thread for every event from now on, until
+    // `context` is destroyed.
+    virtual void observe(QObject* context, std::function<void(Event)> handler) = 0;
+};
+
+} // namespace pindra
