@@ -11,6 +11,20 @@ struct Case {
     const char* expected; // nullptr: nothing
 };
 
+template <size_t N>
+void expectCleaned(const Case (&cases)[N])
+{
+    for (const auto& c : cases) {
+        const auto actual = removeTrackingParameters(QString::fromUtf8(c.text));
+        if (c.expected) {
+            ASSERT_TRUE(actual) << c.text;
+            EXPECT_EQ(*actual, QString::fromUtf8(c.expected)) << c.text;
+        } else {
+            EXPECT_FALSE(actual) << c.text << " -> " << actual.value_or(QString()).toStdString();
+        }
+    }
+}
+
 } // namespace
 
 TEST(TrackingParametersTest, removesTrackingItemsAndKeepsTheRestAsWritten)
@@ -40,15 +54,7 @@ TEST(TrackingParametersTest, removesTrackingItemsAndKeepsTheRestAsWritten)
         {"not a link", nullptr},
         {"", nullptr},
     };
-    for (const auto& c : cases) {
-        const auto actual = removeTrackingParameters(QString::fromUtf8(c.text));
-        if (c.expected) {
-            ASSERT_TRUE(actual) << c.text;
-            EXPECT_EQ(*actual, QString::fromUtf8(c.expected)) << c.text;
-        } else {
-            EXPECT_FALSE(actual) << c.text << " -> " << actual.value_or(QString()).toStdString();
-        }
-    }
+    expectCleaned(cases);
 }
 
 TEST(TrackingParametersTest, removesShareIdentifierOnlyOnShareHosts)
@@ -65,15 +71,7 @@ TEST(TrackingParametersTest, removesShareIdentifierOnlyOnShareHosts)
         {"https://youtu.be/abc?SI=1", "https://youtu.be/abc"},
         {"https://youtu.be/abc?sid=1", nullptr},
     };
-    for (const auto& c : cases) {
-        const auto actual = removeTrackingParameters(QString::fromUtf8(c.text));
-        if (c.expected) {
-            ASSERT_TRUE(actual) << c.text;
-            EXPECT_EQ(*actual, QString::fromUtf8(c.expected)) << c.text;
-        } else {
-            EXPECT_FALSE(actual) << c.text;
-        }
-    }
+    expectCleaned(cases);
 }
 
 TEST(TrackingParametersTest, tableHoldsTheTwentyFourLowerCaseNames)
