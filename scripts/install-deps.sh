@@ -11,7 +11,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev libcanberra-dev
   dbus gnome-keyring
-  xvfb xclip
+  xvfb xclip x11-utils xdotool openbox
+  libx11-dev libxtst-dev
+  libtesseract-dev tesseract-ocr-eng libzbar-dev
+  libpam0g-dev libpam-wrapper
+  qt6-svg-dev bootstrap-icons fonts-noto-color-emoji
 )
 
 missing=()

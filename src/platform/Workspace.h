@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pindra {
+
+// An application with a window on the desktop.
+struct RunningApplication {
+    // Desktop entry id ("org.gnome.TextEditor", "firefox"); none when the
+    // window names no application we can tell.
+    std::optional<QString> bundleIdentifier;
+    std::optional<QString> localizedName;
+    qint64 processIdentifier = 0;
+    // An ordinary application with its own windows, as opposed to panels,
+    // docks and desktop helpers.
+    bool isRegular = true;
+    // The X window that stands for it (the active one for the front
+    // application); 0 when unknown.
+    quint64 windowID = 0;
+
+    bool operator==(const RunningApplication&) const = default;
+};
+
+// The desktop's applications as the window manager sees them. Main thread
+// only; calls are quick reads of window properties.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // The application of the active window; none when no window is active or
+    // the desktop does not say (no window manager, Wayland).
+    virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    // The applications with windows, in the window manager's stacking order
+    // from the bottom, one entry per application.
+    virtual QList<RunningApplication> runningApplications() const = 0;
+    // Raises and focuses the application's window; false when it cannot.
+    virtual bool activate(const RunningApplication& application) = 0;
+};
+
+} // namespace pindra
