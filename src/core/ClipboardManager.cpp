@@ -1,5 +1,6 @@
 #include "core/ClipboardManager.h"
 
+#include "core/ClipClassification.h"
 #include "core/SecureStore.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -321,8 +322,16 @@ void ClipboardManager::registerHotKeys()
 
 void ClipboardManager::refreshSemanticIndex()
 {
-    if (m_services.semanticIndex)
-        m_services.semanticIndex->refresh(m_items);
+    if (!m_services.semanticIndex)
+        return;
+    // Images have no text of their own and trashed clips are not searched.
+    QList<SemanticIndexEntry> entries;
+    entries.reserve(m_items.size());
+    for (const ClipboardItem& item : std::as_const(m_items)) {
+        if (!item.isDeleted && item.type != ClipboardType::image)
+            entries.append({item.id, semanticText(item)});
+    }
+    m_services.semanticIndex->index(entries);
 }
 
 void ClipboardManager::rebuildSpotlightIndex()

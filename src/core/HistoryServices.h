@@ -33,12 +33,21 @@ public:
     virtual void deleteAllItems(std::function<void(std::optional<Error>)> done) = 0;
 };
 
+// One clip text for meaning search.
+struct SemanticIndexEntry {
+    QUuid id;
+    QString text;
+
+    bool operator==(const SemanticIndexEntry&) const = default;
+};
+
 // Meaning search over the clip texts.
 class SemanticIndexing {
 public:
     virtual ~SemanticIndexing() = default;
-    // Hands over the current history; returns at once.
-    virtual void refresh(const QList<ClipboardItem>& items) = 0;
+    // Hands over the texts of every clip that can be searched by meaning, in
+    // history order; returns at once, the index catches up in the background.
+    virtual void index(const QList<SemanticIndexEntry>& entries) = 0;
 };
 
 // Offline text services used to repair clips of older files.

@@ -36,14 +36,15 @@ TEST_F(HistoryResetTest, MergeAddsOnlyWhatIsNew)
     ASSERT_EQ(manager->collections().size(), 2);
     EXPECT_EQ(manager->collections()[0].name, "Mine");
     EXPECT_EQ(manager->collections()[1].name, "New");
-    EXPECT_EQ(recorder.calls, (QStringList{"rebuildIndex 3", "semantic 3"}));
+    // The trashed clip is not searched by meaning.
+    EXPECT_EQ(recorder.calls, (QStringList{"rebuildIndex 3", "semantic 2"}));
     EXPECT_EQ(executor.pendingCount(), 1); // the boards write
     EXPECT_TRUE(manager->hasPendingSave());
 
     // Again: nothing added, but still saved and re-indexed.
     recorder.calls.clear();
     EXPECT_EQ(manager->mergeBackup({changedMine, pinned, trashed}, {renamed, incoming}), 0);
-    EXPECT_EQ(recorder.calls, (QStringList{"rebuildIndex 3", "semantic 3"}));
+    EXPECT_EQ(recorder.calls, (QStringList{"rebuildIndex 3", "semantic 2"}));
     EXPECT_EQ(executor.pendingCount(), 2);
 }
 

@@ -45,9 +45,11 @@ public:
         calls << "deleteAllItems";
         done(clearError);
     }
-    void refresh(const QList<ClipboardItem>& items) override
+    QList<SemanticIndexEntry> semanticEntries;
+    void index(const QList<SemanticIndexEntry>& entries) override
     {
-        calls << QStringLiteral("semantic %1").arg(items.size());
+        semanticEntries = entries;
+        calls << QStringLiteral("semantic %1").arg(entries.size());
     }
     void removeClipFormatting(const QUuid&) override { calls << "removeClipFormatting"; }
     // Kept formats, when a test says there are some: HTML beside the text.
