@@ -15,6 +15,7 @@ packages=(
   libx11-dev libxtst-dev
   libtesseract-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
+  libqrencode-dev
   qt6-svg-dev bootstrap-icons fonts-noto-color-emoji
 )
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace pindra {
@@ -28,5 +29,8 @@ public:
     virtual bool isAvailable() const = 0;
     virtual RecognizedContent recognize(const QImage& image) const = 0;
 };
+
+// Tesseract with its English data for text, zbar for barcodes.
+std::unique_ptr<TextRecognizer> makeTextRecognizer();
 
 } // namespace pindra

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace pindra {
@@ -39,5 +40,9 @@ public:
     // Raises and focuses the application's window; false when it cannot.
     virtual bool activate(const RunningApplication& application) = 0;
 };
+
+// The X11 desktop of $DISPLAY (EWMH window manager properties, desktop
+// entries for names).
+std::unique_ptr<Workspace> makeWorkspace();
 
 } // namespace pindra

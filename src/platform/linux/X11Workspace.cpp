@@ -1,0 +1,333 @@
+#include "platform/linux/X11Workspace.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include <unistd.h>
+
+// Last: Xlib's macros (Status, None, Bool) would clash with our names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace pindra {
+
+namespace {
+
+constexpr auto ownBundleID = "com.pindra.app";
+constexpr auto ownName = "Pindra";
+
+// Windows vanish between listing and reading them; Xlib's default handler
+// would end the process over the BadWindow that follows. Errors on our own
+// connections are therefore ignored (the read reports failure), others go
+// to whatever handler was installed before.
+std::mutex ourDisplaysLock;
+std::set<Display*> ourDisplays;
+XErrorHandler previousHandler = nullptr;
+
+int ignoreOurErrors(Display* display, XErrorEvent* event)
+{
+    {
+        std::lock_guard lock(ourDisplaysLock);
+        if (ourDisplays.count(display))
+            return 0;
+    }
+    return previousHandler ? previousHandler(display, event) : 0;
+}
+
+void registerDisplay(Display* display)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { previousHandler = XSetErrorHandler(ignoreOurErrors); });
+    std::lock_guard lock(ourDisplaysLock);
+    ourDisplays.insert(display);
+}
+
+void unregisterDisplay(Display* display)
+{
+    std::lock_guard lock(ourDisplaysLock);
+    ourDisplays.erase(display);
+}
+
+// A 32-bit-format property as a list of values (Xlib hands them out as longs).
+std::vector<unsigned long> longProperty(Display* display, Window window, Atom property, Atom type)
+{
+    Atom actualType = 0;
+    int actualFormat = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType, &actualFormat,
+                                          &count, &remaining, &data);
+    std::vector<unsigned long> values;
+    if (status == Success && data && actualType == type && actualFormat == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+unsigned long firstLong(Display* display, Window window, Atom property, Atom type)
+{
+    const auto values = longProperty(display, window, property, type);
+    return values.empty() ? 0 : values.front();
+}
+
+// The program file of a local process; empty when it cannot be read (gone,
+// another user's).
+QString executableOf(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (target.endsWith(QStringLiteral(" (deleted)")))
+        target.chop(10);
+    return QFileInfo(target).fileName();
+}
+
+} // namespace
+
+struct X11Workspace::Atoms {
+    Atom supportingWMCheck, activeWindow, clientList, clientListStacking, wmPid, windowType;
+    Atom typeNormal, typeDialog, typeDesktop, typeDock, typeToolbar, typeMenu, typeUtility, typeSplash;
+    Atom typeDropdownMenu, typePopupMenu, typeTooltip, typeNotification, typeCombo, typeDnd;
+};
+
+struct X11Workspace::WindowFacts {
+    Window window = 0;
+    bool exists = false;
+    qint64 pid = 0;
+    QString instance;
+    QString windowClass;
+    bool regular = true;
+};
+
+X11Workspace::X11Workspace(const QByteArray& displayName, QStringList applicationFolders, QString language)
+    : m_folders(std::move(applicationFolders))
+    , m_language(std::move(language))
+{
+    m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!m_display)
+        return;
+    registerDisplay(m_display);
+    const char* names[] = {
+        "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
+        "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_TOOLBAR",
+        "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_SPLASH",
+        "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+        "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND",
+    };
+    constexpr int count = sizeof names / sizeof names[0];
+    static_assert(count * sizeof(Atom) == sizeof(Atoms));
+    Atom atoms[count] = {};
+    XInternAtoms(m_display, const_cast<char**>(names), count, False, atoms);
+    m_atoms = std::make_unique<Atoms>();
+    std::copy(atoms, atoms + count, reinterpret_cast<Atom*>(m_atoms.get()));
+}
+
+X11Workspace::~X11Workspace()
+{
+    if (m_display) {
+        unregisterDisplay(m_display);
+        XCloseDisplay(m_display);
+    }
+}
+
+// EWMH: the root names a check window that names itself; a stale property
+// left by a window manager that has quit names a window that is gone.
+bool X11Workspace::hasWindowManager() const
+{
+    if (!m_display)
+        return false;
+    const Window root = DefaultRootWindow(m_display);
+    const Window check = firstLong(m_display, root, m_atoms->supportingWMCheck, XA_WINDOW);
+    return check != 0 && firstLong(m_display, check, m_atoms->supportingWMCheck, XA_WINDOW) == check;
+}
+
+QList<quint64> X11Workspace::clientWindows() const
+{
+    const Window root = DefaultRootWindow(m_display);
+    auto windows = longProperty(m_display, root, m_atoms->clientListStacking, XA_WINDOW);
+    if (windows.empty())
+        windows = longProperty(m_display, root, m_atoms->clientList, XA_WINDOW);
+    return QList<quint64>(windows.begin(), windows.end());
+}
+
+X11Workspace::WindowFacts X11Workspace::factsOf(quint64 window) const
+{
+    WindowFacts facts;
+    facts.window = window;
+    XWindowAttributes attributes;
+    if (window == 0 || !XGetWindowAttributes(m_display, window, &attributes))
+        return facts;
+    facts.exists = true;
+    facts.pid = qint64(firstLong(m_display, window, m_atoms->wmPid, XA_CARDINAL));
+    XClassHint hint{nullptr, nullptr};
+    if (XGetClassHint(m_display, window, &hint)) {
+        facts.instance = QString::fromUtf8(hint.res_name);
+        facts.windowClass = QString::fromUtf8(hint.res_class);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    // The first type we know decides; a window without one is normal.
+    const Atom regularTypes[] = {m_atoms->typeNormal, m_atoms->typeDialog};
+    const Atom otherTypes[] = {m_atoms->typeDesktop, m_atoms->typeDock, m_atoms->typeToolbar, m_atoms->typeMenu,
+                               m_atoms->typeUtility, m_atoms->typeSplash, m_atoms->typeDropdownMenu,
+                               m_atoms->typePopupMenu, m_atoms->typeTooltip, m_atoms->typeNotification,
+                               m_atoms->typeCombo, m_atoms->typeDnd};
+    for (const unsigned long type : longProperty(m_display, window, m_atoms->windowType, XA_ATOM)) {
+        if (std::find(std::begin(regularTypes), std::end(regularTypes), type) != std::end(regularTypes))
+            break;
+        if (std::find(std::begin(otherTypes), std::end(otherTypes), type) != std::end(otherTypes)) {
+            facts.regular = false;
+            break;
+        }
+    }
+    return facts;
+}
+
+const DesktopEntryIndex& X11Workspace::index() const
+{
+    // Installing an application changes a folder; looking costs a few stat
+    // calls, so it is done at most every few seconds.
+    static constexpr qint64 staleCheckMs = 5000;
+    if (!m_index) {
+        m_index = std::make_unique<DesktopEntryIndex>(m_folders, m_language);
+        m_sinceIndexCheck.start();
+    } else if (m_sinceIndexCheck.elapsed() > staleCheckMs) {
+        m_sinceIndexCheck.start();
+        if (m_index->isStale())
+            m_index = std::make_unique<DesktopEntryIndex>(m_folders, m_language);
+    }
+    return *m_index;
+}
+
+RunningApplication X11Workspace::applicationOf(const WindowFacts& facts) const
+{
+    RunningApplication app;
+    app.processIdentifier = facts.pid;
+    app.isRegular = facts.regular;
+    app.windowID = facts.window;
+    if (facts.pid > 0 && facts.pid == qint64(::getpid())) {
+        app.bundleIdentifier = QString::fromLatin1(ownBundleID);
+        app.localizedName = QString::fromLatin1(ownName);
+        return app;
+    }
+    if (const DesktopEntry* entry = index().match(facts.instance, facts.windowClass, executableOf(facts.pid))) {
+        app.bundleIdentifier = entry->id;
+        app.localizedName = entry->name;
+    } else if (!facts.windowClass.isEmpty()) {
+        app.bundleIdentifier = facts.windowClass;
+        app.localizedName = facts.windowClass;
+    }
+    return app;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() const
+{
+    if (!hasWindowManager())
+        return std::nullopt;
+    const Window active = firstLong(m_display, DefaultRootWindow(m_display), m_atoms->activeWindow, XA_WINDOW);
+    const WindowFacts facts = factsOf(active);
+    if (!facts.exists)
+        return std::nullopt;
+    return applicationOf(facts);
+}
+
+QList<RunningApplication> X11Workspace::runningApplications() const
+{
+    QList<RunningApplication> applications;
+    if (!hasWindowManager())
+        return applications;
+    // One entry per process (or per application when the window names no
+    // process), placed where its lowest window is; it stands for its topmost
+    // regular window.
+    QHash<QString, qsizetype> positions;
+    for (const quint64 window : clientWindows()) {
+        const WindowFacts facts = factsOf(window);
+        if (!facts.exists)
+            continue;
+        const RunningApplication app = applicationOf(facts);
+        QString key;
+        if (app.processIdentifier > 0)
+            key = QStringLiteral("pid:%1").arg(app.processIdentifier);
+        else if (app.bundleIdentifier)
+            key = QStringLiteral("id:") + *app.bundleIdentifier;
+        else
+            key = QStringLiteral("window:%1").arg(window);
+        const auto found = positions.constFind(key);
+        if (found == positions.cend()) {
+            positions.insert(key, applications.size());
+            applications.append(app);
+            continue;
+        }
+        RunningApplication& known = applications[*found];
+        if (app.isRegular || !known.isRegular)
+            known.windowID = app.windowID;
+        known.isRegular = known.isRegular || app.isRegular;
+    }
+    return applications;
+}
+
+bool X11Workspace::activate(const RunningApplication& application)
+{
+    if (!hasWindowManager())
+        return false;
+    const QList<quint64> windows = clientWindows();
+    Window target = 0;
+    if (application.windowID != 0 && windows.contains(application.windowID)) {
+        target = application.windowID;
+    } else {
+        // The window may have closed: its application's topmost other window,
+        // a regular one when there is one.
+        bool targetRegular = false;
+        for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+            const WindowFacts facts = factsOf(*it);
+            if (!facts.exists)
+                continue;
+            const RunningApplication app = applicationOf(facts);
+            const bool same = application.processIdentifier > 0 ? app.processIdentifier == application.processIdentifier
+                                                               : application.bundleIdentifier && app.bundleIdentifier == application.bundleIdentifier;
+            if (same && (target == 0 || (!targetRegular && facts.regular))) {
+                target = *it;
+                targetRegular = facts.regular;
+            }
+        }
+    }
+    if (target == 0)
+        return false;
+
+    const Window root = DefaultRootWindow(m_display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = m_atoms->activeWindow;
+    event.xclient.format = 32;
+    // Source 2 (a pager): the user asked for it, so focus-stealing
+    // prevention must not refuse it.
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = long(firstLong(m_display, root, m_atoms->activeWindow, XA_WINDOW));
+    XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XRaiseWindow(m_display, target);
+    XFlush(m_display);
+    return true;
+}
+
+} // namespace pindra
+
+namespace pindra {
+
+std::unique_ptr<Workspace> makeWorkspace()
+{
+    return std::make_unique<X11Workspace>();
+}
+
+} // namespace pindra

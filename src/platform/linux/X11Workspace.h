@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Workspace.h"
+#include "platform/linux/DesktopEntryIndex.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <memory>
+
+struct _XDisplay;
+
+namespace pindra {
+
+// The desktop's applications through the window manager's EWMH properties
+// on an X display of its own. Applications are named by their desktop entry
+// (see DesktopEntryIndex), else by their WM_CLASS class; Pindra's own windows
+// by "com.pindra.app". Without a display or a window manager every answer is
+// "none".
+class X11Workspace final : public Workspace {
+public:
+    // `displayName` empty: $DISPLAY. `applicationFolders`: where desktop
+    // entries are looked for (DesktopEntryIndex::applicationFolders()).
+    explicit X11Workspace(const QByteArray& displayName = {},
+                          QStringList applicationFolders = DesktopEntryIndex::applicationFolders(),
+                          QString language = DesktopEntryIndex::messagesLanguage());
+    ~X11Workspace() override;
+
+    X11Workspace(const X11Workspace&) = delete;
+    X11Workspace& operator=(const X11Workspace&) = delete;
+
+    std::optional<RunningApplication> frontmostApplication() const override;
+    QList<RunningApplication> runningApplications() const override;
+    bool activate(const RunningApplication& application) override;
+
+    bool hasDisplay() const { return m_display != nullptr; }
+
+private:
+    struct Atoms;
+    struct WindowFacts;
+
+    bool hasWindowManager() const;
+    QList<quint64> clientWindows() const;
+    WindowFacts factsOf(quint64 window) const;
+    RunningApplication applicationOf(const WindowFacts& facts) const;
+    const DesktopEntryIndex& index() const;
+
+    _XDisplay* m_display = nullptr;
+    std::unique_ptr<Atoms> m_atoms;
+    QStringList m_folders;
+    QString m_language;
+    mutable std::unique_ptr<DesktopEntryIndex> m_index;
+    mutable QElapsedTimer m_sinceIndexCheck;
+};
+
+} // namespace pindra
