@@ -1,0 +1,60 @@
+#include "search/DateFormatting.h"
+
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <memory>
+
+namespace pindra {
+
+namespace {
+
+icu::Locale icuLocale(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C)
+        return icu::Locale("en_US_POSIX");
+    return icu::Locale(locale.name().toUtf8().constData());
+}
+
+icu::UnicodeString icuText(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+}
+
+QString qtText(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+} // namespace
+
+std::optional<QString> preferredDatePattern(const QLocale& locale, const QString& dateTemplate)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+    if (U_FAILURE(status) || !generator)
+        return std::nullopt;
+    const icu::UnicodeString pattern = generator->getBestPattern(icuText(dateTemplate), status);
+    if (U_FAILURE(status) || pattern.isEmpty())
+        return std::nullopt;
+    return qtText(pattern);
+}
+
+QString formatDay(QDate day, const QString& dateTemplate, const SearchContext& context)
+{
+    const QString pattern = preferredDatePattern(context.locale, dateTemplate).value_or(dateTemplate);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icuText(pattern), icuLocale(context.locale), status);
+    if (U_FAILURE(status))
+        return context.locale.toString(day, QLocale::ShortFormat);
+    const QByteArray zoneID = context.timeZone.id();
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
+    const double start = double(day.startOfDay(context.timeZone).toMSecsSinceEpoch());
+    icu::UnicodeString text;
+    format.format(start, text);
+    return qtText(text);
+}
+
+} // namespace pindra

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "search/SearchQuery.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pindra {
+
+// Filter chips that complete the word being typed into a search field.
+class SearchSuggester {
+public:
+    SearchSuggester() = delete;
+
+    // One source application of the clips.
+    struct AppEntry {
+        std::optional<QString> bundleID;
+        QString name;
+        int count = 0;
+
+        bool operator==(const AppEntry&) const = default;
+    };
+
+    // The applications the clips were copied in, most clips first; equal
+    // counts keep the order in which the applications first appear.
+    static QList<AppEntry> apps(const QList<ClipboardItem>& items);
+
+    // The keys that may precede a colon, with the kind of chip each allows.
+    static std::optional<SearchToken::Kind> keyKind(const QString& key);
+
+    // At most `limit` chips, best first, none already in the query.
+    static QList<SearchToken> suggestions(const SearchQuery& query, const QList<ClipboardItem>& items,
+                                          const QList<ClipboardCollection>& collections, int limit,
+                                          const SearchContext& context = SearchContext::current());
+};
+size_t qHash(const SearchSuggester::AppEntry& entry, size_t seed = 0);
+
+} // namespace pindra

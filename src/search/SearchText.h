@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace pindra {
+
+// Spaces and tabs removed from both ends; a line break is kept.
+QString trimmedSpacesAndTabs(const QString& text);
+
+// The one comparison form of the clip filter: compatibility decomposition,
+// combining marks dropped, case folded, recomposed. "Café", "CAFE" and
+// "cafe" all become "cafe".
+QString searchFolded(QStringView text);
+// The same into a buffer the caller reuses, so plain ASCII text costs no
+// allocation once the buffer has grown.
+void searchFold(QStringView text, QString& out);
+
+// One character of folded text as a number: its code point, or for a
+// character of several code points (a letter with a spacing mark) a hash
+// of them with the top bit set.
+using CharacterKey = std::uint64_t;
+// Appends the characters of folded text: a code point with the marks that
+// follow it.
+void appendCharacterKeys(QStringView folded, std::vector<CharacterKey>& out);
+
+} // namespace pindra

@@ -1,0 +1,281 @@
+#include "search/ClipMatching.h"
+#include "search/SearchTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace pindra;
+using pindra::test::localDate;
+using pindra::test::searchContextAt;
+
+namespace {
+
+ClipboardCollection namedBoard(const QString& name)
+{
+    ClipboardCollection board;
+    board.name = name;
+    return board;
+}
+
+ClipboardItem clip(const QString& content, ClipboardType type = ClipboardType::text)
+{
+    ClipboardItem item;
+    item.content = content;
+    item.type = type;
+    return item;
+}
+
+QStringList contents(const QList<ClipboardItem>& items)
+{
+    QStringList list;
+    for (const ClipboardItem& item : items)
+        list.append(item.content);
+    return list;
+}
+
+QStringList filtered(const QString& text, const QList<ClipboardItem>& items, const QList<SearchToken>& tokens = {},
+                     const QList<ClipboardCollection>& boards = {})
+{
+    return contents(SearchQuery{text, tokens}.filter(items, boards, searchContextAt(2025, 3, 14)));
+}
+
+TEST(SearchTerms, QuotedPhrasesThenWords)
+{
+    struct Case {
+        QString text;
+        QStringList phrases;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {R"(say "good morning" now)", {"good morning"}, {"say", "now"}},
+        {R"(x"y z"w)", {"y z"}, {"xw"}},
+        {R"(a " b)", {}, {"a", "b"}},
+        {R"("one" "two")", {"two", "one"}, {}},
+        {"tab\tinside", {}, {"tab\tinside"}},
+        {R"("")", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const SearchTerms terms = searchTerms(c.text);
+        EXPECT_EQ(terms.phrases, c.phrases);
+        EXPECT_EQ(terms.words, c.words);
+    }
+}
+
+TEST(SearchFolding, CaseAndDiacriticsFoldAway)
+{
+    const struct {
+        QString text;
+        QString folded;
+    } cases[] = {
+        {"Café", "cafe"},       {"CAFE", "cafe"},       {"naïve Résumé", "naive resume"},
+        {"Zürich", "zurich"},   {"ﬁle", "file"},        {"ÅNGSTRÖM", "angstrom"},
+        {"İstanbul", "istanbul"}, {"日本語", "日本語"}, {"plain ascii 123", "plain ascii 123"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(searchFolded(c.text), c.folded) << c.text.toStdString();
+}
+
+TEST(EditDistance, OptimalStringAlignment)
+{
+    const struct {
+        QString a;
+        QString b;
+        int distance;
+    } cases[] = {
+        {"", "", 0},        {"", "abc", 3},        {"abc", "abc", 0},      {"tabel", "table", 1},
+        {"mesage", "message", 1}, {"calender", "calendar", 1}, {"ca", "abc", 3}, // no substring edited twice
+        {"kitten", "sitting", 3}, {"👍🏽a", "👍🏽b", 1}, {"e\u0301", "\u00e9", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(editDistance(c.a, c.b), c.distance) << c.a.toStdString() << " / " << c.b.toStdString();
+}
+
+TEST(ClipFields, PrimaryThenSecondaryFields)
+{
+    ClipboardItem image = clip("Image", ClipboardType::image);
+    image.title = "Title";
+    image.extractedText = "Recognised";
+    image.tags = {ClipTag{QUuid::createUuid(), "work", "000000"}};
+    image.sourceAppName = "Preview";
+    image.sourceURL = "https://x.org";
+    EXPECT_EQ(searchableFields(image), (QStringList{"Image", "Title", "Recognised", "work"}));
+    EXPECT_EQ(extendedSearchText(image), (QStringList{"Image", "Title", "Recognised", "work", "Preview",
+                                                      "https://x.org", "image screenshot photo picture"}));
+
+    EXPECT_EQ(searchableFields(clip("#ff0000", ClipboardType::color)), (QStringList{"#ff0000", "Red"}));
+    EXPECT_EQ(searchableFields(clip("not a colour", ClipboardType::color)), QStringList{"not a colour"});
+}
+
+TEST(ClipHosts, SourcePageThenLinkAddress)
+{
+    ClipboardItem link = clip("  https://www.Docs.Example.com:8080/a?b#c\n", ClipboardType::link);
+    link.sourceURL = "https://user@WWW.news.org/x";
+    EXPECT_EQ(clipHosts(link), (QStringList{"WWW.news.org", "Docs.Example.com"}));
+    EXPECT_TRUE(clipHosts(clip("https://a.b/", ClipboardType::text)).isEmpty());
+    EXPECT_TRUE(clipHosts(clip("example.com", ClipboardType::link)).isEmpty());
+    EXPECT_TRUE(clipHosts(clip("mailto:me@x.org", ClipboardType::link)).isEmpty());
+    EXPECT_TRUE(clipHosts(clip("not a url", ClipboardType::link)).isEmpty());
+}
+
+TEST(ClipWords, RunsOfThreeOrMoreLettersOrNumbers)
+{
+    const QList<QStringList> words = clipWords({"Hé, ab 42x Ünïcode_snake", QString(2100, u'a') + " tail"});
+    QStringList joined;
+    for (const QStringList& word : words)
+        joined.append(word.join(QString()));
+    EXPECT_EQ(joined, (QStringList{"42x", "unicode", "snake", QString(2000, u'a')}));
+}
+
+TEST(ClipFilter, BlankQueryKeepsEveryClipInOrder)
+{
+    const QList<ClipboardItem> items{clip("b"), clip("a"), clip("c")};
+    EXPECT_EQ(filtered("  ", items), (QStringList{"b", "a", "c"}));
+}
+
+TEST(ClipFilter, StrictMatchingIgnoresCaseAndDiacritics)
+{
+    const QList<ClipboardItem> items{clip("un café noir"), clip("tea"), clip("CAFETERIA")};
+    EXPECT_EQ(filtered("CAFE", items), (QStringList{"un café noir", "CAFETERIA"}));
+    EXPECT_EQ(filtered("café noir", items), QStringList{"un café noir"});
+    EXPECT_EQ(filtered(R"("noir un")", items), QStringList{});
+}
+
+TEST(ClipFilter, TyposAreToleratedOnlyWhenNothingMatchesAsTyped)
+{
+    const QList<ClipboardItem> items{clip("the table"), clip("a tablespoon of salt"), clip("new message"),
+                                     clip("calendar invite"), clip("cat"), clip("Tabel")};
+    struct Case {
+        QString text;
+        QStringList result;
+    };
+    const Case cases[] = {
+        {"tabel", {"Tabel"}}, // found as typed: no typo pass
+        {"tabl", {"the table", "a tablespoon of salt"}},
+        {"mesage", {"new message"}},
+        {"calender", {"calendar invite"}},
+        {"cta", {}},           // three letters are never relaxed
+        {"mesage invte", {}},  // every term must hold
+        {"mesage new", {"new message"}},
+        {"massagge", {"new message"}}, // eight letters allow two edits
+        {"masage", {}},                // six letters allow one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(filtered(c.text, items), c.result);
+    }
+    const QList<ClipboardItem> noExact{clip("the table"), clip("a tablespoon of salt"), clip("stable")};
+    EXPECT_EQ(filtered("tabel", noExact), (QStringList{"the table", "a tablespoon of salt"}));
+    EXPECT_EQ(filtered("TABEL", {clip("TÂBLE")}), QStringList{"TÂBLE"});
+}
+
+TEST(ClipFilter, StrictAndRelaxedMatchers)
+{
+    const ClipboardItem table = clip("the table");
+    const SearchQuery query{"tabel", {}};
+    EXPECT_FALSE(query.matcher({}, false).matches(table));
+    EXPECT_TRUE(query.matcher({}, true).matches(table));
+
+    ClipboardItem image = clip("Image", ClipboardType::image);
+    EXPECT_TRUE((SearchQuery{"screnshot", {}}).matcher({}, true).matches(image));
+    EXPECT_FALSE((SearchQuery{"screnshot", {}}).matcher({}, true).matches(clip("text")));
+}
+
+TEST(ClipFilter, MainTextMatchesComeFirst)
+{
+    ClipboardItem byTitle = clip("unrelated");
+    byTitle.sourceTitle = "Invoice archive";
+    const ClipboardItem byContent = clip("Invoice 42");
+    EXPECT_EQ(filtered("invoice", {byTitle, byContent}), (QStringList{"Invoice 42", "unrelated"}));
+}
+
+TEST(ClipFilter, ColourClipsAreFoundByTheirColourName)
+{
+    EXPECT_EQ(filtered("red", {clip("#FF0000", ClipboardType::color), clip("#0000FF", ClipboardType::color)}),
+              QStringList{"#FF0000"});
+}
+
+TEST(ClipFilter, TypedFilterWordsResolveBeforeMatching)
+{
+    QList<ClipboardItem> items{clip("a link", ClipboardType::link), clip("a note"), clip("notes: a")};
+    EXPECT_EQ(filtered("type:link", items), QStringList{"a link"});
+    EXPECT_EQ(filtered("type:", items), (QStringList{"a link", "a note", "notes: a"}));
+    EXPECT_EQ(filtered("Tag:", items), (QStringList{"a link", "a note", "notes: a"}));
+    EXPECT_EQ(filtered("notes:", items), QStringList{"notes: a"});
+
+    const ClipboardCollection board = namedBoard("Work");
+    items[1].collectionID = board.id;
+    EXPECT_EQ(filtered("board:", items, {}, {board}), QStringList{"a note"});
+    EXPECT_EQ(filtered("board:", items), (QStringList{"a link", "a note", "notes: a"}));
+    EXPECT_EQ((SearchQuery{"a type:link", {}}).resolvingTypedFilters({}).text, "a");
+}
+
+TEST(ClipFilter, TokensOfOneKindAreAlternativesOfDifferentKindsAllHold)
+{
+    ClipboardItem pinnedImage = clip("pi", ClipboardType::image);
+    pinnedImage.isPinned = true;
+    const ClipboardItem image = clip("i", ClipboardType::image);
+    ClipboardItem pinnedLink = clip("pl", ClipboardType::link);
+    pinnedLink.isPinned = true;
+    ClipboardItem pinnedText = clip("pt");
+    pinnedText.isPinned = true;
+    const QList<ClipboardItem> items{pinnedImage, image, pinnedLink, pinnedText};
+    const QList<SearchToken> kinds{SearchToken::type(ClipboardType::image), SearchToken::type(ClipboardType::link)};
+    EXPECT_EQ(filtered("", items, kinds), (QStringList{"pi", "i", "pl"}));
+    EXPECT_EQ(filtered("", items, kinds + QList<SearchToken>{SearchToken::pinned()}), (QStringList{"pi", "pl"}));
+}
+
+TEST(SearchTokenMatching, EachKindOfChip)
+{
+    const auto context = searchContextAt(2025, 3, 14, 12);
+    ClipboardItem item = clip("https://www.b.c/page", ClipboardType::link);
+    item.sourceAppName = "Blue Studio";
+    item.sourceAppBundleID = "com.blue.studio";
+    item.tags = {ClipTag{QUuid::createUuid(), "work", "000000"}};
+    item.collectionID = QUuid::createUuid();
+    item.timestamp = localDate(context, 2025, 3, 14, 9);
+    ClipboardItem unnamedBundle = item;
+    unnamedBundle.sourceAppBundleID.reset();
+    ClipboardItem oneWord = unnamedBundle;
+    oneWord.sourceAppName = "Bluestudio";
+
+    struct Case {
+        SearchToken token;
+        const ClipboardItem* item;
+        bool holds;
+    };
+    const Case cases[] = {
+        {SearchToken::app(QString("com.blue.studio"), "Other"), &item, true},
+        {SearchToken::app(QString("com.other"), "Blue Studio"), &item, false},
+        {SearchToken::app(std::nullopt, "studio"), &item, true},
+        {SearchToken::app(QString("com.other"), "STUDIO"), &unnamedBundle, true},
+        {SearchToken::app(std::nullopt, "studio"), &oneWord, false},
+        {SearchToken::app(std::nullopt, "blue"), &oneWord, true},
+        {SearchToken::site("b.c"), &item, true},
+        {SearchToken::site(".B.C."), &item, true},
+        {SearchToken::site("c"), &item, true},
+        {SearchToken::site("ab.c"), &item, false},
+        {SearchToken::site("b"), &item, true},
+        {SearchToken::site("b.c.d"), &item, false},
+        {SearchToken::tag("Work"), &item, true},
+        {SearchToken::tag("wor"), &item, false},
+        {SearchToken::board(*item.collectionID, "Renamed"), &item, true},
+        {SearchToken::board(QUuid::createUuid(), "Renamed"), &item, false},
+        {SearchToken::date(DateScope::of(DateScope::Kind::today)), &item, true},
+        {SearchToken::date(DateScope::of(DateScope::Kind::yesterday)), &item, false},
+        {SearchToken::type(ClipboardType::link), &item, true},
+        {SearchToken::pinned(), &item, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token.id().toStdString());
+        EXPECT_EQ(c.token.matches(*c.item, context), c.holds);
+        EXPECT_EQ((SearchQuery{"", {c.token}}).matcher({}, false, context).matches(*c.item), c.holds);
+    }
+
+    ClipboardItem hosts = clip("x");
+    for (const char* host : {"https://a.b.c/", "https://b.c.d/", "https://www.b.c/"}) {
+        hosts.sourceURL = QString::fromLatin1(host);
+        EXPECT_TRUE(SearchToken::site("b.c").matches(hosts, context)) << host;
+    }
+}
+
+} // namespace
