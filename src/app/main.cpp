@@ -1,4 +1,5 @@
 #include "core/ClipboardManager.h"
+#include "core/NetworkLinkMetadata.h"
 #include "core/OfflineContentServices.h"
 #include "core/PrivacySettings.h"
 #include "core/SpotlightIndexer.h"
@@ -15,8 +16,9 @@
 #include "platform/Sounds.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/LocalSearchIndex.h"
+#include "platform/linux/QtPasteboard.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
 
@@ -62,7 +64,8 @@ void quitOnSignals(QCoreApplication& app)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The clipboard needs the windowing system.
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
     quitOnSignals(app);
@@ -85,10 +88,15 @@ int main(int argc, char** argv)
     services.content = &content;
     services.searchIndex = &indexer;
     services.formatting = &formatting;
+    NetworkLinkMetadata linkMetadata;
+    services.linkMetadata = &linkMetadata;
+    QtPasteboard pasteboard;
 
     std::unique_ptr<Sounds> sounds = makeSounds();
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
-                              NotificationCenter::defaultCenter(), paths.dataHome(), services, nullptr, sounds.get()});
+                              NotificationCenter::defaultCenter(), paths.dataHome(), services, &pasteboard,
+                              sounds.get(), nullptr, nullptr, &privacy, /*workspace*/ nullptr,
+                              /*textRecognizer*/ nullptr});
     ClipboardManager::setShared(&history);
     indexer.setHistoryStore(&history);
     AppRuleStore appRules(preferences, history);
@@ -99,6 +107,7 @@ int main(int argc, char** argv)
     const int status = app.exec();
 
     // Quit: the pending save is replaced by a synchronous write of both files.
+    history.waitForBackgroundWork();
     history.cancelPendingSave();
     history.saveHistory(true);
     history.saveCollections(true);

@@ -119,6 +119,8 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
       m_authenticator(deps.authenticator),
       m_sessionEvents(deps.sessionEvents),
       m_privacy(deps.privacy),
+      m_workspace(deps.workspace),
+      m_textRecognizer(deps.textRecognizer),
       m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0),
       m_fileState(std::make_shared<FileState>())
 {
@@ -129,6 +131,7 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
     // of boards that keep their clips.
     loadCollections();
     loadHistory();
+    startMonitoring();
     startPurgeTimer();
     registerHotKeys();
     observeLockEvents();
@@ -136,6 +139,9 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
 
 ClipboardManager::~ClipboardManager()
 {
+    // Recognitions post their results to this object.
+    m_workers.waitForDone();
+    m_scheduler.cancel(m_timer);
     m_scheduler.cancel(m_pendingSave);
     m_scheduler.cancel(m_purgeTimer);
     if (g_shared == this)
@@ -197,6 +203,8 @@ void ClipboardManager::readSettings()
 void ClipboardManager::setItems(QList<ClipboardItem> items)
 {
     m_items = std::move(items);
+    m_inHistoryOrder = std::is_sorted(m_items.cbegin(), m_items.cend(), comesBefore);
+    rebuildContentIndex();
     Q_EMIT itemsChanged();
 }
 
@@ -214,13 +222,16 @@ QList<ClipboardItem> ClipboardManager::trashedItems() const
     return trashed;
 }
 
+bool ClipboardManager::comesBefore(const ClipboardItem& a, const ClipboardItem& b)
+{
+    if (a.isPinned != b.isPinned)
+        return a.isPinned;
+    return a.timestamp > b.timestamp;
+}
+
 void ClipboardManager::sortIntoHistoryOrder(QList<ClipboardItem>& items)
 {
-    const auto before = [](const ClipboardItem& a, const ClipboardItem& b) {
-        if (a.isPinned != b.isPinned)
-            return a.isPinned;
-        return a.timestamp > b.timestamp;
-    };
+    const auto before = comesBefore;
     // Files are written in this order, so loading usually finds it sorted.
     if (std::is_sorted(items.cbegin(), items.cend(), before))
         return;
@@ -345,7 +356,8 @@ void ClipboardManager::rebuildSpotlightIndex()
 
 void ClipboardManager::enforceHistoryLimit()
 {
-    if (m_historyLimit <= 0)
+    // Fewer clips than the limit: nothing to count.
+    if (m_historyLimit <= 0 || m_items.size() <= m_historyLimit)
         return;
     QSet<QUuid> keepingBoards;
     for (const auto& board : std::as_const(m_collections)) {
@@ -379,6 +391,7 @@ void ClipboardManager::enforceHistoryLimit()
 
 void ClipboardManager::removeTrimmedClip(const ClipboardItem& item)
 {
+    unindexContent(item);
     if (m_services.searchIndex)
         m_services.searchIndex->removeClip(item);
     deleteMediaFiles(item);

@@ -11,13 +11,17 @@
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
 #include "platform/Sounds.h"
+#include "platform/Workspace.h"
 
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QMultiHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
+#include <QUrl>
 
 #include <functional>
 #include <limits>
@@ -30,6 +34,7 @@ class Authenticator;
 class PrivacySettings;
 class SecureStore;
 class SessionEvents;
+class TextRecognizer;
 
 // The one store of the clip history and the boards. Main thread only; file
 // writes run on the storage executor.
@@ -56,12 +61,25 @@ public:
         SessionEvents* sessionEvents = nullptr;
         // Its revealed sensitive clips are hidden again with the boards.
         PrivacySettings* privacy = nullptr;
+        // The front application of each copy; none: copies have no source.
+        Workspace* workspace = nullptr;
+        // Text and codes in copied images; none: images are not read.
+        TextRecognizer* textRecognizer = nullptr;
     };
 
     // Setting keys and their defaults.
     static constexpr qint64 kDefaultHistoryLimit = 100;
     static constexpr qint64 kDefaultOneTimeCodeMinutes = 5;
     static constexpr double kSaveDelaySeconds = 0.4;
+    static constexpr double kPollIntervalSeconds = 0.75;
+    static constexpr qint64 kTogglePauseMinutes = 15;
+    // This application's own identity on the desktop.
+    static constexpr auto kOwnBundleID = "com.pindra.app";
+    // The source of pictures whose application is not known.
+    static constexpr auto kScreenshotBundleID = "com.apple.screencapture";
+    static constexpr auto kScreenshotName = "Screenshot";
+    static constexpr auto kImageContent = "Image Content";
+    static constexpr qint64 kFetchedLinkPreviewRevision = 2;
 
     explicit ClipboardManager(Dependencies deps, QObject* parent = nullptr);
     ~ClipboardManager() override;
@@ -143,6 +161,50 @@ public:
     // sets it right after, so the write is not captured.
     qint64 lastChangeCount() const { return m_lastChangeCount; }
     void setLastChangeCount(qint64 count) { m_lastChangeCount = count; }
+
+    // Watching the clipboard. Pausing stops capture until resumed (or until
+    // the end of a timed pause); every change posts "MonitoringStateChanged".
+    void startMonitoring();
+    // One poll: a new change count is used up whatever follows, then the
+    // pause, privacy and excluded-application tests, then capture.
+    void checkPasteboard();
+    void resumeIfPauseExpired();
+    void pause(std::optional<qint64> minutes = std::nullopt);
+    void resume();
+    void togglePause();
+    bool isPaused() const { return m_isPaused; }
+    bool isIncognitoMode() const { return m_isIncognitoMode; }
+    std::optional<Date> pauseUntilDate() const { return m_pauseUntilDate; }
+    // True when the clipboard's content must not be kept: a marker type is
+    // on offer, or the source is a password manager while those are ignored.
+    bool shouldIgnoreCopy(const std::optional<QString>& bundleID) const;
+    // Lower-cased identifiers containing one of these are password managers.
+    static const QStringList& passwordManagerWords();
+    // Desktop ids of screenshot tools: their pictures come from "Screenshot".
+    static bool isScreenshotTool(const std::optional<QString>& bundleID);
+    // The front application seen by the last poll that got past the pause.
+    const std::optional<RunningApplication>& sourceAppAtCapture() const { return m_sourceAppAtCapture; }
+
+    // Capture. Each adds or moves up its clip on the next turn of the event
+    // loop; an image's file is written at once.
+    void captureFiles(const QList<QUrl>& urls);
+    void captureImage(const QImage& image, const std::optional<QByteArray>& gifData = std::nullopt);
+    void captureText(const QString& text, const std::optional<ClipFlavors>& flavors = std::nullopt);
+    // A text handed in from outside: captured while paused and unfiltered.
+    void addTextFromService(const QString& text);
+    // Whether two clip texts count as the same: canonically equivalent.
+    static bool isEqualClipText(const QString& a, const QString& b);
+
+    // Enrichment after capture.
+    void recognizeText(const QImage& image, const ClipboardItem& item);
+    void prepareLinkPreview(const QUuid& id);
+    void fetchLinkPreviewIfNeeded(const ClipboardItem& item);
+    void fetchLinkPreview(const QUuid& id, const QString& urlString);
+    const QSet<QUuid>& inFlightLinkFetches() const { return m_inFlightLinkFetches; }
+    const QSet<QUuid>& failedLinkFetches() const { return m_failedLinkFetches; }
+    // Blocks until the image recognitions started so far have finished;
+    // their results still arrive through the event loop.
+    void waitForBackgroundWork();
     void refreshSemanticIndex();
     void rebuildSpotlightIndex();
 
@@ -231,6 +293,8 @@ Q_SIGNALS:
     void uniqueSelectionRequestChanged();
     void keyUnavailableChanged();
     void unlockedBoardIDsChanged();
+    void monitoringStateChanged();
+    void inFlightLinkFetchesChanged();
 
 private:
     struct FileState;
@@ -265,6 +329,35 @@ private:
     Status performHistorySave(bool synchronously);
     void removeTrimmedClip(const ClipboardItem& item);
     qsizetype indexOf(const QUuid& id) const;
+
+    // Capture internals.
+    static bool comesBefore(const ClipboardItem& a, const ClipboardItem& b);
+    void captureStage(const std::optional<QString>& bundleID);
+    std::optional<RunningApplication> frontApplication() const;
+    void applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors);
+    void lookUpSource(const QUuid& id);
+    void addNewClip(ClipboardItem item);
+    void moveClipToFront(qsizetype index);
+    void settleFrontClip();
+    void writeImageFile(const ClipboardItem& item, const QImage& image, const std::optional<QByteArray>& gifData);
+    bool richLinkPreviewsEnabled() const;
+
+    // Clips by normalised text, so finding an equal clip does not read the
+    // whole history. Image clips are left out: they never match.
+    struct ContentIndexEntry {
+        QUuid id;
+        Date timestamp;
+    };
+    static QString contentKey(const QString& content);
+    void indexContent(const ClipboardItem& item);
+    void unindexContent(const ClipboardItem& item);
+    void rebuildContentIndex();
+    // The position of the clip, found by its timestamp while the list is in
+    // history order; -1 when it is not there.
+    qsizetype locate(const QUuid& id, Date timestamp) const;
+    // The first clip in list order with an equal text that takes part in
+    // de-duplication; -1 when none.
+    qsizetype findEqualClip(const QString& content, bool fileClipsOnly);
     void moveOneStageTowardsDeletion(qsizetype index);
     void removeForGood(const std::function<bool(const ClipboardItem&)>& chosen, bool saveWhenNone);
     bool recoverBlockedFiles();
@@ -284,15 +377,30 @@ private:
     Authenticator* m_authenticator = nullptr;
     SessionEvents* m_sessionEvents = nullptr;
     PrivacySettings* m_privacy = nullptr;
+    Workspace* m_workspace = nullptr;
+    TextRecognizer* m_textRecognizer = nullptr;
     QSet<QUuid> m_unlockedBoardIDs;
     qint64 m_lastChangeCount = 0;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
+    Scheduler::TimerId m_timer = Scheduler::kNoTimer;
+    bool m_isPaused = false;
+    bool m_isIncognitoMode = false;
+    std::optional<Date> m_pauseUntilDate;
+    std::optional<RunningApplication> m_sourceAppAtCapture;
+    QSet<QUuid> m_inFlightLinkFetches;
+    QSet<QUuid> m_failedLinkFetches;
+    // Image recognition; waited for before the store goes.
+    QThreadPool m_workers;
     // Decoded images stay until the process ends; each entry costs 1.
     QCache<QString, QImage> m_imageMemoryCache{std::numeric_limits<int>::max()};
     QCache<QString, QImage> m_thumbnailCache{kThumbnailCacheLimit};
     QHash<QUuid, bool> m_animatedCache;
 
     QList<ClipboardItem> m_items;
+    QMultiHash<QString, ContentIndexEntry> m_contentIndex;
+    // False once `m_items` may be out of history order (a pinned clip
+    // unpinned by the trash, a list handed in unsorted).
+    bool m_inHistoryOrder = true;
     QList<ClipboardCollection> m_collections;
     qint64 m_historyLimit = kDefaultHistoryLimit;
     qint64 m_historyDays = 0;

@@ -54,6 +54,7 @@ void ClipboardManager::updateContent(const QString& text, const QUuid& id)
     if (!isEditableType(item.type) || text.trimmed().isEmpty() || text == item.content)
         return;
     const DetectedClipType detected = detectClipType(text);
+    unindexContent(item);
     item.content = text;
     item.type = detected.type;
     item.language = detected.type == ClipboardType::code ? detected.language : std::nullopt;
@@ -72,10 +73,13 @@ void ClipboardManager::updateContent(const QString& text, const QUuid& id)
     item.linkMetadataImageUrl.reset();
     item.linkIconFileName.reset();
     item.linkPreviewRevision.reset();
+    indexContent(item);
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);
     scheduleSave();
     refreshSemanticIndex();
+    if (detected.type == ClipboardType::link)
+        prepareLinkPreview(id);
 }
 
 // MARK: - Pins
@@ -87,6 +91,7 @@ void ClipboardManager::togglePin(const QUuid& id)
         return;
     m_items[index].isPinned = !m_items[index].isPinned;
     sortIntoHistoryOrder(m_items);
+    m_inHistoryOrder = true;
     Q_EMIT itemsChanged();
     scheduleSave();
 }
@@ -100,6 +105,7 @@ void ClipboardManager::setPinned(bool pinned, const QSet<QUuid>& ids)
             item.isPinned = pinned;
     }
     sortIntoHistoryOrder(m_items);
+    m_inHistoryOrder = true;
     Q_EMIT itemsChanged();
     scheduleSave();
 }
@@ -111,12 +117,16 @@ void ClipboardManager::moveOneStageTowardsDeletion(qsizetype index)
     ClipboardItem& item = m_items[index];
     if (!item.isDeleted) {
         item.isDeleted = true;
+        // Unpinned in place: the list is sorted again by the next capture.
+        if (item.isPinned)
+            m_inHistoryOrder = false;
         item.isPinned = false;
         if (m_services.searchIndex)
             m_services.searchIndex->removeClip(item);
         return;
     }
     const ClipboardItem removed = m_items.takeAt(index);
+    unindexContent(removed);
     if (m_services.searchIndex)
         m_services.searchIndex->removeClip(removed);
     deleteMediaFiles(removed);
@@ -174,11 +184,14 @@ void ClipboardManager::removeForGood(const std::function<bool(const ClipboardIte
     if (removed.isEmpty() && !saveWhenNone)
         return;
     for (const auto& item : std::as_const(removed)) {
+        unindexContent(item);
         if (m_services.searchIndex)
             m_services.searchIndex->removeClip(item);
         deleteMediaFiles(item);
     }
-    setItems(std::move(kept));
+    // What is left keeps its order and its index entries.
+    m_items = std::move(kept);
+    Q_EMIT itemsChanged();
     scheduleSave();
 }
 

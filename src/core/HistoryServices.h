@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
+#include "content/LinkPageParser.h"
 #include "platform/Error.h"
 #include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -65,22 +70,67 @@ public:
     virtual std::optional<QString> detectCodeLanguage(const QString& text) = 0;
 };
 
+// The kept clipboard formats of a clip: MIME type to the bytes offered.
+using ClipFlavors = QMap<QString, QByteArray>;
+
 // The kept pasteboard formats of clips.
 class ClipFormattingStore {
 public:
     virtual ~ClipFormattingStore() = default;
+    // The formats worth keeping from the clipboard; none when it offers no
+    // rich one (plain text alone is kept in the clip itself).
+    virtual std::optional<ClipFlavors> captureClipFormatting(const Pasteboard&) { return std::nullopt; }
+    // Stores the formats for the clip; failures are only logged.
+    virtual void saveClipFormatting(const ClipFlavors&, const QUuid&) {}
+    // "Rich Text", "HTML" or none.
+    virtual std::optional<QString> formattingLabel(const ClipFlavors&) const { return std::nullopt; }
     virtual void removeClipFormatting(const QUuid& clipID) = 0;
     // Writes the clip's kept formats with `text` to the clipboard; false
     // when it has none that can be read (nothing is written then).
     virtual bool restoreClipFormatting(const QUuid&, const QString&, Pasteboard&) { return false; }
 };
 
-// The per-application rules, as far as expiry needs them.
+// The per-application rules, as far as capture and expiry need them.
 class AppRuleLookup {
 public:
     virtual ~AppRuleLookup() = default;
     // The erase time of the first rule for this application, if it has one.
     virtual std::optional<qint64> eraseAfterMinutes(const QString& bundleID) const = 0;
+    // Whether the application's rule keeps its images out of the history.
+    virtual bool skipsImages(const std::optional<QString>&) const { return false; }
+    // Whether the application's rule asks for tracking parameters to go.
+    virtual bool cleansLinks(const std::optional<QString>&) const { return false; }
+    // Applies the rule of the clip's source application to a new clip.
+    virtual void applyRule(ClipboardItem&, const QList<ClipboardCollection>&) const {}
+};
+
+// Where inside its application a clip was copied: the page or document
+// address and the window title.
+struct ClipSource {
+    std::optional<QString> url;
+    std::optional<QString> title;
+
+    bool operator==(const ClipSource&) const = default;
+};
+
+// Looks up the window a copy was made in.
+class ClipSourceResolving {
+public:
+    virtual ~ClipSourceResolving() = default;
+    // Calls `completion` exactly once, on the main thread, with nothing or
+    // with the source of the application's front window.
+    virtual void resolveClipSource(const std::optional<RunningApplication>& app,
+                                   std::function<void(const std::optional<ClipSource>&)> completion) = 0;
+};
+
+// Page metadata of link clips.
+class LinkMetadataSource {
+public:
+    virtual ~LinkMetadataSource() = default;
+    // Calls `completion` exactly once, on the main thread, with nothing when
+    // the page gave nothing worth showing.
+    virtual void fetchLinkMetadata(const QString& linkText,
+                                   std::function<void(const std::optional<LinkMetadata>&)> completion) = 0;
 };
 
 // Stores of other areas that "erase all data" empties, called in this order.
@@ -103,6 +153,10 @@ struct HistoryServices {
     ClipFormattingStore* formatting = nullptr;
     DataEraseTargets* eraseTargets = nullptr;
     AppRuleLookup* appRules = nullptr;
+    // None: clips record no window address or title.
+    ClipSourceResolving* clipSources = nullptr;
+    // None: link clips keep their offline preview.
+    LinkMetadataSource* linkMetadata = nullptr;
 };
 
 } // namespace pindra

@@ -64,6 +64,11 @@ bool PrivacySettings::recordClipSourcesEnabled(const Preferences& preferences)
     return readSwitch(preferences, kRecordClipSourcesKey, kRecordClipSourcesDefault);
 }
 
+bool PrivacySettings::richLinkPreviewsEnabled(const Preferences& preferences)
+{
+    return readSwitch(preferences, kRichLinkPreviewsEnabledKey, kRichLinkPreviewsEnabledDefault);
+}
+
 bool PrivacySettings::assign(bool& field, bool value, const char* key)
 {
     if (field == value)

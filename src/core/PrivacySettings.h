@@ -51,6 +51,7 @@ public:
     // that does not hold the shared instance.
     static bool cleanLinksEnabled(const Preferences& preferences);
     static bool recordClipSourcesEnabled(const Preferences& preferences);
+    static bool richLinkPreviewsEnabled(const Preferences& preferences);
 
     bool cleanLinks() const { return m_cleanLinks; }
     bool hideFromScreenCapture() const { return m_hideFromScreenCapture; }

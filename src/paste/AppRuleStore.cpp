@@ -346,6 +346,18 @@ void AppRuleStore::applyRule(ClipboardItem& item, const QList<ClipboardCollectio
     }
 }
 
+bool AppRuleStore::skipsImages(const std::optional<QString>& bundleID) const
+{
+    const auto found = rule(bundleID);
+    return found && found->skipImages.value_or(false);
+}
+
+bool AppRuleStore::cleansLinks(const std::optional<QString>& bundleID) const
+{
+    const auto found = rule(bundleID);
+    return found && found->cleanLinks.value_or(false);
+}
+
 std::optional<qint64> AppRuleStore::eraseAfterMinutes(const QString& bundleID) const
 {
     const auto found = rule(bundleID);

@@ -93,7 +93,10 @@ public:
 
     // Applies the clip's source application's rule to a new clip: private,
     // pin, tag, board, in that order.
-    void applyRule(ClipboardItem& item, const QList<ClipboardCollection>& collections) const;
+    void applyRule(ClipboardItem& item, const QList<ClipboardCollection>& collections) const override;
+    // What capture asks before it makes a clip.
+    bool skipsImages(const std::optional<QString>& bundleID) const override;
+    bool cleansLinks(const std::optional<QString>& bundleID) const override;
 
     // What runs after an update leaves the rule with an erase time; the
     // history's expiry sweep unless replaced.

@@ -342,6 +342,21 @@ std::optional<QString> formattingLabel(const ClipFlavors& flavors)
     return std::nullopt;
 }
 
+std::optional<ClipFlavors> ClipFormattingFiles::captureClipFormatting(const Pasteboard& pasteboard)
+{
+    return pindra::captureClipFormatting(pasteboard);
+}
+
+void ClipFormattingFiles::saveClipFormatting(const ClipFlavors& flavors, const QUuid& clipID)
+{
+    pindra::saveClipFormatting(flavors, clipID, m_folder, m_secureStore);
+}
+
+std::optional<QString> ClipFormattingFiles::formattingLabel(const ClipFlavors& flavors) const
+{
+    return pindra::formattingLabel(flavors);
+}
+
 void ClipFormattingFiles::removeClipFormatting(const QUuid& clipID)
 {
     pindra::removeClipFormatting(clipID, m_folder);

@@ -17,9 +17,6 @@ namespace pindra {
 class Pasteboard;
 class SecureStore;
 
-// The kept clipboard formats of a clip: MIME type to the bytes offered.
-using ClipFlavors = QMap<QString, QByteArray>;
-
 // The types kept with a clip, in the order they are read and written back.
 const QStringList& preservedPasteboardTypes();
 // Formats are kept only when one of these is on offer.
@@ -63,6 +60,9 @@ public:
         : m_folder(std::move(mediaFolder)), m_secureStore(secureStore)
     {
     }
+    std::optional<ClipFlavors> captureClipFormatting(const Pasteboard& pasteboard) override;
+    void saveClipFormatting(const ClipFlavors& flavors, const QUuid& clipID) override;
+    std::optional<QString> formattingLabel(const ClipFlavors& flavors) const override;
     void removeClipFormatting(const QUuid& clipID) override;
     bool restoreClipFormatting(const QUuid& clipID, const QString& text, Pasteboard& pasteboard) override;
 

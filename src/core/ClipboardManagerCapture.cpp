@@ -1,0 +1,589 @@
+// Watching the clipboard: the poll, pausing, the privacy filter, and turning
+// each copy into a clip or moving an equal clip back to the top.
+
+#include "core/ClipboardManager.h"
+
+#include "content/TrackingParameters.h"
+#include "core/ClipClassification.h"
+#include "core/PrivacySettings.h"
+#include "core/SensitiveContent.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace pindra {
+
+namespace {
+
+// Desktop ids of password managers that none of the words catches.
+const QStringList& linuxPasswordManagerWords()
+{
+    static const QStringList words = {
+        QStringLiteral("org.gnome.world.secrets"), // Secrets
+        QStringLiteral("seahorse"),                // Passwords and Keys
+        QStringLiteral("qtpass"),
+        QStringLiteral("kwalletmanager"),
+        QStringLiteral("keeweb"),
+    };
+    return words;
+}
+
+// The last component of a path, as a file manager names the item.
+QString displayName(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || trimmed.size() == 1)
+        return trimmed;
+    return trimmed.mid(slash + 1);
+}
+
+} // namespace
+
+// MARK: - Poll and pause
+
+void ClipboardManager::startMonitoring()
+{
+    m_scheduler.cancel(m_timer);
+    QPointer<ClipboardManager> self(this);
+    m_timer = m_scheduler.scheduleRepeating(kPollIntervalSeconds, [self] {
+        if (self)
+            self->checkPasteboard();
+        if (self)
+            self->resumeIfPauseExpired();
+    });
+}
+
+void ClipboardManager::checkPasteboard()
+{
+    if (!m_pasteboard)
+        return;
+    const qint64 count = m_pasteboard->changeCount();
+    if (count == m_lastChangeCount)
+        return;
+    // Used up whatever follows: the same content is never looked at again.
+    m_lastChangeCount = count;
+    if (m_isIncognitoMode || m_isPaused)
+        return;
+
+    m_sourceAppAtCapture = frontApplication();
+    const std::optional<QString> bundleID =
+        m_sourceAppAtCapture ? m_sourceAppAtCapture->bundleIdentifier : std::nullopt;
+    if (shouldIgnoreCopy(bundleID))
+        return;
+    if (bundleID && m_excludedBundleIDs.contains(*bundleID))
+        return;
+    captureStage(bundleID);
+}
+
+void ClipboardManager::resumeIfPauseExpired()
+{
+    if (m_isPaused && m_pauseUntilDate && m_clock.now() >= *m_pauseUntilDate)
+        resume();
+}
+
+void ClipboardManager::pause(std::optional<qint64> minutes)
+{
+    m_isPaused = true;
+    m_isIncognitoMode = true;
+    m_pauseUntilDate = minutes ? std::optional(m_clock.now().addingSeconds(double(*minutes) * 60.0)) : std::nullopt;
+    Q_EMIT monitoringStateChanged();
+    m_notifications.post(QStringLiteral("MonitoringStateChanged"));
+}
+
+void ClipboardManager::resume()
+{
+    m_isPaused = false;
+    m_isIncognitoMode = false;
+    m_pauseUntilDate.reset();
+    Q_EMIT monitoringStateChanged();
+    m_notifications.post(QStringLiteral("MonitoringStateChanged"));
+}
+
+void ClipboardManager::togglePause()
+{
+    if (m_isIncognitoMode || m_isPaused)
+        resume();
+    else
+        pause(kTogglePauseMinutes);
+}
+
+const QStringList& ClipboardManager::passwordManagerWords()
+{
+    static const QStringList words = [] {
+        QStringList list = {
+            QStringLiteral("onepassword"), QStringLiteral("1password"), QStringLiteral("bitwarden"),
+            QStringLiteral("keepass"),     QStringLiteral("keychain"),  QStringLiteral("passwords"),
+            QStringLiteral("lastpass"),    QStringLiteral("dashlane"),  QStringLiteral("enpass"),
+            QStringLiteral("nordpass"),    QStringLiteral("roboform"),
+        };
+        return list + linuxPasswordManagerWords();
+    }();
+    return words;
+}
+
+bool ClipboardManager::isScreenshotTool(const std::optional<QString>& bundleID)
+{
+    static const QSet<QString> tools = {
+        QString::fromLatin1(kScreenshotBundleID),
+        QStringLiteral("org.gnome.Screenshot"),
+        QStringLiteral("gnome-screenshot"),
+        QStringLiteral("org.kde.spectacle"),
+        QStringLiteral("spectacle"),
+        QStringLiteral("org.flameshot.Flameshot"),
+        QStringLiteral("flameshot"),
+        QStringLiteral("xfce4-screenshooter"),
+        QStringLiteral("org.xfce.screenshooter"),
+        QStringLiteral("org.ksnip.ksnip"),
+        QStringLiteral("ksnip"),
+        QStringLiteral("shutter"),
+    };
+    return bundleID && tools.contains(*bundleID);
+}
+
+bool ClipboardManager::shouldIgnoreCopy(const std::optional<QString>& bundleID) const
+{
+    // Marker types count whatever the password-manager switch says.
+    if (m_pasteboard && PasteboardType::containsMarkerType(m_pasteboard->types()))
+        return true;
+    if (!m_autoBlacklistPasswordManagers || !bundleID)
+        return false;
+    const QString lowered = bundleID->toLower();
+    const QStringList& words = passwordManagerWords();
+    return std::any_of(words.cbegin(), words.cend(), [&](const QString& word) { return lowered.contains(word); });
+}
+
+std::optional<RunningApplication> ClipboardManager::frontApplication() const
+{
+    return m_workspace ? m_workspace->frontmostApplication() : std::nullopt;
+}
+
+// MARK: - What a poll captures
+
+void ClipboardManager::captureStage(const std::optional<QString>& bundleID)
+{
+    Pasteboard& pasteboard = *m_pasteboard;
+    const QList<QUrl> urls = pasteboard.fileURLs();
+    if (!urls.isEmpty()) {
+        captureFiles(urls);
+        return;
+    }
+
+    AppRuleLookup* rules = m_services.appRules;
+    if (!(rules && rules->skipsImages(bundleID))) {
+        const QByteArray gif = pasteboard.data(gifPasteboardType());
+        if (!gif.isEmpty()) {
+            const QImage image = QImage::fromData(gif);
+            if (!image.isNull()) {
+                captureImage(image, gif);
+                return;
+            }
+        }
+        const QImage image = pasteboard.image();
+        if (!image.isNull()) {
+            captureImage(image);
+            return;
+        }
+    }
+
+    const std::optional<QString> text = pasteboard.string();
+    if (!text || text->trimmed().isEmpty())
+        return;
+
+    if (PrivacySettings::cleanLinksEnabled(m_preferences) || (rules && rules->cleansLinks(bundleID))) {
+        if (const auto cleaned = removeTrackingParameters(*text)) {
+            pasteboard.clearContents();
+            pasteboard.writeString(*cleaned);
+            m_lastChangeCount = pasteboard.changeCount();
+            captureText(*cleaned);
+            return;
+        }
+    }
+    std::optional<ClipFlavors> flavors;
+    if (m_services.formatting)
+        flavors = m_services.formatting->captureClipFormatting(pasteboard);
+    captureText(*text, flavors);
+}
+
+// MARK: - Capture
+
+bool ClipboardManager::isEqualClipText(const QString& a, const QString& b)
+{
+    return a == b || contentKey(a) == contentKey(b);
+}
+
+void ClipboardManager::captureFiles(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    QStringList paths;
+    for (const QUrl& url : urls)
+        paths << url.toLocalFile();
+    const QString content = paths.join(QLatin1Char('\n'));
+    const std::optional<RunningApplication> front = frontApplication();
+
+    QMetaObject::invokeMethod(
+        this,
+        [this, content, paths, front] {
+            const Date now = m_clock.now();
+            const qsizetype found = findEqualClip(content, true);
+            QUuid id;
+            if (found >= 0) {
+                ClipboardItem& item = m_items[found];
+                if (m_services.searchIndex)
+                    m_services.searchIndex->removeClip(item);
+                item.timestamp = now;
+                item.isDeleted = false;
+                moveClipToFront(found);
+                id = m_items.first().id;
+                indexInSpotlight(m_items.first());
+                lookUpSource(id);
+            } else {
+                ClipboardItem item;
+                item.content = content;
+                item.type = ClipboardType::file;
+                item.timestamp = now;
+                item.isSensitive = looksLikeSecret(content);
+                item.linkTitle = paths.size() == 1 ? displayName(paths.first())
+                                                   : QString::number(paths.size()) + QStringLiteral(" items");
+                if (front) {
+                    item.sourceAppName = front->localizedName;
+                    item.sourceAppBundleID = front->bundleIdentifier;
+                }
+                if (m_services.appRules)
+                    m_services.appRules->applyRule(item, m_collections);
+                id = item.id;
+                addNewClip(std::move(item));
+                indexInSpotlight(m_items.first());
+                lookUpSource(id);
+                enforceHistoryLimit();
+            }
+            settleFrontClip();
+            Q_EMIT itemsChanged();
+            scheduleSave();
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardManager::captureText(const QString& text, const std::optional<ClipFlavors>& flavors)
+{
+    const DetectedClipType detected = detectClipType(text);
+    const std::optional<RunningApplication> front = frontApplication();
+    const std::optional<QString> name = front ? front->localizedName : std::nullopt;
+    const std::optional<QString> bundleID = front ? front->bundleIdentifier : std::nullopt;
+    const bool oneTimeCode = looksLikeOneTimeCode(text, bundleID);
+
+    QMetaObject::invokeMethod(
+        this,
+        [this, text, flavors, detected, name, bundleID, oneTimeCode] {
+            const Date now = m_clock.now();
+            const qsizetype found = findEqualClip(text, false);
+            QUuid id;
+            if (found >= 0) {
+                ClipboardItem& item = m_items[found];
+                if (m_services.searchIndex)
+                    m_services.searchIndex->removeClip(item);
+                item.timestamp = now;
+                item.type = detected.type;
+                if (name)
+                    item.sourceAppName = name;
+                if (bundleID)
+                    item.sourceAppBundleID = bundleID;
+                if (detected.language)
+                    item.language = detected.language;
+                item.isDeleted = false;
+                if (oneTimeCode) {
+                    item.isOneTimeCode = true;
+                    item.isSensitive = true;
+                }
+                applyFlavors(item, flavors);
+                moveClipToFront(found);
+                id = m_items.first().id;
+                lookUpSource(id);
+                indexInSpotlight(m_items.first());
+            } else {
+                ClipboardItem item;
+                item.content = text;
+                item.type = detected.type;
+                item.timestamp = now;
+                item.isSensitive = looksLikeSecret(text);
+                item.isOneTimeCode = oneTimeCode;
+                item.sourceAppName = name;
+                item.sourceAppBundleID = bundleID;
+                item.language = detected.type == ClipboardType::code ? detected.language : std::nullopt;
+                if (m_services.appRules)
+                    m_services.appRules->applyRule(item, m_collections);
+                if (oneTimeCode) {
+                    item.isOneTimeCode = true;
+                    item.isSensitive = true;
+                }
+                applyFlavors(item, flavors);
+                id = item.id;
+                addNewClip(std::move(item));
+                lookUpSource(id);
+                indexInSpotlight(m_items.first());
+                enforceHistoryLimit();
+            }
+            if (detected.type == ClipboardType::link)
+                prepareLinkPreview(id);
+            settleFrontClip();
+            Q_EMIT itemsChanged();
+            scheduleSave();
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardManager::captureImage(const QImage& image, const std::optional<QByteArray>& gifData)
+{
+    // The source of a picture: our own window in front means the picture
+    // came from elsewhere, most likely a screenshot.
+    const std::optional<RunningApplication> front = frontApplication();
+    std::optional<QString> name = front ? front->localizedName : std::nullopt;
+    std::optional<QString> bundleID = front ? front->bundleIdentifier : std::nullopt;
+    const QString own = QString::fromLatin1(kOwnBundleID);
+    if (bundleID == own) {
+        const QList<RunningApplication> running =
+            m_workspace ? m_workspace->runningApplications() : QList<RunningApplication>();
+        const auto other = std::find_if(running.cbegin(), running.cend(), [&](const RunningApplication& app) {
+            return app.isRegular && app.bundleIdentifier != own;
+        });
+        if (other != running.cend()) {
+            name = other->localizedName;
+            bundleID = other->bundleIdentifier;
+        } else {
+            name = QString::fromLatin1(kScreenshotName);
+            bundleID = QString::fromLatin1(kScreenshotBundleID);
+        }
+    }
+    if (isScreenshotTool(bundleID)) {
+        name = QString::fromLatin1(kScreenshotName);
+    } else if (name && name->toLower().contains(QLatin1String("screenshot"))) {
+        name = QString::fromLatin1(kScreenshotName);
+        bundleID = QString::fromLatin1(kScreenshotBundleID);
+    }
+
+    ClipboardItem item;
+    item.content = QString::fromLatin1(kImageContent);
+    item.type = ClipboardType::image;
+    item.timestamp = m_clock.now();
+    item.sourceAppName = name ? name : std::optional(QString::fromLatin1(kScreenshotName));
+    item.sourceAppBundleID = bundleID;
+    writeImageFile(item, image, gifData);
+
+    QMetaObject::invokeMethod(
+        this,
+        [this, item, image, bundleID]() mutable {
+            if (m_services.appRules)
+                m_services.appRules->applyRule(item, m_collections);
+            const QUuid id = item.id;
+            addNewClip(item);
+            settleFrontClip();
+            indexInSpotlight(item);
+            const std::optional<QString> captured =
+                m_sourceAppAtCapture ? m_sourceAppAtCapture->bundleIdentifier : std::nullopt;
+            if (!isScreenshotTool(bundleID) && bundleID == captured)
+                lookUpSource(id);
+            recognizeText(image, item);
+            enforceHistoryLimit();
+            Q_EMIT itemsChanged();
+            scheduleSave();
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardManager::writeImageFile(const ClipboardItem& item, const QImage& image,
+                                      const std::optional<QByteArray>& gifData)
+{
+    QByteArray bytes;
+    if (gifData) {
+        bytes = *gifData;
+    } else {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return;
+    }
+    // A picture that cannot be written leaves a clip without a file.
+    QFile file(QDir(m_mediaURL).filePath(*item.imageFileName()));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+void ClipboardManager::addTextFromService(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    if (PrivacySettings::cleanLinksEnabled(m_preferences)) {
+        if (const auto cleaned = removeTrackingParameters(text)) {
+            captureText(*cleaned);
+            return;
+        }
+    }
+    captureText(text);
+}
+
+void ClipboardManager::applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors)
+{
+    ClipFormattingStore* store = m_services.formatting;
+    if (flavors && !flavors->isEmpty()) {
+        if (store)
+            store->saveClipFormatting(*flavors, item.id);
+        item.hasRichText = true;
+        item.richTextLabel = store ? store->formattingLabel(*flavors) : std::nullopt;
+    } else if (item.hasRichText) {
+        if (store)
+            store->removeClipFormatting(item.id);
+        item.hasRichText = false;
+        item.richTextLabel.reset();
+    }
+}
+
+void ClipboardManager::lookUpSource(const QUuid& id)
+{
+    if (!m_services.clipSources || !PrivacySettings::recordClipSourcesEnabled(m_preferences))
+        return;
+    QPointer<ClipboardManager> self(this);
+    m_services.clipSources->resolveClipSource(m_sourceAppAtCapture, [self, id](const std::optional<ClipSource>& source) {
+        if (!self || !source)
+            return;
+        const qsizetype index = self->indexOf(id);
+        if (index < 0)
+            return;
+        ClipboardItem& item = self->m_items[index];
+        item.sourceURL = source->url;
+        item.sourceTitle = source->title;
+        Q_EMIT self->itemsChanged();
+        self->scheduleSave();
+    });
+}
+
+// MARK: - Placing clips in the history
+
+void ClipboardManager::addNewClip(ClipboardItem item)
+{
+    m_items.prepend(std::move(item));
+    indexContent(m_items.first());
+}
+
+void ClipboardManager::moveClipToFront(qsizetype index)
+{
+    const ClipboardItem& item = std::as_const(m_items)[index];
+    // The timestamp is what the clip is found by.
+    const QString key = contentKey(item.content);
+    for (auto [it, end] = m_contentIndex.equal_range(key); it != end; ++it) {
+        if (it->id == item.id)
+            it->timestamp = item.timestamp;
+    }
+    if (index > 0)
+        std::rotate(m_items.begin(), m_items.begin() + index, m_items.begin() + index + 1);
+}
+
+void ClipboardManager::settleFrontClip()
+{
+    if (m_items.isEmpty())
+        return;
+    if (!m_inHistoryOrder) {
+        sortIntoHistoryOrder(m_items);
+        m_inHistoryOrder = true;
+        return;
+    }
+    // The rest is in order: the front clip goes before the first clip that
+    // does not come before it, as a stable sort would place it.
+    const auto first = m_items.begin();
+    const auto place = std::lower_bound(first + 1, m_items.end(), *first, comesBefore);
+    std::rotate(first, first + 1, place);
+}
+
+// MARK: - Equal clips
+
+QString ClipboardManager::contentKey(const QString& content)
+{
+    // Canonically equivalent spellings share one normal form; a text already
+    // in it (all ASCII text is) shares its characters with the clip.
+    return content.normalized(QString::NormalizationForm_C);
+}
+
+void ClipboardManager::indexContent(const ClipboardItem& item)
+{
+    if (item.type != ClipboardType::image)
+        m_contentIndex.insert(contentKey(item.content), {item.id, item.timestamp});
+}
+
+void ClipboardManager::unindexContent(const ClipboardItem& item)
+{
+    if (item.type == ClipboardType::image)
+        return;
+    const QString key = contentKey(item.content);
+    auto [it, end] = m_contentIndex.equal_range(key);
+    while (it != end) {
+        if (it->id == item.id)
+            it = m_contentIndex.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ClipboardManager::rebuildContentIndex()
+{
+    m_contentIndex.clear();
+    m_contentIndex.reserve(m_items.size());
+    for (const ClipboardItem& item : std::as_const(m_items))
+        indexContent(item);
+}
+
+qsizetype ClipboardManager::locate(const QUuid& id, Date timestamp) const
+{
+    if (!m_inHistoryOrder)
+        return indexOf(id);
+    const auto begin = m_items.cbegin();
+    const auto end = m_items.cend();
+    const auto pinnedEnd = std::partition_point(begin, end, [](const ClipboardItem& item) { return item.isPinned; });
+    for (const auto& [from, to] : {std::pair{begin, pinnedEnd}, std::pair{pinnedEnd, end}}) {
+        auto it = std::partition_point(from, to, [&](const ClipboardItem& item) { return item.timestamp > timestamp; });
+        for (; it != to && it->timestamp == timestamp; ++it) {
+            if (it->id == id)
+                return it - begin;
+        }
+    }
+    return -1;
+}
+
+qsizetype ClipboardManager::findEqualClip(const QString& content, bool fileClipsOnly)
+{
+    const QString key = contentKey(content);
+    qsizetype best = -1;
+    QList<QUuid> stale;
+    for (auto [it, end] = m_contentIndex.equal_range(key); it != end; ++it) {
+        const qsizetype position = locate(it->id, it->timestamp);
+        if (position < 0) {
+            stale << it->id;
+            continue;
+        }
+        const ClipboardItem& item = std::as_const(m_items)[position];
+        // A picture's stand-in text is no text of its own.
+        if (item.type == ClipboardType::image || (fileClipsOnly && item.type != ClipboardType::file))
+            continue;
+        // Clips on locked boards stay out of sight, also here.
+        if (isInLockedBoard(item))
+            continue;
+        if (best < 0 || position < best)
+            best = position;
+    }
+    for (const QUuid& id : std::as_const(stale)) {
+        auto [it, end] = m_contentIndex.equal_range(key);
+        while (it != end) {
+            if (it->id == id)
+                it = m_contentIndex.erase(it);
+            else
+                ++it;
+        }
+    }
+    return best;
+}
+
+} // namespace pindra
