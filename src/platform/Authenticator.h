@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace pindra {
 
@@ -26,5 +28,14 @@ public:
     // be checked.
     virtual void authenticate(const QString& reason, std::function<void(Status)> done) = 0;
 };
+
+// Asks the user for the password on the main thread, saying `reason`, and
+// answers once: the password, or none when the user cancelled.
+using PasswordQuestion =
+    std::function<void(const QString& reason, std::function<void(std::optional<QString> password)> answer)>;
+
+// The account password checked with PAM (service "PINDRA_PAM_SERVICE", by
+// default "login"); `ask` shows the application's own password dialog.
+std::unique_ptr<Authenticator> makeAuthenticator(PasswordQuestion ask);
 
 } // namespace pindra

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 namespace pindra {
 
@@ -17,5 +18,8 @@ public:
     // `context` is destroyed.
     virtual void observe(QObject* context, std::function<void(Event)> handler) = 0;
 };
+
+// logind on the system bus and the screen saver on the session bus.
+std::unique_ptr<SessionEvents> makeSessionEvents();
 
 } // namespace pindra

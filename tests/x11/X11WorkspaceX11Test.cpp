@@ -214,6 +214,8 @@ TEST_F(X11Desktop, ActivatedWindowsBecomeTheFrontApplicationByTheirDesktopEntry)
         EXPECT_EQ(front->localizedName, c.name) << c.what;
         EXPECT_EQ(front->processIdentifier, pid) << c.what;
         EXPECT_TRUE(front->isRegular) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rootWindows(m_x, "_NET_CLIENT_LIST_STACKING").back() == window; }, waitMs))
+            << c.what << ": not raised";
     }
 }
 
