@@ -226,7 +226,9 @@ void DSText::setColor(const Color& color)
 void DSText::setWraps(bool wraps)
 {
     m_wraps = wraps;
-    setSizePolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed, wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
     if (wraps)
         m_alignment = Qt::AlignHCenter | Qt::AlignTop;
     updateGeometry();
