@@ -123,8 +123,15 @@ void PanelChrome::paintEvent(QPaintEvent*)
         shape = continuousRoundedRect(surface, s.cornerRadius);
     else
         shape.addRect(surface);
-    if (s.shadow)
-        paintShadow(painter, shape, *s.shadow, appearance);
+    if (s.shadow) {
+        const QString key = QStringLiteral("%1x%2/%3").arg(width()).arg(height()).arg(appearance);
+        if (key != m_shadowKey) {
+            m_shadow = shadowImage(shape, *s.shadow, appearance, &m_shadowOrigin);
+            m_shadowKey = key;
+        }
+        if (!m_shadow.isNull())
+            painter.drawImage(m_shadowOrigin, m_shadow);
+    }
     painter.fillPath(shape, s.material.resolved(appearance));
     painter.fillPath(shape, s.fill.resolved(appearance));
 }

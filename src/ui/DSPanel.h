@@ -3,6 +3,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QGraphicsEffect>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -64,6 +65,11 @@ private:
     qreal m_cornerRadius;
     QWidget* m_content;
     Outline* m_outline = nullptr;
+    // The blurred shadow is costly and the chrome repaints under every
+    // hovered row: it is kept until the size or the appearance changes.
+    QImage m_shadow;
+    QPointF m_shadowOrigin;
+    QString m_shadowKey;
 };
 
 // How far a panel has come in: opacity, scale around the anchor and

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QIcon>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -191,6 +193,8 @@ QWidget* panelContent()
 
 TEST(GalleryTest, panels)
 {
+    // The header shows the application's icon; the tests have none of their own.
+    QApplication::setWindowIcon(QIcon(IconRegistry::pixmap(QStringLiteral("doc.on.clipboard"), 40, Color::dsAccent().light())));
     const auto hoverSecondRow = [](QWidget* panel) {
         const QList<DSListRow*> rows = panel->findChildren<DSListRow*>();
         if (rows.size() > 1)
