@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #include <zbar.h>
@@ -131,6 +132,10 @@ RecognizedContent TesseractRecognizer::recognize(const QImage& image) const
     std::lock_guard lock(m_lock);
     if (!ensureEngine())
         return content;
+    // We already run on a worker of our own. Tesseract asks OpenMP for a
+    // fixed team, which spins on busy cores and runs many times slower; with
+    // dynamic teams the runtime sizes the team by the free cores.
+    omp_set_dynamic(1);
 
     const QImage gray = grayscaleOf(image);
     m_engine->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
