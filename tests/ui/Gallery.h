@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QString>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -61,8 +62,11 @@ inline QString render(const QString& name, const QString& appearance, const std:
     layout->addWidget(widget);
     canvas.adjustSize();
     canvas.show();
-    if (prepare)
+    if (prepare) {
         prepare(widget);
+        // Let hover and press transitions finish.
+        QTest::qWait(400);
+    }
     QDir().mkpath(directory());
     const QString path = directory() + QLatin1Char('/') + name + QLatin1Char('-') + appearance + QLatin1String(".png");
     return canvas.grab().save(path) ? path : QString();

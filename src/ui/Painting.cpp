@@ -1,0 +1,270 @@
+#include "ui/Painting.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace pindra {
+
+QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    if (radius <= 0) {
+        path.addRect(rect);
+        return path;
+    }
+    // The smoothed corner reaches 1.28 radii along each edge; where the side
+    // is too short it shrinks back to a circular arc.
+    const qreal half = std::min(rect.width(), rect.height()) / 2;
+    const qreal extent = std::min(radius * 1.28, half);
+    const qreal ratio = extent / radius;
+    // Control-point pull: 0.448 of the extent draws a circular arc, less a
+    // flatter, continuous corner.
+    const qreal pull = extent * (ratio <= 1 ? 0.448 : 0.448 - (ratio - 1) / 0.28 * 0.148);
+    const qreal l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
+    path.moveTo(l + extent, t);
+    path.lineTo(r - extent, t);
+    path.cubicTo(r - pull, t, r, t + pull, r, t + extent);
+    path.lineTo(r, b - extent);
+    path.cubicTo(r, b - pull, r - pull, b, r - extent, b);
+    path.lineTo(l + extent, b);
+    path.cubicTo(l + pull, b, l, b - pull, l, b - extent);
+    path.lineTo(l, t + extent);
+    path.cubicTo(l, t + pull, l + pull, t, l + extent, t);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath capsulePath(const QRectF& rect)
+{
+    QPainterPath path;
+    const qreal radius = std::min(rect.width(), rect.height()) / 2;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+bool capsuleContains(const QRectF& rect, const QPointF& point)
+{
+    if (!rect.contains(point))
+        return false;
+    const qreal radius = std::min(rect.width(), rect.height()) / 2;
+    // The straight middle part, then the two round ends.
+    if (rect.width() >= rect.height()) {
+        const qreal cy = rect.center().y();
+        const qreal leftCentre = rect.left() + radius;
+        const qreal rightCentre = rect.right() - radius;
+        if (point.x() >= leftCentre && point.x() <= rightCentre)
+            return true;
+        const qreal cx = point.x() < leftCentre ? leftCentre : rightCentre;
+        return std::hypot(point.x() - cx, point.y() - cy) <= radius;
+    }
+    const qreal cx = rect.center().x();
+    const qreal topCentre = rect.top() + radius;
+    const qreal bottomCentre = rect.bottom() - radius;
+    if (point.y() >= topCentre && point.y() <= bottomCentre)
+        return true;
+    const qreal cy = point.y() < topCentre ? topCentre : bottomCentre;
+    return std::hypot(point.x() - cx, point.y() - cy) <= radius;
+}
+
+QMargins shadowMargins(const DSShadow& shadow)
+{
+    const int blur = int(std::ceil(shadow.radius));
+    const int y = int(std::ceil(shadow.y));
+    return QMargins(blur, std::max(0, blur - y), blur, blur + y);
+}
+
+namespace {
+
+// One horizontal box-blur pass over the alpha channel, written transposed so
+// that two calls blur both directions.
+void boxBlurTransposed(const std::vector<float>& in, std::vector<float>& out, int width, int height, int radius)
+{
+    const float scale = 1.0f / float(2 * radius + 1);
+    for (int y = 0; y < height; ++y) {
+        const float* row = in.data() + size_t(y) * width;
+        float sum = 0;
+        for (int x = -radius; x <= radius; ++x)
+            sum += row[std::clamp(x, 0, width - 1)];
+        for (int x = 0; x < width; ++x) {
+            out[size_t(x) * height + y] = sum * scale;
+            sum += row[std::min(x + radius + 1, width - 1)] - row[std::max(x - radius, 0)];
+        }
+    }
+}
+
+} // namespace
+
+void paintShadow(QPainter& painter, const QPainterPath& shape, const DSShadow& shadow, const QString& appearance)
+{
+    const QColor color = shadow.color.resolved(appearance);
+    if (color.alpha() == 0 || shape.isEmpty())
+        return;
+    // A Gaussian of sigma radius/2, made of three box passes.
+    const qreal sigma = shadow.radius / 2;
+    const int box = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int pad = box * 3 + 2;
+    const QRectF bounds = shape.boundingRect().adjusted(-pad, -pad, pad, pad);
+    const int width = int(std::ceil(bounds.width()));
+    const int height = int(std::ceil(bounds.height()));
+    if (width <= 0 || height <= 0)
+        return;
+
+    QImage mask(width, height, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-bounds.topLeft());
+        p.fillPath(shape, Qt::black);
+    }
+    std::vector<float> a(size_t(width) * height);
+    std::vector<float> b(a.size());
+    for (int y = 0; y < height; ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            a[size_t(y) * width + x] = line[x];
+    }
+    if (box > 0) {
+        for (int pass = 0; pass < 3; ++pass) {
+            boxBlurTransposed(a, b, width, height, box);
+            boxBlurTransposed(b, a, height, width, box);
+        }
+    }
+    QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float coverage = std::clamp(a[size_t(y) * width + x] / 255.0f, 0.0f, 1.0f);
+            const int alpha = int(std::lround(coverage * color.alpha()));
+            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
+        }
+    }
+    painter.drawImage(bounds.topLeft() + QPointF(0, shadow.y), result);
+}
+
+QColor mixColors(const QColor& from, const QColor& to, qreal t)
+{
+    if (t <= 0)
+        return from;
+    if (t >= 1)
+        return to;
+    const auto lerp = [t](float a, float b) { return a + (b - a) * float(t); };
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                            lerp(a.alphaF(), b.alphaF()));
+}
+
+Transition::Transition(QWidget* target)
+    : QObject(target)
+    , m_target(target)
+{
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] { m_target->update(); });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] { m_target->update(); });
+}
+
+void Transition::start(const Animation& animation)
+{
+    m_animation.stop();
+    m_timing = animation;
+    m_animation.setDuration(std::max(1, animation.durationMs));
+    m_animation.start();
+    m_target->update();
+}
+
+void Transition::finish()
+{
+    m_animation.stop();
+    m_target->update();
+}
+
+bool Transition::isRunning() const
+{
+    return m_animation.state() == QAbstractAnimation::Running;
+}
+
+qreal Transition::value() const
+{
+    if (!isRunning())
+        return 1.0;
+    return m_timing.valueForProgress(m_animation.currentValue().toReal());
+}
+
+DSText::DSText(const QString& text, const QFont& font, const Color& color, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DSText::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void DSText::setColor(const Color& color)
+{
+    m_color = color;
+    update();
+}
+
+void DSText::setWraps(bool wraps)
+{
+    m_wraps = wraps;
+    setSizePolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (wraps)
+        m_alignment = Qt::AlignHCenter | Qt::AlignTop;
+    updateGeometry();
+}
+
+void DSText::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+QSize DSText::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(m_text) + 1, metrics.height());
+}
+
+QSize DSText::minimumSizeHint() const
+{
+    if (!m_wraps)
+        return sizeHint();
+    return QSize(0, QFontMetrics(font()).height());
+}
+
+int DSText::heightForWidth(int width) const
+{
+    if (!m_wraps)
+        return sizeHint().height();
+    const QFontMetrics metrics(font());
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap | Qt::AlignHCenter, m_text).height();
+}
+
+void DSText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color.resolved(this));
+    painter.drawText(rect(), int(m_alignment) | (m_wraps ? Qt::TextWordWrap : 0), m_text);
+}
+
+} // namespace pindra

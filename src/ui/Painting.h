@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ui/DesignTokens.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMargins>
+#include <QObject>
+#include <QPainterPath>
+#include <QRectF>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace pindra {
+
+// A rounded rectangle with continuous (curvature-smoothed) corners: each
+// corner starts a little further from the vertex than a circular arc would.
+QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
+// A capsule: rounded ends of half the height (or width, if taller).
+QPainterPath capsulePath(const QRectF& rect);
+// True when `point` lies inside the capsule of `rect`.
+bool capsuleContains(const QRectF& rect, const QPointF& point);
+
+// The room a shadow takes around the shape that casts it.
+QMargins shadowMargins(const DSShadow& shadow);
+// Draws the blurred shadow of `shape` (blur radius, downward offset, colour
+// resolved in `appearance`) under whatever is painted next.
+void paintShadow(QPainter& painter, const QPainterPath& shape, const DSShadow& shadow, const QString& appearance);
+
+// Linear mix of two colours, alpha included; t = 0 gives `from`.
+QColor mixColors(const QColor& from, const QColor& to, qreal t);
+
+// A 0-to-1 progress that runs with an Animation and repaints its widget at
+// each step. Main thread only.
+class Transition : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Transition(QWidget* target);
+
+    // Restarts from 0 with the timing of `animation`.
+    void start(const Animation& animation);
+    // Jumps to the end.
+    void finish();
+    bool isRunning() const;
+    // Eased progress; 1 when not running.
+    qreal value() const;
+
+private:
+    QWidget* m_target;
+    QVariantAnimation m_animation;
+    Animation m_timing;
+};
+
+// Plain text painted in a token colour and the system font: one line at its
+// natural width, or wrapped and centred when `wraps` is set.
+class DSText : public QWidget {
+    Q_OBJECT
+
+public:
+    DSText(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    void setColor(const Color& color);
+    Color color() const { return m_color; }
+    // Wrapped onto as many centred lines as the width needs.
+    void setWraps(bool wraps);
+    void setAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_wraps; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    Color m_color;
+    bool m_wraps = false;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace pindra
