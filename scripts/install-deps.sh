@@ -16,6 +16,7 @@ packages=(
   libtesseract-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
   qt6-svg-dev bootstrap-icons fonts-noto-color-emoji
+  libicu-dev
 )
 
 missing=()

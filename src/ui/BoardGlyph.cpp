@@ -2,6 +2,7 @@
 
 #include "content/ColorParsing.h"
 #include "ui/IconRegistry.h"
+#include "ui/Painting.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -165,15 +166,13 @@ void BoardIconTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(0, 0, m_side, m_side);
-    QPainterPath shape;
-    shape.addRoundedRect(tile, look.cornerRadius, look.cornerRadius);
-    painter.fillPath(shape, look.fill);
+    painter.fillPath(continuousRoundedRect(tile, look.cornerRadius), look.fill);
     // The border lies inside the edge, so the tile keeps its size.
     const qreal half = look.borderWidth / 2;
     const QRectF inner = tile.adjusted(half, half, -half, -half);
     painter.setPen(QPen(look.border, look.borderWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(inner, look.cornerRadius - half, look.cornerRadius - half);
+    painter.drawPath(continuousRoundedRect(inner, look.cornerRadius - half));
     paintBoardGlyph(painter, tile, m_icon, look.tint, look.glyphSize, Color::labelColor().resolved(this));
 }
 

@@ -3,6 +3,7 @@
 #include "content/ColorParsing.h"
 #include "ui/BoardGlyph.h"
 #include "ui/IconRegistry.h"
+#include "ui/Painting.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -285,9 +286,7 @@ void IconGrid::paintEvent(QPaintEvent* event)
             const QString& item = m_items.at(index);
             const bool selected = item == m_selected;
             const QRectF cell = cellRect(index);
-            QPainterPath shape;
-            shape.addRoundedRect(cell, 8, 8);
-            painter.fillPath(shape, selected ? m_boardColor : subtle);
+            painter.fillPath(continuousRoundedRect(cell, 8), selected ? m_boardColor : subtle);
             if (m_kind == BoardIconKind::symbols) {
                 const qreal side = IconRegistry::sideForPointSize(15);
                 IconRegistry::paint(painter, QRectF(cell.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),

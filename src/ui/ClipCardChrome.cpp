@@ -1,7 +1,7 @@
 #include "ui/ClipCardChrome.h"
 
-#include "ui/ShapeShadow.h"
-#include "ui/Transition.h"
+#include "ui/ComponentEffects.h"
+#include "ui/Painting.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -11,13 +11,6 @@
 namespace pindra {
 
 namespace {
-
-QPainterPath roundedPath(const QRectF& rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 // Draws the card's border over its content, never taking the pointer.
 class CardBorderOverlay : public QWidget {
@@ -43,8 +36,9 @@ protected:
         QPen pen(color, look.borderWidth);
         pen.setMiterLimit(10);
         painter.setPen(pen);
-        const qreal r = ClipCardChrome::kCornerRadius - half;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), r, r);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half),
+                                               ClipCardChrome::kCornerRadius - half));
     }
 
 private:
@@ -90,13 +84,20 @@ ClipCardChrome::ClipCardChrome(bool isSelected, bool isPinned, QWidget* content,
     , m_selected(isSelected)
     , m_pinned(isPinned)
     , m_transition(new Transition(this))
-    , m_shadow(new ShapeShadowEffect(this))
     , m_border(new CardBorderOverlay(this))
 {
     m_from = clipCardLook(m_selected, m_pinned, false);
-    setGraphicsEffect(m_shadow);
-    // The shadow, the lift and the border follow the look while it changes.
-    connect(m_transition, &Transition::advanced, this, &ClipCardChrome::refresh);
+    // The shadow and the lift follow the look drawn, transitions included;
+    // the larger hover shadow and the lift bound how far they reach.
+    QMarginsF reach(shadowMargins(DSShadow{Color::black(), 10, 4}));
+    reach.setTop(reach.top() + 1);
+    setGraphicsEffect(new ShapeShadowEffect(
+        [this] {
+            const ClipCardLook look = displayedLook();
+            return ShadowedLook{shape(), DSShadow{look.shadowColor, look.shadowRadius, look.shadowY}, look.lift,
+                                appearanceName(this)};
+        },
+        reach, this));
     setContent(content);
 }
 
@@ -137,13 +138,13 @@ void ClipCardChrome::setContent(QWidget* content)
 
 QPainterPath ClipCardChrome::shape() const
 {
-    return roundedPath(rect(), kCornerRadius);
+    return continuousRoundedRect(rect(), kCornerRadius);
 }
 
 ClipCardLook ClipCardChrome::displayedLook() const
 {
     ClipCardLook to = clipCardLook(m_selected, m_pinned, m_hovering);
-    const qreal t = m_transition->progress();
+    const qreal t = m_transition->value();
     if (t >= 1)
         return to;
     to.fill = mixColor(m_from.fill, to.fill, t);
@@ -158,7 +159,7 @@ ClipCardLook ClipCardChrome::displayedLook() const
 
 std::optional<Animation> ClipCardChrome::runningAnimation() const
 {
-    return m_transition->running();
+    return m_transition->isRunning() ? m_timing : std::nullopt;
 }
 
 QSize ClipCardChrome::sizeHint() const
@@ -177,7 +178,8 @@ void ClipCardChrome::setHovering(bool hovering)
         return;
     m_from = displayedLook();
     m_hovering = hovering;
-    m_transition->start(Animation::dsResponsive());
+    m_timing = Animation::dsResponsive();
+    m_transition->start(*m_timing);
     refresh();
     Q_EMIT hoveringChanged(m_hovering);
 }
@@ -207,9 +209,6 @@ void ClipCardChrome::resizeEvent(QResizeEvent*)
 
 void ClipCardChrome::refresh()
 {
-    const ClipCardLook look = displayedLook();
-    m_shadow->setShadow(shape(), look.shadowColor.resolved(this), look.shadowRadius, look.shadowY);
-    m_shadow->setLift(look.lift);
     update();
     m_border->update();
 }

@@ -9,7 +9,6 @@
 
 namespace pindra {
 
-class ShapeShadowEffect;
 class Transition;
 
 struct ClipCardLook {
@@ -70,7 +69,7 @@ private:
     QPointer<QWidget> m_content;
     ClipCardLook m_from;
     Transition* m_transition;
-    ShapeShadowEffect* m_shadow;
+    std::optional<Animation> m_timing;
     QWidget* m_border;
 };
 

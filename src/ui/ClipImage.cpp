@@ -3,6 +3,7 @@
 #include "core/ClipboardManager.h"
 #include "platform/Appearance.h"
 #include "ui/DesignTokens.h"
+#include "ui/Painting.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -43,8 +44,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect());
-        QPainterPath capsule;
-        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        const QPainterPath capsule = capsulePath(box);
         // A thin frosted layer: light over light pictures, dark in dark.
         const Color material(QColor::fromRgbF(1, 1, 1, 0.6f), QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.55f));
         painter.fillPath(capsule, material.resolved(this));

@@ -2,8 +2,8 @@
 
 #include "ui/BoardGlyph.h"
 #include "ui/IconRegistry.h"
-#include "ui/ShapeShadow.h"
-#include "ui/Transition.h"
+#include "ui/ComponentEffects.h"
+#include "ui/Painting.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -19,13 +19,6 @@ namespace pindra {
 
 namespace {
 
-QPainterPath roundedPath(const QRectF& rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 // A stroke that lies inside the shape's edge.
 void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
 {
@@ -35,8 +28,7 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
     painter.save();
     painter.setPen(QPen(color, width));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), qMax<qreal>(0, radius - half),
-                            qMax<qreal>(0, radius - half));
+    painter.drawPath(continuousRoundedRect(rect.adjusted(half, half, -half, -half), qMax<qreal>(0, radius - half)));
     painter.restore();
 }
 
@@ -135,9 +127,15 @@ DashboardCardChrome::DashboardCardChrome(const Color& fill, QWidget* content, QW
     : QWidget(parent)
     , m_fill(fill)
     , m_border(new CardBorder(this))
-    , m_shadow(new ShapeShadowEffect(this))
 {
-    setGraphicsEffect(m_shadow);
+    const CardChromeLook look = dashboardCardChromeLook();
+    const DSShadow shadow{Color(look.shadowColor), look.shadowRadius, look.shadowY};
+    setGraphicsEffect(new ShapeShadowEffect(
+        [this, shadow] {
+            return ShadowedLook{continuousRoundedRect(rect(), dashboardCardChromeLook().cornerRadius), shadow, 0,
+                                appearanceName(this)};
+        },
+        QMarginsF(shadowMargins(shadow)), this));
     setContent(content);
 }
 
@@ -164,14 +162,13 @@ void DashboardCardChrome::resizeEvent(QResizeEvent*)
 void DashboardCardChrome::updateShape()
 {
     const CardChromeLook look = dashboardCardChromeLook();
-    const QPainterPath shape = roundedPath(rect(), look.cornerRadius);
+    const QPainterPath shape = continuousRoundedRect(rect(), look.cornerRadius);
     m_border->setGeometry(rect());
     if (m_content) {
         m_content->setGeometry(rect());
         // The content is cut to the card's corners.
         m_content->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
-    m_shadow->setShadow(shape, look.shadowColor, look.shadowRadius, look.shadowY);
 }
 
 void DashboardCardChrome::paintEvent(QPaintEvent*)
@@ -179,7 +176,7 @@ void DashboardCardChrome::paintEvent(QPaintEvent*)
     const CardChromeLook look = dashboardCardChromeLook();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedPath(rect(), look.cornerRadius), m_fill.resolved(this));
+    painter.fillPath(continuousRoundedRect(rect(), look.cornerRadius), m_fill.resolved(this));
 }
 
 // Navigation row.
@@ -228,14 +225,20 @@ DSNavRow::DSNavRow(NavRowFields fields, std::function<void()> action, QWidget* p
     : QAbstractButton(parent)
     , m_fields(std::move(fields))
     , m_action(std::move(action))
-    , m_shadow(new ShapeShadowEffect(this))
 {
     // "Checked" carries the selected state to assistive technology; the row
     // itself never changes it.
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setGraphicsEffect(m_shadow);
+    // The shadow is the row shape's only; it shows while selected.
+    setGraphicsEffect(new ShapeShadowEffect(
+        [this] {
+            const DSShadow shadow{navRowLook(m_fields, m_hovering).shadowColor, DSShadow::control().radius,
+                                  DSShadow::control().y};
+            return ShadowedLook{continuousRoundedRect(rect(), 8), shadow, 0, appearanceName(this)};
+        },
+        QMarginsF(shadowMargins(DSShadow::control())), this));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
             m_action();
@@ -254,23 +257,8 @@ void DSNavRow::applyFields()
     setChecked(m_fields.isSelected);
     setText(m_fields.title);
     setAccessibleName(m_fields.title);
-    updateShadow();
     updateGeometry();
     update();
-}
-
-void DSNavRow::updateShadow()
-{
-    // The shadow is the row shape's only; it shows while selected.
-    const NavRowLook look = navRowLook(m_fields, m_hovering);
-    m_shadow->setShadow(roundedPath(rect(), 8), look.shadowColor.resolved(this), DSShadow::control().radius,
-                        DSShadow::control().y);
-}
-
-void DSNavRow::resizeEvent(QResizeEvent* event)
-{
-    QAbstractButton::resizeEvent(event);
-    updateShadow();
 }
 
 void DSNavRow::nextCheckState() {}
@@ -358,7 +346,7 @@ void DSNavRow::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedPath(box, radius), look.fill.resolved(this));
+    painter.fillPath(continuousRoundedRect(box, radius), look.fill.resolved(this));
     strokeInside(painter, box, radius, look.border.resolved(this), look.borderWidth);
 
     const Layout layout = layoutContent();
@@ -437,24 +425,29 @@ void RailButton::setFields(RailButtonFields fields)
     setText(m_fields.title);
     setToolTip(railButtonHelp(m_fields));
     setAccessibleName(railButtonHelp(m_fields));
-    if (selectionChanged) {
-        m_from = shown;
-        m_transition->start(Animation::dsResponsive());
-    }
+    if (selectionChanged)
+        animate(shown);
     update();
 }
 
 void RailButton::nextCheckState() {}
 
+void RailButton::animate(const RailButtonLook& from)
+{
+    m_from = from;
+    m_timing = Animation::dsResponsive();
+    m_transition->start(*m_timing);
+}
+
 std::optional<Animation> RailButton::runningAnimation() const
 {
-    return m_transition->running();
+    return m_transition->isRunning() ? m_timing : std::nullopt;
 }
 
 RailButtonLook RailButton::displayedLook() const
 {
     RailButtonLook to = railButtonLook(m_fields, m_hovering);
-    const qreal t = m_transition->progress();
+    const qreal t = m_transition->value();
     if (t >= 1)
         return to;
     to.symbolColor = mixColor(m_from.symbolColor, to.symbolColor, t);
@@ -482,9 +475,9 @@ bool RailButton::event(QEvent* event)
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         const bool hovering = event->type() == QEvent::Enter;
         if (hovering != m_hovering) {
-            m_from = displayedLook();
+            const RailButtonLook shown = displayedLook();
             m_hovering = hovering;
-            m_transition->start(Animation::dsResponsive());
+            animate(shown);
         }
     }
     return QAbstractButton::event(event);
@@ -502,8 +495,8 @@ void RailButton::paintEvent(QPaintEvent*)
     painter.scale(look.scale, look.scale);
     painter.translate(-tile.center());
     const qreal radius = 11;
-    paintShapeShadow(painter, roundedPath(tile, radius), look.shadowColor.resolved(this), 3, 1);
-    painter.fillPath(roundedPath(tile, radius), look.fill.resolved(this));
+    paintShadow(painter, continuousRoundedRect(tile, radius), DSShadow{look.shadowColor, 3, 1}, appearanceName(this));
+    painter.fillPath(continuousRoundedRect(tile, radius), look.fill.resolved(this));
     strokeInside(painter, tile, radius, look.border.resolved(this), 1.5);
     const qreal side = IconRegistry::sideForPointSize(16);
     IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), look.symbol,

@@ -11,7 +11,6 @@
 
 namespace pindra {
 
-class ShapeShadowEffect;
 class Transition;
 
 // One radial glow of the dashboard backdrop: from its colour at the centre
@@ -68,7 +67,6 @@ private:
     Color m_fill;
     QPointer<QWidget> m_content;
     QWidget* m_border;
-    ShapeShadowEffect* m_shadow;
 };
 
 // What the caller says of one sidebar row.
@@ -117,10 +115,8 @@ protected:
     bool event(QEvent* event) override;
     void nextCheckState() override;
     bool hitButton(const QPoint& pos) const override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void updateShadow();
     struct Layout {
         QRectF icon;
         QRectF title;
@@ -133,7 +129,6 @@ private:
     NavRowFields m_fields;
     std::function<void()> m_action;
     bool m_hovering = false;
-    ShapeShadowEffect* m_shadow;
 };
 
 // What the caller says of one rail button.
@@ -187,12 +182,14 @@ protected:
 
 private:
     RailButtonLook displayedLook() const;
+    void animate(const RailButtonLook& from);
 
     RailButtonFields m_fields;
     std::function<void()> m_action;
     bool m_hovering = false;
     RailButtonLook m_from;
     Transition* m_transition;
+    std::optional<Animation> m_timing;
 };
 
 } // namespace pindra

@@ -2,12 +2,13 @@
 
 #include "core/PrivacySettings.h"
 #include "ui/IconRegistry.h"
-#include "ui/ShapeShadow.h"
-#include "ui/Transition.h"
+#include "ui/ComponentEffects.h"
+#include "ui/Painting.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,13 +27,6 @@ constexpr qreal kBlurRadius = 10;
 QFont buttonFont()
 {
     return systemFont(10, QFont::DemiBold);
-}
-
-QPainterPath capsule(const QRectF& rect)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    return path;
 }
 
 } // namespace
@@ -58,7 +52,7 @@ QSize SensitiveShowButton::sizeHint() const
 
 bool SensitiveShowButton::hitButton(const QPoint& pos) const
 {
-    return capsule(rect()).contains(pos);
+    return capsuleContains(QRectF(rect()), QPointF(pos));
 }
 
 void SensitiveShowButton::paintEvent(QPaintEvent*)
@@ -66,11 +60,10 @@ void SensitiveShowButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
-    painter.fillPath(capsule(box), Color::dsSubtleFill().resolved(this));
+    painter.fillPath(capsulePath(box), Color::dsSubtleFill().resolved(this));
     painter.setPen(QPen(Color::dsBorder().resolved(this), 1));
     painter.setBrush(Qt::NoBrush);
-    const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    painter.drawPath(capsulePath(box.adjusted(0.5, 0.5, -0.5, -0.5)));
 
     const QColor foreground = Color::secondaryLabelColor().resolved(this);
     const qreal icon = IconRegistry::sideForPointSize(10);
@@ -109,17 +102,8 @@ SensitiveMask::SensitiveMask(QWidget* content, const ClipboardItem& item, bool c
     connect(m_button, &QAbstractButton::clicked, this, &SensitiveMask::reveal);
     connect(&m_privacy, &PrivacySettings::revealedClipIDsChanged, this, &SensitiveMask::refresh);
     connect(&m_privacy, &PrivacySettings::hideSensitiveClipsChanged, this, &SensitiveMask::refresh);
-    connect(m_reveal, &Transition::advanced, this, [this] {
-        if (!m_content)
-            return;
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect());
-        if (!fade)
-            return;
-        if (m_reveal->running())
-            fade->setOpacity(m_reveal->progress());
-        else
-            m_content->setGraphicsEffect(nullptr);
-    });
+    m_fadeTimer.setInterval(16);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &SensitiveMask::stepFade);
     refresh();
 }
 
@@ -136,20 +120,33 @@ bool SensitiveMask::isMasked() const
 
 std::optional<Animation> SensitiveMask::runningReveal() const
 {
-    return m_reveal->running();
+    return m_reveal->isRunning() ? m_revealTiming : std::nullopt;
 }
 
 void SensitiveMask::reveal()
 {
     // Read at the moment of the click: the quick ease-out under Reduce Motion.
-    const Animation animation = Animation::dsResponsive();
+    m_revealTiming = Animation::dsResponsive();
     if (m_content && !m_content->graphicsEffect()) {
-        auto* fade = new QGraphicsOpacityEffect(m_content);
-        fade->setOpacity(0);
-        m_content->setGraphicsEffect(fade);
+        m_fade = new QGraphicsOpacityEffect(m_content);
+        m_fade->setOpacity(0);
+        m_content->setGraphicsEffect(m_fade);
+        m_fadeTimer.start();
     }
-    m_reveal->start(animation);
+    m_reveal->start(*m_revealTiming);
     m_privacy.revealClip(m_item.id);
+}
+
+void SensitiveMask::stepFade()
+{
+    // The content fades in with the reveal; the effect goes when it is done.
+    if (m_fade && m_reveal->isRunning()) {
+        m_fade->setOpacity(m_reveal->value());
+        return;
+    }
+    m_fadeTimer.stop();
+    if (m_fade && m_content && m_content->graphicsEffect() == m_fade)
+        m_content->setGraphicsEffect(nullptr);
 }
 
 void SensitiveMask::refresh()

@@ -4,7 +4,9 @@
 #include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -66,6 +68,7 @@ private:
     void refresh();
     void reveal();
     void layoutChildren();
+    void stepFade();
 
     QPointer<QWidget> m_content;
     ClipboardItem m_item;
@@ -74,6 +77,9 @@ private:
     QLabel* m_dots;
     SensitiveShowButton* m_button;
     Transition* m_reveal;
+    std::optional<Animation> m_revealTiming;
+    QPointer<QGraphicsOpacityEffect> m_fade;
+    QTimer m_fadeTimer;
     bool m_wasMasked = false;
 };
 

@@ -103,11 +103,11 @@ QWidget* dashboard()
     sidebar->addStretch();
     auto* sidebarBox = new QWidget;
     sidebarBox->setLayout(sidebar);
-    sidebarBox->setFixedWidth(190);
+    sidebarBox->setFixedWidth(230);
     row->addWidget(sidebarBox);
 
     row->addWidget(new DashboardCardChrome(dashboardCardFill(), text("Content area of the dashboard")), 1);
-    shell->setFixedSize(620, 320);
+    shell->setFixedSize(660, 320);
     hover(hovered);
     return shell;
 }
