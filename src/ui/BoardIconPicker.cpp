@@ -2,6 +2,7 @@
 
 #include "content/ColorParsing.h"
 #include "ui/BoardGlyph.h"
+#include "ui/IconGridAccessible.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -208,14 +209,30 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
 IconGrid::IconGrid(QWidget* parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&IconGridAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
+void IconGrid::pick(int index)
+{
+    if (index >= 0 && index < m_items.size())
+        Q_EMIT picked(m_items.at(index));
+}
+
 void IconGrid::setItems(const QStringList& items, BoardIconKind kind, const QString& selected, const QColor& boardColor)
 {
     const bool resized = items.size() != m_items.size();
+    if (items != m_items) {
+        // Cells assistive technology knows of may now name other items.
+        if (auto* accessible = dynamic_cast<IconGridAccessible*>(QAccessible::queryAccessibleInterface(this)))
+            accessible->forgetCells();
+    }
     m_items = items;
     m_kind = kind;
     m_selected = selected;
@@ -304,9 +321,7 @@ void IconGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const int index = indexAt(event->position().toPoint());
-    if (index >= 0)
-        Q_EMIT picked(m_items.at(index));
+    pick(indexAt(event->position().toPoint()));
 }
 
 bool IconGrid::event(QEvent* event)

@@ -97,6 +97,9 @@ public:
 
     void setItems(const QStringList& items, BoardIconKind kind, const QString& selected, const QColor& boardColor);
     const QStringList& items() const { return m_items; }
+    QString selectedItem() const { return m_selected; }
+    // Picks the item of a cell, as a click on it does.
+    void pick(int index);
     int columns() const;
     QRect cellRect(int index) const;
     int indexAt(const QPoint& pos) const;

@@ -235,7 +235,9 @@ void ClipImage::layoutChildren()
         return;
     const QRect picture = pictureRect().toAlignedRect();
     m_animated->setGeometry(picture);
-    m_badge->move(picture.topLeft() + QPoint(kBadgeInset, kBadgeInset));
+    // A filling picture overflows the view; the badge stays in sight.
+    const QPoint corner(qMax(picture.left(), 0), qMax(picture.top(), 0));
+    m_badge->move(corner + QPoint(kBadgeInset, kBadgeInset));
 }
 
 void ClipImage::resizeEvent(QResizeEvent*)

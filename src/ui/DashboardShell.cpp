@@ -257,6 +257,8 @@ void DSNavRow::applyFields()
     setChecked(m_fields.isSelected);
     setText(m_fields.title);
     setAccessibleName(m_fields.title);
+    // The accessory mark is painted: its label travels with the row.
+    setAccessibleDescription(m_fields.accessory ? m_fields.accessoryHelp.value_or(QString()) : QString());
     updateGeometry();
     update();
 }

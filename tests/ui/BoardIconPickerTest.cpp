@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -120,6 +121,31 @@ TEST_F(BoardIconPickerTest, PicksWriteStraightIntoTheBindings)
     // Between cells nothing is picked.
     click(grid, QPoint(IconGrid::kPadding + IconGrid::kCell + 2, 10));
     EXPECT_EQ(board.iconWrites, 1);
+}
+
+TEST_F(BoardIconPickerTest, CellsAreButtonsToAssistiveTechnology)
+{
+    Board board{"star.fill", "1877F2"};
+    auto picker = makePicker(board);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(picker->grid());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->childCount(), 64);
+    const int star = int(picker->grid()->items().indexOf("star.fill"));
+    QAccessibleInterface* cell = grid->child(star);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->role(), QAccessible::Button);
+    EXPECT_EQ(cell->text(QAccessible::Name), "star.fill");
+    EXPECT_TRUE(cell->state().checked);
+    EXPECT_FALSE(grid->child(0)->state().checked);
+    EXPECT_EQ(grid->indexOfChild(cell), star);
+
+    grid->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(board.icon, "folder.fill");
+
+    // After a search the cells name the items shown now.
+    picker->setSearch("doc text");
+    ASSERT_EQ(grid->childCount(), 1);
+    EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "doc.text.fill");
 }
 
 TEST_F(BoardIconPickerTest, SwitchingListsEmptiesTheSearch)

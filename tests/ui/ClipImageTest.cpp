@@ -101,6 +101,11 @@ TEST_F(ClipImageTest, GIFsPlayWithABadgeAndStandStillUnderReduceMotion)
     ASSERT_NE(view.animatedView(), nullptr);
     ASSERT_NE(view.badge(), nullptr);
     EXPECT_EQ(view.accessibleName(), "Animated GIF");
+    view.resize(120, 60);
+    view.show();
+    EXPECT_EQ(view.badge()->pos(), QPoint(30 + 6, 6)); // 6 in from the picture's corner
+    view.setContentMode(ContentMode::fill);
+    EXPECT_EQ(view.badge()->pos(), QPoint(6, 6)); // an overflowing picture keeps its badge in sight
     // GIF bytes under the ".png" name play all the same.
     EXPECT_EQ(view.animatedView()->movie()->frameCount(), 2);
     EXPECT_TRUE(view.animatedView()->isPlaying());

@@ -157,6 +157,11 @@ TEST(NavRowTest, AccessoryMarkHasARectOnlyWhenSet)
     const QRectF mark = row.accessoryRect();
     EXPECT_FALSE(mark.isEmpty());
     EXPECT_GT(mark.left(), 10 + 18 + 10);
+    // Without help the mark has an empty label (and no tooltip).
+    EXPECT_TRUE(row.accessibleDescription().isEmpty());
+    fields.accessoryHelp = "Locked board";
+    row.setFields(fields);
+    EXPECT_EQ(row.accessibleDescription(), "Locked board");
 }
 
 TEST(RailButtonTest, LookByState)
