@@ -50,6 +50,17 @@ QString appearanceName(const QWidget* widget)
     return widget != nullptr ? nameForPalette(widget->palette()) : currentAppearanceName();
 }
 
+void followAppearance(Appearance* appearance)
+{
+    Appearance::setShared(appearance);
+    if (appearance == nullptr)
+        return;
+    QObject::connect(appearance, &Appearance::darkChanged, appearance, [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            widget->update();
+    });
+}
+
 Color Color::opacity(double opacity) const
 {
     QColor light = m_light;

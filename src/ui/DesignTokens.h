@@ -37,6 +37,10 @@ QString appearanceName(const QWidget* widget);
 // application palette.
 QString currentAppearanceName();
 
+// Registers `appearance` as the shared one and repaints every widget when its
+// look changes, so open windows take the new colours without being rebuilt.
+void followAppearance(Appearance* appearance);
+
 // A colour as views name it: fixed, or a light/dark pair resolved at each draw.
 class Color {
 public:

@@ -102,9 +102,17 @@ void boxBlurTransposed(const std::vector<float>& in, std::vector<float>& out, in
 
 void paintShadow(QPainter& painter, const QPainterPath& shape, const DSShadow& shadow, const QString& appearance)
 {
+    QPointF origin;
+    const QImage image = shadowImage(shape, shadow, appearance, &origin);
+    if (!image.isNull())
+        painter.drawImage(origin, image);
+}
+
+QImage shadowImage(const QPainterPath& shape, const DSShadow& shadow, const QString& appearance, QPointF* origin)
+{
     const QColor color = shadow.color.resolved(appearance);
     if (color.alpha() == 0 || shape.isEmpty())
-        return;
+        return {};
     // A Gaussian of sigma radius/2, made of three box passes.
     const qreal sigma = shadow.radius / 2;
     const int box = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
@@ -113,7 +121,7 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const DSShadow& s
     const int width = int(std::ceil(bounds.width()));
     const int height = int(std::ceil(bounds.height()));
     if (width <= 0 || height <= 0)
-        return;
+        return {};
 
     QImage mask(width, height, QImage::Format_Alpha8);
     mask.fill(0);
@@ -145,7 +153,8 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const DSShadow& s
             line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
         }
     }
-    painter.drawImage(bounds.topLeft() + QPointF(0, shadow.y), result);
+    *origin = bounds.topLeft() + QPointF(0, shadow.y);
+    return result;
 }
 
 QColor mixColors(const QColor& from, const QColor& to, qreal t)
@@ -226,7 +235,9 @@ void DSText::setColor(const Color& color)
 void DSText::setWraps(bool wraps)
 {
     m_wraps = wraps;
-    setSizePolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed, wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
     if (wraps)
         m_alignment = Qt::AlignHCenter | Qt::AlignTop;
     updateGeometry();

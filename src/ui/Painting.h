@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QMargins>
 #include <QObject>
 #include <QPainterPath>
@@ -31,6 +32,9 @@ QMargins shadowMargins(const DSShadow& shadow);
 // Draws the blurred shadow of `shape` (blur radius, downward offset, colour
 // resolved in `appearance`) under whatever is painted next.
 void paintShadow(QPainter& painter, const QPainterPath& shape, const DSShadow& shadow, const QString& appearance);
+// The same shadow as a picture to draw at `origin`, for callers that keep it
+// between paints.
+QImage shadowImage(const QPainterPath& shape, const DSShadow& shadow, const QString& appearance, QPointF* origin);
 
 // Linear mix of two colours, alpha included; t = 0 gives `from`.
 QColor mixColors(const QColor& from, const QColor& to, qreal t);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPainter>
 #include <QWidget>
 
 namespace pindra {
@@ -173,6 +175,38 @@ TEST(DesignTokensTest, widgetsTakeTheNearestAppearance)
     window.setProperty(appearanceProperty, QStringLiteral("HighContrastDark"));
     expectSame(Color::dsBorder().resolved(child), rgba(255, 255, 255, 0.08), "child of a dark window");
     Appearance::setShared(nullptr);
+}
+
+// Paints the window background token over the whole widget.
+class BorderSwatch : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter painter(this);
+        painter.fillRect(rect(), Color::dsWindowBackground().resolved(this));
+    }
+
+public:
+    int paints = 0;
+};
+
+TEST(DesignTokensTest, switchingTheDesktopAppearanceRecoloursOpenWidgets)
+{
+    FakeAppearance appearance(false);
+    followAppearance(&appearance);
+    BorderSwatch swatch;
+    swatch.resize(8, 8);
+    swatch.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(swatch.grab().toImage().pixelColor(4, 4), Color::dsGray50().light());
+
+    const int before = swatch.paints;
+    appearance.setDark(true);
+    QCoreApplication::processEvents();
+    EXPECT_GT(swatch.paints, before);
+    EXPECT_EQ(swatch.grab().toImage().pixelColor(4, 4), Color::dsGray950().light());
+    followAppearance(nullptr);
 }
 
 } // namespace

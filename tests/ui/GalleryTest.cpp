@@ -1,14 +1,23 @@
 #include "Gallery.h"
 
 #include "ui/DSButtons.h"
+#include "ui/DSLabels.h"
+#include "ui/DSPanel.h"
+#include "ui/DSSelection.h"
+#include "ui/KeyGlyphs.h"
+#include "ui/Painting.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QIcon>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QImage>
 
 namespace pindra {
@@ -133,6 +142,122 @@ TEST(GalleryTest, buttons)
         sheet->setEnabled(false);
         return sheet;
     }));
+}
+
+// A row of a clip list: check box, text and its quick-paste key.
+QWidget* clipRow(const QString& text, int number, bool selected, bool checked)
+{
+    return new DSListRow(selected, checked, 8, [=](bool hovering) {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(8, 6, 8, 6);
+        row->addWidget(new DSCheckbox(checked));
+        row->addWidget(new DSText(text, systemFont(12), Color::labelColor()));
+        row->addStretch();
+        if (hovering)
+            row->addWidget(new DSText(QStringLiteral("hovered"), systemFont(10), Color::tertiaryLabelColor()));
+        row->addWidget(new DSKeycap(linuxShortcutText(QStringLiteral("⌘") + QString::number(number))));
+        return content;
+    });
+}
+
+QWidget* panelContent()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* close = new DSButton(QString(), DSButtonStyle::icon(24));
+    close->setSymbol(QStringLiteral("xmark"));
+    column->addWidget(new DSPanelHeader(QStringLiteral("Clipboard"), QStringLiteral("Firefox"), close));
+    column->addWidget(new DSFilterChips({QStringLiteral("All"), QStringLiteral("Pinned"), QStringLiteral("Text"),
+                                         QStringLiteral("Images"), QStringLiteral("Links"), QStringLiteral("Code")},
+                                        QStringLiteral("All")));
+    auto* rows = new QWidget;
+    auto* list = new QVBoxLayout(rows);
+    list->setContentsMargins(8, 8, 8, 8);
+    list->setSpacing(2);
+    list->addWidget(clipRow(QStringLiteral("git commit -m \"Fix the build\""), 1, true, false));
+    list->addWidget(clipRow(QStringLiteral("https://example.org/docs"), 2, false, false));
+    list->addWidget(clipRow(QStringLiteral("Meeting notes, Monday"), 3, false, true));
+    list->addWidget(clipRow(QStringLiteral("#1877F2"), 4, false, false));
+    list->addStretch();
+    column->addWidget(rows, 1);
+    column->addWidget(new DSKeyHintBar({{QStringLiteral("↩"), QStringLiteral("Paste")},
+                                        {QStringLiteral("↑↓"), QStringLiteral("Move")},
+                                        {QStringLiteral("esc"), QStringLiteral("Close")}},
+                                       QStringLiteral("4 clips")));
+    content->setFixedSize(380, 340);
+    return content;
+}
+
+TEST(GalleryTest, panels)
+{
+    // The header shows the application's icon; the tests have none of their own.
+    QApplication::setWindowIcon(QIcon(IconRegistry::pixmap(QStringLiteral("doc.on.clipboard"), 40, Color::dsAccent().light())));
+    const auto hoverSecondRow = [](QWidget* panel) {
+        const QList<DSListRow*> rows = panel->findChildren<DSListRow*>();
+        if (rows.size() > 1)
+            hover(rows[1]);
+    };
+    expectWritten(gallery::renderBoth(QStringLiteral("panel-floating"), [] {
+        return new PanelChrome(PanelChrome::Context::floating, 20, panelContent());
+    }, {}, hoverSecondRow));
+    expectWritten(gallery::renderBoth(QStringLiteral("panel-embedded"), [] {
+        return new PanelChrome(PanelChrome::Context::embedded, 20, panelContent());
+    }));
+}
+
+TEST(GalleryTest, labelsAndEmptyStates)
+{
+    expectWritten(gallery::renderBoth(QStringLiteral("labels"), [] {
+        auto* sheet = new QWidget;
+        auto* column = new QVBoxLayout(sheet);
+        column->setSpacing(12);
+        column->addWidget(new DSSectionHeader(QStringLiteral("AI access"), QStringLiteral("Which assistants may read your clips")));
+        column->addWidget(new DSSectionHeader(QStringLiteral("Without a subtitle"), std::nullopt));
+        column->addWidget(new DSGroupLabel(QStringLiteral("Group label, never upper-cased")));
+        auto* states = new QHBoxLayout;
+        states->addWidget(new DSEmptyState(QStringLiteral("magnifyingglass"), QStringLiteral("No results"),
+                                           QStringLiteral("Nothing in your history matches these words. Try fewer words or another filter.")));
+        states->addWidget(new DSEmptyState(QStringLiteral("tray"), QStringLiteral("No clips yet"), std::nullopt));
+        column->addLayout(states);
+        return sheet;
+    }, QSize(520, 380)));
+}
+
+TEST(GalleryTest, selectionControls)
+{
+    expectWritten(gallery::renderBoth(QStringLiteral("selection"), [] {
+        auto* sheet = new QWidget;
+        auto* column = new QVBoxLayout(sheet);
+        column->setSpacing(12);
+        auto* segments = new QHBoxLayout;
+        const QList<DSSegmentOption> layout{{false, QString(), QStringLiteral("list.bullet")},
+                                            {true, QString(), QStringLiteral("square.grid.2x2")}};
+        segments->addWidget(new DSSegmented(layout, true, true));
+        segments->addWidget(new DSSegmented(layout, false, false));
+        segments->addWidget(new DSSegmented({{0, QStringLiteral("Newline"), std::nullopt},
+                                             {1, QStringLiteral("Space"), std::nullopt},
+                                             {2, QStringLiteral("Comma"), std::nullopt}},
+                                            1, false));
+        segments->addStretch();
+        column->addLayout(segments);
+        auto* boxes = new QHBoxLayout;
+        boxes->addWidget(new DSSegmented({{0, QStringLiteral("None"), std::nullopt}, {1, QStringLiteral("Selected"), std::nullopt}}, 7, true));
+        boxes->addWidget(new DSCheckbox(false));
+        boxes->addWidget(new DSCheckbox(true));
+        boxes->addStretch();
+        column->addLayout(boxes);
+        auto* chips = new DSFilterChips({QStringLiteral("All"), QStringLiteral("Pinned"), QStringLiteral("Text"), QStringLiteral("Images"),
+                                         QStringLiteral("Links"), QStringLiteral("Code")},
+                                        QStringLiteral("Text"));
+        column->addWidget(chips);
+        column->addWidget(clipRow(QStringLiteral("Selected row"), 1, true, false));
+        column->addWidget(clipRow(QStringLiteral("Checked row"), 2, false, true));
+        column->addWidget(clipRow(QStringLiteral("Plain row"), 3, false, false));
+        return sheet;
+    }, QSize(520, 280)));
 }
 
 } // namespace
