@@ -67,6 +67,9 @@ PortalAppearance::PortalAppearance(const QDBusConnection& bus, QObject* parent)
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->installEventFilter(this);
     if (m_bus.isConnected()) {
+        // The slot takes a QDBusVariant: its type must be known by name before
+        // the signal is matched, or the signal is dropped without a word.
+        qRegisterMetaType<QDBusVariant>();
         m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                       SLOT(onSettingChanged(QString, QString, QDBusVariant)));
         read(appearanceGroup, QStringLiteral("color-scheme"));
