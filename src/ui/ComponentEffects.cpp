@@ -1,0 +1,100 @@
+#include "ui/ComponentEffects.h"
+
+#include "ui/Painting.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+namespace pindra {
+
+namespace {
+
+// One box-blur pass over every channel of a premultiplied ARGB32 image,
+// along rows or columns.
+void boxBlur(QImage& image, int radius, bool horizontal)
+{
+    constexpr int channels = 4;
+    const int width = image.width();
+    const int height = image.height();
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    std::vector<int> source(static_cast<size_t>(length));
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        for (int channel = 0; channel < channels; ++channel) {
+            const auto at = [&](int i) -> uchar* {
+                const int x = horizontal ? i : line;
+                const int y = horizontal ? line : i;
+                return image.scanLine(y) + x * channels + channel;
+            };
+            for (int i = 0; i < length; ++i)
+                source[size_t(i)] = *at(i);
+            int sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += (i >= 0 && i < length) ? source[size_t(i)] : 0;
+            for (int i = 0; i < length; ++i) {
+                *at(i) = uchar(sum / window);
+                const int out = i - radius;
+                const int in = i + radius + 1;
+                if (out >= 0)
+                    sum -= source[size_t(out)];
+                if (in < length)
+                    sum += source[size_t(in)];
+            }
+        }
+    }
+}
+
+} // namespace
+
+Color mixColor(const Color& from, const Color& to, qreal progress)
+{
+    return Color(mixColors(from.light(), to.light(), progress), mixColors(from.dark(), to.dark(), progress));
+}
+
+qreal mixValue(qreal from, qreal to, qreal progress)
+{
+    return from + (to - from) * progress;
+}
+
+QImage blurredImage(const QImage& image, qreal radius)
+{
+    QImage blurred = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three box passes approximate a Gaussian of standard deviation radius / 2.
+    const qreal sigma = radius * image.devicePixelRatio() / 2;
+    const int box = int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
+    for (int pass = 0; box > 0 && pass < 3; ++pass) {
+        boxBlur(blurred, box, true);
+        boxBlur(blurred, box, false);
+    }
+    return blurred;
+}
+
+ShapeShadowEffect::ShapeShadowEffect(std::function<ShadowedLook()> look, const QMarginsF& reach, QObject* parent)
+    : QGraphicsEffect(parent)
+    , m_look(std::move(look))
+    , m_reach(reach)
+{
+}
+
+QRectF ShapeShadowEffect::boundingRectFor(const QRectF& rect) const
+{
+    return rect.marginsAdded(m_reach);
+}
+
+void ShapeShadowEffect::draw(QPainter* painter)
+{
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull())
+        return;
+    const ShadowedLook look = m_look();
+    painter->save();
+    paintShadow(*painter, look.shape, look.shadow, look.appearance);
+    painter->drawPixmap(QPointF(offset) + QPointF(0, look.lift), source);
+    painter->restore();
+}
+
+} // namespace pindra

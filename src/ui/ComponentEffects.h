@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/DesignTokens.h"
+
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QMarginsF>
+#include <QPainterPath>
+
+#include <functional>
+
+namespace pindra {
+
+// A design colour part way from one look to the next (both appearances).
+Color mixColor(const Color& from, const Color& to, qreal progress);
+qreal mixValue(qreal from, qreal to, qreal progress);
+
+// The image blurred by `radius` (in device-independent pixels, about twice
+// the standard deviation, as the shadow radii read).
+QImage blurredImage(const QImage& image, qreal radius);
+
+// What a ShapeShadowEffect draws at a given moment.
+struct ShadowedLook {
+    QPainterPath shape; // in the widget's coordinates
+    DSShadow shadow;
+    qreal lift = 0;     // negative: up
+    QString appearance;
+};
+
+// Draws a widget over the shadow of a shape of its own and, when asked,
+// moved up or down, so that the shadow and the lift may leave the widget's
+// rectangle without taking part in its layout or its hit testing. The look
+// is asked for at every draw, so it may follow a running transition.
+class ShapeShadowEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    // `reach`: the most the shadow and the lift ever leave the rectangle.
+    ShapeShadowEffect(std::function<ShadowedLook()> look, const QMarginsF& reach, QObject* parent = nullptr);
+
+    QRectF boundingRectFor(const QRectF& rect) const override;
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    std::function<ShadowedLook()> m_look;
+    QMarginsF m_reach;
+};
+
+} // namespace pindra

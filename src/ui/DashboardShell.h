@@ -1,0 +1,195 @@
+#pragma once
+
+#include "ui/DesignTokens.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pindra {
+
+class Transition;
+
+// One radial glow of the dashboard backdrop: from its colour at the centre
+// to clear at `endRadius`.
+struct BackdropGlow {
+    Color color;
+    QPointF center; // unit point of the backdrop
+    qreal endRadius = 0;
+};
+// The glows back to front; they follow the width only.
+QList<BackdropGlow> backdropGlows(qreal width);
+LinearGradient backdropGradient();
+void paintDashboardBackdrop(QPainter& painter, const QRectF& rect, const QString& appearance);
+
+// The backdrop behind the whole dashboard window.
+class DashboardShell : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardShell(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The look of the dashboard's content card.
+struct CardChromeLook {
+    qreal cornerRadius = 12;
+    Color stroke;            // dsInkFaint at 50 %
+    qreal strokeWidth = 1;
+    QColor shadowColor;      // sRGB (0.1, 0.25, 0.5) at 12 %
+    qreal shadowRadius = 12;
+    qreal shadowY = 4;
+};
+CardChromeLook dashboardCardChromeLook();
+// The fill the dashboard gives its card: white, dsGray950 in dark.
+Color dashboardCardFill();
+
+// The rounded card holding the dashboard's content area.
+class DashboardCardChrome : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardCardChrome(const Color& fill, QWidget* content = nullptr, QWidget* parent = nullptr);
+
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateShape();
+
+    Color m_fill;
+    QPointer<QWidget> m_content;
+    QWidget* m_border;
+};
+
+// What the caller says of one sidebar row.
+struct NavRowFields {
+    QString title;
+    QString icon;                 // symbol name or emoji
+    std::optional<Color> iconTint;
+    qint64 count = 0;
+    std::optional<QString> accessory; // symbol name of a mark after the title
+    std::optional<QString> accessoryHelp;
+    bool isSelected = false;
+    bool isTargeted = false;
+};
+
+struct NavRowLook {
+    Color fill;
+    Color border;
+    qreal borderWidth = 0.5;
+    Color shadowColor;
+    Color iconColor;
+    QFont::Weight titleWeight = QFont::Normal;
+};
+NavRowLook navRowLook(const NavRowFields& fields, bool hovering);
+// "" below 1, the number up to 999, then thousands with one decimal ("2.5k").
+QString navRowCountText(qint64 count);
+
+// One row of the dashboard sidebar. Selection and drop targeting come from
+// the caller; the row keeps only its hover flag and never changes them.
+class DSNavRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 30;
+
+    DSNavRow(NavRowFields fields, std::function<void()> action, QWidget* parent = nullptr);
+
+    const NavRowFields& fields() const { return m_fields; }
+    void setFields(NavRowFields fields);
+    bool hovering() const { return m_hovering; }
+    // Where the accessory mark is drawn; empty without one.
+    QRectF accessoryRect() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void nextCheckState() override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    struct Layout {
+        QRectF icon;
+        QRectF title;
+        QRectF accessory;
+        QRectF count;
+    };
+    Layout layoutContent() const;
+    void applyFields();
+
+    NavRowFields m_fields;
+    std::function<void()> m_action;
+    bool m_hovering = false;
+};
+
+// What the caller says of one rail button.
+struct RailButtonFields {
+    QString title;
+    QString icon;
+    std::optional<QString> selectedIcon;
+    bool isSelected = false;
+    bool isTargeted = false;
+    std::optional<Color> badgeColor;
+    std::optional<QString> help;
+};
+
+struct RailButtonLook {
+    QString symbol;
+    QFont::Weight symbolWeight = QFont::Medium;
+    Color symbolColor;
+    Color fill;
+    Color shadowColor;
+    Color border;
+    qreal scale = 1.0;
+    QFont::Weight captionWeight = QFont::Medium;
+    Color captionColor;
+};
+RailButtonLook railButtonLook(const RailButtonFields& fields, bool hovering);
+// The tooltip and accessibility label: `help`, else the title.
+QString railButtonHelp(const RailButtonFields& fields);
+
+// One button of the dashboard's icon rail; hover and selection changes are
+// animated with the responsive motion.
+class RailButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 64;
+
+    RailButton(RailButtonFields fields, std::function<void()> action, QWidget* parent = nullptr);
+
+    const RailButtonFields& fields() const { return m_fields; }
+    void setFields(RailButtonFields fields);
+    bool hovering() const { return m_hovering; }
+    // The transition under way (its timing); none when idle.
+    std::optional<Animation> runningAnimation() const;
+    QRectF tileRect() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void nextCheckState() override;
+
+private:
+    RailButtonLook displayedLook() const;
+    void animate(const RailButtonLook& from);
+
+    RailButtonFields m_fields;
+    std::function<void()> m_action;
+    bool m_hovering = false;
+    RailButtonLook m_from;
+    Transition* m_transition;
+    std::optional<Animation> m_timing;
+};
+
+} // namespace pindra

@@ -1,0 +1,263 @@
+#include "ui/DashboardShell.h"
+
+#include "SharedAppearanceGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace pindra {
+namespace {
+
+using test::isQuickEaseOut;
+using test::isSpring;
+using test::SharedAppearanceGuard;
+
+void hover(QWidget& widget, bool inside)
+{
+    if (inside) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&widget, &leave);
+    }
+}
+
+TEST(DashboardBackdropTest, GlowsFollowTheWidthOnly)
+{
+    const QList<BackdropGlow> glows = backdropGlows(1000);
+    ASSERT_EQ(glows.size(), 2);
+    EXPECT_EQ(glows[0].color, Color::dsGlowSky());
+    EXPECT_EQ(glows[0].center, QPointF(0.1, 0.35));
+    EXPECT_DOUBLE_EQ(glows[0].endRadius, 450);
+    EXPECT_EQ(glows[1].color, Color::dsGlowBlue());
+    EXPECT_EQ(glows[1].center, QPointF(0.85, 0.2));
+    EXPECT_DOUBLE_EQ(glows[1].endRadius, 500);
+
+    const LinearGradient gradient = backdropGradient();
+    ASSERT_EQ(gradient.stops.size(), 3);
+    EXPECT_EQ(gradient.stops[1], (std::pair<qreal, Color>(0.55, Color::dsBackdropMiddle())));
+    EXPECT_EQ(gradient.start, QPointF(0.5, 0));
+    EXPECT_EQ(gradient.end, QPointF(0.5, 1));
+}
+
+TEST(DashboardCardChromeTest, LookAndFill)
+{
+    const CardChromeLook look = dashboardCardChromeLook();
+    EXPECT_EQ(look.cornerRadius, 12);
+    EXPECT_EQ(look.stroke, Color::dsInkFaint().opacity(0.5));
+    EXPECT_NEAR(look.stroke.resolved(lightAppearanceName).alphaF(), 0.06, 0.005);
+    EXPECT_EQ(look.shadowRadius, 12);
+    EXPECT_EQ(look.shadowY, 4);
+    EXPECT_NEAR(look.shadowColor.alphaF(), 0.12, 0.001);
+    EXPECT_EQ(dashboardCardFill().resolved(lightAppearanceName), QColor(Qt::white));
+    EXPECT_EQ(dashboardCardFill().resolved(darkAppearanceName), Color::dsGray950().dark());
+}
+
+TEST(NavRowTest, CountText)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {-3, ""}, {0, ""}, {1, "1"}, {7, "7"}, {999, "999"}, {1000, "1.0k"}, {2500, "2.5k"}, {12345, "12.3k"},
+    };
+    for (const auto& [count, text] : cases) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(navRowCountText(count), QString::fromLatin1(text));
+    }
+}
+
+TEST(NavRowTest, LookByState)
+{
+    const Color selectedFill(QColor(Qt::white), Color::dsGray850().dark());
+    struct Case {
+        bool selected;
+        bool targeted;
+        bool hovering;
+        Color fill;
+        Color border;
+        qreal borderWidth;
+        Color shadow;
+    };
+    const Case cases[] = {
+        {false, false, false, Color::clear(), Color::clear(), 0.5, Color::clear()},
+        {false, false, true, Color::dsSubtleFill(), Color::clear(), 0.5, Color::clear()},
+        {true, false, false, selectedFill, Color::dsBorder(), 0.5, DSShadow::control().color},
+        // Hovering a selected or targeted row changes nothing.
+        {true, false, true, selectedFill, Color::dsBorder(), 0.5, DSShadow::control().color},
+        {false, true, false, Color::dsAccentTint(), Color::dsAccent(), 1.5, Color::clear()},
+        {false, true, true, Color::dsAccentTint(), Color::dsAccent(), 1.5, Color::clear()},
+        {true, true, false, selectedFill, Color::dsAccent(), 1.5, DSShadow::control().color},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << c.targeted << c.hovering);
+        NavRowFields fields;
+        fields.isSelected = c.selected;
+        fields.isTargeted = c.targeted;
+        const NavRowLook look = navRowLook(fields, c.hovering);
+        EXPECT_EQ(look.fill, c.fill);
+        EXPECT_EQ(look.border, c.border);
+        EXPECT_EQ(look.borderWidth, c.borderWidth);
+        EXPECT_EQ(look.shadowColor, c.shadow);
+        EXPECT_EQ(look.titleWeight, c.selected ? QFont::DemiBold : QFont::Normal);
+    }
+}
+
+TEST(NavRowTest, IconColourFollowsTintThenSelection)
+{
+    NavRowFields fields;
+    EXPECT_EQ(navRowLook(fields, false).iconColor, Color::secondaryLabelColor());
+    fields.isSelected = true;
+    EXPECT_EQ(navRowLook(fields, false).iconColor, Color::dsAccent());
+    fields.iconTint = Color::dsAmber();
+    EXPECT_EQ(navRowLook(fields, false).iconColor, Color::dsAmber());
+    fields.isSelected = false;
+    EXPECT_EQ(navRowLook(fields, false).iconColor, Color::dsAmber());
+}
+
+TEST(NavRowTest, ClickRunsTheActionAndLeavesSelectionToTheCaller)
+{
+    int runs = 0;
+    NavRowFields fields;
+    fields.title = "Pinned";
+    fields.icon = "pin.fill";
+    fields.count = 4;
+    DSNavRow row(fields, [&] { ++runs; });
+    row.resize(220, DSNavRow::kHeight);
+    EXPECT_EQ(row.sizeHint().height(), 30);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, 15));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(row.isChecked());
+    EXPECT_FALSE(row.fields().isSelected);
+
+    fields.isSelected = true;
+    row.setFields(fields);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(3, 3)); // a corner counts too
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(row.isChecked());
+    EXPECT_EQ(row.accessibleName(), "Pinned");
+
+    hover(row, true);
+    EXPECT_TRUE(row.hovering());
+    hover(row, false);
+    EXPECT_FALSE(row.hovering());
+}
+
+TEST(NavRowTest, AccessoryMarkHasARectOnlyWhenSet)
+{
+    NavRowFields fields;
+    fields.title = "Work";
+    fields.icon = "folder.fill";
+    DSNavRow row(fields, {});
+    row.resize(220, DSNavRow::kHeight);
+    EXPECT_TRUE(row.accessoryRect().isEmpty());
+    fields.accessory = "lock.fill";
+    row.setFields(fields);
+    const QRectF mark = row.accessoryRect();
+    EXPECT_FALSE(mark.isEmpty());
+    EXPECT_GT(mark.left(), 10 + 18 + 10);
+    // Without help the mark has an empty label (and no tooltip).
+    EXPECT_TRUE(row.accessibleDescription().isEmpty());
+    fields.accessoryHelp = "Locked board";
+    row.setFields(fields);
+    EXPECT_EQ(row.accessibleDescription(), "Locked board");
+}
+
+TEST(RailButtonTest, LookByState)
+{
+    RailButtonFields fields;
+    fields.title = "Boards";
+    fields.icon = "square.stack";
+    fields.selectedIcon = "square.stack.fill";
+
+    RailButtonLook look = railButtonLook(fields, false);
+    EXPECT_EQ(look.symbol, "square.stack");
+    EXPECT_EQ(look.symbolColor, Color::dsInkSecondary());
+    EXPECT_EQ(look.fill, Color::clear());
+    EXPECT_EQ(look.scale, 1.0);
+
+    look = railButtonLook(fields, true);
+    EXPECT_EQ(look.symbolColor, Color::dsInk());
+    EXPECT_EQ(look.fill, Color::dsGlassFillFaint());
+    EXPECT_EQ(look.scale, 1.04);
+    EXPECT_EQ(look.captionColor, Color::dsInkSecondary()); // hover leaves the caption
+
+    fields.isSelected = true;
+    look = railButtonLook(fields, true);
+    EXPECT_EQ(look.symbol, "square.stack.fill");
+    EXPECT_EQ(look.symbolWeight, QFont::DemiBold);
+    EXPECT_EQ(look.fill, Color::dsGlassFill());
+    EXPECT_EQ(look.shadowColor, Color::black().opacity(0.08));
+    EXPECT_EQ(look.scale, 1.0); // a selected button does not grow
+    EXPECT_EQ(look.captionColor, Color::dsInk());
+    EXPECT_EQ(look.captionWeight, QFont::DemiBold);
+
+    fields.isSelected = false;
+    fields.isTargeted = true;
+    look = railButtonLook(fields, false);
+    EXPECT_EQ(look.fill, Color::dsGlassFill());
+    EXPECT_EQ(look.border, Color::dsAccent());
+    EXPECT_EQ(look.shadowColor, Color::clear());
+    EXPECT_EQ(look.captionColor, Color::dsInkSecondary());
+
+    // Without a selected icon the symbol stays; only weight and colours change.
+    fields.selectedIcon.reset();
+    fields.isSelected = true;
+    EXPECT_EQ(railButtonLook(fields, false).symbol, "square.stack");
+}
+
+TEST(RailButtonTest, HelpFallsBackToTheTitle)
+{
+    RailButtonFields fields;
+    fields.title = "Clips";
+    fields.icon = "doc.on.doc";
+    RailButton button(fields, {});
+    EXPECT_EQ(button.toolTip(), "Clips");
+    EXPECT_EQ(button.accessibleName(), "Clips");
+    fields.help = "All clips (Ctrl+1)";
+    button.setFields(fields);
+    EXPECT_EQ(button.toolTip(), "All clips (Ctrl+1)");
+    EXPECT_EQ(button.accessibleName(), "All clips (Ctrl+1)");
+    EXPECT_EQ(button.sizeHint().width(), RailButton::kWidth);
+    // A badge does not change the size.
+    const QSize before = button.sizeHint();
+    fields.badgeColor = Color::dsRed();
+    button.setFields(fields);
+    EXPECT_EQ(button.sizeHint(), before);
+}
+
+TEST(RailButtonTest, HoverAndSelectionAnimateWithTheResponsiveMotion)
+{
+    SharedAppearanceGuard shared(false, true);
+    int runs = 0;
+    RailButtonFields fields;
+    fields.title = "Clips";
+    fields.icon = "doc.on.doc";
+    RailButton button(fields, [&] { ++runs; });
+    button.resize(button.sizeHint());
+    hover(button, true);
+    EXPECT_TRUE(button.hovering());
+    EXPECT_TRUE(isQuickEaseOut(button.runningAnimation()));
+
+    shared.appearance.setReduceMotion(false);
+    hover(button, false);
+    EXPECT_TRUE(isSpring(button.runningAnimation()));
+
+    fields.isSelected = true;
+    shared.appearance.setReduceMotion(true);
+    button.setFields(fields);
+    EXPECT_TRUE(isQuickEaseOut(button.runningAnimation()));
+    QTest::qWait(200);
+    EXPECT_FALSE(button.runningAnimation().has_value());
+
+    QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(button.isChecked()); // stays as the caller set it
+    fields.isSelected = false;
+    button.setFields(fields);
+    EXPECT_FALSE(button.isChecked());
+}
+
+} // namespace
+} // namespace pindra
