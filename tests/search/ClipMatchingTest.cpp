@@ -5,16 +5,10 @@
 
 using namespace pindra;
 using pindra::test::localDate;
+using pindra::test::namedBoard;
 using pindra::test::searchContextAt;
 
 namespace {
-
-ClipboardCollection namedBoard(const QString& name)
-{
-    ClipboardCollection board;
-    board.name = name;
-    return board;
-}
 
 ClipboardItem clip(const QString& content, ClipboardType type = ClipboardType::text)
 {
