@@ -164,8 +164,10 @@ void BM_TypoQueryCached(benchmark::State& state)
     const SearchQuery query = typoQuery();
     const SearchContext now = context();
     SearchTextCache cache;
+    double bytes = 0;
     for (qsizetype i = 0; i < items.size(); ++i)
-        cache.folded(items[i], i);
+        bytes += double(cache.folded(items[i], i).textSize);
+    state.counters["foldedMB"] = bytes / 1e6;
     qsizetype found = 0;
     for (auto _ : state) {
         found = query.filteredIndices(items, {}, now, &cache).size();

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace pindra {
@@ -140,14 +141,48 @@ QStringView leadingUnits(QStringView text, qsizetype limit)
     return text.first(limit);
 }
 
-// The first place of `needle` in `haystack`, or null. Sixteen positions at
-// a time are screened by the needle's first and last byte, and only those
+// The first place of `needle` in `haystack`, or null. Many positions at a
+// time are screened by the needle's first and last byte, and only those
 // that pass are compared whole.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) const char* findBytesWide(const char* haystack, size_t size, const char* needle,
+                                                          size_t length, size_t& i)
+{
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[length - 1]);
+    for (; i + length - 1 + 32 <= size; i += 32) {
+        const __m256i blockFirst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(haystack + i));
+        const __m256i blockLast = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(haystack + i + length - 1));
+        unsigned mask = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(first, blockFirst), _mm256_cmpeq_epi8(last, blockLast))));
+        while (mask) {
+            const unsigned bit = unsigned(__builtin_ctz(mask));
+            if (std::memcmp(haystack + i + bit + 1, needle + 1, length - 2) == 0)
+                return haystack + i + bit;
+            mask &= mask - 1;
+        }
+    }
+    return nullptr;
+}
+
+bool hasWideVectors()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+#endif
+
 const char* findBytes(const char* haystack, size_t size, const char* needle, size_t length)
 {
     if (length == 0 || length > size)
         return nullptr;
     size_t i = 0;
+#if defined(__x86_64__)
+    if (length >= 2 && hasWideVectors()) {
+        if (const char* found = findBytesWide(haystack, size, needle, length, i))
+            return found;
+    }
+#endif
 #if defined(__SSE2__)
     if (length >= 2) {
         const __m128i first = _mm_set1_epi8(needle[0]);
@@ -374,17 +409,16 @@ bool forEachClipWord(const FoldedClip& clip, Callback&& word)
 
 bool SearchTextCache::unchanged(const ClipboardItem& item, const Entry& entry)
 {
-    if (entry.type != item.type || entry.tags.size() != size_t(item.tags.size()))
-        return false;
-    const std::array<Fingerprint, 10> fields{
-        Fingerprint::of(item.content),       Fingerprint::of(item.title),         Fingerprint::of(item.linkTitle),
-        Fingerprint::of(item.linkDescription), Fingerprint::of(item.extractedText), Fingerprint::of(item.barcodePayload),
-        Fingerprint::of(item.sourceAppName), Fingerprint::of(item.language),      Fingerprint::of(item.sourceTitle),
-        Fingerprint::of(item.sourceURL)};
-    if (fields != entry.fields)
+    const Fingerprint* field = entry.fields.data();
+    if (entry.type != item.type || entry.tags.size() != size_t(item.tags.size()) || !field[0].matches(item.content)
+        || !field[1].matches(item.title) || !field[2].matches(item.linkTitle)
+        || !field[3].matches(item.linkDescription) || !field[4].matches(item.extractedText)
+        || !field[5].matches(item.barcodePayload) || !field[6].matches(item.sourceAppName)
+        || !field[7].matches(item.language) || !field[8].matches(item.sourceTitle)
+        || !field[9].matches(item.sourceURL))
         return false;
     for (qsizetype i = 0; i < item.tags.size(); ++i) {
-        if (!(Fingerprint::of(item.tags[i].name) == entry.tags[size_t(i)]))
+        if (!entry.tags[size_t(i)].matches(item.tags[i].name))
             return false;
     }
     return true;
@@ -413,10 +447,8 @@ void SearchTextCache::build(const ClipboardItem& item, Entry& entry)
     }
 
     foldClip(item, m_scratch);
-    Clip& clip = entry.clip;
-    clip.text = m_scratch.text.toUtf8();
-    clip.primaryEnd = QStringView(m_scratch.text).first(m_scratch.primaryEnd()).toUtf8().size();
-    clip.words.clear();
+    const QByteArray text = m_scratch.text.toUtf8();
+    std::vector<quint32> words;
     std::vector<CharacterKey> characters;
     forEachClipWord(m_scratch, [&](QStringView run, bool simple) {
         if (!simple) {
@@ -433,12 +465,20 @@ void SearchTextCache::build(const ClipboardItem& item, Entry& entry)
             position = m_wordPositions.insert(word, quint32(m_vocabulary.size()));
             m_vocabulary.push_back(word);
         }
-        clip.words.push_back(*position);
+        words.push_back(*position);
         return false;
     });
-    std::sort(clip.words.begin(), clip.words.end());
-    clip.words.erase(std::unique(clip.words.begin(), clip.words.end()), clip.words.end());
-    clip.words.shrink_to_fit();
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+
+    Clip& clip = entry.clip;
+    clip.textSize = text.size();
+    clip.primaryEnd = QStringView(m_scratch.text).first(m_scratch.primaryEnd()).toUtf8().size();
+    clip.wordCount = qsizetype(words.size());
+    const size_t textWords = size_t(clip.textSize + 3) / 4;
+    clip.block = std::make_unique_for_overwrite<quint32[]>(textWords + words.size());
+    std::memcpy(clip.block.get(), text.constData(), size_t(clip.textSize));
+    std::copy(words.begin(), words.end(), clip.block.get() + textWords);
 }
 
 const SearchTextCache::Clip& SearchTextCache::folded(const ClipboardItem& item, qsizetype position)
@@ -637,7 +677,7 @@ bool SearchMatcher::closeWordIn(const SearchTextCache::Clip& clip, const Term& t
     std::vector<qint8>& known = term.closeWords;
     if (known.size() < vocabulary.size())
         known.resize(vocabulary.size(), -1);
-    for (const quint32 position : clip.words) {
+    for (const quint32 position : std::span(clip.words(), size_t(clip.wordCount))) {
         qint8& close = known[position];
         if (close < 0) {
             const QString& word = vocabulary[position];
@@ -656,8 +696,8 @@ SearchMatcher::Outcome SearchMatcher::evaluateCached(const ClipboardItem& item, 
                                                      qsizetype position) const
 {
     const SearchTextCache::Clip& clip = m_cache->folded(item, position);
-    const char* text = clip.text.constData();
-    const size_t size = size_t(clip.text.size());
+    const char* text = clip.text();
+    const size_t size = size_t(clip.textSize);
     bool typo = false;
     bool secondary = false;
     for (const Term& term : m_termInfo) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace pindra {
@@ -59,10 +60,17 @@ void foldClip(const ClipboardItem& item, FoldedClip& out);
 // at a time.
 class SearchTextCache {
 public:
+    // One block per clip, read front to back: the folded fields in UTF-8,
+    // each followed by a 0 byte, then its distinct clip words as
+    // vocabulary positions.
     struct Clip {
-        QByteArray text;             // the folded fields in UTF-8, each followed by a 0 byte
-        qsizetype primaryEnd = 0;    // where the secondary fields start
-        std::vector<quint32> words;  // its distinct clip words, as vocabulary positions
+        std::unique_ptr<quint32[]> block;
+        qsizetype textSize = 0;   // in bytes
+        qsizetype primaryEnd = 0; // where the secondary fields start
+        qsizetype wordCount = 0;
+
+        const char* text() const { return reinterpret_cast<const char*>(block.get()); }
+        const quint32* words() const { return block.get() + (textSize + 3) / 4; }
     };
 
     // `position` is where the clip stands in the list being searched; when
@@ -82,18 +90,18 @@ private:
     // address seen again is the same unchanged text.
     struct Fingerprint {
         const void* data = nullptr;
-        qsizetype size = 0;
-        bool present = false;
+        qsizetype size = -1; // -1: absent
 
         static Fingerprint of(const std::optional<QString>& text)
         {
-            return text ? Fingerprint{text->constData(), text->size(), true} : Fingerprint{};
+            return text ? Fingerprint{text->constData(), text->size()} : Fingerprint{};
         }
-        static Fingerprint of(const QString& text) { return {text.constData(), text.size(), true}; }
-        bool operator==(const Fingerprint& other) const
+        static Fingerprint of(const QString& text) { return {text.constData(), text.size()}; }
+        bool matches(const QString& text) const
         {
-            return present == other.present && size == other.size && (size == 0 || data == other.data);
+            return size == text.size() && (size == 0 || data == text.constData());
         }
+        bool matches(const std::optional<QString>& text) const { return text ? matches(*text) : size < 0; }
     };
     struct Entry {
         QUuid id;

@@ -323,6 +323,25 @@ TEST(SearchTextCache, FindsWhatASearchWithoutItFinds)
     EXPECT_EQ(cache.size(), items.size());
 }
 
+TEST(SearchTextCache, FindsTermsAtEveryOffsetOfLongTexts)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    QList<ClipboardItem> items;
+    for (int offset = 0; offset < 90; ++offset) {
+        // Near misses share the needle's first and last letters.
+        const QString filler = QString("neeDLx nxxxle needlf ").repeated(5);
+        items.append(clip(filler.left(offset) + (offset % 3 ? "NEEDLE" : "Née-dle") + filler.left(90 - offset)));
+    }
+    SearchTextCache cache;
+    for (const QString text : {"needle", "nee-dle", "neeDLx", "xneedle", "le nee", "needlf"}) {
+        const SearchQuery query{text, {}};
+        const QList<qsizetype> expected = query.filteredIndices(items, {}, context);
+        EXPECT_EQ(query.filteredIndices(items, {}, context, &cache), expected) << text.toStdString();
+    }
+    EXPECT_EQ(SearchQuery({"NEEDLE", {}}).filteredIndices(items, {}, context, &cache).size(), 60);
+    EXPECT_EQ(SearchQuery({"NEE-DLE", {}}).filteredIndices(items, {}, context, &cache).size(), 30);
+}
+
 TEST(SearchTextCache, AnEditedClipIsFoldedAgain)
 {
     const auto context = searchContextAt(2025, 3, 14);
