@@ -375,7 +375,7 @@ QList<QStringList> clipWords(const QStringList& fields)
 
 void foldClip(const ClipboardItem& item, FoldedClip& out)
 {
-    ClipFields fields;
+    thread_local ClipFields fields;
     fields.collect(item, true);
     out.text.resize(0);
     out.starts.clear();
@@ -517,6 +517,7 @@ void SearchTextCache::retainOnly(const QList<ClipboardItem>& items)
 
 void SearchTextCache::clear()
 {
+    ++m_generation;
     m_entries.clear();
     m_positions.clear();
     m_wordPositions.clear();
@@ -675,6 +676,10 @@ bool SearchMatcher::closeWordIn(const SearchTextCache::Clip& clip, const Term& t
 {
     const std::vector<QString>& vocabulary = m_cache->vocabulary();
     std::vector<qint8>& known = term.closeWords;
+    if (term.vocabularyGeneration != m_cache->generation()) {
+        known.clear();
+        term.vocabularyGeneration = m_cache->generation();
+    }
     if (known.size() < vocabulary.size())
         known.resize(vocabulary.size(), -1);
     for (const quint32 position : std::span(clip.words(), size_t(clip.wordCount))) {

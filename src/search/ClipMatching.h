@@ -82,8 +82,10 @@ public:
     void clear();
     qsizetype size() const { return qsizetype(m_entries.size()); }
 
-    // Every clip word met so far, folded, by vocabulary position.
+    // Every clip word met so far, folded, by vocabulary position. Positions
+    // hold until `clear`, which starts a new generation.
     const std::vector<QString>& vocabulary() const { return m_vocabulary; }
+    quint64 generation() const { return m_generation; }
 
 private:
     // Where a text's characters live. The entry holds the texts too, so an
@@ -118,6 +120,7 @@ private:
     QHash<QUuid, qsizetype> m_positions;
     QHash<QString, quint32> m_wordPositions;
     std::vector<QString> m_vocabulary;
+    quint64 m_generation = 0;
     FoldedClip m_scratch;
 };
 
@@ -163,6 +166,7 @@ private:
         // Cached searches: whether each vocabulary word is close (1) or not
         // (0), filled in as words are met; -1 not yet known.
         mutable std::vector<qint8> closeWords;
+        mutable quint64 vocabularyGeneration = 0;
     };
 
     bool tokensHold(const ClipboardItem& item) const;

@@ -342,6 +342,18 @@ TEST(SearchTextCache, FindsTermsAtEveryOffsetOfLongTexts)
     EXPECT_EQ(SearchQuery({"NEE-DLE", {}}).filteredIndices(items, {}, context, &cache).size(), 30);
 }
 
+TEST(SearchTextCache, AMatcherOutlivesClearingTheCache)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    SearchTextCache cache;
+    const SearchMatcher matcher = SearchQuery{"mesage", {}}.matcher({}, true, context, &cache);
+    EXPECT_TRUE(matcher.matches(clip("new message")));
+    cache.clear();
+    // Word positions start again: the word at the old position is another.
+    EXPECT_FALSE(matcher.matches(clip("unrelated words")));
+    EXPECT_TRUE(matcher.matches(clip("message again")));
+}
+
 TEST(SearchTextCache, AnEditedClipIsFoldedAgain)
 {
     const auto context = searchContextAt(2025, 3, 14);
