@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -587,6 +588,8 @@ SearchMatcher::SearchMatcher(const SearchQuery& resolved, bool relaxed, const Se
             info.relaxed = true;
             appendCharacterKeys(info.folded, info.characters);
             info.simple = qsizetype(info.characters.size()) == info.folded.size();
+            for (QChar c : std::as_const(info.folded))
+                info.letters |= quint64(1) << (c.unicode() & 63);
         }
         m_termInfo.push_back(std::move(info));
     }
@@ -661,6 +664,15 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
         length = m;
     else
         return false;
+    if (!keys) {
+        // Every letter of the term missing from the word costs an edit; a
+        // mask of the letters present screens out most words cheaply.
+        quint64 present = 0;
+        for (qsizetype i = 0; i < length; ++i)
+            present |= quint64(1) << (word[i].unicode() & 63);
+        if (std::popcount(term.letters & ~present) > budget)
+            return false;
+    }
     const int distance = keys ? alignmentDistance(term.characters.data(), n, keys, length, budget, s.rows)
                               : alignmentDistance(reinterpret_cast<const char16_t*>(term.folded.utf16()), n,
                                                   word.utf16(), length, budget, s.rows);

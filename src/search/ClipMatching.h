@@ -162,6 +162,7 @@ private:
         QByteArray utf8;
         bool relaxed = false;
         bool simple = false; // one code unit per character
+        quint64 letters = 0; // its code units, each as bit (unit % 64)
         std::vector<CharacterKey> characters;
         // Cached searches: whether each vocabulary word is close (1) or not
         // (0), filled in as words are met; -1 not yet known.

@@ -3,6 +3,10 @@
 #include <QChar>
 #include <QHashFunctions>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 
@@ -151,6 +155,25 @@ void appendSearchFolded(QStringView text, QString& out)
     };
     const FoldTable* table = nullptr;
     for (qsizetype i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+        // Eight ASCII characters at a time: lower-casing is all they need.
+        while (i + 8 <= size) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))),
+                                                  _mm_setzero_si128()))
+                != 0xFFFF)
+                break;
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16('A' - 1)),
+                                                _mm_cmplt_epi16(units, _mm_set1_epi16('Z' + 1)));
+            reserveUnits(8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + length),
+                             _mm_add_epi16(units, _mm_and_si128(upper, _mm_set1_epi16(32))));
+            length += 8;
+            i += 8;
+        }
+        if (i >= size)
+            break;
+#endif
         const char16_t c = in[i];
         if (c < 0x80) {
             // Most clip text: lower-casing is all the folding it needs.
