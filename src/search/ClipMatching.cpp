@@ -7,6 +7,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace pindra {
 
@@ -135,29 +142,120 @@ QStringView leadingUnits(QStringView text, qsizetype limit)
     return text.first(limit);
 }
 
-// Runs of letters and numbers of folded text (a mark stays with the letter
-// before it): calls `word(start, end)` for each, as code-unit offsets.
-template<typename Callback>
-void forEachRun(QStringView folded, Callback&& word)
+// The first place of `needle` in `haystack`, or null. Many positions at a
+// time are screened by the needle's first and last byte, and only those
+// that pass are compared whole.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) const char* findBytesWide(const char* haystack, size_t size, const char* needle,
+                                                          size_t length, size_t& i)
 {
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[length - 1]);
+    for (; i + length - 1 + 32 <= size; i += 32) {
+        const __m256i blockFirst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(haystack + i));
+        const __m256i blockLast = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(haystack + i + length - 1));
+        unsigned mask = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(first, blockFirst), _mm256_cmpeq_epi8(last, blockLast))));
+        while (mask) {
+            const unsigned bit = unsigned(__builtin_ctz(mask));
+            if (std::memcmp(haystack + i + bit + 1, needle + 1, length - 2) == 0)
+                return haystack + i + bit;
+            mask &= mask - 1;
+        }
+    }
+    return nullptr;
+}
+
+bool hasWideVectors()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+#endif
+
+const char* findBytes(const char* haystack, size_t size, const char* needle, size_t length)
+{
+    if (length == 0 || length > size)
+        return nullptr;
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (length >= 2 && hasWideVectors()) {
+        if (const char* found = findBytesWide(haystack, size, needle, length, i))
+            return found;
+    }
+#endif
+#if defined(__SSE2__)
+    if (length >= 2) {
+        const __m128i first = _mm_set1_epi8(needle[0]);
+        const __m128i last = _mm_set1_epi8(needle[length - 1]);
+        for (; i + length - 1 + 16 <= size; i += 16) {
+            const __m128i blockFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + i));
+            const __m128i blockLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(haystack + i + length - 1));
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, blockFirst), _mm_cmpeq_epi8(last, blockLast))));
+            while (mask) {
+                const unsigned bit = unsigned(__builtin_ctz(mask));
+                if (std::memcmp(haystack + i + bit + 1, needle + 1, length - 2) == 0)
+                    return haystack + i + bit;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    const void* found = ::memmem(haystack + i, size - i, needle, length);
+    return static_cast<const char*>(found);
+}
+
+bool isAsciiLetterOrDigit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+}
+
+// Runs of letters and numbers of folded text (a mark stays with the letter
+// before it): calls `word(start, end, simple)` for each, as code-unit
+// offsets; a simple run has one code unit per character. Stops when the
+// callback returns true, and returns whether it did.
+template<typename Callback>
+bool forEachRun(QStringView folded, Callback&& word)
+{
+    const char16_t* text = folded.utf16();
+    const qsizetype size = folded.size();
     qsizetype i = 0;
-    while (i < folded.size()) {
-        qsizetype next = i;
-        if (!isLetterOrNumber(nextCodePoint(folded, next))) {
-            i = next;
-            continue;
+    while (i < size) {
+        if (text[i] < 0x80) {
+            if (!isAsciiLetterOrDigit(text[i])) {
+                ++i;
+                continue;
+            }
+        } else {
+            qsizetype next = i;
+            if (!isLetterOrNumber(nextCodePoint(folded, next))) {
+                i = next;
+                continue;
+            }
         }
         const qsizetype start = i;
-        i = next;
-        while (i < folded.size()) {
-            next = i;
+        bool simple = true;
+        while (i < size) {
+            const char16_t c = text[i];
+            if (c < 0x80) {
+                if (!isAsciiLetterOrDigit(c))
+                    break;
+                ++i;
+                continue;
+            }
+            qsizetype next = i;
             const char32_t point = nextCodePoint(folded, next);
-            if (!isLetterOrNumber(point) && !isMark(point))
+            const bool mark = isMark(point);
+            if (!mark && !isLetterOrNumber(point))
                 break;
+            simple = simple && !mark && next == i + 1;
             i = next;
         }
-        word(start, i);
+        if (word(start, i, simple))
+            return true;
     }
+    return false;
 }
 
 // Optimal string alignment over any sequences of comparable characters,
@@ -170,7 +268,8 @@ int alignmentDistance(const Character* a, qsizetype n, const Character* b, qsize
         return 0;
     if (n == 0 || m == 0)
         return int(std::max(n, m));
-    rows.assign(size_t(3 * (m + 1)), 0);
+    if (rows.size() < size_t(3 * (m + 1)))
+        rows.resize(size_t(3 * (m + 1)));
     int* older = rows.data();
     int* previous = older + (m + 1);
     int* current = previous + (m + 1);
@@ -200,12 +299,7 @@ int alignmentDistance(const Character* a, qsizetype n, const Character* b, qsize
 
 // Buffers of one thread's searches, reused from clip to clip.
 struct Scratch {
-    ClipFields fields;
-    std::vector<QString> folded;
-    std::vector<bool> foldedValid;
-    QString cut;
-    std::vector<CharacterKey> wordCharacters;
-    std::vector<std::pair<qsizetype, qsizetype>> words; // offset and length in wordCharacters
+    FoldedClip clip;
     std::vector<CharacterKey> runCharacters;
     std::vector<int> rows;
 };
@@ -269,14 +363,166 @@ QList<QStringList> clipWords(const QStringList& fields)
 {
     QList<QStringList> words;
     for (const QString& field : fields) {
-        const QString folded = searchFolded(leadingUnits(field, kWordFieldLimit));
-        forEachRun(folded, [&](qsizetype start, qsizetype end) {
+        const QString folded = leadingUnits(searchFolded(field), kWordFieldLimit).toString();
+        forEachRun(folded, [&](qsizetype start, qsizetype end, bool) {
             QStringList characters = graphemes(folded.mid(start, end - start));
             if (characters.size() >= 3)
                 words.append(characters);
+            return false;
         });
     }
     return words;
+}
+
+void foldClip(const ClipboardItem& item, FoldedClip& out)
+{
+    thread_local ClipFields fields;
+    fields.collect(item, true);
+    out.text.resize(0);
+    out.starts.clear();
+    for (QStringView field : fields.fields) {
+        out.starts.push_back(out.text.size());
+        appendSearchFolded(field, out.text);
+        out.text.append(QChar(0));
+    }
+    out.starts.push_back(out.text.size());
+    out.primaryCount = fields.primaryCount;
+}
+
+// The runs of clip words of each field's first 2000 folded characters.
+template<typename Callback>
+bool forEachClipWord(const FoldedClip& clip, Callback&& word)
+{
+    const QStringView text = clip.text;
+    for (size_t field = 0; field + 1 < clip.starts.size(); ++field) {
+        const qsizetype start = clip.starts[field];
+        const qsizetype end = clip.starts[field + 1] - 1; // before the separator
+        const QStringView words = leadingUnits(text.sliced(start, end - start), kWordFieldLimit);
+        const bool stop = forEachRun(
+            words, [&](qsizetype from, qsizetype to, bool simple) { return word(words.sliced(from, to - from), simple); });
+        if (stop)
+            return true;
+    }
+    return false;
+}
+
+// MARK: SearchTextCache
+
+bool SearchTextCache::unchanged(const ClipboardItem& item, const Entry& entry)
+{
+    const Fingerprint* field = entry.fields.data();
+    if (entry.type != item.type || entry.tags.size() != size_t(item.tags.size()) || !field[0].matches(item.content)
+        || !field[1].matches(item.title) || !field[2].matches(item.linkTitle)
+        || !field[3].matches(item.linkDescription) || !field[4].matches(item.extractedText)
+        || !field[5].matches(item.barcodePayload) || !field[6].matches(item.sourceAppName)
+        || !field[7].matches(item.language) || !field[8].matches(item.sourceTitle)
+        || !field[9].matches(item.sourceURL))
+        return false;
+    for (qsizetype i = 0; i < item.tags.size(); ++i) {
+        if (!entry.tags[size_t(i)].matches(item.tags[i].name))
+            return false;
+    }
+    return true;
+}
+
+void SearchTextCache::build(const ClipboardItem& item, Entry& entry)
+{
+    entry.id = item.id;
+    entry.type = item.type;
+    entry.held.clear();
+    size_t field = 0;
+    auto hold = [&](const std::optional<QString>& text) {
+        entry.fields[field++] = Fingerprint::of(text);
+        if (text)
+            entry.held.push_back(*text);
+    };
+    hold(item.content);
+    for (const std::optional<QString>* text :
+         {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload,
+          &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL})
+        hold(*text);
+    entry.tags.clear();
+    for (const ClipTag& tag : item.tags) {
+        entry.tags.push_back(Fingerprint::of(tag.name));
+        entry.held.push_back(tag.name);
+    }
+
+    foldClip(item, m_scratch);
+    const QByteArray text = m_scratch.text.toUtf8();
+    std::vector<quint32> words;
+    std::vector<CharacterKey> characters;
+    forEachClipWord(m_scratch, [&](QStringView run, bool simple) {
+        if (!simple) {
+            characters.clear();
+            appendCharacterKeys(run, characters);
+            if (characters.size() < 3)
+                return false;
+        } else if (run.size() < 3) {
+            return false;
+        }
+        const QString word = run.toString();
+        auto position = m_wordPositions.constFind(word);
+        if (position == m_wordPositions.constEnd()) {
+            position = m_wordPositions.insert(word, quint32(m_vocabulary.size()));
+            m_vocabulary.push_back(word);
+        }
+        words.push_back(*position);
+        return false;
+    });
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+
+    Clip& clip = entry.clip;
+    clip.textSize = text.size();
+    clip.primaryEnd = QStringView(m_scratch.text).first(m_scratch.primaryEnd()).toUtf8().size();
+    clip.wordCount = qsizetype(words.size());
+    const size_t textWords = size_t(clip.textSize + 3) / 4;
+    clip.block = std::make_unique_for_overwrite<quint32[]>(textWords + words.size());
+    std::memcpy(clip.block.get(), text.constData(), size_t(clip.textSize));
+    std::copy(words.begin(), words.end(), clip.block.get() + textWords);
+}
+
+const SearchTextCache::Clip& SearchTextCache::folded(const ClipboardItem& item, qsizetype position)
+{
+    if (position < 0 || position >= qsizetype(m_entries.size()) || m_entries[size_t(position)].id != item.id) {
+        const auto found = m_positions.constFind(item.id);
+        if (found == m_positions.constEnd()) {
+            m_positions.insert(item.id, qsizetype(m_entries.size()));
+            Entry& entry = m_entries.emplace_back();
+            build(item, entry);
+            return entry.clip;
+        }
+        position = *found;
+    }
+    Entry& entry = m_entries[size_t(position)];
+    if (!unchanged(item, entry))
+        build(item, entry);
+    return entry.clip;
+}
+
+void SearchTextCache::retainOnly(const QList<ClipboardItem>& items)
+{
+    std::vector<Entry> kept;
+    kept.reserve(size_t(items.size()));
+    QHash<QUuid, qsizetype> positions;
+    for (const ClipboardItem& item : items) {
+        const auto found = m_positions.constFind(item.id);
+        if (found == m_positions.constEnd() || positions.contains(item.id))
+            continue;
+        positions.insert(item.id, qsizetype(kept.size()));
+        kept.push_back(std::move(m_entries[size_t(*found)]));
+    }
+    m_entries = std::move(kept);
+    m_positions = std::move(positions);
+}
+
+void SearchTextCache::clear()
+{
+    ++m_generation;
+    m_entries.clear();
+    m_positions.clear();
+    m_wordPositions.clear();
+    m_vocabulary.clear();
 }
 
 int editDistance(const QStringList& a, const QStringList& b)
@@ -298,8 +544,10 @@ int editDistance(const QString& a, const QString& b)
 
 // MARK: SearchMatcher
 
-SearchMatcher::SearchMatcher(const SearchQuery& resolved, bool relaxed, const SearchContext& context)
-    : m_relaxed(relaxed)
+SearchMatcher::SearchMatcher(const SearchQuery& resolved, bool relaxed, const SearchContext& context,
+                             SearchTextCache* cache)
+    : m_cache(cache)
+    , m_relaxed(relaxed)
     , m_context(context)
 {
     for (const SearchToken& token : resolved.tokens) {
@@ -332,14 +580,18 @@ SearchMatcher::SearchMatcher(const SearchQuery& resolved, bool relaxed, const Se
     }
     m_terms = searchTerms(resolved.text.trimmed()).all();
     for (const QString& term : std::as_const(m_terms)) {
-        const QString folded = searchFolded(term);
-        m_foldedTerms.append(folded);
-        std::vector<CharacterKey> characters;
+        Term info;
+        info.folded = searchFolded(term);
+        info.utf8 = info.folded.toUtf8();
         if (relaxed && graphemes(term).size() > 3) {
-            m_relaxedTerms.insert(folded);
-            appendCharacterKeys(folded, characters);
+            m_relaxedTerms.insert(info.folded);
+            info.relaxed = true;
+            appendCharacterKeys(info.folded, info.characters);
+            info.simple = qsizetype(info.characters.size()) == info.folded.size();
+            for (QChar c : std::as_const(info.folded))
+                info.letters |= quint64(1) << (c.unicode() & 63);
         }
-        m_termCharacters.push_back(std::move(characters));
+        m_termInfo.push_back(std::move(info));
     }
 }
 
@@ -390,93 +642,121 @@ bool SearchMatcher::tokensHold(const ClipboardItem& item) const
     return true;
 }
 
-SearchMatcher::Outcome SearchMatcher::evaluate(const ClipboardItem& item, bool tryTypos) const
+bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) const
+{
+    Scratch& s = scratch();
+    const qsizetype n = qsizetype(term.characters.size());
+    const int budget = n < 8 ? 1 : 2;
+    qsizetype m = word.size();
+    const CharacterKey* keys = nullptr;
+    if (!simple || !term.simple) {
+        s.runCharacters.clear();
+        appendCharacterKeys(word, s.runCharacters);
+        m = qsizetype(s.runCharacters.size());
+        keys = s.runCharacters.data();
+    }
+    if (m < 3)
+        return false;
+    qsizetype length;
+    if (m > n + budget)
+        length = n; // a long word is compared on its beginning
+    else if (std::abs(m - n) <= budget)
+        length = m;
+    else
+        return false;
+    if (!keys) {
+        // Every letter of the term missing from the word costs an edit; a
+        // mask of the letters present screens out most words cheaply.
+        quint64 present = 0;
+        for (qsizetype i = 0; i < length; ++i)
+            present |= quint64(1) << (word[i].unicode() & 63);
+        if (std::popcount(term.letters & ~present) > budget)
+            return false;
+    }
+    const int distance = keys ? alignmentDistance(term.characters.data(), n, keys, length, budget, s.rows)
+                              : alignmentDistance(reinterpret_cast<const char16_t*>(term.folded.utf16()), n,
+                                                  word.utf16(), length, budget, s.rows);
+    return distance <= budget;
+}
+
+bool SearchMatcher::closeWordIn(const FoldedClip& clip, const Term& term) const
+{
+    return forEachClipWord(clip, [&](QStringView word, bool simple) { return isClose(term, word, simple); });
+}
+
+bool SearchMatcher::closeWordIn(const SearchTextCache::Clip& clip, const Term& term) const
+{
+    const std::vector<QString>& vocabulary = m_cache->vocabulary();
+    std::vector<qint8>& known = term.closeWords;
+    if (term.vocabularyGeneration != m_cache->generation()) {
+        known.clear();
+        term.vocabularyGeneration = m_cache->generation();
+    }
+    if (known.size() < vocabulary.size())
+        known.resize(vocabulary.size(), -1);
+    for (const quint32 position : std::span(clip.words(), size_t(clip.wordCount))) {
+        qint8& close = known[position];
+        if (close < 0) {
+            const QString& word = vocabulary[position];
+            const bool simple = std::none_of(word.begin(), word.end(), [](QChar c) {
+                return c.isSurrogate() || (c.unicode() >= 0x300 && isMark(c.unicode()));
+            });
+            close = isClose(term, word, simple) ? 1 : 0;
+        }
+        if (close)
+            return true;
+    }
+    return false;
+}
+
+SearchMatcher::Outcome SearchMatcher::evaluateCached(const ClipboardItem& item, bool tryTypos,
+                                                     qsizetype position) const
+{
+    const SearchTextCache::Clip& clip = m_cache->folded(item, position);
+    const char* text = clip.text();
+    const size_t size = size_t(clip.textSize);
+    bool typo = false;
+    bool secondary = false;
+    for (const Term& term : m_termInfo) {
+        // UTF-8 keeps code points whole, so a byte search finds the same.
+        const char* at = findBytes(text, size, term.utf8.constData(), size_t(term.utf8.size()));
+        if (at) {
+            secondary = secondary || at - text >= clip.primaryEnd;
+            continue;
+        }
+        if (!tryTypos || !m_relaxed || !term.relaxed || !closeWordIn(clip, term))
+            return Outcome::rejected;
+        typo = true;
+    }
+    if (typo)
+        return Outcome::typoTolerant;
+    return secondary ? Outcome::secondary : Outcome::mainText;
+}
+
+SearchMatcher::Outcome SearchMatcher::evaluate(const ClipboardItem& item, bool tryTypos, qsizetype position) const
 {
     if (!tokensHold(item))
         return Outcome::rejected;
     if (m_terms.isEmpty())
         return Outcome::mainText;
+    if (m_cache)
+        return evaluateCached(item, tryTypos, position);
 
-    Scratch& s = scratch();
-    s.fields.collect(item, true);
-    const size_t fieldCount = s.fields.fields.size();
-    if (s.folded.size() < fieldCount)
-        s.folded.resize(fieldCount);
-    s.foldedValid.assign(fieldCount, false);
-    auto folded = [&](size_t index) -> const QString& {
-        if (!s.foldedValid[index]) {
-            searchFold(s.fields.fields[index], s.folded[index]);
-            s.foldedValid[index] = true;
-        }
-        return s.folded[index];
-    };
-
-    bool wordsBuilt = false;
-    auto buildWords = [&] {
-        s.wordCharacters.clear();
-        s.words.clear();
-        for (size_t index = 0; index < fieldCount; ++index) {
-            const QStringView field = s.fields.fields[index];
-            QStringView text;
-            if (field.size() <= kWordFieldLimit) {
-                text = folded(index);
-            } else {
-                searchFold(leadingUnits(field, kWordFieldLimit), s.cut);
-                text = s.cut;
-            }
-            forEachRun(text, [&](qsizetype start, qsizetype end) {
-                const qsizetype offset = qsizetype(s.wordCharacters.size());
-                appendCharacterKeys(text.sliced(start, end - start), s.wordCharacters);
-                const qsizetype length = qsizetype(s.wordCharacters.size()) - offset;
-                if (length >= 3)
-                    s.words.emplace_back(offset, length);
-                else
-                    s.wordCharacters.resize(size_t(offset));
-            });
-        }
-        wordsBuilt = true;
-    };
-
+    FoldedClip& clip = scratch().clip;
+    foldClip(item, clip);
+    const QStringView text = clip.text;
+    const qsizetype primaryEnd = clip.primaryEnd();
     bool typo = false;
     bool secondary = false;
-    for (qsizetype t = 0; t < m_terms.size(); ++t) {
-        const QString& term = m_foldedTerms[t];
-        qsizetype foundIn = -1;
-        if (!term.isEmpty()) {
-            for (size_t index = 0; index < fieldCount; ++index) {
-                if (folded(index).contains(term)) {
-                    foundIn = qsizetype(index);
-                    break;
-                }
-            }
-        }
-        if (foundIn >= 0) {
-            secondary = secondary || foundIn >= s.fields.primaryCount;
+    for (const Term& term : m_termInfo) {
+        // The first place a term occurs is in the clip's own texts whenever
+        // it occurs there at all, since those come first.
+        const qsizetype at = term.folded.isEmpty() ? -1 : text.indexOf(term.folded);
+        if (at >= 0) {
+            secondary = secondary || at >= primaryEnd;
             continue;
         }
-        const std::vector<CharacterKey>& query = m_termCharacters[size_t(t)];
-        if (!tryTypos || !m_relaxed || query.empty())
-            return Outcome::rejected;
-        if (!wordsBuilt)
-            buildWords();
-        const qsizetype n = qsizetype(query.size());
-        const int budget = n < 8 ? 1 : 2;
-        bool close = false;
-        for (const auto& [offset, m] : s.words) {
-            const CharacterKey* word = s.wordCharacters.data() + offset;
-            qsizetype length;
-            if (m > n + budget)
-                length = n; // a long word is compared on its beginning
-            else if (std::abs(m - n) <= budget)
-                length = m;
-            else
-                continue;
-            if (alignmentDistance(query.data(), n, word, length, budget, s.rows) <= budget) {
-                close = true;
-                break;
-            }
-        }
-        if (!close)
+        if (!tryTypos || !m_relaxed || !term.relaxed || !closeWordIn(clip, term))
             return Outcome::rejected;
         typo = true;
     }
@@ -508,32 +788,32 @@ SearchQuery SearchQuery::resolvingTypedFilters(const QList<ClipboardCollection>&
 }
 
 SearchMatcher SearchQuery::matcher(const QList<ClipboardCollection>& collections, bool relaxed,
-                                   const SearchContext& context) const
+                                   const SearchContext& context, SearchTextCache* cache) const
 {
-    return SearchMatcher(resolvingTypedFilters(collections, context), relaxed, context);
+    return SearchMatcher(resolvingTypedFilters(collections, context), relaxed, context, cache);
 }
 
-QList<ClipboardItem> SearchQuery::filter(const QList<ClipboardItem>& items,
-                                         const QList<ClipboardCollection>& collections,
-                                         const SearchContext& context) const
+QList<qsizetype> SearchQuery::filteredIndices(const QList<ClipboardItem>& items,
+                                             const QList<ClipboardCollection>& collections,
+                                             const SearchContext& context, SearchTextCache* cache) const
 {
     // One pass: typo tolerance is tried only while no clip matched as typed,
     // since its results count only when none does.
-    const SearchMatcher matcher = this->matcher(collections, true, context);
-    QList<ClipboardItem> mainText;
-    QList<ClipboardItem> secondary;
-    QList<ClipboardItem> relaxed;
-    for (const ClipboardItem& item : items) {
+    const SearchMatcher matcher = this->matcher(collections, true, context, cache);
+    QList<qsizetype> mainText;
+    QList<qsizetype> secondary;
+    QList<qsizetype> relaxed;
+    for (qsizetype i = 0; i < items.size(); ++i) {
         const bool strictFound = !mainText.isEmpty() || !secondary.isEmpty();
-        switch (matcher.evaluate(item, !strictFound)) {
+        switch (matcher.evaluate(items[i], !strictFound, i)) {
         case SearchMatcher::Outcome::mainText:
-            mainText.append(item);
+            mainText.append(i);
             break;
         case SearchMatcher::Outcome::secondary:
-            secondary.append(item);
+            secondary.append(i);
             break;
         case SearchMatcher::Outcome::typoTolerant:
-            relaxed.append(item);
+            relaxed.append(i);
             break;
         case SearchMatcher::Outcome::rejected:
             break;
@@ -542,6 +822,18 @@ QList<ClipboardItem> SearchQuery::filter(const QList<ClipboardItem>& items,
     if (mainText.isEmpty() && secondary.isEmpty())
         return relaxed;
     return mainText + secondary;
+}
+
+QList<ClipboardItem> SearchQuery::filter(const QList<ClipboardItem>& items,
+                                         const QList<ClipboardCollection>& collections,
+                                         const SearchContext& context, SearchTextCache* cache) const
+{
+    const QList<qsizetype> indices = filteredIndices(items, collections, context, cache);
+    QList<ClipboardItem> result;
+    result.reserve(indices.size());
+    for (qsizetype index : indices)
+        result.append(items[index]);
+    return result;
 }
 
 } // namespace pindra

@@ -3,11 +3,15 @@
 #include "search/SearchQuery.h"
 #include "search/SearchText.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace pindra {
@@ -38,6 +42,88 @@ QList<QStringList> clipWords(const QStringList& fields);
 int editDistance(const QString& a, const QString& b);
 int editDistance(const QStringList& a, const QStringList& b);
 
+// The folded texts of one clip as the filter reads them: every field of
+// `extendedSearchText`, each followed by U+0000 so that no term spans two.
+struct FoldedClip {
+    QString text;
+    std::vector<qsizetype> starts; // where each field starts, then the end
+    qsizetype primaryCount = 0;    // the fields of `searchableFields` come first
+
+    qsizetype primaryEnd() const { return starts[size_t(primaryCount)]; }
+};
+void foldClip(const ClipboardItem& item, FoldedClip& out);
+
+// Folded clip texts and clip words kept from one search to the next, by
+// clip id, for a search field that filters the same clips on every
+// keystroke. An entry is made again when the clip's texts or kind changed,
+// so a search with the cache finds what one without it finds. One thread
+// at a time.
+class SearchTextCache {
+public:
+    // One block per clip, read front to back: the folded fields in UTF-8,
+    // each followed by a 0 byte, then its distinct clip words as
+    // vocabulary positions.
+    struct Clip {
+        std::unique_ptr<quint32[]> block;
+        qsizetype textSize = 0;   // in bytes
+        qsizetype primaryEnd = 0; // where the secondary fields start
+        qsizetype wordCount = 0;
+
+        const char* text() const { return reinterpret_cast<const char*>(block.get()); }
+        const quint32* words() const { return block.get() + (textSize + 3) / 4; }
+    };
+
+    // `position` is where the clip stands in the list being searched; when
+    // the list is the one the cache last saw, its entry is found there.
+    const Clip& folded(const ClipboardItem& item, qsizetype position = -1);
+    // Drops the entries of clips not in the list and lays the others out
+    // in its order.
+    void retainOnly(const QList<ClipboardItem>& items);
+    void clear();
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+
+    // Every clip word met so far, folded, by vocabulary position. Positions
+    // hold until `clear`, which starts a new generation.
+    const std::vector<QString>& vocabulary() const { return m_vocabulary; }
+    quint64 generation() const { return m_generation; }
+
+private:
+    // Where a text's characters live. The entry holds the texts too, so an
+    // address seen again is the same unchanged text.
+    struct Fingerprint {
+        const void* data = nullptr;
+        qsizetype size = -1; // -1: absent
+
+        static Fingerprint of(const std::optional<QString>& text)
+        {
+            return text ? Fingerprint{text->constData(), text->size()} : Fingerprint{};
+        }
+        static Fingerprint of(const QString& text) { return {text.constData(), text.size()}; }
+        bool matches(const QString& text) const
+        {
+            return size == text.size() && (size == 0 || data == text.constData());
+        }
+        bool matches(const std::optional<QString>& text) const { return text ? matches(*text) : size < 0; }
+    };
+    struct Entry {
+        QUuid id;
+        ClipboardType type = ClipboardType::text;
+        std::array<Fingerprint, 10> fields;
+        std::vector<Fingerprint> tags;
+        std::vector<QString> held;
+        Clip clip;
+    };
+    static bool unchanged(const ClipboardItem& item, const Entry& entry);
+    void build(const ClipboardItem& item, Entry& entry);
+
+    std::vector<Entry> m_entries;
+    QHash<QUuid, qsizetype> m_positions;
+    QHash<QString, quint32> m_wordPositions;
+    std::vector<QString> m_vocabulary;
+    quint64 m_generation = 0;
+    FoldedClip m_scratch;
+};
+
 // A query turned into a predicate over clips.
 class SearchMatcher {
 public:
@@ -49,13 +135,17 @@ public:
         typoTolerant,
     };
 
-    SearchMatcher(const SearchQuery& resolved, bool relaxed, const SearchContext& context);
+    // With a cache the folded texts come from it and stay for later
+    // searches; the matcher is then used on the cache's thread only.
+    SearchMatcher(const SearchQuery& resolved, bool relaxed, const SearchContext& context,
+                  SearchTextCache* cache = nullptr);
 
     bool matches(const ClipboardItem& item) const { return evaluate(item, m_relaxed) != Outcome::rejected; }
     bool operator()(const ClipboardItem& item) const { return matches(item); }
 
     // With `tryTypos` false, a term not found as it is rejects the clip.
-    Outcome evaluate(const ClipboardItem& item, bool tryTypos) const;
+    // `position` is the clip's place in the list, for the cache.
+    Outcome evaluate(const ClipboardItem& item, bool tryTypos, qsizetype position = -1) const;
 
     const QStringList& terms() const { return m_terms; }
     const QSet<QString>& relaxedTerms() const { return m_relaxedTerms; }
@@ -67,15 +157,32 @@ private:
         QString foldedName;                          // app
         QString siteNeedle;                          // site: ".host."
     };
+    struct Term {
+        QString folded;
+        QByteArray utf8;
+        bool relaxed = false;
+        bool simple = false; // one code unit per character
+        quint64 letters = 0; // its code units, each as bit (unit % 64)
+        std::vector<CharacterKey> characters;
+        // Cached searches: whether each vocabulary word is close (1) or not
+        // (0), filled in as words are met; -1 not yet known.
+        mutable std::vector<qint8> closeWords;
+        mutable quint64 vocabularyGeneration = 0;
+    };
 
     bool tokensHold(const ClipboardItem& item) const;
     bool tokenHolds(const PreparedToken& prepared, const ClipboardItem& item) const;
+    // Whether a clip word lies within the term's typo budget.
+    bool isClose(const Term& term, QStringView word, bool simple) const;
+    bool closeWordIn(const FoldedClip& clip, const Term& term) const;
+    bool closeWordIn(const SearchTextCache::Clip& clip, const Term& term) const;
+    Outcome evaluateCached(const ClipboardItem& item, bool tryTypos, qsizetype position) const;
 
     std::vector<std::vector<PreparedToken>> m_groups;
     QStringList m_terms;
-    QStringList m_foldedTerms;
-    std::vector<std::vector<CharacterKey>> m_termCharacters; // empty for terms that are never relaxed
+    std::vector<Term> m_termInfo;
     QSet<QString> m_relaxedTerms;
+    SearchTextCache* m_cache = nullptr;
     bool m_relaxed = false;
     SearchContext m_context;
 };

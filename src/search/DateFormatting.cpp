@@ -4,7 +4,10 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <QHash>
+
 #include <memory>
+#include <mutex>
 
 namespace pindra {
 
@@ -27,9 +30,7 @@ QString qtText(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-} // namespace
-
-std::optional<QString> preferredDatePattern(const QLocale& locale, const QString& dateTemplate)
+std::optional<QString> bestPattern(const QLocale& locale, const QString& dateTemplate)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
@@ -40,6 +41,21 @@ std::optional<QString> preferredDatePattern(const QLocale& locale, const QString
     if (U_FAILURE(status) || pattern.isEmpty())
         return std::nullopt;
     return qtText(pattern);
+}
+
+} // namespace
+
+std::optional<QString> preferredDatePattern(const QLocale& locale, const QString& dateTemplate)
+{
+    // Loading a locale's patterns takes a while and they never change.
+    static std::mutex mutex;
+    static QHash<QString, std::optional<QString>> patterns;
+    const QString key = locale.name() + u'|' + dateTemplate;
+    std::lock_guard lock(mutex);
+    const auto found = patterns.constFind(key);
+    if (found != patterns.constEnd())
+        return *found;
+    return *patterns.insert(key, bestPattern(locale, dateTemplate));
 }
 
 QString formatDay(QDate day, const QString& dateTemplate, const SearchContext& context)

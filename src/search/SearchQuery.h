@@ -160,6 +160,7 @@ struct SearchToken {
 size_t qHash(const SearchToken& token, size_t seed = 0);
 
 class SearchMatcher;
+class SearchTextCache;
 
 // What the user searches for: free text plus filter chips.
 struct SearchQuery {
@@ -187,11 +188,17 @@ struct SearchQuery {
     SearchQuery resolvingTypedFilters(const QList<ClipboardCollection>& collections,
                                       const SearchContext& context = SearchContext::current()) const;
     SearchMatcher matcher(const QList<ClipboardCollection>& collections, bool relaxed,
-                          const SearchContext& context = SearchContext::current()) const;
+                          const SearchContext& context = SearchContext::current(),
+                          SearchTextCache* cache = nullptr) const;
     // The strict matches, main-text matches first; when there are none, the
     // typo-tolerant matches in the given order.
     QList<ClipboardItem> filter(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                                const SearchContext& context = SearchContext::current()) const;
+                                const SearchContext& context = SearchContext::current(),
+                                SearchTextCache* cache = nullptr) const;
+    // The same selection as positions in `items`, for lists that need no copies.
+    QList<qsizetype> filteredIndices(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
+                                     const SearchContext& context = SearchContext::current(),
+                                     SearchTextCache* cache = nullptr) const;
 };
 
 // The word being typed: the text after the last space ("" after a space).

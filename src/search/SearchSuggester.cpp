@@ -66,18 +66,15 @@ private:
 
 } // namespace
 
-std::optional<SearchToken::Kind> SearchSuggester::keyKind(const QString& key)
+const QHash<QString, SearchToken::Kind>& SearchSuggester::keyKinds()
 {
     using Kind = SearchToken::Kind;
     static const QHash<QString, Kind> kinds{
-        {QStringLiteral("app"), Kind::app},   {QStringLiteral("type"), Kind::type},   {QStringLiteral("date"), Kind::date},
-        {QStringLiteral("when"), Kind::date}, {QStringLiteral("site"), Kind::site},   {QStringLiteral("from"), Kind::site},
-        {QStringLiteral("board"), Kind::board}, {QStringLiteral("tag"), Kind::tag}, {QStringLiteral("is"), Kind::pinned},
+        {QStringLiteral("app"), Kind::app},     {QStringLiteral("type"), Kind::type}, {QStringLiteral("date"), Kind::date},
+        {QStringLiteral("when"), Kind::date},   {QStringLiteral("site"), Kind::site}, {QStringLiteral("from"), Kind::site},
+        {QStringLiteral("board"), Kind::board}, {QStringLiteral("tag"), Kind::tag},   {QStringLiteral("is"), Kind::pinned},
     };
-    const auto found = kinds.find(key);
-    if (found == kinds.end())
-        return std::nullopt;
-    return *found;
+    return kinds;
 }
 
 QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const QList<ClipboardItem>& items,
@@ -88,9 +85,10 @@ QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const 
     QString word = typedWord(query.text).toLower();
     std::optional<Kind> restriction;
     if (const qsizetype colon = word.indexOf(u':'); colon >= 0) {
-        restriction = keyKind(word.left(colon));
-        if (!restriction)
+        const auto kind = keyKinds().constFind(word.left(colon));
+        if (kind == keyKinds().constEnd())
             return {};
+        restriction = *kind;
         word = word.mid(colon + 1);
     } else if (word.size() < 2) {
         return {};

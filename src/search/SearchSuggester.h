@@ -2,6 +2,7 @@
 
 #include "search/SearchQuery.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -28,7 +29,7 @@ public:
     static QList<AppEntry> apps(const QList<ClipboardItem>& items);
 
     // The keys that may precede a colon, with the kind of chip each allows.
-    static std::optional<SearchToken::Kind> keyKind(const QString& key);
+    static const QHash<QString, SearchToken::Kind>& keyKinds();
 
     // At most `limit` chips, best first, none already in the query.
     static QList<SearchToken> suggestions(const SearchQuery& query, const QList<ClipboardItem>& items,

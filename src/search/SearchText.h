@@ -19,6 +19,8 @@ QString searchFolded(QStringView text);
 // The same into a buffer the caller reuses, so plain ASCII text costs no
 // allocation once the buffer has grown.
 void searchFold(QStringView text, QString& out);
+// Appends the folded text to `out`.
+void appendSearchFolded(QStringView text, QString& out);
 
 // One character of folded text as a number: its code point, or for a
 // character of several code points (a letter with a spacing mark) a hash

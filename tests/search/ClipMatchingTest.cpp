@@ -5,16 +5,10 @@
 
 using namespace pindra;
 using pindra::test::localDate;
+using pindra::test::namedBoard;
 using pindra::test::searchContextAt;
 
 namespace {
-
-ClipboardCollection namedBoard(const QString& name)
-{
-    ClipboardCollection board;
-    board.name = name;
-    return board;
-}
 
 ClipboardItem clip(const QString& content, ClipboardType type = ClipboardType::text)
 {
@@ -276,6 +270,113 @@ TEST(SearchTokenMatching, EachKindOfChip)
         hosts.sourceURL = QString::fromLatin1(host);
         EXPECT_TRUE(SearchToken::site("b.c").matches(hosts, context)) << host;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The folding as defined, one whole text at a time.
+QString referenceFold(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString stripped;
+    for (char32_t point : decomposed.toUcs4()) {
+        if (QChar::category(point) != QChar::Mark_NonSpacing)
+            stripped += QString::fromUcs4(&point, 1);
+    }
+    return stripped.toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
+TEST(SearchFolding, CharacterByCharacterFoldingAgreesWithTheWholeText)
+{
+    int checked = 0;
+    for (char32_t c = 0x20; c < 0x3100; ++c) {
+        if (QChar::isSurrogate(c) || QChar::category(c) == QChar::Other_NotAssigned)
+            continue;
+        const QString text = "Ab" + QString::fromUcs4(&c, 1) + "É";
+        ASSERT_EQ(searchFolded(text), referenceFold(text)) << std::hex << uint32_t(c);
+        ++checked;
+    }
+    EXPECT_GT(checked, 10000);
+    for (const QString& text : {QStringLiteral("한국어 텍스트"), QStringLiteral("emoji 🎉 ok"), QStringLiteral("𝐁old"),
+                               QStringLiteral("가"), QStringLiteral("नमस्ते"), QStringLiteral("Ａｂｃ")})
+        EXPECT_EQ(searchFolded(text), referenceFold(text)) << text.toStdString();
+}
+
+TEST(SearchTextCache, FindsWhatASearchWithoutItFinds)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    QList<ClipboardItem> items{clip("the table"), clip("a tablespoon of salt"), clip("new message"),
+                               clip("calendar invite"), clip("Zürich café"), clip("Image", ClipboardType::image),
+                               clip("#FF0000", ClipboardType::color)};
+    items[1].sourceTitle = "Invoice archive";
+    items[2].tags = {ClipTag{QUuid::createUuid(), "Work", "000000"}};
+    SearchTextCache cache;
+    for (const QString text : {"tabel", "tabl", "mesage", "zurich CAFE", "invoice", "screnshot", "red", "work",
+                               "\"of salt\"", "calender invte", "nothing"}) {
+        const SearchQuery query{text, {}};
+        const QList<qsizetype> expected = query.filteredIndices(items, {}, context);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(query.filteredIndices(items, {}, context, &cache), expected) << text.toStdString() << round;
+    }
+    EXPECT_EQ(cache.size(), items.size());
+}
+
+TEST(SearchTextCache, FindsTermsAtEveryOffsetOfLongTexts)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    QList<ClipboardItem> items;
+    for (int offset = 0; offset < 90; ++offset) {
+        // Near misses share the needle's first and last letters.
+        const QString filler = QString("neeDLx nxxxle needlf ").repeated(5);
+        items.append(clip(filler.left(offset) + (offset % 3 ? "NEEDLE" : "Née-dle") + filler.left(90 - offset)));
+    }
+    SearchTextCache cache;
+    for (const QString text : {"needle", "nee-dle", "neeDLx", "xneedle", "le nee", "needlf"}) {
+        const SearchQuery query{text, {}};
+        const QList<qsizetype> expected = query.filteredIndices(items, {}, context);
+        EXPECT_EQ(query.filteredIndices(items, {}, context, &cache), expected) << text.toStdString();
+    }
+    EXPECT_EQ(SearchQuery({"NEEDLE", {}}).filteredIndices(items, {}, context, &cache).size(), 60);
+    EXPECT_EQ(SearchQuery({"NEE-DLE", {}}).filteredIndices(items, {}, context, &cache).size(), 30);
+}
+
+TEST(SearchTextCache, AMatcherOutlivesClearingTheCache)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    SearchTextCache cache;
+    const SearchMatcher matcher = SearchQuery{"mesage", {}}.matcher({}, true, context, &cache);
+    EXPECT_TRUE(matcher.matches(clip("new message")));
+    cache.clear();
+    // Word positions start again: the word at the old position is another.
+    EXPECT_FALSE(matcher.matches(clip("unrelated words")));
+    EXPECT_TRUE(matcher.matches(clip("message again")));
+}
+
+TEST(SearchTextCache, AnEditedClipIsFoldedAgain)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    QList<ClipboardItem> items{clip("alpha notes"), clip("other")};
+    items[1].tags = {ClipTag{QUuid::createUuid(), "urgent", "000000"}};
+    SearchTextCache cache;
+    auto find = [&](const QString& text) { return SearchQuery{text, {}}.filteredIndices(items, {}, context, &cache); };
+    EXPECT_EQ(find("alpha"), QList<qsizetype>{0});
+    EXPECT_EQ(find("urgent"), QList<qsizetype>{1});
+
+    items[0].content = "gamma notes";
+    items[1].tags[0].name = "later";
+    EXPECT_EQ(find("alpha"), QList<qsizetype>{});
+    EXPECT_EQ(find("gama"), QList<qsizetype>{0}); // the typo pass reads the new words too
+    EXPECT_EQ(find("urgent"), QList<qsizetype>{});
+    EXPECT_EQ(find("later"), QList<qsizetype>{1});
+
+    // The same clips in another order still find their entries.
+    std::swap(items[0], items[1]);
+    EXPECT_EQ(find("gamma"), QList<qsizetype>{1});
+    cache.retainOnly({items[1]});
+    EXPECT_EQ(cache.size(), 1);
+    EXPECT_EQ(find("later"), QList<qsizetype>{0});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClipboardCollection.h"
 #include "search/SearchContext.h"
 
 #include <QDateTime>
@@ -22,6 +23,13 @@ inline Date localDate(const SearchContext& context, int year, int month, int day
                       int second = 0)
 {
     return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second), context.timeZone));
+}
+
+inline ClipboardCollection namedBoard(const QString& name)
+{
+    ClipboardCollection board;
+    board.name = name;
+    return board;
 }
 
 } // namespace pindra::test

@@ -1,11 +1,14 @@
 #include "search/SemanticSearch.h"
 
 #include "platform/fake/FakeSentenceEmbedder.h"
+#include "platform/SerialExecutor.h"
 #include "platform/fake/ManualExecutor.h"
 #include "platform/linux/UnavailableSentenceEmbedder.h"
 #include "support/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,30 @@ TEST(SemanticSearchUnavailable, TheModelIsAskedForOnce)
     executor.runAll();
     EXPECT_EQ(embedder.loads(), 1);
     EXPECT_TRUE(embedder.embedded().isEmpty());
+}
+
+TEST(SemanticSearchThreads, WorkRunsOnTheExecutorAndAnswersOnTheMainThread)
+{
+    FakeSentenceEmbedder embedder;
+    embedder.setVector("release notes", {1, 2});
+    SerialExecutor executor(QStringLiteral("com.pindra.test.semantic"));
+    SemanticSearch search(embedder, executor);
+    const QUuid id = QUuid::createUuid();
+    search.index({{id, "Release notes"}});
+
+    std::optional<SemanticSearch::Scores> result;
+    QThread* answeredOn = nullptr;
+    search.scores("release notes", [&](SemanticSearch::Scores scores) {
+        result = std::move(scores);
+        answeredOn = QThread::currentThread();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(answeredOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(result->keys(), QList<QUuid>{id});
 }
 
 TEST(SemanticSearchShared, RegisteredInstanceIsClearedOnDestruction)

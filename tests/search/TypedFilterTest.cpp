@@ -5,16 +5,10 @@
 #include <gtest/gtest.h>
 
 using namespace pindra;
+using pindra::test::namedBoard;
 using pindra::test::searchContextAt;
 
 namespace {
-
-ClipboardCollection namedBoard(const QString& name)
-{
-    ClipboardCollection board;
-    board.name = name;
-    return board;
-}
 
 using Kind = DateScope::Kind;
 

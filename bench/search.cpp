@@ -1,0 +1,251 @@
+// One search of the clip history against a floor measured in the same run:
+// a case-folded substring scan of the same texts for the same two words.
+//
+//   build/bin/bench_search [--benchmark_filter=...]
+//
+// The query is two words, one of them mistyped, plus a kind and a date
+// chip, so the typo-tolerant pass runs over every clip the chips let
+// through. After the runs it prints each search's time as a multiple of
+// the floor at the same size.
+
+#include "search/ClipMatching.h"
+#include "search/SearchQuery.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <map>
+#include <random>
+
+using namespace pindra;
+
+namespace {
+
+const QTimeZone kZone("Europe/Berlin");
+constexpr double kNewest = 780000000.0;
+
+// Clips of mixed kinds and sizes, newest first, the same for every run.
+QList<ClipboardItem> generateClips(int count)
+{
+    std::mt19937 random(20261214);
+    const QString words[] = {"alpha", "deploy", "invoice", "meeting", "résumé", "naïve", "function", "return",
+                             "SELECT", "päckchen", "grün", "Zürich", "token", "cluster", "日本語", "emoji 🎉",
+                             "kubernetes", "release", "staging", "database", "migration", "customer", "payment"};
+    auto text = [&](int minWords, int maxWords) {
+        const int n = std::uniform_int_distribution<int>(minWords, maxWords)(random);
+        QString s;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                s += (i % 12 == 0) ? QLatin1Char('\n') : QLatin1Char(' ');
+            s += words[random() % std::size(words)];
+        }
+        return s;
+    };
+    QList<ClipboardItem> clips;
+    clips.reserve(count);
+    double time = kNewest;
+    for (int i = 0; i < count; ++i) {
+        ClipboardItem item;
+        item.timestamp = Date::fromReferenceSeconds(time -= 37.25);
+        item.sourceAppBundleID = QStringLiteral("org.gnome.TextEditor");
+        item.sourceAppName = QStringLiteral("Text Editor");
+        const int kind = int(random() % 100);
+        if (kind < 55) {
+            item.content = text(2, 30);
+        } else if (kind < 70) {
+            item.content = text(150, 700); // 1-5 KB
+        } else if (kind < 82) {
+            item.type = ClipboardType::link;
+            item.content = QStringLiteral("https://example.com/docs/%1?page=%2").arg(i).arg(random() % 50);
+            item.linkTitle = text(3, 8);
+            item.linkDescription = text(10, 30);
+            item.sourceURL = QStringLiteral("https://example.com/");
+            item.sourceTitle = text(2, 6);
+        } else if (kind < 94) {
+            item.type = ClipboardType::code;
+            item.language = QStringLiteral("python");
+            item.content = QStringLiteral("def f_%1(x):\n    return x * %2\n").arg(i).arg(random() % 100) + text(5, 40);
+        } else if (kind < 97) {
+            item.type = ClipboardType::image;
+            item.content = QStringLiteral("Image Content");
+            item.extractedText = text(0, 20);
+        } else {
+            item.type = ClipboardType::file;
+            item.content = QStringLiteral("/home/user/Documents/report-%1.pdf\n/home/user/Pictures/p%1.png").arg(i);
+        }
+        if (random() % 10 == 0)
+            item.tags.append(ClipTag{QUuid::createUuid(), QStringLiteral("work"), QStringLiteral("6B7280")});
+        if (random() % 20 == 0)
+            item.isPinned = true;
+        clips.append(std::move(item));
+    }
+    return clips;
+}
+
+const QList<ClipboardItem>& clips(int count)
+{
+    static std::map<int, QList<ClipboardItem>> made;
+    auto& slot = made[count];
+    if (slot.isEmpty())
+        slot = generateClips(count);
+    return slot;
+}
+
+SearchContext context()
+{
+    return {Date::fromReferenceSeconds(kNewest), QLocale(QStringLiteral("en_US")), kZone, QCalendar()};
+}
+
+// "deploy" is in the texts, "clustr" only as "cluster": no clip holds both
+// as typed, so the typo-tolerant pass decides.
+SearchQuery typoQuery()
+{
+    return SearchQuery{QStringLiteral("Deploy clustr"),
+                       {SearchToken::type(ClipboardType::text), SearchToken::date(DateScope::of(DateScope::Kind::month))}};
+}
+
+// Visits the texts the search reads, without building lists.
+template<typename Visit>
+bool anyText(const ClipboardItem& item, Visit&& visit)
+{
+    if (visit(item.content))
+        return true;
+    for (const std::optional<QString>* field :
+         {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload,
+          &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
+        if (*field && visit(**field))
+            return true;
+    }
+    for (const ClipTag& tag : item.tags) {
+        if (visit(tag.name))
+            return true;
+    }
+    return false;
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    const QString first = QStringLiteral("deploy");
+    const QString second = QStringLiteral("cluster");
+    for (auto _ : state) {
+        int found = 0;
+        for (const ClipboardItem& item : items) {
+            auto contains = [&](const QString& word) {
+                return anyText(item, [&](const QString& text) { return text.contains(word, Qt::CaseInsensitive); });
+            };
+            found += contains(first) && contains(second);
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+// Each search folds every clip's texts afresh.
+void BM_TypoQuery(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    const SearchQuery query = typoQuery();
+    const SearchContext now = context();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = query.filteredIndices(items, {}, now).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+// As a search field runs it while the user types: the folded texts of the
+// previous keystroke are kept.
+void BM_TypoQueryCached(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    const SearchQuery query = typoQuery();
+    const SearchContext now = context();
+    SearchTextCache cache;
+    double bytes = 0;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        bytes += double(cache.folded(items[i], i).textSize);
+    state.counters["foldedMB"] = bytes / 1e6;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = query.filteredIndices(items, {}, now, &cache).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+// The same, returning copies of the clips found.
+void BM_TypoFilterCached(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    const SearchQuery query = typoQuery();
+    const SearchContext now = context();
+    SearchTextCache cache;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        cache.folded(items[i], i);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(query.filter(items, {}, now, &cache).size());
+}
+
+// The same words spelled right: the strict pass alone decides.
+void BM_StrictQueryCached(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    SearchQuery query = typoQuery();
+    query.text = QStringLiteral("Deploy cluster");
+    const SearchContext now = context();
+    SearchTextCache cache;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        cache.folded(items[i], i);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = query.filteredIndices(items, {}, now, &cache).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypoQuery)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypoQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypoFilterCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StrictQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the mean time of each run, to relate them after the console output.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
+    }
+    std::map<std::string, double> times; // milliseconds
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* size : {"10000", "100000"}) {
+        const auto floor = reporter.times.find(std::string("BM_Floor/") + size + "/real_time");
+        if (floor == reporter.times.end())
+            continue;
+        for (const char* op : {"BM_TypoQuery", "BM_TypoQueryCached", "BM_TypoFilterCached", "BM_StrictQueryCached"}) {
+            const auto t = reporter.times.find(std::string(op) + "/" + size + "/real_time");
+            if (t != reporter.times.end())
+                std::printf("%s at %s clips: %.2fx the floor (%.2f ms vs %.2f ms)\n", op + 3, size,
+                            t->second / floor->second, t->second, floor->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
