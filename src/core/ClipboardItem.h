@@ -99,3 +99,9 @@ QByteArray encodeClipboardItems(const QList<ClipboardItem>& items);
 Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json);
 
 } // namespace pindra
+
+// Every member (Qt containers and texts, optionals of them, plain values)
+// can be moved in memory as bytes, so the history list shifts clips with a
+// memmove instead of moving them one by one.
+Q_DECLARE_TYPEINFO(pindra::ClipTag, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(pindra::ClipboardItem, Q_RELOCATABLE_TYPE);
