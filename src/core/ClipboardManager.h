@@ -192,8 +192,6 @@ public:
     void captureText(const QString& text, const std::optional<ClipFlavors>& flavors = std::nullopt);
     // A text handed in from outside: captured while paused and unfiltered.
     void addTextFromService(const QString& text);
-    // Whether two clip texts count as the same: canonically equivalent.
-    static bool isEqualClipText(const QString& a, const QString& b);
 
     // Enrichment after capture.
     void recognizeText(const QImage& image, const ClipboardItem& item);

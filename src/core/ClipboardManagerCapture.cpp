@@ -213,11 +213,6 @@ void ClipboardManager::captureStage(const std::optional<QString>& bundleID)
 
 // MARK: - Capture
 
-bool ClipboardManager::isEqualClipText(const QString& a, const QString& b)
-{
-    return a == b || contentKey(a) == contentKey(b);
-}
-
 void ClipboardManager::captureFiles(const QList<QUrl>& urls)
 {
     if (urls.isEmpty())
