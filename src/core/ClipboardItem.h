@@ -35,6 +35,15 @@ struct ClipTag {
 };
 size_t qHash(const ClipTag& tag, size_t seed = 0);
 
+} // namespace pindra
+
+// Every member of a tag and of a clip (Qt texts and containers, optionals of
+// them, plain values) can be moved in memory as bytes, so the history list
+// shifts clips with a memmove instead of moving them one by one.
+Q_DECLARE_TYPEINFO(pindra::ClipTag, Q_RELOCATABLE_TYPE);
+
+namespace pindra {
+
 // One clip of the history.
 struct ClipboardItem {
     QUuid id = QUuid::createUuid();
@@ -80,6 +89,12 @@ struct ClipboardItem {
     static bool looksLikeSecret(const QString& text);
     static bool looksLikeOneTimeCode(const QString& text, const std::optional<QString>& bundleID);
 };
+
+} // namespace pindra
+
+Q_DECLARE_TYPEINFO(pindra::ClipboardItem, Q_RELOCATABLE_TYPE);
+
+namespace pindra {
 
 // UUID text as every stored file writes it: hyphenated, upper case.
 QString uuidText(const QUuid& id);

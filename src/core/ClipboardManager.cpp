@@ -124,6 +124,8 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
       m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0),
       m_fileState(std::make_shared<FileState>())
 {
+    // Pins and boards decide which clips count towards the limit.
+    connect(this, &ClipboardManager::collectionsChanged, this, [this] { m_countedClips.reset(); });
     setUpFolders(deps.dataHome);
     readSettings();
     createFolder(m_mediaURL, 0700);
@@ -203,6 +205,7 @@ void ClipboardManager::readSettings()
 void ClipboardManager::setItems(QList<ClipboardItem> items)
 {
     m_items = std::move(items);
+    m_countedClips.reset();
     m_inHistoryOrder = std::is_sorted(m_items.cbegin(), m_items.cend(), comesBefore);
     rebuildContentIndex();
     Q_EMIT itemsChanged();
@@ -211,6 +214,7 @@ void ClipboardManager::setItems(QList<ClipboardItem> items)
 void ClipboardManager::setCollections(QList<ClipboardCollection> collections)
 {
     m_collections = std::move(collections);
+    m_countedClips.reset();
     Q_EMIT collectionsChanged();
 }
 
@@ -359,34 +363,42 @@ void ClipboardManager::enforceHistoryLimit()
     // Fewer clips than the limit: nothing to count.
     if (m_historyLimit <= 0 || m_items.size() <= m_historyLimit)
         return;
-    QSet<QUuid> keepingBoards;
-    for (const auto& board : std::as_const(m_collections)) {
-        if (board.keepsClips)
-            keepingBoards.insert(board.id);
-    }
-    const auto counted = [&](const ClipboardItem& item) {
-        if (item.isPinned)
-            return false;
-        if (item.collectionID) {
-            // With the boards unknown, any board might keep its clips.
-            if (m_boardsUnknown || keepingBoards.contains(*item.collectionID))
-                return false;
-        }
-        return true;
-    };
-    qint64 excess = std::count_if(m_items.cbegin(), m_items.cend(), counted) - m_historyLimit;
+    const QSet<QUuid> keepingBoards = keepingBoardIDs();
+    const auto counted = [&](const ClipboardItem& item) { return countsTowardsLimit(item, keepingBoards); };
+    if (!m_countedClips)
+        m_countedClips = std::count_if(m_items.cbegin(), m_items.cend(), counted);
+    qint64 excess = *m_countedClips - m_historyLimit;
     if (excess <= 0)
         return;
     QList<ClipboardItem> removed;
     for (qsizetype i = m_items.size() - 1; i >= 0 && excess > 0; --i) {
-        if (!counted(m_items[i]))
+        if (!counted(std::as_const(m_items)[i]))
             continue;
         removed.append(m_items.takeAt(i));
         --excess;
     }
+    *m_countedClips -= removed.size();
     for (const auto& item : std::as_const(removed))
         removeTrimmedClip(item);
     Q_EMIT itemsChanged();
+}
+
+QSet<QUuid> ClipboardManager::keepingBoardIDs() const
+{
+    QSet<QUuid> ids;
+    for (const auto& board : std::as_const(m_collections)) {
+        if (board.keepsClips)
+            ids.insert(board.id);
+    }
+    return ids;
+}
+
+bool ClipboardManager::countsTowardsLimit(const ClipboardItem& item, const QSet<QUuid>& keepingBoards) const
+{
+    if (item.isPinned)
+        return false;
+    // With the boards unknown, any board might keep its clips.
+    return !item.collectionID || (!m_boardsUnknown && !keepingBoards.contains(*item.collectionID));
 }
 
 void ClipboardManager::removeTrimmedClip(const ClipboardItem& item)
@@ -884,6 +896,7 @@ void ClipboardManager::resetAllData()
 
     // What is erased needs no key that could not be read.
     m_boardsUnknown = false;
+    m_countedClips.reset();
     setBlocked(m_historyBlocked, false);
     setBlocked(m_collectionsBlocked, false);
     saveHistory(true);

@@ -192,8 +192,6 @@ public:
     void captureText(const QString& text, const std::optional<ClipFlavors>& flavors = std::nullopt);
     // A text handed in from outside: captured while paused and unfiltered.
     void addTextFromService(const QString& text);
-    // Whether two clip texts count as the same: canonically equivalent.
-    static bool isEqualClipText(const QString& a, const QString& b);
 
     // Enrichment after capture.
     void recognizeText(const QImage& image, const ClipboardItem& item);
@@ -328,6 +326,8 @@ private:
     void startPurgeTimer();
     Status performHistorySave(bool synchronously);
     void removeTrimmedClip(const ClipboardItem& item);
+    QSet<QUuid> keepingBoardIDs() const;
+    bool countsTowardsLimit(const ClipboardItem& item, const QSet<QUuid>& keepingBoards) const;
     qsizetype indexOf(const QUuid& id) const;
 
     // Capture internals.
@@ -347,6 +347,8 @@ private:
     struct ContentIndexEntry {
         QUuid id;
         Date timestamp;
+        // One entry per clip.
+        bool operator==(const ContentIndexEntry& other) const { return id == other.id; }
     };
     static QString contentKey(const QString& content);
     void indexContent(const ClipboardItem& item);
@@ -401,6 +403,9 @@ private:
     // False once `m_items` may be out of history order (a pinned clip
     // unpinned by the trash, a list handed in unsorted).
     bool m_inHistoryOrder = true;
+    // The clips that count towards the history limit; none until counted
+    // again after a change of pins, boards or the list.
+    std::optional<qint64> m_countedClips;
     QList<ClipboardCollection> m_collections;
     qint64 m_historyLimit = kDefaultHistoryLimit;
     qint64 m_historyDays = 0;

@@ -213,11 +213,6 @@ void ClipboardManager::captureStage(const std::optional<QString>& bundleID)
 
 // MARK: - Capture
 
-bool ClipboardManager::isEqualClipText(const QString& a, const QString& b)
-{
-    return a == b || contentKey(a) == contentKey(b);
-}
-
 void ClipboardManager::captureFiles(const QList<QUrl>& urls)
 {
     if (urls.isEmpty())
@@ -466,6 +461,8 @@ void ClipboardManager::lookUpSource(const QUuid& id)
 
 void ClipboardManager::addNewClip(ClipboardItem item)
 {
+    if (m_countedClips && countsTowardsLimit(item, keepingBoardIDs()))
+        ++*m_countedClips;
     m_items.prepend(std::move(item));
     indexContent(m_items.first());
 }
@@ -479,8 +476,15 @@ void ClipboardManager::moveClipToFront(qsizetype index)
         if (it->id == item.id)
             it->timestamp = item.timestamp;
     }
-    if (index > 0)
+    // Shift whichever side of the clip is shorter.
+    if (index == 0)
+        return;
+    if (index < m_items.size() / 2) {
         std::rotate(m_items.begin(), m_items.begin() + index, m_items.begin() + index + 1);
+    } else {
+        ClipboardItem moved = m_items.takeAt(index);
+        m_items.prepend(std::move(moved));
+    }
 }
 
 void ClipboardManager::settleFrontClip()
@@ -518,14 +522,7 @@ void ClipboardManager::unindexContent(const ClipboardItem& item)
 {
     if (item.type == ClipboardType::image)
         return;
-    const QString key = contentKey(item.content);
-    auto [it, end] = m_contentIndex.equal_range(key);
-    while (it != end) {
-        if (it->id == item.id)
-            it = m_contentIndex.erase(it);
-        else
-            ++it;
-    }
+    m_contentIndex.remove(contentKey(item.content), {item.id, {}});
 }
 
 void ClipboardManager::rebuildContentIndex()
@@ -574,15 +571,8 @@ qsizetype ClipboardManager::findEqualClip(const QString& content, bool fileClips
         if (best < 0 || position < best)
             best = position;
     }
-    for (const QUuid& id : std::as_const(stale)) {
-        auto [it, end] = m_contentIndex.equal_range(key);
-        while (it != end) {
-            if (it->id == id)
-                it = m_contentIndex.erase(it);
-            else
-                ++it;
-        }
-    }
+    for (const QUuid& id : std::as_const(stale))
+        m_contentIndex.remove(key, {id, {}});
     return best;
 }
 

@@ -90,6 +90,7 @@ void ClipboardManager::togglePin(const QUuid& id)
     if (index < 0)
         return;
     m_items[index].isPinned = !m_items[index].isPinned;
+    m_countedClips.reset();
     sortIntoHistoryOrder(m_items);
     m_inHistoryOrder = true;
     Q_EMIT itemsChanged();
@@ -104,6 +105,7 @@ void ClipboardManager::setPinned(bool pinned, const QSet<QUuid>& ids)
         if (ids.contains(item.id))
             item.isPinned = pinned;
     }
+    m_countedClips.reset();
     sortIntoHistoryOrder(m_items);
     m_inHistoryOrder = true;
     Q_EMIT itemsChanged();
@@ -114,6 +116,7 @@ void ClipboardManager::setPinned(bool pinned, const QSet<QUuid>& ids)
 
 void ClipboardManager::moveOneStageTowardsDeletion(qsizetype index)
 {
+    m_countedClips.reset();
     ClipboardItem& item = m_items[index];
     if (!item.isDeleted) {
         item.isDeleted = true;
@@ -191,6 +194,7 @@ void ClipboardManager::removeForGood(const std::function<bool(const ClipboardIte
     }
     // What is left keeps its order and its index entries.
     m_items = std::move(kept);
+    m_countedClips.reset();
     Q_EMIT itemsChanged();
     scheduleSave();
 }
@@ -265,6 +269,7 @@ void ClipboardManager::setCollection(const std::optional<QUuid>& boardID, const 
     if (index < 0)
         return;
     m_items[index].collectionID = boardID;
+    m_countedClips.reset();
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);
     scheduleSave();
@@ -280,6 +285,7 @@ void ClipboardManager::setCollection(const std::optional<QUuid>& boardID, const 
             indexInSpotlight(item);
         }
     }
+    m_countedClips.reset();
     Q_EMIT itemsChanged();
     scheduleSave();
 }

@@ -632,3 +632,75 @@ TEST_F(CaptureTest, CaptureIsPublishedAndSavedWithTheSemanticIndex)
 }
 
 } // namespace
+
+namespace {
+
+class HistoryLimitTest : public CaptureFixture {};
+
+// The number of clips that count towards the limit is kept between captures;
+// every change of pins, boards or the list must show in the next trim.
+TEST_F(HistoryLimitTest, TrimsRightAfterEveryChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ClipboardManager&, const QUuid& keeping, const QUuid& plain)> change;
+        int expectedAfterCapture;
+    };
+    const Case cases[] = {
+        {"nothing", [](ClipboardManager&, const QUuid&, const QUuid&) {}, 3},
+        {"a clip pinned", [](ClipboardManager& m, const QUuid&, const QUuid&) { m.togglePin(m.items().last().id); }, 4},
+        {"clips pinned", [](ClipboardManager& m, const QUuid&, const QUuid&) {
+             m.setPinned(true, {m.items()[1].id, m.items()[2].id});
+         }, 4},
+        {"a clip put on a keeping board",
+         [](ClipboardManager& m, const QUuid& keeping, const QUuid&) { m.setCollection(keeping, m.items()[1].id); }, 4},
+        {"clips put on a plain board",
+         [](ClipboardManager& m, const QUuid&, const QUuid& plain) { m.setCollection(plain, {m.items()[1].id}); }, 3},
+        {"the plain board starts keeping",
+         [](ClipboardManager& m, const QUuid&, const QUuid& plain) {
+             m.setCollection(plain, m.items()[1].id);
+             m.setKeepsClips(true, plain);
+         },
+         4},
+        {"the keeping board stops keeping",
+         [](ClipboardManager& m, const QUuid& keeping, const QUuid&) {
+             m.setCollection(keeping, m.items()[1].id);
+             m.setKeepsClips(false, keeping);
+         },
+         3},
+        {"the keeping board deleted",
+         [](ClipboardManager& m, const QUuid& keeping, const QUuid&) {
+             m.setCollection(keeping, m.items()[1].id);
+             m.deleteCollection(keeping);
+         },
+         3},
+        {"a clip deleted for good",
+         [](ClipboardManager& m, const QUuid&, const QUuid&) { m.removeItemsPermanently({m.items()[1].id}); }, 3},
+        {"a pinned clip to the trash",
+         [](ClipboardManager& m, const QUuid&, const QUuid&) {
+             m.togglePin(m.items()[1].id);
+             m.deleteItem(m.items().first().id);
+         },
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        ClipboardCollection keeping;
+        ClipboardCollection plain;
+        plain.keepsClips = false;
+        manager->setCollections({keeping, plain});
+        manager->setHistoryLimit(3);
+        for (const QString& text : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
+            clock.advance(1);
+            copyAndPoll(text);
+        }
+        c.change(*manager, keeping.id, plain.id);
+        clock.advance(1);
+        copyAndPoll("four");
+        EXPECT_EQ(manager->items().size(), c.expectedAfterCapture);
+        manager->setItems({});
+    }
+}
+
+} // namespace

@@ -254,3 +254,38 @@ TEST_F(EnrichmentTest, AnswersAfterTheStoreIsGoneAreIgnored)
 }
 
 } // namespace
+
+namespace {
+
+class LinkMediaTest : public EnrichmentTest {};
+
+// What cannot be written: the preview image is dropped with its old file, the
+// icon keeps what it had.
+TEST_F(LinkMediaTest, UnwritableMediaFiles)
+{
+    preferences.setValue(QLatin1String(PrivacySettings::kRichLinkPreviewsEnabledKey), true);
+    start();
+    captureLink("https://example.com/a");
+    const QUuid id = first().id;
+    const QString upper = uuidText(id);
+    LinkMetadata page;
+    page.imageData = QByteArray("first image");
+    page.iconData = QByteArray("first icon");
+    linkMetadata.answer(page);
+    ASSERT_EQ(first().linkIconFileName, "icon_" + upper + ".png");
+
+    // A folder in the way of each file makes both writes fail.
+    for (const QString& name : {"meta_" + upper + ".png", "icon_" + upper + ".png"}) {
+        ASSERT_TRUE(QFile::remove(mediaPath(name)));
+        ASSERT_TRUE(QDir().mkdir(mediaPath(name)));
+    }
+    page.imageData = QByteArray("second image");
+    page.iconData = QByteArray("second icon");
+    manager->fetchLinkPreview(id, "https://example.com/a");
+    linkMetadata.answer(page);
+    EXPECT_EQ(first().linkMetadataImageUrl, std::nullopt);
+    EXPECT_EQ(first().linkIconFileName, "icon_" + upper + ".png");
+    EXPECT_EQ(first().linkPreviewRevision, 2);
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Capture from the real clipboard: a private Xvfb, xclip (or a second
+// process of ours) as the application that copies, QtPasteboard on the xcb
+// platform, and the history store over in-memory fakes.
+
+#include "XvfbServer.h"
+
+#include "core/ClipboardManager.h"
+#include "core/SecureStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/fake/ManualScheduler.h"
+#include "platform/linux/QtPasteboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int waitMs = 10000;
+constexpr auto kOwnerFlag = "--own-clipboard";
+
+QImage testImage()
+{
+    QImage image(5, 4, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 96, 200, 255));
+    image.setPixel(4, 3, qRgba(255, 255, 0, 255));
+    return image;
+}
+
+class CaptureX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        workspace.front = fakeApplication(u"org.gnome.TextEditor"_s, u"Text Editor"_s);
+        preferences.setValue(u"privacy.cleanLinks"_s, false);
+        preferences.setValue(u"privacy.richLinkPreviewsEnabled"_s, false);
+        preferences.setValue(u"privacy.recordClipSources"_s, false);
+        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
+            preferences, secureStore, clock, scheduler, executor, notifications, dir.path(), {}, &pasteboard,
+            nullptr, nullptr, nullptr, nullptr, &workspace});
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        for (auto& owner : owners) {
+            owner->kill();
+            owner->waitForFinished(waitMs);
+        }
+    }
+
+    // Another client takes the clipboard, offering each (target, bytes);
+    // returns once the clipboard shows the first of them. One target goes
+    // through xclip; several through a second process of this program.
+    ::testing::AssertionResult copyElsewhere(const QList<std::pair<QString, QByteArray>>& offers)
+    {
+        const qint64 before = pasteboard.changeCount();
+        auto& owner = owners.emplace_back(std::make_unique<QProcess>());
+        owner->setStandardErrorFile(QProcess::nullDevice());
+        if (offers.size() == 1) {
+            owner->setStandardOutputFile(QProcess::nullDevice());
+            // Text goes as xclip's own UTF8_STRING, which Qt reads as text/plain.
+            QStringList arguments{u"-selection"_s, u"clipboard"_s, u"-quiet"_s, u"-i"_s};
+            if (offers[0].first != u"text/plain"_s)
+                arguments << u"-t"_s << offers[0].first;
+            owner->start(u"xclip"_s, arguments);
+            if (!owner->waitForStarted(waitMs))
+                return ::testing::AssertionFailure() << "xclip did not start";
+            owner->write(offers[0].second);
+            owner->closeWriteChannel();
+        } else {
+            QStringList arguments{QString::fromLatin1(kOwnerFlag)};
+            for (const auto& [type, bytes] : offers)
+                arguments << type << QString::fromLatin1(bytes.toBase64());
+            owner->start(QCoreApplication::applicationFilePath(), arguments);
+            if (!owner->waitForStarted(waitMs))
+                return ::testing::AssertionFailure() << "the owner did not start";
+        }
+        const auto& [type, bytes] = offers.first();
+        const bool arrived = QTest::qWaitFor(
+            [&] { return pasteboard.changeCount() > before && pasteboard.data(type) == bytes; }, waitMs);
+        if (!arrived)
+            return ::testing::AssertionFailure() << "the copy as " << type.toStdString() << " did not arrive; types: "
+                                                 << pasteboard.types().join(u' ').toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // One poll of the store and the queued step it leaves.
+    void poll()
+    {
+        manager->checkPasteboard();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    SecureStore secureStore{secrets};
+    InMemoryPreferences preferences;
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    ManualExecutor executor;
+    NotificationCenter notifications;
+    FakeWorkspace workspace;
+    QtPasteboard pasteboard;
+    std::unique_ptr<ClipboardManager> manager;
+    std::vector<std::unique_ptr<QProcess>> owners;
+};
+
+TEST_F(CaptureX11Test, textIsCaptured)
+{
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, u"Grüße vom X-Server\nzweite Zeile"_s.toUtf8()}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    const ClipboardItem& clip = manager->items().first();
+    EXPECT_EQ(clip.type, ClipboardType::text);
+    EXPECT_EQ(clip.content, u"Grüße vom X-Server\nzweite Zeile"_s);
+    EXPECT_EQ(clip.sourceAppBundleID, u"org.gnome.TextEditor"_s);
+    EXPECT_EQ(clip.sourceAppName, u"Text Editor"_s);
+    // The same change is not taken twice.
+    poll();
+    EXPECT_EQ(manager->items().size(), 1);
+}
+
+TEST_F(CaptureX11Test, fileListIsCaptured)
+{
+    ASSERT_TRUE(copyElsewhere({{u"text/uri-list"_s, "file:///tmp/a%20b.txt\r\nfile:///etc/hosts\r\n"}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    const ClipboardItem& clip = manager->items().first();
+    EXPECT_EQ(clip.type, ClipboardType::file);
+    EXPECT_EQ(clip.content, u"/tmp/a b.txt\n/etc/hosts"_s);
+    EXPECT_EQ(clip.linkTitle, u"2 items"_s);
+}
+
+TEST_F(CaptureX11Test, imageIsCaptured)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(testImage().save(&buffer, "PNG"));
+    ASSERT_TRUE(copyElsewhere({{u"image/png"_s, png}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    const ClipboardItem& clip = manager->items().first();
+    EXPECT_EQ(clip.type, ClipboardType::image);
+    const QImage stored(QDir(manager->mediaURL()).filePath(*clip.imageFileName()));
+    EXPECT_EQ(stored.convertToFormat(QImage::Format_ARGB32), testImage());
+}
+
+TEST_F(CaptureX11Test, passwordManagerAndConcealedCopiesAreSkipped)
+{
+    workspace.front = fakeApplication(u"org.keepassxc.KeePassXC"_s, u"KeePassXC"_s);
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, "hunter2 from the manager"}}));
+    poll();
+    EXPECT_TRUE(manager->items().isEmpty());
+
+    // A text flagged as a password by its owner, from an ordinary application.
+    workspace.front = fakeApplication(u"org.gnome.TextEditor"_s, u"Text Editor"_s);
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, "flagged secret"}, {u"x-kde-passwordManagerHint"_s, "secret"}}));
+    EXPECT_EQ(pasteboard.string(), u"flagged secret"_s);
+    poll();
+    EXPECT_TRUE(manager->items().isEmpty());
+
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, "an ordinary copy"}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    EXPECT_EQ(manager->items().first().content, u"an ordinary copy"_s);
+}
+
+} // namespace
+} // namespace pindra
+
+// The second process of the concealed case: owns the clipboard with the
+// given (type, Base64 bytes) pairs until it is killed.
+int ownClipboard(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    auto* mime = new QMimeData;
+    for (int i = 2; i + 1 < argc; i += 2)
+        mime->setData(QString::fromLocal8Bit(argv[i]), QByteArray::fromBase64(argv[i + 1]));
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    return app.exec();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], pindra::kOwnerFlag) == 0)
+        return ownClipboard(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(filter) == "*")
+        return pindra::x11::runEachCaseAlone("test_x11_capture");
+    pindra::x11::Xvfb server;
+    if (!server.start()) {
+        fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
+        return 1;
+    }
+    qputenv("DISPLAY", ':' + QByteArray::number(server.display));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("WAYLAND_DISPLAY");
+    int result = 0;
+    {
+        // Gone before the server is, so Qt never sees the connection drop.
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
