@@ -7,6 +7,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
+
+// Texts in failure messages as text, not as bytes.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace pindra::test {
 
