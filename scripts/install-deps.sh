@@ -18,6 +18,7 @@ packages=(
   libqrencode-dev
   qt6-svg-dev bootstrap-icons fonts-noto-color-emoji
   libicu-dev
+  libphonenumber-dev
 )
 
 missing=()
