@@ -1,3 +1,4 @@
+#include "app/PasswordPrompt.h"
 #include "core/ClipboardManager.h"
 #include "core/NetworkLinkMetadata.h"
 #include "core/OfflineContentServices.h"
@@ -6,6 +7,7 @@
 #include "paste/AppRuleStore.h"
 #include "paste/ClipFormatting.h"
 #include "core/SecureStore.h"
+#include "platform/Authenticator.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -13,7 +15,12 @@
 #include "platform/QtScheduler.h"
 #include "platform/SecretStore.h"
 #include "platform/SerialExecutor.h"
+#include "platform/SentenceEmbedder.h"
+#include "platform/SessionEvents.h"
 #include "platform/Sounds.h"
+#include "platform/TextRecognizer.h"
+#include "platform/Workspace.h"
+#include "search/SemanticSearch.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/LocalSearchIndex.h"
 #include "platform/linux/QtPasteboard.h"
@@ -91,12 +98,21 @@ int main(int argc, char** argv)
     NetworkLinkMetadata linkMetadata;
     services.linkMetadata = &linkMetadata;
     QtPasteboard pasteboard;
+    std::unique_ptr<SentenceEmbedder> embedder = makeSentenceEmbedder();
+    SerialExecutor semanticExecutor(QStringLiteral("com.pindra.semantic"));
+    SemanticSearch semanticSearch(*embedder, semanticExecutor);
+    SemanticSearch::setShared(&semanticSearch);
+    services.semanticIndex = &semanticSearch;
 
     std::unique_ptr<Sounds> sounds = makeSounds();
+    std::unique_ptr<Workspace> workspace = makeWorkspace();
+    std::unique_ptr<TextRecognizer> recognizer = makeTextRecognizer();
+    std::unique_ptr<Authenticator> authenticator = makeAuthenticator(&PasswordPrompt::ask);
+    std::unique_ptr<SessionEvents> sessionEvents = makeSessionEvents();
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
                               NotificationCenter::defaultCenter(), paths.dataHome(), services, &pasteboard,
-                              sounds.get(), nullptr, nullptr, &privacy, /*workspace*/ nullptr,
-                              /*textRecognizer*/ nullptr});
+                              sounds.get(), authenticator.get(), sessionEvents.get(), &privacy, workspace.get(),
+                              recognizer.get()});
     ClipboardManager::setShared(&history);
     indexer.setHistoryStore(&history);
     AppRuleStore appRules(preferences, history);
@@ -115,6 +131,7 @@ int main(int argc, char** argv)
     AppRuleStore::setShared(nullptr);
     ClipboardManager::setShared(nullptr);
     PrivacySettings::setShared(nullptr);
+    SemanticSearch::setShared(nullptr);
     SecureStore::setShared(nullptr);
     return status;
 }
