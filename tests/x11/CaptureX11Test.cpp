@@ -2,7 +2,7 @@
 // process of ours) as the application that copies, QtPasteboard on the xcb
 // platform, and the history store over in-memory fakes.
 
-#include "XvfbServer.h"
+#include "ClipboardTestMain.h"
 
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
@@ -202,22 +202,5 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], pindra::kOwnerFlag) == 0)
         return ownClipboard(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(filter) == "*")
-        return pindra::x11::runEachCaseAlone("test_x11_capture");
-    pindra::x11::Xvfb server;
-    if (!server.start()) {
-        fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
-        return 1;
-    }
-    qputenv("DISPLAY", ':' + QByteArray::number(server.display));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("WAYLAND_DISPLAY");
-    int result = 0;
-    {
-        // Gone before the server is, so Qt never sees the connection drop.
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return pindra::test::clipboardTestMain(argc, argv, "test_x11_capture");
 }

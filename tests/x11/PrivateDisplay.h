@@ -4,9 +4,14 @@
 // (openbox) on it, for tests that need a real desktop. Both are children
 // that die with the test process.
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -107,5 +112,35 @@ struct PrivateXServer {
 
     ~PrivateXServer() { endChild(pid); }
 };
+
+// X reports a clipboard change some time after it happened, so a report left
+// over from one case could pass for a copy in the next: without a filter,
+// every case runs alone, in a child process with its own server.
+inline int runEachCaseAlone(const char* programName)
+{
+    QStringList failed;
+    int cases = 0;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const QByteArray name = QByteArray(suite.name()) + '.' + suite.GetTestInfo(t)->name();
+            const QByteArray filter = "--gtest_filter=" + name;
+            fflush(stdout);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::execl("/proc/self/exe", programName, filter.constData(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            int status = 0;
+            if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                failed << QString::fromLatin1(name);
+            ++cases;
+        }
+    }
+    printf("\n%d cases, each in its own server; failed: %s\n", cases,
+           failed.isEmpty() ? "none" : qPrintable(failed.join(u", ")));
+    return failed.isEmpty() && cases > 0 ? 0 : 1;
+}
 
 } // namespace pindra::test
