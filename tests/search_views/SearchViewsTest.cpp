@@ -13,6 +13,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -242,11 +243,15 @@ TEST(SmartSearchFieldTest, chipsRemoveButtonRemovesThatChip)
     ASSERT_NE(middle->removeButton(), nullptr);
     EXPECT_EQ(middle->removeButton()->accessibleName(), "Remove Images filter");
 
+    const QPointer<SearchTokenChip> removed = middle;
     QTest::mouseClick(middle->removeButton(), Qt::LeftButton);
     EXPECT_EQ(host.query, (SearchQuery{"x", {notes(), work()}}));
     EXPECT_EQ(chipLabels(*host.field), (QStringList{"Notes", "#Work"}));
-    // The removed chip goes once the click has left it.
-    QApplication::processEvents();
+    // It fades out where it stood, taking no second click, and then goes.
+    ASSERT_FALSE(removed.isNull());
+    EXPECT_FALSE(removed->removeButton()->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return removed.isNull(); }, 2000));
+    EXPECT_EQ(host.edits, 1);
 }
 
 TEST(SmartSearchFieldTest, chipsKeepTheirWidthAndTheTextItsMinimum)
@@ -400,7 +405,7 @@ TEST(SearchViewsGalleryTest, fieldBarAndMenu)
     }, QSize(380, 34)));
     expectWritten(gallery::renderBoth(QStringLiteral("search-suggestion-bar"), [] {
         return new SearchSuggestionBar(galleryTokens().mid(0, 4), {}, noIcon);
-    }, QSize(520, 26)));
+    }, QSize(520, 26), [](QWidget*) { /* let it move in */ }));
     expectWritten(gallery::renderBoth(QStringLiteral("search-suggestion-menu"), [] {
         return new SearchSuggestionMenu(galleryTokens().mid(1, 6), {}, noIcon);
     }, {}, [](QWidget* widget) {

@@ -1,5 +1,6 @@
 #include "search/views/SearchSuggestionViews.h"
 
+#include "search/views/SearchViewWidgets.h"
 #include "search/views/SmartSearchField.h"
 #include "ui/DSPanel.h"
 #include "ui/Painting.h"
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace pindra {
@@ -110,17 +112,26 @@ private:
 SearchSuggestionBar::SearchSuggestionBar(const QList<SearchToken>& suggestions, SuggestionPick onPick,
                                          AppIconProvider appIcons, QWidget* parent)
     : QWidget(parent)
+    , m_appear(new Transition(this))
     , m_suggestions(suggestions)
     , m_onPick(std::move(onPick))
     , m_appIcons(std::move(appIcons))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* effect = new GrowEffect(m_appear, 1, this);
+    effect->setFromHeights(1);
+    setGraphicsEffect(effect);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
+    // The row lies on the host's own background.
+    QPalette clear = m_scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_scroll->setPalette(clear);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_row = new QWidget;
@@ -134,6 +145,13 @@ SearchSuggestionBar::SearchSuggestionBar(const QList<SearchToken>& suggestions, 
     setFixedHeight(26);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     rebuild();
+}
+
+void SearchSuggestionBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_appear->start(Animation::dsResponsive());
 }
 
 void SearchSuggestionBar::setSuggestions(const QList<SearchToken>& suggestions)

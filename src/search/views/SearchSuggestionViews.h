@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace pindra {
 
+class Transition;
+
 using SuggestionPick = std::function<void(const SearchToken&)>;
 
 // A horizontal, scrolling row of the host's suggestions in list order; the
@@ -34,9 +36,14 @@ public:
     QList<QAbstractButton*> items() const { return m_items; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
+protected:
+    // Each time the host shows the bar it moves in from the top and fades in.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
 
+    Transition* m_appear;
     QList<SearchToken> m_suggestions;
     SuggestionPick m_onPick;
     AppIconProvider m_appIcons;

@@ -45,9 +45,19 @@ GrowEffect::GrowEffect(Transition* progress, qreal fromScale, QObject* parent)
 {
 }
 
+void GrowEffect::setLeaving(bool leaving)
+{
+    m_leaving = leaving;
+    update();
+}
+
 void GrowEffect::draw(QPainter* painter)
 {
-    const qreal value = m_progress->value();
+    qreal value = m_progress->value();
+    if (m_leaving)
+        value = m_progress->isRunning() ? 1 - value : 0;
+    if (value <= 0)
+        return;
     if (value >= 1) {
         drawSource(painter);
         return;
@@ -58,6 +68,7 @@ void GrowEffect::draw(QPainter* painter)
     const qreal scale = m_fromScale + (1 - m_fromScale) * value;
     painter->save();
     painter->setOpacity(painter->opacity() * std::clamp(value, 0.0, 1.0));
+    painter->translate(0, -m_fromHeights * box.height() * (1 - value));
     painter->translate(box.center());
     painter->scale(scale, scale);
     painter->translate(-box.center());

@@ -38,12 +38,16 @@ private:
 
 // Draws its widget, children included, scaled around the centre and faded
 // by the progress of a transition: from `fromScale` and transparent to the
-// full widget.
+// full widget, or back when it leaves (and then nothing once it is over).
 class GrowEffect : public QGraphicsEffect {
     Q_OBJECT
 
 public:
     GrowEffect(Transition* progress, qreal fromScale, QObject* parent = nullptr);
+
+    void setLeaving(bool leaving);
+    // Also slides down into place from this many of its heights above.
+    void setFromHeights(qreal heights) { m_fromHeights = heights; }
 
 protected:
     void draw(QPainter* painter) override;
@@ -51,6 +55,8 @@ protected:
 private:
     Transition* m_progress;
     qreal m_fromScale;
+    bool m_leaving = false;
+    qreal m_fromHeights = 0;
 };
 
 } // namespace pindra

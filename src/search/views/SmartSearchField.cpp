@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -86,12 +87,24 @@ SearchTokenChip::SearchTokenChip(const SearchToken& token, std::function<void()>
     }
     setFixedHeight(metrics.height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setGraphicsEffect(new GrowEffect(m_appear, 0.85, this));
+    m_effect = new GrowEffect(m_appear, 0.85, this);
+    setGraphicsEffect(m_effect);
 }
 
 void SearchTokenChip::appear()
 {
     m_appear->start(Animation::dsResponsive());
+}
+
+void SearchTokenChip::leave()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_removeButton != nullptr)
+        m_removeButton->setEnabled(false);
+    const Animation animation = Animation::dsResponsive();
+    m_effect->setLeaving(true);
+    m_appear->start(animation);
+    QTimer::singleShot(animation.durationMs, this, &QObject::deleteLater);
 }
 
 QSize SearchTokenChip::sizeHint() const
@@ -357,9 +370,13 @@ void SmartSearchField::rebuildChips()
             })) {
             kept.append(chip);
         } else {
-            // Later: the chip may be removing itself from its own button.
-            chip->hide();
-            chip->deleteLater();
+            // Never at once: the chip may be removing itself from its own button.
+            if (isVisible()) {
+                chip->leave();
+            } else {
+                chip->hide();
+                chip->deleteLater();
+            }
         }
     }
     m_chips.clear();

@@ -16,6 +16,7 @@ class QLineEdit;
 namespace pindra {
 
 class DSKeycap;
+class GrowEffect;
 class Transition;
 
 // The small square icon of a chip or suggestion: the application's icon for
@@ -59,6 +60,9 @@ public:
     QAbstractButton* removeButton() const { return m_removeButton; }
     // Grows in from 85 % with the query's animation.
     void appear();
+    // Shrinks and fades out with the query's animation where it stands,
+    // then deletes itself. It takes no clicks meanwhile.
+    void leave();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -73,6 +77,7 @@ private:
     QAbstractButton* m_removeButton = nullptr;
     bool m_hovering = false;
     Transition* m_appear;
+    GrowEffect* m_effect;
 };
 
 // The search field of the clip lists: the query's chips inline before the
