@@ -19,6 +19,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace pindra {
 namespace {
 
@@ -232,6 +234,22 @@ TEST(SmartSearchFieldTest, clearEmptiesTextAndChipsInOneEditAndKeepsFocus)
     EXPECT_EQ(host.query, SearchQuery{});
     EXPECT_TRUE(host.field->chips().isEmpty());
     EXPECT_TRUE(host.field->isFocused());
+    // Both chips fade out together, then nothing of them is left.
+    const QList<SearchTokenChip*> leaving = host.field->findChildren<SearchTokenChip*>();
+    ASSERT_EQ(leaving.size(), 2);
+    EXPECT_TRUE(leaving.first()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.field->findChildren<SearchTokenChip*>().isEmpty(); }, 2000));
+}
+
+TEST(SmartSearchFieldTest, closingWhileChipsFadeOutIsSafe)
+{
+    auto host = std::make_unique<FieldHost>();
+    host->setQuery({"", {notes(), work()}});
+    host->show();
+    host->setQuery({});
+    EXPECT_EQ(host->field->findChildren<SearchTokenChip*>().size(), 2);
+    host.reset();
+    QTest::qWait(300);
 }
 
 TEST(SmartSearchFieldTest, chipsRemoveButtonRemovesThatChip)

@@ -298,6 +298,13 @@ SmartSearchField::SmartSearchField(const QString& placeholder, int height, const
     display(m_query);
 }
 
+SmartSearchField::~SmartSearchField()
+{
+    // Chips still fading out go with the field and must not report back to it.
+    for (SearchTokenChip* chip : m_chipBox->findChildren<SearchTokenChip*>())
+        disconnect(chip, nullptr, this, nullptr);
+}
+
 void SmartSearchField::setQuery(const SearchQuery& query)
 {
     display(query);
@@ -372,6 +379,12 @@ void SmartSearchField::rebuildChips()
         } else {
             // Never at once: the chip may be removing itself from its own button.
             if (isVisible()) {
+                // The row stays while its last chips fade out.
+                ++m_leavingChips;
+                connect(chip, &QObject::destroyed, this, [this] {
+                    --m_leavingChips;
+                    m_chipBox->setVisible(!m_chips.isEmpty() || m_leavingChips > 0);
+                });
                 chip->leave();
             } else {
                 chip->hide();
@@ -396,7 +409,7 @@ void SmartSearchField::rebuildChips()
         m_chips.append(chip);
     }
     m_chipBox->setChips(m_chips);
-    m_chipBox->setVisible(!m_chips.isEmpty());
+    m_chipBox->setVisible(!m_chips.isEmpty() || m_leavingChips > 0);
 }
 
 void SmartSearchField::setFocusedState(bool focused)

@@ -91,6 +91,7 @@ class SmartSearchField : public QWidget {
 public:
     SmartSearchField(const QString& placeholder, int height, const std::optional<QString>& shortcutHint = std::nullopt,
                      QWidget* parent = nullptr);
+    ~SmartSearchField() override;
 
     SearchQuery query() const { return m_query; }
     // From the host: redraws the chips and the text; emits nothing.
@@ -142,6 +143,7 @@ private:
 
     ChipBox* m_chipBox;
     QList<SearchTokenChip*> m_chips;
+    int m_leavingChips = 0;
     Glyph* m_glyph;
     QLineEdit* m_lineEdit;
     QAbstractButton* m_clearButton;
