@@ -412,10 +412,18 @@ TEST(SearchViewsGalleryTest, fieldBarAndMenu)
     }, QSize(380, 34)));
     expectWritten(gallery::renderBoth(QStringLiteral("search-field-chips"), [] {
         auto* field = new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34);
-        field->setAppIconProvider(noIcon);
-        field->setQuery({"invoice", {galleryTokens()[0], galleryTokens()[1], galleryTokens()[3]}});
+        // One application with an icon, one without.
+        field->setAppIconProvider([](const std::optional<QString>&, const QString& name) {
+            if (name != "Mail")
+                return QIcon();
+            QPixmap picture(64, 64);
+            picture.fill(QColor(0x2f, 0x80, 0xed));
+            return QIcon(picture);
+        });
+        field->setQuery({"invoice", {SearchToken::app(QStringLiteral("org.example.Mail"), QStringLiteral("Mail")),
+                                     galleryTokens()[0], galleryTokens()[1], galleryTokens()[3]}});
         return field;
-    }, QSize(460, 34)));
+    }, QSize(540, 34)));
     expectWritten(gallery::renderBoth(QStringLiteral("search-field-refine"), [] {
         auto* field = new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34);
         field->setQuery({"", {galleryTokens()[2]}});
