@@ -1,0 +1,271 @@
+#include "search/views/SearchSuggestionViews.h"
+
+#include "search/views/SearchViewWidgets.h"
+#include "search/views/SmartSearchField.h"
+#include "ui/DSPanel.h"
+#include "ui/Painting.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace pindra {
+
+namespace {
+
+// One item of the bar: icon, label, kind word and, first, the Tab key.
+class SuggestionBarItem : public QAbstractButton {
+public:
+    SuggestionBarItem(const SuggestionItem& item, const AppIconProvider& appIcons, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_isFirst(item.isFirst)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 0, 8, 0);
+        layout->setSpacing(5);
+        layout->addWidget(new SearchTokenIcon(item.token, 13, appIcons, this));
+        layout->addWidget(new DSText(item.label, systemFont(11, QFont::DemiBold), Color::labelColor(), this));
+        layout->addWidget(new DSText(item.kindName, systemFont(10, QFont::Medium), Color::tertiaryLabelColor(), this));
+        if (item.keycap)
+            layout->addWidget(new DSKeycap(*item.keycap, this));
+        setToolTip(item.helpText);
+        setAccessibleName(item.label);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(26);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return QSize(layout()->sizeHint().width(), 26); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 6), suggestionBarItemFill(m_isFirst).resolved(this));
+    }
+
+private:
+    bool m_isFirst;
+};
+
+// One row of the menu; highlighted while hovered and when it is the first.
+class SuggestionMenuRow : public QAbstractButton {
+public:
+    SuggestionMenuRow(const SuggestionItem& item, const AppIconProvider& appIcons, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_isFirst(item.isFirst)
+    {
+        // 4 points outside the highlight, 10 inside it.
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(4 + 10, 0, 4 + 10, 0);
+        layout->setSpacing(8);
+        layout->addWidget(new SearchTokenIcon(item.token, 16, appIcons, this));
+        layout->addWidget(new DSText(item.label, systemFont(13, QFont::Medium), Color::labelColor(), this));
+        layout->addSpacerItem(new QSpacerItem(6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        layout->addWidget(new DSText(item.kindName, systemFont(11), Color::tertiaryLabelColor(), this));
+        if (item.keycap)
+            layout->addWidget(new DSKeycap(*item.keycap, this));
+        setAccessibleName(item.label);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(30);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    bool isHighlighted() const { return suggestionMenuRowFill(m_isFirst, m_hovering) != Color::clear(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()).adjusted(4, 0, -4, 0), 8),
+                         suggestionMenuRowFill(m_isFirst, m_hovering).resolved(this));
+    }
+    void enterEvent(QEnterEvent* event) override
+    {
+        m_hovering = true;
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        m_hovering = false;
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    bool m_isFirst;
+    bool m_hovering = false;
+};
+
+} // namespace
+
+// ---- SearchSuggestionBar ---------------------------------------------------
+
+SearchSuggestionBar::SearchSuggestionBar(const QList<SearchToken>& suggestions, SuggestionPick onPick,
+                                         AppIconProvider appIcons, QWidget* parent)
+    : QWidget(parent)
+    , m_appear(new Transition(this))
+    , m_suggestions(suggestions)
+    , m_onPick(std::move(onPick))
+    , m_appIcons(std::move(appIcons))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* effect = new GrowEffect(m_appear, 1, this);
+    effect->setFromHeights(1);
+    setGraphicsEffect(effect);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    // The row lies on the host's own background.
+    QPalette clear = m_scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_scroll->setPalette(clear);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_row = new QWidget;
+    m_row->setAutoFillBackground(false);
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(6);
+    m_rowLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_scroll->setWidget(m_row);
+    layout->addWidget(m_scroll);
+    setFixedHeight(26);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rebuild();
+}
+
+void SearchSuggestionBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_appear->start(Animation::dsResponsive());
+}
+
+void SearchSuggestionBar::setSuggestions(const QList<SearchToken>& suggestions)
+{
+    m_suggestions = suggestions;
+    rebuild();
+}
+
+void SearchSuggestionBar::rebuild()
+{
+    for (QAbstractButton* item : std::as_const(m_items)) {
+        // Later: the click that led here may still be on its way out of it.
+        m_rowLayout->removeWidget(item);
+        item->hide();
+        item->deleteLater();
+    }
+    m_items.clear();
+    for (const SuggestionItem& item : suggestionItems(m_suggestions)) {
+        auto* button = new SuggestionBarItem(item, m_appIcons, m_row);
+        const SearchToken token = item.token;
+        connect(button, &QAbstractButton::clicked, this, [this, token] {
+            if (m_onPick)
+                m_onPick(token);
+        });
+        m_rowLayout->addWidget(button);
+        button->show();
+        m_items.append(button);
+    }
+}
+
+// ---- SearchSuggestionMenu --------------------------------------------------
+
+SearchSuggestionMenu::SearchSuggestionMenu(const QList<SearchToken>& suggestions, SuggestionPick onPick,
+                                           AppIconProvider appIcons, QWidget* parent)
+    : QWidget(parent)
+    , m_suggestions(suggestions)
+    , m_onPick(std::move(onPick))
+    , m_appIcons(std::move(appIcons))
+{
+    const QMargins room = shadowMargins(suggestionMenuShadow());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(room.left(), room.top(), room.right(), room.bottom() + 5);
+    layout->setSpacing(1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* heading = new DSText(suggestionMenuHeading, systemFont(10, QFont::Medium), Color::tertiaryLabelColor(), this);
+    auto* headingBox = new QWidget(this);
+    auto* headingLayout = new QHBoxLayout(headingBox);
+    headingLayout->setContentsMargins(10, 8, 10, 2);
+    headingLayout->addWidget(heading);
+    headingLayout->addStretch(1);
+    headingBox->setFixedWidth(suggestionMenuWidth);
+    layout->addWidget(headingBox);
+
+    auto* rows = new QWidget(this);
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(1);
+    rows->setFixedWidth(suggestionMenuWidth);
+    layout->addWidget(rows);
+    rebuild();
+}
+
+QRectF SearchSuggestionMenu::cardRect() const
+{
+    return QRectF(rect()).marginsRemoved(shadowMargins(suggestionMenuShadow()).toMarginsF());
+}
+
+bool SearchSuggestionMenu::isRowHighlighted(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return false;
+    return static_cast<SuggestionMenuRow*>(m_rows.at(index))->isHighlighted();
+}
+
+void SearchSuggestionMenu::setSuggestions(const QList<SearchToken>& suggestions)
+{
+    m_suggestions = suggestions;
+    rebuild();
+}
+
+void SearchSuggestionMenu::rebuild()
+{
+    for (QAbstractButton* row : std::as_const(m_rows)) {
+        m_rowsLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    for (const SuggestionItem& item : suggestionItems(m_suggestions)) {
+        auto* row = new SuggestionMenuRow(item, m_appIcons, m_rowsLayout->parentWidget());
+        const SearchToken token = item.token;
+        connect(row, &QAbstractButton::clicked, this, [this, token] {
+            if (m_onPick)
+                m_onPick(token);
+        });
+        m_rowsLayout->addWidget(row);
+        row->show();
+        m_rows.append(row);
+    }
+}
+
+void SearchSuggestionMenu::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString appearance = appearanceName(this);
+    const QRectF card = cardRect();
+    const QPainterPath shape = continuousRoundedRect(card, 12);
+    paintShadow(painter, shape, suggestionMenuShadow(), appearance);
+    painter.fillPath(shape, suggestionMenuFill().resolved(appearance));
+    const qreal width = 0.8;
+    painter.strokePath(continuousRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), 12 - width / 2),
+                       QPen(suggestionMenuStroke().resolved(appearance), width));
+}
+
+} // namespace pindra
