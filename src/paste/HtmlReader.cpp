@@ -1,6 +1,7 @@
 #include "paste/RichTextReader.h"
 
 #include <QFont>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -97,7 +98,12 @@ bool isMonospaceFamily(const QString& family)
 
 std::optional<StyledText> styledTextFromHTML(const QByteArray& html)
 {
-    const QString source = QString::fromUtf8(html);
+    // UTF-8 as the clipboard's HTML is meant to be; some browsers write
+    // UTF-16, which shows in its byte order mark or its first "<".
+    const QStringConverter::Encoding encoding =
+        QStringConverter::encodingForData(html, u'<').value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    const QString source = decoder.decode(html);
     if (source.trimmed().isEmpty())
         return std::nullopt;
     SealedDocument document;
@@ -131,6 +137,14 @@ std::optional<StyledText> styledTextFromHTML(const QByteArray& html)
                     run.link = href;
             }
             paragraph.runs.append(run);
+        }
+        // White space between blocks of the source lands at the end of a
+        // block; a browser never shows a space there.
+        while (!paragraph.runs.isEmpty() && paragraph.runs.last().text.endsWith(QLatin1Char(' '))) {
+            QString& last = paragraph.runs.last().text;
+            last.chop(1);
+            if (last.isEmpty())
+                paragraph.runs.removeLast();
         }
         text.paragraphs.append(paragraph);
     }

@@ -155,6 +155,13 @@ TEST(HtmlReaderTest, ReadsStylesListsLinksAndBreaks)
                          "caf\u00E9");
 }
 
+TEST(HtmlReaderTest, WhiteSpaceBetweenBlocksAddsNothing)
+{
+    EXPECT_EQ(markdownOfHTML("<html><body>\n<!--StartFragment--><p>a</p>\n\n<p>b <b>c</b> </p>\n<!--EndFragment-->\n</body>"
+                             "</html>"),
+              QStringLiteral("a\nb **c**"));
+}
+
 TEST(HtmlReaderTest, ReadsSizesFromStyles)
 {
     const std::optional<StyledText> text = styledTextFromHTML(
@@ -193,6 +200,16 @@ TEST(HtmlReaderTest, NeverLoadsResourcesItNames)
     EXPECT_FALSE(first.bold);
     EXPECT_FALSE(first.monospace);
     EXPECT_EQ(first.pointSize, kDefaultPointSize);
+}
+
+TEST(HtmlReaderTest, ReadsUtf16WithOrWithoutByteOrderMark)
+{
+    const QString html = QStringLiteral("<b>h\u00E9</b>");
+    QByteArray withMark("\xFF\xFE");
+    withMark.append(reinterpret_cast<const char*>(html.utf16()), html.size() * 2);
+    EXPECT_EQ(markdownOfHTML(withMark), QStringLiteral("**h\u00E9**"));
+    EXPECT_EQ(markdownOfHTML(withMark.mid(2)), QStringLiteral("**h\u00E9**"));
+    EXPECT_EQ(markdownOfHTML("\xEF\xBB\xBF<i>x</i>"), QStringLiteral("*x*"));
 }
 
 TEST(HtmlReaderTest, DropsImages)
@@ -249,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         RtfCase{"LineBreaksAndParagraphs", "{\\rtf1 one\\line two\\par\\par\\par three\\par}", "one  \ntwo\n\nthree"},
         RtfCase{"UnicodeEscapes", "{\\rtf1\\ansi caf\\u233?\\uc0\\u8364 \\uc1\\u-10179?\\u-8704? \\par}",
                 "caf\u00E9\u20AC\U0001F600 "},
+        RtfCase{"UnicodeSkipsItsFallback", "{\\rtf1 caf\\u233\\'e9!{\\uc2\\u8364 EU}\\par}", "caf\u00E9!\u20AC"},
         RtfCase{"AnsiCodePage", "{\\rtf1\\ansi\\ansicpg1252 \\'93q\\'94 \\'e9\\par}", "\u201Cq\u201D \u00E9"},
         RtfCase{"OtherCodePage", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\par}", "\u041F\u0440\u0438"},
         RtfCase{"CocoaList",
