@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <X11/Xatom.h>
@@ -48,28 +49,46 @@ bool waitFor(Condition done, int ms = waitMs)
     return done();
 }
 
-// openbox announces itself on the root window once it manages windows;
-// windows mapped before that would be missed.
+bool isListed(Display* x, unsigned long window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* value = nullptr;
+    bool listed = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &count, &remaining, &value) == Success
+        && value && format == 32) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(value);
+        listed = std::find(windows, windows + count, window) != windows + count;
+    }
+    if (value)
+        XFree(value);
+    return listed;
+}
+
+// A window mapped while openbox is still starting may be missed, so probe
+// windows are mapped until one is taken.
 bool waitForWindowManager()
 {
     Display* x = XOpenDisplay(displayName.constData());
     if (!x)
         return false;
-    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool ready = waitFor([&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* value = nullptr;
-        const bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                              &count, &remaining, &value) == Success
-            && count == 1;
-        if (value)
-            XFree(value);
-        return found;
-    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool taken = false;
+    while (!taken && elapsed.elapsed() < waitMs) {
+        const unsigned long probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(x, probe);
+        XSync(x, False);
+        taken = waitFor([&] { return isListed(x, probe); }, 500);
+        XDestroyWindow(x, probe);
+        XSync(x, False);
+        if (taken)
+            (void)waitFor([&] { return !isListed(x, probe); });
+    }
     XCloseDisplay(x);
-    return ready;
+    return taken;
 }
 
 TEST(PasteEngineX11Test, StackArrivesInTheTargetWindow)
@@ -95,11 +114,11 @@ TEST(PasteEngineX11Test, StackArrivesInTheTargetWindow)
     editor.setWindowTitle(QStringLiteral("target"));
     editor.resize(300, 200);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, waitMs));
     QLabel own(QStringLiteral("own window"));
     own.resize(200, 100);
     own.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, waitMs));
     own.activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &own; }));
 
