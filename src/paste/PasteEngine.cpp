@@ -1,0 +1,148 @@
+#include "paste/PasteEngine.h"
+
+#include "paste/AppRuleStore.h"
+#include "core/ClipboardManager.h"
+#include "paste/ClipCopier.h"
+#include "platform/KeyInjector.h"
+#include "platform/Pasteboard.h"
+#include "platform/Scheduler.h"
+#include "platform/Sounds.h"
+
+namespace pindra {
+
+namespace {
+
+PasteEngine* g_shared = nullptr;
+
+} // namespace
+
+PasteEngine::PasteEngine(Dependencies deps) : m_deps(std::move(deps)) {}
+
+PasteEngine* PasteEngine::shared()
+{
+    return g_shared;
+}
+
+void PasteEngine::setShared(PasteEngine* engine)
+{
+    g_shared = engine;
+}
+
+PasteFormat PasteEngine::formatFor(const std::optional<RunningApplication>& target) const
+{
+    if (!m_deps.rules || !target || !target->bundleIdentifier)
+        return PasteFormat::keepFormatting;
+    const std::optional<AppRule> rule = m_deps.rules->rule(target->bundleIdentifier);
+    return rule && rule->format ? *rule->format : PasteFormat::keepFormatting;
+}
+
+void PasteEngine::activate(const std::optional<RunningApplication>& target, std::function<void()> then)
+{
+    if (m_deps.hideOwnWindows)
+        m_deps.hideOwnWindows();
+    if (target && m_deps.workspace)
+        m_deps.workspace->activate(*target);
+    m_deps.scheduler.schedule(kActivationDelay, std::move(then));
+}
+
+void PasteEngine::sendPasteKey(const std::optional<RunningApplication>& target)
+{
+    std::optional<RunningApplication> receiver = target;
+    if (!receiver && m_deps.workspace)
+        receiver = m_deps.workspace->frontmostApplication();
+    const bool terminal = receiver && m_deps.isTerminal && m_deps.isTerminal(*receiver);
+    m_deps.keys.press(Qt::Key_V, terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+}
+
+void PasteEngine::pasteItem(const ClipboardItem& item, const std::optional<RunningApplication>& target, bool plainText)
+{
+    if (!m_deps.copier)
+        return;
+    const PasteFormat format = plainText ? PasteFormat::plainText : formatFor(target);
+    m_deps.copier->copy(item, format);
+    activate(target, [this, target] { sendPasteKey(target); });
+}
+
+void PasteEngine::paste(const QList<ClipboardItem>& items, StackSeparator separator,
+                        const std::optional<RunningApplication>& target)
+{
+    if (items.isEmpty() || m_isRunning || !m_deps.copier)
+        return;
+    if (items.size() == 1) {
+        pasteItem(items.first(), target, false);
+        return;
+    }
+    m_isRunning = true;
+    m_stack = Stack{items, separator, formatFor(target), target};
+    activate(target, [this] { stackStep(0); });
+}
+
+void PasteEngine::stackStep(qsizetype index)
+{
+    if (index >= m_stack.items.size() || !m_deps.copier) {
+        m_isRunning = false;
+        m_stack = {};
+        return;
+    }
+    m_deps.copier->copy(m_stack.items[index], m_stack.format);
+    sendPasteKey(m_stack.target);
+    m_deps.scheduler.schedule(kAfterPasteDelay, [this, index] { pressStackSeparator(index); });
+}
+
+void PasteEngine::pressStackSeparator(qsizetype index)
+{
+    if (index + 1 >= m_stack.items.size()) {
+        stackStep(index + 1);
+        return;
+    }
+    if (const std::optional<Qt::Key> key = separatorKey(m_stack.separator))
+        m_deps.keys.press(*key);
+    m_deps.scheduler.schedule(kAfterSeparatorDelay, [this, index] { stackStep(index + 1); });
+}
+
+void PasteEngine::writePlainText(const QString& text)
+{
+    m_deps.pasteboard.clearContents();
+    m_deps.pasteboard.writeString(text);
+    if (m_deps.sounds && SoundManager::isEnabled(m_deps.preferences))
+        m_deps.sounds->play(QStringLiteral("Pop"));
+    // So the history's poll does not take our own write for a new copy.
+    if (m_deps.copier)
+        m_deps.copier->history().setLastChangeCount(m_deps.pasteboard.changeCount());
+}
+
+void PasteEngine::pasteText(const QString& text, const std::optional<RunningApplication>& target, int caretOffset)
+{
+    writePlainText(text);
+    activate(target, [this, target, caretOffset] { pasteThenMoveCaret(target, caretOffset); });
+}
+
+void PasteEngine::pasteThenMoveCaret(const std::optional<RunningApplication>& target, int caretOffset)
+{
+    sendPasteKey(target);
+    if (caretOffset < 1)
+        return;
+    m_deps.scheduler.schedule(kCaretDelay, [this, caretOffset] {
+        for (int i = 0; i < caretOffset; ++i)
+            m_deps.keys.press(Qt::Key_Left);
+    });
+}
+
+QString PasteEngine::mergedText(const QList<ClipboardItem>& items, MergeSeparator separator)
+{
+    QStringList texts;
+    for (const ClipboardItem& item : items) {
+        QString text;
+        switch (item.type) {
+        case ClipboardType::file: text = item.filePaths().join(QLatin1Char('\n')); break;
+        case ClipboardType::image: text = item.extractedText.value_or(QString()); break;
+        default: text = item.content; break;
+        }
+        text = text.trimmed();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    return joinTexts(texts, separator);
+}
+
+} // namespace pindra
