@@ -184,6 +184,11 @@ private:
             "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "generator", "mmathPr",
             "shppict", "nonshppict", "bkmkstart", "bkmkend", "expandedcolortbl", "filetbl", "revtbl", "pgdsctbl",
             "annotation", "atnid", "atnauthor", "fldtype", "datafield", "template", "userprops", "docvar"};
+        if (word == "bin") {
+            // Raw bytes follow; they may hold braces and backslashes.
+            m_pos = std::min(m_data.size(), m_pos + qsizetype(std::max(0, parameter.value_or(0))));
+            return;
+        }
         if (word == "fonttbl") {
             flushBytes();
             m_state.destination = D::fontTable;

@@ -286,6 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\\rtf1{\\info{\\title Secret}}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}"
                 "{\\*\\generator Writer;}{\\pict\\pngblip 89504e47}{\\*\\unknown stuff}text\\par}",
                 "text"},
+        RtfCase{"BinaryDataIsSkipped", QByteArray("{\\rtf1 a{\\*\\blipuid x}{\\pict\\bin4 }{\\}}b\\par}"), "ab"},
         RtfCase{"EscapedSymbols", "{\\rtf1 a\\{b\\}c\\\\d\\~e\\par}", "a{b}c\\d\u00A0e"}),
     [](const ::testing::TestParamInfo<RtfCase>& info) { return std::string(info.param.name); });
 
