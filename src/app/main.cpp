@@ -1,3 +1,5 @@
+#include "app/AppBusService.h"
+#include "app/IntentConfirmationDialog.h"
 #include "app/PasswordPrompt.h"
 #include "core/ClipboardManager.h"
 #include "core/NetworkLinkMetadata.h"
@@ -26,6 +28,7 @@
 #include "platform/linux/QtPasteboard.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QSocketNotifier>
 
@@ -118,6 +121,11 @@ int main(int argc, char** argv)
     AppRuleStore appRules(preferences, history);
     AppRuleStore::setShared(&appRules);
     history.setAppRuleLookup(&appRules);
+    // Intents, services and the shelf's toggle for other programs, on the
+    // session bus when there is one.
+    IntentConfirmationDialog confirmation;
+    AppBusService bus(NotificationCenter::defaultCenter(), confirmation);
+    bus.registerOn(QDBusConnection::sessionBus());
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 
     const int status = app.exec();
