@@ -154,8 +154,10 @@ DesktopEntryIndex::DesktopEntryIndex(QStringList applicationFolders, QString lan
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            if (auto entry = parse(file.read(1 << 20), id, m_language))
+            if (auto entry = parse(file.read(1 << 20), id, m_language)) {
+                entry->path = path;
                 m_entries.append(std::move(*entry));
+            }
         }
     }
     std::sort(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });

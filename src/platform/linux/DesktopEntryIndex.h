@@ -26,6 +26,8 @@ struct DesktopEntry {
     QString icon;
     QStringList categories;
     bool noDisplay = false;
+    // The file it was read from; empty for an entry parsed from bytes.
+    QString path;
 
     bool operator==(const DesktopEntry&) const = default;
 };
