@@ -1,6 +1,8 @@
 #include "app/AppBusService.h"
 #include "app/IntentConfirmationDialog.h"
 #include "app/PasswordPrompt.h"
+#include "app/PreferenceMigration.h"
+#include "app/PreviewFiles.h"
 #include "core/ClipboardManager.h"
 #include "core/NetworkLinkMetadata.h"
 #include "core/OfflineContentServices.h"
@@ -78,10 +80,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PINDRA_VERSION));
     quitOnSignals(app);
 
     const AppPaths paths;
     JsonPreferences preferences(paths.preferencesFile());
+    migrateBundlePreferences(preferences, paths);
+    PreviewFiles previews;
     std::unique_ptr<SecretStore> secrets = makeSecretStore(paths.storeFolder());
     SecureStore secureStore(*secrets);
     SecureStore::setShared(&secureStore);
@@ -135,6 +140,7 @@ int main(int argc, char** argv)
     history.cancelPendingSave();
     history.saveHistory(true);
     history.saveCollections(true);
+    previews.purgePreviewFiles();
     history.setAppRuleLookup(nullptr);
     AppRuleStore::setShared(nullptr);
     ClipboardManager::setShared(nullptr);
