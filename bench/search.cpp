@@ -1,7 +1,11 @@
 // One search of the clip history against a floor measured in the same run:
 // a case-folded substring scan of the same texts for the same two words.
 //
-//   build/bin/bench_search [--benchmark_filter=...]
+//   build/bin/bench_search [--threads=N] [--benchmark_filter=...]
+//
+// Long lists are matched on the global thread pool; --threads=N caps it at
+// N threads in all (1: one pass on the calling thread), to see the time on
+// a machine with fewer cores.
 //
 // The query is two words, one of them mistyped, plus a kind and a date
 // chip, so the typo-tolerant pass runs over every clip the chips let
@@ -14,7 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -213,18 +219,34 @@ BENCHMARK(BM_TypoQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_TypoFilterCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StrictQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the mean time of each run, to relate them after the console output.
+// Keeps the time of each run, to relate them after the console output:
+// with repetitions the median, else the mean of the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            if (run.error_occurred)
+                continue;
+            const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = ms;
+            else if (run.run_type == Run::RT_Iteration)
+                times[name] = ms;
         }
     }
-    std::map<std::string, double> times; // milliseconds
+    double time(const std::string& name) const
+    {
+        const auto median = medians.find(name);
+        if (median != medians.end())
+            return median->second;
+        const auto single = times.find(name);
+        return single == times.end() ? -1 : single->second;
+    }
+    std::map<std::string, double> times;   // milliseconds
+    std::map<std::string, double> medians; // milliseconds
 };
 
 } // namespace
@@ -232,18 +254,29 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument.startsWith("--threads="))
+            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, argument.mid(10).toInt()));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("search_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("Matching on up to %d threads\n", QThreadPool::globalInstance()->maxThreadCount());
     for (const char* size : {"10000", "100000"}) {
-        const auto floor = reporter.times.find(std::string("BM_Floor/") + size + "/real_time");
-        if (floor == reporter.times.end())
+        const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
+        if (floor <= 0)
             continue;
         for (const char* op : {"BM_TypoQuery", "BM_TypoQueryCached", "BM_TypoFilterCached", "BM_StrictQueryCached"}) {
-            const auto t = reporter.times.find(std::string(op) + "/" + size + "/real_time");
-            if (t != reporter.times.end())
-                std::printf("%s at %s clips: %.2fx the floor (%.2f ms vs %.2f ms)\n", op + 3, size,
-                            t->second / floor->second, t->second, floor->second);
+            const double t = reporter.time(std::string(op) + "/" + size + "/real_time");
+            if (t > 0)
+                std::printf("%s at %s clips: %.2fx the floor (%.2f ms vs %.2f ms)\n", op + 3, size, t / floor, t,
+                            floor);
         }
     }
     benchmark::Shutdown();

@@ -4,9 +4,12 @@
 #include "content/Graphemes.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -310,6 +313,42 @@ Scratch& scratch()
     return buffers;
 }
 
+// Long lists are matched in chunks of this many clips, handed out one at a
+// time so that threads that meet long texts take fewer.
+constexpr qsizetype kChunkSize = 1024;
+constexpr qsizetype kParallelMinimum = 4 * kChunkSize;
+
+// Runs `work(chunk)` for every chunk in [0, chunks): on the calling thread
+// and, when `parallel`, on the free threads of the global pool too, up to
+// its maximum thread count in all. Returns once every chunk is done. The
+// pool is never waited for: a helper that finds no free thread is simply
+// not started.
+template<typename Work>
+void forEachChunk(qsizetype chunks, bool parallel, Work&& work)
+{
+    // A helper may still be leaving `release` when the caller wakes, so
+    // what it touches there lives as long as the last one holding it.
+    struct Progress {
+        std::atomic<qsizetype> next = 0;
+        QSemaphore done;
+    };
+    const auto progress = std::make_shared<Progress>();
+    auto run = [&work, &next = progress->next, chunks] {
+        for (qsizetype chunk; (chunk = next.fetch_add(1, std::memory_order_relaxed)) < chunks;)
+            work(chunk);
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int helpers = 0;
+    const qsizetype wanted = parallel ? std::min<qsizetype>(chunks, pool->maxThreadCount()) - 1 : 0;
+    while (helpers < wanted && pool->tryStart([run, progress] {
+        run();
+        progress->done.release();
+    }))
+        ++helpers;
+    run();
+    progress->done.acquire(helpers);
+}
+
 } // namespace
 
 SearchTerms searchTerms(const QString& text)
@@ -482,22 +521,36 @@ void SearchTextCache::build(const ClipboardItem& item, Entry& entry)
     std::copy(words.begin(), words.end(), clip.block.get() + textWords);
 }
 
+qsizetype SearchTextCache::entryOf(const ClipboardItem& item, qsizetype position) const
+{
+    if (position >= 0 && position < qsizetype(m_entries.size()) && m_entries[size_t(position)].id == item.id)
+        return position;
+    const auto found = m_positions.constFind(item.id);
+    return found == m_positions.constEnd() ? -1 : *found;
+}
+
 const SearchTextCache::Clip& SearchTextCache::folded(const ClipboardItem& item, qsizetype position)
 {
-    if (position < 0 || position >= qsizetype(m_entries.size()) || m_entries[size_t(position)].id != item.id) {
-        const auto found = m_positions.constFind(item.id);
-        if (found == m_positions.constEnd()) {
-            m_positions.insert(item.id, qsizetype(m_entries.size()));
-            Entry& entry = m_entries.emplace_back();
-            build(item, entry);
-            return entry.clip;
-        }
-        position = *found;
+    position = entryOf(item, position);
+    if (position < 0) {
+        m_positions.insert(item.id, qsizetype(m_entries.size()));
+        Entry& entry = m_entries.emplace_back();
+        build(item, entry);
+        return entry.clip;
     }
     Entry& entry = m_entries[size_t(position)];
     if (!unchanged(item, entry))
         build(item, entry);
     return entry.clip;
+}
+
+const SearchTextCache::Clip* SearchTextCache::find(const ClipboardItem& item, qsizetype position) const
+{
+    position = entryOf(item, position);
+    if (position < 0)
+        return nullptr;
+    const Entry& entry = m_entries[size_t(position)];
+    return unchanged(item, entry) ? &entry.clip : nullptr;
 }
 
 void SearchTextCache::retainOnly(const QList<ClipboardItem>& items)
@@ -684,24 +737,37 @@ bool SearchMatcher::closeWordIn(const FoldedClip& clip, const Term& term) const
     return forEachClipWord(clip, [&](QStringView word, bool simple) { return isClose(term, word, simple); });
 }
 
+void SearchMatcher::syncCloseWords() const
+{
+    const size_t words = m_cache->vocabulary().size();
+    for (const Term& term : m_termInfo) {
+        if (!term.relaxed)
+            continue;
+        if (term.vocabularyGeneration != m_cache->generation()) {
+            term.closeWords.clear();
+            term.vocabularyGeneration = m_cache->generation();
+        }
+        if (term.closeWords.size() < words)
+            term.closeWords.resize(words, -1);
+    }
+}
+
 bool SearchMatcher::closeWordIn(const SearchTextCache::Clip& clip, const Term& term) const
 {
     const std::vector<QString>& vocabulary = m_cache->vocabulary();
-    std::vector<qint8>& known = term.closeWords;
-    if (term.vocabularyGeneration != m_cache->generation()) {
-        known.clear();
-        term.vocabularyGeneration = m_cache->generation();
-    }
-    if (known.size() < vocabulary.size())
-        known.resize(vocabulary.size(), -1);
+    // Chunks matched in parallel may meet the same word: each works out the
+    // same answer, so either store stands.
+    qint8* known = term.closeWords.data();
     for (const quint32 position : std::span(clip.words(), size_t(clip.wordCount))) {
-        qint8& close = known[position];
+        std::atomic_ref<qint8> cell(known[position]);
+        qint8 close = cell.load(std::memory_order_relaxed);
         if (close < 0) {
             const QString& word = vocabulary[position];
             const bool simple = std::none_of(word.begin(), word.end(), [](QChar c) {
                 return c.isSurrogate() || (c.unicode() >= 0x300 && isMark(c.unicode()));
             });
             close = isClose(term, word, simple) ? 1 : 0;
+            cell.store(close, std::memory_order_relaxed);
         }
         if (close)
             return true;
@@ -709,10 +775,8 @@ bool SearchMatcher::closeWordIn(const SearchTextCache::Clip& clip, const Term& t
     return false;
 }
 
-SearchMatcher::Outcome SearchMatcher::evaluateCached(const ClipboardItem& item, bool tryTypos,
-                                                     qsizetype position) const
+SearchMatcher::Outcome SearchMatcher::evaluateFolded(const SearchTextCache::Clip& clip, bool tryTypos) const
 {
-    const SearchTextCache::Clip& clip = m_cache->folded(item, position);
     const char* text = clip.text();
     const size_t size = size_t(clip.textSize);
     bool typo = false;
@@ -733,15 +797,8 @@ SearchMatcher::Outcome SearchMatcher::evaluateCached(const ClipboardItem& item, 
     return secondary ? Outcome::secondary : Outcome::mainText;
 }
 
-SearchMatcher::Outcome SearchMatcher::evaluate(const ClipboardItem& item, bool tryTypos, qsizetype position) const
+SearchMatcher::Outcome SearchMatcher::evaluateUncached(const ClipboardItem& item, bool tryTypos) const
 {
-    if (!tokensHold(item))
-        return Outcome::rejected;
-    if (m_terms.isEmpty())
-        return Outcome::mainText;
-    if (m_cache)
-        return evaluateCached(item, tryTypos, position);
-
     FoldedClip& clip = scratch().clip;
     foldClip(item, clip);
     const QStringView text = clip.text;
@@ -763,6 +820,97 @@ SearchMatcher::Outcome SearchMatcher::evaluate(const ClipboardItem& item, bool t
     if (typo)
         return Outcome::typoTolerant;
     return secondary ? Outcome::secondary : Outcome::mainText;
+}
+
+SearchMatcher::Outcome SearchMatcher::evaluate(const ClipboardItem& item, bool tryTypos, qsizetype position) const
+{
+    if (!tokensHold(item))
+        return Outcome::rejected;
+    if (m_terms.isEmpty())
+        return Outcome::mainText;
+    if (!m_cache)
+        return evaluateUncached(item, tryTypos);
+    const SearchTextCache::Clip& clip = m_cache->folded(item, position);
+    syncCloseWords();
+    return evaluateFolded(clip, tryTypos);
+}
+
+QList<qsizetype> SearchMatcher::select(const QList<ClipboardItem>& items) const
+{
+    // One outcome per clip; `pending` marks a clip the cache has yet to
+    // fold, which happens on this thread once the chunks are done.
+    constexpr quint8 pending = 0xFF;
+    const qsizetype count = items.size();
+    std::vector<quint8> outcomes(static_cast<size_t>(count));
+    // Typo tolerance is tried only while no clip matched as typed, since
+    // its results count only when none does. Strict outcomes do not depend
+    // on it, so a chunk that sees the flag late selects the same.
+    std::atomic<bool> strictFound = false;
+    std::atomic<bool> anyPending = false;
+    auto isStrict = [](Outcome outcome) { return outcome == Outcome::mainText || outcome == Outcome::secondary; };
+    if (m_cache)
+        syncCloseWords();
+
+    const qsizetype chunks = (count + kChunkSize - 1) / kChunkSize;
+    forEachChunk(chunks, count >= kParallelMinimum, [&](qsizetype chunk) {
+        const qsizetype end = std::min(count, (chunk + 1) * kChunkSize);
+        bool found = false;
+        bool deferred = false;
+        for (qsizetype i = chunk * kChunkSize; i < end; ++i) {
+            const ClipboardItem& item = items[i];
+            Outcome outcome = Outcome::rejected;
+            if (!tokensHold(item)) {
+                outcome = Outcome::rejected;
+            } else if (m_terms.isEmpty()) {
+                outcome = Outcome::mainText;
+            } else if (m_cache) {
+                const SearchTextCache::Clip* clip = m_cache->find(item, i);
+                if (!clip) {
+                    outcomes[size_t(i)] = pending;
+                    deferred = true;
+                    continue;
+                }
+                outcome = evaluateFolded(*clip, !strictFound.load(std::memory_order_relaxed));
+            } else {
+                outcome = evaluateUncached(item, !strictFound.load(std::memory_order_relaxed));
+            }
+            if (!found && isStrict(outcome)) {
+                found = true;
+                strictFound.store(true, std::memory_order_relaxed);
+            }
+            outcomes[size_t(i)] = quint8(outcome);
+        }
+        if (deferred)
+            anyPending.store(true, std::memory_order_relaxed);
+    });
+
+    if (anyPending.load()) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (outcomes[size_t(i)] != pending)
+                continue;
+            const SearchTextCache::Clip& clip = m_cache->folded(items[i], i);
+            syncCloseWords();
+            const Outcome outcome = evaluateFolded(clip, !strictFound.load(std::memory_order_relaxed));
+            if (isStrict(outcome))
+                strictFound.store(true, std::memory_order_relaxed);
+            outcomes[size_t(i)] = quint8(outcome);
+        }
+    }
+
+    QList<qsizetype> selected;
+    auto collect = [&](Outcome wanted) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (outcomes[size_t(i)] == quint8(wanted))
+                selected.append(i);
+        }
+    };
+    if (strictFound.load()) {
+        collect(Outcome::mainText);
+        collect(Outcome::secondary);
+    } else {
+        collect(Outcome::typoTolerant);
+    }
+    return selected;
 }
 
 // MARK: SearchQuery
@@ -797,31 +945,7 @@ QList<qsizetype> SearchQuery::filteredIndices(const QList<ClipboardItem>& items,
                                              const QList<ClipboardCollection>& collections,
                                              const SearchContext& context, SearchTextCache* cache) const
 {
-    // One pass: typo tolerance is tried only while no clip matched as typed,
-    // since its results count only when none does.
-    const SearchMatcher matcher = this->matcher(collections, true, context, cache);
-    QList<qsizetype> mainText;
-    QList<qsizetype> secondary;
-    QList<qsizetype> relaxed;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const bool strictFound = !mainText.isEmpty() || !secondary.isEmpty();
-        switch (matcher.evaluate(items[i], !strictFound, i)) {
-        case SearchMatcher::Outcome::mainText:
-            mainText.append(i);
-            break;
-        case SearchMatcher::Outcome::secondary:
-            secondary.append(i);
-            break;
-        case SearchMatcher::Outcome::typoTolerant:
-            relaxed.append(i);
-            break;
-        case SearchMatcher::Outcome::rejected:
-            break;
-        }
-    }
-    if (mainText.isEmpty() && secondary.isEmpty())
-        return relaxed;
-    return mainText + secondary;
+    return matcher(collections, true, context, cache).select(items);
 }
 
 QList<ClipboardItem> SearchQuery::filter(const QList<ClipboardItem>& items,

@@ -56,8 +56,9 @@ void foldClip(const ClipboardItem& item, FoldedClip& out);
 // Folded clip texts and clip words kept from one search to the next, by
 // clip id, for a search field that filters the same clips on every
 // keystroke. An entry is made again when the clip's texts or kind changed,
-// so a search with the cache finds what one without it finds. One thread
-// at a time.
+// so a search with the cache finds what one without it finds. Filled on
+// one thread at a time; `find` may run on several threads at once while
+// nothing fills it.
 class SearchTextCache {
 public:
     // One block per clip, read front to back: the folded fields in UTF-8,
@@ -76,6 +77,9 @@ public:
     // `position` is where the clip stands in the list being searched; when
     // the list is the one the cache last saw, its entry is found there.
     const Clip& folded(const ClipboardItem& item, qsizetype position = -1);
+    // The entry when the cache holds the clip as it is now, else null.
+    // Changes nothing.
+    const Clip* find(const ClipboardItem& item, qsizetype position = -1) const;
     // Drops the entries of clips not in the list and lays the others out
     // in its order.
     void retainOnly(const QList<ClipboardItem>& items);
@@ -114,6 +118,8 @@ private:
         Clip clip;
     };
     static bool unchanged(const ClipboardItem& item, const Entry& entry);
+    // Where the clip's entry stands, or -1.
+    qsizetype entryOf(const ClipboardItem& item, qsizetype position) const;
     void build(const ClipboardItem& item, Entry& entry);
 
     std::vector<Entry> m_entries;
@@ -147,6 +153,13 @@ public:
     // `position` is the clip's place in the list, for the cache.
     Outcome evaluate(const ClipboardItem& item, bool tryTypos, qsizetype position = -1) const;
 
+    // The positions of the clips a filter selects: the strict matches,
+    // main-text matches first, or when there are none the typo-tolerant
+    // ones, each in list order. A long list is matched in chunks on the
+    // calling thread and the free threads of the global thread pool, at
+    // most its maximum thread count in all; the result is the same.
+    QList<qsizetype> select(const QList<ClipboardItem>& items) const;
+
     const QStringList& terms() const { return m_terms; }
     const QSet<QString>& relaxedTerms() const { return m_relaxedTerms; }
 
@@ -165,7 +178,9 @@ private:
         quint64 letters = 0; // its code units, each as bit (unit % 64)
         std::vector<CharacterKey> characters;
         // Cached searches: whether each vocabulary word is close (1) or not
-        // (0), filled in as words are met; -1 not yet known.
+        // (0), filled in as words are met; -1 not yet known. Sized before
+        // chunks are matched in parallel; its cells are then read and
+        // written atomically.
         mutable std::vector<qint8> closeWords;
         mutable quint64 vocabularyGeneration = 0;
     };
@@ -176,7 +191,10 @@ private:
     bool isClose(const Term& term, QStringView word, bool simple) const;
     bool closeWordIn(const FoldedClip& clip, const Term& term) const;
     bool closeWordIn(const SearchTextCache::Clip& clip, const Term& term) const;
-    Outcome evaluateCached(const ClipboardItem& item, bool tryTypos, qsizetype position) const;
+    // Grows the terms' tables of close words to the cache's vocabulary.
+    void syncCloseWords() const;
+    Outcome evaluateFolded(const SearchTextCache::Clip& clip, bool tryTypos) const;
+    Outcome evaluateUncached(const ClipboardItem& item, bool tryTypos) const;
 
     std::vector<std::vector<PreparedToken>> m_groups;
     QStringList m_terms;
