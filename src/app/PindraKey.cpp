@@ -1,0 +1,51 @@
+#include "app/PindraKey.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace pindra {
+
+std::optional<PindraKey> pindraKeyFromQtKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up: return PindraKey::upArrow;
+    case Qt::Key_Down: return PindraKey::downArrow;
+    case Qt::Key_Left: return PindraKey::leftArrow;
+    case Qt::Key_Right: return PindraKey::rightArrow;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return PindraKey::return_;
+    case Qt::Key_Escape: return PindraKey::escape;
+    case Qt::Key_Space: return PindraKey::space;
+    case Qt::Key_Backspace: return PindraKey::delete_;
+    default: return std::nullopt;
+    }
+}
+
+bool PindraKeyHandling::handle(const QKeyEvent& event) const
+{
+    const std::optional<PindraKey> key = pindraKeyFromQtKey(event.key());
+    if (!key)
+        return false;
+    const auto handler = m_handlers.constFind(*key);
+    if (handler == m_handlers.constEnd() || !*handler)
+        return false;
+    return (*handler)();
+}
+
+bool PindraKeyHandling::eventFilter(QObject* watched, QEvent* event)
+{
+    // Key-down and its repeats; releases never reach the table.
+    if (event->type() == QEvent::KeyPress && handle(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+PindraKeyHandling* keyHandling(QWidget* widget, PindraKeyHandlers handlers)
+{
+    auto* filter = new PindraKeyHandling(widget);
+    filter->setHandlers(std::move(handlers));
+    widget->installEventFilter(filter);
+    return filter;
+}
+
+} // namespace pindra

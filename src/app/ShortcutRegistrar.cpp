@@ -1,0 +1,184 @@
+#include "app/ShortcutRegistrar.h"
+
+#include "core/ClipboardManager.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Preferences.h"
+
+namespace pindra {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString comboKey(quint32 keyCode, quint32 modifiers)
+{
+    return u"%1-%2"_s.arg(keyCode).arg(modifiers);
+}
+
+} // namespace
+
+ShortcutRegistrar::ShortcutRegistrar(HotKeys& hotKeys, Preferences& preferences, NotificationCenter& notifications,
+                                     QObject* parent)
+    : QObject(parent), m_hotKeys(hotKeys), m_preferences(preferences), m_notifications(notifications)
+{
+    connect(&m_hotKeys, &HotKeys::pressed, this, &ShortcutRegistrar::handleHotKeyPressed);
+}
+
+ShortcutRegistrar::~ShortcutRegistrar() = default;
+
+QString ShortcutRegistrar::shortcut(ShortcutAction action) const
+{
+    if (m_store)
+        return pindra::shortcut(*m_store, action);
+    return m_preferences.text(shortcut_action::preferenceKey(action))
+        .value_or(shortcut_action::defaultOptionID(action));
+}
+
+bool ShortcutRegistrar::isQuickPasteEnabled() const
+{
+    const QVariant value = m_preferences.value(u"quickPasteEnabled"_s);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return true;
+}
+
+void ShortcutRegistrar::registerHotKeys()
+{
+    unregisterHotKeys();
+    QHash<ShortcutAction, QString> failures;
+    QHash<QString, ShortcutAction> taken;
+    for (const ShortcutAction action : shortcut_action::registeredActions()) {
+        const std::optional<HotKeys::Ref> ref = registerHotKey(action, taken, failures);
+        switch (action) {
+        case ShortcutAction::cursorHUD: m_cursorRef = ref; break;
+        case ShortcutAction::menuBarPopover: m_popoverRef = ref; break;
+        case ShortcutAction::incognito: m_incognitoRef = ref; break;
+        default: break;
+        }
+    }
+    m_failures = failures;
+    Q_EMIT shortcutFailuresChanged();
+
+    if (!isQuickPasteEnabled())
+        return;
+    const QList<quint32>& codes = ShortcutOption::quickPasteKeyCodes();
+    for (int i = 0; i < codes.size(); ++i) {
+        const HotKeys::Registration result =
+            m_hotKeys.registerHotKey(codes[i], quickPasteModifiers, firstQuickPasteIdentifier + quint32(i));
+        if (result.status == HotKeys::statusOk && result.ref) {
+            m_quickPasteRefs << *result.ref;
+        } else {
+            const int digit = i == 9 ? 0 : i + 1;
+            logError(u"Quick paste %1 is taken by another app"_s.arg(hotKeyText(u"⌃⌘"_s + QString::number(digit))));
+        }
+    }
+}
+
+std::optional<HotKeys::Ref> ShortcutRegistrar::registerHotKey(ShortcutAction action,
+                                                              QHash<QString, ShortcutAction>& taken,
+                                                              QHash<ShortcutAction, QString>& failures)
+{
+    const std::optional<ShortcutOption> option = ShortcutOption::from(shortcut(action), &m_hotKeys);
+    if (!option || option->id == u"disabled")
+        return std::nullopt;
+    const QString combo = comboKey(option->keyCode, option->modifiers);
+    if (const auto holder = taken.constFind(combo); holder != taken.constEnd()) {
+        failures.insert(action, u"Already used by "_s + shortcut_action::title(*holder));
+        return std::nullopt;
+    }
+    const HotKeys::Registration result =
+        m_hotKeys.registerHotKey(option->keyCode, option->modifiers, static_cast<quint32>(action));
+    if (result.status == HotKeys::statusOk && result.ref) {
+        taken.insert(combo, action);
+        return result.ref;
+    }
+    const std::optional<ShortcutOption> again = ShortcutOption::from(shortcut(action), &m_hotKeys);
+    failures.insert(action, (again ? again->displayName : u"Disabled"_s) + u" is already taken by another app"_s);
+    logError(u"Hotkey registration failed for %1 (OSStatus %2)"_s.arg(shortcut_action::title(action)).arg(result.status));
+    return std::nullopt;
+}
+
+void ShortcutRegistrar::unregisterHotKeys()
+{
+    for (std::optional<HotKeys::Ref>* ref : {&m_cursorRef, &m_popoverRef, &m_incognitoRef}) {
+        if (*ref)
+            m_hotKeys.unregisterHotKey(**ref);
+    }
+    for (const HotKeys::Ref ref : std::as_const(m_quickPasteRefs))
+        m_hotKeys.unregisterHotKey(ref);
+    m_quickPasteRefs.clear();
+    m_cursorRef.reset();
+    m_popoverRef.reset();
+    m_incognitoRef.reset();
+}
+
+std::optional<QString> ShortcutRegistrar::shortcutConflict(const QString& name, quint32 keyCode, quint32 modifiers,
+                                                           ShortcutAction editing)
+{
+    for (const ShortcutAction action : shortcut_action::registeredActions()) {
+        if (action == editing)
+            continue;
+        const std::optional<ShortcutOption> option = ShortcutOption::from(shortcut(action), &m_hotKeys);
+        if (option && option->id != u"disabled" && option->keyCode == keyCode && option->modifiers == modifiers)
+            return u"Already used by "_s + shortcut_action::title(action) + u"."_s;
+    }
+    if (isQuickPasteEnabled() && modifiers == quickPasteModifiers
+        && ShortcutOption::quickPasteKeyCodes().contains(keyCode))
+        return u"Used by Paste recent clips by number."_s;
+    if (modifiers == CarbonModifier::command && ShortcutOption::standardCommandKeyCodes().contains(keyCode))
+        return name + u" is a standard shortcut in every app."_s;
+    if (systemShortcutInUse(keyCode, modifiers))
+        return u"Linux already uses "_s + name
+            + u". Change it in system settings › Keyboard › Keyboard Shortcuts, or pick another."_s;
+    const HotKeys::Registration test = m_hotKeys.registerHotKey(keyCode, modifiers, testIdentifier);
+    if (test.ref)
+        m_hotKeys.unregisterHotKey(*test.ref);
+    if (test.status != HotKeys::statusOk)
+        return u"Another app is already using "_s + name + u"."_s;
+    return std::nullopt;
+}
+
+bool ShortcutRegistrar::systemShortcutInUse(quint32 keyCode, quint32 modifiers) const
+{
+    return m_hotKeys.systemShortcutInUse(keyCode, modifiers);
+}
+
+void ShortcutRegistrar::handleHotKeyPressed(quint32 identifier)
+{
+    // No hot key works before onboarding is complete; the press is still
+    // swallowed (the grab took it from every other client).
+    if (m_preferences.boolean(u"hasCompletedOnboarding"_s) != true)
+        return;
+    if (const std::optional<ShortcutAction> action = shortcut_action::fromRawValue(identifier)) {
+        m_notifications.post(shortcut_action::notificationName(*action));
+        return;
+    }
+    if (identifier >= firstQuickPasteIdentifier && identifier < firstQuickPasteIdentifier + 10)
+        m_notifications.post(u"QuickPasteRecent"_s, QVariant::fromValue(int(identifier - firstQuickPasteIdentifier)));
+}
+
+QString shortcut(const ClipboardManager& store, ShortcutAction action)
+{
+    switch (action) {
+    case ShortcutAction::cursorHUD: return store.cursorShortcut();
+    case ShortcutAction::menuBarPopover: return store.popoverShortcut();
+    case ShortcutAction::shelf: return store.shelfShortcut();
+    case ShortcutAction::incognito: return store.incognitoShortcut();
+    case ShortcutAction::search: return store.searchShortcut();
+    }
+    return {};
+}
+
+void setShortcut(ClipboardManager& store, const QString& id, ShortcutAction action)
+{
+    switch (action) {
+    case ShortcutAction::cursorHUD: store.setCursorShortcut(id); break;
+    case ShortcutAction::menuBarPopover: store.setPopoverShortcut(id); break;
+    case ShortcutAction::shelf: store.setShelfShortcut(id); break;
+    case ShortcutAction::incognito: store.setIncognitoShortcut(id); break;
+    case ShortcutAction::search: store.setSearchShortcut(id); break;
+    }
+}
+
+} // namespace pindra

@@ -1,0 +1,171 @@
+// Global hot keys against a real X server: a private Xvfb, key presses made
+// with XTest, and a second client that holds a grab of its own.
+
+#include "app/ShortcutRegistrar.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/linux/X11HotKeys.h"
+
+#include "x11/PrivateDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QByteArray displayName;
+
+class HotKeysX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_x = XOpenDisplay(displayName.constData());
+        ASSERT_NE(m_x, nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(m_x, &event, &error, &major, &minor));
+        m_preferences.setValue(u"hasCompletedOnboarding"_s, true);
+        QObject::connect(&m_notifications, &NotificationCenter::posted, [this](const QString& name, const QVariant& object) {
+            m_posted << std::pair{name, object};
+        });
+    }
+
+    void TearDown() override
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+
+    // Presses and releases the key with the modifiers held, as a user would.
+    void type(const QList<KeySym>& modifiers, KeySym key)
+    {
+        QList<KeyCode> held;
+        for (const KeySym modifier : modifiers) {
+            held << XKeysymToKeycode(m_x, modifier);
+            XTestFakeKeyEvent(m_x, held.last(), True, CurrentTime);
+        }
+        const KeyCode code = XKeysymToKeycode(m_x, key);
+        XTestFakeKeyEvent(m_x, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_x, code, False, CurrentTime);
+        for (auto it = held.crbegin(); it != held.crend(); ++it)
+            XTestFakeKeyEvent(m_x, *it, False, CurrentTime);
+        XSync(m_x, False);
+    }
+
+    bool waitForPosts(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return m_posted.size() >= count; }, 5000);
+    }
+
+    Display* m_x = nullptr;
+    InMemoryPreferences m_preferences;
+    NotificationCenter m_notifications;
+    QList<std::pair<QString, QVariant>> m_posted;
+};
+
+TEST_F(HotKeysX11Test, PressedHotKeysPostTheirNotifications)
+{
+    X11HotKeys keys(displayName);
+    ASSERT_TRUE(keys.hasDisplay());
+    ShortcutRegistrar registrar(keys, m_preferences, m_notifications);
+    registrar.registerHotKeys();
+    ASSERT_TRUE(registrar.shortcutFailures().isEmpty()) << registrar.shortcutFailures().values().join(u", ").toStdString();
+
+    type({XK_Super_L, XK_Shift_L}, XK_v);
+    ASSERT_TRUE(waitForPosts(1));
+    EXPECT_EQ(m_posted.last(), (std::pair<QString, QVariant>{u"ToggleCursorPopup"_s, {}}));
+
+    type({XK_Control_L, XK_Super_L}, XK_1);
+    ASSERT_TRUE(waitForPosts(2));
+    EXPECT_EQ(m_posted.last(), (std::pair<QString, QVariant>{u"QuickPasteRecent"_s, 0}));
+
+    // With CapsLock on, the hot key still works.
+    type({}, XK_Caps_Lock);
+    type({XK_Control_L, XK_Super_L}, XK_0);
+    type({}, XK_Caps_Lock);
+    ASSERT_TRUE(waitForPosts(3));
+    EXPECT_EQ(m_posted.last(), (std::pair<QString, QVariant>{u"QuickPasteRecent"_s, 9}));
+
+    // Unregistered, the key goes to the focused client again.
+    registrar.unregisterHotKeys();
+    type({XK_Super_L, XK_Shift_L}, XK_v);
+    QTest::qWait(300);
+    EXPECT_EQ(m_posted.size(), 3);
+
+    // Another key without a hot key posts nothing.
+    registrar.registerHotKeys();
+    type({XK_Super_L, XK_Shift_L}, XK_b);
+    QTest::qWait(300);
+    EXPECT_EQ(m_posted.size(), 3);
+}
+
+TEST_F(HotKeysX11Test, CombinationGrabbedByAnotherClientIsAConflict)
+{
+    // The other client holds Super+Shift+V.
+    XGrabKey(m_x, XKeysymToKeycode(m_x, XK_v), ShiftMask | Mod4Mask, DefaultRootWindow(m_x), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(m_x, False);
+
+    X11HotKeys keys(displayName);
+    ShortcutRegistrar registrar(keys, m_preferences, m_notifications);
+    registrar.registerHotKeys();
+    EXPECT_EQ(registrar.shortcutFailures(),
+              (QHash<ShortcutAction, QString>{{ShortcutAction::cursorHUD, u"Shift+Super+V is already taken by another app"_s}}));
+
+    // The actions after it still got theirs.
+    type({XK_Super_L, XK_Alt_L}, XK_v);
+    ASSERT_TRUE(waitForPosts(1));
+    EXPECT_EQ(m_posted.last(), (std::pair<QString, QVariant>{u"TogglePopover"_s, {}}));
+
+    registrar.unregisterHotKeys();
+    EXPECT_EQ(registrar.shortcutConflict(u"Shift+Super+V"_s, 9, 0x300, ShortcutAction::cursorHUD),
+              u"Another app is already using Shift+Super+V."_s);
+    EXPECT_EQ(registrar.shortcutConflict(u"Shift+Super+P"_s, 35, 0x300, ShortcutAction::incognito), std::nullopt);
+
+    // The refused registration took nothing from the other client.
+    XUngrabKey(m_x, XKeysymToKeycode(m_x, XK_v), ShiftMask | Mod4Mask, DefaultRootWindow(m_x));
+    XSync(m_x, False);
+    EXPECT_EQ(registrar.shortcutConflict(u"Shift+Super+V"_s, 9, 0x300, ShortcutAction::cursorHUD), std::nullopt);
+}
+
+TEST_F(HotKeysX11Test, KeyNamesComeFromTheLayout)
+{
+    X11HotKeys keys(displayName);
+    EXPECT_EQ(ShortcutOption::keyName(9, &keys), u"V"_s);
+    EXPECT_EQ(ShortcutOption::keyName(43, &keys), u","_s);
+    EXPECT_EQ(ShortcutOption::from(u"custom_0_256"_s, &keys)->displayName, u"Super+A"_s);
+}
+
+} // namespace
+} // namespace pindra
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    pindra::test::PrivateXServer server;
+    if (!server.start(200)) {
+        fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
+        return 1;
+    }
+    pindra::displayName = server.name();
+    // Xvfb resets when its last client leaves, and refuses connections while
+    // it does: one connection stays open for the whole run.
+    Display* keepAlive = XOpenDisplay(pindra::displayName.constData());
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (keepAlive)
+        XCloseDisplay(keepAlive);
+    return result;
+}
