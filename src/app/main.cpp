@@ -1,6 +1,7 @@
 #include "app/AppBusService.h"
 #include "app/IntentConfirmationDialog.h"
 #include "app/PasswordPrompt.h"
+#include "app/ShortcutRegistrar.h"
 #include "app/PreferenceMigration.h"
 #include "app/PreviewFiles.h"
 #include "core/ClipboardManager.h"
@@ -26,6 +27,7 @@
 #include "platform/Workspace.h"
 #include "search/SemanticSearch.h"
 #include "platform/linux/JsonPreferences.h"
+#include "platform/linux/X11HotKeys.h"
 #include "platform/linux/LocalSearchIndex.h"
 #include "platform/linux/QtPasteboard.h"
 
@@ -112,6 +114,12 @@ int main(int argc, char** argv)
     SemanticSearch::setShared(&semanticSearch);
     services.semanticIndex = &semanticSearch;
 
+    // The store registers the hot keys while it is being built; the
+    // registrar reads the same preferences until it knows the store.
+    X11HotKeys hotKeys;
+    ShortcutRegistrar shortcuts(hotKeys, preferences, NotificationCenter::defaultCenter());
+    services.hotKeys = &shortcuts;
+
     std::unique_ptr<Sounds> sounds = makeSounds();
     std::unique_ptr<Workspace> workspace = makeWorkspace();
     std::unique_ptr<TextRecognizer> recognizer = makeTextRecognizer();
@@ -122,6 +130,7 @@ int main(int argc, char** argv)
                               sounds.get(), authenticator.get(), sessionEvents.get(), &privacy, workspace.get(),
                               recognizer.get()});
     ClipboardManager::setShared(&history);
+    shortcuts.setStore(&history);
     indexer.setHistoryStore(&history);
     AppRuleStore appRules(preferences, history);
     AppRuleStore::setShared(&appRules);
