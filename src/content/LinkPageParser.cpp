@@ -1,5 +1,7 @@
 #include "content/LinkPageParser.h"
 
+#include "platform/Text.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -13,18 +15,6 @@ namespace pindra::LinkPageParser {
 
 namespace {
 
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // The Unicode scalar a numeric reference names, if it names one.
 std::optional<char32_t> referencedScalar(const QString& digits)
 {
@@ -37,7 +27,6 @@ std::optional<char32_t> referencedScalar(const QString& digits)
         return std::nullopt;
     return static_cast<char32_t>(value);
 }
-
 
 // The tag lookups below give what the patterns of metaContent and linkHref
 // would give, in time close to linear. Matched by backtracking, those

@@ -2,6 +2,7 @@
 
 #include "content/Graphemes.h"
 #include "core/ClipboardItem.h"
+#include "platform/Text.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -77,17 +78,6 @@ QStringView firstLine(QStringView text)
             return text.left(i);
     }
     return text;
-}
-
-QStringView trimSpacesAndTabs(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(start, end - start);
 }
 
 bool looksLikeRandomKey(const QString& text)
@@ -227,7 +217,7 @@ bool looksLikeSecret(const QString& text)
         if (trimmed.contains(marker))
             return true;
     }
-    const QStringView line = trimSpacesAndTabs(firstLine(trimmed));
+    const QStringView line = trimmedSpacesAndTabs(firstLine(trimmed));
     for (const QLatin1StringView prefix : kTokenPrefixes) {
         if (line.startsWith(prefix))
             return true;

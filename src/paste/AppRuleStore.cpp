@@ -2,6 +2,7 @@
 
 #include "core/ClipboardManager.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -26,19 +27,6 @@ std::optional<QList<AppRule>> readRules(const QVariant& value, const QString& ke
         return std::nullopt;
     }
     return std::move(decoded).value();
-}
-
-// Spaces and tabs only: a line break in a tag is the user's business.
-QString trimSpacesAndTabs(const QString& text)
-{
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -311,7 +299,7 @@ void AppRuleStore::applyRule(ClipboardItem& item, const QList<ClipboardCollectio
         item.isPinned = true;
 
     if (appRule.tag) {
-        const QString name = trimSpacesAndTabs(*appRule.tag);
+        const QString name = trimmedSpacesAndTabs(*appRule.tag);
         const auto sameName = [&](const ClipTag& tag) {
             return tag.name.compare(name, Qt::CaseInsensitive) == 0;
         };

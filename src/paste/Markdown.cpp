@@ -2,6 +2,7 @@
 
 #include "paste/RichTextReader.h"
 #include "platform/Pasteboard.h"
+#include "platform/Text.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -39,18 +40,6 @@ bool isBlankOfSpacesAndTabs(const QString& text)
             return false;
     }
     return true;
-}
-
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 // The runs after the first `skip` UTF-16 units.
@@ -114,7 +103,7 @@ QString convertParagraph(const StyledParagraph& paragraph, double body)
     QString prefix;
     qsizetype skip = 0;
     if (const QRegularExpressionMatch match = listItem.match(text); match.hasMatch()) {
-        const QString marker = trimSpacesAndTabs(match.captured(1));
+        const QString marker = trimmedSpacesAndTabs(match.captured(1));
         qsizetype tabs = 0;
         while (tabs < match.capturedLength() && text[tabs] == QLatin1Char('\t'))
             ++tabs;
@@ -147,7 +136,7 @@ QString convertParagraph(const StyledParagraph& paragraph, double body)
 
     if (level == 0)
         return prefix + line;
-    return QString(level, QLatin1Char('#')) + QLatin1Char(' ') + trimSpacesAndTabs(line);
+    return QString(level, QLatin1Char('#')) + QLatin1Char(' ') + trimmedSpacesAndTabs(line);
 }
 
 } // namespace

@@ -40,17 +40,6 @@ char32_t codePointAt(QStringView text, qsizetype& i)
 
 } // namespace
 
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 namespace {
 
 // The whole-text form, for text the per-character table cannot handle.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Text.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -8,9 +10,6 @@
 #include <vector>
 
 namespace pindra {
-
-// Spaces and tabs removed from both ends; a line break is kept.
-QString trimmedSpacesAndTabs(const QString& text);
 
 // The one comparison form of the clip filter: compatibility decomposition,
 // combining marks dropped, case folded, recomposed. "Café", "CAFE" and

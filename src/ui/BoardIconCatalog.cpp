@@ -1,5 +1,6 @@
 #include "ui/BoardIconCatalog.h"
 
+#include "platform/Text.h"
 #include "ui/BoardGlyph.h"
 
 #include <unicode/uchar.h>
@@ -20,19 +21,6 @@ QString fromScalars(std::initializer_list<char32_t> scalars)
     for (char32_t scalar : scalars)
         text += QString::fromUcs4(&scalar, 1);
     return text;
-}
-
-// Spaces and tabs only: a pasted line break stays part of the search.
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QString catalogName(const QString& emoji)
@@ -152,7 +140,7 @@ QString searchPlaceholder(BoardIconKind kind)
 
 QStringList filterSymbols(const QString& search)
 {
-    const QString query = trimSpacesAndTabs(search).toLower().replace(QLatin1Char(' '), QLatin1Char('.'));
+    const QString query = trimmedSpacesAndTabs(search).toLower().replace(QLatin1Char(' '), QLatin1Char('.'));
     if (query.isEmpty())
         return symbolNames();
     QStringList found;
@@ -165,7 +153,7 @@ QStringList filterSymbols(const QString& search)
 
 QStringList filterEmoji(const QString& search)
 {
-    const QString query = trimSpacesAndTabs(search).toLower();
+    const QString query = trimmedSpacesAndTabs(search).toLower();
     QStringList found;
     for (const EmojiEntry& entry : emojiCatalog()) {
         if (query.isEmpty() || entry.name.contains(query))
