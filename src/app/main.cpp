@@ -1,4 +1,5 @@
 #include "app/AppBusService.h"
+#include "app/DataErase.h"
 #include "app/IntentConfirmationDialog.h"
 #include "app/PasswordPrompt.h"
 #include "app/ShortcutRegistrar.h"
@@ -26,6 +27,7 @@
 #include "platform/TextRecognizer.h"
 #include "platform/Workspace.h"
 #include "search/SemanticSearch.h"
+#include "snippets/SnippetStore.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/X11HotKeys.h"
 #include "platform/linux/LocalSearchIndex.h"
@@ -105,6 +107,8 @@ int main(int argc, char** argv)
     services.content = &content;
     services.searchIndex = &indexer;
     services.formatting = &formatting;
+    RegisteredEraseTargets eraseTargets;
+    services.eraseTargets = &eraseTargets;
     NetworkLinkMetadata linkMetadata;
     services.linkMetadata = &linkMetadata;
     QtPasteboard pasteboard;
@@ -135,6 +139,10 @@ int main(int argc, char** argv)
     AppRuleStore appRules(preferences, history);
     AppRuleStore::setShared(&appRules);
     history.setAppRuleLookup(&appRules);
+    // After the history store, which makes the store folder.
+    SnippetStore snippets({preferences, secureStore, scheduler, storageExecutor, SystemClock::instance(),
+                           paths.storeFolder()});
+    SnippetStore::setShared(&snippets);
     // Intents, services and the shelf's toggle for other programs, on the
     // session bus when there is one.
     IntentConfirmationDialog confirmation;
@@ -149,8 +157,12 @@ int main(int argc, char** argv)
     history.cancelPendingSave();
     history.saveHistory(true);
     history.saveCollections(true);
+    if (snippets.isSavePending())
+        snippets.save();
+    snippets.waitForWrites();
     previews.purgePreviewFiles();
     history.setAppRuleLookup(nullptr);
+    SnippetStore::setShared(nullptr);
     AppRuleStore::setShared(nullptr);
     ClipboardManager::setShared(nullptr);
     PrivacySettings::setShared(nullptr);
