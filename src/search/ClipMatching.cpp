@@ -123,17 +123,6 @@ bool isMark(char32_t point)
         || category == QChar::Mark_Enclosing;
 }
 
-char32_t nextCodePoint(QStringView text, qsizetype& i)
-{
-    const char16_t unit = text[i].unicode();
-    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-        const char32_t point = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
-        i += 2;
-        return point;
-    }
-    ++i;
-    return unit;
-}
 
 // At most `limit` code units, never splitting a surrogate pair.
 QStringView leadingUnits(QStringView text, qsizetype limit)
@@ -232,7 +221,7 @@ bool forEachRun(QStringView folded, Callback&& word)
             }
         } else {
             qsizetype next = i;
-            if (!isLetterOrNumber(nextCodePoint(folded, next))) {
+            if (!isLetterOrNumber(codePointAt(folded, next))) {
                 i = next;
                 continue;
             }
@@ -248,7 +237,7 @@ bool forEachRun(QStringView folded, Callback&& word)
                 continue;
             }
             qsizetype next = i;
-            const char32_t point = nextCodePoint(folded, next);
+            const char32_t point = codePointAt(folded, next);
             const bool mark = isMark(point);
             if (!mark && !isLetterOrNumber(point))
                 break;

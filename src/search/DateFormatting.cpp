@@ -1,5 +1,7 @@
 #include "search/DateFormatting.h"
 
+#include "platform/IcuText.h"
+
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -12,23 +14,6 @@
 namespace pindra {
 
 namespace {
-
-icu::Locale icuLocale(const QLocale& locale)
-{
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en_US_POSIX");
-    return icu::Locale(locale.name().toUtf8().constData());
-}
-
-icu::UnicodeString icuText(const QString& text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
-}
-
-QString qtText(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 std::optional<QString> bestPattern(const QLocale& locale, const QString& dateTemplate)
 {

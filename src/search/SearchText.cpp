@@ -26,22 +26,6 @@ bool isMark(char32_t codePoint)
     }
 }
 
-char32_t codePointAt(QStringView text, qsizetype& i)
-{
-    const char16_t unit = text[i].unicode();
-    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-        const char32_t point = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
-        i += 2;
-        return point;
-    }
-    ++i;
-    return unit;
-}
-
-} // namespace
-
-namespace {
-
 // The whole-text form, for text the per-character table cannot handle.
 QString foldSlowly(QStringView text)
 {
@@ -239,6 +223,18 @@ void appendCharacterKeys(QStringView folded, std::vector<CharacterKey>& out)
             i = end;
         }
     }
+}
+
+char32_t codePointAt(QStringView text, qsizetype& i)
+{
+    const char16_t unit = text[i].unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        const char32_t point = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+        i += 2;
+        return point;
+    }
+    ++i;
+    return unit;
 }
 
 } // namespace pindra

@@ -11,6 +11,9 @@
 
 namespace pindra {
 
+// The code point at `i`, a surrogate pair read as one; `i` moves past it.
+char32_t codePointAt(QStringView text, qsizetype& i);
+
 // The one comparison form of the clip filter: compatibility decomposition,
 // combining marks dropped, case folded, recomposed. "Café", "CAFE" and
 // "cafe" all become "cafe".

@@ -1,6 +1,7 @@
 #include "snippets/SnippetRenderer.h"
 
 #include "content/Graphemes.h"
+#include "platform/IcuText.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -14,23 +15,6 @@
 namespace pindra::SnippetRenderer {
 
 namespace {
-
-icu::Locale icuLocale(const QLocale& locale)
-{
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en_US_POSIX");
-    return icu::Locale(locale.name().toUtf8().constData());
-}
-
-icu::UnicodeString icuText(const QString& text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
-}
-
-QString qtText(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 QString format(icu::DateFormat* formatter, Date date, const Context& context)
 {
