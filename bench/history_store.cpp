@@ -15,6 +15,8 @@
 #include "platform/fake/ManualExecutor.h"
 #include "platform/fake/ManualScheduler.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
@@ -219,19 +221,6 @@ BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseR
 // Each iteration also runs the write (untimed), so keep the count small.
 BENCHMARK(BM_SaveMainThread)->Arg(10000)->Arg(100000)->Iterations(10)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps the mean time of each run, to relate them after the console output.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-        }
-    }
-    std::map<std::string, double> times; // milliseconds
-};
 
 } // namespace
 
@@ -239,21 +228,21 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    pindra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* size : {"10000", "100000"}) {
-        const auto floor = reporter.times.find(std::string("BM_Floor/") + size + "/real_time");
-        if (floor == reporter.times.end())
+        const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
+        if (floor <= 0)
             continue;
         for (const char* op : {"BM_Load", "BM_Save"}) {
-            const auto t = reporter.times.find(std::string(op) + "/" + size + "/real_time");
-            if (t != reporter.times.end())
-                std::printf("%s at %s clips: %.2fx the floor (%.1f ms vs %.1f ms)\n", op + 3, size,
-                            t->second / floor->second, t->second, floor->second);
+            const double t = reporter.time(std::string(op) + "/" + size + "/real_time");
+            if (t > 0)
+                std::printf("%s at %s clips: %.2fx the floor (%.1f ms vs %.1f ms)\n", op + 3, size, t / floor, t,
+                            floor);
         }
-        const auto main = reporter.times.find(std::string("BM_SaveMainThread/") + size + "/real_time");
-        if (main != reporter.times.end())
-            std::printf("Save blocks the main thread at %s clips: %.3f ms\n", size, main->second);
+        const double main = reporter.time(std::string("BM_SaveMainThread/") + size + "/real_time");
+        if (main > 0)
+            std::printf("Save blocks the main thread at %s clips: %.3f ms\n", size, main);
     }
     benchmark::Shutdown();
     return 0;

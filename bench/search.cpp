@@ -15,6 +15,8 @@
 #include "search/ClipMatching.h"
 #include "search/SearchQuery.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -219,35 +221,6 @@ BENCHMARK(BM_TypoQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_TypoFilterCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StrictQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the time of each run, to relate them after the console output:
-// with repetitions the median, else the mean of the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = ms;
-            else if (run.run_type == Run::RT_Iteration)
-                times[name] = ms;
-        }
-    }
-    double time(const std::string& name) const
-    {
-        const auto median = medians.find(name);
-        if (median != medians.end())
-            return median->second;
-        const auto single = times.find(name);
-        return single == times.end() ? -1 : single->second;
-    }
-    std::map<std::string, double> times;   // milliseconds
-    std::map<std::string, double> medians; // milliseconds
-};
 
 } // namespace
 
@@ -265,7 +238,7 @@ int main(int argc, char** argv)
     argc = kept;
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("search_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
-    RatioReporter reporter;
+    pindra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("Matching on up to %d threads\n", QThreadPool::globalInstance()->maxThreadCount());
     for (const char* size : {"10000", "100000"}) {
