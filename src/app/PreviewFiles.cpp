@@ -11,39 +11,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pindra {
 
-namespace {
-
-Error folderError(const QString& folder, int code, const QString& reason)
-{
-    return Error{QString::fromLatin1(kFileErrorDomain), code,
-                 QStringLiteral("Cannot use \"%1\" for previews: %2").arg(folder, reason)};
-}
-
-// Makes the folder with mode 0700 when missing; refuses a symbolic link,
-// anything but a folder and a folder of another user.
-Status ensurePrivateFolder(const QString& folder)
-{
-    const QByteArray encoded = QFile::encodeName(folder);
-    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return folderError(folder, errno, qt_error_string(errno));
-    struct stat info;
-    if (::lstat(encoded.constData(), &info) != 0)
-        return folderError(folder, errno, qt_error_string(errno));
-    if (!S_ISDIR(info.st_mode))
-        return folderError(folder, ENOTDIR, QStringLiteral("it is not a folder"));
-    if (info.st_uid != ::geteuid())
-        return folderError(folder, EPERM, QStringLiteral("it belongs to another user"));
-    if ((info.st_mode & 07777) != 0700 && ::chmod(encoded.constData(), 0700) != 0)
-        return folderError(folder, errno, qt_error_string(errno));
-    return {};
-}
-
-} // namespace
 
 PreviewFiles::PreviewFiles(AppPaths::EnvironmentReader environment)
     : m_environment(environment)
@@ -69,7 +39,8 @@ std::optional<QString> PreviewFiles::previewScratchFolder()
         if (m_fallbackFolder.isEmpty()) {
             QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/pindra-XXXXXX"));
             if (!::mkdtemp(pattern.data()))
-                return failed(folderError(QFile::decodeName(pattern), errno, qt_error_string(errno)));
+                return failed(Error{QString::fromLatin1(kFileErrorDomain), errno,
+                                    QStringLiteral("Cannot make a private folder: %1").arg(qt_error_string(errno))});
             m_fallbackFolder = QFile::decodeName(pattern);
         }
         base = m_fallbackFolder;

@@ -61,19 +61,12 @@ QString AppPaths::preferencesFile() const
     return configHome() + QStringLiteral("/Pindra/defaults.json");
 }
 
-Result<QString> AppPaths::runtimeDir() const
+Status ensurePrivateFolder(const QString& folder)
 {
-    QString folder;
-    if (const auto runtime = absolutePath(QStringLiteral("XDG_RUNTIME_DIR")))
-        folder = *runtime + QStringLiteral("/pindra");
-    else
-        folder = absolutePath(QStringLiteral("TMPDIR")).value_or(QStringLiteral("/tmp"))
-            + QStringLiteral("/pindra-") + QString::number(::geteuid());
-
     const QByteArray encoded = QFile::encodeName(folder);
     const auto failure = [&](int errorNumber, const QString& reason) {
         return Error{QString::fromLatin1(kFileErrorDomain), errorNumber,
-                     QStringLiteral("Cannot use \"%1\" as the private folder: %2").arg(folder, reason)};
+                     QStringLiteral("Cannot use \"%1\" as a private folder: %2").arg(folder, reason)};
     };
 
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
@@ -89,6 +82,19 @@ Result<QString> AppPaths::runtimeDir() const
         return failure(EPERM, QStringLiteral("it belongs to another user"));
     if ((info.st_mode & 07777) != 0700 && ::chmod(encoded.constData(), 0700) != 0)
         return failure(errno, qt_error_string(errno));
+    return {};
+}
+
+Result<QString> AppPaths::runtimeDir() const
+{
+    QString folder;
+    if (const auto runtime = absolutePath(QStringLiteral("XDG_RUNTIME_DIR")))
+        folder = *runtime + QStringLiteral("/pindra");
+    else
+        folder = absolutePath(QStringLiteral("TMPDIR")).value_or(QStringLiteral("/tmp"))
+            + QStringLiteral("/pindra-") + QString::number(::geteuid());
+    if (Status made = ensurePrivateFolder(folder); !made)
+        return made.error();
     return folder;
 }
 

@@ -11,6 +11,10 @@
 namespace pindra {
 
 // Where Pindra keeps its files, after the XDG base directory rules.
+// Makes the folder with mode 0700 when missing; an error when it is a
+// symbolic link, not a folder, or a folder of another user.
+Status ensurePrivateFolder(const QString& folder);
+
 class AppPaths {
 public:
     // Reads an environment variable; nullopt when unset.
