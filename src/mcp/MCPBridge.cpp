@@ -1,0 +1,233 @@
+#include "mcp/MCPBridge.h"
+
+#include "mcp/ToolCatalogue.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace pindra {
+
+namespace {
+
+const char kInstructions[] =
+    "Pindra is the user's clipboard history. Use search_clips to find something the user copied earlier. You can "
+    "also save a new clip, pin one, put one on a board or move one to Trash. The user approves every request in "
+    "Pindra, so ask only for what you need.";
+
+struct ClientLabel {
+    const char16_t* pattern;
+    const char16_t* label;
+};
+
+// Row order matters: "claude-code" before "claude".
+constexpr std::array<ClientLabel, 10> kClientLabels = {{
+    {u"claude-code", u"Claude Code"},
+    {u"claude", u"Claude"},
+    {u"cursor", u"Cursor"},
+    {u"windsurf", u"Windsurf"},
+    {u"zed", u"Zed"},
+    {u"codex", u"Codex"},
+    {u"chatgpt", u"ChatGPT"},
+    {u"raycast", u"Raycast"},
+    {u"vscode", u"VS Code"},
+    {u"copilot", u"GitHub Copilot"},
+}};
+
+rapidjson::Value textValue(const QString& text, rapidjson::Document::AllocatorType& allocator)
+{
+    const QByteArray bytes = text.toUtf8();
+    return rapidjson::Value(bytes.constData(), rapidjson::SizeType(bytes.size()), allocator);
+}
+
+QString textOf(const rapidjson::Value& value)
+{
+    return QString::fromUtf8(value.GetString(), value.GetStringLength());
+}
+
+const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
+{
+    if (!object.IsObject())
+        return nullptr;
+    const auto found = object.FindMember(name);
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+} // namespace
+
+MCPBridge::MCPBridge(LineSink output, MCPSocketClient& app, QString version)
+    : m_output(std::move(output)), m_app(app), m_version(version.isEmpty() ? kFallbackVersion : std::move(version))
+{
+}
+
+QString MCPBridge::displayNameForClient(const QString& name)
+{
+    const QString lowered = name.toLower();
+    for (const ClientLabel& row : kClientLabels) {
+        if (lowered.contains(QStringView(row.pattern)))
+            return QString::fromUtf16(row.label);
+    }
+    return name;
+}
+
+void MCPBridge::writeJSONLine(const rapidjson::Value& object)
+{
+    std::optional<QByteArray> line = encodeJSONLine(object);
+    if (!line)
+        return;
+    line->append('\n');
+    m_output(*line);
+}
+
+void MCPBridge::sendJSONRPCResponse(const rapidjson::Value& id, const rapidjson::Value& payload,
+                                    std::string_view member)
+{
+    rapidjson::Document response(rapidjson::kObjectType);
+    auto& allocator = response.GetAllocator();
+    response.AddMember("jsonrpc", "2.0", allocator);
+    response.AddMember("id", rapidjson::Value(id, allocator), allocator);
+    response.AddMember(rapidjson::Value(member.data(), rapidjson::SizeType(member.size()), allocator),
+                       rapidjson::Value(payload, allocator), allocator);
+    writeJSONLine(response);
+}
+
+void MCPBridge::handleJSONRPCRequest(const rapidjson::Value& request)
+{
+    if (!request.IsObject())
+        return;
+    const rapidjson::Value* id = member(request, "id");
+    // Without an id it is a notification: never answered.
+    if (!id)
+        return;
+    const rapidjson::Value* methodValue = member(request, "method");
+    const QString method = methodValue && methodValue->IsString() ? textOf(*methodValue) : QString();
+    static const rapidjson::Value kNoParameters(rapidjson::kObjectType);
+    const rapidjson::Value* paramsValue = member(request, "params");
+    const rapidjson::Value& params = paramsValue && paramsValue->IsObject() ? *paramsValue : kNoParameters;
+
+    if (method == u"initialize") {
+        answerInitialize(*id, params);
+    } else if (method == u"ping") {
+        sendJSONRPCResponse(*id, rapidjson::Value(rapidjson::kObjectType), "result");
+    } else if (method == u"tools/list") {
+        rapidjson::Document result(rapidjson::kObjectType);
+        result.AddMember("tools", rapidjson::Value(toolCatalogue(), result.GetAllocator()), result.GetAllocator());
+        sendJSONRPCResponse(*id, result, "result");
+    } else if (method == u"tools/call") {
+        answerToolCall(*id, params);
+    } else {
+        rapidjson::Document error(rapidjson::kObjectType);
+        auto& allocator = error.GetAllocator();
+        error.AddMember("code", kMethodNotFound, allocator);
+        error.AddMember("message", textValue(QStringLiteral("Method not found: ") + method, allocator), allocator);
+        sendJSONRPCResponse(*id, error, "error");
+    }
+}
+
+void MCPBridge::answerInitialize(const rapidjson::Value& id, const rapidjson::Value& params)
+{
+    if (const rapidjson::Value* clientInfo = member(params, "clientInfo")) {
+        const rapidjson::Value* name = member(*clientInfo, "name");
+        if (name && name->IsString() && name->GetStringLength() > 0)
+            m_clientLabel = displayNameForClient(textOf(*name));
+    }
+
+    rapidjson::Document result(rapidjson::kObjectType);
+    auto& allocator = result.GetAllocator();
+    const rapidjson::Value* protocolVersion = member(params, "protocolVersion");
+    result.AddMember("protocolVersion",
+                     protocolVersion && protocolVersion->IsString()
+                         ? rapidjson::Value(*protocolVersion, allocator)
+                         : textValue(kDefaultProtocolVersion, allocator),
+                     allocator);
+    rapidjson::Value tools(rapidjson::kObjectType);
+    tools.AddMember("listChanged", false, allocator);
+    rapidjson::Value capabilities(rapidjson::kObjectType);
+    capabilities.AddMember("tools", tools, allocator);
+    result.AddMember("capabilities", capabilities, allocator);
+    rapidjson::Value serverInfo(rapidjson::kObjectType);
+    serverInfo.AddMember("name", "pindra", allocator);
+    serverInfo.AddMember("title", "Pindra", allocator);
+    serverInfo.AddMember("version", textValue(m_version, allocator), allocator);
+    result.AddMember("serverInfo", serverInfo, allocator);
+    result.AddMember("instructions", rapidjson::StringRef(kInstructions), allocator);
+    sendJSONRPCResponse(id, result, "result");
+}
+
+void MCPBridge::answerToolCall(const rapidjson::Value& id, const rapidjson::Value& params)
+{
+    const rapidjson::Value* name = member(params, "name");
+    const QString tool = name && name->IsString() ? textOf(*name) : QString();
+    static const rapidjson::Value kNoArguments(rapidjson::kObjectType);
+    const rapidjson::Value* argumentsValue = member(params, "arguments");
+    const rapidjson::Value& arguments = argumentsValue && argumentsValue->IsObject() ? *argumentsValue : kNoArguments;
+
+    const MCPToolResult outcome = m_app.forwardToolCall(m_clientLabel, tool, arguments);
+
+    rapidjson::Document result(rapidjson::kObjectType);
+    auto& allocator = result.GetAllocator();
+    rapidjson::Value text(rapidjson::kObjectType);
+    text.AddMember("type", "text", allocator);
+    text.AddMember("text", textValue(outcome.text, allocator), allocator);
+    rapidjson::Value content(rapidjson::kArrayType);
+    content.PushBack(text, allocator);
+    result.AddMember("content", content, allocator);
+    result.AddMember("isError", !outcome.ok, allocator);
+    sendJSONRPCResponse(id, result, "result");
+}
+
+int runMcpBridge(int inputFD, MCPBridge& bridge)
+{
+    QByteArray pending;
+    const auto handleLine = [&](QByteArray line) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        bool blank = true;
+        for (char c : line) {
+            if (c != ' ' && c != '\t') {
+                blank = false;
+                break;
+            }
+        }
+        if (blank)
+            return;
+        if (const std::optional<rapidjson::Document> request = parseJSONObjectLine(line))
+            bridge.handleJSONRPCRequest(*request);
+    };
+
+    QByteArray chunk(kMCPReadChunk, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t count = ::read(inputFD, chunk.data(), size_t(chunk.size()));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        pending.append(chunk.constData(), count);
+        qsizetype start = 0;
+        qsizetype end;
+        while ((end = pending.indexOf('\n', start)) >= 0) {
+            handleLine(pending.mid(start, end - start));
+            start = end + 1;
+        }
+        pending.remove(0, start);
+    }
+    // The last line may lack its line feed.
+    if (!pending.isEmpty())
+        handleLine(pending);
+    return 0;
+}
+
+int runMcpBridge()
+{
+    // Replies bypass stdio; anything else written there still leaves line by line.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    MCPSocketClient app;
+    MCPBridge bridge([](const QByteArray& line) { writeAll(STDOUT_FILENO, line.constData(), line.size()); }, app,
+                     QCoreApplication::applicationVersion());
+    return runMcpBridge(STDIN_FILENO, bridge);
+}
+
+} // namespace pindra

@@ -1,0 +1,439 @@
+#include "mcp/MCPServer.h"
+
+#include "core/Json.h"
+#include "mcp/MCPSocketClient.h"
+#include "platform/Log.h"
+#include "platform/linux/DesktopEntryIndex.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pindra {
+
+namespace {
+
+MCPServer* sharedServer = nullptr;
+
+// Programs that desktop entries run to start something else: a process of
+// one of them says nothing about which application it belongs to.
+bool isLauncherProgram(const QString& program)
+{
+    static const QSet<QString> launchers = {
+        QStringLiteral("sh"),      QStringLiteral("bash"),    QStringLiteral("dash"),   QStringLiteral("zsh"),
+        QStringLiteral("fish"),    QStringLiteral("ksh"),     QStringLiteral("csh"),    QStringLiteral("tcsh"),
+        QStringLiteral("env"),     QStringLiteral("python"),  QStringLiteral("python3"), QStringLiteral("perl"),
+        QStringLiteral("ruby"),    QStringLiteral("node"),    QStringLiteral("java"),   QStringLiteral("flatpak"),
+        QStringLiteral("snap"),    QStringLiteral("xdg-open"), QStringLiteral("gio"),   QStringLiteral("systemd"),
+    };
+    return program.isEmpty() || launchers.contains(program);
+}
+
+// The program file name in argv[0] of a process.
+QString commandProgram(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray first = file.read(PATH_MAX).split('\0').value(0);
+    return QFileInfo(QFile::decodeName(first)).fileName();
+}
+
+std::optional<QString> entryNameFor(pid_t pid, const QString& executable, const DesktopEntryIndex& entries)
+{
+    QStringList programs{QFileInfo(executable).fileName()};
+    if (const QString command = commandProgram(pid); !command.isEmpty() && !programs.contains(command))
+        programs.append(command);
+    const DesktopEntry* hidden = nullptr;
+    for (const QString& program : programs) {
+        if (isLauncherProgram(program))
+            continue;
+        for (const DesktopEntry& entry : entries.entries()) {
+            if (entry.executable != program || entry.name.isEmpty())
+                continue;
+            if (!entry.noDisplay)
+                return entry.name;
+            if (!hidden)
+                hidden = &entry;
+        }
+    }
+    if (hidden)
+        return hidden->name;
+    return std::nullopt;
+}
+
+void writeAnswerText(rapidjson::Document& answer, bool ok, const QString& text)
+{
+    auto& allocator = answer.GetAllocator();
+    const QByteArray bytes = text.toUtf8();
+    answer.AddMember("ok", ok, allocator);
+    answer.AddMember(rapidjson::StringRef(ok ? "content" : "error"),
+                     rapidjson::Value(bytes.constData(), rapidjson::SizeType(bytes.size()), allocator), allocator);
+}
+
+QByteArray encodeAnswerLine(const rapidjson::Value& answer)
+{
+    return encodeJSONLine(answer).value_or(QByteArrayLiteral("{}"));
+}
+
+} // namespace
+
+struct MCPServer::Connection {
+    int fd = -1; // -1 once closed; guarded by the server's mutex
+    std::optional<QString> callingApp;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+// One request waiting for the main thread. `finish` takes the first result
+// only, so a late or repeated answer is harmless.
+struct MCPServer::PendingCall {
+    QSemaphore done;
+    std::mutex mutex;
+    bool finished = false;
+    MCPToolResult result{false, kMCPNoAnswer};
+
+    void finish(MCPToolResult value)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (finished)
+                return;
+            finished = true;
+            result = std::move(value);
+        }
+        done.release();
+    }
+};
+
+MCPServer::MCPServer(MCPToolCallHandler& handler, QObject* parent) : MCPServer(handler, Options{}, parent) {}
+
+MCPServer::MCPServer(MCPToolCallHandler& handler, Options options, QObject* parent)
+    : QObject(parent), m_handler(handler), m_options(std::move(options))
+{
+    if (!m_options.pause)
+        m_options.pause = &MCPSocketClient::sleepFor;
+}
+
+MCPServer::~MCPServer()
+{
+    if (sharedServer == this)
+        sharedServer = nullptr;
+    stopListening();
+
+    std::list<std::unique_ptr<Connection>> connections;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        for (const std::shared_ptr<PendingCall>& call : m_pendingCalls)
+            call->finish({false, kMCPNoAnswer});
+        for (const std::unique_ptr<Connection>& connection : m_connections) {
+            if (connection->fd >= 0)
+                ::shutdown(connection->fd, SHUT_RDWR);
+        }
+        connections.swap(m_connections);
+    }
+    for (const std::unique_ptr<Connection>& connection : connections)
+        connection->thread.join();
+}
+
+MCPServer* MCPServer::shared()
+{
+    return sharedServer;
+}
+
+void MCPServer::setShared(MCPServer* server)
+{
+    sharedServer = server;
+}
+
+bool MCPServer::startListening()
+{
+    if (m_listenFD.load() >= 0)
+        return true;
+    const QString& path = m_options.socketPath;
+    const std::optional<sockaddr_un> address = mcpSocketAddress(path);
+    if (!address) {
+        logError(QStringLiteral("MCP socket could not listen: no usable socket path"), QStringLiteral("\"%1\"").arg(path));
+        return false;
+    }
+    if (Status folder = ensurePrivateFolder(QFileInfo(path).absolutePath()); !folder) {
+        logError(QStringLiteral("MCP socket could not listen"), folder.error());
+        return false;
+    }
+
+    // A socket file that answers belongs to a running copy: removing it would
+    // cut that copy off from its bridges.
+    MCPSocketClient probe(MCPSocketClient::Options{path, {}, {}});
+    if (const int live = probe.connectToApp(); live >= 0) {
+        ::close(live);
+        logError(QStringLiteral("MCP socket could not listen: another copy of Pindra is listening on \"%1\"").arg(path));
+        return false;
+    }
+    const QByteArray encoded = QFile::encodeName(path);
+    ::unlink(encoded.constData());
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // The folder is private, so no other user reaches the socket before its
+    // mode is set.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 || ::listen(fd, 4) != 0) {
+        logError(QStringLiteral("MCP socket could not listen (errno %1)").arg(errno));
+        ::close(fd);
+        return false;
+    }
+    ::chmod(encoded.constData(), 0600);
+
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    m_listenFD.store(fd);
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void MCPServer::stopListening()
+{
+    const int fd = m_listenFD.exchange(-1);
+    if (fd < 0)
+        return;
+    // Closing alone does not wake an accept blocked on another thread.
+    ::shutdown(fd, SHUT_RDWR);
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    ::close(fd);
+    ::unlink(QFile::encodeName(m_options.socketPath).constData());
+}
+
+void MCPServer::acceptLoop()
+{
+    for (;;) {
+        const int listening = m_listenFD.load();
+        if (listening < 0)
+            return;
+        const int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (m_listenFD.load() < 0)
+                return;
+            // Out of descriptors and the like: retrying at once would spin.
+            if (errno != EINTR)
+                m_options.pause(kAcceptBackoff);
+            continue;
+        }
+        const std::optional<pid_t> peer = peerPIDIfSameApp(fd);
+        if (!peer) {
+            logError(QStringLiteral("MCP: rejected a connection from another program"));
+            ::close(fd);
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->callingApp = resolveCallingApp(*peer);
+        reapFinishedConnections();
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            ::close(fd);
+            return;
+        }
+        Connection& started = *connection;
+        m_connections.push_back(std::move(connection));
+        started.thread = std::thread([this, &started] { serveConnection(started); });
+    }
+}
+
+void MCPServer::reapFinishedConnections()
+{
+    std::list<std::unique_ptr<Connection>> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            auto next = std::next(it);
+            if ((*it)->finished.load())
+                finished.splice(finished.end(), m_connections, it);
+            it = next;
+        }
+    }
+    for (const std::unique_ptr<Connection>& connection : finished)
+        connection->thread.join();
+}
+
+std::optional<QString> MCPServer::resolveCallingApp(pid_t pid)
+{
+    if (m_options.callingApp)
+        return m_options.callingApp(pid);
+    if (!m_desktopEntries || m_desktopEntries->isStale())
+        m_desktopEntries = std::make_unique<DesktopEntryIndex>(DesktopEntryIndex::applicationFolders(),
+                                                               DesktopEntryIndex::messagesLanguage());
+    return callingAppName(pid, *m_desktopEntries);
+}
+
+void MCPServer::serveConnection(Connection& connection)
+{
+    const int fd = connection.fd;
+    QByteArray buffer(kMCPReadChunk, Qt::Uninitialized);
+    QByteArray pending;
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer.data(), size_t(buffer.size()));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        pending.append(buffer.constData(), count);
+        qsizetype start = 0;
+        qsizetype end;
+        while ((end = pending.indexOf('\n', start)) >= 0) {
+            QByteArray answer = handleRequestLine(pending.mid(start, end - start), connection.callingApp);
+            start = end + 1;
+            answer.append('\n');
+            // A peer that has gone makes this fail; its next read ends the
+            // connection.
+            writeAll(fd, answer.constData(), answer.size());
+        }
+        pending.remove(0, start);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        connection.fd = -1;
+    }
+    ::close(fd);
+    connection.finished.store(true);
+}
+
+QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optional<QString>& callingApp)
+{
+    const std::optional<rapidjson::Document> request = parseJSONObjectLine(line);
+    rapidjson::Document answer(rapidjson::kObjectType);
+    if (!request) {
+        writeAnswerText(answer, false, kMCPMalformedRequest);
+        return encodeAnswerLine(answer);
+    }
+
+    const auto text = [&](const char* name, const QString& fallback) {
+        const auto found = request->FindMember(name);
+        if (found == request->MemberEnd() || !found->value.IsString())
+            return fallback;
+        return QString::fromUtf8(found->value.GetString(), found->value.GetStringLength());
+    };
+    const QString label = clientLabel(text("client", kMCPDefaultClient), callingApp);
+    const QString tool = text("tool", QString());
+    QByteArray arguments = QByteArrayLiteral("{}");
+    if (const auto found = request->FindMember("arguments");
+        found != request->MemberEnd() && found->value.IsObject()) {
+        rapidjson::StringBuffer buffer;
+        JsonWriter writer(buffer);
+        if (found->value.Accept(writer))
+            arguments = json::toByteArray(buffer);
+    }
+
+    auto call = std::make_shared<PendingCall>();
+    bool stopping;
+    {
+        std::lock_guard lock(m_mutex);
+        stopping = m_stopping;
+        if (!stopping)
+            m_pendingCalls.insert(call);
+    }
+    if (!stopping) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, call, label, tool, arguments] {
+                m_handler.handleToolCall(label, tool, arguments,
+                                         [call](MCPToolResult result) { call->finish(std::move(result)); });
+            },
+            Qt::QueuedConnection);
+        call->done.acquire();
+        std::lock_guard lock(m_mutex);
+        m_pendingCalls.erase(call);
+    }
+
+    MCPToolResult result;
+    {
+        std::lock_guard lock(call->mutex);
+        result = call->result;
+    }
+    auto& allocator = answer.GetAllocator();
+    if (const auto id = request->FindMember("id"); id != request->MemberEnd())
+        answer.AddMember("id", rapidjson::Value(id->value, allocator), allocator);
+    else
+        answer.AddMember("id", 0, allocator);
+    writeAnswerText(answer, result.ok, result.text);
+    return encodeAnswerLine(answer);
+}
+
+QString MCPServer::clientLabel(const QString& client, const std::optional<QString>& callingApp)
+{
+    if (!callingApp)
+        return client;
+    const QString loweredClient = client.toLower();
+    const QString loweredApp = callingApp->toLower();
+    if (loweredClient == u"an ai app")
+        return *callingApp;
+    if (loweredClient.contains(loweredApp) || loweredApp.contains(loweredClient))
+        return *callingApp;
+    return client + QStringLiteral(" in ") + *callingApp;
+}
+
+std::optional<pid_t> MCPServer::peerPIDIfSameApp(int fd) const
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
+        return std::nullopt;
+    if (credentials.pid < 1 || credentials.uid != ::geteuid())
+        return std::nullopt;
+    const std::optional<QString> executable = executablePath(credentials.pid);
+    if (!executable || m_options.ownExecutable.isEmpty() || *executable != m_options.ownExecutable)
+        return std::nullopt;
+    return credentials.pid;
+}
+
+std::optional<QString> MCPServer::executablePath(pid_t pid)
+{
+    char resolved[PATH_MAX];
+    const QByteArray link = QByteArrayLiteral("/proc/") + QByteArray::number(pid) + QByteArrayLiteral("/exe");
+    if (pid < 1 || !::realpath(link.constData(), resolved))
+        return std::nullopt;
+    return QFile::decodeName(resolved);
+}
+
+std::optional<pid_t> MCPServer::parentProcess(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid < 1 || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // "pid (command) state ppid ...": the command may hold spaces and
+    // parentheses, so read after the last ")".
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    bool ok = false;
+    const pid_t parent = fields.size() > 1 ? pid_t(fields.at(1).toInt(&ok)) : 0;
+    return ok ? std::optional<pid_t>(parent) : std::nullopt;
+}
+
+std::optional<QString> MCPServer::callingAppName(pid_t pid, const DesktopEntryIndex& entries)
+{
+    pid_t current = pid;
+    for (int step = 0; step < kMaxAncestors; ++step) {
+        const std::optional<pid_t> parent = parentProcess(current);
+        if (!parent || *parent < 2)
+            return std::nullopt;
+        current = *parent;
+        if (const std::optional<QString> executable = executablePath(current)) {
+            if (std::optional<QString> name = entryNameFor(current, *executable, entries))
+                return name;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace pindra

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Paths.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <rapidjson/document.h>
+
+#include <chrono>
+#include <optional>
+
+#include <sys/un.h>
+
+namespace pindra {
+
+// The socket between the bridge (the executable started with "--mcp") and
+// the running application. One JSON object per line, compact, UTF-8.
+
+// "mcp.sock" in the store folder; "pindra-mcp.sock" in $XDG_RUNTIME_DIR when
+// that path is 100 bytes or longer. Empty when the store path is too long and
+// there is no runtime folder: the socket is never put in the shared /tmp.
+QString mcpSocketPath(const AppPaths::EnvironmentReader& environment = AppPaths::processEnvironment());
+
+// The address of `path`; none when the path does not fit whole (a cut path
+// would name another file).
+std::optional<sockaddr_un> mcpSocketAddress(const QString& path);
+
+// The canonical path of the running executable.
+QString ownExecutablePath();
+
+inline constexpr qsizetype kMCPReadChunk = 65536;
+inline constexpr int kMCPConnectAttempts = 40;
+inline constexpr std::chrono::milliseconds kMCPConnectPause{250};
+
+inline const QString kMCPDefaultClient = QStringLiteral("An AI app");
+inline const QString kMCPMalformedRequest = QStringLiteral("Malformed request.");
+inline const QString kMCPNoAnswer = QStringLiteral("Pindra didn't answer.");
+inline const QString kMCPNotRunning =
+    QStringLiteral("Pindra isn't running and couldn't be opened. Open Pindra and try again.");
+inline const QString kMCPCannotEncode = QStringLiteral("Couldn't encode the request.");
+inline const QString kMCPConnectionLost = QStringLiteral("Lost the connection to Pindra. Try again.");
+inline const QString kMCPDeclined = QStringLiteral("Pindra declined the request.");
+
+// `value` as compact JSON with a solidus written "\/"; none when it cannot be
+// written.
+std::optional<QByteArray> encodeJSONLine(const rapidjson::Value& value);
+
+// Parses one line; none unless it is valid UTF-8 JSON whose top level is an
+// object.
+std::optional<rapidjson::Document> parseJSONObjectLine(const QByteArray& line);
+
+// Writes every byte, going on after partial writes and interruptions; a
+// socket whose peer has gone gives false, never a broken-pipe signal.
+bool writeAll(int fd, const char* data, qsizetype size);
+
+} // namespace pindra
