@@ -16,7 +16,8 @@ public:
     // presses then do nothing.
     virtual bool isAvailable() const = 0;
     // Presses the modifiers, then the key, and lets go of them in reverse
-    // order. Keys: letters, Return, Tab, Space and the arrow keys.
+    // order. Keys: letters, digits, Return, Tab, Space, Backspace and the
+    // arrow keys.
     virtual void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) = 0;
 };
 

@@ -24,6 +24,7 @@ KeySym keySymFor(Qt::Key key)
     case Qt::Key_Enter: return XK_KP_Enter;
     case Qt::Key_Tab: return XK_Tab;
     case Qt::Key_Space: return XK_space;
+    case Qt::Key_Backspace: return XK_BackSpace;
     case Qt::Key_Left: return XK_Left;
     case Qt::Key_Right: return XK_Right;
     case Qt::Key_Up: return XK_Up;

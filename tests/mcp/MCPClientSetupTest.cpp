@@ -1,0 +1,353 @@
+#include "mcp/MCPClientSetup.h"
+
+#include "support/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <rapidjson/document.h>
+
+#include <gtest/gtest.h>
+
+namespace pindra {
+namespace {
+
+using test::contentsOf;
+using test::modeOf;
+using test::writePlain;
+using Connection = MCPClient::Connection;
+
+const QString kCommand = QStringLiteral("/opt/pindra/bin/pindra");
+
+const MCPClient& client(const char* id)
+{
+    for (const MCPClient& c : MCPClient::knownClients()) {
+        if (c.id == QLatin1StringView(id))
+            return c;
+    }
+    ADD_FAILURE() << "no client " << id;
+    return MCPClient::knownClients().last();
+}
+
+class MCPClientSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    MCPClientSetup setup(const QString& command = kCommand) const
+    {
+        return MCPClientSetup({home.path(), command, [this](const QString& id) { return installedIDs.contains(id); }});
+    }
+    QString path(const QString& relative) const { return QDir(home.path()).filePath(relative); }
+    void write(const QString& relative, const QByteArray& data)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path(relative)).path()));
+        writePlain(path(relative), data);
+    }
+    QByteArray read(const QString& relative) const { return contentsOf(path(relative)); }
+
+    QStringList installedNames() const
+    {
+        QStringList ids;
+        for (const MCPClient& c : setup().installedClients())
+            ids << c.id;
+        return ids;
+    }
+
+    QTemporaryDir home;
+    QSet<QString> installedIDs;
+};
+
+TEST_F(MCPClientSetupTest, KnownClientsUseTheLinuxConfigurationHomes)
+{
+    QStringList ids;
+    for (const MCPClient& c : MCPClient::knownClients())
+        ids << c.id;
+    EXPECT_EQ(ids, (QStringList{"claude", "claude-code", "codex", "cursor", "vscode", "antigravity", "windsurf", "zed", "other"}));
+    EXPECT_EQ(client("claude").configPaths, QStringList{".config/Claude/claude_desktop_config.json"});
+    EXPECT_EQ(client("vscode").configPaths, QStringList{".config/Code/User/mcp.json"});
+    EXPECT_EQ(client("vscode").format, MCPClient::Format::json("servers", true));
+    EXPECT_EQ(client("zed").format, MCPClient::Format::json("context_servers", false));
+    EXPECT_EQ(setup().configURLs(client("antigravity")),
+              (QStringList{path(".gemini/antigravity/mcp_config.json"), path(".gemini/config/mcp_config.json")}));
+}
+
+TEST_F(MCPClientSetupTest, InstalledClientsComeFromApplicationsAndMarkers)
+{
+    EXPECT_EQ(installedNames(), QStringList{"other"});
+
+    write(".claude.json", "{}");
+    EXPECT_EQ(installedNames(), (QStringList{"claude-code", "other"}));
+
+    ASSERT_TRUE(QDir().mkpath(path(".codex")));
+    installedIDs = {QStringLiteral("code-insiders"), QStringLiteral("dev.zed.Zed")};
+    EXPECT_EQ(installedNames(), (QStringList{"claude-code", "codex", "vscode", "zed", "other"}));
+    EXPECT_EQ(setup().findInstalledClient(client("vscode")), QStringLiteral("code-insiders"));
+    EXPECT_EQ(setup().findInstalledClient(client("codex")), std::nullopt);
+}
+
+TEST_F(MCPClientSetupTest, SnippetsForEveryFormat)
+{
+    const MCPClientSetup s = setup();
+    EXPECT_EQ(s.configSnippet(client("cursor")), QStringLiteral("{\n  \"mcpServers\": {\n    \"pindra\": {\n"
+                                                                "      \"command\": \"/opt/pindra/bin/pindra\",\n"
+                                                                "      \"args\": [\"--mcp\"]\n    }\n  }\n}"));
+    EXPECT_EQ(s.configSnippet(client("vscode")), QStringLiteral("{\n  \"servers\": {\n    \"pindra\": {\n"
+                                                                "      \"type\": \"stdio\",\n"
+                                                                "      \"command\": \"/opt/pindra/bin/pindra\",\n"
+                                                                "      \"args\": [\"--mcp\"]\n    }\n  }\n}"));
+    EXPECT_EQ(s.configSnippet(client("codex")),
+              QStringLiteral("[mcp_servers.pindra]\ncommand = \"/opt/pindra/bin/pindra\"\nargs = [\"--mcp\"]"));
+    EXPECT_EQ(s.configSnippet(client("claude-code")),
+              QStringLiteral("claude mcp add pindra --scope user -- \"/opt/pindra/bin/pindra\" --mcp"));
+    EXPECT_EQ(s.configSnippet(client("other")), QStringLiteral("\"/opt/pindra/bin/pindra\" --mcp"));
+}
+
+// Paths that would break the configuration or the command line if written
+// as they are.
+class MCPClientEscapingTest : public MCPClientSetupTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MCPClientEscapingTest, PathsSurviveEveryFormat)
+{
+    const QString command = QString::fromUtf8(GetParam());
+    const MCPClientSetup s = setup(command);
+
+    rapidjson::Document snippet;
+    const QByteArray json = s.configSnippet(client("vscode")).toUtf8();
+    snippet.Parse(json.constData(), json.size());
+    ASSERT_FALSE(snippet.HasParseError()) << json.constData();
+    EXPECT_EQ(QString::fromUtf8(snippet["servers"]["pindra"]["command"].GetString()), command);
+    EXPECT_EQ(MCPClientSetup::codexTOMLCommand(s.configSnippet(client("codex"))), command);
+
+    for (const char* id : {"cursor", "vscode", "codex"}) {
+        EXPECT_EQ(s.addServer(client(id)).left(7), QStringLiteral("Added. ")) << id;
+        EXPECT_EQ(s.connectionStatus(client(id)), Connection::connected) << id;
+    }
+    // The TOML entry is one table of three lines whatever the path holds.
+    EXPECT_EQ(read(".codex/config.toml").count('\n'), 4);
+
+    // In the shell command nothing of the path expands.
+    const QString shell = s.configSnippet(client("other"));
+    for (const QChar special : {u'$', u'`', u'"'}) {
+        const qsizetype count = command.count(special);
+        EXPECT_EQ(shell.count(QString(u'\\') + special), count) << shell.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MCPClientEscapingTest,
+                         ::testing::Values("/home/a \"quoted\"/pindra", "C:\\odd\\path\\pindra", "/home/new\nline/pindra",
+                                           "/home/tab\there/$(id)/`x`/pindra", "/home/ünï/pindra"));
+
+TEST_F(MCPClientSetupTest, AddingToAMissingFileCreatesItsFolder)
+{
+    EXPECT_EQ(setup().addServer(client("cursor")),
+              QStringLiteral("Added. Then reopen Cursor and turn on Pindra under Settings → MCP."));
+    EXPECT_EQ(read(".cursor/mcp.json"), QByteArray("{\n  \"mcpServers\": {\n    \"pindra\": {\n      \"args\": [\n"
+                                                   "        \"--mcp\"\n      ],\n"
+                                                   "      \"command\": \"/opt/pindra/bin/pindra\"\n    }\n  }\n}"));
+    EXPECT_FALSE(QFile::exists(path(".cursor/mcp.json.backup")));
+    EXPECT_EQ(setup().connectionStatus(client("cursor")), Connection::connected);
+}
+
+TEST_F(MCPClientSetupTest, AddingKeepsOtherServersAndMembersAndBacksUp)
+{
+    const QByteArray before = R"({"zeta": 1, "mcpServers": {"other": {"command": "/bin/other", "url": "http://x/y"},
+        "pindra": {"command": "/old/pindra", "env": {"A": "1"}}}, "alpha": [{"b": 2, "a": 1}], "name": "ü"})";
+    write(".config/Claude/claude_desktop_config.json", before);
+    EXPECT_EQ(setup().addServer(client("claude")),
+              QStringLiteral("Added. Then quit and reopen Claude. Pindra shows up in its tools."));
+    EXPECT_EQ(read(".config/Claude/claude_desktop_config.json.backup"), before);
+    EXPECT_EQ(read(".config/Claude/claude_desktop_config.json"),
+              QByteArray("{\n  \"alpha\": [\n    {\n      \"a\": 1,\n      \"b\": 2\n    }\n  ],\n"
+                         "  \"mcpServers\": {\n    \"other\": {\n      \"command\": \"/bin/other\",\n"
+                         "      \"url\": \"http://x/y\"\n    },\n    \"pindra\": {\n      \"args\": [\n"
+                         "        \"--mcp\"\n      ],\n      \"command\": \"/opt/pindra/bin/pindra\"\n    }\n  },\n"
+                         "  \"name\": \"ü\",\n  \"zeta\": 1\n}"));
+}
+
+TEST_F(MCPClientSetupTest, OnlyVSCodeEntriesCarryTheStdioType)
+{
+    for (const MCPClient& c : MCPClient::knownClients()) {
+        if (c.format.kind != MCPClient::Format::Kind::json)
+            continue;
+        ASSERT_EQ(setup().addServer(c).left(7), QStringLiteral("Added. "));
+        rapidjson::Document document;
+        const QByteArray bytes = read(c.configPaths.first());
+        document.Parse(bytes.constData(), bytes.size());
+        const auto& entry = document[c.format.key.toUtf8().constData()]["pindra"];
+        EXPECT_EQ(entry.HasMember("type"), c.id == QStringLiteral("vscode")) << c.id.toStdString();
+    }
+}
+
+TEST_F(MCPClientSetupTest, AServersMemberThatIsNoObjectIsReplaced)
+{
+    write(".cursor/mcp.json", R"({"mcpServers": ["x"], "keep": true})");
+    EXPECT_EQ(setup().addServer(client("cursor")).left(7), QStringLiteral("Added. "));
+    rapidjson::Document document;
+    const QByteArray bytes = read(".cursor/mcp.json");
+    document.Parse(bytes.constData(), bytes.size());
+    EXPECT_TRUE(document["keep"].GetBool());
+    EXPECT_EQ(document["mcpServers"].MemberCount(), 1u);
+    EXPECT_EQ(read(".cursor/mcp.json.backup"), QByteArray(R"({"mcpServers": ["x"], "keep": true})"));
+}
+
+// Files that are there but cannot be used are reported and never replaced.
+struct UnusableCase {
+    const char* name;
+    const char* client;
+    const char* file;
+    QByteArray contents; // empty: a folder stands where the file should be
+    const char* message;
+};
+
+class MCPClientUnusableTest : public MCPClientSetupTest, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(MCPClientUnusableTest, FileIsLeftAlone)
+{
+    const UnusableCase& c = GetParam();
+    if (c.contents.isEmpty())
+        ASSERT_TRUE(QDir().mkpath(path(c.file)));
+    else
+        write(c.file, c.contents);
+    EXPECT_EQ(setup().addServer(client(c.client)), QString::fromUtf8(c.message));
+    if (c.contents.isEmpty())
+        EXPECT_TRUE(QFileInfo(path(c.file)).isDir());
+    else
+        EXPECT_EQ(read(c.file), c.contents);
+    EXPECT_EQ(setup().connectionStatus(client(c.client)), Connection::notConnected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MCPClientUnusableTest,
+    ::testing::Values(
+        UnusableCase{"comments", "zed", ".config/zed/settings.json", "// mine\n{\"theme\": \"One\"}",
+                     "Couldn't read settings.json (it may contain comments). Use “Set it up by hand”."},
+        UnusableCase{"trailingComma", "windsurf", ".codeium/windsurf/mcp_config.json", "{\"a\": 1,}",
+                     "Couldn't read mcp_config.json (it may contain comments). Use “Set it up by hand”."},
+        UnusableCase{"notAnObject", "cursor", ".cursor/mcp.json", "[1, 2]",
+                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+        UnusableCase{"badUtf8Json", "cursor", ".cursor/mcp.json", "{\"a\": \"\xff\"}",
+                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+        UnusableCase{"badUtf8Toml", "codex", ".codex/config.toml", "model = \"\xff\"\n",
+                     "Couldn't read config.toml (it may contain comments). Use “Set it up by hand”."},
+        UnusableCase{"unreadableJson", "cursor", ".cursor/mcp.json", {},
+                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+        UnusableCase{"unreadableToml", "codex", ".codex/config.toml", {},
+                     "Couldn't read config.toml (it may contain comments). Use “Set it up by hand”."}),
+    [](const ::testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MCPClientSetupTest, AFailedWriteIsReported)
+{
+    write(".cursor", "a file where the folder belongs");
+    EXPECT_EQ(setup().addServer(client("cursor")), QStringLiteral("Couldn't write mcp.json. Use “Set it up by hand”."));
+    EXPECT_EQ(read(".cursor"), QByteArray("a file where the folder belongs"));
+}
+
+TEST_F(MCPClientSetupTest, CodexTableIsReplacedAndTheRestKept)
+{
+    write(".codex/config.toml", "# my settings\nmodel = \"o3\"\n\n[mcp_servers.pindra]\ncommand = \"/old\"\n"
+                                "args = [\"--mcp\"]\n[mcp_servers.pindra.env]\nKEY = \"v\"\n\n[other]\nx = 1");
+    EXPECT_EQ(setup().addServer(client("codex")),
+              QStringLiteral("Added. Then restart Codex, in the ChatGPT app or in Terminal."));
+    EXPECT_EQ(read(".codex/config.toml"),
+              QByteArray("# my settings\nmodel = \"o3\"\n\n\n[mcp_servers.pindra.env]\nKEY = \"v\"\n\n[other]\nx = 1\n"
+                         "\n[mcp_servers.pindra]\ncommand = \"/opt/pindra/bin/pindra\"\nargs = [\"--mcp\"]\n"));
+    EXPECT_EQ(modeOf(path(".codex/config.toml")) & 0777, modeOf(path(".codex/config.toml.backup")) & 0777);
+    EXPECT_EQ(setup().connectionStatus(client("codex")), Connection::connected);
+}
+
+TEST_F(MCPClientSetupTest, CodexMissingFileGetsTheTableAfterABlankLine)
+{
+    EXPECT_EQ(setup().addServer(client("codex")).left(7), QStringLiteral("Added. "));
+    EXPECT_EQ(read(".codex/config.toml"),
+              QByteArray("\n[mcp_servers.pindra]\ncommand = \"/opt/pindra/bin/pindra\"\nargs = [\"--mcp\"]\n"));
+}
+
+TEST_F(MCPClientSetupTest, AntigravityWritesBothFilesAndReadsTheFirst)
+{
+    EXPECT_EQ(setup().addServer(client("antigravity")).left(7), QStringLiteral("Added. "));
+    EXPECT_TRUE(QFile::exists(path(".gemini/antigravity/mcp_config.json")));
+    EXPECT_TRUE(QFile::exists(path(".gemini/config/mcp_config.json")));
+    QFile::remove(path(".gemini/config/mcp_config.json"));
+    EXPECT_EQ(setup().connectionStatus(client("antigravity")), Connection::connected);
+}
+
+TEST_F(MCPClientSetupTest, CommandAndManualClientsWriteNothing)
+{
+    EXPECT_EQ(setup().addServer(client("claude-code")),
+              QStringLiteral("Added. Run it once in Terminal. Claude Code picks it up in new sessions."));
+    EXPECT_FALSE(QFile::exists(path(".claude.json")));
+    EXPECT_EQ(setup().addServer(client("other")),
+              QStringLiteral("Added. Add a local (stdio) MCP server that runs this command."));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+}
+
+struct StatusCase {
+    const char* name;
+    const char* client;
+    const char* file;
+    std::optional<QByteArray> contents;
+    Connection expected;
+};
+
+class MCPClientStatusTest : public MCPClientSetupTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(MCPClientStatusTest, StateFromTheFirstFile)
+{
+    const StatusCase& c = GetParam();
+    if (c.contents)
+        write(c.file, *c.contents);
+    EXPECT_EQ(setup().connectionStatus(client(c.client)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, MCPClientStatusTest,
+    ::testing::Values(
+        StatusCase{"samePath", "cursor", ".cursor/mcp.json",
+                   R"({"mcpServers": {"pindra": {"command": "/opt/pindra/bin/pindra"}}})", Connection::connected},
+        StatusCase{"otherPath", "cursor", ".cursor/mcp.json",
+                   R"({"mcpServers": {"pindra": {"command": "/usr/bin/pindra"}}})", Connection::outdated},
+        StatusCase{"emptyFile", "cursor", ".cursor/mcp.json", "", Connection::notConnected},
+        StatusCase{"missingFile", "cursor", ".cursor/mcp.json", std::nullopt, Connection::notConnected},
+        StatusCase{"commandNotText", "zed", ".config/zed/settings.json",
+                   R"({"context_servers": {"pindra": {"command": ["x"]}}})", Connection::notConnected},
+        StatusCase{"wrongKey", "vscode", ".config/Code/User/mcp.json",
+                   R"({"mcpServers": {"pindra": {"command": "/opt/pindra/bin/pindra"}}})", Connection::notConnected},
+        StatusCase{"claudeCodeServers", "claude-code", ".claude.json",
+                   R"({"projects": {}, "mcpServers": {"pindra": {"command": "/opt/pindra/bin/pindra"}}})",
+                   Connection::connected},
+        StatusCase{"codexOutdated", "codex", ".codex/config.toml", "[mcp_servers.pindra]\ncommand = \"/old\"\n",
+                   Connection::outdated},
+        StatusCase{"codexWithoutTable", "codex", ".codex/config.toml", "model = \"o3\"\n", Connection::notConnected},
+        StatusCase{"manual", "other", "", std::nullopt, Connection::unknown}),
+    [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+TEST(MCPClientTOMLTest, CommandOfTheServerTable)
+{
+    const struct {
+        const char* toml;
+        std::optional<QString> command;
+    } cases[] = {
+        {"[mcp_servers.pindra]\ncommand = \"/a/b\"\nargs = [\"--mcp\"]", QStringLiteral("/a/b")},
+        {"x = 1\n[mcp_servers.pindra]\n\n  \tcommand=\"/a b\"  \n", QStringLiteral("/a b")},
+        {"[mcp_servers.pindra]\nargs = []\n[other]\ncommand = \"/not/this\"", std::nullopt},
+        {"[mcp_servers.other]\ncommand = \"/a\"", std::nullopt},
+        {"[mcp_servers.pindra]\ncommand = '/lit\\eral'", QStringLiteral("/lit\\eral")},
+        {"[mcp_servers.pindra]\ncommand = \"/q\\\"uote\\\\d\\n\\u00fc\" # note", QStringLiteral("/q\"uote\\d\nü")},
+        {"[mcp_servers.pindra]\ncommand = /bare\"", QStringLiteral("/bare")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MCPClientSetup::codexTOMLCommand(QString::fromUtf8(c.toml)), c.command) << c.toml;
+}
+
+TEST(MCPClientEnvironmentTest, CommandIsThisExecutable)
+{
+    const MCPClientSetup::Environment env = MCPClientSetup::Environment::current();
+    EXPECT_EQ(env.serverCommandPath, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(env.serverCommandPath).isAbsolute());
+    EXPECT_EQ(env.homeFolder, QDir::homePath());
+}
+
+} // namespace
+} // namespace pindra
