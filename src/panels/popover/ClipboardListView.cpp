@@ -195,6 +195,8 @@ ClipboardListView::ClipboardListView(ClipboardManager& manager, Callbacks callba
     m_rowsLayout->setSpacing(2);
     m_rowsLayout->addStretch(1);
     m_list->setWidget(m_rowsContainer);
+    // The panel's surface shows through; the scroll area would fill it.
+    m_rowsContainer->setAutoFillBackground(false);
     m_list->installEventFilter(this);
     m_emptyHolder = new QWidget;
     new QVBoxLayout(m_emptyHolder);
