@@ -1,0 +1,603 @@
+#include "panels/popover/ClipboardItemRow.h"
+
+#include "content/ColorParsing.h"
+#include "content/Graphemes.h"
+#include "content/views/LinkPreviewThumbnail.h"
+#include "core/ClipClassification.h"
+#include "core/ClipboardManager.h"
+#include "core/PrivacySettings.h"
+#include "platform/Clock.h"
+#include "platform/Pasteboard.h"
+#include "platform/Preferences.h"
+#include "platform/Scheduler.h"
+#include "platform/Sounds.h"
+#include "search/views/SearchViewModel.h"
+#include "ui/ClipImage.h"
+#include "ui/DSPanel.h"
+#include "ui/Formatters.h"
+#include "ui/IconRegistry.h"
+#include "ui/KeyGlyphs.h"
+#include "ui/Painting.h"
+#include "ui/SensitiveMask.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDrag>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pindra {
+
+namespace {
+
+constexpr int kTileSide = 30;
+constexpr qreal kTileRadius = 8;
+constexpr int kThumbnailPixels = 64;
+constexpr qsizetype kImageTextLimit = 45;
+constexpr qsizetype kTextLimit = 50;
+
+// The first `limit` characters and "..." once the text has more than that.
+QString cut(const QString& text, qsizetype limit)
+{
+    return hasMoreGraphemesThan(text, limit) ? leadingGraphemes(text, limit) + QStringLiteral("...") : text;
+}
+
+QString oneLine(const QString& text)
+{
+    QString line = text.trimmed();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+// A media name the store itself gave: never a path or an address.
+bool isLocalMediaName(const std::optional<QString>& name)
+{
+    return name && !name->isEmpty() && !name->contains(QLatin1Char('/'));
+}
+
+// The kind tile: a tinted symbol on a rounded square of its tint.
+class SymbolTile : public QWidget {
+public:
+    SymbolTile(const QString& symbol, const std::optional<Color>& tint, QWidget* parent = nullptr)
+        : QWidget(parent), m_symbol(symbol), m_tint(tint)
+    {
+        setFixedSize(kTileSide, kTileSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const Color fill = m_tint ? m_tint->opacity(0.12) : Color::dsHoverFill();
+        painter.fillPath(continuousRoundedRect(box, kTileRadius), fill.resolved(this));
+        const qreal side = IconRegistry::sideForPointSize(11);
+        const QRectF symbolBox(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        const Color ink = m_tint ? *m_tint : Color::secondaryLabelColor();
+        IconRegistry::paint(painter, symbolBox, m_symbol, ink.resolved(this));
+    }
+
+private:
+    QString m_symbol;
+    std::optional<Color> m_tint;
+};
+
+// A picture filling the tile, or a colour swatch with a faint border.
+class PictureTile : public QWidget {
+public:
+    PictureTile(const QImage& image, const QColor& swatch, bool clipped, QWidget* parent = nullptr)
+        : QWidget(parent), m_image(image), m_swatch(swatch), m_clipped(clipped)
+    {
+        setFixedSize(kTileSide, kTileSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF box(rect());
+        const QPainterPath shape = continuousRoundedRect(box, kTileRadius);
+        if (m_image.isNull()) {
+            painter.fillPath(shape, m_swatch);
+            painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.1f), 1));
+            painter.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius - 0.5));
+            return;
+        }
+        if (m_clipped) {
+            painter.setClipPath(shape);
+            painter.drawImage(contentRect(m_image.size(), box, ContentMode::fill), m_image);
+        } else {
+            painter.drawImage(contentRect(m_image.size(), box, ContentMode::fit), m_image);
+        }
+    }
+
+private:
+    QImage m_image;
+    QColor m_swatch;
+    bool m_clipped;
+};
+
+// A symbol in a colour at a point size.
+class SymbolMark : public QWidget {
+public:
+    SymbolMark(const QString& symbol, qreal pointSize, const Color& tint, QWidget* parent = nullptr)
+        : QWidget(parent), m_symbol(symbol), m_tint(tint)
+    {
+        const int side = int(std::ceil(IconRegistry::sideForPointSize(pointSize)));
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        IconRegistry::paint(painter, QRectF(rect()), m_symbol, m_tint.resolved(this));
+    }
+
+private:
+    QString m_symbol;
+    Color m_tint;
+};
+
+// The small accent button that copies an image's recognised text.
+class CopyTextButton : public QAbstractButton {
+public:
+    explicit CopyTextButton(QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setText(QStringLiteral("Copy Text"));
+        setToolTip(QStringLiteral("Copy recognized text inside image (OCR)"));
+        setCursor(Qt::ArrowCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(systemFont(10, QFont::DemiBold));
+        const qreal symbol = IconRegistry::sideForPointSize(10);
+        const qreal width = 5 + symbol + 3 + metrics.horizontalAdvance(text()) + 5;
+        const qreal height = 2 + qMax(symbol, metrics.height()) + 2;
+        return {int(std::ceil(width)), int(std::ceil(height))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const Color accent = Color::dsAccent();
+        painter.fillPath(continuousRoundedRect(box, 4), accent.opacity(0.12).resolved(this));
+        painter.setPen(QPen(accent.opacity(0.25).resolved(this), 0.6));
+        painter.drawPath(continuousRoundedRect(box.adjusted(0.3, 0.3, -0.3, -0.3), 4));
+        const qreal symbol = IconRegistry::sideForPointSize(10);
+        IconRegistry::paint(painter, QRectF(5, (box.height() - symbol) / 2, symbol, symbol),
+                            QStringLiteral("text.viewfinder"), accent.resolved(this));
+        painter.setFont(systemFont(10, QFont::DemiBold));
+        painter.setPen(accent.resolved(this));
+        painter.drawText(QRectF(5 + symbol + 3, 0, box.width(), box.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         text());
+    }
+};
+
+QWidget* makeTile(const RowTile& tile)
+{
+    switch (tile.kind) {
+    case RowTile::Kind::symbol:
+        return new SymbolTile(tile.symbol, tile.tint);
+    case RowTile::Kind::thumbnail:
+        return new PictureTile(tile.image, {}, true);
+    case RowTile::Kind::colorSwatch:
+        return new PictureTile({}, tile.swatch, true);
+    case RowTile::Kind::link: {
+        auto* thumbnail = new LinkPreviewThumbnail(*tile.link, kTileRadius, true, tile.image, tile.icon);
+        thumbnail->setFixedSize(kTileSide, kTileSide);
+        return thumbnail;
+    }
+    case RowTile::Kind::fileIcon: {
+        const QIcon icon = QFileIconProvider().icon(QFileInfo(tile.filePath));
+        return new PictureTile(icon.pixmap(kTileSide * 2).toImage(), {}, false);
+    }
+    }
+    return new SymbolTile(QStringLiteral("text.alignleft"), std::nullopt);
+}
+
+} // namespace
+
+// MARK: presentation
+
+QString popoverPreviewText(const ClipboardItem& item)
+{
+    if (item.title)
+        return *item.title;
+    if (isEmailAddress(item.content))
+        return item.content.trimmed();
+    switch (item.type) {
+    case ClipboardType::link:
+        return item.linkTitle ? *item.linkTitle : item.content;
+    case ClipboardType::image: {
+        const QString text = item.extractedText ? item.extractedText->trimmed() : QString();
+        if (text.isEmpty())
+            return QStringLiteral("Captured Image");
+        QString line = text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return cut(line, kImageTextLimit);
+    }
+    case ClipboardType::color:
+        return colorLabel(item.content);
+    case ClipboardType::text:
+    case ClipboardType::code:
+    case ClipboardType::file:
+        break;
+    }
+    return cut(oneLine(item.content), kTextLimit);
+}
+
+RowTile rowTile(ClipboardManager& manager, const ClipboardItem& item)
+{
+    RowTile tile;
+    if (isEmailAddress(item.content)) {
+        tile.symbol = QStringLiteral("envelope");
+        tile.tint = Color::dsViolet();
+        return tile;
+    }
+    switch (item.type) {
+    case ClipboardType::text:
+        tile.symbol = QStringLiteral("text.alignleft");
+        return tile;
+    case ClipboardType::image:
+        tile.image = manager.thumbnail(item, kThumbnailPixels);
+        if (!tile.image.isNull()) {
+            tile.kind = RowTile::Kind::thumbnail;
+            return tile;
+        }
+        tile.symbol = QStringLiteral("photo");
+        return tile;
+    case ClipboardType::color: {
+        tile.kind = RowTile::Kind::colorSwatch;
+        const auto parsed = parseColor(item.content);
+        tile.swatch = parsed ? parsed->toQColor() : Color::gray().light();
+        return tile;
+    }
+    case ClipboardType::link:
+        tile.link = LinkPreview::fromURLString(item.content);
+        if (!tile.link) {
+            tile.symbol = QStringLiteral("link");
+            tile.tint = Color::dsAccent();
+            return tile;
+        }
+        tile.kind = RowTile::Kind::link;
+        if (isLocalMediaName(item.linkMetadataImageUrl))
+            tile.image = manager.mediaImage(*item.linkMetadataImageUrl);
+        if (isLocalMediaName(item.linkIconFileName))
+            tile.icon = manager.mediaImage(*item.linkIconFileName);
+        return tile;
+    case ClipboardType::code:
+        tile.symbol = QStringLiteral("chevron.left.forwardslash.chevron.right");
+        tile.tint = Color::dsIndigo();
+        return tile;
+    case ClipboardType::file: {
+        const QStringList paths = item.filePaths();
+        if (paths.size() == 1 && QFileInfo::exists(paths.first())) {
+            tile.kind = RowTile::Kind::fileIcon;
+            tile.filePath = paths.first();
+            return tile;
+        }
+        tile.symbol = QStringLiteral("folder");
+        tile.tint = Color::dsGreen();
+        return tile;
+    }
+    }
+    return tile;
+}
+
+std::optional<QString> recognizedTextToCopy(const ClipboardItem& item)
+{
+    if (item.type != ClipboardType::image || !item.extractedText)
+        return std::nullopt;
+    const QString text = item.extractedText->trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QString rowKeycapLabel(int number)
+{
+    return linuxShortcutText(QStringLiteral("\u2318") + QString::number(number));
+}
+
+RowDragPayload rowDragPayload(ClipboardManager& manager, const ClipboardItem& item, bool masked)
+{
+    RowDragPayload payload;
+    // A hidden clip must not leave the window by a drag either.
+    if (masked)
+        return payload;
+    if (item.type == ClipboardType::image) {
+        if (const auto path = manager.imageFileURL(item)) {
+            payload.fileURL = QUrl::fromLocalFile(*path);
+            return payload;
+        }
+    }
+    payload.text = item.content;
+    return payload;
+}
+
+// MARK: row text
+
+RowText::RowText(const QString& text, const QFont& font, const Color& color, QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+void RowText::setText(const QString& text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSize RowText::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+}
+
+QSize RowText::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void RowText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color.resolved(this));
+    const QString line = QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width());
+    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, line);
+}
+
+// MARK: row
+
+ClipboardItemRow::ClipboardItemRow(const ClipboardItem& item, ClipboardManager& manager,
+                                   std::optional<int> shortcutNumber, bool isSelected, std::function<void()> onCopied,
+                                   Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_manager(manager)
+    , m_shortcutNumber(shortcutNumber)
+    , m_isSelected(isSelected)
+    , m_onCopied(std::move(onCopied))
+    , m_services(services)
+{
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(8, 7, 8, 7);
+    m_layout->setSpacing(10);
+    rebuild();
+}
+
+void ClipboardItemRow::refresh(const ClipboardItem& item, std::optional<int> shortcutNumber, bool isSelected)
+{
+    const bool changed = !(item == m_item);
+    const bool marksChanged = shortcutNumber != m_shortcutNumber;
+    m_item = item;
+    m_shortcutNumber = shortcutNumber;
+    m_isSelected = isSelected;
+    if (changed)
+        rebuild();
+    else if (marksChanged)
+        rebuildAccessories();
+    QWidget::update();
+}
+
+void ClipboardItemRow::rebuild()
+{
+    while (QLayoutItem* child = m_layout->takeAt(0)) {
+        delete child->widget();
+        delete child;
+    }
+    m_tile = makeTile(rowTile(m_manager, m_item));
+    m_layout->addWidget(m_tile, 0, Qt::AlignVCenter);
+
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(2);
+    m_title = new RowText(previewText(), systemFont(13, QFont::Medium), Color::labelColor());
+    // Only the title is hidden while the clip is sensitive.
+    m_mask = new SensitiveMask(m_title, m_item, true, m_services.privacy);
+    m_mask->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    columnLayout->addWidget(m_mask);
+
+    m_sourceLine = new QWidget;
+    auto* sourceLayout = new QHBoxLayout(m_sourceLine);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
+    sourceLayout->setSpacing(4);
+    const QString age = formatRelativeTime(m_item.timestamp.toDateTime(), m_services.clock.now().toDateTime());
+    QString line = age;
+    if (m_item.sourceAppName) {
+        const QIcon icon = themeAppIcon(m_item.sourceAppBundleID, *m_item.sourceAppName);
+        QWidget* appIcon = nullptr;
+        if (!icon.isNull()) {
+            auto* picture = new PictureTile(icon.pixmap(22).toImage(), {}, false);
+            picture->setFixedSize(11, 11);
+            appIcon = picture;
+        } else {
+            appIcon = new SymbolMark(missingAppSymbol, 8, missingAppIconColor());
+        }
+        sourceLayout->addWidget(appIcon, 0, Qt::AlignVCenter);
+        line = *m_item.sourceAppName + QStringLiteral(" \u00B7 ") + age;
+    }
+    m_source = new RowText(line, systemFont(11), Color::tertiaryLabelColor());
+    sourceLayout->addWidget(m_source, 1);
+    columnLayout->addWidget(m_sourceLine);
+    m_layout->addWidget(column, 1);
+
+    m_accessories = new QWidget;
+    auto* accessoriesLayout = new QHBoxLayout(m_accessories);
+    accessoriesLayout->setContentsMargins(0, 0, 0, 0);
+    accessoriesLayout->setSpacing(6);
+    m_layout->addWidget(m_accessories, 0, Qt::AlignVCenter);
+    rebuildAccessories();
+}
+
+void ClipboardItemRow::rebuildAccessories()
+{
+    auto* layout = static_cast<QHBoxLayout*>(m_accessories->layout());
+    while (QLayoutItem* child = layout->takeAt(0)) {
+        delete child->widget();
+        delete child;
+    }
+    m_copyText = nullptr;
+    m_pin = nullptr;
+    m_keycap = nullptr;
+    m_check = nullptr;
+    if (const auto text = recognizedTextToCopy(m_item)) {
+        auto* button = new CopyTextButton;
+        const QString copied = *text;
+        connect(button, &QAbstractButton::clicked, this, [this, copied] { copyRecognizedText(copied); });
+        m_copyText = button;
+        layout->addWidget(button);
+    }
+    if (m_item.isPinned) {
+        m_pin = new SymbolMark(QStringLiteral("pin.fill"), 9, Color::dsAmber());
+        layout->addWidget(m_pin);
+    }
+    if (m_shortcutNumber) {
+        m_keycap = new DSKeycap(rowKeycapLabel(*m_shortcutNumber));
+        layout->addWidget(m_keycap);
+    }
+    if (m_isCopied) {
+        m_check = new SymbolMark(QStringLiteral("checkmark.circle.fill"), 12, Color::green());
+        layout->addWidget(m_check);
+    }
+    m_accessories->setVisible(layout->count() > 0);
+}
+
+Color ClipboardItemRow::backgroundFill() const
+{
+    if (m_isSelected)
+        return Color::dsAccentTint();
+    if (m_isHovering)
+        return Color::dsSubtleFill();
+    return Color::clear();
+}
+
+void ClipboardItemRow::copyItem()
+{
+    m_manager.copyToPasteboard(m_item, false);
+    setCopied(true);
+    if (m_onCopied)
+        m_onCopied();
+    scheduleCopiedReset();
+}
+
+void ClipboardItemRow::copyRecognizedText(const QString& text)
+{
+    // Straight to the clipboard, like a copy made in another application.
+    if (m_services.pasteboard) {
+        m_services.pasteboard->clearContents();
+        m_services.pasteboard->writeString(text);
+    }
+    if (m_services.sounds && SoundManager::isEnabled(m_services.preferences))
+        m_services.sounds->play(QStringLiteral("Purr"));
+    setCopied(true);
+    scheduleCopiedReset();
+}
+
+void ClipboardItemRow::setCopied(bool copied)
+{
+    if (m_isCopied == copied)
+        return;
+    m_isCopied = copied;
+    rebuildAccessories();
+}
+
+void ClipboardItemRow::scheduleCopiedReset()
+{
+    // Each copy schedules its own reset; earlier ones are not cancelled.
+    QPointer<ClipboardItemRow> row(this);
+    m_services.scheduler.schedule(kCopiedSeconds, [row] {
+        if (row)
+            row->setCopied(false);
+    });
+}
+
+void ClipboardItemRow::paintEvent(QPaintEvent*)
+{
+    const QColor fill = backgroundFill().resolved(this);
+    if (fill.alpha() == 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(QRectF(rect()), 8), fill);
+}
+
+void ClipboardItemRow::enterEvent(QEnterEvent*)
+{
+    m_isHovering = true;
+    QWidget::update();
+}
+
+void ClipboardItemRow::leaveEvent(QEvent*)
+{
+    m_isHovering = false;
+    QWidget::update();
+}
+
+void ClipboardItemRow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressPosition = event->position().toPoint();
+}
+
+void ClipboardItemRow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressPosition || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - *m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressPosition.reset();
+    startDrag();
+}
+
+void ClipboardItemRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool clicked = m_pressPosition && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressPosition.reset();
+    if (clicked)
+        copyItem();
+}
+
+void ClipboardItemRow::startDrag()
+{
+    const RowDragPayload payload = rowDragPayload(m_manager, m_item, m_services.privacy.shouldMask(m_item));
+    if (payload.isEmpty())
+        return;
+    auto* data = new QMimeData;
+    if (payload.fileURL)
+        data->setUrls({*payload.fileURL});
+    if (payload.text)
+        data->setText(*payload.text);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
+} // namespace pindra

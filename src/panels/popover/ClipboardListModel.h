@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/ClipboardItem.h"
+#include "search/SearchQuery.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace pindra {
+
+class ClipboardManager;
+class NotificationCenter;
+class Preferences;
+class Scheduler;
+
+// The keys of the popover's clip list; modifiers play no part.
+enum class PopoverKey { upArrow, downArrow, return_, escape };
+std::optional<PopoverKey> popoverKeyFromQtKey(int key);
+
+// The state of the menu-bar popover's clip list: the search, the filter
+// chips, the cached list of clips, the selection and the keys. The popover
+// never closes itself: it posts "ClosePopover" and its host closes it.
+class ClipboardListModel : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        Preferences& preferences;
+        Scheduler& scheduler;
+        NotificationCenter& notifications;
+    };
+
+    static constexpr auto kClosePopoverNotification = "ClosePopover";
+    static constexpr auto kThemeChangedNotification = "ThemeChanged";
+    static constexpr auto kThemeModeKey = "themeMode";
+    static constexpr double kCloseDelaySeconds = 0.1;
+
+    ClipboardListModel(ClipboardManager& manager, std::function<void()> onOpenDashboard, Services services,
+                       QObject* parent = nullptr);
+
+    // The chip titles, in order, and the token each puts into the query.
+    static const QStringList& filterOptions();
+    static std::optional<SearchToken> tokenForFilter(const QString& title);
+    // Kind and pinned tokens are the chips' business.
+    static bool isFilterToken(const SearchToken& token);
+
+    ClipboardManager& manager() const { return m_manager; }
+    int selectedIndex() const { return m_selectedIndex; }
+    const SearchQuery& query() const { return m_query; }
+    const QString& selectedFilter() const { return m_selectedFilter; }
+    bool isSearchFocused() const { return m_isSearchFocused; }
+    bool isFocused() const { return m_isFocused; }
+    const QString& themeMode() const { return m_themeMode; }
+    const std::optional<QList<ClipboardItem>>& cachedItems() const { return m_cachedItems; }
+
+    // Focus follows the user; the model never moves it.
+    void setSearchFocused(bool focused);
+    void setFocused(bool focused);
+
+    // The clips the list would show now: the visible history without the
+    // trash, narrowed by the query.
+    QList<ClipboardItem> filteredItems() const;
+    // The cached list once there is one.
+    QList<ClipboardItem> displayedItems() const;
+    // Up to four tokens for the word being typed, while the field has focus.
+    QList<SearchToken> suggestions() const;
+    // Capture is paused or off.
+    bool isOff() const;
+    // "dark", "light", or none to follow the desktop.
+    std::optional<QString> preferredAppearance() const;
+
+    // A new query from the field (typing, a removed chip): refreshes the
+    // list, absorbs typed filters, syncs the chips and selects the first row.
+    void setQuery(const SearchQuery& query);
+    void refreshCache();
+    void queryDidChange();
+    void syncFilterWithQuery();
+    // A tap on a chip: stores its title, then applies it.
+    void tapFilter(const QString& title);
+    void applySelectedFilter();
+    void pickSuggestion(const SearchToken& token);
+    void selectItem(int index);
+    void scheduleClose();
+    void openDashboardAndClose();
+    void reloadThemeMode();
+    void togglePause();
+
+    // The key tables of the search area and of the focused list; every key
+    // of a table is reported handled, whether or not it changed anything.
+    bool handleSearchAreaKey(PopoverKey key);
+    bool handleListKey(PopoverKey key);
+
+Q_SIGNALS:
+    // The list centres the selected row when it lies in the list.
+    void selectedIndexChanged(int index);
+    // The list goes back to its first row (after a change of the query).
+    void scrollToTopRequested();
+    void queryChanged(const SearchQuery& query);
+    void selectedFilterChanged(const QString& title);
+    void displayedItemsChanged();
+    void searchFocusChanged(bool focused);
+    void themeModeChanged(const QString& mode);
+    void monitoringStateChanged();
+
+private:
+    void setSelectedIndex(int index);
+    void assignQuery(const SearchQuery& query);
+    void storeChanged();
+    bool moveSelection(int delta);
+
+    ClipboardManager& m_manager;
+    std::function<void()> m_onOpenDashboard;
+    Services m_services;
+
+    int m_selectedIndex = 0;
+    SearchQuery m_query;
+    QString m_selectedFilter = QStringLiteral("All");
+    bool m_isFocused = false;
+    bool m_isSearchFocused = false;
+    QString m_themeMode;
+    std::optional<QList<ClipboardItem>> m_cachedItems;
+    bool m_inQueryChange = false;
+};
+
+} // namespace pindra

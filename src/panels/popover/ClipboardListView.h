@@ -1,0 +1,126 @@
+#pragma once
+
+#include "panels/popover/ClipboardItemRow.h"
+#include "panels/popover/ClipboardListModel.h"
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace pindra {
+
+class Clock;
+class ClipboardManager;
+class DSButton;
+class DSEmptyState;
+class DSFilterChips;
+class NotificationCenter;
+class Pasteboard;
+class Preferences;
+class PrivacySettings;
+class Scheduler;
+class SearchSuggestionBar;
+class SmartSearchField;
+class Sounds;
+
+// The content of the tray popover: a compact, searchable clip list whose
+// click or Return copies a clip back to the clipboard, with chips for the
+// common kinds and a footer to open the dashboard, pause capture and quit.
+// Made anew for every opening; it asks its host to close it by posting
+// "ClosePopover" on the notification centre.
+class ClipboardListView : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> onOpenDashboard;
+    };
+    struct Services {
+        Preferences& preferences;
+        Scheduler& scheduler;
+        // The centre "ClosePopover" is posted on and "ThemeChanged" heard from.
+        NotificationCenter& notifications;
+        PrivacySettings& privacy;
+        Clock& clock;
+        // The general clipboard for an image's recognised text.
+        Pasteboard* pasteboard = nullptr;
+        Sounds* sounds = nullptr;
+        // Ends the application; the event loop's quit when not given.
+        std::function<void()> quit = {};
+    };
+
+    // Rows are made as the list scrolls towards them, this many at a time.
+    static constexpr int kRowBatch = 40;
+    static constexpr int kWidth = 380;
+    static constexpr int kHeight = 480;
+
+    ClipboardListView(ClipboardManager& manager, Callbacks callbacks, Services services, QWidget* parent = nullptr);
+
+    ClipboardListModel& model() { return *m_model; }
+
+    // Parts, for tests and the gallery.
+    SmartSearchField* searchField() const { return m_searchField; }
+    SearchSuggestionBar* suggestionBar() const { return m_suggestionBar; }
+    DSFilterChips* filterChips() const { return m_chips; }
+    QScrollArea* list() const { return m_list; }
+    // The rows made so far, in list order.
+    QList<ClipboardItemRow*> rows() const { return m_rows; }
+    DSEmptyState* emptyState() const { return m_emptyState; }
+    bool isShowingEmptyState() const;
+    QString emptyStateTitle() const { return m_emptyTitle; }
+    QWidget* pausedBadge() const { return m_pausedBadge; }
+    QAbstractButton* dashboardButton() const { return m_dashboardButton; }
+    QAbstractButton* openButton() const { return m_openButton; }
+    QAbstractButton* pauseButton() const { return m_pauseButton; }
+    QAbstractButton* quitButton() const { return m_quitButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makeHeader();
+    QWidget* makeSearchSection();
+    QWidget* makeFooter();
+    void refreshRows();
+    void refreshSelection();
+    void refreshSuggestions();
+    void refreshPauseState();
+    void refreshEmptyState();
+    void applyTheme();
+    void centreRow(int index);
+    void scrollToTop();
+    void growRows(int needed);
+
+    ClipboardManager& m_manager;
+    Services m_services;
+    ClipboardListModel* m_model;
+    ClipboardItemRow::Services m_rowServices;
+    bool m_appeared = false;
+
+    SmartSearchField* m_searchField = nullptr;
+    SearchSuggestionBar* m_suggestionBar = nullptr;
+    DSFilterChips* m_chips = nullptr;
+    QStackedWidget* m_clipArea = nullptr;
+    QScrollArea* m_list = nullptr;
+    QWidget* m_rowsContainer = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QList<ClipboardItemRow*> m_rows;
+    int m_rowLimit = kRowBatch;
+    QWidget* m_emptyHolder = nullptr;
+    DSEmptyState* m_emptyState = nullptr;
+    QString m_emptyTitle;
+    QWidget* m_pausedBadge = nullptr;
+    QAbstractButton* m_dashboardButton = nullptr;
+    QAbstractButton* m_openButton = nullptr;
+    QAbstractButton* m_pauseButton = nullptr;
+    QAbstractButton* m_quitButton = nullptr;
+};
+
+} // namespace pindra

@@ -1,0 +1,265 @@
+#include "panels/popover/ClipboardListModel.h"
+
+#include "PopoverFixture.h"
+
+namespace pindra {
+namespace {
+
+using namespace pindra::test;
+
+class ClipboardListModelTest : public PopoverFixture {
+protected:
+    static QStringList texts(const QList<ClipboardItem>& items) { return contents(items); }
+
+    static SearchQuery typedText(const QString& text)
+    {
+        SearchQuery query;
+        query.text = text;
+        return query;
+    }
+};
+
+TEST_F(ClipboardListModelTest, ShowsTheVisibleHistoryWithoutTheTrash)
+{
+    ClipboardItem trashed = clip("trashed", 990);
+    trashed.isDeleted = true;
+    manager->setItems({clip("newest", 999), trashed, clip("older", 980)});
+    auto model = makeModel();
+    // Until the first appearance the list is computed on the fly.
+    EXPECT_FALSE(model->cachedItems());
+    EXPECT_EQ(texts(model->displayedItems()), (QStringList{"newest", "older"}));
+    model->refreshCache();
+    ASSERT_TRUE(model->cachedItems());
+    EXPECT_EQ(texts(*model->cachedItems()), (QStringList{"newest", "older"}));
+
+    model->setQuery(typedText("old"));
+    EXPECT_EQ(texts(model->displayedItems()), (QStringList{"older"}));
+}
+
+TEST_F(ClipboardListModelTest, FilterChipsPutAndRemoveTheirTokens)
+{
+    const QList<std::pair<QString, std::optional<SearchToken>>> table = {
+        {"All", std::nullopt},
+        {"Pinned", SearchToken::pinned()},
+        {"Text", SearchToken::type(ClipboardType::text)},
+        {"Images", SearchToken::type(ClipboardType::image)},
+        {"Links", SearchToken::type(ClipboardType::link)},
+        {"Code", SearchToken::type(ClipboardType::code)},
+        {"Colors", std::nullopt},
+    };
+    for (const auto& [title, token] : table)
+        EXPECT_EQ(ClipboardListModel::tokenForFilter(title), token) << title.toStdString();
+
+    auto model = makeModel();
+    SearchQuery query = typedText("hello ");
+    query.add(SearchToken::pinned());
+    query.add(SearchToken::type(ClipboardType::color));
+    query.add(SearchToken::tag("work"));
+    model->setQuery(query);
+    // Two filter tokens: no single chip stands for them.
+    EXPECT_EQ(model->selectedFilter(), "All");
+
+    model->tapFilter("Text");
+    EXPECT_EQ(model->selectedFilter(), "Text");
+    EXPECT_EQ(model->query().tokens, (QList<SearchToken>{SearchToken::tag("work"), SearchToken::type(ClipboardType::text)}));
+    EXPECT_EQ(model->query().text, "hello ");
+
+    model->tapFilter("All");
+    EXPECT_EQ(model->selectedFilter(), "All");
+    EXPECT_EQ(model->query().tokens, (QList<SearchToken>{SearchToken::tag("work")}));
+}
+
+TEST_F(ClipboardListModelTest, TypedFiltersBecomeTokensAndSyncTheChips)
+{
+    manager->setItems({typed(ClipboardType::image, "Image", 999), clip("words", 998)});
+    auto model = makeModel();
+    model->setQuery(typedText("type:image "));
+    EXPECT_EQ(model->query().tokens, (QList<SearchToken>{SearchToken::type(ClipboardType::image)}));
+    EXPECT_TRUE(model->query().text.trimmed().isEmpty());
+    EXPECT_EQ(model->selectedFilter(), "Images");
+    EXPECT_EQ(texts(model->displayedItems()), (QStringList{"Image"}));
+
+    // A kind without a chip gives a token, and the chips show "All".
+    model->setQuery(typedText("type:color "));
+    EXPECT_EQ(model->query().tokens, (QList<SearchToken>{SearchToken::type(ClipboardType::color)}));
+    EXPECT_EQ(model->selectedFilter(), "All");
+}
+
+TEST_F(ClipboardListModelTest, ChipWithoutMatchesEmptiesTheList)
+{
+    fill(3);
+    auto model = makeModel();
+    model->refreshCache();
+    model->tapFilter("Images");
+    EXPECT_FALSE(model->query().isEmpty());
+    EXPECT_TRUE(model->displayedItems().isEmpty());
+}
+
+TEST_F(ClipboardListModelTest, ArrowsStayInsideTheListAndEveryKeyIsHandled)
+{
+    fill(3);
+    auto model = makeModel();
+    model->refreshCache();
+    for (auto handle : {&ClipboardListModel::handleSearchAreaKey, &ClipboardListModel::handleListKey}) {
+        EXPECT_TRUE(((*model).*handle)(PopoverKey::upArrow));
+        EXPECT_EQ(model->selectedIndex(), 0);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(((*model).*handle)(PopoverKey::downArrow));
+        EXPECT_EQ(model->selectedIndex(), 2);
+        EXPECT_TRUE(((*model).*handle)(PopoverKey::upArrow));
+        EXPECT_EQ(model->selectedIndex(), 1);
+        EXPECT_TRUE(((*model).*handle)(PopoverKey::upArrow));
+    }
+    // Escape belongs to the list only.
+    EXPECT_FALSE(model->handleSearchAreaKey(PopoverKey::escape));
+    EXPECT_EQ(popoverKeyFromQtKey(Qt::Key_Enter), PopoverKey::return_);
+    EXPECT_EQ(popoverKeyFromQtKey(Qt::Key_Tab), std::nullopt);
+}
+
+TEST_F(ClipboardListModelTest, EmptyHistoryKeysChangeNothing)
+{
+    auto model = makeModel();
+    model->refreshCache();
+    for (PopoverKey key : {PopoverKey::downArrow, PopoverKey::upArrow, PopoverKey::return_}) {
+        EXPECT_TRUE(model->handleListKey(key));
+        EXPECT_TRUE(model->handleSearchAreaKey(key));
+    }
+    EXPECT_EQ(model->selectedIndex(), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(closeRequests(), 0);
+    EXPECT_FALSE(pasteboard.string());
+}
+
+TEST_F(ClipboardListModelTest, ReturnCopiesTheSelectedClipAndClosesShortlyAfter)
+{
+    fill(3);
+    auto model = makeModel();
+    model->refreshCache();
+    model->handleListKey(PopoverKey::downArrow);
+    EXPECT_TRUE(model->handleListKey(PopoverKey::return_));
+    EXPECT_EQ(pasteboard.string(), "clip 2");
+    EXPECT_EQ(manager->items().at(1).useCount, 1);
+    scheduler.advance(0.09);
+    EXPECT_EQ(closeRequests(), 0);
+    scheduler.advance(0.02);
+    EXPECT_EQ(closeRequests(), 1);
+}
+
+TEST_F(ClipboardListModelTest, EscapeAndTheDashboardCloseWithoutCopying)
+{
+    fill(2);
+    auto model = makeModel();
+    EXPECT_TRUE(model->handleListKey(PopoverKey::escape));
+    scheduler.advance(0.1);
+    EXPECT_EQ(closeRequests(), 1);
+    EXPECT_FALSE(pasteboard.string());
+
+    model->openDashboardAndClose();
+    // The dashboard opens at once, the popover closes a moment later.
+    EXPECT_EQ(dashboardOpenings, 1);
+    EXPECT_EQ(closeRequests(), 1);
+    scheduler.advance(0.1);
+    EXPECT_EQ(closeRequests(), 2);
+}
+
+TEST_F(ClipboardListModelTest, QueryChangeSelectsTheFirstRow)
+{
+    fill(5);
+    auto model = makeModel();
+    model->refreshCache();
+    model->handleListKey(PopoverKey::downArrow);
+    model->handleListKey(PopoverKey::downArrow);
+    ASSERT_EQ(model->selectedIndex(), 2);
+    model->setQuery(typedText("clip"));
+    EXPECT_EQ(model->selectedIndex(), 0);
+
+    model->handleListKey(PopoverKey::downArrow);
+    model->tapFilter("All");
+    EXPECT_EQ(model->selectedIndex(), 0);
+}
+
+// A deleted clip shortens the list under the selection: the selection moves
+// to the new last row instead of pointing past the end.
+TEST_F(ClipboardListModelTest, SelectionIsClampedWhenTheListShrinks)
+{
+    fill(4);
+    auto model = makeModel();
+    model->refreshCache();
+    for (int i = 0; i < 3; ++i)
+        model->handleListKey(PopoverKey::downArrow);
+    ASSERT_EQ(model->selectedIndex(), 3);
+
+    manager->deleteItem(manager->items().at(3).id);
+    manager->deleteItem(manager->items().at(2).id);
+    // The store's announcement has not arrived yet.
+    EXPECT_EQ(model->cachedItems()->size(), 4);
+    deliver();
+    EXPECT_EQ(model->cachedItems()->size(), 2);
+    EXPECT_EQ(model->selectedIndex(), 1);
+    model->handleListKey(PopoverKey::return_);
+    EXPECT_EQ(pasteboard.string(), "clip 2");
+
+    // A selection inside the shorter list stays where it is.
+    model->handleListKey(PopoverKey::upArrow);
+    manager->deleteItem(manager->items().at(1).id);
+    deliver();
+    EXPECT_EQ(model->selectedIndex(), 0);
+
+    manager->setItems({});
+    deliver();
+    EXPECT_EQ(model->selectedIndex(), 0);
+}
+
+TEST_F(ClipboardListModelTest, SuggestionsOnlyWhileTheFieldHasFocus)
+{
+    manager->setItems({typed(ClipboardType::image, "Image", 999), typed(ClipboardType::link, "https://example.com", 998)});
+    auto model = makeModel();
+    model->setQuery(typedText("ima"));
+    EXPECT_TRUE(model->suggestions().isEmpty());
+    model->setSearchFocused(true);
+    const QList<SearchToken> suggestions = model->suggestions();
+    ASSERT_FALSE(suggestions.isEmpty());
+    EXPECT_LE(suggestions.size(), 4);
+    EXPECT_TRUE(suggestions.contains(SearchToken::type(ClipboardType::image)));
+
+    model->pickSuggestion(SearchToken::type(ClipboardType::image));
+    EXPECT_EQ(model->query().tokens, (QList<SearchToken>{SearchToken::type(ClipboardType::image)}));
+    EXPECT_EQ(model->selectedFilter(), "Images");
+}
+
+TEST_F(ClipboardListModelTest, ThemeModeFollowsTheSettingWhenAnnounced)
+{
+    auto model = makeModel();
+    EXPECT_EQ(model->themeMode(), "system");
+    EXPECT_EQ(model->preferredAppearance(), std::nullopt);
+
+    preferences.setValue("themeMode", QStringLiteral("dark"));
+    EXPECT_EQ(model->themeMode(), "system");
+    notifications.post("ThemeChanged");
+    EXPECT_EQ(model->preferredAppearance(), "dark");
+
+    preferences.setValue("themeMode", QStringLiteral("sepia"));
+    notifications.post("ThemeChanged");
+    EXPECT_EQ(model->preferredAppearance(), std::nullopt);
+
+    preferences.setValue("themeMode", QStringLiteral("light"));
+    auto reopened = makeModel();
+    EXPECT_EQ(reopened->preferredAppearance(), "light");
+    preferences.remove("themeMode");
+    notifications.post("ThemeChanged");
+    EXPECT_EQ(reopened->themeMode(), "system");
+}
+
+TEST_F(ClipboardListModelTest, PauseSwitchTogglesCapture)
+{
+    auto model = makeModel();
+    EXPECT_FALSE(model->isOff());
+    model->togglePause();
+    EXPECT_TRUE(model->isOff());
+    EXPECT_TRUE(manager->isPaused());
+    model->togglePause();
+    EXPECT_FALSE(model->isOff());
+}
+
+} // namespace
+} // namespace pindra

@@ -1,0 +1,267 @@
+#include "panels/popover/ClipboardListView.h"
+
+#include "PopoverFixture.h"
+#include "search/views/SearchSuggestionViews.h"
+#include "search/views/SmartSearchField.h"
+#include "ui/DSPanel.h"
+#include "ui/DSSelection.h"
+#include "ui/Gallery.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace pindra {
+namespace {
+
+using namespace pindra::test;
+
+class ClipboardListViewTest : public PopoverFixture {
+protected:
+    int quits = 0;
+
+    ClipboardListView::Services viewServices()
+    {
+        return {preferences, scheduler, notifications, privacySettings, clock, &pasteboard, &sounds,
+                [this] { ++quits; }};
+    }
+    std::unique_ptr<ClipboardListView> makeView()
+    {
+        auto view = std::make_unique<ClipboardListView>(*manager, ClipboardListView::Callbacks{[this] { ++dashboardOpenings; }},
+                                                        viewServices());
+        view->show();
+        return view;
+    }
+    static QStringList keycaps(const ClipboardListView& view)
+    {
+        QStringList labels;
+        for (ClipboardItemRow* row : view.rows())
+            labels << (row->keycap() ? row->keycap()->label() : QString());
+        return labels;
+    }
+};
+
+TEST_F(ClipboardListViewTest, EmptyStatesTellNothingCopiedFromNoMatches)
+{
+    auto view = makeView();
+    EXPECT_EQ(view->size(), QSize(380, 480));
+    EXPECT_TRUE(view->isShowingEmptyState());
+    EXPECT_EQ(view->emptyStateTitle(), "Nothing copied yet");
+
+    fill(2);
+    deliver();
+    EXPECT_FALSE(view->isShowingEmptyState());
+    EXPECT_EQ(view->rows().size(), 2);
+
+    view->filterChips()->tap("Images");
+    EXPECT_TRUE(view->isShowingEmptyState());
+    EXPECT_EQ(view->emptyStateTitle(), "No matches");
+    view->filterChips()->tap("All");
+    EXPECT_FALSE(view->isShowingEmptyState());
+}
+
+TEST_F(ClipboardListViewTest, OnlyTheFirstNineRowsShowANumber)
+{
+    fill(12);
+    auto view = makeView();
+    ASSERT_EQ(view->rows().size(), 12);
+    const QStringList labels = keycaps(*view);
+    EXPECT_EQ(labels.first(), "Ctrl+1");
+    EXPECT_EQ(labels.at(8), "Ctrl+9");
+    EXPECT_EQ(labels.mid(9), (QStringList{"", "", ""}));
+    EXPECT_TRUE(view->rows().first()->isSelected());
+}
+
+TEST_F(ClipboardListViewTest, TypingNarrowsTheListAndChipsFollow)
+{
+    fill(3);
+    QList<ClipboardItem> items = manager->items();
+    items << typed(ClipboardType::image, "Image", 1);
+    manager->setItems(items);
+    auto view = makeView();
+    QTest::keyClicks(view->searchField()->lineEdit(), "clip 2");
+    EXPECT_EQ(view->model().query().text, "clip 2");
+    ASSERT_GE(view->rows().size(), 1);
+    EXPECT_EQ(view->rows().first()->item().content, "clip 2");
+
+    view->searchField()->lineEdit()->clear();
+    QTest::keyClicks(view->searchField()->lineEdit(), "type:image ");
+    EXPECT_EQ(view->filterChips()->selection(), "Images");
+    EXPECT_EQ(view->searchField()->query().tokens, (QList<SearchToken>{SearchToken::type(ClipboardType::image)}));
+    ASSERT_EQ(view->rows().size(), 1);
+    EXPECT_EQ(view->rows().first()->item().type, ClipboardType::image);
+}
+
+TEST_F(ClipboardListViewTest, KeysOfTheListAndTheSearchArea)
+{
+    fill(30);
+    auto view = makeView();
+    view->list()->setFocus();
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(view->list(), Qt::Key_Down);
+    EXPECT_EQ(view->model().selectedIndex(), 20);
+    EXPECT_TRUE(view->rows().at(20)->isSelected());
+    EXPECT_FALSE(view->rows().first()->isSelected());
+    // The selected row is brought into view.
+    const QRect shown(QPoint(0, view->list()->verticalScrollBar()->value()), view->list()->viewport()->size());
+    EXPECT_TRUE(shown.intersects(view->rows().at(20)->geometry()));
+
+    QTest::keyClick(view->list(), Qt::Key_Escape);
+    scheduler.advance(0.1);
+    EXPECT_EQ(closeRequests(), 1);
+    EXPECT_FALSE(pasteboard.string());
+
+    QTest::keyClick(view->searchField()->lineEdit(), Qt::Key_Up);
+    EXPECT_EQ(view->model().selectedIndex(), 19);
+    QTest::keyClick(view->searchField()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(pasteboard.string(), "clip 20");
+    scheduler.advance(0.1);
+    EXPECT_EQ(closeRequests(), 2);
+}
+
+TEST_F(ClipboardListViewTest, LongHistoryMakesRowsAsTheyAreReached)
+{
+    fill(200);
+    auto view = makeView();
+    EXPECT_EQ(view->rows().size(), ClipboardListView::kRowBatch);
+    view->list()->setFocus();
+    for (int i = 0; i < 45; ++i)
+        QTest::keyClick(view->list(), Qt::Key_Down);
+    ASSERT_GT(view->rows().size(), 45);
+    EXPECT_TRUE(view->rows().at(45)->isSelected());
+    const qsizetype made = view->rows().size();
+    QScrollBar* bar = view->list()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_GT(view->rows().size(), made);
+    // A new query starts from the top with one batch.
+    QTest::keyClicks(view->searchField()->lineEdit(), "clip");
+    EXPECT_EQ(view->rows().size(), ClipboardListView::kRowBatch);
+    EXPECT_EQ(view->model().displayedItems().size(), 200);
+}
+
+TEST_F(ClipboardListViewTest, ClickOnARowCopiesAndCloses)
+{
+    fill(3);
+    auto view = makeView();
+    ClipboardItemRow* row = view->rows().at(1);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, row->height() / 2));
+    EXPECT_EQ(pasteboard.string(), "clip 2");
+    scheduler.advance(0.1);
+    EXPECT_EQ(closeRequests(), 1);
+    // The row goes on showing the same clip and keeps its check.
+    deliver();
+    EXPECT_TRUE(view->rows().at(1)->isCopied());
+}
+
+TEST_F(ClipboardListViewTest, DashboardButtonsAndCtrlDOpenTheDashboard)
+{
+    auto view = makeView();
+    QApplication::setActiveWindow(view.get());
+    view->dashboardButton()->click();
+    view->openButton()->click();
+    EXPECT_EQ(dashboardOpenings, 2);
+    view->searchField()->lineEdit()->setFocus();
+    QTest::keyClick(view->searchField()->lineEdit(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(dashboardOpenings, 3);
+    view->list()->setFocus();
+    QTest::keyClick(view->list(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(dashboardOpenings, 4);
+    scheduler.advance(0.1);
+    EXPECT_EQ(closeRequests(), 4);
+}
+
+TEST_F(ClipboardListViewTest, PauseBadgeAndSwitchFollowCapture)
+{
+    auto view = makeView();
+    EXPECT_TRUE(view->pausedBadge()->isHidden());
+    EXPECT_EQ(view->pauseButton()->text(), "Pause");
+    view->pauseButton()->click();
+    EXPECT_TRUE(manager->isPaused());
+    EXPECT_FALSE(view->pausedBadge()->isHidden());
+    EXPECT_EQ(view->pauseButton()->text(), "Resume");
+
+    // Resumed elsewhere (the tray menu) while the popover is open.
+    manager->resume();
+    EXPECT_TRUE(view->pausedBadge()->isHidden());
+    EXPECT_EQ(view->pauseButton()->text(), "Pause");
+
+    view->quitButton()->click();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(ClipboardListViewTest, ThemeChangeRepaintsInTheChosenAppearance)
+{
+    auto view = makeView();
+    EXPECT_FALSE(view->property(appearanceProperty).isValid());
+    preferences.setValue("themeMode", QStringLiteral("dark"));
+    notifications.post("ThemeChanged");
+    EXPECT_EQ(view->property(appearanceProperty).toString(), "dark");
+    EXPECT_EQ(appearanceName(view->rows().isEmpty() ? static_cast<QWidget*>(view->list()) : view->rows().first()),
+              "dark");
+    preferences.remove("themeMode");
+    notifications.post("ThemeChanged");
+    EXPECT_FALSE(view->property(appearanceProperty).isValid());
+}
+
+TEST_F(ClipboardListViewTest, SuggestionBarShowsWhileTheFieldHasFocus)
+{
+    manager->setItems({typed(ClipboardType::image, "Image", 999)});
+    auto view = makeView();
+    QApplication::setActiveWindow(view.get());
+    view->searchField()->setFocused(true);
+    QTest::keyClicks(view->searchField()->lineEdit(), "imag");
+    if (!view->model().isSearchFocused())
+        GTEST_SKIP() << "no keyboard focus offscreen";
+    EXPECT_FALSE(view->suggestionBar()->isHidden());
+    ASSERT_FALSE(view->suggestionBar()->suggestions().isEmpty());
+    view->suggestionBar()->items().first()->click();
+    EXPECT_FALSE(view->model().query().tokens.isEmpty());
+}
+
+TEST_F(ClipboardListViewTest, RendersToTheGallery)
+{
+    ClipboardItem pinnedImage = typed(ClipboardType::image, "Image", 999);
+    pinnedImage.isPinned = true;
+    pinnedImage.extractedText = QStringLiteral("Invoice 2041");
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    QDir().mkpath(storePath("Media"));
+    picture.save(storePath("Media/" + *pinnedImage.imageFileName()), "PNG");
+    ClipboardItem link = typed(ClipboardType::link, "https://github.com/pindra/pindra", 998);
+    link.linkTitle = QStringLiteral("Pindra on GitHub");
+    ClipboardItem code = typed(ClipboardType::code, "for (auto& row : rows)\n    row->show();", 997);
+    code.sourceAppName = QStringLiteral("Code");
+    ClipboardItem secret = clip("hunter2", 996);
+    secret.isSensitive = true;
+    ClipboardItem text = clip("Meeting notes: ship the popover on Monday and tell the team.", 995);
+    QList<ClipboardItem> items{pinnedImage, link, code, typed(ClipboardType::color, "#10B981", 996.5), secret, text,
+                               typed(ClipboardType::text, "someone@example.com", 994)};
+    // Copied over the last hours.
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i].timestamp = clock.now().addingSeconds(-90.0 * double(i + 1) * double(i + 1));
+    manager->setItems(items);
+    manager->pause();
+    // Pictures once the appear animation is over.
+    const auto settle = [](QWidget*) {};
+    const QStringList paths = gallery::renderBoth(
+        "popover-clip-list",
+        [this] {
+            return new ClipboardListView(*manager, {[] {}}, viewServices());
+        },
+        QSize(380, 480), settle);
+    for (const QString& path : paths)
+        EXPECT_FALSE(path.isEmpty());
+
+    manager->resume();
+    manager->setItems({});
+    const QStringList empty = gallery::renderBoth(
+        "popover-clip-list-empty", [this] { return new ClipboardListView(*manager, {[] {}}, viewServices()); },
+        QSize(380, 480), settle);
+    for (const QString& path : empty)
+        EXPECT_FALSE(path.isEmpty());
+}
+
+} // namespace
+} // namespace pindra
