@@ -1,3 +1,4 @@
+#include "panels/ClipPreviewBody.h"
 #include "panels/CursorFixture.h"
 #include "panels/cursor/CursorPasteView.h"
 #include "panels/cursor/HUDRows.h"
@@ -21,15 +22,13 @@ namespace {
 
 class CursorPasteViewTest : public CursorFixture {
 public:
-    std::function<QWidget*(const ClipboardItem&, ClipboardManager&)> makePreview;
-
     std::unique_ptr<CursorPasteView> makeView(std::optional<RunningApplication> target = std::nullopt)
     {
         auto view = std::make_unique<CursorPasteView>(
             *manager, *snippets, *rules, std::move(target), log.callbacks(),
             CursorPasteView::Services{preferences, pasteboard, scheduler, clock, privacySettings,
                                       [](const std::optional<QString>&, const QString&) { return QIcon(); },
-                                      [](const ClipboardItem&) { return true; }, makePreview});
+                                      [](const ClipboardItem&) { return true; }});
         return view;
     }
 
@@ -269,7 +268,6 @@ TEST_F(CursorPasteViewTest, PreviewOverlayOnlyForASelectedClip)
 TEST_F(CursorPasteViewTest, SensitivePreviewStaysMaskedUntilShown)
 {
     privacySettings.setHideSensitiveClips(true);
-    makePreview = [](const ClipboardItem& item, ClipboardManager&) -> QWidget* { return new QLabel(item.content); };
     ClipboardItem secret = clip("hunter2", 100);
     secret.isSensitive = true;
     manager->setItems({secret});
@@ -277,7 +275,10 @@ TEST_F(CursorPasteViewTest, SensitivePreviewStaysMaskedUntilShown)
     show(*view);
     press(*view, Qt::Key_Y, Qt::ControlModifier);
     ASSERT_NE(view->previewOverlay(), nullptr);
-    auto* mask = view->previewOverlay()->findChild<SensitiveMask*>();
+    auto* body = view->previewOverlay()->findChild<ClipPreviewBody*>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->item().content, "hunter2");
+    SensitiveMask* mask = body->mask();
     ASSERT_NE(mask, nullptr);
     EXPECT_TRUE(mask->isMasked());
     EXPECT_FALSE(mask->content()->isVisible());
@@ -337,4 +338,9 @@ TEST_F(CursorPasteViewTest, Gallery)
         view.model().setQuery(query);
     };
     render("cursor-popup-suggestions", suggesting);
+    const auto previewing = [](CursorPasteView& view) {
+        view.model().setSelectedIndex(3);
+        view.model().handleKey(CursorKeyPress::fromQt(Qt::Key_Y, Qt::ControlModifier));
+    };
+    render("cursor-popup-preview", previewing);
 }

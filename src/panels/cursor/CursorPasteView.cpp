@@ -1,6 +1,7 @@
 #include "panels/cursor/CursorPasteView.h"
 
 #include "core/ClipboardManager.h"
+#include "panels/ClipPreviewBody.h"
 #include "panels/cursor/HUDRowPresenter.h"
 #include "panels/cursor/HUDRows.h"
 #include "paste/AppRuleStore.h"
@@ -769,10 +770,8 @@ void CursorPasteView::rebuildPreview()
     if (!m_model->isPreviewShown())
         return;
     const auto clip = m_model->selectedClip();
-    QWidget* body = m_services.makePreview ? m_services.makePreview(*clip, m_manager) : nullptr;
-    // A hidden sensitive clip stays hidden in its preview until it is shown.
-    if (body != nullptr)
-        body = new SensitiveMask(body, *clip, false, m_services.privacy);
+    // The body keeps a hidden sensitive clip blurred until it is shown.
+    auto* body = new ClipPreviewBody(*clip, m_manager, m_services.privacy);
     m_preview = new PreviewOverlay(body, [this] { m_model->closePreview(); }, m_listArea);
     placePreview();
     m_preview->show();

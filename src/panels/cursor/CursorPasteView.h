@@ -45,8 +45,6 @@ public:
         AppIconProvider appIcons = themeAppIcon;
         // Whether a clip's source can be opened again; none: never.
         std::function<bool(const ClipboardItem&)> canOpenSource = {};
-        // The preview of a clip over the list; none: no preview is shown.
-        std::function<QWidget*(const ClipboardItem&, ClipboardManager&)> makePreview = {};
     };
 
     // The content size of the floating panel (the chrome's shadow lies around it).
