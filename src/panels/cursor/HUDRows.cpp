@@ -1,0 +1,452 @@
+#include "panels/cursor/HUDRows.h"
+
+#include "content/ColorParsing.h"
+#include "content/LinkPreview.h"
+#include "core/ClipboardManager.h"
+#include "ui/DSButtons.h"
+#include "ui/DSPanel.h"
+#include "ui/Formatters.h"
+#include "ui/IconRegistry.h"
+#include "ui/KeyGlyphs.h"
+#include "ui/Painting.h"
+#include "ui/SensitiveMask.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace pindra {
+
+namespace {
+
+constexpr qreal kRowRadius = 8;
+constexpr qreal kTileRadius = 8;
+
+void paintRowBackground(QWidget* row, bool isSelected, bool hovering, bool stacked)
+{
+    QPainter painter(row);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(row->rect());
+    const QPainterPath shape = continuousRoundedRect(bounds, kRowRadius);
+    painter.fillPath(shape, HUDClipRow::fill(isSelected, hovering).resolved(row));
+    if (stacked) {
+        // Stroked inside the edge.
+        const QPainterPath inner = continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius - 0.5);
+        painter.strokePath(inner, QPen(Color::dsAccent().opacity(0.35).resolved(row), 1));
+    }
+}
+
+QHBoxLayout* rowLayout(QWidget* row)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 7, 8, 7);
+    layout->setSpacing(10);
+    return layout;
+}
+
+// The stack position on a filled accent circle.
+class StackBadge : public QWidget {
+public:
+    StackBadge(int position, QWidget* parent)
+        : QWidget(parent)
+        , m_position(position)
+    {
+        setFixedSize(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Color::dsAccent().resolved(this));
+        painter.drawEllipse(QRectF(rect()));
+        QFont font = systemFont(11, QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_position));
+    }
+
+private:
+    int m_position;
+};
+
+} // namespace
+
+// ---- HUDLine -----------------------------------------------------------------
+
+HUDLine::HUDLine(const QString& text, const QFont& font, const Color& color, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+QSize HUDLine::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
+}
+
+QSize HUDLine::minimumSizeHint() const
+{
+    return {0, QFontMetrics(font()).height()};
+}
+
+void HUDLine::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(m_color.resolved(this));
+    const QString shown = QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+// ---- HUDAppIcon --------------------------------------------------------------
+
+HUDAppIcon::HUDAppIcon(const AppIconProvider& icons, const std::optional<QString>& bundleID,
+                       const std::optional<QString>& appName, qreal size, QWidget* parent)
+    : QWidget(parent)
+    , m_size(size)
+{
+    if (icons)
+        m_icon = icons(bundleID, appName.value_or(QString()));
+    setFixedSize(sizeHint());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize HUDAppIcon::sizeHint() const
+{
+    const int side = qCeil(m_size);
+    return {side, side};
+}
+
+void HUDAppIcon::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds(0, 0, m_size, m_size);
+    if (m_icon.isNull()) {
+        const qreal side = m_size * 0.75;
+        const QRectF symbol(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        IconRegistry::paint(painter, symbol, missingAppSymbol, missingAppIconColor().resolved(this));
+        return;
+    }
+    painter.setClipPath(continuousRoundedRect(bounds, appIconCornerRadius(m_size)));
+    m_icon.paint(&painter, bounds.toRect());
+}
+
+// ---- HUDKindBadge ------------------------------------------------------------
+
+HUDKindBadge::HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item, QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+{
+    setFixedSize(30, 30);
+    bool singleFileExists = false;
+    if (item.type == ClipboardType::image)
+        m_thumbnail = manager.thumbnail(item, 96);
+    if (item.type == ClipboardType::file) {
+        const QStringList paths = item.filePaths();
+        singleFileExists = paths.size() == 1 && QFileInfo::exists(paths.first());
+        if (singleFileExists)
+            m_fileIcon = QFileIconProvider().icon(QFileInfo(paths.first()));
+    }
+    m_kind = hudBadgeKind(item, !m_thumbnail.isNull(), singleFileExists);
+    if (m_kind == HUDBadgeKind::linkTile) {
+        // Only names of the media folder; a remote address is never fetched here.
+        const auto media = [&](const std::optional<QString>& name) {
+            return name && !name->contains(QLatin1Char('/')) ? manager.mediaImage(*name) : QImage();
+        };
+        m_linkImage = media(item.linkMetadataImageUrl);
+        m_linkIcon = media(item.linkIconFileName);
+    }
+    m_generic = hudGenericBadge(item, item.type == ClipboardType::file && m_kind == HUDBadgeKind::generic);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void HUDKindBadge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF tile(0, 0, 30, 30);
+    const QPainterPath shape = continuousRoundedRect(tile, kTileRadius);
+    painter.fillPath(shape, Color::dsHoverFill().resolved(this));
+
+    switch (m_kind) {
+    case HUDBadgeKind::thumbnail: {
+        painter.save();
+        painter.setClipPath(shape);
+        const QSizeF size = QSizeF(m_thumbnail.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(tile.center() - QPointF(size.width() / 2, size.height() / 2), size), m_thumbnail);
+        painter.restore();
+        return;
+    }
+    case HUDBadgeKind::swatch: {
+        painter.fillPath(shape, parseColor(m_item.content)->toQColor());
+        const QPainterPath inner = continuousRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius - 0.5);
+        painter.strokePath(inner, QPen(QColor(0, 0, 0, 26), 1));
+        return;
+    }
+    case HUDBadgeKind::linkTile: {
+        const auto preview = LinkPreview::fromURLString(m_item.content);
+        painter.save();
+        painter.setClipPath(shape);
+        if (!m_linkImage.isNull()) {
+            const QSizeF size = QSizeF(m_linkImage.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
+            painter.drawImage(QRectF(tile.center() - QPointF(size.width() / 2, size.height() / 2), size), m_linkImage);
+        } else if (!m_linkIcon.isNull()) {
+            painter.fillPath(shape, Color::dsSubtleFill().resolved(this));
+            const qreal side = tile.width() * 0.62;
+            painter.drawImage(QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), m_linkIcon);
+        } else {
+            const QColor tint = QColor::fromHsvF(float(preview->hue), 0.55f, 0.85f);
+            painter.fillPath(shape, tint);
+            const qreal side = 13;
+            IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                                preview->linkKindSymbol(), Qt::white);
+        }
+        painter.restore();
+        return;
+    }
+    case HUDBadgeKind::fileIcon: m_fileIcon.paint(&painter, tile.toRect()); return;
+    case HUDBadgeKind::generic: break;
+    }
+    const QColor fill = m_generic.tint ? m_generic.tint->opacity(0.12).resolved(this) : Color::dsHoverFill().resolved(this);
+    painter.fillPath(shape, fill);
+    const QColor symbolColor =
+        m_generic.tint ? m_generic.tint->resolved(this) : Color::secondaryLabelColor().resolved(this);
+    const qreal side = IconRegistry::sideForPointSize(11);
+    IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                        m_generic.symbol, symbolColor);
+}
+
+// ---- HUDClipRow --------------------------------------------------------------
+
+HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy,
+                       bool isSelected, std::optional<int> shortcutNumber, std::optional<int> stackPosition,
+                       std::function<bool(const ClipboardItem&)> canOpenSource, std::function<void()> onOpenSource,
+                       AppIconProvider appIcons, QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_isSelected(isSelected)
+    , m_stackPosition(stackPosition)
+    , m_canOpenSource(std::move(canOpenSource))
+{
+    setAttribute(Qt::WA_Hover);
+    auto* layout = rowLayout(this);
+    m_badge = new HUDKindBadge(manager, item, this);
+    layout->addWidget(m_badge, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_preview = new HUDLine(hudPreviewText(item), systemFont(13, QFont::Medium), Color::labelColor());
+    // Only the title line is masked; the badge and the meta line stay.
+    m_mask = new SensitiveMask(m_preview, item, true, privacy, this);
+    column->addWidget(m_mask);
+
+    auto* meta = new QHBoxLayout;
+    meta->setSpacing(4);
+    meta->setContentsMargins(0, 0, 0, 0);
+    const QFont metaFont = systemFont(11);
+    if (hudShowsAppIcon(item))
+        meta->addWidget(new HUDAppIcon(appIcons, item.sourceAppBundleID, item.sourceAppName, 10, this),
+                        0, Qt::AlignVCenter);
+    m_source = new HUDLine(hudSourceLabel(item), metaFont, Color::tertiaryLabelColor(), this);
+    meta->addWidget(m_source, 1);
+    meta->addWidget(new HUDLine(QStringLiteral("\u00B7"), metaFont, Color::tertiaryLabelColor(), this));
+    auto* time = new HUDLine(formatClockTime(item.timestamp.toDateTime().toLocalTime()), metaFont,
+                             Color::tertiaryLabelColor(), this);
+    time->setMinimumWidth(time->sizeHint().width());
+    meta->addWidget(time);
+    meta->addStretch(0);
+    column->addLayout(meta);
+    layout->addLayout(column, 1);
+
+    m_openSource = new DSButton(QString(), DSButtonStyle::icon(22), this);
+    m_openSource->setSymbol(QStringLiteral("arrow.up.forward.app"));
+    m_openSource->setToolTip(QStringLiteral("Open where this was copied (%1)").arg(linuxShortcutText(QStringLiteral("\u2318O"))));
+    m_openSource->setAccessibleName(QStringLiteral("Open where this was copied"));
+    m_openSource->setVisible(false);
+    connect(m_openSource, &QAbstractButton::clicked, this, [onOpenSource = std::move(onOpenSource)] {
+        if (onOpenSource)
+            onOpenSource();
+    });
+    layout->addWidget(m_openSource, 0, Qt::AlignVCenter);
+
+    if (stackPosition) {
+        m_stackBadge = new StackBadge(*stackPosition, this);
+        layout->addWidget(m_stackBadge, 0, Qt::AlignVCenter);
+    } else if (shortcutNumber) {
+        m_keycap = new DSKeycap(linuxShortcutText(QStringLiteral("\u2318%1").arg(*shortcutNumber)), this);
+        layout->addWidget(m_keycap, 0, Qt::AlignVCenter);
+    }
+}
+
+QAbstractButton* HUDClipRow::openSourceButton() const
+{
+    return m_openSource;
+}
+
+Color HUDClipRow::fill(bool isSelected, bool hovering)
+{
+    if (isSelected)
+        return Color::dsAccentTint();
+    if (hovering)
+        return Color::dsSubtleFill();
+    return Color::clear();
+}
+
+void HUDClipRow::setHovering(bool hovering)
+{
+    if (m_hovering == hovering)
+        return;
+    m_hovering = hovering;
+    // The source check may ask the desktop: only for the row under the pointer.
+    m_openSource->setVisible(hovering && m_canOpenSource && m_canOpenSource(m_item));
+    update();
+}
+
+void HUDClipRow::mousePressEvent(QMouseEvent* event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void HUDClipRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped(event->modifiers());
+}
+
+void HUDClipRow::paintEvent(QPaintEvent*)
+{
+    paintRowBackground(this, m_isSelected, m_hovering, m_stackPosition.has_value());
+}
+
+void HUDClipRow::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    setHovering(true);
+}
+
+void HUDClipRow::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovering(false);
+}
+
+// ---- HUDSnippetRow -----------------------------------------------------------
+
+namespace {
+
+class SnippetTile : public QWidget {
+public:
+    explicit SnippetTile(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(30, 30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(0, 0, 30, 30);
+        painter.fillPath(continuousRoundedRect(tile, kTileRadius), Color::dsViolet().opacity(0.12).resolved(this));
+        const qreal side = IconRegistry::sideForPointSize(11);
+        IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                            QStringLiteral("text.insert"), Color::dsViolet().resolved(this));
+    }
+};
+
+class AbbreviationChip : public QWidget {
+public:
+    AbbreviationChip(const QString& text, QWidget* parent)
+        : QWidget(parent)
+        , m_text(text)
+    {
+        QFont font = systemFont(11, QFont::DemiBold);
+        font.setStyleHint(QFont::Monospace);
+        font.setFamily(QStringLiteral("monospace"));
+        setFont(font);
+        setFixedSize(QFontMetrics(font).horizontalAdvance(text) + 12, 20);
+        setAccessibleName(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 5), Color::dsSubtleFill().resolved(this));
+        painter.setPen(Color::secondaryLabelColor().resolved(this));
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+HUDSnippetRow::HUDSnippetRow(const Snippet& snippet, bool isSelected, QWidget* parent)
+    : QWidget(parent)
+    , m_snippet(snippet)
+    , m_isSelected(isSelected)
+{
+    setAttribute(Qt::WA_Hover);
+    auto* layout = rowLayout(this);
+    layout->addWidget(new SnippetTile(this), 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new HUDLine(snippet.name, systemFont(13, QFont::Medium), Color::labelColor(), this));
+    m_content = new HUDLine(hudSnippetContentLine(snippet), systemFont(11), Color::tertiaryLabelColor(), this);
+    column->addWidget(m_content);
+    layout->addLayout(column, 1);
+    layout->addWidget(new AbbreviationChip(snippet.abbreviation, this), 0, Qt::AlignVCenter);
+}
+
+void HUDSnippetRow::mousePressEvent(QMouseEvent* event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void HUDSnippetRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped(event->modifiers());
+}
+
+void HUDSnippetRow::paintEvent(QPaintEvent*)
+{
+    paintRowBackground(this, m_isSelected, m_hovering, false);
+}
+
+void HUDSnippetRow::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    m_hovering = true;
+    update();
+}
+
+void HUDSnippetRow::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_hovering = false;
+    update();
+}
+
+} // namespace pindra

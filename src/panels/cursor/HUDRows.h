@@ -1,0 +1,163 @@
+#pragma once
+
+#include "core/ClipboardItem.h"
+#include "panels/cursor/HUDRowPresenter.h"
+#include "search/views/SearchViewModel.h"
+#include "snippets/Snippet.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+
+namespace pindra {
+
+class ClipboardManager;
+class DSButton;
+class DSKeycap;
+class PrivacySettings;
+class SensitiveMask;
+
+// One line of text in a token colour, cut with an ellipsis when narrow.
+class HUDLine : public QWidget {
+    Q_OBJECT
+public:
+    HUDLine(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    Color m_color;
+};
+
+// An application's icon in a rounded square; the grey "app.fill" symbol when
+// the provider finds none.
+class HUDAppIcon : public QWidget {
+    Q_OBJECT
+public:
+    HUDAppIcon(const AppIconProvider& icons, const std::optional<QString>& bundleID,
+               const std::optional<QString>& appName, qreal size, QWidget* parent = nullptr);
+    bool showsPlaceholder() const { return m_icon.isNull(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QIcon m_icon;
+    qreal m_size;
+};
+
+// The 30-point tile at the start of a clip row: a thumbnail, a colour
+// swatch, a link tile, a file's icon or the kind's symbol.
+class HUDKindBadge : public QWidget {
+    Q_OBJECT
+public:
+    HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item, QWidget* parent = nullptr);
+    HUDBadgeKind kind() const { return m_kind; }
+    const HUDGenericBadge& generic() const { return m_generic; }
+    QSize sizeHint() const override { return {30, 30}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ClipboardItem m_item;
+    HUDBadgeKind m_kind;
+    HUDGenericBadge m_generic;
+    QImage m_thumbnail;
+    QImage m_linkImage;
+    QImage m_linkIcon;
+    QIcon m_fileIcon;
+};
+
+// One clip of the cursor popup's list. It keeps only its hover flag; the
+// list handles clicks and selection.
+class HUDClipRow : public QWidget {
+    Q_OBJECT
+public:
+    HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy, bool isSelected,
+               std::optional<int> shortcutNumber, std::optional<int> stackPosition,
+               std::function<bool(const ClipboardItem&)> canOpenSource, std::function<void()> onOpenSource,
+               AppIconProvider appIcons = themeAppIcon, QWidget* parent = nullptr);
+
+    const ClipboardItem& item() const { return m_item; }
+    bool isSelected() const { return m_isSelected; }
+    bool isHovering() const { return m_hovering; }
+    std::optional<int> stackPosition() const { return m_stackPosition; }
+    HUDKindBadge* badge() const { return m_badge; }
+    SensitiveMask* previewMask() const { return m_mask; }
+    HUDLine* previewLabel() const { return m_preview; }
+    HUDLine* sourceLabel() const { return m_source; }
+    // None when the row shows its stack position or is past the ninth.
+    DSKeycap* shortcutKeycap() const { return m_keycap; }
+    QWidget* stackBadge() const { return m_stackBadge; }
+    QAbstractButton* openSourceButton() const;
+    void setHovering(bool hovering);
+
+    // The background: accent tint when selected, subtle fill when hovered.
+    static Color fill(bool isSelected, bool hovering);
+
+Q_SIGNALS:
+    // A single click anywhere on the row, with the modifiers held.
+    void tapped(Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ClipboardItem m_item;
+    bool m_isSelected;
+    std::optional<int> m_stackPosition;
+    std::function<bool(const ClipboardItem&)> m_canOpenSource;
+    bool m_hovering = false;
+    HUDKindBadge* m_badge;
+    SensitiveMask* m_mask;
+    HUDLine* m_preview;
+    HUDLine* m_source;
+    DSKeycap* m_keycap = nullptr;
+    QWidget* m_stackBadge = nullptr;
+    DSButton* m_openSource;
+};
+
+// One snippet of the cursor popup's list.
+class HUDSnippetRow : public QWidget {
+    Q_OBJECT
+public:
+    HUDSnippetRow(const Snippet& snippet, bool isSelected, QWidget* parent = nullptr);
+    const Snippet& snippet() const { return m_snippet; }
+    bool isSelected() const { return m_isSelected; }
+    bool isHovering() const { return m_hovering; }
+    HUDLine* contentLabel() const { return m_content; }
+
+Q_SIGNALS:
+    void tapped(Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Snippet m_snippet;
+    bool m_isSelected;
+    bool m_hovering = false;
+    HUDLine* m_content;
+};
+
+} // namespace pindra

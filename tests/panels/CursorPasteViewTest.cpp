@@ -1,0 +1,346 @@
+#include "panels/ClipPreviewBody.h"
+#include "panels/CursorFixture.h"
+#include "panels/cursor/CursorPasteView.h"
+#include "panels/cursor/HUDRows.h"
+#include "search/views/SmartSearchField.h"
+#include "ui/DSPanel.h"
+#include "ui/Gallery.h"
+#include "ui/SensitiveMask.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+using namespace pindra;
+using namespace pindra::test;
+using Scope = CursorPasteScope;
+
+namespace {
+
+class CursorPasteViewTest : public CursorFixture {
+public:
+    std::unique_ptr<CursorPasteView> makeView(std::optional<RunningApplication> target = std::nullopt)
+    {
+        auto view = std::make_unique<CursorPasteView>(
+            *manager, *snippets, *rules, std::move(target), log.callbacks(),
+            CursorPasteView::Services{preferences, pasteboard, scheduler, clock, privacySettings,
+                                      [](const std::optional<QString>&, const QString&) { return QIcon(); },
+                                      [](const ClipboardItem&) { return true; }});
+        return view;
+    }
+
+    static void show(QWidget& view)
+    {
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    static void press(CursorPasteView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(view.searchField()->lineEdit(), Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    // A history with one clip of every kind, newest first as listed.
+    void variedClips()
+    {
+        ClipboardItem sensitive = clip("hunter2-secret-token", 900);
+        sensitive.isSensitive = true;
+        ClipboardItem link = typed("https://github.com/pindra/app/issues", ClipboardType::link, 800);
+        link.linkTitle = "Issues \u00B7 pindra/app";
+        ClipboardItem color = typed("#8B5CF6", ClipboardType::color, 700);
+        ClipboardItem code = typed("for (auto& item : items)\n    total += item.size;", ClipboardType::code, 600);
+        code.sourceAppName = "Visual Studio Code";
+        ClipboardItem mail = clip("someone@example.com", 500);
+        mail.sourceAppName = "Thunderbird";
+        ClipboardItem files = typed("/home/me/a.txt\n/home/me/b.txt\n/home/me/c.txt", ClipboardType::file, 400);
+        ClipboardItem image = typed("Image Content", ClipboardType::image, 300);
+        image.extractedText = "Quarterly results\nQ3";
+        ClipboardItem text = clip("  Meeting moved to Thursday at 10.\nBring the slides.\n", 200);
+        text.sourceURL = "https://www.calendar.example.com/event";
+        manager->setItems({sensitive, link, color, code, mail, files, image, text});
+    }
+};
+
+} // namespace
+
+TEST_F(CursorPasteViewTest, HeaderNamesTheTargetAndItsRule)
+{
+    {
+        auto view = makeView();
+        EXPECT_EQ(view->headerTitle(), "Clipboard");
+        EXPECT_EQ(view->headerHintTitle(), std::nullopt);
+        ASSERT_NE(view->dashboardButton(), nullptr);
+        EXPECT_EQ(view->dashboardButton()->accessibleName(), "Open dashboard");
+        EXPECT_EQ(view->dashboardButton()->toolTip(), "Open the Pindra dashboard (Ctrl+D)");
+    }
+    RunningApplication editor;
+    editor.bundleIdentifier = "org.gnome.TextEditor";
+    editor.localizedName = "Text Editor";
+    auto view = makeView(editor);
+    EXPECT_EQ(view->headerTitle(), "Paste into Text Editor");
+    EXPECT_EQ(view->headerHintTitle(), std::nullopt);
+
+    // The rule store is watched: the pill follows its changes at once.
+    rules->setPasteFormat(PasteFormat::plainText, "org.gnome.TextEditor", "Text Editor");
+    EXPECT_EQ(view->headerHintTitle(), "Plain text");
+    rules->setPasteFormat(PasteFormat::keepFormatting, "org.gnome.TextEditor", "Text Editor");
+    EXPECT_EQ(view->headerHintTitle(), std::nullopt);
+    rules->setPasteFormat(PasteFormat::markdown, "org.gnome.texteditor", "Text Editor");
+    EXPECT_EQ(view->headerHintTitle(), std::nullopt) << "identifiers match in their exact case";
+
+    view->dashboardButton()->click();
+    EXPECT_EQ(log.calls, QStringList{"dashboard"});
+}
+
+TEST_F(CursorPasteViewTest, RowsCarryShortcutsAndStackPositions)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 12; ++i)
+        items << clip(QStringLiteral("clip %1").arg(i), 1000 - i);
+    manager->setItems(items);
+    auto view = makeView();
+    show(*view);
+    QList<HUDClipRow*> rows = view->clipRows();
+    ASSERT_EQ(rows.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(rows.at(i)->shortcutKeycap() != nullptr, i < 9) << i;
+    EXPECT_TRUE(rows.first()->isSelected());
+    EXPECT_NE(view->keyHintBar(), nullptr);
+    EXPECT_EQ(view->stackBar(), nullptr);
+
+    press(*view, Qt::Key_Down);
+    press(*view, Qt::Key_Return, Qt::ControlModifier);
+    press(*view, Qt::Key_Up);
+    press(*view, Qt::Key_Return, Qt::ControlModifier);
+    rows = view->clipRows();
+    EXPECT_EQ(rows.at(1)->stackPosition(), 1);
+    EXPECT_EQ(rows.at(0)->stackPosition(), 2);
+    EXPECT_EQ(rows.at(0)->shortcutKeycap(), nullptr) << "the position stands in for the key cap";
+    ASSERT_NE(view->stackBar(), nullptr);
+    EXPECT_EQ(view->keyHintBar(), nullptr);
+    EXPECT_EQ(view->pasteButton()->text(), "Paste 2");
+
+    view->pasteButton()->click();
+    EXPECT_EQ(log.calls, QStringList{"stack 2 newLine"});
+    view->clearStackButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->stackBar(), nullptr);
+    EXPECT_NE(view->keyHintBar(), nullptr);
+}
+
+TEST_F(CursorPasteViewTest, LongListsBuildRowsAsTheyAreReached)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 300; ++i)
+        items << clip(QStringLiteral("clip %1").arg(i), 10000 - i);
+    manager->setItems(items);
+    auto view = makeView();
+    show(*view);
+    const qsizetype built = view->clipRows().size();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 100);
+    view->model().setSelectedIndex(150);
+    EXPECT_GT(view->clipRows().size(), 150);
+    EXPECT_TRUE(view->clipRows().at(150)->isSelected());
+    EXPECT_FALSE(view->clipRows().at(0)->isSelected());
+}
+
+TEST_F(CursorPasteViewTest, OpenSourceButtonOnlyWhileHovered)
+{
+    manager->setItems({clip("one", 100)});
+    auto view = makeView();
+    show(*view);
+    HUDClipRow* row = view->clipRows().first();
+    EXPECT_FALSE(row->openSourceButton()->isVisible());
+    row->setHovering(true);
+    EXPECT_TRUE(row->openSourceButton()->isVisible());
+    EXPECT_EQ(row->openSourceButton()->toolTip(), "Open where this was copied (Ctrl+O)");
+    row->openSourceButton()->click();
+    EXPECT_EQ(log.calls, QStringList{"source one"});
+    row->setHovering(false);
+    EXPECT_FALSE(row->openSourceButton()->isVisible());
+}
+
+TEST_F(CursorPasteViewTest, SelectionWinsOverHover)
+{
+    EXPECT_EQ(HUDClipRow::fill(true, true), Color::dsAccentTint());
+    EXPECT_EQ(HUDClipRow::fill(false, true), Color::dsSubtleFill());
+    EXPECT_EQ(HUDClipRow::fill(false, false), Color::clear());
+}
+
+TEST_F(CursorPasteViewTest, SeparatorMenuStoresTheChoice)
+{
+    manager->setItems({clip("one", 100)});
+    auto view = makeView();
+    show(*view);
+    view->model().toggleStacked(manager->items().first().id);
+    ASSERT_NE(view->separatorMenu(), nullptr);
+    EXPECT_EQ(view->separatorMenuButton()->toolTip(), "Each clip on its own line");
+    const QList<QAction*> actions = view->separatorMenu()->actions();
+    QStringList titles;
+    QAction* nothing = nullptr;
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        titles << action->text();
+        if (action->text() == "Nothing")
+            nothing = action;
+    }
+    EXPECT_EQ(titles, (QStringList{"Return", "Tab", "Space", "Nothing"}));
+    ASSERT_NE(nothing, nullptr);
+    nothing->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preferences.text("stackSeparator"), "nothing");
+    EXPECT_EQ(view->separatorMenuButton()->accessibleName(), "then Nothing");
+    EXPECT_EQ(view->separatorMenuButton()->toolTip(), "Clips pasted back to back");
+}
+
+TEST_F(CursorPasteViewTest, KeysOfTheWindowReachTheKeyTableFirst)
+{
+    manager->setItems({clip("first", 200), clip("second", 100)});
+    auto view = makeView();
+    show(*view);
+    press(*view, Qt::Key_Down);
+    press(*view, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(log.calls, QStringList{"select second plain"});
+
+    log.calls.clear();
+    QTest::keyClicks(view->searchField()->lineEdit(), "sec");
+    EXPECT_EQ(view->model().query().text, "sec") << "typing still reaches the field";
+    press(*view, Qt::Key_Escape);
+    EXPECT_TRUE(view->model().query().isEmpty());
+    press(*view, Qt::Key_Escape);
+    EXPECT_EQ(log.calls, QStringList{"cancel"});
+}
+
+TEST_F(CursorPasteViewTest, ClicksAndChips)
+{
+    manager->setItems({clip("first", 200), typed("https://example.com", ClipboardType::link, 100)});
+    auto view = makeView();
+    show(*view);
+    ASSERT_EQ(view->scopeChips().size(), 7);
+    QTest::mouseClick(view->clipRows().at(1), Qt::LeftButton, Qt::NoModifier, QPoint(60, 10));
+    EXPECT_EQ(log.calls, QStringList{"select https://example.com"});
+
+    view->scopeChips().at(2)->click(); // Links
+    EXPECT_EQ(view->model().scope(), Scope::type(ClipboardType::link));
+    EXPECT_EQ(view->clipRows().size(), 1);
+
+    view->scopeChips().last()->click(); // Snippets
+    EXPECT_EQ(view->clipRows().size(), 0);
+    ASSERT_NE(view->emptyState(), nullptr);
+    EXPECT_EQ(view->searchField()->lineEdit()->placeholderText().isEmpty(), false);
+}
+
+TEST_F(CursorPasteViewTest, SensitiveClipIsMaskedInItsRow)
+{
+    privacySettings.setHideSensitiveClips(true);
+    ClipboardItem secret = clip("hunter2", 100);
+    secret.isSensitive = true;
+    manager->setItems({secret});
+    auto view = makeView();
+    show(*view);
+    ASSERT_EQ(view->clipRows().size(), 1);
+    HUDClipRow* row = view->clipRows().first();
+    EXPECT_TRUE(row->previewMask()->isMasked());
+    EXPECT_FALSE(row->previewLabel()->isVisible());
+    EXPECT_NE(row->shortcutKeycap(), nullptr) << "the key cap stays";
+}
+
+TEST_F(CursorPasteViewTest, PreviewOverlayOnlyForASelectedClip)
+{
+    manager->setItems({clip("one", 100)});
+    auto view = makeView();
+    show(*view);
+    press(*view, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_NE(view->previewOverlay(), nullptr);
+    QTest::mouseClick(view->previewOverlay(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->model().previewing());
+    EXPECT_EQ(view->previewOverlay(), nullptr);
+}
+
+TEST_F(CursorPasteViewTest, SensitivePreviewStaysMaskedUntilShown)
+{
+    privacySettings.setHideSensitiveClips(true);
+    ClipboardItem secret = clip("hunter2", 100);
+    secret.isSensitive = true;
+    manager->setItems({secret});
+    auto view = makeView();
+    show(*view);
+    press(*view, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_NE(view->previewOverlay(), nullptr);
+    auto* body = view->previewOverlay()->findChild<ClipPreviewBody*>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->item().content, "hunter2");
+    SensitiveMask* mask = body->mask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(mask->isMasked());
+    EXPECT_FALSE(mask->content()->isVisible());
+    mask->showButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(mask->isMasked());
+    EXPECT_TRUE(view->model().previewing()) << "showing the clip does not close the preview";
+}
+
+TEST_F(CursorPasteViewTest, Gallery)
+{
+    variedClips();
+    privacySettings.setHideSensitiveClips(true);
+    ClipboardCollection work = board("Work");
+    work.icon = QStringLiteral("briefcase.fill");
+    manager->setCollections({work});
+    snippets->setSnippets({snippet("Signature", ";sig", "Best regards,\nAda"),
+                           snippet("Today", ";td", "{date}"), snippet("Meeting link", ";meet", "https://meet.example.com/{cursor}")});
+    RunningApplication editor;
+    editor.bundleIdentifier = "org.gnome.TextEditor";
+    editor.localizedName = "Text Editor";
+    rules->setPasteFormat(PasteFormat::plainText, "org.gnome.TextEditor", "Text Editor");
+
+    const auto make = [this, editor]() -> QWidget* { return makeView(editor).release(); };
+    // Runs once the popup is on screen (after its appear reaction).
+    const auto with = [](std::function<void(CursorPasteView&)> prepare) {
+        return [prepare](QWidget* widget) {
+            if (prepare)
+                prepare(*static_cast<CursorPasteView*>(widget));
+            QCoreApplication::processEvents();
+        };
+    };
+    const auto render = [&](const QString& name, std::function<void(CursorPasteView&)> prepare) {
+        for (const QString& path : gallery::renderBoth(name, make, {}, with(prepare)))
+            EXPECT_FALSE(path.isEmpty());
+    };
+    render("cursor-popup", {});
+    const auto stacked = [this](CursorPasteView& view) {
+        const QList<ClipboardItem> items = manager->items();
+        view.model().toggleStacked(items.at(2).id);
+        view.model().toggleStacked(items.at(1).id);
+        view.model().setSelectedIndex(1);
+    };
+    render("cursor-popup-stack", stacked);
+    const auto inSnippets = [](CursorPasteView& view) { view.model().selectScope(Scope::snippets()); };
+    render("cursor-popup-snippets", inSnippets);
+    const auto noMatch = [](CursorPasteView& view) {
+        SearchQuery query;
+        query.text = "zzzz";
+        query.add(SearchToken::type(ClipboardType::image));
+        view.model().setQuery(query);
+    };
+    render("cursor-popup-empty", noMatch);
+    const auto suggesting = [](CursorPasteView& view) {
+        SearchQuery query;
+        query.text = "li";
+        view.model().setQuery(query);
+    };
+    render("cursor-popup-suggestions", suggesting);
+    const auto previewing = [](CursorPasteView& view) {
+        view.model().setSelectedIndex(3);
+        view.model().handleKey(CursorKeyPress::fromQt(Qt::Key_Y, Qt::ControlModifier));
+    };
+    render("cursor-popup-preview", previewing);
+}
