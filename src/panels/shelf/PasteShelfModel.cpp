@@ -1,0 +1,351 @@
+#include "panels/shelf/PasteShelfModel.h"
+
+#include "boards/BoardQuery.h"
+#include "core/ClipboardManager.h"
+#include "ui/BoardGlyph.h"
+#include "ui/DesignTokens.h"
+
+#include <algorithm>
+
+namespace pindra {
+
+namespace {
+
+QList<ClipboardItem> withoutTrash(const QList<ClipboardItem>& items)
+{
+    QList<ClipboardItem> kept;
+    kept.reserve(items.size());
+    for (const ClipboardItem& item : items) {
+        if (!item.isDeleted)
+            kept.append(item);
+    }
+    return kept;
+}
+
+const ClipboardCollection* findBoard(const QList<ClipboardCollection>& boards, const QUuid& id)
+{
+    const auto found = std::find_if(boards.begin(), boards.end(), [&](const auto& board) { return board.id == id; });
+    return found == boards.end() ? nullptr : &*found;
+}
+
+bool matchesSearch(const ClipboardItem& item, const QString& text)
+{
+    return item.content.contains(text, Qt::CaseInsensitive)
+        || item.linkTitle.value_or(QString()).contains(text, Qt::CaseInsensitive)
+        || item.sourceAppName.value_or(QString()).contains(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+const QStringList& PasteShelfModel::collectionColorChoices()
+{
+    static const QStringList choices = {
+        QStringLiteral("007AFF"), QStringLiteral("FF9500"), QStringLiteral("34C759"), QStringLiteral("FF2D55"),
+        QStringLiteral("5856D6"), QStringLiteral("AF52DE"), QStringLiteral("5AC8FA"),
+    };
+    return choices;
+}
+
+PasteShelfModel::PasteShelfModel(ClipboardManager& manager, Clock& clock, QString targetAppName,
+                                 PasteShelfCallbacks callbacks, QObject* parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_clock(clock)
+    , m_targetAppName(std::move(targetAppName))
+    , m_callbacks(std::move(callbacks))
+{
+    // Everything shown is read from the store, so any of its changes
+    // re-evaluates the shelf.
+    for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
+                        &ClipboardManager::unlockedBoardIDsChanged, &ClipboardManager::monitoringStateChanged}) {
+        connect(&m_manager, signal, this, [this] {
+            Q_EMIT changed();
+            // A shorter list can leave the preview without a clip.
+            Q_EMIT overlaysChanged();
+        });
+    }
+}
+
+QList<ClipboardItem> PasteShelfModel::filteredItems() const
+{
+    const QList<ClipboardItem> visible = m_manager.visibleItems();
+    QList<ClipboardItem> list;
+    const ClipboardCollection* board =
+        m_selectedCollectionID ? findBoard(m_manager.collections(), *m_selectedCollectionID) : nullptr;
+    if (board)
+        list = boardItems(*board, visible, m_manager.collections(), m_clock.now());
+    else
+        list = withoutTrash(visible);
+    if (m_searchText.isEmpty())
+        return list;
+    QList<ClipboardItem> matching;
+    for (const ClipboardItem& item : std::as_const(list)) {
+        if (matchesSearch(item, m_searchText))
+            matching.append(item);
+    }
+    return matching;
+}
+
+std::optional<ClipboardItem> PasteShelfModel::selectedItem() const
+{
+    const QList<ClipboardItem> items = filteredItems();
+    if (m_selectedIndex < 0 || m_selectedIndex >= items.size())
+        return std::nullopt;
+    return items.at(m_selectedIndex);
+}
+
+void PasteShelfModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    m_selectedIndex = 0;
+    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
+}
+
+void PasteShelfModel::setSelectedIndex(int index)
+{
+    if (index == m_selectedIndex)
+        return;
+    m_selectedIndex = index;
+    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
+}
+
+void PasteShelfModel::selectCollection(const std::optional<QUuid>& id)
+{
+    m_selectedCollectionID = id;
+    m_selectedIndex = 0;
+    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
+}
+
+void PasteShelfModel::appear()
+{
+    setSelectedIndex(0);
+}
+
+QList<ShelfBoardChip> PasteShelfModel::boardChips() const
+{
+    const QList<ClipboardItem> visible = m_manager.visibleItems();
+    const QList<ClipboardCollection>& boards = m_manager.collections();
+    // A selected board that no longer exists shows the whole clipboard, and
+    // then no chip is selected.
+    const bool boardShown = m_selectedCollectionID && findBoard(boards, *m_selectedCollectionID);
+    QList<ShelfBoardChip> chips;
+    chips.append({std::nullopt, QStringLiteral("Clipboard"), Color::dsAccent().light(), !m_selectedCollectionID,
+                  std::count_if(visible.begin(), visible.end(), [](const auto& item) { return !item.isDeleted; })});
+    const Date now = m_clock.now();
+    for (const ClipboardCollection& board : boards) {
+        chips.append({board.id, board.name, boardTint(board.colorHex),
+                      boardShown && *m_selectedCollectionID == board.id,
+                      boardItems(board, visible, boards, now).size()});
+    }
+    return chips;
+}
+
+QList<ShelfMenuEntry> PasteShelfModel::optionsMenuEntries() const
+{
+    using Action = ShelfMenuEntry::Action;
+    return {
+        {Action::openDashboard, QStringLiteral("Open Full Dashboard"), QStringLiteral("macwindow"), false},
+        {Action::openSettings, QStringLiteral("Settings\u2026"), QStringLiteral("gearshape"), false},
+        {Action::divider, {}, {}, false},
+        {Action::toggleIncognito,
+         m_manager.isIncognitoMode() ? QStringLiteral("Disable Incognito") : QStringLiteral("Enable Incognito Mode"),
+         QStringLiteral("eye.slash"), false},
+        {Action::clearHistory, QStringLiteral("Clear All History"), QStringLiteral("trash"), true},
+    };
+}
+
+void PasteShelfModel::trigger(ShelfMenuEntry::Action action)
+{
+    switch (action) {
+    case ShelfMenuEntry::Action::openDashboard:
+        if (m_callbacks.onOpenDashboard)
+            m_callbacks.onOpenDashboard();
+        return;
+    case ShelfMenuEntry::Action::openSettings:
+        if (m_callbacks.onOpenSettings)
+            m_callbacks.onOpenSettings();
+        return;
+    case ShelfMenuEntry::Action::divider:
+        return;
+    case ShelfMenuEntry::Action::toggleIncognito:
+        // Through the store's own pause and resume, so the pause flag, its
+        // end date, the tray icon and the other menus stay in step.
+        if (m_manager.isIncognitoMode())
+            m_manager.resume();
+        else
+            m_manager.pause();
+        return;
+    case ShelfMenuEntry::Action::clearHistory:
+        m_manager.clearHistory();
+        return;
+    }
+}
+
+bool PasteShelfModel::pasteSelected()
+{
+    const std::optional<ClipboardItem> item = selectedItem();
+    if (!item)
+        return false;
+    paste(*item);
+    return true;
+}
+
+bool PasteShelfModel::deleteSelected()
+{
+    const std::optional<ClipboardItem> item = selectedItem();
+    if (!item)
+        return false;
+    m_manager.deleteItem(item->id);
+    const int count = int(filteredItems().size());
+    if (m_selectedIndex >= count)
+        setSelectedIndex(std::max(count - 1, 0));
+    return true;
+}
+
+void PasteShelfModel::moveSelection(int step, bool scroll)
+{
+    const int count = int(filteredItems().size());
+    if (step > 0 && m_selectedIndex < count - 1)
+        setSelectedIndex(m_selectedIndex + 1);
+    else if (step < 0 && m_selectedIndex >= 1)
+        setSelectedIndex(m_selectedIndex - 1);
+    else
+        return;
+    if (scroll)
+        Q_EMIT scrollToCardRequested(m_selectedIndex);
+}
+
+bool PasteShelfModel::handleSearchFieldKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return pasteSelected();
+    case Qt::Key_Right:
+        moveSelection(+1, false);
+        return true;
+    case Qt::Key_Left:
+        moveSelection(-1, false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PasteShelfModel::handleCardListKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+        moveSelection(+1, true);
+        return true;
+    case Qt::Key_Left:
+        moveSelection(-1, true);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return pasteSelected();
+    case Qt::Key_Space:
+        setShowQuickLook(!m_showQuickLook);
+        return true;
+    case Qt::Key_Escape:
+        if (m_showQuickLook)
+            setShowQuickLook(false);
+        else
+            close();
+        return true;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return deleteSelected();
+    default:
+        return false;
+    }
+}
+
+void PasteShelfModel::selectAndPaste(const ClipboardItem& item, int index)
+{
+    const ClipboardItem chosen = item;
+    setSelectedIndex(index);
+    paste(chosen);
+}
+
+void PasteShelfModel::toggleQuickLook(int index)
+{
+    setSelectedIndex(index);
+    setShowQuickLook(!m_showQuickLook);
+}
+
+void PasteShelfModel::paste(const ClipboardItem& item)
+{
+    if (const auto onPaste = m_callbacks.onPaste)
+        onPaste(item);
+}
+
+void PasteShelfModel::close()
+{
+    if (m_callbacks.onClose)
+        m_callbacks.onClose();
+}
+
+void PasteShelfModel::setShowQuickLook(bool show)
+{
+    if (show == m_showQuickLook)
+        return;
+    m_showQuickLook = show;
+    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
+}
+
+QString PasteShelfModel::emptyStateText() const
+{
+    return m_searchText.isEmpty() ? QStringLiteral("Clipboard history is empty") : QStringLiteral("No matching items");
+}
+
+void PasteShelfModel::setNewCollectionName(const QString& name)
+{
+    if (name == m_newCollectionName)
+        return;
+    m_newCollectionName = name;
+    Q_EMIT changed();
+}
+
+void PasteShelfModel::setNewCollectionColor(const QString& hex)
+{
+    if (hex == m_newCollectionColor)
+        return;
+    m_newCollectionColor = hex;
+    Q_EMIT changed();
+}
+
+void PasteShelfModel::openNewCollectionDialog()
+{
+    m_newCollectionName.clear();
+    m_newCollectionIcon = QString::fromLatin1(kDefaultCollectionIcon);
+    m_newCollectionColor = QString::fromLatin1(kDefaultCollectionColor);
+    m_showNewCollectionDialog = true;
+    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
+}
+
+void PasteShelfModel::closeNewCollectionDialog()
+{
+    if (!m_showNewCollectionDialog)
+        return;
+    m_showNewCollectionDialog = false;
+    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
+}
+
+void PasteShelfModel::createCollection()
+{
+    if (m_newCollectionName.isEmpty())
+        return;
+    m_manager.addCollection(m_newCollectionName, m_newCollectionIcon, m_newCollectionColor);
+    closeNewCollectionDialog();
+}
+
+} // namespace pindra

@@ -1,0 +1,381 @@
+#include "panels/shelf/PasteShelfModel.h"
+
+#include "boards/BoardQuery.h"
+#include "support/HistoryFixture.h"
+#include "ui/DesignTokens.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace pindra {
+namespace {
+
+class PasteShelfModelTest : public test::HistoryFixture {
+protected:
+    void SetUp() override
+    {
+        clock.set(Date::fromReferenceSeconds(1000));
+        manager = makeManager();
+    }
+
+    std::unique_ptr<PasteShelfModel> makeShelf()
+    {
+        PasteShelfCallbacks callbacks;
+        callbacks.onPaste = [this](const ClipboardItem& item) { pasted << item.content; };
+        callbacks.onOpenDashboard = [this] { calls << "dashboard"; };
+        callbacks.onOpenSettings = [this] { calls << "settings"; };
+        callbacks.onClose = [this] { calls << "close"; };
+        return std::make_unique<PasteShelfModel>(*manager, clock, QStringLiteral("Editor"), callbacks);
+    }
+
+    // Newest first: "c" is the newest.
+    void setClips(const QStringList& texts)
+    {
+        QList<ClipboardItem> items;
+        double time = 900;
+        for (const QString& text : texts)
+            items.append(clip(text, time--));
+        manager->setItems(items);
+    }
+
+    static ClipboardCollection board(const QString& name, const QString& colorHex = QStringLiteral("FF9500"))
+    {
+        ClipboardCollection board;
+        board.name = name;
+        board.icon = QStringLiteral("folder.fill");
+        board.colorHex = colorHex;
+        return board;
+    }
+
+    std::unique_ptr<ClipboardManager> manager;
+    QStringList pasted;
+    QStringList calls;
+};
+
+TEST_F(PasteShelfModelTest, StartsOnTheWholeClipboardWithoutTrashOrOverlays)
+{
+    QList<ClipboardItem> items = {clip("kept", 3), clip("trashed", 2), clip("older", 1)};
+    items[1].isDeleted = true;
+    manager->setItems(items);
+    auto shelf = makeShelf();
+
+    EXPECT_EQ(contents(shelf->filteredItems()), (QStringList{"kept", "older"}));
+    EXPECT_EQ(shelf->selectedIndex(), 0);
+    EXPECT_EQ(shelf->selectedItem()->content, "kept");
+    EXPECT_FALSE(shelf->showQuickLook());
+    EXPECT_FALSE(shelf->showNewCollectionDialog());
+    EXPECT_EQ(shelf->boardChips().first().count, 2);
+    EXPECT_TRUE(shelf->boardChips().first().isSelected);
+}
+
+TEST_F(PasteShelfModelTest, SearchMatchesContentLinkTitleAndSourceAppIgnoringCase)
+{
+    QList<ClipboardItem> items = {clip("hello world", 5), clip("https://example.com", 4), clip("plain", 3),
+                                  clip("other", 2)};
+    items[1].linkTitle = QStringLiteral("Example Domain");
+    items[2].sourceAppName = QStringLiteral("Safari");
+    manager->setItems(items);
+    auto shelf = makeShelf();
+
+    const struct {
+        QString search;
+        QStringList expected;
+    } cases[] = {
+        {"WORLD", {"hello world"}},
+        {"domain", {"https://example.com"}},
+        {"safari", {"plain"}},
+        // Used as typed: no trimming, no token syntax.
+        {" world", {"hello world"}},
+        {"world ", {}},
+        {"type:text", {}},
+    };
+    for (const auto& c : cases) {
+        shelf->setSearchText(c.search);
+        EXPECT_EQ(contents(shelf->filteredItems()), c.expected) << c.search.toStdString();
+    }
+}
+
+TEST_F(PasteShelfModelTest, TypingResetsTheSelectionAndEmptyTextFollowsTheSearch)
+{
+    setClips({"alpha", "beta", "gamma"});
+    auto shelf = makeShelf();
+    shelf->setSelectedIndex(2);
+    EXPECT_EQ(shelf->emptyStateText(), "Clipboard history is empty");
+
+    shelf->setSearchText("a");
+    EXPECT_EQ(shelf->selectedIndex(), 0);
+    shelf->setSearchText("zzz");
+    EXPECT_TRUE(shelf->filteredItems().isEmpty());
+    EXPECT_EQ(shelf->emptyStateText(), "No matching items");
+}
+
+TEST_F(PasteShelfModelTest, ManualBoardShowsItsClipsAndItsChipCountsThem)
+{
+    ClipboardCollection work = board("Work");
+    manager->setCollections({work});
+    QList<ClipboardItem> items = {clip("one", 3), clip("two", 2), clip("three", 1)};
+    items[0].collectionID = work.id;
+    items[2].collectionID = work.id;
+    manager->setItems(items);
+    auto shelf = makeShelf();
+    shelf->setSelectedIndex(1);
+
+    shelf->selectCollection(work.id);
+    EXPECT_EQ(shelf->selectedIndex(), 0);
+    EXPECT_EQ(contents(shelf->filteredItems()), (QStringList{"one", "three"}));
+    const QList<ShelfBoardChip> chips = shelf->boardChips();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_FALSE(chips[0].isSelected);
+    EXPECT_EQ(chips[0].count, 3);
+    EXPECT_EQ(chips[1].name, "Work");
+    EXPECT_TRUE(chips[1].isSelected);
+    EXPECT_EQ(chips[1].count, 2);
+    EXPECT_EQ(chips[1].color, QColor(0xFF, 0x95, 0x00));
+
+    shelf->selectCollection(std::nullopt);
+    EXPECT_EQ(shelf->filteredItems().size(), 3);
+}
+
+TEST_F(PasteShelfModelTest, SmartBoardListsAndCountsWhatTheBoardQueryGives)
+{
+    ClipboardCollection smart = board("Smart", "not a colour");
+    BoardRules rules;
+    rules.rules = {BoardRule{QUuid::createUuid(), BoardRule::Field::content, BoardRule::Op::contains, "a"}};
+    rules.sort = BoardRules::Sort::oldest;
+    rules.limit = 2;
+    smart.rules = rules;
+    manager->setCollections({smart});
+    setClips({"alpha", "beta", "gamma", "delta", "omega"});
+    auto shelf = makeShelf();
+
+    shelf->selectCollection(smart.id);
+    const QList<ClipboardItem> expected =
+        boardItems(smart, manager->visibleItems(), manager->collections(), clock.now());
+    EXPECT_EQ(contents(shelf->filteredItems()), contents(expected));
+    EXPECT_EQ(shelf->filteredItems().size(), 2);
+    EXPECT_EQ(shelf->boardChips()[1].count, 2);
+    // A colour that does not parse is drawn in the accent.
+    EXPECT_EQ(shelf->boardChips()[1].color, Color::dsAccent().light());
+}
+
+TEST_F(PasteShelfModelTest, VanishedBoardShowsTheWholeClipboardWithNoChipSelected)
+{
+    ClipboardCollection work = board("Work");
+    manager->setCollections({work});
+    setClips({"a", "b"});
+    auto shelf = makeShelf();
+    shelf->selectCollection(work.id);
+    manager->setCollections({});
+
+    EXPECT_EQ(shelf->filteredItems().size(), 2);
+    const QList<ShelfBoardChip> chips = shelf->boardChips();
+    ASSERT_EQ(chips.size(), 1);
+    EXPECT_FALSE(chips[0].isSelected);
+}
+
+TEST_F(PasteShelfModelTest, ArrowKeysMoveWithoutWrappingAndOnlyTheCardListScrolls)
+{
+    setClips({"a", "b", "c"});
+    auto shelf = makeShelf();
+    QSignalSpy scrolls(shelf.get(), &PasteShelfModel::scrollToCardRequested);
+
+    EXPECT_TRUE(shelf->handleSearchFieldKey(Qt::Key_Right));
+    EXPECT_EQ(shelf->selectedIndex(), 1);
+    EXPECT_EQ(scrolls.size(), 0);
+
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Right));
+    EXPECT_EQ(shelf->selectedIndex(), 2);
+    ASSERT_EQ(scrolls.size(), 1);
+    EXPECT_EQ(scrolls.takeFirst().at(0).toInt(), 2);
+
+    // At the ends the keys are handled and change nothing.
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Right));
+    EXPECT_TRUE(shelf->handleSearchFieldKey(Qt::Key_Right));
+    EXPECT_EQ(shelf->selectedIndex(), 2);
+    EXPECT_EQ(scrolls.size(), 0);
+
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Left));
+    EXPECT_TRUE(shelf->handleSearchFieldKey(Qt::Key_Left));
+    EXPECT_TRUE(shelf->handleSearchFieldKey(Qt::Key_Left));
+    EXPECT_EQ(shelf->selectedIndex(), 0);
+}
+
+TEST_F(PasteShelfModelTest, EmptyListHandlesArrowsButNotReturnOrDelete)
+{
+    auto shelf = makeShelf();
+    for (int key : {Qt::Key_Left, Qt::Key_Right}) {
+        EXPECT_TRUE(shelf->handleCardListKey(key));
+        EXPECT_TRUE(shelf->handleSearchFieldKey(key));
+    }
+    EXPECT_EQ(shelf->selectedIndex(), 0);
+    EXPECT_FALSE(shelf->handleCardListKey(Qt::Key_Return));
+    EXPECT_FALSE(shelf->handleSearchFieldKey(Qt::Key_Enter));
+    EXPECT_FALSE(shelf->handleCardListKey(Qt::Key_Backspace));
+    EXPECT_TRUE(pasted.isEmpty());
+    // Keys outside the tables go on to the widgets.
+    EXPECT_FALSE(shelf->handleCardListKey(Qt::Key_A));
+    EXPECT_FALSE(shelf->handleSearchFieldKey(Qt::Key_Space));
+}
+
+TEST_F(PasteShelfModelTest, ReturnPastesTheSelectedClip)
+{
+    setClips({"a", "b"});
+    auto shelf = makeShelf();
+    shelf->setSelectedIndex(1);
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Return));
+    EXPECT_TRUE(shelf->handleSearchFieldKey(Qt::Key_Enter));
+    EXPECT_EQ(pasted, (QStringList{"b", "b"}));
+}
+
+TEST_F(PasteShelfModelTest, DeleteTrashesTheSelectedClipAndClampsTheSelection)
+{
+    setClips({"a", "b", "c"});
+    auto shelf = makeShelf();
+    shelf->setSelectedIndex(2);
+
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Delete));
+    EXPECT_EQ(contents(shelf->filteredItems()), (QStringList{"a", "b"}));
+    EXPECT_EQ(shelf->selectedIndex(), 1);
+    EXPECT_EQ(manager->trashedItems().size(), 1);
+
+    shelf->setSelectedIndex(0);
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Backspace));
+    EXPECT_EQ(shelf->selectedIndex(), 0);
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Backspace));
+    EXPECT_TRUE(shelf->filteredItems().isEmpty());
+    EXPECT_EQ(shelf->selectedIndex(), 0);
+    EXPECT_FALSE(shelf->handleCardListKey(Qt::Key_Backspace));
+}
+
+TEST_F(PasteShelfModelTest, SpaceFlipsThePreviewAndEscapeClosesItBeforeTheShelf)
+{
+    setClips({"a"});
+    auto shelf = makeShelf();
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Space));
+    EXPECT_TRUE(shelf->isPreviewShown());
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Escape));
+    EXPECT_FALSE(shelf->showQuickLook());
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(shelf->handleCardListKey(Qt::Key_Escape));
+    EXPECT_EQ(calls, QStringList{"close"});
+}
+
+TEST_F(PasteShelfModelTest, PreviewNeedsASelectedClip)
+{
+    setClips({"a", "b"});
+    auto shelf = makeShelf();
+    shelf->setShowQuickLook(true);
+    shelf->setSelectedIndex(5);
+    EXPECT_TRUE(shelf->showQuickLook());
+    EXPECT_FALSE(shelf->isPreviewShown());
+    // Changing the search keeps the request; the preview follows the selection.
+    shelf->setSearchText("b");
+    EXPECT_TRUE(shelf->isPreviewShown());
+    EXPECT_EQ(shelf->selectedItem()->content, "b");
+}
+
+TEST_F(PasteShelfModelTest, CardClicksPasteAndQuickLookTogglesOnTheClickedCard)
+{
+    setClips({"a", "b", "c"});
+    auto shelf = makeShelf();
+    const QList<ClipboardItem> items = shelf->filteredItems();
+
+    shelf->selectAndPaste(items[2], 2);
+    EXPECT_EQ(shelf->selectedIndex(), 2);
+    EXPECT_EQ(pasted, QStringList{"c"});
+
+    shelf->toggleQuickLook(0);
+    EXPECT_EQ(shelf->selectedIndex(), 0);
+    EXPECT_TRUE(shelf->isPreviewShown());
+    // Quick Look on another card while open: selects it and closes.
+    shelf->toggleQuickLook(1);
+    EXPECT_EQ(shelf->selectedIndex(), 1);
+    EXPECT_FALSE(shelf->showQuickLook());
+}
+
+TEST_F(PasteShelfModelTest, MenuOpensTheDashboardAndSettingsAndClearsAtOnce)
+{
+    QList<ClipboardItem> items = {clip("pinned", 2, true), clip("loose", 1)};
+    manager->setItems(items);
+    auto shelf = makeShelf();
+    const QList<ShelfMenuEntry> entries = shelf->optionsMenuEntries();
+    QStringList titles;
+    for (const ShelfMenuEntry& entry : entries)
+        titles << entry.title;
+    EXPECT_EQ(titles, (QStringList{"Open Full Dashboard", "Settings\u2026", "", "Enable Incognito Mode",
+                                   "Clear All History"}));
+    EXPECT_TRUE(entries.last().destructive);
+
+    shelf->trigger(ShelfMenuEntry::Action::openDashboard);
+    shelf->trigger(ShelfMenuEntry::Action::openSettings);
+    EXPECT_EQ(calls, (QStringList{"dashboard", "settings"}));
+    shelf->trigger(ShelfMenuEntry::Action::clearHistory);
+    EXPECT_EQ(contents(shelf->filteredItems()), QStringList{"pinned"});
+}
+
+TEST_F(PasteShelfModelTest, IncognitoGoesThroughTheStoresPauseAndResume)
+{
+    auto shelf = makeShelf();
+    QSignalSpy monitoring(manager.get(), &ClipboardManager::monitoringStateChanged);
+
+    shelf->trigger(ShelfMenuEntry::Action::toggleIncognito);
+    EXPECT_TRUE(manager->isIncognitoMode());
+    EXPECT_TRUE(manager->isPaused());
+    EXPECT_FALSE(manager->pauseUntilDate().has_value());
+    EXPECT_EQ(shelf->optionsMenuEntries()[3].title, "Disable Incognito");
+
+    shelf->trigger(ShelfMenuEntry::Action::toggleIncognito);
+    EXPECT_FALSE(manager->isIncognitoMode());
+    EXPECT_FALSE(manager->isPaused());
+    EXPECT_EQ(monitoring.size(), 2);
+
+    // A timed pause from elsewhere is ended, with its end date.
+    manager->pause(15);
+    shelf->trigger(ShelfMenuEntry::Action::toggleIncognito);
+    EXPECT_FALSE(manager->isPaused());
+    EXPECT_FALSE(manager->pauseUntilDate().has_value());
+}
+
+TEST_F(PasteShelfModelTest, NewPinboardStartsEmptyAndCreatesAManualBoardAsTyped)
+{
+    ClipboardCollection work = board("Work");
+    manager->setCollections({work});
+    auto shelf = makeShelf();
+    shelf->selectCollection(work.id);
+
+    shelf->openNewCollectionDialog();
+    EXPECT_TRUE(shelf->showNewCollectionDialog());
+    EXPECT_EQ(shelf->newCollectionName(), "");
+    EXPECT_EQ(shelf->newCollectionColor(), "007AFF");
+    EXPECT_FALSE(shelf->canCreateCollection());
+    shelf->createCollection();
+    EXPECT_EQ(manager->collections().size(), 1);
+    EXPECT_TRUE(shelf->showNewCollectionDialog());
+
+    shelf->setNewCollectionName("  ");
+    shelf->setNewCollectionColor("34C759");
+    shelf->createCollection();
+    ASSERT_EQ(manager->collections().size(), 2);
+    const ClipboardCollection& added = manager->collections().last();
+    EXPECT_EQ(added.name, "  ");
+    EXPECT_EQ(added.icon, "folder.fill");
+    EXPECT_EQ(added.colorHex, "34C759");
+    EXPECT_FALSE(added.rules.has_value());
+    EXPECT_FALSE(shelf->showNewCollectionDialog());
+    EXPECT_EQ(shelf->selectedCollectionID(), work.id);
+
+    // Cancelling keeps the fields; opening again resets them.
+    shelf->openNewCollectionDialog();
+    shelf->setNewCollectionName("Draft");
+    shelf->setNewCollectionColor("FF2D55");
+    shelf->closeNewCollectionDialog();
+    EXPECT_EQ(manager->collections().size(), 2);
+    EXPECT_EQ(shelf->newCollectionName(), "Draft");
+    shelf->openNewCollectionDialog();
+    EXPECT_EQ(shelf->newCollectionName(), "");
+    EXPECT_EQ(shelf->newCollectionColor(), "007AFF");
+}
+
+} // namespace
+} // namespace pindra

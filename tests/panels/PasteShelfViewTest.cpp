@@ -1,0 +1,371 @@
+#include "panels/shelf/NewPinboardDialog.h"
+#include "panels/shelf/PasteCardView.h"
+#include "panels/shelf/PasteShelfView.h"
+#include "panels/shelf/ShelfCardList.h"
+#include "panels/shelf/ShelfPreviewCard.h"
+
+#include "core/PrivacySettings.h"
+#include "support/HistoryFixture.h"
+#include "ui/Gallery.h"
+#include "ui/SensitiveMask.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pindra {
+namespace {
+
+class PasteShelfViewTest : public test::HistoryFixture {
+protected:
+    void SetUp() override
+    {
+        clock.set(Date::fromReferenceSeconds(1000));
+        privacySettings = std::make_unique<PrivacySettings>(preferences);
+        privacy = privacySettings.get();
+        manager = makeManager();
+        services = std::make_unique<PasteShelfServices>(
+            PasteShelfServices{clock, *privacySettings, preferences, &pasteboard, &sounds, {}});
+    }
+
+    std::unique_ptr<PasteShelfView> makeView(QSize size = {1200, 280})
+    {
+        PasteShelfView::Callbacks callbacks;
+        callbacks.onPaste = [this](const ClipboardItem& item) { pasted << item.content; };
+        callbacks.onClose = [this] { closed++; };
+        auto view = std::make_unique<PasteShelfView>(*manager, QStringLiteral("Editor"), callbacks, *services);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(size);
+        view->show();
+        view->refreshNow();
+        return view;
+    }
+
+    void setClips(const QStringList& texts)
+    {
+        QList<ClipboardItem> items;
+        double time = 990;
+        for (const QString& text : texts)
+            items.append(clip(text, time--));
+        manager->setItems(items);
+    }
+
+    // Lets deferred refreshes and retired widgets settle.
+    static void settle(PasteShelfView& view)
+    {
+        QCoreApplication::processEvents();
+        view.refreshNow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::unique_ptr<PrivacySettings> privacySettings;
+    std::unique_ptr<ClipboardManager> manager;
+    std::unique_ptr<PasteShelfServices> services;
+    QStringList pasted;
+    int closed = 0;
+};
+
+TEST_F(PasteShelfViewTest, SearchFieldFiltersAndItsKeysMoveAndPaste)
+{
+    setClips({"alpha", "beta", "gamma"});
+    auto view = makeView();
+    ShelfCardList* list = view->cardList();
+    EXPECT_EQ(list->items().size(), 3);
+    ASSERT_TRUE(list->cardAt(0));
+    EXPECT_TRUE(list->cardAt(0)->isSelected());
+    EXPECT_FALSE(view->clearSearchButton()->isVisibleTo(view.get()));
+
+    QTest::keyClick(view->searchField(), Qt::Key_Right);
+    settle(*view);
+    EXPECT_EQ(view->model().selectedIndex(), 1);
+    EXPECT_EQ(view->searchField()->text(), "");
+    EXPECT_TRUE(list->cardAt(1)->isSelected());
+
+    QTest::keyClicks(view->searchField(), "ta");
+    settle(*view);
+    EXPECT_EQ(view->model().selectedIndex(), 0);
+    EXPECT_EQ(list->items().size(), 1);
+    EXPECT_TRUE(view->clearSearchButton()->isVisibleTo(view.get()));
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(pasted, QStringList{"beta"});
+
+    view->clearSearchButton()->click();
+    settle(*view);
+    EXPECT_EQ(list->items().size(), 3);
+}
+
+TEST_F(PasteShelfViewTest, ClickingACardSelectsAndPastesIt)
+{
+    setClips({"alpha", "beta", "gamma"});
+    auto view = makeView();
+    PasteCardView* card = view->cardList()->cardAt(2);
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(95, 20));
+    settle(*view);
+    EXPECT_EQ(pasted, QStringList{"gamma"});
+    EXPECT_EQ(view->model().selectedIndex(), 2);
+    EXPECT_TRUE(view->cardList()->cardAt(2)->isSelected());
+    EXPECT_FALSE(view->cardList()->cardAt(0)->isSelected());
+}
+
+TEST_F(PasteShelfViewTest, OnlyTheCardsInViewAreBuilt)
+{
+    QStringList texts;
+    for (int i = 0; i < 300; ++i)
+        texts << QStringLiteral("clip %1").arg(i);
+    setClips(texts);
+    auto view = makeView({1000, 280});
+    ShelfCardList* list = view->cardList();
+    EXPECT_LE(list->cards().size(), 7);
+    EXPECT_TRUE(list->cards().contains(0));
+
+    // Arrow keys in the list bring the new card to the centre.
+    view->model().setSelectedIndex(99);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Right);
+    settle(*view);
+    list->finishScrolling();
+    EXPECT_EQ(view->model().selectedIndex(), 100);
+    PasteCardView* card = list->cardAt(100);
+    ASSERT_TRUE(card);
+    EXPECT_NEAR(card->geometry().center().x(), list->viewport()->width() / 2, 2);
+    EXPECT_LE(list->cards().size(), 7);
+}
+
+TEST_F(PasteShelfViewTest, PreviewOpensOverTheCardListInsideThePanel)
+{
+    setClips({"alpha", "beta"});
+    auto view = makeView();
+    view->cardList()->setFocus();
+    QTest::keyClick(view->cardList(), Qt::Key_Space);
+    settle(*view);
+    ShelfPreviewCard* preview = view->previewCard();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->item().content, "alpha");
+    EXPECT_EQ(preview->title(), "Text");
+    EXPECT_TRUE(view->rect().contains(preview->geometry()));
+    const QRect list(view->cardList()->mapTo(view.get(), QPoint(0, 0)), view->cardList()->size());
+    EXPECT_TRUE(preview->geometry().intersects(list));
+
+    // The paste button pastes and leaves the preview open; Copy closes it.
+    preview->pasteButton()->click();
+    EXPECT_EQ(pasted, QStringList{"alpha"});
+    settle(*view);
+    ASSERT_TRUE(view->previewCard());
+    view->previewCard()->copyButton()->click();
+    settle(*view);
+    EXPECT_FALSE(view->previewCard());
+    EXPECT_EQ(pasteboard.string(), QString("alpha"));
+
+    QTest::keyClick(view->cardList(), Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(PasteShelfViewTest, SensitiveClipsStayMaskedInCardAndPreviewUntilShown)
+{
+    privacySettings->setHideSensitiveClips(true);
+    QList<ClipboardItem> items = {clip("hunter2-secret", 5)};
+    items[0].isSensitive = true;
+    manager->setItems(items);
+    auto view = makeView();
+    PasteCardView* card = view->cardList()->cardAt(0);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->mask()->isMasked());
+    EXPECT_FALSE(card->bodyWidget()->isVisible());
+
+    view->model().setShowQuickLook(true);
+    settle(*view);
+    ASSERT_TRUE(view->previewCard());
+    EXPECT_TRUE(view->previewCard()->mask()->isMasked());
+    EXPECT_FALSE(view->previewCard()->body()->isVisible());
+
+    view->previewCard()->mask()->showButton()->click();
+    EXPECT_FALSE(view->previewCard()->mask()->isMasked());
+    EXPECT_TRUE(view->previewCard()->body()->isVisible());
+}
+
+TEST_F(PasteShelfViewTest, NewPinboardDialogCreatesABoardFromTheStrip)
+{
+    auto view = makeView();
+    ASSERT_EQ(view->boardChipButtons().size(), 1);
+    EXPECT_EQ(view->boardChipButtons()[0]->chip().name, "Clipboard");
+    view->newBoardButton()->click();
+    settle(*view);
+    NewPinboardDialog* dialog = view->newPinboardDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(view->backdrop()->isVisible());
+    EXPECT_TRUE(view->rect().contains(dialog->geometry()));
+    EXPECT_EQ(dialog->nameField()->text(), "");
+    EXPECT_FALSE(dialog->createButton()->isEnabled());
+    int ringed = 0;
+    for (ColorSwatch* swatch : dialog->swatches())
+        ringed += swatch->isRinged();
+    EXPECT_EQ(ringed, 1);
+    EXPECT_TRUE(dialog->swatches()[0]->isRinged());
+
+    QTest::keyClicks(dialog->nameField(), "Work");
+    dialog->swatches()[2]->click();
+    settle(*view);
+    EXPECT_TRUE(dialog->swatches()[2]->isRinged());
+    EXPECT_FALSE(dialog->swatches()[0]->isRinged());
+    EXPECT_TRUE(dialog->createButton()->isEnabled());
+    QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+    settle(*view);
+    EXPECT_TRUE(manager->collections().isEmpty());
+    EXPECT_TRUE(pasted.isEmpty());
+
+    dialog->createButton()->click();
+    settle(*view);
+    ASSERT_EQ(manager->collections().size(), 1);
+    EXPECT_EQ(manager->collections()[0].colorHex, "34C759");
+    EXPECT_FALSE(view->newPinboardDialog());
+    EXPECT_FALSE(view->backdrop()->isVisible());
+    ASSERT_EQ(view->boardChipButtons().size(), 2);
+    EXPECT_EQ(view->boardChipButtons()[1]->chip().name, "Work");
+
+    // A click on the backdrop closes without creating.
+    view->newBoardButton()->click();
+    settle(*view);
+    QTest::mouseClick(view->backdrop(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle(*view);
+    EXPECT_FALSE(view->newPinboardDialog());
+    EXPECT_EQ(manager->collections().size(), 1);
+}
+
+TEST_F(PasteShelfViewTest, OptionsMenuTogglesIncognitoThroughThePause)
+{
+    auto view = makeView();
+    std::unique_ptr<QMenu> menu(view->makeOptionsMenu());
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Open Full Dashboard", "Settings\u2026", "", "Enable Incognito Mode",
+                                   "Clear All History"}));
+    menu->actions()[3]->trigger();
+    EXPECT_TRUE(manager->isPaused());
+    EXPECT_TRUE(manager->isIncognitoMode());
+    menu.reset(view->makeOptionsMenu());
+    EXPECT_EQ(menu->actions()[3]->text(), "Disable Incognito");
+}
+
+TEST_F(PasteShelfViewTest, CardMenuFilesOnBoardsAndCopiesRecognizedText)
+{
+    ClipboardCollection books;
+    books.name = QStringLiteral("Books");
+    books.icon = QString::fromUtf8("📚");
+    ClipboardCollection work;
+    work.name = QStringLiteral("Work");
+    work.icon = QStringLiteral("folder.fill");
+    manager->setCollections({books, work});
+    QList<ClipboardItem> items = {clip("Image Content", 5)};
+    items[0].type = ClipboardType::image;
+    items[0].extractedText = QStringLiteral("  Invoice 42 \n");
+    manager->setItems(items);
+    auto view = makeView();
+    PasteCardView* card = view->cardList()->cardAt(0);
+    ASSERT_TRUE(card);
+
+    std::unique_ptr<QMenu> menu(card->makeContextMenu());
+    QMenu* boards = nullptr;
+    QAction* ocr = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            boards = action->menu();
+        if (action->text() == "Copy Recognized Text (OCR)")
+            ocr = action;
+    }
+    ASSERT_TRUE(boards);
+    ASSERT_TRUE(ocr);
+    QStringList boardTitles;
+    for (QAction* action : boards->actions())
+        boardTitles << action->text();
+    EXPECT_EQ(boardTitles, (QStringList{"None / Remove", "", QString::fromUtf8("📚 Books"), "Work"}));
+    boards->actions()[3]->trigger();
+    EXPECT_EQ(manager->items()[0].collectionID, work.id);
+
+    const qint64 uses = manager->items()[0].useCount;
+    ocr->trigger();
+    EXPECT_EQ(pasteboard.string(), QString("Invoice 42"));
+    EXPECT_EQ(sounds.played, QStringList{"Purr"});
+    EXPECT_EQ(manager->items()[0].useCount, uses);
+}
+
+TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
+{
+    ClipboardCollection work;
+    work.name = QStringLiteral("Work");
+    work.colorHex = QStringLiteral("FF9500");
+    ClipboardCollection books;
+    books.name = QStringLiteral("Reading");
+    books.colorHex = QStringLiteral("34C759");
+    manager->setCollections({work, books});
+    QList<ClipboardItem> items;
+    const auto add = [&](const QString& content, ClipboardType type, double age) {
+        ClipboardItem item = clip(content, 1000 - age);
+        item.type = type;
+        items.append(item);
+        return qsizetype(items.size() - 1);
+    };
+    const auto text = add("Meeting notes\n\nDiscuss the roadmap for next quarter\nand the hiring plan", ClipboardType::text, 30);
+    items[text].sourceAppName = QStringLiteral("Notes");
+    items[text].isPinned = true;
+    add("mailto:ann@example.com", ClipboardType::text, 120);
+    const auto link = add("https://github.com/pindra/pindra", ClipboardType::link, 400);
+    items[link].linkTitle = QStringLiteral("Pindra on GitHub");
+    const auto code = add("fn main() {\n    println!(\"hello\");\n}", ClipboardType::code, 3600);
+    items[code].language = QStringLiteral("rust");
+    add("#1877F2", ClipboardType::color, 7200);
+    add("/home/ann/Documents/report.pdf\n/home/ann/Documents/notes.txt", ClipboardType::file, 90000);
+    add("Image Content", ClipboardType::image, 100000);
+    const auto secret = add("sk_live_1234567890", ClipboardType::text, 200000);
+    items[secret].isSensitive = true;
+    items[0].collectionID = work.id;
+    manager->setItems(items);
+    privacySettings->setHideSensitiveClips(true);
+
+    const auto make = [&]() -> QWidget* {
+        PasteShelfView::Callbacks callbacks;
+        auto* view = new PasteShelfView(*manager, QStringLiteral("Text Editor"), callbacks, *services);
+        view->refreshNow();
+        return view;
+    };
+    // Runs once the shelf is on screen (which selects the first card).
+    const auto after = [](std::function<void(PasteShelfView&)> change) {
+        return [change](QWidget* widget) {
+            auto* view = static_cast<PasteShelfView*>(widget);
+            if (change)
+                change(*view);
+            QCoreApplication::processEvents();
+            view->refreshNow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+    };
+    const struct {
+        QString name;
+        QSize size;
+        std::function<void(PasteShelfView&)> change;
+    } pictures[] = {
+        {"shelf", {1400, 280}, {}},
+        {"shelf-preview", {1400, 280},
+         [](PasteShelfView& view) {
+             view.model().setSelectedIndex(3);
+             view.model().setShowQuickLook(true);
+         }},
+        {"shelf-new-pinboard", {1400, 280},
+         [](PasteShelfView& view) {
+             view.model().openNewCollectionDialog();
+             view.model().setNewCollectionName(QStringLiteral("Travel"));
+         }},
+        {"shelf-empty", {900, 280}, [](PasteShelfView& view) { view.model().setSearchText(QStringLiteral("zzz")); }},
+    };
+    for (const auto& picture : pictures) {
+        for (const QString& path : gallery::renderBoth(picture.name, make, picture.size, after(picture.change)))
+            EXPECT_FALSE(path.isEmpty()) << picture.name.toStdString();
+    }
+}
+
+} // namespace
+} // namespace pindra
