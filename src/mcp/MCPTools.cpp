@@ -1,0 +1,464 @@
+#include "mcp/MCPTools.h"
+
+#include "boards/BoardQuery.h"
+#include "content/Graphemes.h"
+#include "core/ClipboardManager.h"
+#include "search/ClipMatching.h"
+#include "search/SemanticSearch.h"
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace pindra {
+
+namespace {
+
+using PrettyWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+const QString kNoSuchClip = QStringLiteral("No clip with that id.");
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
+}
+
+void writeKeyText(PrettyWriter& writer, const char* key, const QString& text)
+{
+    writer.Key(key);
+    const QByteArray utf8 = text.toUtf8();
+    writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
+}
+
+std::optional<QString> boardName(const std::optional<QUuid>& id, const QList<ClipboardCollection>& collections)
+{
+    if (!id)
+        return std::nullopt;
+    for (const ClipboardCollection& board : collections) {
+        if (board.id == *id)
+            return board.name;
+    }
+    return std::nullopt;
+}
+
+void renderClipForAI(PrettyWriter& writer, const ClipboardItem& item, qsizetype maxCharacters,
+                     const QList<ClipboardCollection>& collections)
+{
+    const QString full = MCPTools::textForAI(item);
+    const QString text = leadingGraphemes(full, maxCharacters);
+    writer.StartObject();
+    writeKeyText(writer, "id", uuidText(item.id));
+    writeKeyText(writer, "type", rawValue(item.type));
+    writeKeyText(writer, "text", text);
+    writeKeyText(writer, "copied_at", MCPTools::internetDateTime(item.timestamp));
+    if (text.size() < full.size()) {
+        writer.Key("truncated");
+        writer.Bool(true);
+    }
+    if (item.sourceAppName)
+        writeKeyText(writer, "source_app", *item.sourceAppName);
+    if (item.sourceURL)
+        writeKeyText(writer, "source_url", *item.sourceURL);
+    if (item.sourceTitle)
+        writeKeyText(writer, "source_title", *item.sourceTitle);
+    if (item.type == ClipboardType::link && item.linkTitle)
+        writeKeyText(writer, "link_title", *item.linkTitle);
+    if (!item.tags.isEmpty()) {
+        writer.Key("tags");
+        writer.StartArray();
+        for (const ClipTag& tag : item.tags) {
+            const QByteArray name = tag.name.toUtf8();
+            writer.String(name.constData(), rapidjson::SizeType(name.size()));
+        }
+        writer.EndArray();
+    }
+    if (item.isPinned) {
+        writer.Key("pinned");
+        writer.Bool(true);
+    }
+    if (const auto board = boardName(item.collectionID, collections))
+        writeKeyText(writer, "board", *board);
+    writer.EndObject();
+}
+
+std::optional<ClipboardItem> findClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+{
+    const auto idText = arguments.text("id");
+    const QUuid id = idText ? parseUuid(*idText) : QUuid();
+    if (id.isNull())
+        return std::nullopt;
+    for (const ClipboardItem& item : shared) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+MCPToolOutcome failure(const QString& text)
+{
+    return {false, text, 0};
+}
+
+QString noSuchBoard(const QString& name, const QList<ClipboardCollection>& collections)
+{
+    return QStringLiteral("No board called ") + quoted(name) + QStringLiteral(". Existing boards: ") +
+           MCPTools::boardNamesText(collections) + QLatin1Char('.');
+}
+
+} // namespace
+
+MCPTools::MCPTools(Dependencies deps, QObject* parent)
+    : QObject(parent), m_history(deps.history), m_semanticSearch(deps.semanticSearch), m_clock(deps.clock)
+{
+}
+
+QList<ClipboardItem> MCPTools::sharedClips(const QList<ClipboardItem>& items,
+                                           const QList<ClipboardCollection>& collections)
+{
+    QSet<QUuid> locked;
+    for (const ClipboardCollection& board : collections) {
+        if (board.isLocked)
+            locked.insert(board.id);
+    }
+    QList<ClipboardItem> shared;
+    shared.reserve(items.size());
+    for (const ClipboardItem& item : items) {
+        // Whether a locked board is open on screen does not matter here.
+        if (item.isDeleted || item.isSensitive || (item.collectionID && locked.contains(*item.collectionID)))
+            continue;
+        shared.append(item);
+    }
+    return shared;
+}
+
+QString MCPTools::textForAI(const ClipboardItem& item)
+{
+    switch (item.type) {
+    case ClipboardType::file:
+        return item.filePaths().join(QLatin1Char('\n'));
+    case ClipboardType::image:
+        if (item.extractedText)
+            return QStringLiteral("[Image. Text recognised in it:]\n") + *item.extractedText;
+        return QStringLiteral("[Image with no recognisable text]");
+    default:
+        return item.content;
+    }
+}
+
+QString MCPTools::internetDateTime(Date date)
+{
+    return date.toDateTime().toString(Qt::ISODate);
+}
+
+QByteArray MCPTools::clipsJSON(const QList<ClipboardItem>& clips, qsizetype maxCharacters,
+                               const QList<ClipboardCollection>& collections)
+{
+    rapidjson::StringBuffer buffer;
+    PrettyWriter writer(buffer);
+    writer.StartArray();
+    for (const ClipboardItem& item : clips)
+        renderClipForAI(writer, item, maxCharacters, collections);
+    writer.EndArray();
+    if (!writer.IsComplete())
+        return QByteArrayLiteral("[]");
+    return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
+}
+
+SearchQuery MCPTools::filterQuery(const MCPToolArguments& arguments)
+{
+    SearchQuery query;
+    if (const auto app = arguments.nonEmptyText("app"))
+        query.add(SearchToken::app(std::nullopt, *app));
+    if (const auto type = arguments.text("type")) {
+        if (const auto kind = clipboardTypeFromRawValue(*type))
+            query.add(SearchToken::type(*kind));
+    }
+    if (const auto since = arguments.text("since")) {
+        static const QList<std::pair<QString, DateScope::Kind>> periods{
+            {QStringLiteral("hour"), DateScope::Kind::lastHour}, {QStringLiteral("today"), DateScope::Kind::today},
+            {QStringLiteral("yesterday"), DateScope::Kind::yesterday}, {QStringLiteral("week"), DateScope::Kind::week},
+            {QStringLiteral("month"), DateScope::Kind::month}};
+        for (const auto& [name, kind] : periods) {
+            if (*since == name)
+                query.add(SearchToken::date(DateScope::of(kind)));
+        }
+    }
+    return query;
+}
+
+void MCPTools::sortNewestFirst(QList<ClipboardItem>& clips)
+{
+    std::stable_sort(clips.begin(), clips.end(),
+                     [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp > b.timestamp; });
+}
+
+std::optional<ClipboardCollection> MCPTools::findBoard(const QString& name,
+                                                       const QList<ClipboardCollection>& collections)
+{
+    const QString trimmed = name.trimmed();
+    for (const ClipboardCollection& board : collections) {
+        if (!board.isLocked && board.name.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return board;
+    }
+    return std::nullopt;
+}
+
+QString MCPTools::boardNamesText(const QList<ClipboardCollection>& collections)
+{
+    QStringList names;
+    for (const ClipboardCollection& board : collections) {
+        if (!board.isLocked)
+            names << quoted(board.name);
+    }
+    return names.isEmpty() ? QStringLiteral("none yet") : names.join(QStringLiteral(", "));
+}
+
+void MCPTools::runTool(const QString& tool, const MCPToolArguments& arguments,
+                       std::function<void(MCPToolOutcome)> done)
+{
+    if (!m_history) {
+        done(failure(QStringLiteral("Pindra isn't ready yet.")));
+        return;
+    }
+    if (tool == u"search_clips") {
+        // Answers later when it searches by meaning too.
+        if (std::optional<MCPToolOutcome> now = searchClips(arguments, done); done)
+            done(*now);
+        return;
+    }
+    const QList<ClipboardItem> shared = sharedClips(m_history->items(), m_history->collections());
+    MCPToolOutcome outcome;
+    if (tool == u"list_recent_clips")
+        outcome = listRecentClips(arguments, shared);
+    else if (tool == u"get_clip")
+        outcome = getClip(arguments, shared);
+    else if (tool == u"list_boards")
+        outcome = listBoards();
+    else if (tool == u"save_clip")
+        outcome = saveClip(arguments);
+    else if (tool == u"pin_clip")
+        outcome = pinClip(arguments, shared);
+    else if (tool == u"add_to_board")
+        outcome = addToBoard(arguments, shared);
+    else if (tool == u"delete_clip")
+        outcome = deleteClip(arguments, shared);
+    else
+        outcome = failure(QStringLiteral("Unknown tool ") + tool + QLatin1Char('.'));
+    done(outcome);
+}
+
+MCPToolOutcome MCPTools::searchClips(const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)>& done)
+{
+    const QString query = arguments.trimmedText("query");
+    const qsizetype limit = arguments.limit(10, 25);
+    const QList<ClipboardCollection>& collections = m_history->collections();
+    const SearchContext context = SearchContext::current(m_clock);
+
+    const SearchQuery filters = filterQuery(arguments);
+    const SearchMatcher filterMatcher = filters.matcher(collections, true, context);
+    QList<ClipboardItem> base;
+    for (const ClipboardItem& item : sharedClips(m_history->items(), collections)) {
+        if (filterMatcher.matches(item))
+            base.append(item);
+    }
+    SearchQuery full = filters;
+    full.text = query;
+    const SearchMatcher fullMatcher = full.matcher(collections, true, context);
+    QList<ClipboardItem> strict;
+    for (const ClipboardItem& item : std::as_const(base)) {
+        if (fullMatcher.matches(item))
+            strict.append(item);
+    }
+    sortNewestFirst(strict);
+
+    const bool severalWords = query.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 2;
+    if (strict.size() >= limit || !severalWords || !m_semanticSearch)
+        return searchAnswer(query, std::move(strict), limit);
+
+    // The lists are taken now; board names are read when the answer is made.
+    finishSearch(query, limit, std::move(base), std::move(strict), std::move(done));
+    done = nullptr;
+    return {};
+}
+
+void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem> base, QList<ClipboardItem> strict,
+                            std::function<void(MCPToolOutcome)> done)
+{
+    QPointer<MCPTools> self(this);
+    m_semanticSearch->loadIfNeeded([self, query, limit, base, strict, done](bool available) mutable {
+        if (!self || !self->m_semanticSearch || !available) {
+            if (self && self->m_history)
+                done(self->searchAnswer(query, std::move(strict), limit));
+            else
+                done(failure(QStringLiteral("Pindra isn't ready yet.")));
+            return;
+        }
+        self->m_semanticSearch->scores(query, [self, query, limit, base = std::move(base), strict = std::move(strict),
+                                               done = std::move(done)](SemanticSearch::Scores scores) mutable {
+            if (!self || !self->m_history) {
+                done(failure(QStringLiteral("Pindra isn't ready yet.")));
+                return;
+            }
+            QSet<QUuid> present;
+            for (const ClipboardItem& item : std::as_const(strict))
+                present.insert(item.id);
+            QList<ClipboardItem> byMeaning;
+            for (const ClipboardItem& item : std::as_const(base)) {
+                if (scores.contains(item.id) && !present.contains(item.id))
+                    byMeaning.append(item);
+            }
+            std::stable_sort(byMeaning.begin(), byMeaning.end(), [&](const ClipboardItem& a, const ClipboardItem& b) {
+                return scores.value(a.id) > scores.value(b.id);
+            });
+            strict.append(byMeaning);
+            done(self->searchAnswer(query, std::move(strict), limit));
+        });
+    });
+}
+
+MCPToolOutcome MCPTools::searchAnswer(const QString& query, QList<ClipboardItem> found, qsizetype limit) const
+{
+    if (found.size() > limit)
+        found.resize(limit);
+    if (found.isEmpty())
+        return {true, QStringLiteral("No clips matched ") + quoted(query) + QLatin1Char('.'), 0};
+    return {true, QString::fromUtf8(clipsJSON(found, kListTextLimit, m_history->collections())), found.size()};
+}
+
+MCPToolOutcome MCPTools::listRecentClips(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+{
+    const qsizetype limit = arguments.limit(10, 50);
+    const SearchMatcher matcher =
+        filterQuery(arguments).matcher(m_history->collections(), true, SearchContext::current(m_clock));
+    QList<ClipboardItem> clips;
+    for (const ClipboardItem& item : shared) {
+        if (matcher.matches(item))
+            clips.append(item);
+    }
+    sortNewestFirst(clips);
+    if (clips.size() > limit)
+        clips.resize(limit);
+    return {true, QString::fromUtf8(clipsJSON(clips, kListTextLimit, m_history->collections())), clips.size()};
+}
+
+MCPToolOutcome MCPTools::getClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+{
+    const auto clip = findClip(arguments, shared);
+    if (!clip)
+        return failure(kNoSuchClip);
+    return {true, QString::fromUtf8(clipsJSON({*clip}, kFullTextLimit, m_history->collections())), 1};
+}
+
+MCPToolOutcome MCPTools::listBoards()
+{
+    const QList<ClipboardCollection>& collections = m_history->collections();
+    const QList<ClipboardItem> visible = m_history->visibleItems();
+    const Date now = m_clock.now();
+    rapidjson::StringBuffer buffer;
+    PrettyWriter writer(buffer);
+    writer.StartArray();
+    for (const ClipboardCollection& board : collections) {
+        if (board.isLocked)
+            continue;
+        writer.StartObject();
+        writeKeyText(writer, "name", board.name);
+        writer.Key("clips");
+        writer.Int64(boardItems(board, visible, collections, now).size());
+        writer.EndObject();
+    }
+    writer.EndArray();
+    const QByteArray json = writer.IsComplete() ? QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()))
+                                                : QByteArrayLiteral("[]");
+    return {true, QString::fromUtf8(json), 0};
+}
+
+MCPToolOutcome MCPTools::saveClip(const MCPToolArguments& arguments)
+{
+    const QString text = arguments.trimmedText("text");
+    if (text.isEmpty())
+        return failure(QStringLiteral("There was no text to save."));
+    if (hasMoreGraphemesThan(text, kSaveTextLimit))
+        return failure(QStringLiteral("That text is too long to save as a clip."));
+    std::optional<QUuid> boardID;
+    if (const auto board = arguments.nonEmptyText("board")) {
+        const auto found = findBoard(*board, m_history->collections());
+        if (!found)
+            return failure(noSuchBoard(*board, m_history->collections()));
+        boardID = found->id;
+    }
+
+    ClipboardItem item;
+    item.id = QUuid::createUuid();
+    item.content = text;
+    item.title = std::nullopt;
+    item.type = ClipboardType::text;
+    item.timestamp = m_clock.now();
+    item.isPinned = false;
+    item.isDeleted = false;
+    item.isSensitive = ClipboardItem::looksLikeSecret(text);
+    item.isOneTimeCode = false;
+    item.useCount = 0;
+    item.lastUsedAt = std::nullopt;
+    item.sourceAppBundleID = std::nullopt;
+    item.sourceAppName = QStringLiteral("Pindra");
+    item.sourceURL = std::nullopt;
+    item.sourceTitle = std::nullopt;
+    item.language = std::nullopt;
+    item.extractedText = std::nullopt;
+    item.barcodePayload = std::nullopt;
+    item.hasRichText = false;
+    item.richTextLabel = std::nullopt;
+    item.collectionID = boardID;
+    item.tags = {};
+
+    // Never merged with an equal clip: saving a text twice gives two clips.
+    // The history keeps pinned clips first, so the new clip goes first
+    // among the unpinned ones.
+    QList<ClipboardItem> items = m_history->items();
+    items.prepend(item);
+    ClipboardManager::sortIntoHistoryOrder(items);
+    m_history->setItems(std::move(items));
+    m_history->indexInSpotlight(item);
+    m_history->enforceHistoryLimit();
+    m_history->scheduleSave();
+    if (arguments.boolean("pinned") == true)
+        m_history->setPinned(true, {item.id});
+    return {true, QStringLiteral("Saved. Clip id: ") + uuidText(item.id), 1};
+}
+
+MCPToolOutcome MCPTools::pinClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+{
+    const auto clip = findClip(arguments, shared);
+    if (!clip)
+        return failure(kNoSuchClip);
+    const bool pinned = arguments.boolean("pinned").value_or(true);
+    m_history->setPinned(pinned, {clip->id});
+    return {true, pinned ? QStringLiteral("Pinned.") : QStringLiteral("Unpinned."), 1};
+}
+
+MCPToolOutcome MCPTools::addToBoard(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+{
+    const auto clip = findClip(arguments, shared);
+    if (!clip)
+        return failure(kNoSuchClip);
+    const QString name = arguments.text("board").value_or(QString());
+    const auto board = findBoard(name, m_history->collections());
+    if (!board)
+        return failure(noSuchBoard(name, m_history->collections()));
+    m_history->setCollection(board->id, QSet<QUuid>{clip->id});
+    return {true, QStringLiteral("Added to ") + quoted(board->name) + QLatin1Char('.'), 1};
+}
+
+MCPToolOutcome MCPTools::deleteClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+{
+    const auto clip = findClip(arguments, shared);
+    if (!clip)
+        return failure(kNoSuchClip);
+    m_history->deleteItems({clip->id});
+    return {true, QStringLiteral("Moved to Trash. The user can restore it from there."), 1};
+}
+
+} // namespace pindra

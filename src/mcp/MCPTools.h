@@ -1,0 +1,108 @@
+#pragma once
+
+#include "mcp/MCPToolArguments.h"
+
+#include "core/ClipboardCollection.h"
+#include "core/ClipboardItem.h"
+#include "platform/Clock.h"
+#include "search/SearchQuery.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pindra {
+
+class ClipboardManager;
+class SemanticSearch;
+
+// What one tool run gives: ok or not, the text for the AI application and
+// the number of clips returned or changed (0 on every failure).
+struct MCPToolOutcome {
+    bool ok = false;
+    QString text;
+    qint64 clipCount = 0;
+
+    bool operator==(const MCPToolOutcome&) const = default;
+};
+
+// Runs one tool that the request gate let through.
+class MCPToolRunner {
+public:
+    virtual ~MCPToolRunner() = default;
+    // `done` is called exactly once, on the main thread, possibly before
+    // this returns.
+    virtual void runTool(const QString& tool, const MCPToolArguments& arguments,
+                         std::function<void(MCPToolOutcome)> done) = 0;
+};
+
+// The eight tools over the clip history. An AI application sees only the
+// clips that are not in the trash, not sensitive or private and not on a
+// locked board; every other clip is answered as if it did not exist. Main
+// thread only.
+class MCPTools final : public QObject, public MCPToolRunner {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kListTextLimit = 4000;
+    static constexpr qsizetype kFullTextLimit = 20000;
+    static constexpr qsizetype kSaveTextLimit = 200000;
+
+    struct Dependencies {
+        // None until the history exists: every tool then says so.
+        ClipboardManager* history = nullptr;
+        // None: searches match words only.
+        SemanticSearch* semanticSearch = nullptr;
+        const Clock& clock;
+    };
+
+    explicit MCPTools(Dependencies deps, QObject* parent = nullptr);
+
+    void runTool(const QString& tool, const MCPToolArguments& arguments,
+                 std::function<void(MCPToolOutcome)> done) override;
+
+    // The clips an AI application may see, in the history's order.
+    static QList<ClipboardItem> sharedClips(const QList<ClipboardItem>& items,
+                                            const QList<ClipboardCollection>& collections);
+    // The JSON array (pretty-printed) of the clips as an AI application
+    // reads them, each text cut to `maxCharacters`.
+    static QByteArray clipsJSON(const QList<ClipboardItem>& clips, qsizetype maxCharacters,
+                                const QList<ClipboardCollection>& collections);
+    // The text a clip is sent with, before it is cut.
+    static QString textForAI(const ClipboardItem& item);
+    // ISO 8601 in UTC, whole seconds: "2026-03-01T09:30:00Z".
+    static QString internetDateTime(Date date);
+    // The filters of "app", "type" and "since" as a query without text.
+    static SearchQuery filterQuery(const MCPToolArguments& arguments);
+    // By capture time, newest first; equal times keep their order.
+    static void sortNewestFirst(QList<ClipboardItem>& clips);
+    // The first unlocked board with the name (trimmed, any letter case).
+    static std::optional<ClipboardCollection> findBoard(const QString& name,
+                                                        const QList<ClipboardCollection>& collections);
+    // “Work”, “Recipes”, or "none yet".
+    static QString boardNamesText(const QList<ClipboardCollection>& collections);
+
+private:
+    MCPToolOutcome searchClips(const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)>& done);
+    MCPToolOutcome listRecentClips(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
+    MCPToolOutcome getClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
+    MCPToolOutcome listBoards();
+    MCPToolOutcome saveClip(const MCPToolArguments& arguments);
+    MCPToolOutcome pinClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
+    MCPToolOutcome addToBoard(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
+    MCPToolOutcome deleteClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
+    // Adds the clips found by meaning to the word matches, then answers.
+    void finishSearch(QString query, qsizetype limit, QList<ClipboardItem> base, QList<ClipboardItem> strict,
+                      std::function<void(MCPToolOutcome)> done);
+    MCPToolOutcome searchAnswer(const QString& query, QList<ClipboardItem> found, qsizetype limit) const;
+
+    QPointer<ClipboardManager> m_history;
+    QPointer<SemanticSearch> m_semanticSearch;
+    const Clock& m_clock;
+};
+
+} // namespace pindra

@@ -1,0 +1,380 @@
+#include "mcp/views/MCPApprovalPrompt.h"
+
+#include "ui/DSButtons.h"
+#include "ui/DesignTokens.h"
+#include "ui/IconRegistry.h"
+#include "ui/Painting.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QShortcut>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pindra {
+
+// Text wrapped onto at most `maxLines` lines at the leading edge; the last
+// line is elided when the text does not fit.
+class MCPApprovalPrompt::ClampedText : public QWidget {
+public:
+    ClampedText(const QFont& font, const Color& color, int maxLines, QWidget* parent = nullptr)
+        : QWidget(parent), m_color(color), m_maxLines(maxLines)
+    {
+        setFont(font);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QString text() const { return m_text; }
+    void setText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(lines(width).height)); }
+    QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
+    QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width() > 0 ? width() : 200)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(m_color.resolved(this));
+        painter.setFont(font());
+        const Layout laid = lines(width());
+        qreal y = 0;
+        const QFontMetricsF metrics(font());
+        for (const QString& line : laid.lines) {
+            painter.drawText(QPointF(0, y + metrics.ascent()), line);
+            y += metrics.lineSpacing();
+        }
+    }
+
+private:
+    struct Layout {
+        QStringList lines;
+        qreal height = 0;
+    };
+
+    Layout lines(int width) const
+    {
+        Layout result;
+        const QFontMetricsF metrics(font());
+        if (width <= 0 || m_text.isEmpty()) {
+            result.height = m_text.isEmpty() ? 0 : metrics.lineSpacing();
+            return result;
+        }
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (result.lines.size() == m_maxLines - 1) {
+                // The rest of the text on the last line, elided.
+                const QString rest = m_text.mid(line.textStart()).simplified();
+                result.lines << metrics.elidedText(rest, Qt::ElideRight, width);
+                break;
+            }
+            result.lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        result.height = result.lines.size() * metrics.lineSpacing();
+        return result;
+    }
+
+    QString m_text;
+    Color m_color;
+    int m_maxLines;
+};
+
+// The seconds left, each digit in a cell of the widest digit, so the text
+// keeps its width as it counts down.
+class MCPApprovalPrompt::CountdownText : public QWidget {
+public:
+    explicit CountdownText(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setFont(systemFont(10, QFont::Medium));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QString text() const { return m_text; }
+    void setText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(int(std::ceil(width(metrics))), int(std::ceil(metrics.height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Color::tertiaryLabelColor().resolved(this));
+        const QFontMetricsF metrics(font());
+        const qreal cell = digitWidth(metrics);
+        qreal x = 0;
+        const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+        for (const QChar c : m_text) {
+            const qreal advance = c.isDigit() ? cell : metrics.horizontalAdvance(c);
+            painter.drawText(QPointF(x + (advance - metrics.horizontalAdvance(c)) / 2, baseline), QString(c));
+            x += advance;
+        }
+    }
+
+private:
+    static qreal digitWidth(const QFontMetricsF& metrics)
+    {
+        qreal widest = 0;
+        for (char digit = '0'; digit <= '9'; ++digit)
+            widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
+        return widest;
+    }
+    qreal width(const QFontMetricsF& metrics) const
+    {
+        qreal total = 0;
+        for (const QChar c : m_text)
+            total += c.isDigit() ? digitWidth(metrics) : metrics.horizontalAdvance(c);
+        return total;
+    }
+
+    QString m_text;
+};
+
+// The application's icon with the sparkles badge over its bottom trailing
+// corner, which reaches 3 points past the icon.
+class MCPApprovalPrompt::Icon : public QWidget {
+public:
+    static constexpr int kSide = 34;
+    static constexpr int kBadge = 16;
+    static constexpr int kBadgeOffset = 3;
+
+    explicit Icon(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setFixedSize(kSide + kBadgeOffset, kSide + kBadgeOffset);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QIcon icon = QApplication::windowIcon();
+        if (!icon.isNull())
+            icon.paint(&painter, QRect(0, 0, kSide, kSide));
+        const QRectF badge(kSide - kBadge + kBadgeOffset, kSide - kBadge + kBadgeOffset, kBadge, kBadge);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Color::dsViolet().resolved(this));
+        painter.drawEllipse(badge);
+        const qreal glyph = IconRegistry::sideForPointSize(9);
+        IconRegistry::paint(painter,
+                            QRectF(badge.center().x() - glyph / 2, badge.center().y() - glyph / 2, glyph, glyph),
+                            QStringLiteral("sparkles"), Qt::white);
+    }
+};
+
+namespace {
+
+// A symbol tinted in the tertiary label colour.
+class SymbolView : public QWidget {
+public:
+    SymbolView(qreal pointSize, QWidget* parent = nullptr)
+        : QWidget(parent), m_side(IconRegistry::sideForPointSize(pointSize))
+    {
+        const int side = int(std::ceil(m_side));
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setSymbol(const QString& symbol)
+    {
+        m_symbol = symbol;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        IconRegistry::paint(painter, QRectF(rect()), m_symbol, Color::tertiaryLabelColor().resolved(this));
+    }
+
+private:
+    qreal m_side;
+    QString m_symbol;
+};
+
+// The rounded well behind the summary.
+class SummaryWell : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 8), Color::dsSubtleFill().resolved(this));
+    }
+};
+
+DSButtonStyle styleOf(MCPApprovalPromptContent::ButtonStyle style)
+{
+    switch (style) {
+    case MCPApprovalPromptContent::ButtonStyle::ghost:
+        return DSButtonStyle::ghost(DSButtonSize::small);
+    case MCPApprovalPromptContent::ButtonStyle::primary:
+        return DSButtonStyle::primary(false, DSButtonSize::small);
+    case MCPApprovalPromptContent::ButtonStyle::secondary:
+        break;
+    }
+    return DSButtonStyle::secondary(false, DSButtonSize::small);
+}
+
+} // namespace
+
+MCPApprovalPrompt::MCPApprovalPrompt(const MCPApprovalPromptContent& content,
+                                     std::function<void(MCPApprovalDecision)> onAnswer, QWidget* parent)
+    : QWidget(parent), m_onAnswer(std::move(onAnswer))
+{
+    setFixedWidth(kWidth);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10 - Icon::kBadgeOffset);
+    header->addWidget(new Icon(this), 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    m_title = new ClampedText(systemFont(13, QFont::DemiBold), Color::labelColor(), 2, this);
+    m_waiting = new DSText(QString(), systemFont(11), Color::tertiaryLabelColor(), this);
+    titles->addWidget(m_title);
+    titles->addWidget(m_waiting, 0, Qt::AlignLeft);
+    header->addLayout(titles, 1);
+    stack->addLayout(header);
+
+    auto* well = new SummaryWell(this);
+    auto* wellLayout = new QVBoxLayout(well);
+    wellLayout->setContentsMargins(10, 10, 10, 10);
+    m_summary = new ClampedText(systemFont(12, QFont::Medium), Color::labelColor(), 3, well);
+    wellLayout->addWidget(m_summary);
+    stack->addWidget(well);
+
+    auto* reassurance = new QHBoxLayout;
+    reassurance->setSpacing(4);
+    m_reassuranceIcon = new SymbolView(11, this);
+    m_reassurance = new DSText(QString(), systemFont(11), Color::tertiaryLabelColor(), this);
+    reassurance->addWidget(m_reassuranceIcon, 0, Qt::AlignVCenter);
+    reassurance->addWidget(m_reassurance, 0, Qt::AlignVCenter);
+    reassurance->addStretch(1);
+    stack->addLayout(reassurance);
+
+    m_buttonRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_buttonRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_countdown = new CountdownText(m_buttonRow);
+    stack->addWidget(m_buttonRow);
+
+    // The keys act once the user has clicked into the card's window.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(cancel, &QShortcut::activated, this, [this] { m_onAnswer(MCPApprovalDecision::deny); });
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* accept = new QShortcut(QKeySequence(key), this);
+        connect(accept, &QShortcut::activated, this, [this] { m_onAnswer(MCPApprovalDecision::allowOnce); });
+    }
+
+    m_content.isWrite = !content.isWrite; // so the buttons are built
+    setContent(content);
+}
+
+void MCPApprovalPrompt::setContent(const MCPApprovalPromptContent& content)
+{
+    const bool rebuild = m_buttons.isEmpty() || content.isWrite != m_content.isWrite || content.client != m_content.client;
+    m_content = content;
+    m_title->setText(content.title());
+    m_waiting->setText(content.waitingLine());
+    // Shown verbatim: a summary is never looked up as a localised text.
+    m_summary->setText(content.summary);
+    static_cast<SymbolView*>(m_reassuranceIcon)->setSymbol(content.reassuranceSymbol());
+    m_reassurance->setText(content.reassurance());
+    m_countdown->setText(content.countdown());
+    if (rebuild)
+        rebuildButtons();
+}
+
+void MCPApprovalPrompt::rebuildButtons()
+{
+    auto* row = static_cast<QHBoxLayout*>(m_buttonRow->layout());
+    for (DSButton* button : std::as_const(m_buttons)) {
+        row->removeWidget(button);
+        button->deleteLater();
+    }
+    m_buttons.clear();
+    while (row->count() > 0)
+        delete row->takeAt(0);
+
+    const QList<MCPApprovalPromptContent::Button> buttons = m_content.buttons();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const auto& spec = buttons[i];
+        auto* button = new DSButton(spec.text, styleOf(spec.style), m_buttonRow);
+        if (!spec.help.isEmpty())
+            button->setToolTip(spec.help);
+        const MCPApprovalDecision decision = spec.decision;
+        connect(button, &QAbstractButton::clicked, this, [this, decision] { m_onAnswer(decision); });
+        m_buttons.append(button);
+        row->addWidget(button, 0, Qt::AlignVCenter);
+        if (i == 0) {
+            // The countdown right of "Deny", then the space that pushes the rest right.
+            row->addWidget(m_countdown, 0, Qt::AlignVCenter);
+            row->addStretch(1);
+        }
+    }
+}
+
+QString MCPApprovalPrompt::countdownText() const
+{
+    return m_countdown->text();
+}
+
+QString MCPApprovalPrompt::titleText() const
+{
+    return m_title->text();
+}
+
+QString MCPApprovalPrompt::waitingText() const
+{
+    return m_waiting->text();
+}
+
+} // namespace pindra

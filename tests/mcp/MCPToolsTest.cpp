@@ -1,0 +1,365 @@
+#include "mcp/MCPTools.h"
+
+#include "platform/fake/FakeSentenceEmbedder.h"
+#include "search/SemanticSearch.h"
+#include "support/HistoryFixture.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace pindra {
+namespace {
+
+class MCPToolsTest : public test::HistoryFixture {
+protected:
+    void SetUp() override
+    {
+        manager = makeManager();
+        work.name = QStringLiteral("Work");
+        vault.name = QStringLiteral("Vault");
+        vault.isLocked = true;
+        manager->setCollections({work, vault});
+    }
+
+    // Times are seconds before the fixture clock's now.
+    ClipboardItem add(const QString& content, double secondsAgo, ClipboardType type = ClipboardType::text)
+    {
+        ClipboardItem item = clip(content, clock.now().referenceSeconds() - secondsAgo);
+        item.type = type;
+        return item;
+    }
+    void setHistory(QList<ClipboardItem> items)
+    {
+        ClipboardManager::sortIntoHistoryOrder(items);
+        manager->setItems(items);
+    }
+
+    MCPToolOutcome run(const QString& tool, const QByteArray& arguments = "{}", SemanticSearch* semantic = nullptr)
+    {
+        MCPTools tools({manager.get(), semantic, clock});
+        std::optional<MCPToolOutcome> result;
+        tools.runTool(tool, MCPToolArguments(arguments), [&](MCPToolOutcome outcome) { result = outcome; });
+        for (int i = 0; i < 20 && !result; ++i) {
+            executor.runAll();
+            embedderExecutor.runAll();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(result) << "no answer";
+        return result.value_or(MCPToolOutcome{});
+    }
+
+    static QJsonArray array(const MCPToolOutcome& outcome)
+    {
+        return QJsonDocument::fromJson(outcome.text.toUtf8()).array();
+    }
+    static QStringList texts(const MCPToolOutcome& outcome)
+    {
+        QStringList list;
+        for (const QJsonValue& value : array(outcome))
+            list << value.toObject().value("text").toString();
+        return list;
+    }
+    static QByteArray idArgument(const ClipboardItem& item, const char* extra = "")
+    {
+        return "{\"id\":\"" + uuidText(item.id).toLower().toUtf8() + "\"" + extra + "}";
+    }
+    const ClipboardItem* find(const QUuid& id) const
+    {
+        for (const ClipboardItem& item : manager->items()) {
+            if (item.id == id)
+                return &item;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<ClipboardManager> manager;
+    ClipboardCollection work;
+    ClipboardCollection vault;
+    ManualExecutor embedderExecutor;
+};
+
+TEST_F(MCPToolsTest, ClipsAnAIMayNotSeeAreAnsweredAsMissing)
+{
+    ClipboardItem shown = add("alpha shown", 10);
+    ClipboardItem sensitive = add("alpha sensitive", 20);
+    sensitive.isSensitive = true;
+    ClipboardItem trashed = add("alpha trashed", 30);
+    trashed.isDeleted = true;
+    ClipboardItem locked = add("alpha locked", 40);
+    locked.collectionID = vault.id;
+    ClipboardItem onWork = add("alpha work", 50);
+    onWork.collectionID = work.id;
+    ClipboardItem noBoard = add("alpha gone board", 60);
+    noBoard.collectionID = QUuid::createUuid();
+    setHistory({shown, sensitive, trashed, locked, onWork, noBoard});
+
+    const QStringList visible{"alpha shown", "alpha work", "alpha gone board"};
+    EXPECT_EQ(texts(run("list_recent_clips")), visible);
+    EXPECT_EQ(texts(run("search_clips", R"({"query":"alpha"})")), visible);
+    for (const ClipboardItem& hidden : {sensitive, trashed, locked}) {
+        for (const char* tool : {"get_clip", "pin_clip", "add_to_board", "delete_clip"}) {
+            const MCPToolOutcome outcome = run(tool, idArgument(hidden, R"(,"board":"Work")"));
+            EXPECT_EQ(outcome, (MCPToolOutcome{false, "No clip with that id.", 0})) << tool;
+        }
+    }
+    EXPECT_EQ(*find(sensitive.id), sensitive) << "a hidden clip was changed";
+    EXPECT_EQ(run("get_clip", R"({"id":"not-a-uuid"})").text, "No clip with that id.");
+    EXPECT_EQ(run("get_clip").text, "No clip with that id.");
+}
+
+TEST_F(MCPToolsTest, AClipIsWrittenOutWithWhatItHas)
+{
+    ClipboardItem link = add("https://example.com/a/b", 0, ClipboardType::link);
+    link.timestamp = Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 0, 700), Qt::UTC));
+    link.linkTitle = "Example";
+    link.sourceAppName = "Firefox";
+    link.sourceURL = "https://example.com/";
+    link.sourceTitle = "Home";
+    link.title = "my own title";
+    link.isPinned = true;
+    link.collectionID = work.id;
+    ClipTag tag;
+    tag.name = "todo";
+    link.tags = {tag};
+    setHistory({link});
+
+    const QJsonObject object = array(run("get_clip", idArgument(link))).at(0).toObject();
+    EXPECT_EQ(object, (QJsonObject{{"id", uuidText(link.id)},
+                                   {"type", "link"},
+                                   {"text", "https://example.com/a/b"},
+                                   {"copied_at", "2026-03-01T09:30:00Z"},
+                                   {"source_app", "Firefox"},
+                                   {"source_url", "https://example.com/"},
+                                   {"source_title", "Home"},
+                                   {"link_title", "Example"},
+                                   {"tags", QJsonArray{"todo"}},
+                                   {"pinned", true},
+                                   {"board", "Work"}}));
+    EXPECT_TRUE(run("get_clip", idArgument(link)).text.contains("https://example.com/a/b")) << "slashes escaped";
+}
+
+TEST_F(MCPToolsTest, EachKindIsSentAsText)
+{
+    ClipboardItem withText = add("photo.png", 1, ClipboardType::image);
+    withText.extractedText = "Invoice 42";
+    ClipboardItem withoutText = add("photo2.png", 2, ClipboardType::image);
+    ClipboardItem files = add("/home/me/a.txt\n\n/home/me/b.txt\n", 3, ClipboardType::file);
+    ClipboardItem notLink = add("plain", 4);
+    notLink.linkTitle = "ignored";
+    setHistory({withText, withoutText, files, notLink});
+
+    const MCPToolOutcome outcome = run("list_recent_clips");
+    EXPECT_EQ(texts(outcome), QStringList({"[Image. Text recognised in it:]\nInvoice 42",
+                                           "[Image with no recognisable text]", "/home/me/a.txt\n/home/me/b.txt",
+                                           "plain"}));
+    EXPECT_EQ(array(outcome).at(0).toObject().value("type"), "image");
+    EXPECT_FALSE(array(outcome).at(3).toObject().contains("link_title"));
+    EXPECT_EQ(outcome.clipCount, 4);
+}
+
+TEST_F(MCPToolsTest, LongTextsAreCutInListsAndWholeWhenRead)
+{
+    ClipboardItem longClip = add(QString(5000, QLatin1Char('a')), 1);
+    setHistory({longClip});
+    const QJsonObject listed = array(run("search_clips", R"({"query":""})")).at(0).toObject();
+    EXPECT_EQ(listed.value("text").toString().size(), 4000);
+    EXPECT_EQ(listed.value("truncated"), true);
+    const QJsonObject read = array(run("get_clip", idArgument(longClip))).at(0).toObject();
+    EXPECT_EQ(read.value("text").toString().size(), 5000);
+    EXPECT_FALSE(read.contains("truncated"));
+}
+
+TEST_F(MCPToolsTest, ListingsFilterSortAndLimit)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 60; ++i)
+        items << add(QStringLiteral("clip %1").arg(i), 60 + i * 3600.0);
+    ClipboardItem fromMail = add("from mail", 30);
+    fromMail.sourceAppName = "Mail";
+    ClipboardItem code = add("int x;", 20, ClipboardType::code);
+    ClipboardItem pinnedOld = add("pinned old", 9 * 86400.0);
+    pinnedOld.isPinned = true;
+    items << fromMail << code << pinnedOld;
+    setHistory(items);
+
+    EXPECT_EQ(texts(run("list_recent_clips")).mid(0, 3), QStringList({"int x;", "from mail", "clip 0"}))
+        << "newest first, pins not first";
+    struct Case {
+        QByteArray arguments;
+        qsizetype count;
+    };
+    const QList<Case> cases{{R"({"limit":0})", 1},   {R"({"limit":100})", 50}, {R"({"limit":3.7})", 3},
+                            {R"({"limit":"5"})", 10}, {R"({"type":"code"})", 1}, {R"({"type":"pdf"})", 10},
+                            {R"({"app":"Mail"})", 1}, {R"({"since":"hour","limit":50})", 3},
+                            {R"({"since":"fortnight","limit":50})", 50}, {R"({"since":"week","limit":50})", 50},
+                            {R"({"since":"month","limit":50})", 50}};
+    for (const Case& c : cases) {
+        const MCPToolOutcome outcome = run("list_recent_clips", c.arguments);
+        EXPECT_EQ(array(outcome).size(), c.count) << c.arguments.constData();
+        EXPECT_EQ(outcome.clipCount, c.count) << c.arguments.constData();
+    }
+    EXPECT_FALSE(texts(run("list_recent_clips", R"({"since":"week","limit":50})")).contains("pinned old"));
+    const QStringList searched = texts(run("search_clips", R"({"query":"clip","limit":100})"));
+    EXPECT_EQ(searched.size(), 25);
+    EXPECT_EQ(searched.first(), "clip 0");
+}
+
+TEST_F(MCPToolsTest, NoMatchIsAnAnswerNotAFailure)
+{
+    setHistory({add("hello", 1)});
+    EXPECT_EQ(run("search_clips", R"({"query":"  zebra  "})"),
+              (MCPToolOutcome{true, "No clips matched “zebra”.", 0}));
+    setHistory({});
+    EXPECT_EQ(run("list_recent_clips"), (MCPToolOutcome{true, "[]", 0}));
+}
+
+TEST_F(MCPToolsTest, MeaningFillsUpSearchesOfSeveralWords)
+{
+    FakeSentenceEmbedder embedder;
+    SemanticSearch semantic(embedder, embedderExecutor);
+    ClipboardItem words = add("quarterly invoice", 5);
+    ClipboardItem close = add("bill for the accounts", 10);
+    ClipboardItem closer = add("payment request", 20);
+    ClipboardItem far = add("holiday photos", 30);
+    setHistory({words, close, closer, far});
+    embedder.setVector("quarterly invoice", {1, 0});
+    embedder.setVector("bill for the accounts", {0.7, 0.714});
+    embedder.setVector("payment request", {0.9, 0.436});
+    embedder.setVector("holiday photos", {0, 1});
+    semantic.index({{words.id, words.content}, {close.id, close.content}, {closer.id, closer.content},
+                    {far.id, far.content}});
+    embedderExecutor.runAll();
+
+    embedder.setVector("invoice total", {1, 0});
+    EXPECT_EQ(texts(run("search_clips", R"({"query":"invoice total"})", &semantic)),
+              QStringList({"quarterly invoice", "payment request", "bill for the accounts"}));
+    embedder.clearEmbedded();
+    EXPECT_EQ(texts(run("search_clips", R"({"query":"invoice"})", &semantic)), QStringList{"quarterly invoice"});
+    EXPECT_TRUE(embedder.embedded().isEmpty()) << "one word asked for meaning";
+}
+
+TEST_F(MCPToolsTest, BoardsAreListedUnlockedWithTheirClipCounts)
+{
+    ClipboardCollection empty;
+    empty.name = "Empty";
+    manager->setCollections({work, vault, empty});
+    ClipboardItem a = add("a", 1);
+    a.collectionID = work.id;
+    ClipboardItem b = add("b", 2);
+    b.collectionID = work.id;
+    b.isDeleted = true;
+    ClipboardItem c = add("c", 3);
+    c.collectionID = vault.id;
+    setHistory({a, b, c});
+
+    const MCPToolOutcome outcome = run("list_boards");
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.clipCount, 0);
+    EXPECT_EQ(array(outcome), (QJsonArray{QJsonObject{{"name", "Work"}, {"clips", 1}},
+                                          QJsonObject{{"name", "Empty"}, {"clips", 0}}}));
+}
+
+TEST_F(MCPToolsTest, SavingMakesATextClipFromPindra)
+{
+    ClipboardItem pinned = add("pinned", 100);
+    pinned.isPinned = true;
+    setHistory({pinned, add("older", 50)});
+
+    const MCPToolOutcome saved = run("save_clip", R"({"text":"  remember this \n","board":" work "})");
+    ASSERT_TRUE(saved.ok) << saved.text.toStdString();
+    EXPECT_EQ(saved.clipCount, 1);
+    ASSERT_TRUE(saved.text.startsWith("Saved. Clip id: "));
+    const QString id = saved.text.mid(16);
+    EXPECT_EQ(id, id.toUpper());
+    const ClipboardItem* item = find(parseUuid(id));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->content, "remember this");
+    EXPECT_EQ(item->type, ClipboardType::text);
+    EXPECT_EQ(item->sourceAppName, "Pindra");
+    EXPECT_EQ(item->collectionID, work.id);
+    EXPECT_EQ(item->timestamp, clock.now());
+    EXPECT_FALSE(item->isSensitive);
+    EXPECT_EQ(HistoryFixture::contents(manager->items()), QStringList({"pinned", "remember this", "older"}));
+    EXPECT_TRUE(manager->hasPendingSave());
+
+    // The same text twice gives two clips; a pin request pins it.
+    EXPECT_TRUE(run("save_clip", R"({"text":"remember this","pinned":true})").ok);
+    EXPECT_EQ(manager->items().first().content, "remember this");
+    EXPECT_TRUE(manager->items().first().isPinned);
+    EXPECT_EQ(manager->items().size(), 4);
+}
+
+TEST_F(MCPToolsTest, ASavedSecretIsKeptFromTheAI)
+{
+    const MCPToolOutcome saved = run("save_clip", R"({"text":"sk-proj-abcdefghijklmnopqrstuvwxyz0123456789"})");
+    ASSERT_TRUE(saved.ok);
+    const QString id = saved.text.mid(16);
+    EXPECT_TRUE(find(parseUuid(id))->isSensitive);
+    EXPECT_EQ(run("get_clip", "{\"id\":\"" + id.toUtf8() + "\"}").text, "No clip with that id.");
+}
+
+TEST_F(MCPToolsTest, SavingRefusesWhatItCannotKeep)
+{
+    const QString tooLong = QString(200001, QLatin1Char('z'));
+    const QByteArray longArguments = "{\"text\":\"" + tooLong.toUtf8() + "\"}";
+    struct Case {
+        QByteArray arguments;
+        QString text;
+    };
+    const QList<Case> cases{
+        {R"({"text":" \n\t "})", "There was no text to save."},
+        {R"({"text":42})", "There was no text to save."},
+        {longArguments, "That text is too long to save as a clip."},
+        {R"({"text":"x","board":"Vault"})", "No board called “Vault”. Existing boards: “Work”."},
+        {R"({"text":"x","board":" Nope "})", "No board called “ Nope ”. Existing boards: “Work”."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(run("save_clip", c.arguments), (MCPToolOutcome{false, c.text, 0})) << c.text.toStdString();
+    EXPECT_TRUE(manager->items().isEmpty());
+
+    // Exactly the limit is still saved.
+    EXPECT_TRUE(run("save_clip", "{\"text\":\"" + tooLong.left(200000).toUtf8() + "\"}").ok);
+    manager->setCollections({vault});
+    EXPECT_EQ(run("save_clip", R"({"text":"x","board":"Work"})").text,
+              "No board called “Work”. Existing boards: none yet.");
+}
+
+TEST_F(MCPToolsTest, PinningFilingAndDeletingChangeOneClip)
+{
+    ClipboardItem item = add("target", 1);
+    setHistory({item, add("other", 2)});
+
+    EXPECT_EQ(run("pin_clip", idArgument(item)), (MCPToolOutcome{true, "Pinned.", 1}));
+    EXPECT_TRUE(find(item.id)->isPinned);
+    EXPECT_EQ(run("pin_clip", idArgument(item, R"(,"pinned":"no")")).text, "Pinned.");
+    EXPECT_EQ(run("pin_clip", idArgument(item, R"(,"pinned":false)")), (MCPToolOutcome{true, "Unpinned.", 1}));
+    EXPECT_FALSE(find(item.id)->isPinned);
+
+    EXPECT_EQ(run("add_to_board", idArgument(item, R"(,"board":"  WORK ")")),
+              (MCPToolOutcome{true, "Added to “Work”.", 1}));
+    EXPECT_EQ(find(item.id)->collectionID, work.id);
+    EXPECT_EQ(run("add_to_board", idArgument(item, R"(,"board":"vault")")).text,
+              "No board called “vault”. Existing boards: “Work”.");
+    EXPECT_EQ(run("add_to_board", idArgument(item)).text, "No board called “”. Existing boards: “Work”.");
+
+    EXPECT_EQ(run("delete_clip", idArgument(item)),
+              (MCPToolOutcome{true, "Moved to Trash. The user can restore it from there.", 1}));
+    EXPECT_TRUE(find(item.id)->isDeleted);
+    EXPECT_EQ(run("delete_clip", idArgument(item)).text, "No clip with that id.") << "deleted for good";
+}
+
+TEST(MCPToolsWithoutHistoryTest, EveryToolSaysItIsNotReady)
+{
+    FakeClock clock;
+    MCPTools tools({nullptr, nullptr, clock});
+    for (const char* tool : {"search_clips", "list_recent_clips", "get_clip", "list_boards", "save_clip", "pin_clip",
+                             "add_to_board", "delete_clip"}) {
+        std::optional<MCPToolOutcome> result;
+        tools.runTool(tool, MCPToolArguments(), [&](MCPToolOutcome outcome) { result = outcome; });
+        EXPECT_EQ(result, (MCPToolOutcome{false, "Pindra isn't ready yet.", 0})) << tool;
+    }
+}
+
+} // namespace
+} // namespace pindra
