@@ -1,0 +1,158 @@
+#include "app/CaretLocator.h"
+
+#include "platform/Log.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <chrono>
+#include <thread>
+
+namespace pindra {
+
+namespace {
+
+QList<ScreenFrame> qtScreens()
+{
+    QList<ScreenFrame> frames;
+    for (const QScreen* screen : QGuiApplication::screens())
+        frames.append({QRectF(screen->geometry()), screen->devicePixelRatio()});
+    return frames;
+}
+
+bool isEmpty(const QRectF& rect)
+{
+    return rect.width() == 0 || rect.height() == 0;
+}
+
+QRect toRect(const QRectF& rect)
+{
+    return QRect(qRound(rect.x()), qRound(rect.y()), qRound(rect.width()), qRound(rect.height()));
+}
+
+} // namespace
+
+CaretLocator::CaretLocator(Accessibility& accessibility, EnhancedAccessibilityRequests& enhanced)
+    : CaretLocator(Dependencies{accessibility, enhanced, [] { return QCursor::pos(); }, qtScreens,
+                                [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }})
+{
+}
+
+CaretLocator::CaretLocator(Dependencies deps)
+    : m_deps(std::move(deps))
+{
+}
+
+std::optional<ScreenFrame> CaretLocator::primaryScreen(const QList<ScreenFrame>& screens)
+{
+    for (const ScreenFrame& screen : screens) {
+        if (screen.geometry.topLeft() == QPointF(0, 0))
+            return screen;
+    }
+    if (screens.isEmpty())
+        return std::nullopt;
+    return screens.first();
+}
+
+QRectF CaretLocator::fromAccessibility(const QRectF& rect, const QList<ScreenFrame>& screens)
+{
+    // Both have their origin at the top-left of the primary screen; the
+    // accessibility side counts device pixels.
+    const std::optional<ScreenFrame> primary = primaryScreen(screens);
+    if (!primary || primary->devicePixelRatio <= 0)
+        return rect;
+    const qreal scale = primary->devicePixelRatio;
+    return QRectF(rect.x() / scale, rect.y() / scale, rect.width() / scale, rect.height() / scale);
+}
+
+bool CaretLocator::isOnScreen(const QRectF& rect, const QList<ScreenFrame>& screens)
+{
+    const QPointF point(rect.left(), rect.center().y());
+    for (const ScreenFrame& screen : screens) {
+        if (screen.geometry.adjusted(-1, -1, 1, 1).contains(point))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QRectF> CaretLocator::bounds(const AccessibleElement& element, const TextRange& range,
+                                           const QList<ScreenFrame>& screens) const
+{
+    const std::optional<QRectF> rect = element.boundsForRange(range);
+    // Toolkits answer (0, 0) for ranges they cannot place.
+    if (!rect || rect->topLeft() == QPointF(0, 0))
+        return std::nullopt;
+    if (!isOnScreen(fromAccessibility(*rect, screens), screens))
+        return std::nullopt;
+    return rect;
+}
+
+std::optional<QRectF> CaretLocator::caretFromSelection(const AccessibleElement& element,
+                                                       const QList<ScreenFrame>& screens) const
+{
+    const std::optional<TextRange> selection = element.selectedTextRange();
+    if (!selection)
+        return std::nullopt;
+    const qint64 location = selection->location;
+    if (const auto rect = bounds(element, *selection, screens); rect && !isEmpty(*rect))
+        return fromAccessibility(*rect, screens);
+    // The character after the caret.
+    if (const auto rect = bounds(element, {location, 1}, screens); rect && !isEmpty(*rect))
+        return fromAccessibility(*rect, screens);
+    // At the end of the text: the right edge of the character before it.
+    if (location >= 1) {
+        if (const auto rect = bounds(element, {location - 1, 1}, screens); rect && !isEmpty(*rect))
+            return fromAccessibility(QRectF(rect->right(), rect->y(), 0, rect->height()), screens);
+    }
+    return std::nullopt;
+}
+
+std::optional<QRectF> CaretLocator::frame(const AccessibleElement& element)
+{
+    const std::optional<QPointF> position = element.position();
+    const std::optional<QSizeF> size = element.size();
+    if (!position || !size || size->width() <= 0 || size->height() <= 0)
+        return std::nullopt;
+    return QRectF(*position, *size);
+}
+
+QRect CaretLocator::caretRect(const std::optional<RunningApplication>& application)
+{
+    const QRect mouse(m_deps.mousePosition(), QSize(0, 0));
+    if (!m_deps.accessibility.isTrusted()) {
+        logInfo(QString::fromLatin1(kUntrustedLogLine));
+        return mouse;
+    }
+    if (!application)
+        return mouse;
+    const AccessibleElementPtr app =
+        m_deps.accessibility.application(application->processIdentifier, kMessagingTimeoutSeconds);
+    if (!app)
+        return mouse;
+    const QList<ScreenFrame> screens = m_deps.screens();
+
+    AccessibleElementPtr focused = app->focusedElement();
+    std::optional<QRectF> caret = focused ? caretFromSelection(*focused, screens) : std::nullopt;
+    if (!caret && m_deps.enhanced.enableEnhancedAccessibility(*app, application->processIdentifier)) {
+        // The application builds its fuller tree now; give it a moment.
+        m_deps.sleep(kEnhancedWaitMilliseconds);
+        focused = app->focusedElement();
+        caret = focused ? caretFromSelection(*focused, screens) : std::nullopt;
+    }
+    if (caret)
+        return toRect(*caret);
+    if (focused) {
+        if (const std::optional<QRectF> rect = frame(*focused))
+            return toRect(fromAccessibility(QRectF(rect->left(), rect->top(), 0, rect->height()), screens));
+    }
+    if (const AccessibleElementPtr window = app->focusedWindow()) {
+        if (const std::optional<QRectF> rect = frame(*window)) {
+            const QRectF topLeft = fromAccessibility(QRectF(rect->topLeft(), QSizeF(0, 0)), screens);
+            return toRect(topLeft.translated(24, 80));
+        }
+    }
+    return mouse;
+}
+
+} // namespace pindra

@@ -1,0 +1,197 @@
+#include "app/CaretLocator.h"
+
+#include "platform/fake/FakeAccessibility.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using Element = std::shared_ptr<FakeAccessibleElement>;
+
+class CaretLocatorTest : public ::testing::Test {
+protected:
+    CaretLocatorTest()
+    {
+        app = std::make_shared<FakeAccessibleElement>();
+        accessibility.applications.insert(kPid, app);
+        target.processIdentifier = kPid;
+        target.bundleIdentifier = u"org.gnome.TextEditor"_s;
+    }
+
+    QRect caret()
+    {
+        CaretLocator locator(CaretLocator::Dependencies{
+            accessibility, enhanced, [this] { return mouse; }, [this] { return screens; },
+            [this](int ms) { sleeps << ms; }});
+        return locator.caretRect(target);
+    }
+
+    // A text field with the given selection, focused in the application.
+    Element focusField(std::optional<TextRange> selection)
+    {
+        auto field = std::make_shared<FakeAccessibleElement>();
+        field->selection = selection;
+        app->focused = field;
+        return field;
+    }
+
+    static constexpr qint64 kPid = 4242;
+    FakeAccessibility accessibility;
+    EnhancedAccessibilityRequests enhanced;
+    Element app;
+    RunningApplication target;
+    QPoint mouse{640, 480};
+    QList<ScreenFrame> screens{{QRectF(0, 0, 1920, 1080), 1.0}};
+    QList<int> sleeps;
+};
+
+TEST_F(CaretLocatorTest, SelectionAndCaretFallbacks)
+{
+    using Bounds = QMap<std::pair<qint64, qint64>, QRectF>;
+    struct Case {
+        const char* name;
+        TextRange selection;
+        Bounds bounds;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"selection", {10, 5}, {{{10, 5}, QRectF(100, 200, 50, 18)}}, QRect(100, 200, 50, 18)},
+        {"empty caret uses the next character",
+         {10, 0},
+         {{{10, 0}, QRectF(100, 200, 0, 18)}, {{10, 1}, QRectF(100, 200, 8, 18)}},
+         QRect(100, 200, 8, 18)},
+        {"end of text uses the right edge of the previous character",
+         {10, 0},
+         {{{9, 1}, QRectF(92, 200, 8, 18)}},
+         QRect(100, 200, 0, 18)},
+        {"an answer at (0, 0) is no answer",
+         {10, 5},
+         {{{10, 5}, QRectF(0, 0, 50, 18)}, {{10, 1}, QRectF(100, 200, 8, 18)}},
+         QRect(100, 200, 8, 18)},
+        {"an answer left of every screen is no answer",
+         {10, 5},
+         {{{10, 5}, QRectF(-300, 200, 50, 18)}, {{10, 1}, QRectF(100, 200, 8, 18)}},
+         QRect(100, 200, 8, 18)},
+        {"one pixel off the screen's edge still counts",
+         {3, 0},
+         {{{3, 0}, QRectF(1920, 1060, 4, 18)}},
+         QRect(1920, 1060, 4, 18)},
+    };
+    for (const Case& c : cases) {
+        Element field = focusField(c.selection);
+        field->bounds = c.bounds;
+        EXPECT_EQ(caret(), c.expected) << c.name;
+    }
+}
+
+TEST_F(CaretLocatorTest, WithoutTextTheElementThenTheWindowThenTheMouse)
+{
+    Element field = focusField(TextRange{0, 0});
+    field->pos = QPointF(300, 310);
+    field->extent = QSizeF(200, 30);
+    EXPECT_EQ(caret(), QRect(300, 310, 0, 30));
+
+    // A canvas with no frame of its own: 24 right and 80 down in the window.
+    field->extent = QSizeF(0, 30);
+    auto window = std::make_shared<FakeAccessibleElement>();
+    window->pos = QPointF(100, 50);
+    window->extent = QSizeF(800, 600);
+    app->window = window;
+    EXPECT_EQ(caret(), QRect(124, 130, 0, 0));
+
+    app->focused = nullptr;
+    EXPECT_EQ(caret(), QRect(124, 130, 0, 0));
+
+    window->extent = QSizeF(800, 0);
+    EXPECT_EQ(caret(), QRect(mouse, QSize(0, 0)));
+}
+
+TEST_F(CaretLocatorTest, UntrustedUsesTheMouseAndLogsEachTime)
+{
+    accessibility.trusted = false;
+    focusField(TextRange{1, 1})->bounds = {{{1, 1}, QRectF(10, 10, 8, 8)}};
+    test::LogCapture log;
+    EXPECT_EQ(caret(), QRect(mouse, QSize(0, 0)));
+    EXPECT_EQ(caret(), QRect(mouse, QSize(0, 0)));
+    const auto entries = log.entries(u"com.pindra.app"_s);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.first().message, u"CaretLocator: Accessibility not granted, using mouse position"_s);
+    EXPECT_EQ(app->focusReads, 0);
+}
+
+TEST_F(CaretLocatorTest, NoTargetOrUnknownProcessUsesTheMouseSilently)
+{
+    test::LogCapture log;
+    CaretLocator locator(CaretLocator::Dependencies{accessibility, enhanced, [this] { return mouse; },
+                                                    [this] { return screens; }, [](int) {}});
+    EXPECT_EQ(locator.caretRect(std::nullopt), QRect(mouse, QSize(0, 0)));
+    target.processIdentifier = 7;
+    EXPECT_EQ(caret(), QRect(mouse, QSize(0, 0)));
+    EXPECT_TRUE(log.entries(u"com.pindra.app"_s).isEmpty());
+    EXPECT_EQ(accessibility.lastTimeout, 0.15);
+}
+
+TEST_F(CaretLocatorTest, FullerTreeIsAskedForOncePerProcess)
+{
+    app->manualAccepted = true;
+    // Only the fuller tree knows the focused field.
+    auto field = std::make_shared<FakeAccessibleElement>();
+    field->selection = TextRange{4, 2};
+    field->bounds = {{{4, 2}, QRectF(40, 60, 16, 18)}};
+    app->focusAfterEnhancing = field;
+
+    EXPECT_EQ(caret(), QRect(40, 60, 16, 18));
+    EXPECT_EQ(sleeps, QList<int>{80});
+    EXPECT_EQ(app->manualRequests, 1);
+    EXPECT_EQ(app->enhancedRequests, 0);
+
+    // The second time: no request and no wait.
+    app->focusAfterEnhancing = nullptr;
+    app->manualSet = false;
+    EXPECT_EQ(caret(), QRect(mouse, QSize(0, 0)));
+    EXPECT_EQ(sleeps, QList<int>{80});
+    EXPECT_EQ(app->manualRequests, 1);
+}
+
+TEST_F(CaretLocatorTest, EnhancedInterfaceIsTheSecondWayAndARefusalDoesNotWait)
+{
+    struct Case {
+        bool manual;
+        bool enhancedUI;
+        int enhancedRequests;
+        QList<int> sleeps;
+    };
+    const Case cases[] = {{false, true, 1, {80}}, {false, false, 1, {}}, {true, true, 0, {80}}};
+    qint64 pid = 100;
+    for (const Case& c : cases) {
+        auto other = std::make_shared<FakeAccessibleElement>();
+        other->manualAccepted = c.manual;
+        other->enhancedAccepted = c.enhancedUI;
+        accessibility.applications.insert(++pid, other);
+        target.processIdentifier = pid;
+        sleeps.clear();
+        caret();
+        EXPECT_EQ(other->manualRequests, 1);
+        EXPECT_EQ(other->enhancedRequests, c.enhancedRequests);
+        EXPECT_EQ(sleeps, c.sleeps);
+    }
+}
+
+TEST_F(CaretLocatorTest, PrimaryScreenStartsAtTheOriginAndScalesTheAnswer)
+{
+    screens = {{QRectF(960, 0, 1920, 1080), 1.0}, {QRectF(0, 0, 960, 540), 2.0}};
+    EXPECT_EQ(CaretLocator::primaryScreen(screens), screens[1]);
+    EXPECT_EQ(CaretLocator::primaryScreen({{QRectF(5, 5, 10, 10), 1.0}})->geometry, QRectF(5, 5, 10, 10));
+    EXPECT_FALSE(CaretLocator::primaryScreen({}));
+    EXPECT_FALSE(CaretLocator::isOnScreen(QRectF(10, 10, 5, 5), {}));
+
+    focusField(TextRange{0, 3})->bounds = {{{0, 3}, QRectF(400, 200, 20, 36)}};
+    EXPECT_EQ(caret(), QRect(200, 100, 10, 18));
+}
+
+} // namespace
+} // namespace pindra
