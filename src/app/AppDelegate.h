@@ -129,6 +129,10 @@ public:
     explicit AppDelegate(Dependencies deps, QObject* parent = nullptr);
     ~AppDelegate() override;
 
+    // The tray item, which needs the shell's actions and so comes after it;
+    // set before launching.
+    void setStatusItemHost(StatusItemHost* host) { m_deps.statusItem = host; }
+
     // Launch and quit.
     void applicationDidFinishLaunching();
     void applicationShouldTerminate();

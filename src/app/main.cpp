@@ -2,6 +2,11 @@
 #include "app/AppBusService.h"
 #include "app/AppDelegate.h"
 #include "app/BridgeMode.h"
+#include "app/CaretLocator.h"
+#include "app/ClipSourceResolver.h"
+#include "app/EnhancedAccessibility.h"
+#include "app/StatusBar.h"
+#include "app/StatusItemController.h"
 #include "app/SingleInstance.h"
 #include "app/ShellViews.h"
 #include "app/UpdateController.h"
@@ -38,7 +43,9 @@
 #include "platform/Workspace.h"
 #include "search/SemanticSearch.h"
 #include "snippets/SnippetStore.h"
+#include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/DesktopEntryIndex.h"
+#include "platform/linux/DesktopOpener.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/TerminalEmulators.h"
 #include "platform/linux/X11HotKeys.h"
@@ -207,6 +214,12 @@ int main(int argc, char** argv)
 
     UpdateController updates;
     PlaceholderShellViews views;
+    // The caret and a clip's source window come from the accessibility bus.
+    AtSpiAccessibility accessibility;
+    CaretLocator caretLocator(accessibility);
+    SerialExecutor clipSourceExecutor(QStringLiteral("com.pindra.clip-source"));
+    DesktopOpener opener;
+    ClipSourceResolver clipSources({accessibility, EnhancedAccessibilityRequests::shared(), clipSourceExecutor, opener});
     AppDelegate delegate({
         .manager = history,
         .preferences = preferences,
@@ -216,8 +229,8 @@ int main(int argc, char** argv)
         .paste = AppDelegate::PasteActions::of(pasteEngine),
         .workspace = workspace.get(),
         .statusItem = nullptr,
-        .caret = nullptr,
-        .clipSource = nullptr,
+        .caret = &caretLocator,
+        .clipSource = &clipSources,
         .updates = &updates,
         .privacy = &privacy,
         .snippets = &snippets,
@@ -230,6 +243,9 @@ int main(int argc, char** argv)
         },
     });
     delegatePointer = &delegate;
+    std::unique_ptr<StatusBar> statusBar = makeSystemTrayStatusBar();
+    StatusItemController statusItem({history, preferences, updates, delegate, *statusBar, nullptr, QColor()});
+    delegate.setStatusItemHost(&statusItem);
     bus.setReopenHandler([&delegate] { delegate.reopen(); });
     bus.registerOn(QDBusConnection::sessionBus());
     // Logging out: write everything while the session still waits for us.

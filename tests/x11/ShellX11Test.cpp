@@ -29,7 +29,7 @@ namespace {
 QByteArray displayName;
 QString pindraExecutable;
 // The tray item docks once the application has one.
-constexpr bool kExpectsTrayItem = false;
+constexpr bool kExpectsTrayItem = true;
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
 {
@@ -226,6 +226,9 @@ TEST(ShellX11Test, StartsShowsThePanelsOnTheirKeysAndWritesTheHistoryOnSigterm)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Windows come and go while the test walks the tree: a window gone
+    // between listing and reading is simply skipped.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     if (argc < 2) {
         fprintf(stderr, "usage: %s <pindra executable>\n", argv[0]);
         return 1;
