@@ -215,6 +215,12 @@ void ShellBusObject::ShowShelf()
     m_notifications.post(QStringLiteral("ShowShelf"));
 }
 
+void ShellBusObject::Reopen()
+{
+    if (m_reopen)
+        m_reopen();
+}
+
 // MARK: - Service
 
 AppBusService::AppBusService(NotificationCenter& notifications, IntentConfirmation& confirmation, QObject* parent)
@@ -233,6 +239,11 @@ AppBusService::~AppBusService()
         for (const char* path : {AppBus::kIntentsPath, AppBus::kServicesPath, AppBus::kShellPath})
             m_bus->unregisterObject(QString::fromLatin1(path));
     }
+}
+
+void AppBusService::setReopenHandler(std::function<void()> handler)
+{
+    m_shell->setReopenHandler(std::move(handler));
 }
 
 bool AppBusService::registerOn(QDBusConnection bus)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 
 namespace pindra {
 
@@ -73,7 +75,8 @@ private:
     PindraServices m_services;
 };
 
-// The floating shelf, which nothing else in the application opens.
+// The floating shelf, which nothing else in the application opens, and the
+// hand-over from a second start of the application.
 class ShellBusObject final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.pindra.app.Shell")
@@ -85,9 +88,16 @@ public Q_SLOTS:
     void ToggleShelf();
     // Posts "ShowShelf".
     void ShowShelf();
+    // The application was started again: shows the dashboard or the
+    // onboarding when no window is visible.
+    void Reopen();
+
+public:
+    void setReopenHandler(std::function<void()> handler) { m_reopen = std::move(handler); }
 
 private:
     NotificationCenter& m_notifications;
+    std::function<void()> m_reopen;
 };
 
 // Owns the three objects and puts them on a bus.
@@ -100,6 +110,8 @@ public:
     // Registers the objects, then the service name; false (logged) when
     // either fails, e.g. because another instance holds the name.
     bool registerOn(QDBusConnection bus);
+    // What "Reopen" on the shell object runs.
+    void setReopenHandler(std::function<void()> handler);
 
 private:
     IntentsBusObject* m_intents;

@@ -1,4 +1,15 @@
+#include "app/AboutView.h"
 #include "app/AppBusService.h"
+#include "app/AppDelegate.h"
+#include "app/BridgeMode.h"
+#include "app/CaretLocator.h"
+#include "app/ClipSourceResolver.h"
+#include "app/EnhancedAccessibility.h"
+#include "app/StatusBar.h"
+#include "app/StatusItemController.h"
+#include "app/SingleInstance.h"
+#include "app/ShellViews.h"
+#include "app/UpdateController.h"
 #include "app/DataErase.h"
 #include "app/IntentConfirmationDialog.h"
 #include "app/PasswordPrompt.h"
@@ -11,10 +22,14 @@
 #include "core/PrivacySettings.h"
 #include "core/SpotlightIndexer.h"
 #include "paste/AppRuleStore.h"
+#include "paste/ClipCopier.h"
 #include "paste/ClipFormatting.h"
+#include "paste/PasteEngine.h"
 #include "core/SecureStore.h"
 #include "platform/Authenticator.h"
 #include "platform/Clock.h"
+#include "platform/KeyInjector.h"
+#include "platform/KeyboardState.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -28,7 +43,11 @@
 #include "platform/Workspace.h"
 #include "search/SemanticSearch.h"
 #include "snippets/SnippetStore.h"
+#include "platform/linux/AtSpiAccessibility.h"
+#include "platform/linux/DesktopEntryIndex.h"
+#include "platform/linux/DesktopOpener.h"
 #include "platform/linux/JsonPreferences.h"
+#include "platform/linux/TerminalEmulators.h"
 #include "platform/linux/X11HotKeys.h"
 #include "platform/linux/LocalSearchIndex.h"
 #include "platform/linux/QtPasteboard.h"
@@ -36,9 +55,12 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileInfo>
+#include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,14 +102,33 @@ void quitOnSignals(QCoreApplication& app)
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The AI applications' bridge needs no display and no history.
+    if (isBridgeMode(arguments)) {
+        QCoreApplication core(argc, argv);
+        return runBridgeMode();
+    }
+
     // The clipboard needs the windowing system.
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PINDRA_VERSION));
-    quitOnSignals(app);
+    // The tray item keeps the application alive without windows.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     const AppPaths paths;
+    // One application per user: a second start shows the running one.
+    SingleInstance instance(QFileInfo(paths.preferencesFile()).dir().filePath(QStringLiteral("instance.lock")));
+    if (instance.claim() == SingleInstance::Claim::heldByOther) {
+        if (!SingleInstance::askRunningInstanceToReopen(QDBusConnection::sessionBus()))
+            std::fputs("Pindra is already running.\n", stderr);
+        return 0;
+    }
+    quitOnSignals(app);
+
     JsonPreferences preferences(paths.preferencesFile());
     migrateBundlePreferences(preferences, paths);
     PreviewFiles previews;
@@ -147,20 +188,79 @@ int main(int argc, char** argv)
     // session bus when there is one.
     IntentConfirmationDialog confirmation;
     AppBusService bus(NotificationCenter::defaultCenter(), confirmation);
+
+    // Pastes go to the recorded application; terminals take Ctrl+Shift+V.
+    ClipCopier copier({history, pasteboard, preferences, secureStore, sounds.get()});
+    std::unique_ptr<KeyInjector> keys = makeKeyInjector();
+    const DesktopEntryIndex desktopEntries(DesktopEntryIndex::applicationFolders(),
+                                           DesktopEntryIndex::messagesLanguage());
+    AppDelegate* delegatePointer = nullptr;
+    PasteEngine::Dependencies pasteDeps{&copier, pasteboard, preferences, *keys, scheduler};
+    pasteDeps.workspace = workspace.get();
+    pasteDeps.rules = &appRules;
+    pasteDeps.sounds = sounds.get();
+    pasteDeps.hideOwnWindows = [&delegatePointer] {
+        if (!delegatePointer)
+            return;
+        delegatePointer->closePopover();
+        delegatePointer->closeCursorPopup();
+        delegatePointer->closeShelf();
+    };
+    pasteDeps.isTerminal = [&desktopEntries](const RunningApplication& application) {
+        return application.bundleIdentifier && isTerminalEmulator(desktopEntries, *application.bundleIdentifier);
+    };
+    PasteEngine pasteEngine(std::move(pasteDeps));
+    PasteEngine::setShared(&pasteEngine);
+
+    UpdateController updates;
+    PlaceholderShellViews views;
+    // The caret and a clip's source window come from the accessibility bus.
+    AtSpiAccessibility accessibility;
+    CaretLocator caretLocator(accessibility);
+    SerialExecutor clipSourceExecutor(QStringLiteral("com.pindra.clip-source"));
+    DesktopOpener opener;
+    ClipSourceResolver clipSources({accessibility, EnhancedAccessibilityRequests::shared(), clipSourceExecutor, opener});
+    AppDelegate delegate({
+        .manager = history,
+        .preferences = preferences,
+        .scheduler = scheduler,
+        .notifications = NotificationCenter::defaultCenter(),
+        .views = views,
+        .paste = AppDelegate::PasteActions::of(pasteEngine),
+        .workspace = workspace.get(),
+        .statusItem = nullptr,
+        .caret = &caretLocator,
+        .clipSource = &clipSources,
+        .updates = &updates,
+        .privacy = &privacy,
+        .snippets = &snippets,
+        .openUrl = desktopUrlOpener(),
+        .beep = [] { QApplication::beep(); },
+        .isControlKeyDown = [] { return isControlKeyDown(); },
+        .purgePreviewFiles = [&previews] { previews.purgePreviewFiles(); },
+        .makeAboutView = [&updates] {
+            return new AboutView(updates, SystemClock::instance(), desktopUrlOpener());
+        },
+    });
+    delegatePointer = &delegate;
+    std::unique_ptr<StatusBar> statusBar = makeSystemTrayStatusBar();
+    StatusItemController statusItem({history, preferences, updates, delegate, *statusBar, nullptr, QColor()});
+    delegate.setStatusItemHost(&statusItem);
+    bus.setReopenHandler([&delegate] { delegate.reopen(); });
     bus.registerOn(QDBusConnection::sessionBus());
+    // Logging out: write everything while the session still waits for us.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
+    delegate.applicationDidFinishLaunching();
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 
     const int status = app.exec();
 
-    // Quit: the pending save is replaced by a synchronous write of both files.
-    history.waitForBackgroundWork();
-    history.cancelPendingSave();
-    history.saveHistory(true);
-    history.saveCollections(true);
-    if (snippets.isSavePending())
-        snippets.save();
-    snippets.waitForWrites();
-    previews.purgePreviewFiles();
+    // Quit, however it was asked for: both flushes, in order.
+    delegate.applicationShouldTerminate();
+    delegate.applicationWillTerminate();
+    delegatePointer = nullptr;
+    PasteEngine::setShared(nullptr);
     history.setAppRuleLookup(nullptr);
     SnippetStore::setShared(nullptr);
     AppRuleStore::setShared(nullptr);

@@ -1,0 +1,315 @@
+#include "app/AppDelegate.h"
+
+#include "app/EditShortcutMonitor.h"
+#include "ui/FloatingPanelWindow.h"
+
+#include <QApplication>
+
+namespace pindra {
+
+FloatingPanelWindow* AppDelegate::makePanel(const QRect& frame, const QString& identifier)
+{
+    auto* panel = new FloatingPanelWindow(frame);
+    panel->setObjectName(identifier);
+    // The window manager's name for it, so each panel can be told apart.
+    panel->setWindowTitle(identifier);
+    connect(panel, &FloatingPanelWindow::resignedKey, this, [this, panel] { windowDidResignKey(panel); });
+    return panel;
+}
+
+bool AppDelegate::isPopoverShown() const
+{
+    return m_popover && m_popover->isVisible();
+}
+
+void AppDelegate::closePopoverPanel()
+{
+    if (isPopoverShown())
+        m_popover->hide();
+}
+
+void AppDelegate::showPopoverPanel(const QRect& frame)
+{
+    m_popover->setContentWidget(m_deps.views.makePopoverList([self = QPointer<AppDelegate>(this)] {
+        if (self) {
+            self->closePopoverPanel();
+            self->openDashboard(DashboardCategory::all);
+        }
+    }));
+    m_popover->setGeometry(frame);
+    m_popover->setWindowOpacity(1.0);
+    m_popover->show();
+    m_popover->raise();
+    m_popover->activateWindow();
+}
+
+void AppDelegate::togglePopover()
+{
+    if (!hasCompletedOnboarding())
+        return;
+    if (isPopoverShown()) {
+        closePopoverPanel();
+        return;
+    }
+    if (m_fullScreenPopover && m_fullScreenPopover->isVisible()) {
+        closeFullScreenPopover();
+        return;
+    }
+    recordPasteTarget();
+    closeCursorPopup();
+    const QList<ScreenGeometry> screenList = screens();
+    const std::optional<ScreenGeometry> screen = PanelPlacement::screenContaining(mousePosition(), screenList);
+    if (!screen)
+        return;
+    // Nothing takes space on the screen: the front window is full screen
+    // and would cover the popover.
+    const bool fullScreen = screen->frame.height() == screen->available.height();
+    std::optional<QRect> item;
+    if (m_deps.statusItem && m_deps.statusItem->hasStatusItem())
+        item = m_deps.statusItem->statusItemGeometry();
+    if (!fullScreen && item && m_popover) {
+        const std::optional<ScreenGeometry> itemScreen = PanelPlacement::screenContaining(item->center(), screenList);
+        showPopoverPanel(PanelPlacement::popoverFrame(*item, itemScreen ? itemScreen->available : screen->available));
+        return;
+    }
+    showFullScreenPopover(*screen);
+}
+
+void AppDelegate::showFullScreenPopover(const ScreenGeometry& screen)
+{
+    QWidget* list = m_deps.views.makePopoverList([self = QPointer<AppDelegate>(this)] {
+        if (!self || !self->m_fullScreenPopover)
+            return;
+        self->closeFullScreenPopover();
+        self->openDashboard(DashboardCategory::all);
+    });
+    if (!m_fullScreenPopover)
+        m_fullScreenPopover = makePanel(QRect(QPoint(0, 0), PanelPlacement::kPopoverSize),
+                                        QStringLiteral("PindraFullScreenPopoverWindow"));
+    m_fullScreenPopover->setContentWidget(list);
+    m_fullScreenPopover->setGeometry(PanelPlacement::fullScreenPopoverFrame(screen.frame));
+    m_fullScreenPopover->setWindowOpacity(1.0);
+    m_isFullScreenPopoverShown = true;
+    m_fullScreenPopover->show();
+    m_fullScreenPopover->raise();
+    m_fullScreenPopover->activateWindow();
+}
+
+void AppDelegate::closeFullScreenPopover()
+{
+    if (!m_fullScreenPopover)
+        return;
+    m_isFullScreenPopoverShown = false;
+    QPointer<FloatingPanelWindow> panel = m_fullScreenPopover;
+    QPointer<AppDelegate> self(this);
+    animate({panel, 0.1, PanelAnimation::Curve::easeIn, 0.0, std::nullopt}, [self, panel] {
+        // Shown again meanwhile: stays.
+        if (panel && !(self && self->m_isFullScreenPopoverShown))
+            panel->hide();
+    });
+}
+
+QWidget* AppDelegate::makeCursorPopupView()
+{
+    // The paste callbacks go to the application that was in front when the
+    // popup opened, whatever becomes active later.
+    const std::optional<RunningApplication> target = m_lastActiveApp;
+    QPointer<AppDelegate> self(this);
+    const PasteActions paste = m_deps.paste;
+    CursorPopupCallbacks callbacks;
+    callbacks.onSelect = [self, paste, target](const ClipboardItem& clip, bool plainText) {
+        if (self)
+            self->closeCursorPopup();
+        if (paste.pasteItem)
+            paste.pasteItem(clip, target, plainText);
+    };
+    callbacks.onPasteStack = [self, paste, target](const QList<ClipboardItem>& clips, StackSeparator separator) {
+        if (self)
+            self->closeCursorPopup();
+        if (paste.paste)
+            paste.paste(clips, separator, target);
+    };
+    callbacks.onPasteText = [self, paste, target](const QString& text, int caretOffset) {
+        if (self)
+            self->closeCursorPopup();
+        if (paste.pasteText)
+            paste.pasteText(text, target, caretOffset);
+    };
+    callbacks.onOpenSource = [self](const ClipboardItem& clip) {
+        if (!self)
+            return;
+        self->closeCursorPopup();
+        if (self->m_deps.clipSource)
+            self->m_deps.clipSource->openClipSource(clip);
+    };
+    callbacks.onOpenDashboard = [self] {
+        if (!self)
+            return;
+        self->closeCursorPopup();
+        self->openDashboard(DashboardCategory::all);
+    };
+    callbacks.onCancel = [self] {
+        if (self)
+            self->closeCursorPopup();
+    };
+    return m_deps.views.makeCursorPopup(target, std::move(callbacks));
+}
+
+void AppDelegate::showCursorPopup()
+{
+    if (!hasCompletedOnboarding())
+        return;
+    recordPasteTarget();
+    if (m_cursorWindow) {
+        m_cursorWindow->disconnect(this);
+        m_cursorWindow->hide();
+        m_cursorWindow->deleteLater();
+    }
+    FloatingPanelWindow* panel =
+        makePanel(QRect(QPoint(0, 0), PanelPlacement::kCursorPopupSize), QStringLiteral("PindraCursorWindow"));
+    panel->setContentWidget(makeCursorPopupView());
+    m_cursorWindow = panel;
+    m_isCursorPopupOpen = true;
+    ++m_cursorPopupGeneration;
+
+    const QPoint mouse = mousePosition();
+    const QRect caret = m_deps.caret ? m_deps.caret->caretRect(m_lastActiveApp) : QRect(mouse, QSize(1, 1));
+    const QList<ScreenGeometry> screenList = screens();
+    const std::optional<ScreenGeometry> screen = PanelPlacement::cursorPopupScreen(caret, mouse, screenList);
+    const QRect available = screen ? screen->available : QRect(caret.topLeft() - QPoint(500, 500), QSize(1000, 1000));
+    panel->setGeometry(PanelPlacement::cursorPopupFrame(caret, available));
+
+    closePopoverPanel();
+    closeShelf();
+
+    // X11 gives the keyboard only to the active window: the popup takes the
+    // focus, and the paste brings the recorded target back to the front.
+    panel->setWindowOpacity(1.0);
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+void AppDelegate::closeCursorPopup()
+{
+    if (!m_cursorWindow)
+        return;
+    if (!m_isCursorPopupOpen && !m_cursorWindow->isVisible())
+        return;
+    m_isCursorPopupOpen = false;
+    const qint64 generation = ++m_cursorPopupGeneration;
+    QPointer<FloatingPanelWindow> panel = m_cursorWindow;
+    QPointer<AppDelegate> self(this);
+    animate({panel, 0.08, PanelAnimation::Curve::easeIn, 0.0, std::nullopt}, [self, panel, generation] {
+        // A popup opened meanwhile keeps showing.
+        if (self && panel && self->m_cursorPopupGeneration == generation)
+            panel->hide();
+    });
+}
+
+void AppDelegate::toggleShelf()
+{
+    if (m_isShelfShown && m_shelfWindow && m_shelfWindow->isVisible())
+        closeShelf();
+    else
+        showShelf();
+}
+
+void AppDelegate::showShelf()
+{
+    recordPasteTarget();
+    const QString targetName = m_lastActiveApp && m_lastActiveApp->localizedName && !m_lastActiveApp->localizedName->isEmpty()
+                                   ? *m_lastActiveApp->localizedName
+                                   : QStringLiteral("Active App");
+    QPointer<AppDelegate> self(this);
+    const PasteActions paste = m_deps.paste;
+    ShelfCallbacks callbacks;
+    callbacks.onPaste = [self, paste](const ClipboardItem& clip) {
+        std::optional<RunningApplication> target;
+        if (self) {
+            self->closeShelf();
+            target = self->m_lastActiveApp;
+        }
+        if (paste.pasteItem)
+            paste.pasteItem(clip, target, false);
+    };
+    callbacks.onOpenDashboard = [self] {
+        if (!self)
+            return;
+        self->closeShelf();
+        self->openDashboard(DashboardCategory::all);
+    };
+    callbacks.onOpenSettings = [self] {
+        if (!self)
+            return;
+        self->closeShelf();
+        self->openDashboard(DashboardCategory::settings);
+    };
+    callbacks.onClose = [self] {
+        if (self)
+            self->closeShelf();
+    };
+    QWidget* content = m_deps.views.makeShelf(targetName, std::move(callbacks));
+
+    const QList<ScreenGeometry> screenList = screens();
+    if (!m_shelfWindow) {
+        const QRect area = screenList.isEmpty() ? QRect(0, 0, 800, 600) : screenList.first().available;
+        m_shelfWindow = makePanel(PanelPlacement::shelfShownFrame(area), QStringLiteral("PindraShelfWindow"));
+    }
+    m_shelfWindow->setContentWidget(content);
+    closePopoverPanel();
+    closeCursorPopup();
+
+    const std::optional<ScreenGeometry> screen = PanelPlacement::screenContaining(mousePosition(), screenList);
+    const QRect available = screen ? screen->available : m_shelfWindow->geometry();
+    m_shelfWindow->setGeometry(PanelPlacement::shelfHiddenFrame(available));
+    m_shelfWindow->setWindowOpacity(0.0);
+    m_isShelfShown = true;
+    m_shelfWindow->show();
+    m_shelfWindow->raise();
+    m_shelfWindow->activateWindow();
+    animate({m_shelfWindow, 0.22, PanelAnimation::Curve::easeOut, 1.0, PanelPlacement::shelfShownFrame(available)}, {});
+}
+
+void AppDelegate::closeShelf()
+{
+    if (!m_shelfWindow)
+        return;
+    m_isShelfShown = false;
+    const QList<ScreenGeometry> screenList = screens();
+    const std::optional<ScreenGeometry> screen =
+        PanelPlacement::screenContaining(m_shelfWindow->geometry().center(), screenList);
+    const QRect available = screen ? screen->available : m_shelfWindow->geometry();
+    QPointer<FloatingPanelWindow> panel = m_shelfWindow;
+    QPointer<AppDelegate> self(this);
+    animate({panel, 0.18, PanelAnimation::Curve::easeIn, 0.0, PanelPlacement::shelfHiddenFrame(available)},
+            [self, panel] {
+                // Shown again meanwhile: stays.
+                if (panel && !(self && self->m_isShelfShown))
+                    panel->hide();
+            });
+}
+
+void AppDelegate::windowDidResignKey(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window == m_shelfWindow.data())
+        closeShelf();
+    else if (window == m_cursorWindow.data())
+        closeCursorPopup();
+    else if (window == m_fullScreenPopover.data())
+        closeFullScreenPopover();
+    else if (window == m_popover)
+        closePopoverPanel();
+}
+
+void AppDelegate::installEditShortcutMonitor()
+{
+    if (m_editShortcutMonitor || !qApp)
+        return;
+    m_editShortcutMonitor = new EditShortcutMonitor(this);
+    qApp->installEventFilter(m_editShortcutMonitor);
+}
+
+} // namespace pindra

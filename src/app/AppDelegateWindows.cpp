@@ -1,0 +1,212 @@
+#include "app/AppDelegate.h"
+
+#include "app/ShellWindow.h"
+#include "app/UpdateController.h"
+#include "core/ClipboardManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Preferences.h"
+#include "ui/FloatingPanelWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace pindra {
+
+namespace {
+
+std::optional<QRect> parseFrame(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QStringList parts = text->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void bringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+QWidget* AppDelegate::dashboardWindow() const { return m_window.data(); }
+QWidget* AppDelegate::onboardingWindow() const { return m_onboardingWindow.data(); }
+QWidget* AppDelegate::aboutWindow() const { return m_aboutWindow.data(); }
+
+void AppDelegate::setActivationPolicy(ActivationPolicy policy)
+{
+    if (m_activationPolicy == policy)
+        return;
+    m_activationPolicy = policy;
+    Q_EMIT activationPolicyChanged(policy);
+}
+
+void AppDelegate::openDashboard(DashboardCategory category)
+{
+    setActivationPolicy(ActivationPolicy::regular);
+    if (!m_window) {
+        auto* window = new ShellWindow;
+        window->setObjectName(kDashboardFrameKey);
+        window->setWindowTitle(QStringLiteral("Pindra"));
+        window->setCentralWidget(m_deps.views.makeDashboard(DashboardCategory::all));
+        window->setMinimumSize(PanelPlacement::kDashboardMinimumSize);
+        window->resize(PanelPlacement::kDashboardSize);
+        const QList<ScreenGeometry> screenList = screens();
+        const std::optional<QRect> saved = parseFrame(m_deps.preferences.text(kDashboardFrameKey));
+        if (saved && PanelPlacement::isWindowOnScreen(*saved, screenList)) {
+            window->setGeometry(*saved);
+        } else {
+            const QSize size = saved ? PanelPlacement::dashboardResize(saved->size()) : PanelPlacement::kDashboardSize;
+            const QRect area = screenList.isEmpty() ? QRect(QPoint(0, 0), size) : screenList.first().available;
+            window->setGeometry(PanelPlacement::centred(size, area));
+        }
+        connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
+        connect(window, &ShellWindow::frameChanged, this, [this] {
+            m_deps.scheduler.cancel(m_frameSave);
+            m_frameSave = m_deps.scheduler.schedule(0.5, [this] {
+                m_frameSave = Scheduler::kNoTimer;
+                saveDashboardFrame();
+            });
+        });
+        if (m_deps.statusItem)
+            m_deps.statusItem->installMainMenu(window);
+        m_window = window;
+        saveDashboardFrame();
+    }
+    closePopoverPanel();
+    closeFullScreenPopover();
+    closeShelf();
+    closeCursorPopup();
+    bringToFront(m_window);
+    // On the next turn of the event loop, so a new dashboard sees it.
+    QTimer::singleShot(0, this, [self = QPointer<AppDelegate>(this), category] {
+        if (self)
+            self->m_deps.notifications.post(CommandBus::showDashboardCategory, QVariant::fromValue(category));
+    });
+}
+
+void AppDelegate::saveDashboardFrame()
+{
+    if (!m_window)
+        return;
+    const QRect frame = m_window->geometry();
+    m_deps.preferences.setValue(kDashboardFrameKey, QStringLiteral("%1 %2 %3 %4")
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())
+                                                        .arg(frame.width())
+                                                        .arg(frame.height()));
+}
+
+void AppDelegate::showFeedback()
+{
+    m_deps.preferences.setValue(kSettingsTabKey, QStringLiteral("feedback"));
+    openDashboard(DashboardCategory::settings);
+}
+
+void AppDelegate::showOnboarding()
+{
+    setActivationPolicy(ActivationPolicy::regular);
+    if (!m_onboardingWindow) {
+        auto* window = new ShellWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                                    | Qt::CustomizeWindowHint);
+        window->setObjectName(QStringLiteral("PindraOnboardingWindow"));
+        window->setWindowTitle(QStringLiteral("Pindra"));
+        window->setCentralWidget(m_deps.views.makeOnboarding([self = QPointer<AppDelegate>(this)] {
+            if (self)
+                self->completeOnboarding();
+        }));
+        window->setFixedSize(PanelPlacement::kOnboardingSize);
+        const QList<ScreenGeometry> screenList = screens();
+        if (!screenList.isEmpty())
+            window->setGeometry(PanelPlacement::centred(PanelPlacement::kOnboardingSize, screenList.first().available));
+        connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
+        if (m_deps.statusItem)
+            m_deps.statusItem->installMainMenu(window);
+        m_onboardingWindow = window;
+    }
+    bringToFront(m_onboardingWindow);
+}
+
+void AppDelegate::completeOnboarding()
+{
+    m_deps.preferences.setValue(kOnboardingKey, true);
+    if (m_onboardingWindow)
+        m_onboardingWindow->close();
+    m_onboardingWindow.clear();
+    updateMenuBarStatusItem();
+    m_deps.scheduler.schedule(0.15, [self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->openDashboard(DashboardCategory::all);
+    });
+}
+
+void AppDelegate::showAboutWindow()
+{
+    if (!m_aboutWindow) {
+        QWidget* content = m_deps.makeAboutView ? m_deps.makeAboutView() : new QWidget;
+        auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                                | Qt::CustomizeWindowHint);
+        window->setObjectName(QStringLiteral("PindraAboutWindow"));
+        window->setWindowTitle(QStringLiteral("About Pindra"));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        content->setParent(window);
+        content->setGeometry(QRect(QPoint(0, 0), PanelPlacement::kAboutSize));
+        window->setFixedSize(PanelPlacement::kAboutSize);
+        const QList<ScreenGeometry> screenList = screens();
+        if (!screenList.isEmpty())
+            window->setGeometry(PanelPlacement::centred(PanelPlacement::kAboutSize, screenList.first().available));
+        m_aboutWindow = window;
+    }
+    bringToFront(m_aboutWindow);
+}
+
+void AppDelegate::checkForUpdates()
+{
+    if (m_deps.updates)
+        m_deps.updates->checkForUpdates();
+}
+
+void AppDelegate::openHelp()
+{
+    if (m_deps.openUrl)
+        openAddress(m_deps.openUrl, kProductWebSite);
+}
+
+void AppDelegate::windowWillClose(QWidget* closing)
+{
+    if (closing) {
+        if (closing == m_onboardingWindow.data()) {
+            m_onboardingWindow.clear();
+            closing->deleteLater();
+        } else if (closing == m_window.data()) {
+            saveDashboardFrame();
+            m_deps.scheduler.cancel(m_frameSave);
+            m_frameSave = Scheduler::kNoTimer;
+            m_window.clear();
+            closing->deleteLater();
+            m_deps.manager.relockBoards();
+        }
+    }
+    if (!m_window && !m_onboardingWindow)
+        setActivationPolicy(m_deps.manager.showMenuBarIcon() ? ActivationPolicy::accessory : ActivationPolicy::regular);
+}
+
+QSize AppDelegate::windowWillResize(QWidget* window, const QSize& proposed) const
+{
+    if (m_window && window == m_window.data())
+        return PanelPlacement::dashboardResize(proposed);
+    return proposed;
+}
+
+} // namespace pindra

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace pindra {
+
+// The process runs as the AI applications' bridge when any argument is
+// exactly "--mcp".
+bool isBridgeMode(const QStringList& arguments);
+
+// The bridge loop: reads requests from standard input until it ends, then
+// answers the exit status (0). Needs no display.
+int runBridgeMode();
+
+} // namespace pindra

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+namespace pindra {
+
+// One screen as the placement rules see it, in Qt's global coordinates
+// (origin top left, y grows downwards).
+struct ScreenGeometry {
+    QRect frame;
+    // Without panels and docks.
+    QRect available;
+    bool operator==(const ScreenGeometry&) const = default;
+};
+
+// Where the shell puts its windows and panels. Pure functions of the
+// screens so the rules can be checked without a display. Rectangles here
+// are half-open: a rectangle covers x in [x, x + width) and y in
+// [y, y + height).
+namespace PanelPlacement {
+
+inline constexpr QSize kPopoverSize{380, 480};
+inline constexpr QSize kCursorPopupSize{380, 460};
+inline constexpr int kShelfHeight = 280;
+inline constexpr QSize kDashboardSize{1100, 720};
+inline constexpr QSize kDashboardMinimumSize{960, 600};
+inline constexpr QSize kOnboardingSize{880, 600};
+inline constexpr QSize kAboutSize{340, 430};
+
+// The frame is usefully visible: more than 60 % of it on one screen's
+// available area, with the point 10 below the middle of its top edge on
+// that same area.
+bool isWindowOnScreen(const QRect& frame, const QList<ScreenGeometry>& screens);
+
+// The first screen whose frame holds the point; else the primary one
+// (index 0 of `screens` unless `primary` says otherwise); none without
+// screens.
+std::optional<ScreenGeometry> screenContaining(const QPoint& point, const QList<ScreenGeometry>& screens,
+                                               std::optional<int> primary = std::nullopt);
+
+// The cursor popup at the caret: below it with an 8 gap, above it when it
+// does not fit below, kept 8 inside the available area at the sides.
+QRect cursorPopupFrame(const QRect& caret, const QRect& available);
+// The screen for the cursor popup: the one holding the caret's centre, else
+// the one under the mouse, else the primary one.
+std::optional<ScreenGeometry> cursorPopupScreen(const QRect& caret, const QPoint& mouse,
+                                                const QList<ScreenGeometry>& screens,
+                                                std::optional<int> primary = std::nullopt);
+
+// The stand-in for the popover: 16 from the right edge and 8 below the top
+// edge of the whole screen.
+QRect fullScreenPopoverFrame(const QRect& screenFrame);
+
+// The popover under the tray item: centred on it and kept inside the
+// available area; above the item when the tray is in the lower half of
+// the screen.
+QRect popoverFrame(const QRect& statusItem, const QRect& available);
+
+// The shelf along the bottom of the available area, and the same strip just
+// below it (where it slides from and to).
+QRect shelfShownFrame(const QRect& available);
+QRect shelfHiddenFrame(const QRect& available);
+
+// The centre of `screen` for a window of `size`.
+QRect centred(const QSize& size, const QRect& screen);
+
+// The size a resize of the dashboard ends at: each side at least the minimum.
+QSize dashboardResize(const QSize& proposed);
+
+} // namespace PanelPlacement
+
+} // namespace pindra

@@ -1,0 +1,515 @@
+#include "app/AppDelegate.h"
+#include "app/ShellViews.h"
+#include "core/PrivacySettings.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "support/HistoryFixture.h"
+#include "ui/FloatingPanelWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+
+using namespace pindra;
+using namespace pindra::test;
+
+namespace {
+
+class RecordingStatusItem final : public StatusItemHost {
+public:
+    QStringList& log;
+    std::optional<QRect> geometry;
+    explicit RecordingStatusItem(QStringList& l) : log(l) {}
+    void updateMenuBarStatusItem() override { log << "updateMenuBarStatusItem"; }
+    bool hasStatusItem() const override { return geometry.has_value(); }
+    std::optional<QRect> statusItemGeometry() const override { return geometry; }
+    void showStatusMenu() override {}
+    void buildMainMenu() override { log << "buildMainMenu"; }
+    void installMainMenu(QWidget* window) override { log << "installMainMenu " + window->objectName(); }
+};
+
+class FixedCaret final : public CaretLocating {
+public:
+    QRect rect{100, 100, 2, 18};
+    QRect caretRect(const std::optional<RunningApplication>&) override { return rect; }
+};
+
+// Labels, keeping the callbacks each view was given.
+class RecordingViews final : public ShellViews {
+public:
+    std::optional<RunningApplication> cursorTarget;
+    CursorPopupCallbacks cursor;
+    ShelfCallbacks shelf;
+    QString shelfTarget;
+    std::function<void()> onboardingDone;
+    QList<DashboardCategory> dashboards;
+
+    QWidget* makePopoverList(std::function<void()>) override { return new QLabel("list"); }
+    QWidget* makeCursorPopup(const std::optional<RunningApplication>& target, CursorPopupCallbacks callbacks) override
+    {
+        cursorTarget = target;
+        cursor = std::move(callbacks);
+        return new QLabel("cursor");
+    }
+    QWidget* makeShelf(const QString& target, ShelfCallbacks callbacks) override
+    {
+        shelfTarget = target;
+        shelf = std::move(callbacks);
+        return new QLabel("shelf");
+    }
+    QWidget* makeDashboard(DashboardCategory category) override
+    {
+        dashboards << category;
+        return new QLabel("dashboard");
+    }
+    QWidget* makeOnboarding(std::function<void()> onComplete) override
+    {
+        onboardingDone = std::move(onComplete);
+        return new QLabel("onboarding");
+    }
+};
+
+QString describe(const std::optional<RunningApplication>& app)
+{
+    return app && app->bundleIdentifier ? *app->bundleIdentifier : QStringLiteral("none");
+}
+
+class AppDelegateTest : public HistoryFixture {
+protected:
+    QStringList log;
+    RecordingStatusItem statusItem{log};
+    RecordingViews views;
+    FixedCaret caret;
+    FakeWorkspace workspace;
+    bool controlDown = false;
+    int controlQueries = 0;
+    // Animations end only when the test says so.
+    QList<std::pair<PanelAnimation, std::function<void()>>> animations;
+    std::unique_ptr<ClipboardManager> manager;
+    std::unique_ptr<AppDelegate> delegate;
+    QList<ScreenGeometry> screens{{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)}};
+
+    void SetUp() override
+    {
+        manager = makeManager();
+        workspace.front = fakeApplication("org.gnome.TextEditor", "Text Editor");
+    }
+
+    void TearDown() override { delegate.reset(); }
+
+    AppDelegate& make(bool onboarded = true)
+    {
+        if (onboarded)
+            preferences.setValue(AppDelegate::kOnboardingKey, true);
+        AppDelegate::PasteActions paste;
+        paste.pasteItem = [this](const ClipboardItem& clip, const std::optional<RunningApplication>& target, bool plain) {
+            log << QStringLiteral("pasteItem %1 to %2%3").arg(clip.content, describe(target), plain ? " plain" : "");
+        };
+        paste.paste = [this](const QList<ClipboardItem>& clips, StackSeparator separator,
+                             const std::optional<RunningApplication>& target) {
+            log << QStringLiteral("paste %1 clips %2 to %3").arg(clips.size()).arg(rawValue(separator), describe(target));
+        };
+        paste.pasteText = [this](const QString& text, const std::optional<RunningApplication>& target, int caretOffset) {
+            log << QStringLiteral("pasteText %1 to %2 caret %3").arg(text, describe(target)).arg(caretOffset);
+        };
+        AppDelegate::Dependencies deps{*manager, preferences, scheduler, notifications, views, paste};
+        deps.workspace = &workspace;
+        deps.statusItem = &statusItem;
+        deps.caret = &caret;
+        deps.snippets = nullptr;
+        deps.beep = [this] { log << "beep"; };
+        deps.isControlKeyDown = [this] {
+            ++controlQueries;
+            return controlDown;
+        };
+        deps.purgePreviewFiles = [this] { log << "purgePreviewFiles"; };
+        deps.startSnippetExpander = [this] { log << "startSnippetExpander"; };
+        deps.startMcpServer = [this] { log << "startMcpServer"; };
+        deps.stopMcpServer = [this] { log << "stopMcpServer"; };
+        deps.screens = [this] { return screens; };
+        deps.mousePosition = [] { return QPoint(500, 500); };
+        deps.animator = [this](const PanelAnimation& animation, std::function<void()> completion) {
+            animations.append({animation, std::move(completion)});
+        };
+        delegate = std::make_unique<AppDelegate>(deps);
+        return *delegate;
+    }
+
+    void finishAnimations()
+    {
+        const auto pending = std::exchange(animations, {});
+        for (const auto& [animation, completion] : pending) {
+            if (completion)
+                completion();
+        }
+    }
+
+    QStringList posted;
+    void recordPosts()
+    {
+        QObject::connect(&notifications, &NotificationCenter::posted, &notifications,
+                         [this](const QString& name, const QVariant&, const QVariantMap&) { posted << name; });
+    }
+};
+
+TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndOpensTheDashboardAfterAFifthOfASecond)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    EXPECT_EQ(log, QStringList({"updateMenuBarStatusItem", "buildMainMenu", "startSnippetExpander", "startMcpServer"}));
+    EXPECT_EQ(describe(shell.lastActiveApp()), "org.gnome.TextEditor");
+
+    scheduler.advance(0.19);
+    EXPECT_EQ(shell.dashboardWindow(), nullptr);
+    scheduler.advance(0.01);
+    ASSERT_NE(shell.dashboardWindow(), nullptr);
+    EXPECT_TRUE(shell.dashboardWindow()->isVisible());
+    EXPECT_EQ(shell.activationPolicy(), ActivationPolicy::regular);
+    EXPECT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
+    EXPECT_EQ(shell.onboardingWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, FirstLaunchShowsOnboardingAfterThreeTenthsAndIgnoresThePanelKeys)
+{
+    AppDelegate& shell = make(false);
+    shell.applicationDidFinishLaunching();
+    notifications.post(CommandBus::toggleCursorPopup);
+    notifications.post(CommandBus::togglePopover);
+    notifications.post(CommandBus::toggleQuickSearch);
+    EXPECT_EQ(shell.cursorWindow(), nullptr);
+    EXPECT_EQ(shell.fullScreenPopoverWindow(), nullptr);
+    scheduler.advance(0.29);
+    EXPECT_EQ(shell.onboardingWindow(), nullptr);
+    scheduler.advance(0.01);
+    ASSERT_NE(shell.onboardingWindow(), nullptr);
+    EXPECT_EQ(shell.dashboardWindow(), nullptr);
+    EXPECT_EQ(shell.activationPolicy(), ActivationPolicy::regular);
+
+    // Completing it closes it, refreshes the tray item and opens the
+    // dashboard 0.15 s later.
+    log.clear();
+    views.onboardingDone();
+    EXPECT_EQ(preferences.boolean(AppDelegate::kOnboardingKey), true);
+    EXPECT_EQ(shell.onboardingWindow(), nullptr);
+    EXPECT_TRUE(log.contains("updateMenuBarStatusItem"));
+    scheduler.advance(0.14);
+    EXPECT_EQ(shell.dashboardWindow(), nullptr);
+    scheduler.advance(0.01);
+    EXPECT_NE(shell.dashboardWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, QuickPasteTakesTheNthNewestVisibleClipAndBeepsPastTheEnd)
+{
+    ClipboardItem trashed = clip("trashed", 500);
+    trashed.isDeleted = true;
+    manager->setItems({clip("pinned old", 100, true), trashed, clip("newest", 400), clip("middle", 300),
+                       clip("same time first", 200), clip("same time second", 200)});
+    make().applicationDidFinishLaunching();
+    struct Case {
+        QVariant position;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {0, "pasteItem newest to org.gnome.TextEditor"},
+        {qint64(1), "pasteItem middle to org.gnome.TextEditor"},
+        {2.0, "pasteItem same time first to org.gnome.TextEditor"},
+        {3, "pasteItem same time second to org.gnome.TextEditor"},
+        {4, "pasteItem pinned old to org.gnome.TextEditor"},
+        {5, "beep"},
+        {9, "beep"},
+        {-1, "beep"},
+        {QStringLiteral("0"), ""},
+        {QVariant(), ""},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        notifications.post(CommandBus::quickPasteRecent, c.position);
+        EXPECT_EQ(log.join(';'), c.expected) << c.position.toString().toStdString();
+    }
+}
+
+TEST_F(AppDelegateTest, QuickPasteWaitsForControlToBeReleasedButNoLongerThanThirtyPolls)
+{
+    manager->setItems({clip("newest", 400)});
+    AppDelegate& shell = make();
+    controlDown = true;
+    shell.quickPasteRecent(0);
+    scheduler.advance(0.03 * 5);
+    EXPECT_TRUE(log.isEmpty());
+    controlDown = false;
+    scheduler.advance(0.03);
+    EXPECT_EQ(log, QStringList{"pasteItem newest to org.gnome.TextEditor"});
+
+    // Held all along: pasted after the thirtieth wait.
+    log.clear();
+    controlDown = true;
+    controlQueries = 0;
+    shell.quickPasteRecent(0);
+    scheduler.advance(0.03 * 29 + 0.001);
+    EXPECT_TRUE(log.isEmpty());
+    scheduler.advance(0.03);
+    EXPECT_EQ(log, QStringList{"pasteItem newest to org.gnome.TextEditor"});
+    EXPECT_EQ(controlQueries, 31);
+}
+
+TEST_F(AppDelegateTest, PasteToActiveAppFollowsTheObjectShape)
+{
+    preferences.setValue(SavedSeparators::kStackKey, QStringLiteral("tab"));
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    const ClipboardItem one = clip("one", 1);
+    const QList<ClipboardItem> two{clip("a", 1), clip("b", 2)};
+    struct Case {
+        QVariant object;
+        QVariantMap userInfo;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {QVariant::fromValue(one), {{"plainText", true}}, "pasteItem one to org.gnome.TextEditor plain"},
+        {QVariant::fromValue(one), {{"plainText", "yes"}}, "pasteItem one to org.gnome.TextEditor"},
+        {QVariant::fromValue(one), {}, "pasteItem one to org.gnome.TextEditor"},
+        {QVariant::fromValue(two), {}, "paste 2 clips tab to org.gnome.TextEditor"},
+        {QVariant::fromValue(two), {{"separator", QVariant::fromValue(StackSeparator::space)}},
+         "paste 2 clips space to org.gnome.TextEditor"},
+        {QVariant::fromValue(two), {{"separator", "space"}, {"plainText", true}},
+         "paste 2 clips tab to org.gnome.TextEditor"},
+        {QVariantList{QVariant::fromValue(one), QVariant::fromValue(one)}, {}, "paste 2 clips tab to org.gnome.TextEditor"},
+        {QStringLiteral("merged"), {{"plainText", true}}, "pasteText merged to org.gnome.TextEditor caret 0"},
+        {42, {}, ""},
+        {QVariant(), {}, ""},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        notifications.post(CommandBus::pasteToActiveApp, c.object, c.userInfo);
+        EXPECT_EQ(log.join(';'), c.expected);
+    }
+}
+
+TEST_F(AppDelegateTest, OwnWindowsNeverBecomeTheLastActiveApplication)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    workspace.front = fakeApplication("com.pindra.app", "Pindra");
+    scheduler.advance(1.0);
+    EXPECT_EQ(describe(shell.lastActiveApp()), "org.gnome.TextEditor");
+    workspace.front = fakeApplication("firefox", "Firefox");
+    scheduler.advance(1.0);
+    EXPECT_EQ(describe(shell.lastActiveApp()), "firefox");
+    workspace.front.reset();
+    scheduler.advance(1.0);
+    EXPECT_EQ(describe(shell.lastActiveApp()), "firefox");
+
+    // A paste from the dashboard goes to the application before it.
+    workspace.front = fakeApplication("com.pindra.app", "Pindra");
+    shell.showDashboard();
+    scheduler.advance(1.0);
+    log.clear();
+    notifications.post(CommandBus::pasteToActiveApp, QStringLiteral("x"));
+    EXPECT_EQ(log, QStringList{"pasteText x to firefox caret 0"});
+}
+
+TEST_F(AppDelegateTest, QuitWritesThePendingHistoryThenClosesTheSocketBeforePurgingPreviews)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    manager->setItems({clip("latest", 20)});
+    manager->scheduleSave();
+    ASSERT_TRUE(manager->hasPendingSave());
+    log.clear();
+
+    shell.applicationShouldTerminate();
+    EXPECT_FALSE(manager->hasPendingSave());
+    EXPECT_EQ(contents(storedItems()), QStringList{"latest"});
+    EXPECT_TRUE(exists("collections.json"));
+    EXPECT_EQ(log, QStringList{"purgePreviewFiles"});
+    log.clear();
+    shell.applicationWillTerminate();
+    EXPECT_EQ(log, QStringList({"stopMcpServer", "purgePreviewFiles"}));
+}
+
+TEST_F(AppDelegateTest, ReopenOpensAWindowOnlyWhenNoneIsVisible)
+{
+    AppDelegate& shell = make(false);
+    EXPECT_TRUE(shell.applicationShouldHandleReopen(true));
+    EXPECT_EQ(shell.onboardingWindow(), nullptr);
+    shell.reopen();
+    ASSERT_NE(shell.onboardingWindow(), nullptr);
+    EXPECT_TRUE(shell.hasVisibleWindows());
+
+    preferences.setValue(AppDelegate::kOnboardingKey, true);
+    shell.onboardingWindow()->close();
+    EXPECT_FALSE(shell.hasVisibleWindows());
+    shell.reopen();
+    EXPECT_NE(shell.dashboardWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, ClosingTheDashboardFollowsTheTrayIconSetting)
+{
+    for (bool iconShown : {true, false}) {
+        manager->setShowMenuBarIcon(iconShown);
+        AppDelegate& shell = make();
+        shell.showStats();
+        ASSERT_NE(shell.dashboardWindow(), nullptr);
+        EXPECT_EQ(shell.activationPolicy(), ActivationPolicy::regular);
+        shell.dashboardWindow()->close();
+        EXPECT_EQ(shell.dashboardWindow(), nullptr);
+        EXPECT_EQ(shell.activationPolicy(), iconShown ? ActivationPolicy::accessory : ActivationPolicy::regular);
+    }
+}
+
+TEST_F(AppDelegateTest, AnOpenDashboardOnlySwitchesItsSection)
+{
+    AppDelegate& shell = make();
+    recordPosts();
+    QList<QVariant> categories;
+    QObject::connect(&notifications, &NotificationCenter::posted, &notifications,
+                     [&](const QString& name, const QVariant& object, const QVariantMap&) {
+                         if (name == CommandBus::showDashboardCategory)
+                             categories << object;
+                     });
+    shell.showDashboard();
+    QWidget* window = shell.dashboardWindow();
+    window->setGeometry(40, 60, 1000, 650);
+    shell.showFeedback();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.dashboardWindow(), window);
+    EXPECT_EQ(window->geometry(), QRect(40, 60, 1000, 650));
+    EXPECT_EQ(preferences.text(AppDelegate::kSettingsTabKey), QStringLiteral("feedback"));
+    ASSERT_EQ(categories.size(), 2);
+    EXPECT_EQ(categories.at(0).value<DashboardCategory>(), DashboardCategory::all);
+    EXPECT_EQ(categories.at(1).value<DashboardCategory>(), DashboardCategory::settings);
+    EXPECT_EQ(views.dashboards.size(), 1);
+    EXPECT_EQ(shell.windowWillResize(window, QSize(800, 1200)), QSize(960, 1200));
+    EXPECT_EQ(shell.windowWillResize(nullptr, QSize(800, 500)), QSize(800, 500));
+}
+
+TEST_F(AppDelegateTest, ASavedDashboardFrameIsRestoredOnlyWhenItIsOnScreen)
+{
+    struct Case {
+        QString saved;
+        QRect expected;
+    };
+    const QList<Case> cases{
+        {"100 100 1000 700", QRect(100, 100, 1000, 700)},
+        {"5000 100 1000 700", QRect(460, 205, 1000, 700)},
+        {"garbage", QRect(410, 195, 1100, 720)},
+    };
+    for (const Case& c : cases) {
+        preferences.setValue(AppDelegate::kDashboardFrameKey, c.saved);
+        AppDelegate& shell = make();
+        shell.showDashboard();
+        EXPECT_EQ(shell.dashboardWindow()->geometry(), c.expected) << c.saved.toStdString();
+    }
+}
+
+TEST_F(AppDelegateTest, ALateFadeOfAClosedCursorPopupLeavesTheReopenedOneShowing)
+{
+    AppDelegate& shell = make();
+    shell.toggleCursorPopup();
+    ASSERT_NE(shell.cursorWindow(), nullptr);
+    EXPECT_TRUE(shell.isCursorPopupOpen());
+    EXPECT_EQ(shell.cursorPopupGeneration(), 1);
+    EXPECT_EQ(shell.cursorWindow()->objectName(), "PindraCursorWindow");
+    EXPECT_EQ(shell.cursorWindow()->geometry(), QRect(100, 126, 380, 460));
+
+    shell.toggleCursorPopup(); // closes: fade starts
+    EXPECT_FALSE(shell.isCursorPopupOpen());
+    EXPECT_EQ(shell.cursorPopupGeneration(), 2);
+    ASSERT_EQ(animations.size(), 1);
+    EXPECT_EQ(animations.first().first.duration, 0.08);
+    shell.showCursorPopup();
+    QWidget* reopened = shell.cursorWindow();
+    finishAnimations();
+    EXPECT_TRUE(reopened->isVisible());
+    EXPECT_EQ(shell.cursorPopupGeneration(), 3);
+
+    shell.windowDidResignKey(reopened);
+    finishAnimations();
+    EXPECT_FALSE(reopened->isVisible());
+}
+
+TEST_F(AppDelegateTest, CursorPopupPastesToTheTargetOfItsOpeningAndTheShelfToTheLatest)
+{
+    AppDelegate& shell = make();
+    shell.showCursorPopup();
+    EXPECT_EQ(describe(views.cursorTarget), "org.gnome.TextEditor");
+    shell.trackActiveApplication(fakeApplication("firefox", "Firefox"));
+    views.cursor.onSelect(clip("c", 1), true);
+    EXPECT_FALSE(shell.isCursorPopupOpen());
+    views.cursor.onPasteText("t", 2);
+    EXPECT_EQ(log, QStringList({"pasteItem c to org.gnome.TextEditor plain", "pasteText t to org.gnome.TextEditor caret 2"}));
+
+    log.clear();
+    workspace.front.reset();
+    shell.showShelf();
+    EXPECT_EQ(views.shelfTarget, "Firefox");
+    ASSERT_NE(shell.shelfWindow(), nullptr);
+    EXPECT_EQ(shell.shelfWindow()->objectName(), "PindraShelfWindow");
+    ASSERT_FALSE(animations.isEmpty());
+    EXPECT_EQ(animations.last().first.frame, QRect(0, 800, 1920, 280));
+    EXPECT_EQ(animations.last().first.duration, 0.22);
+    shell.trackActiveApplication(fakeApplication("kitty", "kitty"));
+    views.shelf.onPaste(clip("s", 1));
+    EXPECT_EQ(log, QStringList{"pasteItem s to kitty"});
+    EXPECT_EQ(animations.last().first.frame, QRect(0, 1080, 1920, 280));
+    finishAnimations();
+    EXPECT_FALSE(shell.shelfWindow()->isVisible());
+}
+
+TEST_F(AppDelegateTest, ThePopoverKeyUsesTheTrayItemWhenThereIsOneElseTheCorner)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    // No tray item: the full-screen stand-in, and the same key closes it.
+    notifications.post(CommandBus::togglePopover);
+    ASSERT_NE(shell.fullScreenPopoverWindow(), nullptr);
+    EXPECT_EQ(shell.fullScreenPopoverWindow()->geometry(), QRect(1920 - 380 - 16, 8, 380, 480));
+    notifications.post(CommandBus::togglePopover);
+    finishAnimations();
+    EXPECT_FALSE(shell.fullScreenPopoverWindow()->isVisible());
+
+    statusItem.geometry = QRect(1800, 0, 24, 24);
+    notifications.post(CommandBus::togglePopover);
+    EXPECT_TRUE(shell.isPopoverShown());
+    EXPECT_EQ(shell.popoverWindow()->geometry(), QRect(1540, 30, 380, 480));
+    notifications.post(CommandBus::closePopover);
+    EXPECT_FALSE(shell.isPopoverShown());
+}
+
+TEST_F(AppDelegateTest, BusHandlersReachTheirOperations)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    recordPosts();
+
+    notifications.post(CommandBus::toggleIncognito);
+    EXPECT_TRUE(manager->isPaused());
+
+    notifications.post(CommandBus::toggleQuickSearch);
+    EXPECT_NE(shell.dashboardWindow(), nullptr);
+    scheduler.advance(0.14);
+    EXPECT_FALSE(posted.contains(CommandBus::focusDashboardSearch));
+    scheduler.advance(0.01);
+    EXPECT_TRUE(posted.contains(CommandBus::focusDashboardSearch));
+
+    log.clear();
+    notifications.post(CommandBus::monitoringStateChanged);
+    notifications.post(CommandBus::menuBarVisibilityChanged);
+    EXPECT_EQ(log, QStringList({"updateMenuBarStatusItem", "updateMenuBarStatusItem"}));
+
+    notifications.post(CommandBus::toggleShelf);
+    EXPECT_TRUE(shell.shelfWindow()->isVisible());
+    notifications.post(CommandBus::toggleShelf);
+    finishAnimations();
+    EXPECT_FALSE(shell.shelfWindow()->isVisible());
+
+    notifications.post(CommandBus::toggleCursorPopup);
+    EXPECT_TRUE(shell.isCursorPopupOpen());
+    notifications.post(CommandBus::resetAllDataTriggered);
+    EXPECT_EQ(shell.dashboardWindow(), nullptr);
+    EXPECT_FALSE(shell.isCursorPopupOpen());
+    scheduler.advance(0.09);
+    EXPECT_EQ(shell.onboardingWindow(), nullptr);
+    scheduler.advance(0.01);
+    EXPECT_NE(shell.onboardingWindow(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "app/PanelPlacement.h"
+
+#include <gtest/gtest.h>
+
+using namespace pindra;
+using namespace pindra::PanelPlacement;
+
+namespace {
+
+// A 1920 x 1080 screen with a 30 high panel along its top, and a second one
+// to its right without panels.
+const ScreenGeometry kMain{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)};
+const ScreenGeometry kSide{QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)};
+
+TEST(PanelPlacementTest, ASavedFrameCountsAsOnScreenOnlyWhenMostOfItAndItsTitleAreVisible)
+{
+    struct Case {
+        const char* name;
+        QRect frame;
+        bool expected;
+    };
+    // 1000 x 1000: 61 % is 610 columns.
+    const QList<Case> cases{
+        {"inside", QRect(100, 100, 1000, 700), true},
+        {"61 % on the main screen", QRect(-390, 40, 1000, 1000), true},
+        {"exactly 60 %", QRect(-400, 40, 1000, 1000), false},
+        {"top strip under the panel", QRect(100, 15, 1000, 700), false},
+        {"title point just inside", QRect(100, 21, 1000, 700), true},
+        {"on the side screen", QRect(2000, 100, 1000, 700), true},
+        {"split evenly over two screens", QRect(1420, 100, 1000, 700), false},
+        {"off every screen", QRect(5000, 100, 1000, 700), false},
+        {"empty", QRect(100, 100, 0, 700), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isWindowOnScreen(c.frame, {kMain, kSide}), c.expected) << c.name;
+    EXPECT_FALSE(isWindowOnScreen(QRect(100, 100, 1000, 700), {}));
+}
+
+TEST(PanelPlacementTest, TheCursorPopupHangsBelowTheCaretAndStaysInsideTheArea)
+{
+    const QRect area = kMain.available; // y 30 .. 1080
+    struct Case {
+        const char* name;
+        QRect caret;
+        QPoint expected;
+    };
+    const QList<Case> cases{
+        {"below the caret", QRect(300, 200, 2, 20), QPoint(300, 228)},
+        {"near the right edge", QRect(1800, 200, 2, 20), QPoint(1920 - 380 - 8, 228)},
+        {"near the left edge", QRect(2, 200, 2, 20), QPoint(8, 228)},
+        // 1080 - 612 = 468: just fits below.
+        {"exactly fits below", QRect(300, 592, 2, 20), QPoint(300, 620)},
+        {"one short of fitting: above", QRect(300, 593, 2, 20), QPoint(300, 593 - 8 - 460)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cursorPopupFrame(c.caret, area), QRect(c.expected, kCursorPopupSize)) << c.name;
+
+    // Fits neither below nor above: the top 8 under the area's top.
+    EXPECT_EQ(cursorPopupFrame(QRect(300, 330, 2, 20), QRect(0, 0, 1920, 800)),
+              QRect(QPoint(300, 8), kCursorPopupSize));
+    // In an area lower than the popup its bottom stays 8 above the area's
+    // bottom, even though its top leaves the area.
+    const QRect low(0, 0, 1920, 400);
+    EXPECT_EQ(cursorPopupFrame(QRect(300, 150, 2, 20), low), QRect(QPoint(300, 400 - 8 - 460), kCursorPopupSize));
+}
+
+TEST(PanelPlacementTest, ScreensAreChosenByCaretThenMouseThenPrimary)
+{
+    const QList<ScreenGeometry> screens{kMain, kSide};
+    EXPECT_EQ(cursorPopupScreen(QRect(2500, 500, 2, 20), QPoint(10, 10), screens), kSide);
+    EXPECT_EQ(cursorPopupScreen(QRect(-500, -500, 2, 20), QPoint(2100, 10), screens), kSide);
+    EXPECT_EQ(cursorPopupScreen(QRect(-500, -500, 2, 20), QPoint(-10, -10), screens), kMain);
+    EXPECT_EQ(screenContaining(QPoint(-10, -10), screens, 1), kSide);
+    EXPECT_FALSE(screenContaining(QPoint(0, 0), {}).has_value());
+}
+
+TEST(PanelPlacementTest, FixedPanelsSitWhereTheyBelong)
+{
+    EXPECT_EQ(fullScreenPopoverFrame(kSide.frame), QRect(1920 + 1280 - 380 - 16, 8, 380, 480));
+    EXPECT_EQ(shelfShownFrame(kMain.available), QRect(0, 800, 1920, 280));
+    EXPECT_EQ(shelfHiddenFrame(kMain.available), QRect(0, 1080, 1920, 280));
+    // A tray at the top and one at the bottom of the screen.
+    EXPECT_EQ(popoverFrame(QRect(1000, 4, 24, 24), kMain.available), QRect(822, 30, 380, 480));
+    EXPECT_EQ(popoverFrame(QRect(1000, 1050, 24, 24), QRect(0, 0, 1920, 1040)), QRect(822, 560, 380, 480));
+    EXPECT_EQ(centred(QSize(880, 600), kMain.available), QRect(520, 255, 880, 600));
+}
+
+TEST(PanelPlacementTest, TheDashboardResizesNoSmallerThanItsMinimum)
+{
+    EXPECT_EQ(dashboardResize(QSize(1200, 800)), QSize(1200, 800));
+    EXPECT_EQ(dashboardResize(QSize(800, 800)), QSize(960, 800));
+    EXPECT_EQ(dashboardResize(QSize(1200, 100)), QSize(1200, 600));
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+// The application as a user starts it: the pindra executable on a private
+// Xvfb with openbox, a tray owned by the test, the panel hot keys pressed
+// with XTest, and a SIGTERM at the end that must leave the history written.
+
+#include "x11/PrivateDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace pindra {
+namespace {
+
+QByteArray displayName;
+QString pindraExecutable;
+// The tray item docks once the application has one.
+constexpr bool kExpectsTrayItem = true;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// A viewable window named `name` anywhere under the root (openbox reparents
+// client windows into frames).
+bool hasViewableWindow(Display* x, Window parent, const QByteArray& name)
+{
+    Window root = 0, parentOut = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, parent, &root, &parentOut, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* windowName = nullptr;
+        if (XFetchName(x, children[i], &windowName) && windowName) {
+            XWindowAttributes attributes;
+            if (name == windowName && XGetWindowAttributes(x, children[i], &attributes)
+                && attributes.map_state == IsViewable)
+                found = true;
+            XFree(windowName);
+        }
+        if (!found)
+            found = hasViewableWindow(x, children[i], name);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool isListed(Display* x, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* value = nullptr;
+    bool listed = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &count, &remaining, &value) == Success
+        && value && format == 32) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(value);
+        listed = std::find(windows, windows + count, window) != windows + count;
+    }
+    if (value)
+        XFree(value);
+    return listed;
+}
+
+// A window mapped while openbox is still starting may be missed.
+bool waitForWindowManager(Display* x)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 15000) {
+        const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(x, probe);
+        XSync(x, False);
+        const bool taken = waitFor([&] { return isListed(x, probe); }, 500);
+        XDestroyWindow(x, probe);
+        XSync(x, False);
+        if (taken)
+            return true;
+    }
+    return false;
+}
+
+// The system tray as the test sees it: owns the tray selection and records
+// dock requests.
+class TrayOwner {
+public:
+    explicit TrayOwner(Display* x)
+        : m_x(x)
+    {
+        m_window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+        const Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
+        XSetSelectionOwner(x, selection, m_window, CurrentTime);
+        XEvent manager{};
+        manager.xclient.type = ClientMessage;
+        manager.xclient.window = DefaultRootWindow(x);
+        manager.xclient.message_type = XInternAtom(x, "MANAGER", False);
+        manager.xclient.format = 32;
+        manager.xclient.data.l[0] = CurrentTime;
+        manager.xclient.data.l[1] = long(selection);
+        manager.xclient.data.l[2] = long(m_window);
+        XSendEvent(x, DefaultRootWindow(x), False, StructureNotifyMask, &manager);
+        XSync(x, False);
+    }
+
+    // Reads pending events; true once a dock request has come.
+    bool docked()
+    {
+        const Atom opcode = XInternAtom(m_x, "_NET_SYSTEM_TRAY_OPCODE", False);
+        while (XPending(m_x)) {
+            XEvent event;
+            XNextEvent(m_x, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == opcode && event.xclient.data.l[1] == 0)
+                m_docked = true;
+        }
+        return m_docked;
+    }
+
+private:
+    Display* m_x;
+    Window m_window = 0;
+    bool m_docked = false;
+};
+
+void type(Display* x, const QList<KeySym>& modifiers, KeySym key)
+{
+    QList<KeyCode> held;
+    for (const KeySym modifier : modifiers) {
+        held << XKeysymToKeycode(x, modifier);
+        XTestFakeKeyEvent(x, held.last(), True, CurrentTime);
+    }
+    const KeyCode code = XKeysymToKeycode(x, key);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    for (auto it = held.crbegin(); it != held.crend(); ++it)
+        XTestFakeKeyEvent(x, *it, False, CurrentTime);
+    XSync(x, False);
+}
+
+TEST(ShellX11Test, StartsShowsThePanelsOnTheirKeysAndWritesTheHistoryOnSigterm)
+{
+    Display* x = XOpenDisplay(displayName.constData());
+    ASSERT_NE(x, nullptr);
+    TrayOwner tray(x);
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString config = home.filePath("config");
+    const QString data = home.filePath("data");
+    const QString runtime = home.filePath("runtime");
+    ASSERT_TRUE(QDir().mkpath(config + "/Pindra"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile defaults(config + "/Pindra/defaults.json");
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write(R"({"hasCompletedOnboarding": true})");
+    defaults.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromLatin1(displayName));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", config);
+    environment.insert("XDG_DATA_HOME", data);
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("PINDRA_SECRET_STORE", "file");
+    // No session bus: the application must run without one.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    environment.remove("WAYLAND_DISPLAY");
+    QProcess pindra;
+    pindra.setProcessEnvironment(environment);
+    pindra.setProcessChannelMode(QProcess::MergedChannels);
+    pindra.start(pindraExecutable, {});
+    ASSERT_TRUE(pindra.waitForStarted());
+
+    const auto shows = [&](const QByteArray& name) {
+        return waitFor([&] { return hasViewableWindow(x, DefaultRootWindow(x), name); });
+    };
+    EXPECT_TRUE(shows("Pindra")) << "the dashboard did not open";
+    if (kExpectsTrayItem) {
+        EXPECT_TRUE(waitFor([&] { return tray.docked(); })) << "the tray item did not dock";
+    }
+
+    EXPECT_FALSE(hasViewableWindow(x, DefaultRootWindow(x), "PindraCursorWindow"));
+    type(x, {XK_Super_L, XK_Shift_L}, XK_v);
+    EXPECT_TRUE(shows("PindraCursorWindow")) << "no cursor popup";
+    type(x, {XK_Super_L, XK_Alt_L}, XK_v);
+    EXPECT_TRUE(shows("PindraFullScreenPopoverWindow") || shows("PindraPopoverWindow")) << "no popover";
+
+    ::kill(pindra.processId(), SIGTERM);
+    ASSERT_TRUE(pindra.waitForFinished(15000));
+    EXPECT_EQ(pindra.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pindra.exitCode(), 0) << pindra.readAll().toStdString();
+    EXPECT_TRUE(QFile::exists(data + "/Pindra/history.json")) << pindra.readAll().toStdString();
+    XCloseDisplay(x);
+}
+
+} // namespace
+} // namespace pindra
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Windows come and go while the test walks the tree: a window gone
+    // between listing and reading is simply skipped.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s <pindra executable>\n", argv[0]);
+        return 1;
+    }
+    pindra::pindraExecutable = QString::fromLocal8Bit(argv[1]);
+    pindra::test::PrivateXServer server;
+    if (!server.start(260)) {
+        fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
+        return 1;
+    }
+    pindra::displayName = server.name();
+    Display* keepAlive = XOpenDisplay(pindra::displayName.constData());
+    pid_t windowManager = pindra::test::spawnDetachedChild("openbox", {"--sm-disable"}, server.name());
+    int result = 1;
+    {
+        QCoreApplication app(argc, argv);
+        if (!keepAlive || !pindra::waitForWindowManager(keepAlive))
+            fprintf(stderr, "openbox did not start\n");
+        else
+            result = RUN_ALL_TESTS();
+    }
+    pindra::test::endChild(windowManager);
+    if (keepAlive)
+        XCloseDisplay(keepAlive);
+    return result;
+}
