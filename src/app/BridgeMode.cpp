@@ -1,8 +1,8 @@
 #include "app/BridgeMode.h"
 
+#include "mcp/MCPBridge.h"
+
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 namespace pindra {
 
@@ -14,11 +14,7 @@ bool isBridgeMode(const QStringList& arguments)
 int runBridgeMode()
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // Requests are not handled yet: each line is read and dropped.
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
-    return 0;
+    return runMcpBridge();
 }
 
 } // namespace pindra

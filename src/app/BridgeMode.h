@@ -8,7 +8,8 @@ namespace pindra {
 // exactly "--mcp".
 bool isBridgeMode(const QStringList& arguments);
 
-// The bridge loop: reads requests from standard input until it ends, then
+// The AI applications' bridge: answers JSON-RPC requests from standard input
+// until it ends, forwarding tool calls to the running application; then
 // answers the exit status (0). Needs no display.
 int runBridgeMode();
 

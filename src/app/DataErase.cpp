@@ -1,5 +1,8 @@
 #include "app/DataErase.h"
 
+#include "mcp/MCPApprovalCenter.h"
+#include "mcp/MCPLogStore.h"
+#include "mcp/MCPSettings.h"
 #include "paste/AppRuleStore.h"
 #include "snippets/SnippetStore.h"
 
@@ -15,6 +18,24 @@ void RegisteredEraseTargets::resetAppRules()
 {
     if (AppRuleStore* rules = AppRuleStore::shared())
         rules->reset();
+}
+
+void RegisteredEraseTargets::clearAIActivityLog()
+{
+    if (MCPLogStore* log = MCPLogStore::shared())
+        log->clear();
+}
+
+void RegisteredEraseTargets::resetAIApprovals()
+{
+    if (MCPApprovalCenter* approvals = MCPApprovalCenter::shared())
+        approvals->resetPermissions();
+}
+
+void RegisteredEraseTargets::disableAIAccess()
+{
+    if (MCPSettings* settings = MCPSettings::shared())
+        settings->setEnabled(false);
 }
 
 } // namespace pindra

@@ -12,9 +12,9 @@ public:
     void eraseSnippets() override;
     void resetAppRules() override;
     void deleteBackupKey() override {}
-    void clearAIActivityLog() override {}
-    void resetAIApprovals() override {}
-    void disableAIAccess() override {}
+    void clearAIActivityLog() override;
+    void resetAIApprovals() override;
+    void disableAIAccess() override;
 };
 
 } // namespace pindra

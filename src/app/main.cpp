@@ -8,15 +8,23 @@
 #include "app/StatusBar.h"
 #include "app/StatusItemController.h"
 #include "app/SingleInstance.h"
-#include "app/ShellViews.h"
+#include "app/PanelShellViews.h"
 #include "app/UpdateController.h"
 #include "app/DataErase.h"
+#include "app/InstalledApps.h"
 #include "app/IntentConfirmationDialog.h"
 #include "app/PasswordPrompt.h"
 #include "app/ShortcutRegistrar.h"
 #include "app/PreferenceMigration.h"
 #include "app/PreviewFiles.h"
 #include "core/ClipboardManager.h"
+#include "mcp/MCPApprovalCenter.h"
+#include "mcp/MCPLogStore.h"
+#include "mcp/MCPRequestGate.h"
+#include "mcp/MCPServer.h"
+#include "mcp/MCPSettings.h"
+#include "mcp/MCPTools.h"
+#include "mcp/views/MCPApprovalPanelHost.h"
 #include "core/NetworkLinkMetadata.h"
 #include "core/OfflineContentServices.h"
 #include "core/PrivacySettings.h"
@@ -42,7 +50,9 @@
 #include "platform/TextRecognizer.h"
 #include "platform/Workspace.h"
 #include "search/SemanticSearch.h"
+#include "snippets/SnippetExpander.h"
 #include "snippets/SnippetStore.h"
+#include "platform/KeyMonitor.h"
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "platform/linux/DesktopOpener.h"
@@ -108,6 +118,7 @@ int main(int argc, char** argv)
     // The AI applications' bridge needs no display and no history.
     if (isBridgeMode(arguments)) {
         QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationVersion(QStringLiteral(PINDRA_VERSION));
         return runBridgeMode();
     }
 
@@ -159,6 +170,15 @@ int main(int argc, char** argv)
     SemanticSearch::setShared(&semanticSearch);
     services.semanticIndex = &semanticSearch;
 
+    // The caret and a clip's source window come from the accessibility bus;
+    // capture asks for the source of each copy.
+    AtSpiAccessibility accessibility;
+    CaretLocator caretLocator(accessibility);
+    SerialExecutor clipSourceExecutor(QStringLiteral("com.pindra.clip-source"));
+    DesktopOpener opener;
+    ClipSourceResolver clipSources({accessibility, EnhancedAccessibilityRequests::shared(), clipSourceExecutor, opener});
+    services.clipSources = &clipSources;
+
     // The store registers the hot keys while it is being built; the
     // registrar reads the same preferences until it knows the store.
     X11HotKeys hotKeys;
@@ -206,20 +226,42 @@ int main(int argc, char** argv)
         delegatePointer->closeCursorPopup();
         delegatePointer->closeShelf();
     };
-    pasteDeps.isTerminal = [&desktopEntries](const RunningApplication& application) {
+    const auto isTerminal = [&desktopEntries](const RunningApplication& application) {
         return application.bundleIdentifier && isTerminalEmulator(desktopEntries, *application.bundleIdentifier);
     };
+    pasteDeps.isTerminal = isTerminal;
     PasteEngine pasteEngine(std::move(pasteDeps));
     PasteEngine::setShared(&pasteEngine);
 
     UpdateController updates;
-    PlaceholderShellViews views;
-    // The caret and a clip's source window come from the accessibility bus.
-    AtSpiAccessibility accessibility;
-    CaretLocator caretLocator(accessibility);
-    SerialExecutor clipSourceExecutor(QStringLiteral("com.pindra.clip-source"));
-    DesktopOpener opener;
-    ClipSourceResolver clipSources({accessibility, EnhancedAccessibilityRequests::shared(), clipSourceExecutor, opener});
+    AppIconProvider appIcons(desktopEntries);
+    PanelShellViews views({history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(),
+                           privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
+                           [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
+                               return appIcons.icon(bundleID, name).value_or(QIcon());
+                           }});
+
+    // Typed abbreviations expand in any application.
+    std::unique_ptr<KeyMonitor> keyMonitor = makeKeyMonitor();
+    SnippetExpander expander({snippets, *keyMonitor, *keys, pasteboard, scheduler, SystemClock::instance(),
+                              workspace.get(), &history, &appRules, isTerminal});
+    SnippetExpander::setShared(&expander);
+
+    // AI applications reach the history through the socket, each request
+    // approved by the user and logged.
+    MCPSettings mcpSettings(preferences);
+    MCPSettings::setShared(&mcpSettings);
+    MCPLogStore mcpLog({secureStore, storageExecutor, SystemClock::instance(), paths.storeFolder()});
+    MCPLogStore::setShared(&mcpLog);
+    MCPApprovalCenter approvals({preferences, SystemClock::instance(), scheduler, sounds.get()});
+    MCPApprovalCenter::setShared(&approvals);
+    MCPApprovalPanelHost approvalPanel(approvals, SystemClock::instance(), scheduler);
+    approvals.setPanel(&approvalPanel);
+    MCPTools mcpTools({&history, &semanticSearch, SystemClock::instance()});
+    MCPRequestGate mcpGate({mcpSettings, approvals, mcpTools, mcpLog, SystemClock::instance(), &history});
+    MCPServer mcpServer(mcpGate);
+    MCPServer::setShared(&mcpServer);
+
     AppDelegate delegate({
         .manager = history,
         .preferences = preferences,
@@ -241,10 +283,13 @@ int main(int argc, char** argv)
         .makeAboutView = [&updates] {
             return new AboutView(updates, SystemClock::instance(), desktopUrlOpener());
         },
+        .startSnippetExpander = [&expander] { expander.start(); },
+        .startMcpServer = [&mcpServer] { mcpServer.startListening(); },
+        .stopMcpServer = [&mcpServer] { mcpServer.stopListening(); },
     });
     delegatePointer = &delegate;
     std::unique_ptr<StatusBar> statusBar = makeSystemTrayStatusBar();
-    StatusItemController statusItem({history, preferences, updates, delegate, *statusBar, nullptr, QColor()});
+    StatusItemController statusItem({history, preferences, updates, delegate, *statusBar, &hotKeys, QColor()});
     delegate.setStatusItemHost(&statusItem);
     bus.setReopenHandler([&delegate] { delegate.reopen(); });
     bus.registerOn(QDBusConnection::sessionBus());
@@ -260,6 +305,12 @@ int main(int argc, char** argv)
     delegate.applicationShouldTerminate();
     delegate.applicationWillTerminate();
     delegatePointer = nullptr;
+    mcpLog.waitForWrites();
+    MCPServer::setShared(nullptr);
+    MCPApprovalCenter::setShared(nullptr);
+    MCPLogStore::setShared(nullptr);
+    MCPSettings::setShared(nullptr);
+    SnippetExpander::setShared(nullptr);
     PasteEngine::setShared(nullptr);
     history.setAppRuleLookup(nullptr);
     SnippetStore::setShared(nullptr);

@@ -1,5 +1,8 @@
 #include "app/DataErase.h"
 
+#include "mcp/MCPApprovalCenter.h"
+#include "mcp/MCPLogStore.h"
+#include "mcp/MCPSettings.h"
 #include "paste/AppRuleStore.h"
 #include "snippets/SnippetStore.h"
 #include "support/HistoryFixture.h"
@@ -38,6 +41,39 @@ TEST_F(DataEraseTest, ErasesTheRegisteredSnippetsAndRules)
     AppRuleStore::setShared(nullptr);
     EXPECT_TRUE(snippets.snippets().isEmpty());
     EXPECT_TRUE(rules.rules().isEmpty());
+}
+
+TEST_F(DataEraseTest, ClearsTheActivityLogForgetsApprovalsAndSwitchesAIAccessOff)
+{
+    auto manager = makeManager();
+    preferences.setValue(QStringLiteral("mcpAlwaysAllowed"), QStringList{QStringLiteral("Claude")});
+    MCPSettings settings(preferences);
+    settings.setEnabled(true);
+    MCPLogStore log({secureStore, executor, clock, storeFolder()});
+    MCPLogEntry entry;
+    entry.client = QStringLiteral("Claude");
+    entry.request = QStringLiteral("Search clips");
+    log.append(entry);
+    MCPApprovalCenter approvals({preferences, clock, scheduler});
+    ASSERT_TRUE(approvals.alwaysAllowed().contains(QStringLiteral("Claude")));
+    ASSERT_EQ(log.entries().size(), 1);
+
+    MCPSettings::setShared(&settings);
+    MCPLogStore::setShared(&log);
+    MCPApprovalCenter::setShared(&approvals);
+    RegisteredEraseTargets targets;
+    targets.clearAIActivityLog();
+    targets.resetAIApprovals();
+    targets.disableAIAccess();
+    MCPSettings::setShared(nullptr);
+    MCPLogStore::setShared(nullptr);
+    MCPApprovalCenter::setShared(nullptr);
+    executor.runAll();
+
+    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_TRUE(approvals.alwaysAllowed().isEmpty());
+    EXPECT_TRUE(approvals.permissions().isEmpty());
+    EXPECT_FALSE(settings.isEnabled());
 }
 
 } // namespace

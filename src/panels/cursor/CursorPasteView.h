@@ -42,7 +42,7 @@ public:
         const Clock& clock;
         PrivacySettings& privacy;
         // Icons of applications by desktop entry id, then name.
-        AppIconProvider appIcons = themeAppIcon;
+        AppIconLookup appIcons = themeAppIcon;
         // Whether a clip's source can be opened again; none: never.
         std::function<bool(const ClipboardItem&)> canOpenSource = {};
     };

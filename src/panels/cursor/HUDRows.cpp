@@ -112,7 +112,7 @@ void HUDLine::paintEvent(QPaintEvent*)
 
 // ---- HUDAppIcon --------------------------------------------------------------
 
-HUDAppIcon::HUDAppIcon(const AppIconProvider& icons, const std::optional<QString>& bundleID,
+HUDAppIcon::HUDAppIcon(const AppIconLookup& icons, const std::optional<QString>& bundleID,
                        const std::optional<QString>& appName, qreal size, QWidget* parent)
     : QWidget(parent)
     , m_size(size)
@@ -236,7 +236,7 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
 HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy,
                        bool isSelected, std::optional<int> shortcutNumber, std::optional<int> stackPosition,
                        std::function<bool(const ClipboardItem&)> canOpenSource, std::function<void()> onOpenSource,
-                       AppIconProvider appIcons, QWidget* parent)
+                       AppIconLookup appIcons, QWidget* parent)
     : QWidget(parent)
     , m_item(item)
     , m_isSelected(isSelected)

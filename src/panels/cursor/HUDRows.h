@@ -43,7 +43,7 @@ private:
 class HUDAppIcon : public QWidget {
     Q_OBJECT
 public:
-    HUDAppIcon(const AppIconProvider& icons, const std::optional<QString>& bundleID,
+    HUDAppIcon(const AppIconLookup& icons, const std::optional<QString>& bundleID,
                const std::optional<QString>& appName, qreal size, QWidget* parent = nullptr);
     bool showsPlaceholder() const { return m_icon.isNull(); }
     QSize sizeHint() const override;
@@ -88,7 +88,7 @@ public:
     HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy, bool isSelected,
                std::optional<int> shortcutNumber, std::optional<int> stackPosition,
                std::function<bool(const ClipboardItem&)> canOpenSource, std::function<void()> onOpenSource,
-               AppIconProvider appIcons = themeAppIcon, QWidget* parent = nullptr);
+               AppIconLookup appIcons = themeAppIcon, QWidget* parent = nullptr);
 
     const ClipboardItem& item() const { return m_item; }
     bool isSelected() const { return m_isSelected; }

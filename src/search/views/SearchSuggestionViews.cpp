@@ -20,7 +20,7 @@ namespace {
 // One item of the bar: icon, label, kind word and, first, the Tab key.
 class SuggestionBarItem : public QAbstractButton {
 public:
-    SuggestionBarItem(const SuggestionItem& item, const AppIconProvider& appIcons, QWidget* parent)
+    SuggestionBarItem(const SuggestionItem& item, const AppIconLookup& appIcons, QWidget* parent)
         : QAbstractButton(parent)
         , m_isFirst(item.isFirst)
     {
@@ -57,7 +57,7 @@ private:
 // One row of the menu; highlighted while hovered and when it is the first.
 class SuggestionMenuRow : public QAbstractButton {
 public:
-    SuggestionMenuRow(const SuggestionItem& item, const AppIconProvider& appIcons, QWidget* parent)
+    SuggestionMenuRow(const SuggestionItem& item, const AppIconLookup& appIcons, QWidget* parent)
         : QAbstractButton(parent)
         , m_isFirst(item.isFirst)
     {
@@ -110,7 +110,7 @@ private:
 // ---- SearchSuggestionBar ---------------------------------------------------
 
 SearchSuggestionBar::SearchSuggestionBar(const QList<SearchToken>& suggestions, SuggestionPick onPick,
-                                         AppIconProvider appIcons, QWidget* parent)
+                                         AppIconLookup appIcons, QWidget* parent)
     : QWidget(parent)
     , m_appear(new Transition(this))
     , m_suggestions(suggestions)
@@ -185,7 +185,7 @@ void SearchSuggestionBar::rebuild()
 // ---- SearchSuggestionMenu --------------------------------------------------
 
 SearchSuggestionMenu::SearchSuggestionMenu(const QList<SearchToken>& suggestions, SuggestionPick onPick,
-                                           AppIconProvider appIcons, QWidget* parent)
+                                           AppIconLookup appIcons, QWidget* parent)
     : QWidget(parent)
     , m_suggestions(suggestions)
     , m_onPick(std::move(onPick))

@@ -27,7 +27,7 @@ class SearchSuggestionBar : public QWidget {
 
 public:
     SearchSuggestionBar(const QList<SearchToken>& suggestions, SuggestionPick onPick,
-                        AppIconProvider appIcons = themeAppIcon, QWidget* parent = nullptr);
+                        AppIconLookup appIcons = themeAppIcon, QWidget* parent = nullptr);
 
     // The host's new list; the items are built again.
     void setSuggestions(const QList<SearchToken>& suggestions);
@@ -46,7 +46,7 @@ private:
     Transition* m_appear;
     QList<SearchToken> m_suggestions;
     SuggestionPick m_onPick;
-    AppIconProvider m_appIcons;
+    AppIconLookup m_appIcons;
     QScrollArea* m_scroll;
     QWidget* m_row;
     QHBoxLayout* m_rowLayout;
@@ -61,7 +61,7 @@ class SearchSuggestionMenu : public QWidget {
 
 public:
     SearchSuggestionMenu(const QList<SearchToken>& suggestions, SuggestionPick onPick,
-                         AppIconProvider appIcons = themeAppIcon, QWidget* parent = nullptr);
+                         AppIconLookup appIcons = themeAppIcon, QWidget* parent = nullptr);
 
     void setSuggestions(const QList<SearchToken>& suggestions);
     QList<SearchToken> suggestions() const { return m_suggestions; }
@@ -80,7 +80,7 @@ private:
 
     QList<SearchToken> m_suggestions;
     SuggestionPick m_onPick;
-    AppIconProvider m_appIcons;
+    AppIconLookup m_appIcons;
     QVBoxLayout* m_rowsLayout;
     QList<QAbstractButton*> m_rows;
 };

@@ -89,7 +89,7 @@ Color chipRemoveFill(bool hovering);
 
 // The icon of an application chip, looked up by the host's means (desktop
 // entry id first, then name); a null icon when there is none.
-using AppIconProvider = std::function<QIcon(const std::optional<QString>& bundleID, const QString& name)>;
+using AppIconLookup = std::function<QIcon(const std::optional<QString>& bundleID, const QString& name)>;
 // The icon theme's icon named by the desktop entry id, else by the
 // lowercased name.
 QIcon themeAppIcon(const std::optional<QString>& bundleID, const QString& name);

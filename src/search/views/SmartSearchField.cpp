@@ -19,7 +19,7 @@ namespace pindra {
 
 // ---- SearchTokenIcon -------------------------------------------------------
 
-SearchTokenIcon::SearchTokenIcon(const SearchToken& token, qreal size, AppIconProvider appIcons, QWidget* parent)
+SearchTokenIcon::SearchTokenIcon(const SearchToken& token, qreal size, AppIconLookup appIcons, QWidget* parent)
     : QWidget(parent)
     , m_token(token)
     , m_size(size)
@@ -65,7 +65,7 @@ void SearchTokenIcon::paintEvent(QPaintEvent*)
 
 // ---- SearchTokenChip -------------------------------------------------------
 
-SearchTokenChip::SearchTokenChip(const SearchToken& token, std::function<void()> onRemove, AppIconProvider appIcons,
+SearchTokenChip::SearchTokenChip(const SearchToken& token, std::function<void()> onRemove, AppIconLookup appIcons,
                                  QWidget* parent)
     : QWidget(parent)
     , m_token(token)
@@ -321,7 +321,7 @@ void SmartSearchField::setPlaceholder(const QString& placeholder)
     m_lineEdit->setPlaceholderText(searchFieldPrompt(m_query, m_placeholder));
 }
 
-void SmartSearchField::setAppIconProvider(AppIconProvider appIcons)
+void SmartSearchField::setAppIconProvider(AppIconLookup appIcons)
 {
     m_appIcons = std::move(appIcons);
     const QList<SearchToken> tokens = m_query.tokens;

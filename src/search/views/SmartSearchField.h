@@ -25,7 +25,7 @@ class SearchTokenIcon : public QWidget {
     Q_OBJECT
 
 public:
-    SearchTokenIcon(const SearchToken& token, qreal size, AppIconProvider appIcons = themeAppIcon,
+    SearchTokenIcon(const SearchToken& token, qreal size, AppIconLookup appIcons = themeAppIcon,
                     QWidget* parent = nullptr);
 
     SearchToken token() const { return m_token; }
@@ -51,7 +51,7 @@ class SearchTokenChip : public QWidget {
     Q_OBJECT
 
 public:
-    SearchTokenChip(const SearchToken& token, std::function<void()> onRemove, AppIconProvider appIcons = themeAppIcon,
+    SearchTokenChip(const SearchToken& token, std::function<void()> onRemove, AppIconLookup appIcons = themeAppIcon,
                     QWidget* parent = nullptr);
 
     SearchToken token() const { return m_token; }
@@ -99,7 +99,7 @@ public:
     QList<SearchToken> suggestions() const { return m_suggestions; }
     void setSuggestions(const QList<SearchToken>& suggestions);
     void setPlaceholder(const QString& placeholder);
-    void setAppIconProvider(AppIconProvider appIcons);
+    void setAppIconProvider(AppIconLookup appIcons);
 
     // Whether the text has keyboard focus.
     bool isFocused() const { return m_focused; }
@@ -137,7 +137,7 @@ private:
     QList<SearchToken> m_suggestions;
     QString m_placeholder;
     std::optional<QString> m_shortcutHint;
-    AppIconProvider m_appIcons = themeAppIcon;
+    AppIconLookup m_appIcons = themeAppIcon;
     bool m_focused = false;
     SearchFieldLook m_fromLook;
 

@@ -1,0 +1,57 @@
+#include "app/PanelShellViews.h"
+
+#include "app/ShellActions.h"
+#include "panels/cursor/CursorPasteView.h"
+#include "panels/popover/ClipboardListView.h"
+#include "panels/shelf/PasteShelfView.h"
+
+namespace pindra {
+
+PanelShellViews::PanelShellViews(Dependencies deps)
+    : m_deps(std::move(deps))
+    , m_shelfServices{m_deps.clock, m_deps.privacy, m_deps.preferences, &m_deps.pasteboard, m_deps.sounds,
+                      m_deps.appIcons}
+{
+}
+
+QWidget* PanelShellViews::makePopoverList(std::function<void()> onOpenDashboard)
+{
+    return new ClipboardListView(m_deps.manager, {std::move(onOpenDashboard)},
+                                 {m_deps.preferences, m_deps.scheduler, m_deps.notifications, m_deps.privacy,
+                                  m_deps.clock, &m_deps.pasteboard, m_deps.sounds});
+}
+
+QWidget* PanelShellViews::makeCursorPopup(const std::optional<RunningApplication>& targetApp,
+                                          CursorPopupCallbacks callbacks)
+{
+    CursorPasteView::Services services{m_deps.preferences, m_deps.pasteboard, m_deps.scheduler, m_deps.clock,
+                                       m_deps.privacy};
+    if (m_deps.appIcons)
+        services.appIcons = m_deps.appIcons;
+    if (ClipSourceOpening* source = m_deps.clipSource)
+        services.canOpenSource = [source](const ClipboardItem& item) { return source->canOpenClipSource(item); };
+    CursorPasteView::Callbacks viewCallbacks{std::move(callbacks.onSelect),      std::move(callbacks.onPasteStack),
+                                             std::move(callbacks.onPasteText),   std::move(callbacks.onOpenSource),
+                                             std::move(callbacks.onOpenDashboard), std::move(callbacks.onCancel)};
+    return new CursorPasteView(m_deps.manager, m_deps.snippets, m_deps.rules, targetApp, std::move(viewCallbacks),
+                               std::move(services));
+}
+
+QWidget* PanelShellViews::makeShelf(const QString& targetAppName, ShelfCallbacks callbacks)
+{
+    PasteShelfView::Callbacks viewCallbacks{std::move(callbacks.onPaste), std::move(callbacks.onOpenDashboard),
+                                            std::move(callbacks.onOpenSettings), std::move(callbacks.onClose)};
+    return new PasteShelfView(m_deps.manager, targetAppName, std::move(viewCallbacks), m_shelfServices);
+}
+
+QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
+{
+    return m_placeholders.makeDashboard(category);
+}
+
+QWidget* PanelShellViews::makeOnboarding(std::function<void()> onComplete)
+{
+    return m_placeholders.makeOnboarding(std::move(onComplete));
+}
+
+} // namespace pindra

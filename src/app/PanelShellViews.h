@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/ShellViews.h"
+#include "panels/shelf/PasteShelfServices.h"
+
+#include <functional>
+
+class QIcon;
+
+namespace pindra {
+
+class AppRuleStore;
+class ClipboardManager;
+class ClipSourceOpening;
+class Clock;
+class NotificationCenter;
+class Pasteboard;
+class Preferences;
+class PrivacySettings;
+class Scheduler;
+class SnippetStore;
+class Sounds;
+
+// The quick-access panels' real views; the dashboard and onboarding windows
+// keep their stand-ins until those views exist.
+class PanelShellViews final : public ShellViews {
+public:
+    struct Dependencies {
+        ClipboardManager& manager;
+        SnippetStore& snippets;
+        AppRuleStore& rules;
+        Preferences& preferences;
+        Scheduler& scheduler;
+        NotificationCenter& notifications;
+        PrivacySettings& privacy;
+        Clock& clock;
+        Pasteboard& pasteboard;
+        Sounds* sounds = nullptr;
+        ClipSourceOpening* clipSource = nullptr;
+        // An application's icon by desktop entry id, then name.
+        std::function<QIcon(const std::optional<QString>& bundleID, const QString& name)> appIcons;
+    };
+
+    explicit PanelShellViews(Dependencies deps);
+
+    QWidget* makePopoverList(std::function<void()> onOpenDashboard) override;
+    QWidget* makeCursorPopup(const std::optional<RunningApplication>& targetApp,
+                             CursorPopupCallbacks callbacks) override;
+    QWidget* makeShelf(const QString& targetAppName, ShelfCallbacks callbacks) override;
+    QWidget* makeDashboard(DashboardCategory category) override;
+    QWidget* makeOnboarding(std::function<void()> onComplete) override;
+
+private:
+    Dependencies m_deps;
+    PasteShelfServices m_shelfServices;
+    PlaceholderShellViews m_placeholders;
+};
+
+} // namespace pindra
