@@ -27,10 +27,7 @@ constexpr qreal kSwatchFontSize = 20;
 
 QFont swatchFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(kSwatchFontSize);
-    font.setWeight(QFont::Bold);
-    return font;
+    return monospacedSystemFont(kSwatchFontSize, QFont::Bold);
 }
 
 // The picture of an image clip, cut to rounded corners where it is drawn.

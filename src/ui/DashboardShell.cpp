@@ -518,7 +518,7 @@ void RailButton::paintEvent(QPaintEvent*)
     QFont font = systemFont(10.5, look.captionWeight);
     const QRectF caption(0, tile.bottom() + 4, width(), height() - tile.bottom() - 4 - 2);
     for (qreal size = 10.5; size >= 10.5 * 0.8 - 0.01; size -= 0.25) {
-        font.setPointSizeF(size);
+        setDesignFontSize(font, size);
         if (QFontMetricsF(font).horizontalAdvance(m_fields.title) <= caption.width())
             break;
     }

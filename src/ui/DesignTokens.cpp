@@ -3,6 +3,7 @@
 #include "platform/Appearance.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -250,10 +251,23 @@ Animation Animation::dsResponsive()
     return dsResponsive(shared != nullptr && shared->reduceMotion());
 }
 
+void setDesignFontSize(QFont& font, qreal designPoints)
+{
+    font.setPointSizeF(designPoints * 72.0 / 96.0);
+}
+
 QFont systemFont(qreal pointSize, QFont::Weight weight)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
+    setDesignFontSize(font, pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont monospacedSystemFont(qreal pointSize, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setDesignFontSize(font, pointSize);
     font.setWeight(weight);
     return font;
 }

@@ -190,7 +190,15 @@ struct Animation {
     static Animation timingCurve(qreal x1, qreal y1, qreal x2, qreal y2, double durationSeconds);
 };
 
-// The system font at a point size and weight.
+// Sizes in the design are points of one logical pixel each; a desktop font
+// point is 1/72 inch (4/3 pixel at 96 dpi). This sets `font` to a design
+// size, so text keeps the proportions of the layout and still follows the
+// desktop's font resolution.
+void setDesignFontSize(QFont& font, qreal designPoints);
+
+// The system font at a design size and weight.
 QFont systemFont(qreal pointSize, QFont::Weight weight = QFont::Normal);
+// The fixed-pitch system font at a design size and weight.
+QFont monospacedSystemFont(qreal pointSize, QFont::Weight weight = QFont::Normal);
 
 } // namespace pindra

@@ -167,7 +167,7 @@ protected:
         case PasteCard::Body::link: paintLink(painter, appearance, label, tertiary); break;
         case PasteCard::Body::code: {
             const QString badge = PasteCard::codeBadge(item);
-            const QFont badgeFont = monospacedFont(10, QFont::Bold);
+            const QFont badgeFont = monospacedSystemFont(10, QFont::Bold);
             const QFontMetricsF metrics(badgeFont);
             const QRectF badgeRect(padded.left(), padded.top(), metrics.horizontalAdvance(badge) + 10,
                                    metrics.height() + 4);
@@ -175,7 +175,7 @@ protected:
             drawLine(painter, badgeRect, badge, badgeFont, Color::dsAccent().resolved(appearance), Qt::AlignHCenter);
             const qreal y = badgeRect.bottom() + 6;
             drawText(&painter, QRectF(padded.left(), y, padded.width(), padded.bottom() - y),
-                     PasteCard::codeText(item.content), monospacedFont(10, QFont::Medium), label, 7);
+                     PasteCard::codeText(item.content), monospacedSystemFont(10, QFont::Medium), label, 7);
             break;
         }
         case PasteCard::Body::color: paintColor(painter, appearance); break;
@@ -199,7 +199,7 @@ protected:
 private:
     void layoutBadges()
     {
-        const QFont font = monospacedFont(10, QFont::Bold);
+        const QFont font = monospacedSystemFont(10, QFont::Bold);
         const QString text = PasteCard::imageSizeText(m_imageSize);
         const QFontMetricsF metrics(font);
         const QSizeF badge(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
@@ -214,7 +214,7 @@ private:
     void paintSizeBadge(QPainter& painter)
     {
         painter.fillPath(continuousRoundedRect(m_badgeRect, 4), QColor(0, 0, 0, int(0.65 * 255)));
-        drawLine(painter, m_badgeRect, PasteCard::imageSizeText(m_imageSize), monospacedFont(10, QFont::Bold),
+        drawLine(painter, m_badgeRect, PasteCard::imageSizeText(m_imageSize), monospacedSystemFont(10, QFont::Bold),
                  Qt::white, Qt::AlignHCenter);
     }
 
@@ -259,7 +259,7 @@ private:
         QList<Line> lines;
         if (body.name)
             lines.append({*body.name, systemFont(13, QFont::DemiBold), Qt::white});
-        lines.append({body.text, monospacedFont(14, QFont::Bold), Qt::white});
+        lines.append({body.text, monospacedSystemFont(14, QFont::Bold), Qt::white});
         lines.append({rgbString(swatch), systemFont(10, QFont::Medium), QColor(255, 255, 255, int(0.9 * 255))});
         qreal width = 0;
         qreal height = -4;

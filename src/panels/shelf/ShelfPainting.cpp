@@ -13,14 +13,6 @@
 
 namespace pindra::ShelfPainting {
 
-QFont monospacedFont(qreal pointSize, QFont::Weight weight)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    return font;
-}
-
 qreal drawText(QPainter* painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
                int maxLines, Qt::Alignment alignment)
 {

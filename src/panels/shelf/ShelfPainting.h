@@ -19,9 +19,6 @@ struct PasteShelfServices;
 
 namespace ShelfPainting {
 
-// A monospaced system font at a point size and weight.
-QFont monospacedFont(qreal pointSize, QFont::Weight weight = QFont::Normal);
-
 // Lays `text` out in `width`, at most `maxLines` lines (the last elided),
 // and draws it from the top of `rect` when a painter is given. Returns the
 // height used.
