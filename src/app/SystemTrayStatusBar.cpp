@@ -32,10 +32,16 @@ public:
                 break;
             }
         });
-        m_icon.show();
     }
 
-    void setIcon(const QIcon& icon) override { m_icon.setIcon(icon); }
+    // The tray shows the item once it has a picture: an empty item would be
+    // an invisible hole in the tray.
+    void setIcon(const QIcon& icon) override
+    {
+        m_icon.setIcon(icon);
+        if (!m_icon.isVisible())
+            m_icon.show();
+    }
     void setToolTip(const QString& text) override { m_icon.setToolTip(text); }
 
     std::optional<QRect> geometry() const override
