@@ -1,35 +1,20 @@
 #pragma once
 
+#include "ui/NavigationKey.h"
+
 #include <QHash>
 #include <QObject>
 
 #include <functional>
-#include <optional>
 
 class QKeyEvent;
 class QWidget;
 
 namespace pindra {
 
-// The navigation keys of the clip list's key table.
-enum class PindraKey {
-    upArrow,
-    downArrow,
-    leftArrow,
-    rightArrow,
-    return_,
-    escape,
-    space,
-    delete_, // the backward-deleting key
-};
-
 // Each handler answers whether it handled the key; a handled key goes no
 // further. A key without an entry is never handled.
 using PindraKeyHandlers = QHash<PindraKey, std::function<bool()>>;
-
-// The navigation key of a Qt key code; none for any other key. Modifiers
-// play no part.
-std::optional<PindraKey> pindraKeyFromQtKey(int key);
 
 // Runs the handler table for key presses (and their repeats) that reach
 // the widget it is attached to.

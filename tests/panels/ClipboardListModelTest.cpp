@@ -101,26 +101,26 @@ TEST_F(ClipboardListModelTest, ArrowsStayInsideTheListAndEveryKeyIsHandled)
     auto model = makeModel();
     model->refreshCache();
     for (auto handle : {&ClipboardListModel::handleSearchAreaKey, &ClipboardListModel::handleListKey}) {
-        EXPECT_TRUE(((*model).*handle)(PopoverKey::upArrow));
+        EXPECT_TRUE(((*model).*handle)(PindraKey::upArrow));
         EXPECT_EQ(model->selectedIndex(), 0);
         for (int i = 0; i < 5; ++i)
-            EXPECT_TRUE(((*model).*handle)(PopoverKey::downArrow));
+            EXPECT_TRUE(((*model).*handle)(PindraKey::downArrow));
         EXPECT_EQ(model->selectedIndex(), 2);
-        EXPECT_TRUE(((*model).*handle)(PopoverKey::upArrow));
+        EXPECT_TRUE(((*model).*handle)(PindraKey::upArrow));
         EXPECT_EQ(model->selectedIndex(), 1);
-        EXPECT_TRUE(((*model).*handle)(PopoverKey::upArrow));
+        EXPECT_TRUE(((*model).*handle)(PindraKey::upArrow));
     }
     // Escape belongs to the list only.
-    EXPECT_FALSE(model->handleSearchAreaKey(PopoverKey::escape));
-    EXPECT_EQ(popoverKeyFromQtKey(Qt::Key_Enter), PopoverKey::return_);
-    EXPECT_EQ(popoverKeyFromQtKey(Qt::Key_Tab), std::nullopt);
+    EXPECT_FALSE(model->handleSearchAreaKey(PindraKey::escape));
+    EXPECT_EQ(pindraKeyFromQtKey(Qt::Key_Enter), PindraKey::return_);
+    EXPECT_EQ(pindraKeyFromQtKey(Qt::Key_Tab), std::nullopt);
 }
 
 TEST_F(ClipboardListModelTest, EmptyHistoryKeysChangeNothing)
 {
     auto model = makeModel();
     model->refreshCache();
-    for (PopoverKey key : {PopoverKey::downArrow, PopoverKey::upArrow, PopoverKey::return_}) {
+    for (PindraKey key : {PindraKey::downArrow, PindraKey::upArrow, PindraKey::return_}) {
         EXPECT_TRUE(model->handleListKey(key));
         EXPECT_TRUE(model->handleSearchAreaKey(key));
     }
@@ -135,8 +135,8 @@ TEST_F(ClipboardListModelTest, ReturnCopiesTheSelectedClipAndClosesShortlyAfter)
     fill(3);
     auto model = makeModel();
     model->refreshCache();
-    model->handleListKey(PopoverKey::downArrow);
-    EXPECT_TRUE(model->handleListKey(PopoverKey::return_));
+    model->handleListKey(PindraKey::downArrow);
+    EXPECT_TRUE(model->handleListKey(PindraKey::return_));
     EXPECT_EQ(pasteboard.string(), "clip 2");
     EXPECT_EQ(manager->items().at(1).useCount, 1);
     scheduler.advance(0.09);
@@ -149,7 +149,7 @@ TEST_F(ClipboardListModelTest, EscapeAndTheDashboardCloseWithoutCopying)
 {
     fill(2);
     auto model = makeModel();
-    EXPECT_TRUE(model->handleListKey(PopoverKey::escape));
+    EXPECT_TRUE(model->handleListKey(PindraKey::escape));
     scheduler.advance(0.1);
     EXPECT_EQ(closeRequests(), 1);
     EXPECT_FALSE(pasteboard.string());
@@ -167,13 +167,13 @@ TEST_F(ClipboardListModelTest, QueryChangeSelectsTheFirstRow)
     fill(5);
     auto model = makeModel();
     model->refreshCache();
-    model->handleListKey(PopoverKey::downArrow);
-    model->handleListKey(PopoverKey::downArrow);
+    model->handleListKey(PindraKey::downArrow);
+    model->handleListKey(PindraKey::downArrow);
     ASSERT_EQ(model->selectedIndex(), 2);
     model->setQuery(typedText("clip"));
     EXPECT_EQ(model->selectedIndex(), 0);
 
-    model->handleListKey(PopoverKey::downArrow);
+    model->handleListKey(PindraKey::downArrow);
     model->tapFilter("All");
     EXPECT_EQ(model->selectedIndex(), 0);
 }
@@ -186,7 +186,7 @@ TEST_F(ClipboardListModelTest, SelectionIsClampedWhenTheListShrinks)
     auto model = makeModel();
     model->refreshCache();
     for (int i = 0; i < 3; ++i)
-        model->handleListKey(PopoverKey::downArrow);
+        model->handleListKey(PindraKey::downArrow);
     ASSERT_EQ(model->selectedIndex(), 3);
 
     manager->deleteItem(manager->items().at(3).id);
@@ -196,11 +196,11 @@ TEST_F(ClipboardListModelTest, SelectionIsClampedWhenTheListShrinks)
     deliver();
     EXPECT_EQ(model->cachedItems()->size(), 2);
     EXPECT_EQ(model->selectedIndex(), 1);
-    model->handleListKey(PopoverKey::return_);
+    model->handleListKey(PindraKey::return_);
     EXPECT_EQ(pasteboard.string(), "clip 2");
 
     // A selection inside the shorter list stays where it is.
-    model->handleListKey(PopoverKey::upArrow);
+    model->handleListKey(PindraKey::upArrow);
     manager->deleteItem(manager->items().at(1).id);
     deliver();
     EXPECT_EQ(model->selectedIndex(), 0);

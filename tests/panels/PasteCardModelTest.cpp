@@ -98,14 +98,14 @@ TEST(PasteCardModelTest, CodeBadgeAndColourAndFileBodies)
 TEST(PasteCardModelTest, RecognizedTextOnlyForImagesWithNonBlankText)
 {
     ClipboardItem image = clip("Image Content", ClipboardType::image);
-    EXPECT_FALSE(recognizedText(image));
+    EXPECT_FALSE(recognizedTextToCopy(image));
     image.extractedText = QStringLiteral(" \n ");
-    EXPECT_FALSE(recognizedText(image));
+    EXPECT_FALSE(recognizedTextToCopy(image));
     image.extractedText = QStringLiteral("  Total: 42 \n");
-    EXPECT_EQ(recognizedText(image), QString("Total: 42"));
+    EXPECT_EQ(recognizedTextToCopy(image), QString("Total: 42"));
     ClipboardItem text = clip("words");
     text.extractedText = QStringLiteral("Total");
-    EXPECT_FALSE(recognizedText(text));
+    EXPECT_FALSE(recognizedTextToCopy(text));
 
     const auto titles = [](const QList<MenuEntry>& entries) {
         QStringList list;

@@ -19,19 +19,12 @@
 
 namespace pindra {
 
-// Text wrapped onto at most `maxLines` lines at the leading edge; the last
-// line is elided when the text does not fit.
-class MCPApprovalPrompt::ClampedText : public QWidget {
+namespace {
+
+// A widget that paints one text of its own and lays out again when it changes.
+class TextWidget : public QWidget {
 public:
-    ClampedText(const QFont& font, const Color& color, int maxLines, QWidget* parent = nullptr)
-        : QWidget(parent), m_color(color), m_maxLines(maxLines)
-    {
-        setFont(font);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
+    using QWidget::QWidget;
 
     QString text() const { return m_text; }
     void setText(const QString& text)
@@ -41,6 +34,26 @@ public:
         m_text = text;
         updateGeometry();
         update();
+    }
+
+protected:
+    QString m_text;
+};
+
+} // namespace
+
+// Text wrapped onto at most `maxLines` lines at the leading edge; the last
+// line is elided when the text does not fit.
+class MCPApprovalPrompt::ClampedText : public TextWidget {
+public:
+    ClampedText(const QFont& font, const Color& color, int maxLines, QWidget* parent = nullptr)
+        : TextWidget(parent), m_color(color), m_maxLines(maxLines)
+    {
+        setFont(font);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -100,30 +113,19 @@ private:
         return result;
     }
 
-    QString m_text;
     Color m_color;
     int m_maxLines;
 };
 
 // The seconds left, each digit in a cell of the widest digit, so the text
 // keeps its width as it counts down.
-class MCPApprovalPrompt::CountdownText : public QWidget {
+class MCPApprovalPrompt::CountdownText : public TextWidget {
 public:
-    explicit CountdownText(QWidget* parent = nullptr) : QWidget(parent)
+    explicit CountdownText(QWidget* parent = nullptr) : TextWidget(parent)
     {
         setFont(systemFont(10, QFont::Medium));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QString text() const { return m_text; }
-    void setText(const QString& text)
-    {
-        if (text == m_text)
-            return;
-        m_text = text;
-        updateGeometry();
-        update();
     }
 
     QSize sizeHint() const override
@@ -164,8 +166,6 @@ private:
             total += c.isDigit() ? digitWidth(metrics) : metrics.horizontalAdvance(c);
         return total;
     }
-
-    QString m_text;
 };
 
 // The application's icon with the sparkles badge over its bottom trailing

@@ -24,30 +24,7 @@ namespace pindra {
 
 namespace {
 
-constexpr qreal kRowRadius = 8;
-constexpr qreal kTileRadius = 8;
-
-void paintRowBackground(QWidget* row, bool isSelected, bool hovering, bool stacked)
-{
-    QPainter painter(row);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(row->rect());
-    const QPainterPath shape = continuousRoundedRect(bounds, kRowRadius);
-    painter.fillPath(shape, HUDClipRow::fill(isSelected, hovering).resolved(row));
-    if (stacked) {
-        // Stroked inside the edge.
-        const QPainterPath inner = continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius - 0.5);
-        painter.strokePath(inner, QPen(Color::dsAccent().opacity(0.35).resolved(row), 1));
-    }
-}
-
-QHBoxLayout* rowLayout(QWidget* row)
-{
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 7, 8, 7);
-    layout->setSpacing(10);
-    return layout;
-}
+constexpr qreal kTileRadius = ClipRowChrome::kTileRadius;
 
 // The stack position on a filled accent circle.
 class StackBadge : public QWidget {
@@ -151,7 +128,7 @@ HUDKindBadge::HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item,
     : QWidget(parent)
     , m_item(item)
 {
-    setFixedSize(30, 30);
+    setFixedSize(ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
     bool singleFileExists = false;
     if (item.type == ClipboardType::image)
         m_thumbnail = manager.thumbnail(item, 96);
@@ -179,7 +156,7 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF tile(0, 0, 30, 30);
+    const QRectF tile(0, 0, ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
     const QPainterPath shape = continuousRoundedRect(tile, kTileRadius);
     painter.fillPath(shape, Color::dsHoverFill().resolved(this));
 
@@ -237,21 +214,17 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
                        bool isSelected, std::optional<int> shortcutNumber, std::optional<int> stackPosition,
                        std::function<bool(const ClipboardItem&)> canOpenSource, std::function<void()> onOpenSource,
                        AppIconLookup appIcons, QWidget* parent)
-    : QWidget(parent)
+    : HUDRow(isSelected, parent)
     , m_item(item)
-    , m_isSelected(isSelected)
     , m_stackPosition(stackPosition)
     , m_canOpenSource(std::move(canOpenSource))
 {
-    setAttribute(Qt::WA_Hover);
-    auto* layout = rowLayout(this);
+    QHBoxLayout* layout = rowLayout();
     m_badge = new HUDKindBadge(manager, item, this);
     layout->addWidget(m_badge, 0, Qt::AlignVCenter);
 
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_preview = new HUDLine(hudPreviewText(item), systemFont(13, QFont::Medium), Color::labelColor());
+    QVBoxLayout* column = newTextColumn();
+    m_preview = new HUDLine(hudPreviewText(item), titleFont(), Color::labelColor());
     // Only the title line is masked; the badge and the meta line stay.
     m_mask = new SensitiveMask(m_preview, item, true, privacy, this);
     column->addWidget(m_mask);
@@ -259,15 +232,15 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
     auto* meta = new QHBoxLayout;
     meta->setSpacing(4);
     meta->setContentsMargins(0, 0, 0, 0);
-    const QFont metaFont = systemFont(11);
+    const QFont metaFont = ClipRowChrome::metaFont();
     if (hudShowsAppIcon(item))
         meta->addWidget(new HUDAppIcon(appIcons, item.sourceAppBundleID, item.sourceAppName, 10, this),
                         0, Qt::AlignVCenter);
-    m_source = new HUDLine(hudSourceLabel(item), metaFont, Color::tertiaryLabelColor(), this);
+    m_source = new HUDLine(hudSourceLabel(item), metaFont, metaColor(), this);
     meta->addWidget(m_source, 1);
-    meta->addWidget(new HUDLine(QStringLiteral("\u00B7"), metaFont, Color::tertiaryLabelColor(), this));
+    meta->addWidget(new HUDLine(QStringLiteral("\u00B7"), metaFont, metaColor(), this));
     auto* time = new HUDLine(formatClockTime(item.timestamp.toDateTime().toLocalTime()), metaFont,
-                             Color::tertiaryLabelColor(), this);
+                             metaColor(), this);
     time->setMinimumWidth(time->sizeHint().width());
     meta->addWidget(time);
     meta->addStretch(0);
@@ -299,51 +272,36 @@ QAbstractButton* HUDClipRow::openSourceButton() const
     return m_openSource;
 }
 
-Color HUDClipRow::fill(bool isSelected, bool hovering)
+void HUDClipRow::hoverChanged()
 {
-    if (isSelected)
-        return Color::dsAccentTint();
-    if (hovering)
-        return Color::dsSubtleFill();
-    return Color::clear();
-}
-
-void HUDClipRow::setHovering(bool hovering)
-{
-    if (m_hovering == hovering)
-        return;
-    m_hovering = hovering;
     // The source check may ask the desktop: only for the row under the pointer.
-    m_openSource->setVisible(hovering && m_canOpenSource && m_canOpenSource(m_item));
-    update();
+    m_openSource->setVisible(isHovering() && m_canOpenSource && m_canOpenSource(m_item));
 }
 
-void HUDClipRow::mousePressEvent(QMouseEvent* event)
+void HUDClipRow::paintEvent(QPaintEvent* event)
+{
+    HUDRow::paintEvent(event);
+    if (!m_stackPosition)
+        return;
+    // A stacked row is stroked inside its edge.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.strokePath(continuousRoundedRect(bounds, kRadius - 0.5),
+                       QPen(Color::dsAccent().opacity(0.35).resolved(this), 1));
+}
+
+// ---- HUDRow ------------------------------------------------------------------
+
+void HUDRow::mousePressEvent(QMouseEvent* event)
 {
     event->setAccepted(event->button() == Qt::LeftButton);
 }
 
-void HUDClipRow::mouseReleaseEvent(QMouseEvent* event)
+void HUDRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT tapped(event->modifiers());
-}
-
-void HUDClipRow::paintEvent(QPaintEvent*)
-{
-    paintRowBackground(this, m_isSelected, m_hovering, m_stackPosition.has_value());
-}
-
-void HUDClipRow::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    setHovering(true);
-}
-
-void HUDClipRow::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    setHovering(false);
 }
 
 // ---- HUDSnippetRow -----------------------------------------------------------
@@ -355,7 +313,7 @@ public:
     explicit SnippetTile(QWidget* parent)
         : QWidget(parent)
     {
-        setFixedSize(30, 30);
+        setFixedSize(ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
     }
 
 protected:
@@ -363,7 +321,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile(0, 0, 30, 30);
+        const QRectF tile(0, 0, ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
         painter.fillPath(continuousRoundedRect(tile, kTileRadius), Color::dsViolet().opacity(0.12).resolved(this));
         const qreal side = IconRegistry::sideForPointSize(11);
         IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
@@ -402,51 +360,17 @@ private:
 } // namespace
 
 HUDSnippetRow::HUDSnippetRow(const Snippet& snippet, bool isSelected, QWidget* parent)
-    : QWidget(parent)
+    : HUDRow(isSelected, parent)
     , m_snippet(snippet)
-    , m_isSelected(isSelected)
 {
-    setAttribute(Qt::WA_Hover);
-    auto* layout = rowLayout(this);
+    QHBoxLayout* layout = rowLayout();
     layout->addWidget(new SnippetTile(this), 0, Qt::AlignVCenter);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new HUDLine(snippet.name, systemFont(13, QFont::Medium), Color::labelColor(), this));
-    m_content = new HUDLine(hudSnippetContentLine(snippet), systemFont(11), Color::tertiaryLabelColor(), this);
+    QVBoxLayout* column = newTextColumn();
+    column->addWidget(new HUDLine(snippet.name, titleFont(), Color::labelColor(), this));
+    m_content = new HUDLine(hudSnippetContentLine(snippet), metaFont(), metaColor(), this);
     column->addWidget(m_content);
     layout->addLayout(column, 1);
     layout->addWidget(new AbbreviationChip(snippet.abbreviation, this), 0, Qt::AlignVCenter);
-}
-
-void HUDSnippetRow::mousePressEvent(QMouseEvent* event)
-{
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void HUDSnippetRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped(event->modifiers());
-}
-
-void HUDSnippetRow::paintEvent(QPaintEvent*)
-{
-    paintRowBackground(this, m_isSelected, m_hovering, false);
-}
-
-void HUDSnippetRow::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_hovering = true;
-    update();
-}
-
-void HUDSnippetRow::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_hovering = false;
-    update();
 }
 
 } // namespace pindra

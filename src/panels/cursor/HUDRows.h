@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ClipboardItem.h"
+#include "panels/ClipRowChrome.h"
 #include "panels/cursor/HUDRowPresenter.h"
 #include "search/views/SearchViewModel.h"
 #include "snippets/Snippet.h"
@@ -64,7 +65,7 @@ public:
     HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item, QWidget* parent = nullptr);
     HUDBadgeKind kind() const { return m_kind; }
     const HUDGenericBadge& generic() const { return m_generic; }
-    QSize sizeHint() const override { return {30, 30}; }
+    QSize sizeHint() const override { return {ClipRowChrome::kTileSide, ClipRowChrome::kTileSide}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -80,9 +81,22 @@ private:
     QIcon m_fileIcon;
 };
 
-// One clip of the cursor popup's list. It keeps only its hover flag; the
-// list handles clicks and selection.
-class HUDClipRow : public QWidget {
+// A row of the cursor popup's list. It keeps only its hover flag; the list
+// handles clicks and selection.
+class HUDRow : public ClipRowChrome {
+    Q_OBJECT
+Q_SIGNALS:
+    // A single click anywhere on the row, with the modifiers held.
+    void tapped(Qt::KeyboardModifiers modifiers);
+
+protected:
+    using ClipRowChrome::ClipRowChrome;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// One clip of the cursor popup's list.
+class HUDClipRow : public HUDRow {
     Q_OBJECT
 public:
     HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy, bool isSelected,
@@ -91,8 +105,6 @@ public:
                AppIconLookup appIcons = themeAppIcon, QWidget* parent = nullptr);
 
     const ClipboardItem& item() const { return m_item; }
-    bool isSelected() const { return m_isSelected; }
-    bool isHovering() const { return m_hovering; }
     std::optional<int> stackPosition() const { return m_stackPosition; }
     HUDKindBadge* badge() const { return m_badge; }
     SensitiveMask* previewMask() const { return m_mask; }
@@ -102,28 +114,15 @@ public:
     DSKeycap* shortcutKeycap() const { return m_keycap; }
     QWidget* stackBadge() const { return m_stackBadge; }
     QAbstractButton* openSourceButton() const;
-    void setHovering(bool hovering);
-
-    // The background: accent tint when selected, subtle fill when hovered.
-    static Color fill(bool isSelected, bool hovering);
-
-Q_SIGNALS:
-    // A single click anywhere on the row, with the modifiers held.
-    void tapped(Qt::KeyboardModifiers modifiers);
 
 protected:
+    void hoverChanged() override;
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     ClipboardItem m_item;
-    bool m_isSelected;
     std::optional<int> m_stackPosition;
     std::function<bool(const ClipboardItem&)> m_canOpenSource;
-    bool m_hovering = false;
     HUDKindBadge* m_badge;
     SensitiveMask* m_mask;
     HUDLine* m_preview;
@@ -134,29 +133,15 @@ private:
 };
 
 // One snippet of the cursor popup's list.
-class HUDSnippetRow : public QWidget {
+class HUDSnippetRow : public HUDRow {
     Q_OBJECT
 public:
     HUDSnippetRow(const Snippet& snippet, bool isSelected, QWidget* parent = nullptr);
     const Snippet& snippet() const { return m_snippet; }
-    bool isSelected() const { return m_isSelected; }
-    bool isHovering() const { return m_hovering; }
     HUDLine* contentLabel() const { return m_content; }
-
-Q_SIGNALS:
-    void tapped(Qt::KeyboardModifiers modifiers);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Snippet m_snippet;
-    bool m_isSelected;
-    bool m_hovering = false;
     HUDLine* m_content;
 };
 

@@ -38,8 +38,8 @@ namespace pindra {
 
 namespace {
 
-constexpr int kTileSide = 30;
-constexpr qreal kTileRadius = 8;
+constexpr int kTileSide = ClipRowChrome::kTileSide;
+constexpr qreal kTileRadius = ClipRowChrome::kTileRadius;
 constexpr int kThumbnailPixels = 64;
 constexpr qsizetype kImageTextLimit = 45;
 constexpr qsizetype kTextLimit = 50;
@@ -302,16 +302,6 @@ RowTile rowTile(ClipboardManager& manager, const ClipboardItem& item)
     return tile;
 }
 
-std::optional<QString> recognizedTextToCopy(const ClipboardItem& item)
-{
-    if (item.type != ClipboardType::image || !item.extractedText)
-        return std::nullopt;
-    const QString text = item.extractedText->trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 QString rowKeycapLabel(int number)
 {
     return linuxShortcutText(QStringLiteral("\u2318") + QString::number(number));
@@ -376,19 +366,14 @@ void RowText::paintEvent(QPaintEvent*)
 ClipboardItemRow::ClipboardItemRow(const ClipboardItem& item, ClipboardManager& manager,
                                    std::optional<int> shortcutNumber, bool isSelected, std::function<void()> onCopied,
                                    Services services, QWidget* parent)
-    : QWidget(parent)
+    : ClipRowChrome(isSelected, parent)
     , m_item(item)
     , m_manager(manager)
     , m_shortcutNumber(shortcutNumber)
-    , m_isSelected(isSelected)
     , m_onCopied(std::move(onCopied))
     , m_services(services)
 {
-    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(8, 7, 8, 7);
-    m_layout->setSpacing(10);
     rebuild();
 }
 
@@ -398,28 +383,26 @@ void ClipboardItemRow::refresh(const ClipboardItem& item, std::optional<int> sho
     const bool marksChanged = shortcutNumber != m_shortcutNumber;
     m_item = item;
     m_shortcutNumber = shortcutNumber;
-    m_isSelected = isSelected;
     if (changed)
         rebuild();
     else if (marksChanged)
         rebuildAccessories();
-    QWidget::update();
+    setSelected(isSelected);
 }
 
 void ClipboardItemRow::rebuild()
 {
-    while (QLayoutItem* child = m_layout->takeAt(0)) {
+    QHBoxLayout* layout = rowLayout();
+    while (QLayoutItem* child = layout->takeAt(0)) {
         delete child->widget();
         delete child;
     }
     m_tile = makeTile(rowTile(m_manager, m_item));
-    m_layout->addWidget(m_tile, 0, Qt::AlignVCenter);
+    layout->addWidget(m_tile, 0, Qt::AlignVCenter);
 
     auto* column = new QWidget;
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(2);
-    m_title = new RowText(previewText(), systemFont(13, QFont::Medium), Color::labelColor());
+    QVBoxLayout* columnLayout = newTextColumn(column);
+    m_title = new RowText(previewText(), titleFont(), Color::labelColor());
     // Only the title is hidden while the clip is sensitive.
     m_mask = new SensitiveMask(m_title, m_item, true, m_services.privacy);
     m_mask->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -444,16 +427,16 @@ void ClipboardItemRow::rebuild()
         sourceLayout->addWidget(appIcon, 0, Qt::AlignVCenter);
         line = *m_item.sourceAppName + QStringLiteral(" \u00B7 ") + age;
     }
-    m_source = new RowText(line, systemFont(11), Color::tertiaryLabelColor());
+    m_source = new RowText(line, metaFont(), metaColor());
     sourceLayout->addWidget(m_source, 1);
     columnLayout->addWidget(m_sourceLine);
-    m_layout->addWidget(column, 1);
+    layout->addWidget(column, 1);
 
     m_accessories = new QWidget;
     auto* accessoriesLayout = new QHBoxLayout(m_accessories);
     accessoriesLayout->setContentsMargins(0, 0, 0, 0);
     accessoriesLayout->setSpacing(6);
-    m_layout->addWidget(m_accessories, 0, Qt::AlignVCenter);
+    layout->addWidget(m_accessories, 0, Qt::AlignVCenter);
     rebuildAccessories();
 }
 
@@ -488,15 +471,6 @@ void ClipboardItemRow::rebuildAccessories()
         layout->addWidget(m_check);
     }
     m_accessories->setVisible(layout->count() > 0);
-}
-
-Color ClipboardItemRow::backgroundFill() const
-{
-    if (m_isSelected)
-        return Color::dsAccentTint();
-    if (m_isHovering)
-        return Color::dsSubtleFill();
-    return Color::clear();
 }
 
 void ClipboardItemRow::copyItem()
@@ -537,28 +511,6 @@ void ClipboardItemRow::scheduleCopiedReset()
         if (row)
             row->setCopied(false);
     });
-}
-
-void ClipboardItemRow::paintEvent(QPaintEvent*)
-{
-    const QColor fill = backgroundFill().resolved(this);
-    if (fill.alpha() == 0)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(QRectF(rect()), 8), fill);
-}
-
-void ClipboardItemRow::enterEvent(QEnterEvent*)
-{
-    m_isHovering = true;
-    QWidget::update();
-}
-
-void ClipboardItemRow::leaveEvent(QEvent*)
-{
-    m_isHovering = false;
-    QWidget::update();
 }
 
 void ClipboardItemRow::mousePressEvent(QMouseEvent* event)

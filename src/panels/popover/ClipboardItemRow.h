@@ -2,6 +2,8 @@
 
 #include "content/LinkPreview.h"
 #include "core/ClipboardItem.h"
+#include "panels/ClipRowChrome.h"
+#include "panels/RecognizedText.h"
 #include "ui/DesignTokens.h"
 
 #include <QColor>
@@ -50,8 +52,6 @@ struct RowTile {
 // link media only under names the store gave them.
 RowTile rowTile(ClipboardManager& manager, const ClipboardItem& item);
 
-// The trimmed recognised text of an image clip; none when there is none.
-std::optional<QString> recognizedTextToCopy(const ClipboardItem& item);
 // "Ctrl+1" for the first row: the number's shortcut in this desktop's notation.
 QString rowKeycapLabel(int number);
 
@@ -88,7 +88,7 @@ private:
 // One clip of the popover's list: tile, title, source and age, then the
 // "Copy Text" button, pin, key cap and copied check. A click copies the clip
 // through the store; the row has no keys of its own.
-class ClipboardItemRow : public QWidget {
+class ClipboardItemRow : public ClipRowChrome {
     Q_OBJECT
 public:
     struct Services {
@@ -113,12 +113,8 @@ public:
 
     const ClipboardItem& item() const { return m_item; }
     std::optional<int> shortcutNumber() const { return m_shortcutNumber; }
-    bool isSelected() const { return m_isSelected; }
     bool isCopied() const { return m_isCopied; }
-    bool isHovering() const { return m_isHovering; }
     QString previewText() const { return popoverPreviewText(m_item); }
-    // The background behind the row now.
-    Color backgroundFill() const;
 
     void copyItem();
     void copyRecognizedText(const QString& text);
@@ -134,9 +130,6 @@ public:
     QWidget* copiedCheck() const { return m_check; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -151,14 +144,11 @@ private:
     ClipboardItem m_item;
     ClipboardManager& m_manager;
     std::optional<int> m_shortcutNumber;
-    bool m_isSelected;
     std::function<void()> m_onCopied;
     Services m_services;
     bool m_isCopied = false;
-    bool m_isHovering = false;
     std::optional<QPoint> m_pressPosition;
 
-    QHBoxLayout* m_layout = nullptr;
     QWidget* m_tile = nullptr;
     RowText* m_title = nullptr;
     SensitiveMask* m_mask = nullptr;

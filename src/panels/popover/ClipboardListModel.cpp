@@ -14,23 +14,6 @@ constexpr int kSuggestionLimit = 4;
 
 } // namespace
 
-std::optional<PopoverKey> popoverKeyFromQtKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-        return PopoverKey::upArrow;
-    case Qt::Key_Down:
-        return PopoverKey::downArrow;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return PopoverKey::return_;
-    case Qt::Key_Escape:
-        return PopoverKey::escape;
-    default:
-        return std::nullopt;
-    }
-}
-
 ClipboardListModel::ClipboardListModel(ClipboardManager& manager, std::function<void()> onOpenDashboard,
                                        Services services, QObject* parent)
     : QObject(parent)
@@ -265,37 +248,33 @@ bool ClipboardListModel::moveSelection(int delta)
     return true;
 }
 
-bool ClipboardListModel::handleSearchAreaKey(PopoverKey key)
+bool ClipboardListModel::handleKey(PindraKey key, bool escapeCloses)
 {
     switch (key) {
-    case PopoverKey::downArrow:
+    case PindraKey::downArrow:
         return moveSelection(1);
-    case PopoverKey::upArrow:
+    case PindraKey::upArrow:
         return moveSelection(-1);
-    case PopoverKey::return_:
+    case PindraKey::return_:
         selectItem(m_selectedIndex);
         return true;
-    case PopoverKey::escape:
+    case PindraKey::escape:
+        if (escapeCloses)
+            scheduleClose();
+        return escapeCloses;
+    default:
         return false;
     }
-    return false;
 }
 
-bool ClipboardListModel::handleListKey(PopoverKey key)
+bool ClipboardListModel::handleSearchAreaKey(PindraKey key)
 {
-    switch (key) {
-    case PopoverKey::downArrow:
-        return moveSelection(1);
-    case PopoverKey::upArrow:
-        return moveSelection(-1);
-    case PopoverKey::return_:
-        selectItem(m_selectedIndex);
-        return true;
-    case PopoverKey::escape:
-        scheduleClose();
-        return true;
-    }
-    return false;
+    return handleKey(key, false);
+}
+
+bool ClipboardListModel::handleListKey(PindraKey key)
+{
+    return handleKey(key, true);
 }
 
 } // namespace pindra

@@ -2,6 +2,7 @@
 
 #include "core/ClipboardItem.h"
 #include "search/SearchQuery.h"
+#include "ui/NavigationKey.h"
 
 #include <QList>
 #include <QObject>
@@ -17,10 +18,6 @@ class ClipboardManager;
 class NotificationCenter;
 class Preferences;
 class Scheduler;
-
-// The keys of the popover's clip list; modifiers play no part.
-enum class PopoverKey { upArrow, downArrow, return_, escape };
-std::optional<PopoverKey> popoverKeyFromQtKey(int key);
 
 // The state of the menu-bar popover's clip list: the search, the filter
 // chips, the cached list of clips, the selection and the keys. The popover
@@ -91,8 +88,9 @@ public:
 
     // The key tables of the search area and of the focused list; every key
     // of a table is reported handled, whether or not it changed anything.
-    bool handleSearchAreaKey(PopoverKey key);
-    bool handleListKey(PopoverKey key);
+    // Arrows up and down, return and escape; any other key is left alone.
+    bool handleSearchAreaKey(PindraKey key);
+    bool handleListKey(PindraKey key);
 
 Q_SIGNALS:
     // The list centres the selected row when it lies in the list.
@@ -111,6 +109,8 @@ private:
     void assignQuery(const SearchQuery& query);
     void storeChanged();
     bool moveSelection(int delta);
+    // Escape closes the popover from the list; the search area leaves it to the field.
+    bool handleKey(PindraKey key, bool escapeCloses);
 
     ClipboardManager& m_manager;
     std::function<void()> m_onOpenDashboard;

@@ -345,7 +345,7 @@ bool ClipboardListView::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::KeyPress) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (const auto key = popoverKeyFromQtKey(keyEvent->key())) {
+        if (const auto key = pindraKeyFromQtKey(keyEvent->key())) {
             if (watched == m_list && m_model->handleListKey(*key))
                 return true;
             if (watched != m_list && m_model->handleSearchAreaKey(*key))

@@ -121,16 +121,6 @@ QString imageSizeText(const QSizeF& size)
     return QStringLiteral("%1 \u00D7 %2").arg(qint64(std::trunc(size.width()))).arg(qint64(std::trunc(size.height())));
 }
 
-std::optional<QString> recognizedText(const ClipboardItem& item)
-{
-    if (item.type != ClipboardType::image || !item.extractedText)
-        return std::nullopt;
-    const QString text = item.extractedText->trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 Color bodyBackground(const ClipboardItem& item)
 {
     if (item.sourceAppName && item.sourceAppName->toLower().contains(QLatin1String("notes")))
@@ -166,7 +156,7 @@ QList<MenuEntry> menuEntries(const ClipboardItem& item, const QString& targetApp
     entries.append({Action::paste, QStringLiteral("Paste to ") + targetAppName,
                     QStringLiteral("arrow.right.doc.on.clipboard"), false});
     entries.append({Action::copy, QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), false});
-    if (recognizedText(item))
+    if (recognizedTextToCopy(item))
         entries.append({Action::copyRecognizedText, QStringLiteral("Copy Recognized Text (OCR)"),
                         QStringLiteral("text.viewfinder"), false});
     entries.append({Action::divider, {}, {}, false});

@@ -2,6 +2,7 @@
 
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
+#include "panels/RecognizedText.h"
 #include "ui/DesignTokens.h"
 
 #include <QList>
@@ -74,9 +75,6 @@ FileBody fileBody(const ClipboardItem& item);
 
 // "1920 × 1080", each side truncated to a whole number.
 QString imageSizeText(const QSizeF& size);
-// The recognised text of an image clip, trimmed; none when blank or for
-// any other kind.
-std::optional<QString> recognizedText(const ClipboardItem& item);
 
 // Cream under a clip from a notes application, else white / charcoal.
 Color bodyBackground(const ClipboardItem& item);

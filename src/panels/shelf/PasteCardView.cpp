@@ -108,7 +108,7 @@ public:
                 auto* picture = new ClipImage(card->m_manager, item, ContentMode::fill, this);
                 picture->setGeometry(rect());
                 picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-                if (const std::optional<QString> text = PasteCard::recognizedText(item)) {
+                if (const std::optional<QString> text = recognizedTextToCopy(item)) {
                     m_copyText = new ShelfPillButton(QStringLiteral("text.viewfinder"), QStringLiteral("Copy Text"), this);
                     m_copyText->setColors(Color::white(), Color::dsAccent().opacity(0.9));
                     m_copyText->setFont(systemFont(10, QFont::Bold));
@@ -487,7 +487,7 @@ QMenu* PasteCardView::makeContextMenu()
         case Action::copyRecognizedText:
             menu->addAction(icon(entry.symbol), entry.title, this, [self, item] {
                 if (self)
-                    self->copyRecognizedText(*PasteCard::recognizedText(item));
+                    self->copyRecognizedText(*recognizedTextToCopy(item));
             });
             break;
         case Action::quickLook:
