@@ -1,16 +1,17 @@
 #include "content/LinkMetadataFetcher.h"
 
+#include "support/Images.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 
 #include <memory>
-#include <QImage>
 
 using namespace pindra;
+using pindra::test::png;
 
 namespace {
 
@@ -49,17 +50,6 @@ public:
     QHash<QString, LinkResponse> responses;
     QList<LinkRequest> requests;
 };
-
-QByteArray png(int width, int height = 20)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 std::optional<LinkMetadata> fetchNow(LinkTransport& transport, const QString& text)
 {
@@ -182,7 +172,7 @@ TEST(LinkMetadataFetcherTest, firstTitleStaysAndTheSecondAgentFindsTheImage)
         {
             agents.append(header(request, "User-Agent"));
             if (request.url.path() == u"/wide.png") {
-                completion(LinkResponse{true, 200, {}, png(400)});
+                completion(LinkResponse{true, 200, {}, png(400, 20)});
                 return;
             }
             const bool bot = header(request, "User-Agent") == "Twitterbot/1.0";
@@ -196,7 +186,7 @@ TEST(LinkMetadataFetcherTest, firstTitleStaysAndTheSecondAgentFindsTheImage)
     const auto metadata = fetchNow(transport, QStringLiteral("https://example.com/"));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("Browser title"));
-    EXPECT_EQ(metadata->imageData, png(400));
+    EXPECT_EQ(metadata->imageData, png(400, 20));
     EXPECT_EQ(transport.agents.size(), 4); // page, page, image, favicon
 }
 
@@ -210,17 +200,17 @@ TEST(LinkMetadataFetcherTest, imageLimitsAndNextCandidates)
 <link rel="apple-touch-icon" href="/broken.png">
 <link rel="icon" href="/tiny.png">
 </head>)");
-    transport.image(QStringLiteral("https://example.com/narrow.png"), png(150));
-    QByteArray huge = png(300);
+    transport.image(QStringLiteral("https://example.com/narrow.png"), png(150, 20));
+    QByteArray huge = png(300, 20);
     huge.append(QByteArray(5'242'881 - huge.size(), '\0'));
     transport.image(QStringLiteral("https://example.com/huge.png"), huge);
-    transport.image(QStringLiteral("https://example.com/wide.png"), png(200));
+    transport.image(QStringLiteral("https://example.com/wide.png"), png(200, 20));
     transport.image(QStringLiteral("https://example.com/broken.png"), "not an image");
     transport.image(QStringLiteral("https://example.com/tiny.png"), png(16, 16));
 
     const auto metadata = fetchNow(transport, QStringLiteral("https://example.com/"));
     ASSERT_TRUE(metadata);
-    EXPECT_EQ(metadata->imageData, png(200));
+    EXPECT_EQ(metadata->imageData, png(200, 20));
     EXPECT_EQ(metadata->iconData, png(16, 16));
     EXPECT_FALSE(metadata->title);
     // An image with a preview found: no second agent and no favicon.

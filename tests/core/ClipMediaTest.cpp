@@ -1,40 +1,14 @@
 #include "support/HistoryFixture.h"
-
-#include <QBuffer>
+#include "support/Images.h"
 
 using namespace pindra;
 using namespace pindra::test;
-
-namespace {
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-QImage picture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    return image;
-}
-
-} // namespace
 
 class ClipMediaTest : public HistoryFixture {
 protected:
     std::unique_ptr<ClipboardManager> manager = makeManager();
 
-    ClipboardItem imageClip()
-    {
-        ClipboardItem item = clip("Image Content", 1);
-        item.type = ClipboardType::image;
-        return item;
-    }
+    ClipboardItem imageClip() { return storedImage("Image Content", 1); }
     QString mediaName(const ClipboardItem& item) { return "Media/" + *item.imageFileName(); }
 };
 

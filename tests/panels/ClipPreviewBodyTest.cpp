@@ -3,11 +3,11 @@
 #include "content/views/SyntaxHighlighter.h"
 #include "core/PrivacySettings.h"
 #include "support/HistoryFixture.h"
+#include "support/Images.h"
 #include "ui/ClipImage.h"
 #include "ui/Gallery.h"
 #include "ui/SensitiveMask.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,17 +17,6 @@ namespace {
 
 using namespace pindra::test;
 using Kind = PreviewBodyChoice::Kind;
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class ClipPreviewBodyTest : public HistoryFixture {
 protected:
@@ -42,10 +31,7 @@ protected:
     }
     ClipboardItem imageClip(bool withFile)
     {
-        ClipboardItem item = typed(ClipboardType::image, QStringLiteral("Image Content"));
-        if (withFile)
-            writeFile("Media/" + *item.imageFileName(), png(400, 200));
-        return item;
+        return storedImage(QStringLiteral("Image Content"), 1, withFile ? png(400, 200) : QByteArray());
     }
 };
 

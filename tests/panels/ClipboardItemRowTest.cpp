@@ -1,10 +1,10 @@
 #include "panels/popover/ClipboardItemRow.h"
 
 #include "PopoverFixture.h"
+#include "support/Images.h"
 #include "ui/DSPanel.h"
 #include "ui/SensitiveMask.h"
 
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QTest>
 
@@ -12,17 +12,6 @@ namespace pindra {
 namespace {
 
 using namespace pindra::test;
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class ClipboardItemRowTest : public PopoverFixture {
 protected:
@@ -40,10 +29,8 @@ protected:
     }
     ClipboardItem imageClip(bool withFile, const std::optional<QString>& text = std::nullopt)
     {
-        ClipboardItem item = typed(ClipboardType::image, "Image");
+        ClipboardItem item = storedImage("Image", 1000, withFile ? png(200, 100) : QByteArray());
         item.extractedText = text;
-        if (withFile)
-            writeFile("Media/" + *item.imageFileName(), png(200, 100));
         return item;
     }
     // The accessories after the spacer, in order.

@@ -141,6 +141,15 @@ public:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // An image clip; given `bytes`, its picture is in the store.
+    ClipboardItem storedImage(const QString& content, double time, const QByteArray& bytes = {})
+    {
+        ClipboardItem item = clip(content, time);
+        item.type = ClipboardType::image;
+        if (!bytes.isEmpty())
+            writeFile("Media/" + *item.imageFileName(), bytes);
+        return item;
+    }
     void writeSealed(const QString& name, const QByteArray& json) { writeFile(name, *secureStore.encrypt(json)); }
 
     QByteArray readFile(const QString& name) const

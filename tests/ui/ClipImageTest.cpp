@@ -2,25 +2,14 @@
 
 #include "SharedAppearanceGuard.h"
 #include "support/HistoryFixture.h"
+#include "support/Images.h"
 
-#include <QBuffer>
 #include <QTest>
 
 namespace pindra {
 namespace {
 
 using namespace pindra::test;
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A 1 x 1 GIF of two frames (white, then black), looping.
 QByteArray twoFrameGIF()
@@ -43,14 +32,7 @@ class ClipImageTest : public HistoryFixture {
 protected:
     std::unique_ptr<ClipboardManager> manager = makeManager();
 
-    ClipboardItem imageClip(const QByteArray& bytes)
-    {
-        ClipboardItem item = clip("Image", 1);
-        item.type = ClipboardType::image;
-        if (!bytes.isEmpty())
-            writeFile("Media/" + *item.imageFileName(), bytes);
-        return item;
-    }
+    ClipboardItem imageClip(const QByteArray& bytes) { return storedImage("Image", 1, bytes); }
 };
 
 TEST(ContentRectTest, FitStaysInsideFillCovers)

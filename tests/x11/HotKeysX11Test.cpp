@@ -6,8 +6,6 @@
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/linux/X11HotKeys.h"
 
-#include "x11/PrivateDisplay.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "x11/PrivateDesktop.h"
 
 namespace pindra {
 namespace {
@@ -45,21 +45,7 @@ protected:
             XCloseDisplay(m_x);
     }
 
-    // Presses and releases the key with the modifiers held, as a user would.
-    void type(const QList<KeySym>& modifiers, KeySym key)
-    {
-        QList<KeyCode> held;
-        for (const KeySym modifier : modifiers) {
-            held << XKeysymToKeycode(m_x, modifier);
-            XTestFakeKeyEvent(m_x, held.last(), True, CurrentTime);
-        }
-        const KeyCode code = XKeysymToKeycode(m_x, key);
-        XTestFakeKeyEvent(m_x, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_x, code, False, CurrentTime);
-        for (auto it = held.crbegin(); it != held.crend(); ++it)
-            XTestFakeKeyEvent(m_x, *it, False, CurrentTime);
-        XSync(m_x, False);
-    }
+    void type(const QList<KeySym>& modifiers, KeySym key) { test::pressKeys(m_x, modifiers, key); }
 
     bool waitForPosts(qsizetype count)
     {
@@ -151,21 +137,10 @@ TEST_F(HotKeysX11Test, KeyNamesComeFromTheLayout)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    pindra::test::PrivateXServer server;
-    if (!server.start(200)) {
-        fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
+    pindra::test::PrivateDesktop desktop;
+    if (!desktop.start(200, pindra::test::PrivateDesktop::WindowManager::none))
         return 1;
-    }
-    pindra::displayName = server.name();
-    // Xvfb resets when its last client leaves, and refuses connections while
-    // it does: one connection stays open for the whole run.
-    Display* keepAlive = XOpenDisplay(pindra::displayName.constData());
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    if (keepAlive)
-        XCloseDisplay(keepAlive);
-    return result;
+    pindra::displayName = desktop.name();
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
 }

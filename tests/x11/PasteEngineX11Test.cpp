@@ -4,33 +4,23 @@
 #include "paste/ClipCopier.h"
 #include "paste/PasteEngine.h"
 
-#include "core/ClipboardManager.h"
-#include "core/SecureStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/QtScheduler.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryPreferences.h"
-#include "platform/fake/ManualExecutor.h"
-#include "platform/linux/QtPasteboard.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyInjector.h"
 
-#include "x11/PrivateDisplay.h"
+#include "x11/RealClipboardFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <memory>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "x11/PrivateDesktop.h"
 
 namespace pindra {
 namespace {
@@ -38,72 +28,12 @@ namespace {
 constexpr int waitMs = 10000;
 QByteArray displayName;
 
-// Runs the event loop until `done` holds or the time is up.
-template <typename Condition>
-bool waitFor(Condition done, int ms = waitMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
-}
+using test::waitFor;
 
-bool isListed(Display* x, unsigned long window)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* value = nullptr;
-    bool listed = false;
-    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 1024, False,
-                           XA_WINDOW, &type, &format, &count, &remaining, &value) == Success
-        && value && format == 32) {
-        const auto* windows = reinterpret_cast<const unsigned long*>(value);
-        listed = std::find(windows, windows + count, window) != windows + count;
-    }
-    if (value)
-        XFree(value);
-    return listed;
-}
+using PasteEngineX11Test = test::RealClipboardFixture;
 
-// A window mapped while openbox is still starting may be missed, so probe
-// windows are mapped until one is taken.
-bool waitForWindowManager()
+TEST_F(PasteEngineX11Test, StackArrivesInTheTargetWindow)
 {
-    Display* x = XOpenDisplay(displayName.constData());
-    if (!x)
-        return false;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    bool taken = false;
-    while (!taken && elapsed.elapsed() < waitMs) {
-        const unsigned long probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(x, probe);
-        XSync(x, False);
-        taken = waitFor([&] { return isListed(x, probe); }, 500);
-        XDestroyWindow(x, probe);
-        XSync(x, False);
-        if (taken)
-            (void)waitFor([&] { return !isListed(x, probe); });
-    }
-    XCloseDisplay(x);
-    return taken;
-}
-
-TEST(PasteEngineX11Test, StackArrivesInTheTargetWindow)
-{
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    FakeSecretStore secrets;
-    SecureStore secureStore(secrets);
-    InMemoryPreferences preferences;
-    QtScheduler scheduler;
-    ManualExecutor storage;
-    NotificationCenter notifications;
-    QtPasteboard pasteboard;
-    ClipboardManager history(ClipboardManager::Dependencies{preferences, secureStore, SystemClock::instance(), scheduler,
-                                                            storage, notifications, data.path(), {}, &pasteboard});
     ClipCopier copier({history, pasteboard, preferences, secureStore, nullptr});
     XTestKeyInjector keys(displayName);
     ASSERT_TRUE(keys.isAvailable());
@@ -158,26 +88,15 @@ TEST(PasteEngineX11Test, StackArrivesInTheTargetWindow)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    pindra::test::PrivateXServer server;
-    if (!server.start(200)) {
-        fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
+    pindra::test::PrivateDesktop desktop;
+    if (!desktop.start(200))
         return 1;
-    }
-    pindra::displayName = server.name();
-    pid_t windowManager = pindra::test::spawnDetachedChild("openbox", {"--sm-disable"}, server.name());
-    qputenv("DISPLAY", server.name());
+    pindra::displayName = desktop.name();
+    qputenv("DISPLAY", desktop.name());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("WAYLAND_DISPLAY");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        if (!pindra::waitForWindowManager()) {
-            fprintf(stderr, "openbox did not start\n");
-            result = 1;
-        } else {
-            result = RUN_ALL_TESTS();
-        }
-    }
-    pindra::test::endChild(windowManager);
-    return result;
+    QApplication app(argc, argv);
+    if (!desktop.waitForWindowManager())
+        return 1;
+    return RUN_ALL_TESTS();
 }

@@ -2,26 +2,21 @@
 // Xvfb with openbox, a tray owned by the test, the panel hot keys pressed
 // with XTest, and a SIGTERM at the end that must leave the history written.
 
-#include "x11/PrivateDisplay.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <functional>
+#include "x11/PrivateDesktop.h"
 
 namespace pindra {
 namespace {
@@ -31,17 +26,7 @@ QString pindraExecutable;
 // The tray item docks once the application has one.
 constexpr bool kExpectsTrayItem = true;
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > milliseconds)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
+using test::waitFor;
 
 // A viewable window named `name` anywhere under the root (openbox reparents
 // client windows into frames).
@@ -68,42 +53,6 @@ bool hasViewableWindow(Display* x, Window parent, const QByteArray& name)
     if (children)
         XFree(children);
     return found;
-}
-
-bool isListed(Display* x, Window window)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* value = nullptr;
-    bool listed = false;
-    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 1024, False,
-                           XA_WINDOW, &type, &format, &count, &remaining, &value) == Success
-        && value && format == 32) {
-        const auto* windows = reinterpret_cast<const unsigned long*>(value);
-        listed = std::find(windows, windows + count, window) != windows + count;
-    }
-    if (value)
-        XFree(value);
-    return listed;
-}
-
-// A window mapped while openbox is still starting may be missed.
-bool waitForWindowManager(Display* x)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < 15000) {
-        const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(x, probe);
-        XSync(x, False);
-        const bool taken = waitFor([&] { return isListed(x, probe); }, 500);
-        XDestroyWindow(x, probe);
-        XSync(x, False);
-        if (taken)
-            return true;
-    }
-    return false;
 }
 
 // The system tray as the test sees it: owns the tray selection and records
@@ -146,21 +95,6 @@ private:
     Window m_window = 0;
     bool m_docked = false;
 };
-
-void type(Display* x, const QList<KeySym>& modifiers, KeySym key)
-{
-    QList<KeyCode> held;
-    for (const KeySym modifier : modifiers) {
-        held << XKeysymToKeycode(x, modifier);
-        XTestFakeKeyEvent(x, held.last(), True, CurrentTime);
-    }
-    const KeyCode code = XKeysymToKeycode(x, key);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-    for (auto it = held.crbegin(); it != held.crend(); ++it)
-        XTestFakeKeyEvent(x, *it, False, CurrentTime);
-    XSync(x, False);
-}
 
 TEST(ShellX11Test, StartsShowsThePanelsOnTheirKeysAndWritesTheHistoryOnSigterm)
 {
@@ -207,9 +141,9 @@ TEST(ShellX11Test, StartsShowsThePanelsOnTheirKeysAndWritesTheHistoryOnSigterm)
     }
 
     EXPECT_FALSE(hasViewableWindow(x, DefaultRootWindow(x), "PindraCursorWindow"));
-    type(x, {XK_Super_L, XK_Shift_L}, XK_v);
+    test::pressKeys(x, {XK_Super_L, XK_Shift_L}, XK_v);
     EXPECT_TRUE(shows("PindraCursorWindow")) << "no cursor popup";
-    type(x, {XK_Super_L, XK_Alt_L}, XK_v);
+    test::pressKeys(x, {XK_Super_L, XK_Alt_L}, XK_v);
     EXPECT_TRUE(shows("PindraFullScreenPopoverWindow") || shows("PindraPopoverWindow")) << "no popover";
 
     ::kill(pindra.processId(), SIGTERM);
@@ -234,24 +168,12 @@ int main(int argc, char** argv)
         return 1;
     }
     pindra::pindraExecutable = QString::fromLocal8Bit(argv[1]);
-    pindra::test::PrivateXServer server;
-    if (!server.start(260)) {
-        fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
+    pindra::test::PrivateDesktop desktop;
+    if (!desktop.start(260))
         return 1;
-    }
-    pindra::displayName = server.name();
-    Display* keepAlive = XOpenDisplay(pindra::displayName.constData());
-    pid_t windowManager = pindra::test::spawnDetachedChild("openbox", {"--sm-disable"}, server.name());
-    int result = 1;
-    {
-        QCoreApplication app(argc, argv);
-        if (!keepAlive || !pindra::waitForWindowManager(keepAlive))
-            fprintf(stderr, "openbox did not start\n");
-        else
-            result = RUN_ALL_TESTS();
-    }
-    pindra::test::endChild(windowManager);
-    if (keepAlive)
-        XCloseDisplay(keepAlive);
-    return result;
+    pindra::displayName = desktop.name();
+    QCoreApplication app(argc, argv);
+    if (!desktop.waitForWindowManager(15000))
+        return 1;
+    return RUN_ALL_TESTS();
 }

@@ -5,35 +5,24 @@
 #include "snippets/SnippetExpander.h"
 #include "snippets/SnippetStore.h"
 
-#include "core/ClipboardManager.h"
-#include "core/SecureStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/QtScheduler.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryPreferences.h"
-#include "platform/fake/ManualExecutor.h"
-#include "platform/linux/QtPasteboard.h"
 #include "platform/linux/X11KeyMonitor.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyInjector.h"
 
-#include "x11/PrivateDisplay.h"
+#include "x11/RealClipboardFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "x11/PrivateDesktop.h"
 
 namespace pindra {
 namespace {
@@ -41,57 +30,7 @@ namespace {
 constexpr int waitMs = 10000;
 QByteArray displayName;
 
-template <typename Condition>
-bool waitFor(Condition done, int ms = waitMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
-}
-
-bool isListed(Display* x, unsigned long window)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* value = nullptr;
-    bool listed = false;
-    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 1024, False,
-                           XA_WINDOW, &type, &format, &count, &remaining, &value) == Success
-        && value && format == 32) {
-        const auto* windows = reinterpret_cast<const unsigned long*>(value);
-        listed = std::find(windows, windows + count, window) != windows + count;
-    }
-    if (value)
-        XFree(value);
-    return listed;
-}
-
-// A window mapped while openbox is still starting may be missed, so probe
-// windows are mapped until one is taken.
-bool waitForWindowManager()
-{
-    Display* x = XOpenDisplay(displayName.constData());
-    if (!x)
-        return false;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    bool taken = false;
-    while (!taken && elapsed.elapsed() < waitMs) {
-        const unsigned long probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(x, probe);
-        XSync(x, False);
-        taken = waitFor([&] { return isListed(x, probe); }, 500);
-        XDestroyWindow(x, probe);
-        XSync(x, False);
-        if (taken)
-            (void)waitFor([&] { return !isListed(x, probe); });
-    }
-    XCloseDisplay(x);
-    return taken;
-}
+using test::waitFor;
 
 // Types printable ASCII the way a user would, key by key, with Shift where
 // the character sits on the shifted level.
@@ -139,21 +78,12 @@ private:
     Display* m_display;
 };
 
-TEST(SnippetExpanderX11Test, AbbreviationTypedInAWindowBecomesTheSnippet)
+using SnippetExpanderX11Test = test::RealClipboardFixture;
+
+TEST_F(SnippetExpanderX11Test, AbbreviationTypedInAWindowBecomesTheSnippet)
 {
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
     const QString storeFolder = QDir(data.path()).filePath(QStringLiteral("Pindra"));
     ASSERT_TRUE(QDir().mkpath(storeFolder));
-    FakeSecretStore secrets;
-    SecureStore secureStore(secrets);
-    InMemoryPreferences preferences;
-    QtScheduler scheduler;
-    ManualExecutor storage;
-    NotificationCenter notifications;
-    QtPasteboard pasteboard;
-    ClipboardManager history(ClipboardManager::Dependencies{preferences, secureStore, SystemClock::instance(), scheduler,
-                                                            storage, notifications, data.path(), {}, &pasteboard});
     SnippetStore store({preferences, secureStore, scheduler, storage, SystemClock::instance(), storeFolder});
     Snippet signature;
     signature.abbreviation = QStringLiteral(";sig");
@@ -215,7 +145,7 @@ TEST(SnippetExpanderX11Test, AbbreviationTypedInAWindowBecomesTheSnippet)
     EXPECT_EQ(editor.toPlainText(), QStringLiteral(";sig"));
 }
 
-TEST(SnippetExpanderX11Test, MonitorWithoutADisplayIsUnavailable)
+TEST_F(SnippetExpanderX11Test, MonitorWithoutADisplayIsUnavailable)
 {
     X11KeyMonitor monitor(":59999");
     EXPECT_FALSE(monitor.isAvailable());
@@ -229,26 +159,15 @@ TEST(SnippetExpanderX11Test, MonitorWithoutADisplayIsUnavailable)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    pindra::test::PrivateXServer server;
-    if (!server.start(260)) {
-        fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
+    pindra::test::PrivateDesktop desktop;
+    if (!desktop.start(260))
         return 1;
-    }
-    pindra::displayName = server.name();
-    pid_t windowManager = pindra::test::spawnDetachedChild("openbox", {"--sm-disable"}, server.name());
-    qputenv("DISPLAY", server.name());
+    pindra::displayName = desktop.name();
+    qputenv("DISPLAY", desktop.name());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("WAYLAND_DISPLAY");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        if (!pindra::waitForWindowManager()) {
-            fprintf(stderr, "openbox did not start\n");
-            result = 1;
-        } else {
-            result = RUN_ALL_TESTS();
-        }
-    }
-    pindra::test::endChild(windowManager);
-    return result;
+    QApplication app(argc, argv);
+    if (!desktop.waitForWindowManager())
+        return 1;
+    return RUN_ALL_TESTS();
 }
