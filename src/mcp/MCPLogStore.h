@@ -2,6 +2,7 @@
 
 #include "mcp/MCPLogEntry.h"
 
+#include "core/SealedJsonFile.h"
 #include "core/SecureStore.h"
 #include "platform/Clock.h"
 #include "platform/Executor.h"
@@ -9,8 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 namespace pindra {
 
@@ -44,10 +43,10 @@ public:
     static void setShared(MCPLogStore* store);
 
     const QList<MCPLogEntry>& entries() const { return m_entries; }
-    const QString& fileURL() const { return m_fileURL; }
+    const QString& fileURL() const { return m_file.path(); }
     qsizetype limit() const { return kLimit; }
     // The file could not be opened for want of the key; nothing is written.
-    bool isBlocked() const { return m_blocked; }
+    bool isBlocked() const { return m_file.isBlocked(); }
 
     // Puts the entry first, drops the oldest beyond the limit, and saves.
     void append(const MCPLogEntry& entry);
@@ -62,18 +61,10 @@ Q_SIGNALS:
     void entriesChanged();
 
 private:
-    struct FileState;
-
     void load();
 
-    SecureStore& m_secureStore;
-    Executor& m_storageExecutor;
-    const Clock& m_clock;
-    QString m_fileURL;
+    SealedJsonFile m_file;
     QList<MCPLogEntry> m_entries;
-    bool m_blocked = false;
-    // Shared with the tasks on the storage executor.
-    std::shared_ptr<FileState> m_fileState;
 };
 
 } // namespace pindra

@@ -1,15 +1,9 @@
 #include "snippets/SnippetStore.h"
 
 #include "content/Graphemes.h"
-#include "platform/AtomicFile.h"
-#include "platform/Log.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
-
-#include <cerrno>
 
 namespace pindra {
 
@@ -34,21 +28,14 @@ QString quoted(const QString& text)
 
 } // namespace
 
-struct SnippetStore::FileState {
-    // The file at load could not be read or decoded: it goes aside before
-    // anything is written in its place.
-    bool setAsideBeforeWrite = false;
-};
-
 SnippetStore::SnippetStore(Dependencies deps, QObject* parent)
     : QObject(parent),
       m_preferences(deps.preferences),
-      m_secureStore(deps.secureStore),
       m_scheduler(deps.scheduler),
-      m_storageExecutor(deps.storageExecutor),
       m_clock(deps.clock),
-      m_fileURL(QDir(deps.storeFolder).filePath(QLatin1String(kFileName))),
-      m_fileState(std::make_shared<FileState>())
+      m_file({deps.secureStore, deps.storageExecutor, deps.clock,
+              QDir(deps.storeFolder).filePath(QLatin1String(kFileName)), QStringLiteral("Snippets"),
+              QStringLiteral("snippets file")})
 {
     const QVariant stored = m_preferences.value(QLatin1String(kExpansionEnabledKey));
     m_expansionEnabled = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
@@ -74,34 +61,13 @@ void SnippetStore::setShared(SnippetStore* store)
 
 void SnippetStore::load()
 {
-    auto bytes = readFileContents(m_fileURL);
-    if (!bytes) {
-        if (bytes.error().domain == QLatin1String(kFileErrorDomain) && bytes.error().code == ENOENT)
-            return;
-        logError(QStringLiteral("Snippets load failed"), bytes.error());
-        m_fileState->setAsideBeforeWrite = true;
-        return;
-    }
-    QByteArray plain = std::move(*bytes);
-    if (SecureStore::isEncrypted(plain)) {
-        auto opened = m_secureStore.decrypt(plain);
-        if (!opened) {
-            logError(QStringLiteral("Snippets load failed"), opened.error());
-            if (opened.error() == SecureStore::error(SecureStore::StoreError::keyUnavailable))
-                m_blocked = true;
-            else
-                m_fileState->setAsideBeforeWrite = true;
-            return;
-        }
-        plain = std::move(*opened);
-    }
-    auto decoded = decodeSnippets(plain);
-    if (!decoded) {
-        logError(QStringLiteral("Snippets load failed"), decoded.error());
-        m_fileState->setAsideBeforeWrite = true;
-        return;
-    }
-    m_snippets = std::move(*decoded);
+    m_file.load([this](const QByteArray& json) -> Status {
+        auto decoded = decodeSnippets(json);
+        if (!decoded)
+            return decoded.error();
+        m_snippets = std::move(*decoded);
+        return {};
+    });
 }
 
 void SnippetStore::changeSnippets(QList<Snippet> snippets)
@@ -140,42 +106,13 @@ void SnippetStore::scheduleSave()
 
 void SnippetStore::save()
 {
-    if (m_blocked) {
-        logError(QStringLiteral("Snippets save failed"), SecureStore::error(SecureStore::StoreError::keyUnavailable));
-        return;
-    }
-    QByteArray json = encodeSnippets(m_snippets);
-    m_storageExecutor.post([json = std::move(json), path = m_fileURL, state = m_fileState,
-                            secureStore = &m_secureStore, now = m_clock.now()] {
-        if (state->setAsideBeforeWrite) {
-            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-                auto aside = setFileAside(path, now);
-                if (!aside) {
-                    logError(QStringLiteral("Snippets save failed"), aside.error());
-                    return;
-                }
-                logInfo(QStringLiteral("Kept the unreadable snippets file as \"%1\"").arg(*aside));
-            }
-            state->setAsideBeforeWrite = false;
-        }
-        auto sealed = secureStore->encrypt(json);
-        if (!sealed) {
-            logError(QStringLiteral("Snippets save failed"), sealed.error());
-            return;
-        }
-        if (Status written = writeFileAtomically(path, *sealed, 0600); !written) {
-            logError(QStringLiteral("Snippets save failed"), written.error());
-            return;
-        }
-        // The temporary file is made with 0600; an existing file kept by a
-        // link is tightened here, failures ignored.
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    });
+    // Encoded now, so the write holds the list as it is at this call.
+    m_file.write([json = encodeSnippets(m_snippets)] { return json; });
 }
 
 void SnippetStore::waitForWrites()
 {
-    m_storageExecutor.drain();
+    m_file.waitForWrites();
 }
 
 void SnippetStore::update(const Snippet& snippet)
@@ -236,10 +173,7 @@ void SnippetStore::eraseAll()
     m_pendingSave = Scheduler::kNoTimer;
     changeSnippets({});
     // After any write already queued, so nothing lands after the delete.
-    m_storageExecutor.post([path = m_fileURL, state = m_fileState] {
-        QFile::remove(path);
-        state->setAsideBeforeWrite = false;
-    });
+    m_file.remove(SealedJsonFile::Removal::afterQueuedWrites);
 }
 
 QString SnippetStore::trimmedAbbreviation(const QString& abbreviation)

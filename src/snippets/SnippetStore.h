@@ -2,6 +2,7 @@
 
 #include "snippets/Snippet.h"
 
+#include "core/SealedJsonFile.h"
 #include "core/SecureStore.h"
 #include "platform/Clock.h"
 #include "platform/Executor.h"
@@ -13,7 +14,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <memory>
 #include <optional>
 
 namespace pindra {
@@ -60,10 +60,10 @@ public:
     const std::optional<QUuid>& focusRequest() const { return m_focusRequest; }
     void setFocusRequest(std::optional<QUuid> id);
 
-    const QString& fileURL() const { return m_fileURL; }
+    const QString& fileURL() const { return m_file.path(); }
     bool isSavePending() const { return m_pendingSave != Scheduler::kNoTimer; }
     // The file could not be opened for want of the key; nothing is written.
-    bool isBlocked() const { return m_blocked; }
+    bool isBlocked() const { return m_file.isBlocked(); }
 
     // One save 0.5 s after the last call.
     void scheduleSave();
@@ -97,24 +97,17 @@ Q_SIGNALS:
     void focusRequestChanged();
 
 private:
-    struct FileState;
-
     void load();
     void changeSnippets(QList<Snippet> snippets);
 
     Preferences& m_preferences;
-    SecureStore& m_secureStore;
     Scheduler& m_scheduler;
-    Executor& m_storageExecutor;
     const Clock& m_clock;
-    QString m_fileURL;
+    SealedJsonFile m_file;
     QList<Snippet> m_snippets;
     std::optional<QUuid> m_focusRequest;
     bool m_expansionEnabled = true;
-    bool m_blocked = false;
     Scheduler::TimerId m_pendingSave = Scheduler::kNoTimer;
-    // Touched only by tasks of the storage executor after load.
-    std::shared_ptr<FileState> m_fileState;
 };
 
 } // namespace pindra
