@@ -15,6 +15,7 @@
 #include "platform/fake/ManualExecutor.h"
 #include "platform/fake/ManualScheduler.h"
 
+#include "GeneratedClips.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -27,75 +28,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 
 using namespace pindra;
 
 namespace {
-
-// Clips of mixed kinds and sizes, the same for every run.
-QList<ClipboardItem> generateClips(int count)
-{
-    std::mt19937 random(20261214);
-    const QString words[] = {"alpha", "deploy", "invoice", "meeting", "résumé", "naïve", "function", "return",
-                             "SELECT", "päckchen", "grün", "Zürich", "token", "cluster", "日本語", "emoji 🎉"};
-    auto text = [&](int minWords, int maxWords) {
-        const int n = std::uniform_int_distribution<int>(minWords, maxWords)(random);
-        QString s;
-        for (int i = 0; i < n; ++i) {
-            if (i)
-                s += (i % 12 == 0) ? QLatin1Char('\n') : QLatin1Char(' ');
-            s += words[random() % std::size(words)];
-        }
-        return s;
-    };
-    QList<ClipboardItem> clips;
-    clips.reserve(count);
-    double time = 780000000.0;
-    for (int i = 0; i < count; ++i) {
-        ClipboardItem item;
-        item.timestamp = Date::fromReferenceSeconds(time -= 37.25);
-        item.sourceAppBundleID = QStringLiteral("org.gnome.TextEditor");
-        item.sourceAppName = QStringLiteral("Text Editor");
-        const int kind = int(random() % 100);
-        if (kind < 55) {
-            item.content = text(2, 30);
-        } else if (kind < 70) {
-            item.content = text(150, 700); // 1-5 KB
-        } else if (kind < 82) {
-            item.type = ClipboardType::link;
-            item.content = QStringLiteral("https://example.com/docs/%1?page=%2").arg(i).arg(random() % 50);
-            item.linkTitle = text(3, 8);
-            item.linkDescription = text(10, 30);
-            item.linkSiteName = QStringLiteral("Example");
-            item.linkPreviewRevision = 2;
-            item.sourceURL = QStringLiteral("https://example.com/");
-            item.sourceTitle = text(2, 6);
-        } else if (kind < 94) {
-            item.type = ClipboardType::code;
-            item.language = QStringLiteral("python");
-            item.content = QStringLiteral("def f_%1(x):\n    return x * %2\n").arg(i).arg(random() % 100) + text(5, 40);
-        } else if (kind < 97) {
-            item.type = ClipboardType::image;
-            item.content = QStringLiteral("Image Content");
-            item.extractedText = text(0, 20);
-        } else {
-            item.type = ClipboardType::file;
-            item.content = QStringLiteral("/home/user/Documents/report-%1.pdf\n/home/user/Pictures/p%1.png").arg(i);
-        }
-        if (random() % 10 == 0)
-            item.tags.append(ClipTag{QUuid::createUuid(), QStringLiteral("work"), QStringLiteral("6B7280")});
-        if (random() % 20 == 0)
-            item.isPinned = true;
-        if (random() % 7 == 0) {
-            item.useCount = random() % 40;
-            item.lastUsedAt = item.timestamp.addingSeconds(600);
-        }
-        clips.append(std::move(item));
-    }
-    ClipboardManager::sortIntoHistoryOrder(clips);
-    return clips;
-}
 
 // One history store over a temporary folder that holds `count` clips.
 struct Store {
@@ -106,7 +42,8 @@ struct Store {
             executor = std::make_unique<SerialExecutor>(QStringLiteral("com.pindra.storage"));
         else
             executor = std::make_unique<ManualExecutor>();
-        clips = generateClips(count);
+        clips = bench::mixedClips(count);
+        ClipboardManager::sortIntoHistoryOrder(clips);
         manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
             preferences, secureStore, clock, scheduler, *executor, notifications, dir.path(), {}});
         manager->setItems(clips);

@@ -15,6 +15,7 @@
 #include "search/ClipMatching.h"
 #include "search/SearchQuery.h"
 
+#include "GeneratedClips.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -25,79 +26,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <random>
 
 using namespace pindra;
 
 namespace {
 
 const QTimeZone kZone("Europe/Berlin");
-constexpr double kNewest = 780000000.0;
-
-// Clips of mixed kinds and sizes, newest first, the same for every run.
-QList<ClipboardItem> generateClips(int count)
-{
-    std::mt19937 random(20261214);
-    const QString words[] = {"alpha", "deploy", "invoice", "meeting", "résumé", "naïve", "function", "return",
-                             "SELECT", "päckchen", "grün", "Zürich", "token", "cluster", "日本語", "emoji 🎉",
-                             "kubernetes", "release", "staging", "database", "migration", "customer", "payment"};
-    auto text = [&](int minWords, int maxWords) {
-        const int n = std::uniform_int_distribution<int>(minWords, maxWords)(random);
-        QString s;
-        for (int i = 0; i < n; ++i) {
-            if (i)
-                s += (i % 12 == 0) ? QLatin1Char('\n') : QLatin1Char(' ');
-            s += words[random() % std::size(words)];
-        }
-        return s;
-    };
-    QList<ClipboardItem> clips;
-    clips.reserve(count);
-    double time = kNewest;
-    for (int i = 0; i < count; ++i) {
-        ClipboardItem item;
-        item.timestamp = Date::fromReferenceSeconds(time -= 37.25);
-        item.sourceAppBundleID = QStringLiteral("org.gnome.TextEditor");
-        item.sourceAppName = QStringLiteral("Text Editor");
-        const int kind = int(random() % 100);
-        if (kind < 55) {
-            item.content = text(2, 30);
-        } else if (kind < 70) {
-            item.content = text(150, 700); // 1-5 KB
-        } else if (kind < 82) {
-            item.type = ClipboardType::link;
-            item.content = QStringLiteral("https://example.com/docs/%1?page=%2").arg(i).arg(random() % 50);
-            item.linkTitle = text(3, 8);
-            item.linkDescription = text(10, 30);
-            item.sourceURL = QStringLiteral("https://example.com/");
-            item.sourceTitle = text(2, 6);
-        } else if (kind < 94) {
-            item.type = ClipboardType::code;
-            item.language = QStringLiteral("python");
-            item.content = QStringLiteral("def f_%1(x):\n    return x * %2\n").arg(i).arg(random() % 100) + text(5, 40);
-        } else if (kind < 97) {
-            item.type = ClipboardType::image;
-            item.content = QStringLiteral("Image Content");
-            item.extractedText = text(0, 20);
-        } else {
-            item.type = ClipboardType::file;
-            item.content = QStringLiteral("/home/user/Documents/report-%1.pdf\n/home/user/Pictures/p%1.png").arg(i);
-        }
-        if (random() % 10 == 0)
-            item.tags.append(ClipTag{QUuid::createUuid(), QStringLiteral("work"), QStringLiteral("6B7280")});
-        if (random() % 20 == 0)
-            item.isPinned = true;
-        clips.append(std::move(item));
-    }
-    return clips;
-}
+constexpr double kNewest = bench::kNewestClipTime;
 
 const QList<ClipboardItem>& clips(int count)
 {
     static std::map<int, QList<ClipboardItem>> made;
     auto& slot = made[count];
     if (slot.isEmpty())
-        slot = generateClips(count);
+        slot = bench::mixedClips(count);
     return slot;
 }
 
