@@ -508,11 +508,11 @@ QWidget* CursorPasteView::buildHeader()
         labelRow->setContentsMargins(0, 0, 0, 0);
         labelRow->setSpacing(5);
         const QFont font = systemFont(11, QFont::Medium);
-        labelRow->addWidget(new HUDLine(QStringLiteral("Paste into"), font, Color::tertiaryLabelColor(), label));
+        labelRow->addWidget(new ElidedLine(QStringLiteral("Paste into"), font, Color::tertiaryLabelColor(), label));
         labelRow->addWidget(
             new HUDAppIcon(m_services.appIcons, target->bundleIdentifier, target->localizedName, 14, label), 0,
             Qt::AlignVCenter);
-        auto* name = new HUDLine(pasteTargetName(*target), font, Color::labelColor(), label);
+        auto* name = new ElidedLine(pasteTargetName(*target), font, Color::labelColor(), label);
         name->setObjectName(QStringLiteral("pasteTargetName"));
         labelRow->addWidget(name, 1);
         row->addWidget(label, 1);
@@ -521,7 +521,7 @@ QWidget* CursorPasteView::buildHeader()
         slotLayout->setContentsMargins(0, 0, 0, 0);
         row->addWidget(m_hintSlot, 0, Qt::AlignVCenter);
     } else {
-        auto* title = new HUDLine(QStringLiteral("Clipboard"), systemFont(13, QFont::DemiBold), Color::labelColor(),
+        auto* title = new ElidedLine(QStringLiteral("Clipboard"), systemFont(13, QFont::DemiBold), Color::labelColor(),
                                   m_header);
         title->setObjectName(QStringLiteral("headerTitle"));
         row->addWidget(title, 1);
@@ -555,9 +555,9 @@ void CursorPasteView::rebuildHeaderHint()
 
 QString CursorPasteView::headerTitle() const
 {
-    if (auto* title = m_header->findChild<HUDLine*>(QStringLiteral("headerTitle")))
+    if (auto* title = m_header->findChild<ElidedLine*>(QStringLiteral("headerTitle")))
         return title->text();
-    if (auto* name = m_header->findChild<HUDLine*>(QStringLiteral("pasteTargetName")))
+    if (auto* name = m_header->findChild<ElidedLine*>(QStringLiteral("pasteTargetName")))
         return QStringLiteral("Paste into ") + name->text();
     return {};
 }

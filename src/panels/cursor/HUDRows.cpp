@@ -56,37 +56,6 @@ private:
 
 } // namespace
 
-// ---- HUDLine -----------------------------------------------------------------
-
-HUDLine::HUDLine(const QString& text, const QFont& font, const Color& color, QWidget* parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_color(color)
-{
-    setFont(font);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text);
-}
-
-QSize HUDLine::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
-}
-
-QSize HUDLine::minimumSizeHint() const
-{
-    return {0, QFontMetrics(font()).height()};
-}
-
-void HUDLine::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setPen(m_color.resolved(this));
-    const QString shown = QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-}
-
 // ---- HUDAppIcon --------------------------------------------------------------
 
 HUDAppIcon::HUDAppIcon(const AppIconLookup& icons, const std::optional<QString>& bundleID,
@@ -224,7 +193,7 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
     layout->addWidget(m_badge, 0, Qt::AlignVCenter);
 
     QVBoxLayout* column = newTextColumn();
-    m_preview = new HUDLine(hudPreviewText(item), titleFont(), Color::labelColor());
+    m_preview = new ElidedLine(hudPreviewText(item), titleFont(), Color::labelColor());
     // Only the title line is masked; the badge and the meta line stay.
     m_mask = new SensitiveMask(m_preview, item, true, privacy, this);
     column->addWidget(m_mask);
@@ -236,10 +205,10 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
     if (hudShowsAppIcon(item))
         meta->addWidget(new HUDAppIcon(appIcons, item.sourceAppBundleID, item.sourceAppName, 10, this),
                         0, Qt::AlignVCenter);
-    m_source = new HUDLine(hudSourceLabel(item), metaFont, metaColor(), this);
+    m_source = new ElidedLine(hudSourceLabel(item), metaFont, metaColor(), this);
     meta->addWidget(m_source, 1);
-    meta->addWidget(new HUDLine(QStringLiteral("\u00B7"), metaFont, metaColor(), this));
-    auto* time = new HUDLine(formatClockTime(item.timestamp.toDateTime().toLocalTime()), metaFont,
+    meta->addWidget(new ElidedLine(QStringLiteral("\u00B7"), metaFont, metaColor(), this));
+    auto* time = new ElidedLine(formatClockTime(item.timestamp.toDateTime().toLocalTime()), metaFont,
                              metaColor(), this);
     time->setMinimumWidth(time->sizeHint().width());
     meta->addWidget(time);
@@ -366,8 +335,8 @@ HUDSnippetRow::HUDSnippetRow(const Snippet& snippet, bool isSelected, QWidget* p
     QHBoxLayout* layout = rowLayout();
     layout->addWidget(new SnippetTile(this), 0, Qt::AlignVCenter);
     QVBoxLayout* column = newTextColumn();
-    column->addWidget(new HUDLine(snippet.name, titleFont(), Color::labelColor(), this));
-    m_content = new HUDLine(hudSnippetContentLine(snippet), metaFont(), metaColor(), this);
+    column->addWidget(new ElidedLine(snippet.name, titleFont(), Color::labelColor(), this));
+    m_content = new ElidedLine(hudSnippetContentLine(snippet), metaFont(), metaColor(), this);
     column->addWidget(m_content);
     layout->addLayout(column, 1);
     layout->addWidget(new AbbreviationChip(snippet.abbreviation, this), 0, Qt::AlignVCenter);

@@ -22,23 +22,6 @@ class DSKeycap;
 class PrivacySettings;
 class SensitiveMask;
 
-// One line of text in a token colour, cut with an ellipsis when narrow.
-class HUDLine : public QWidget {
-    Q_OBJECT
-public:
-    HUDLine(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
-    QString text() const { return m_text; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    Color m_color;
-};
-
 // An application's icon in a rounded square; the grey "app.fill" symbol when
 // the provider finds none.
 class HUDAppIcon : public QWidget {
@@ -108,8 +91,8 @@ public:
     std::optional<int> stackPosition() const { return m_stackPosition; }
     HUDKindBadge* badge() const { return m_badge; }
     SensitiveMask* previewMask() const { return m_mask; }
-    HUDLine* previewLabel() const { return m_preview; }
-    HUDLine* sourceLabel() const { return m_source; }
+    ElidedLine* previewLabel() const { return m_preview; }
+    ElidedLine* sourceLabel() const { return m_source; }
     // None when the row shows its stack position or is past the ninth.
     DSKeycap* shortcutKeycap() const { return m_keycap; }
     QWidget* stackBadge() const { return m_stackBadge; }
@@ -125,8 +108,8 @@ private:
     std::function<bool(const ClipboardItem&)> m_canOpenSource;
     HUDKindBadge* m_badge;
     SensitiveMask* m_mask;
-    HUDLine* m_preview;
-    HUDLine* m_source;
+    ElidedLine* m_preview;
+    ElidedLine* m_source;
     DSKeycap* m_keycap = nullptr;
     QWidget* m_stackBadge = nullptr;
     DSButton* m_openSource;
@@ -138,11 +121,11 @@ class HUDSnippetRow : public HUDRow {
 public:
     HUDSnippetRow(const Snippet& snippet, bool isSelected, QWidget* parent = nullptr);
     const Snippet& snippet() const { return m_snippet; }
-    HUDLine* contentLabel() const { return m_content; }
+    ElidedLine* contentLabel() const { return m_content; }
 
 private:
     Snippet m_snippet;
-    HUDLine* m_content;
+    ElidedLine* m_content;
 };
 
 } // namespace pindra

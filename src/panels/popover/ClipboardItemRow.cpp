@@ -323,44 +323,6 @@ RowDragPayload rowDragPayload(ClipboardManager& manager, const ClipboardItem& it
     return payload;
 }
 
-// MARK: row text
-
-RowText::RowText(const QString& text, const QFont& font, const Color& color, QWidget* parent)
-    : QWidget(parent), m_text(text), m_color(color)
-{
-    setFont(font);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setAccessibleName(text);
-}
-
-void RowText::setText(const QString& text)
-{
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QSize RowText::sizeHint() const
-{
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
-}
-
-QSize RowText::minimumSizeHint() const
-{
-    return {0, sizeHint().height()};
-}
-
-void RowText::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(m_color.resolved(this));
-    const QString line = QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width());
-    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, line);
-}
-
 // MARK: row
 
 ClipboardItemRow::ClipboardItemRow(const ClipboardItem& item, ClipboardManager& manager,
@@ -402,7 +364,8 @@ void ClipboardItemRow::rebuild()
 
     auto* column = new QWidget;
     QVBoxLayout* columnLayout = newTextColumn(column);
-    m_title = new RowText(previewText(), titleFont(), Color::labelColor());
+    m_title = new ElidedLine(previewText(), titleFont(), Color::labelColor());
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // Only the title is hidden while the clip is sensitive.
     m_mask = new SensitiveMask(m_title, m_item, true, m_services.privacy);
     m_mask->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -427,7 +390,8 @@ void ClipboardItemRow::rebuild()
         sourceLayout->addWidget(appIcon, 0, Qt::AlignVCenter);
         line = *m_item.sourceAppName + QStringLiteral(" \u00B7 ") + age;
     }
-    m_source = new RowText(line, metaFont(), metaColor());
+    m_source = new ElidedLine(line, metaFont(), metaColor());
+    m_source->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     sourceLayout->addWidget(m_source, 1);
     columnLayout->addWidget(m_sourceLine);
     layout->addWidget(column, 1);

@@ -66,25 +66,6 @@ RowDragPayload rowDragPayload(ClipboardManager& manager, const ClipboardItem& it
 
 // ---- The row -------------------------------------------------------------
 
-// One line of text in a token colour, cut with an ellipsis when too long.
-class RowText : public QWidget {
-    Q_OBJECT
-public:
-    RowText(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-    void setText(const QString& text);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    Color m_color;
-};
-
 // One clip of the popover's list: tile, title, source and age, then the
 // "Copy Text" button, pin, key cap and copied check. A click copies the clip
 // through the store; the row has no keys of its own.
@@ -121,9 +102,9 @@ public:
 
     // Parts, for tests and the gallery.
     QWidget* tile() const { return m_tile; }
-    RowText* titleText() const { return m_title; }
+    ElidedLine* titleText() const { return m_title; }
     SensitiveMask* titleMask() const { return m_mask; }
-    RowText* sourceText() const { return m_source; }
+    ElidedLine* sourceText() const { return m_source; }
     QWidget* copyTextButton() const { return m_copyText; }
     QWidget* pinMark() const { return m_pin; }
     DSKeycap* keycap() const { return m_keycap; }
@@ -150,10 +131,10 @@ private:
     std::optional<QPoint> m_pressPosition;
 
     QWidget* m_tile = nullptr;
-    RowText* m_title = nullptr;
+    ElidedLine* m_title = nullptr;
     SensitiveMask* m_mask = nullptr;
     QWidget* m_sourceLine = nullptr;
-    RowText* m_source = nullptr;
+    ElidedLine* m_source = nullptr;
     QWidget* m_accessories = nullptr;
     QWidget* m_copyText = nullptr;
     QWidget* m_pin = nullptr;
