@@ -5,7 +5,39 @@
 #include "panels/popover/ClipboardListView.h"
 #include "panels/shelf/PasteShelfView.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace pindra {
+
+namespace {
+
+QWidget* labelled(const QString& objectName, const QString& text)
+{
+    auto* widget = new QWidget;
+    widget->setObjectName(objectName);
+    widget->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(widget);
+    auto* label = new QLabel(text, widget);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    return widget;
+}
+
+QPushButton* addButton(QWidget* widget, const QString& title, std::function<void()> action)
+{
+    auto* button = new QPushButton(title, widget);
+    QObject::connect(button, &QPushButton::clicked, widget, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    widget->layout()->addWidget(button);
+    return button;
+}
+
+} // namespace
 
 PanelShellViews::PanelShellViews(Dependencies deps)
     : m_deps(std::move(deps))
@@ -44,14 +76,17 @@ QWidget* PanelShellViews::makeShelf(const QString& targetAppName, ShelfCallbacks
     return new PasteShelfView(m_deps.manager, targetAppName, std::move(viewCallbacks), m_shelfServices);
 }
 
+// The dashboard and onboarding views do not exist yet: labelled stand-ins.
 QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
 {
-    return m_placeholders.makeDashboard(category);
+    return labelled(QStringLiteral("Dashboard"), rawValue(category));
 }
 
 QWidget* PanelShellViews::makeOnboarding(std::function<void()> onComplete)
 {
-    return m_placeholders.makeOnboarding(std::move(onComplete));
+    QWidget* widget = labelled(QStringLiteral("Onboarding"), QStringLiteral("Welcome to Pindra"));
+    addButton(widget, QStringLiteral("Get Started"), std::move(onComplete));
+    return widget;
 }
 
 } // namespace pindra

@@ -21,8 +21,8 @@ class Scheduler;
 class SnippetStore;
 class Sounds;
 
-// The quick-access panels' real views; the dashboard and onboarding windows
-// keep their stand-ins until those views exist.
+// The quick-access panels' views; the dashboard and onboarding windows keep
+// labelled stand-ins until those views exist.
 class PanelShellViews final : public ShellViews {
 public:
     struct Dependencies {
@@ -53,7 +53,6 @@ public:
 private:
     Dependencies m_deps;
     PasteShelfServices m_shelfServices;
-    PlaceholderShellViews m_placeholders;
 };
 
 } // namespace pindra

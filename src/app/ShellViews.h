@@ -49,15 +49,4 @@ public:
     virtual QWidget* makeOnboarding(std::function<void()> onComplete) = 0;
 };
 
-// Plain labelled widgets that stand in for the real contents.
-class PlaceholderShellViews final : public ShellViews {
-public:
-    QWidget* makePopoverList(std::function<void()> onOpenDashboard) override;
-    QWidget* makeCursorPopup(const std::optional<RunningApplication>& targetApp,
-                             CursorPopupCallbacks callbacks) override;
-    QWidget* makeShelf(const QString& targetAppName, ShelfCallbacks callbacks) override;
-    QWidget* makeDashboard(DashboardCategory category) override;
-    QWidget* makeOnboarding(std::function<void()> onComplete) override;
-};
-
 } // namespace pindra
