@@ -308,10 +308,8 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);
-        if (body != nullptr) {
-            body->installEventFilter(this);
+        if (body != nullptr)
             layout->addWidget(body);
-        }
         layout->addStretch(1);
     }
 
