@@ -1,6 +1,7 @@
 #include "ui/DesignTokens.h"
 
 #include "platform/Appearance.h"
+#include "ui/AppearancePalette.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -54,9 +55,12 @@ QString appearanceName(const QWidget* widget)
 void followAppearance(Appearance* appearance)
 {
     Appearance::setShared(appearance);
+    // Standard widgets take the desktop's appearance too (or drop ours).
+    refreshAppearancePalettes();
     if (appearance == nullptr)
         return;
     QObject::connect(appearance, &Appearance::darkChanged, appearance, [] {
+        refreshAppearancePalettes();
         for (QWidget* widget : QApplication::allWidgets())
             widget->update();
     });

@@ -38,7 +38,8 @@ QString appearanceName(const QWidget* widget);
 QString currentAppearanceName();
 
 // Registers `appearance` as the shared one and repaints every widget when its
-// look changes, so open windows take the new colours without being rebuilt.
+// look changes, so open windows take the new colours without being rebuilt;
+// windows' standard widgets take the matching palette (AppearancePalette.h).
 void followAppearance(Appearance* appearance);
 
 // A colour as views name it: fixed, or a light/dark pair resolved at each draw.

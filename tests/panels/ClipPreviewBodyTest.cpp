@@ -1,9 +1,11 @@
 #include "panels/ClipPreviewBody.h"
 
+#include "content/SyntaxHighlighter.h"
 #include "content/views/SyntaxHighlighter.h"
 #include "core/PrivacySettings.h"
 #include "support/HistoryFixture.h"
 #include "support/Images.h"
+#include "ui/AppearancePalette.h"
 #include "ui/ClipImage.h"
 #include "ui/Gallery.h"
 #include "ui/SensitiveMask.h"
@@ -11,6 +13,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 namespace pindra {
 namespace {
@@ -93,6 +97,30 @@ TEST_F(ClipPreviewBodyTest, BuildsTheWidgetOfEachKind)
     auto* text = qobject_cast<PreviewTextBox*>(missing.body());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->label()->text(), "Image Content");
+}
+
+TEST_F(ClipPreviewBodyTest, CodeBoxFollowsThePanelsAppearance)
+{
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    auto* body = new ClipPreviewBody(typed(ClipboardType::code, "x = 1"), *manager, privacySettings);
+    layout->addWidget(body);
+    panel.resize(320, 120);
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    panel.show();
+    auto* highlighter = qobject_cast<SyntaxHighlighter*>(body->body());
+    ASSERT_NE(highlighter, nullptr);
+    const auto drawnBox = [highlighter] {
+        const QImage image = highlighter->grab().toImage();
+        return image.pixelColor(image.width() - 8, image.height() / 2);
+    };
+
+    for (const bool dark : {true, false, true}) {
+        setWidgetAppearance(panel, dark ? darkAppearanceName : lightAppearanceName);
+        EXPECT_EQ(drawnBox(), codeBoxColors(dark).background) << dark;
+        // Plain code text is drawn in the label colour of the appearance.
+        EXPECT_EQ(highlighter->findChild<QTextEdit*>()->palette().color(QPalette::Text).lightnessF() > 0.5, dark);
+    }
 }
 
 TEST_F(ClipPreviewBodyTest, LongTextScrollsInsideABoxOfAtMost240)

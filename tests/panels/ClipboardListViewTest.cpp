@@ -205,6 +205,29 @@ TEST_F(ClipboardListViewTest, ThemeChangeRepaintsInTheChosenAppearance)
     EXPECT_FALSE(view->property(appearanceProperty).isValid());
 }
 
+TEST_F(ClipboardListViewTest, ChosenAppearanceDarkensTheListScrollBar)
+{
+    fill(12);
+    auto view = makeView();
+    // Rows are laid out on a later turn of the event loop.
+    QTest::qWait(50);
+    QScrollBar* bar = view->list()->verticalScrollBar();
+    const auto drawnGroove = [bar] {
+        const QImage image = bar->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GT(drawnGroove().lightnessF(), 0.5);
+
+    preferences.setValue("themeMode", QStringLiteral("dark"));
+    notifications.post("ThemeChanged");
+    EXPECT_LT(drawnGroove().lightnessF(), 0.5) << drawnGroove().name().toStdString();
+
+    preferences.setValue("themeMode", QStringLiteral("light"));
+    notifications.post("ThemeChanged");
+    EXPECT_GT(drawnGroove().lightnessF(), 0.5);
+}
+
 TEST_F(ClipboardListViewTest, SuggestionBarShowsWhileTheFieldHasFocus)
 {
     manager->setItems({typed(ClipboardType::image, "Image", 999)});

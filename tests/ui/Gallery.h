@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AppearancePalette.h"
 #include "ui/DesignTokens.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ public:
     Canvas(const QString& appearance, const Color& background)
         : m_background(background)
     {
-        setProperty(appearanceProperty, appearance);
+        setWidgetAppearance(*this, appearance);
         setAttribute(Qt::WA_DontShowOnScreen);
     }
 

@@ -8,6 +8,7 @@
 #include "search/views/SearchSuggestionViews.h"
 #include "search/views/SmartSearchField.h"
 #include "platform/Appearance.h"
+#include "ui/AppearancePalette.h"
 #include "ui/BoardGlyph.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
@@ -345,8 +346,7 @@ CursorPasteView::CursorPasteView(ClipboardManager& manager, SnippetStore& snippe
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("CursorPasteView"));
-    if (const auto appearance = m_model->preferredAppearance())
-        setProperty(appearanceProperty, *appearance);
+    setWidgetAppearance(*this, m_model->preferredAppearance());
 
     m_column = new QWidget;
     m_column->setFixedSize(kWidth, kHeight);

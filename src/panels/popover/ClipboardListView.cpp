@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "search/views/SearchSuggestionViews.h"
 #include "search/views/SmartSearchField.h"
+#include "ui/AppearancePalette.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DSPanel.h"
@@ -467,8 +468,7 @@ void ClipboardListView::refreshEmptyState()
 
 void ClipboardListView::applyTheme()
 {
-    const std::optional<QString> appearance = m_model->preferredAppearance();
-    setProperty(appearanceProperty, appearance ? QVariant(*appearance) : QVariant());
+    setWidgetAppearance(*this, m_model->preferredAppearance());
     // Every painted colour resolves again.
     const QList<QWidget*> children = findChildren<QWidget*>();
     for (QWidget* child : children)
