@@ -3,7 +3,9 @@
 #include "PopoverFixture.h"
 #include "support/Images.h"
 #include "ui/DSPanel.h"
+#include "ui/PresenceTransition.h"
 #include "ui/SensitiveMask.h"
+#include "ui/SharedAppearanceGuard.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -176,6 +178,77 @@ TEST_F(ClipboardItemRowTest, CopiedCheckGoesAfterItsFirstCopy)
     row->copyItem();
     row.reset();
     scheduler.advance(2);
+}
+
+TEST_F(ClipboardItemRowTest, CopiedCheckScalesAndFadesInAndOut)
+{
+    // The check keeps its ease-in-out under Reduce Motion: it is no spring.
+    SharedAppearanceGuard reduced(false, true);
+    manager->setItems({clip("hello", 1)});
+    auto row = makeRow(manager->items().first(), 1);
+    PresenceTransition& check = row->copiedCheckTransition();
+
+    row->copyItem();
+    ASSERT_NE(row->copiedCheck(), nullptr);
+    EXPECT_EQ(check.timing().kind, Animation::Kind::timingCurve);
+    EXPECT_EQ(check.timing().durationMs, 150);
+    EXPECT_NEAR(check.presence(), 0, 1e-6);
+    check.animation().setCurrentTime(38);
+    // Eased in: slower than linear at first, half way at half time.
+    EXPECT_LT(check.presence(), 0.2);
+    check.animation().setCurrentTime(75);
+    EXPECT_NEAR(check.presence(), 0.5, 0.01);
+    check.finish();
+    EXPECT_EQ(check.presence(), 1);
+
+    // After 1.2 s it shrinks and fades, and stays in the row until it has gone.
+    scheduler.advance(ClipboardItemRow::kCopiedSeconds);
+    EXPECT_FALSE(row->isCopied());
+    ASSERT_NE(row->copiedCheck(), nullptr);
+    check.animation().setCurrentTime(75);
+    EXPECT_NEAR(check.presence(), 0.5, 0.01);
+    // A copy while it leaves brings it back from where it stands.
+    row->copyItem();
+    EXPECT_NEAR(check.presence(), 0.5, 0.01);
+    check.finish();
+    EXPECT_NE(row->copiedCheck(), nullptr);
+
+    scheduler.advance(ClipboardItemRow::kCopiedSeconds);
+    check.finish();
+    EXPECT_EQ(row->copiedCheck(), nullptr);
+    EXPECT_NE(row->keycap(), nullptr);
+}
+
+TEST_F(ClipboardItemRowTest, SelectionFadesToItsColourInThePanelAnimation)
+{
+    struct Case {
+        bool reduceMotion;
+        Animation::Kind kind;
+    };
+    for (const Case& c : {Case{false, Animation::Kind::spring}, Case{true, Animation::Kind::easeOut}}) {
+        SharedAppearanceGuard appearance(false, c.reduceMotion);
+        auto row = makeRow(clip("a", 1), 1, false);
+        const QColor clear = Color::clear().resolved(row.get());
+        const QColor tint = Color::dsAccentTint().resolved(row.get());
+        EXPECT_EQ(row->paintedFill(), clear);
+
+        row->refresh(row->item(), 1, true);
+        EXPECT_EQ(row->selectionTiming().kind, c.kind);
+        // The selection itself has moved; the colour follows.
+        EXPECT_TRUE(row->isSelected());
+        EXPECT_EQ(row->paintedFill().alpha(), clear.alpha());
+        row->selectionAnimation().setCurrentTime(row->selectionAnimation().duration() / 2);
+        EXPECT_GT(row->paintedFill().alpha(), clear.alpha());
+        row->selectionAnimation().setCurrentTime(row->selectionAnimation().duration());
+        EXPECT_EQ(row->paintedFill(), tint);
+
+        // Moving away fades from the tint; the pointer arriving ends the fade at once.
+        row->refresh(row->item(), 1, false);
+        EXPECT_EQ(row->paintedFill(), tint);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(row.get(), &enter);
+        EXPECT_EQ(row->paintedFill(), Color::dsSubtleFill().resolved(row.get()));
+    }
 }
 
 TEST_F(ClipboardItemRowTest, CopyTextWritesTheTextStraightToTheClipboard)

@@ -6,6 +6,8 @@
 #include "ui/DSPanel.h"
 #include "ui/DSSelection.h"
 #include "ui/Gallery.h"
+#include "ui/PresenceTransition.h"
+#include "ui/SharedAppearanceGuard.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -104,7 +106,8 @@ TEST_F(ClipboardListViewTest, KeysOfTheListAndTheSearchArea)
     EXPECT_EQ(view->model().selectedIndex(), 20);
     EXPECT_TRUE(view->rows().at(20)->isSelected());
     EXPECT_FALSE(view->rows().first()->isSelected());
-    // The selected row is brought into view.
+    // The selected row is brought into view once the scroll has run.
+    view->scrollAnimation().setCurrentTime(view->scrollAnimation().duration());
     const QRect shown(QPoint(0, view->list()->verticalScrollBar()->value()), view->list()->viewport()->size());
     EXPECT_TRUE(shown.intersects(view->rows().at(20)->geometry()));
 
@@ -119,6 +122,86 @@ TEST_F(ClipboardListViewTest, KeysOfTheListAndTheSearchArea)
     EXPECT_EQ(pasteboard.string(), "clip 20");
     scheduler.advance(0.1);
     EXPECT_EQ(closeRequests(), 2);
+}
+
+TEST(CentredScrollValueTest, CentresTheRowWithinTheScrollRange)
+{
+    struct Case {
+        QRect row;
+        int viewport;
+        int maximum;
+        int expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 6, 300, 44), 300, 1000, 0},      // near the top: stays at the top
+        {QRect(0, 600, 300, 44), 300, 1000, 472},  // centred
+        {QRect(0, 1250, 300, 44), 300, 1000, 1000}, // near the end: stops at the end
+        {QRect(0, 200, 300, 44), 300, 0, 0},        // everything fits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(centredScrollValue(c.row, c.viewport, c.maximum), c.expected) << c.row.y();
+}
+
+TEST_F(ClipboardListViewTest, SelectionScrollsToTheCentreInThePanelAnimation)
+{
+    for (const bool reduceMotion : {false, true}) {
+        SharedAppearanceGuard appearance(false, reduceMotion);
+        fill(40);
+        auto view = makeView();
+        QScrollBar* bar = view->list()->verticalScrollBar();
+        view->list()->setFocus();
+        for (int i = 0; i < 15; ++i)
+            QTest::keyClick(view->list(), Qt::Key_Down);
+        ClipboardItemRow* row = view->rows().at(15);
+        const int target = centredScrollValue(row->geometry(), view->list()->viewport()->height(), bar->maximum());
+        ASSERT_GT(target, 0);
+        EXPECT_EQ(view->scrollTarget(), target);
+        EXPECT_EQ(view->scrollTiming().kind, reduceMotion ? Animation::Kind::easeOut : Animation::Kind::spring);
+        QVariantAnimation& scroll = view->scrollAnimation();
+        ASSERT_EQ(scroll.state(), QAbstractAnimation::Running);
+        scroll.setCurrentTime(scroll.duration() / 4);
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_LT(bar->value(), target);
+        scroll.setCurrentTime(scroll.duration());
+        EXPECT_EQ(bar->value(), target);
+
+        // A new query goes back to the first row at once, even mid-scroll.
+        QTest::keyClick(view->list(), Qt::Key_Up);
+        ASSERT_EQ(scroll.state(), QAbstractAnimation::Running);
+        QTest::keyClicks(view->searchField()->lineEdit(), "clip");
+        deliver();
+        EXPECT_EQ(scroll.state(), QAbstractAnimation::Stopped);
+        EXPECT_EQ(bar->value(), 0);
+    }
+}
+
+TEST_F(ClipboardListViewTest, SuggestionBarOpensAndClosesInThePanelAnimation)
+{
+    manager->setItems({typed(ClipboardType::image, "Image", 999)});
+    auto view = makeView();
+    PresenceTransition& bar = view->suggestionTransition();
+    view->model().setSearchFocused(true);
+    SearchQuery query;
+    query.text = QStringLiteral("imag");
+    view->model().setQuery(query);
+    ASSERT_FALSE(view->model().suggestions().isEmpty());
+    EXPECT_FALSE(view->suggestionBar()->isHidden());
+    EXPECT_TRUE(bar.isRunning());
+    const QWidget* holder = view->suggestionBar()->parentWidget();
+    bar.animation().setCurrentTime(bar.animation().duration() / 10);
+    const int opening = holder->maximumHeight();
+    EXPECT_LT(opening, view->suggestionBar()->sizeHint().height());
+    bar.finish();
+    EXPECT_GE(holder->maximumHeight(), view->suggestionBar()->sizeHint().height());
+    const QList<SearchToken> shown = view->suggestionBar()->suggestions();
+
+    // Leaving the field closes it; it keeps its chips until it has gone.
+    view->model().setSearchFocused(false);
+    EXPECT_TRUE(bar.isRunning());
+    EXPECT_FALSE(view->suggestionBar()->isHidden());
+    EXPECT_EQ(view->suggestionBar()->suggestions(), shown);
+    bar.finish();
+    EXPECT_TRUE(view->suggestionBar()->isHidden());
 }
 
 TEST_F(ClipboardListViewTest, LongHistoryMakesRowsAsTheyAreReached)

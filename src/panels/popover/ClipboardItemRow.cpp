@@ -18,6 +18,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/KeyGlyphs.h"
 #include "ui/Painting.h"
+#include "ui/PresenceTransition.h"
 #include "ui/SensitiveMask.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pindra {
@@ -148,6 +150,38 @@ protected:
 private:
     QString m_symbol;
     Color m_tint;
+};
+
+// The green check after a copy, drawn at its presence: it grows from its
+// centre while fading in, and shrinks while fading out.
+class CopiedCheck : public QWidget {
+public:
+    CopiedCheck(PresenceTransition& presence, QWidget* parent = nullptr)
+        : QWidget(parent), m_presence(presence)
+    {
+        const int side = int(std::ceil(IconRegistry::sideForPointSize(12)));
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ScaleFadeLook look = scaleFadeLook(m_presence.presence());
+        if (look.opacity <= 0 || look.scale <= 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(look.opacity);
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(look.scale, look.scale);
+        painter.translate(-centre);
+        IconRegistry::paint(painter, QRectF(rect()), QStringLiteral("checkmark.circle.fill"),
+                            Color::green().resolved(this));
+    }
+
+private:
+    PresenceTransition& m_presence;
 };
 
 // The small accent button that copies an image's recognised text.
@@ -334,9 +368,28 @@ ClipboardItemRow::ClipboardItemRow(const ClipboardItem& item, ClipboardManager& 
     , m_shortcutNumber(shortcutNumber)
     , m_onCopied(std::move(onCopied))
     , m_services(services)
+    , m_checkPresence(new PresenceTransition(false, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_checkPresence, &PresenceTransition::presenceChanged, this, [this] {
+        if (m_check)
+            m_check->update();
+    });
+    // The check leaves the row once it has faded out.
+    connect(m_checkPresence, &PresenceTransition::settled, this, [this](bool present) {
+        if (!present && m_check)
+            rebuildAccessories();
+    });
+    m_fillAnimation.setStartValue(0.0);
+    m_fillAnimation.setEndValue(1.0);
+    connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_fillAnimation, &QVariantAnimation::finished, this, qOverload<>(&QWidget::update));
     rebuild();
+}
+
+Animation ClipboardItemRow::copiedCheckAnimation()
+{
+    return Animation::timingCurve(0.42, 0, 0.58, 1, 0.15);
 }
 
 void ClipboardItemRow::refresh(const ClipboardItem& item, std::optional<int> shortcutNumber, bool isSelected)
@@ -349,7 +402,39 @@ void ClipboardItemRow::refresh(const ClipboardItem& item, std::optional<int> sho
         rebuild();
     else if (marksChanged)
         rebuildAccessories();
+    if (isSelected == this->isSelected())
+        return;
+    m_fillFrom = paintedFill();
     setSelected(isSelected);
+    // The selection moves in the panel animation, read at each change.
+    m_fillTiming = Animation::dsResponsive();
+    m_fillAnimation.stop();
+    m_fillAnimation.setDuration(std::max(1, m_fillTiming.durationMs));
+    m_fillAnimation.start();
+}
+
+QColor ClipboardItemRow::paintedFill() const
+{
+    const QColor target = backgroundFill().resolved(this);
+    if (m_fillAnimation.state() != QAbstractAnimation::Running)
+        return target;
+    return mixColors(m_fillFrom, target, m_fillTiming.valueForProgress(m_fillAnimation.currentValue().toReal()));
+}
+
+void ClipboardItemRow::hoverChanged()
+{
+    // Hover changes the background at once.
+    m_fillAnimation.stop();
+}
+
+void ClipboardItemRow::paintEvent(QPaintEvent*)
+{
+    const QColor color = paintedFill();
+    if (color.alpha() == 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(QRectF(rect()), kRadius), color);
 }
 
 void ClipboardItemRow::rebuild()
@@ -430,8 +515,9 @@ void ClipboardItemRow::rebuildAccessories()
         m_keycap = new DSKeycap(rowKeycapLabel(*m_shortcutNumber));
         layout->addWidget(m_keycap);
     }
-    if (m_isCopied) {
-        m_check = new SymbolMark(QStringLiteral("checkmark.circle.fill"), 12, Color::green());
+    // Shown, coming or still leaving.
+    if (m_checkPresence->isPresent() || m_checkPresence->isRunning()) {
+        m_check = new CopiedCheck(*m_checkPresence);
         layout->addWidget(m_check);
     }
     m_accessories->setVisible(layout->count() > 0);
@@ -464,7 +550,9 @@ void ClipboardItemRow::setCopied(bool copied)
     if (m_isCopied == copied)
         return;
     m_isCopied = copied;
-    rebuildAccessories();
+    m_checkPresence->setPresent(copied, copiedCheckAnimation());
+    if (copied && !m_check)
+        rebuildAccessories();
 }
 
 void ClipboardItemRow::scheduleCopiedReset()

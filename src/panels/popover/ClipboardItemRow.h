@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +27,7 @@ class ClipboardManager;
 class DSKeycap;
 class Pasteboard;
 class Preferences;
+class PresenceTransition;
 class PrivacySettings;
 class Scheduler;
 class SensitiveMask;
@@ -84,12 +86,16 @@ public:
     };
 
     static constexpr double kCopiedSeconds = 1.2;
+    // The copied check comes and goes with a scale and a fade in an
+    // ease-in-out of 0.15 s, with or without Reduce Motion.
+    static Animation copiedCheckAnimation();
 
     ClipboardItemRow(const ClipboardItem& item, ClipboardManager& manager, std::optional<int> shortcutNumber,
                      bool isSelected, std::function<void()> onCopied, Services services, QWidget* parent = nullptr);
 
     // The list shows the same clip again (changed, moved or reselected);
-    // the copied check and hover stay.
+    // the copied check and hover stay. A change of selection fades the
+    // background to its new colour in the panel animation.
     void refresh(const ClipboardItem& item, std::optional<int> shortcutNumber, bool isSelected);
 
     const ClipboardItem& item() const { return m_item; }
@@ -99,6 +105,16 @@ public:
 
     void copyItem();
     void copyRecognizedText(const QString& text);
+
+    // The background as painted now: between the old and the new selection
+    // colour while the selection moves.
+    QColor paintedFill() const;
+    // Runs from 0 to 1 over a selection change; tests drive it.
+    QVariantAnimation& selectionAnimation() { return m_fillAnimation; }
+    const Animation& selectionTiming() const { return m_fillTiming; }
+    // The copied check's presence; the check stays in the row until it has
+    // left.
+    PresenceTransition& copiedCheckTransition() { return *m_checkPresence; }
 
     // Parts, for tests and the gallery.
     QWidget* tile() const { return m_tile; }
@@ -114,6 +130,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void hoverChanged() override;
 
 private:
     void rebuild();
@@ -129,6 +147,10 @@ private:
     Services m_services;
     bool m_isCopied = false;
     std::optional<QPoint> m_pressPosition;
+    PresenceTransition* m_checkPresence = nullptr;
+    QVariantAnimation m_fillAnimation;
+    Animation m_fillTiming;
+    QColor m_fillFrom;
 
     QWidget* m_tile = nullptr;
     ElidedLine* m_title = nullptr;

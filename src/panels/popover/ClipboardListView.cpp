@@ -11,9 +11,11 @@
 #include "ui/DSSelection.h"
 #include "ui/KeyGlyphs.h"
 #include "ui/Painting.h"
+#include "ui/PresenceTransition.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pindra {
@@ -152,6 +155,12 @@ protected:
 
 } // namespace
 
+int centredScrollValue(const QRect& row, int viewportHeight, int maximum)
+{
+    const int centred = row.y() + row.height() / 2 - viewportHeight / 2;
+    return std::clamp(centred, 0, std::max(0, maximum));
+}
+
 ClipboardListView::ClipboardListView(ClipboardManager& manager, Callbacks callbacks, Services services,
                                      QWidget* parent)
     : QWidget(parent)
@@ -199,6 +208,19 @@ ClipboardListView::ClipboardListView(ClipboardManager& manager, Callbacks callba
     // The panel's surface shows through; the scroll area would fill it.
     m_rowsContainer->setAutoFillBackground(false);
     m_list->installEventFilter(this);
+    // The user's own scrolling wins over a running scroll to the selection.
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list->verticalScrollBar(), &QScrollBar::sliderPressed, this, &ClipboardListView::stopScrolling);
+    m_scrollAnimation.setStartValue(0.0);
+    m_scrollAnimation.setEndValue(1.0);
+    connect(&m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (m_scrollAnimation.state() != QAbstractAnimation::Running)
+            return;
+        const qreal eased = m_scrollTiming.valueForProgress(value.toReal());
+        m_list->verticalScrollBar()->setValue(int(std::lround(m_scrollFrom + (m_scrollTo - m_scrollFrom) * eased)));
+    });
+    connect(&m_scrollAnimation, &QVariantAnimation::finished, this,
+            [this] { m_list->verticalScrollBar()->setValue(m_scrollTo); });
     m_emptyHolder = new QWidget;
     new QVBoxLayout(m_emptyHolder);
     m_clipArea->addWidget(m_list);
@@ -277,12 +299,25 @@ QWidget* ClipboardListView::makeSearchSection()
     auto* section = new QWidget;
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(12, 0, 12, 8);
-    layout->setSpacing(6);
+    layout->setSpacing(0);
     m_searchField = new SmartSearchField(kSearchPlaceholder, 34);
     layout->addWidget(m_searchField);
+    // The bar and the gap above it open and close together.
+    m_suggestionHolder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(m_suggestionHolder);
+    holderLayout->setContentsMargins(0, 6, 0, 0);
     m_suggestionBar = new SearchSuggestionBar({}, [this](const SearchToken& token) { m_model->pickSuggestion(token); });
     m_suggestionBar->hide();
-    layout->addWidget(m_suggestionBar);
+    holderLayout->addWidget(m_suggestionBar);
+    m_suggestionHolder->hide();
+    auto* fade = new QGraphicsOpacityEffect(m_suggestionHolder);
+    fade->setEnabled(false);
+    m_suggestionHolder->setGraphicsEffect(fade);
+    layout->addWidget(m_suggestionHolder);
+    m_suggestionPresence = new PresenceTransition(false, this);
+    connect(m_suggestionPresence, &PresenceTransition::presenceChanged, this,
+            &ClipboardListView::applySuggestionPresence);
+    connect(m_suggestionPresence, &PresenceTransition::settled, this, &ClipboardListView::applySuggestionPresence);
 
     connect(m_searchField, &SmartSearchField::queryChanged, m_model, &ClipboardListModel::setQuery);
     connect(m_searchField, &SmartSearchField::focusChanged, m_model, &ClipboardListModel::setSearchFocused);
@@ -352,6 +387,8 @@ bool ClipboardListView::eventFilter(QObject* watched, QEvent* event)
             if (watched != m_list && m_model->handleSearchAreaKey(*key))
                 return true;
         }
+    } else if (watched == m_list->viewport() && event->type() == QEvent::Wheel) {
+        stopScrolling();
     } else if (watched == m_list && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         m_model->setFocused(event->type() == QEvent::FocusIn);
     }
@@ -418,13 +455,29 @@ void ClipboardListView::centreRow(int index)
     if (index < 0 || index >= m_rows.size())
         return;
     m_rowsContainer->layout()->activate();
-    ClipboardItemRow* row = m_rows.at(index);
-    const int centre = row->y() + row->height() / 2 - m_list->viewport()->height() / 2;
-    m_list->verticalScrollBar()->setValue(centre);
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const int target = centredScrollValue(m_rows.at(index)->geometry(), m_list->viewport()->height(), bar->maximum());
+    const bool running = m_scrollAnimation.state() == QAbstractAnimation::Running;
+    if (running ? target == m_scrollTo : target == bar->value())
+        return;
+    // From wherever the list stands, in the panel animation read now.
+    m_scrollFrom = bar->value();
+    m_scrollTo = target;
+    m_scrollTiming = Animation::dsResponsive();
+    m_scrollAnimation.stop();
+    m_scrollAnimation.setDuration(std::max(1, m_scrollTiming.durationMs));
+    m_scrollAnimation.start();
+}
+
+void ClipboardListView::stopScrolling()
+{
+    m_scrollAnimation.stop();
 }
 
 void ClipboardListView::scrollToTop()
 {
+    // At once: a new query starts from the first row.
+    stopScrolling();
     if (!m_rows.isEmpty())
         m_list->verticalScrollBar()->setValue(0);
 }
@@ -433,9 +486,27 @@ void ClipboardListView::refreshSuggestions()
 {
     const QList<SearchToken> suggestions = m_model->suggestions();
     m_searchField->setSuggestions(suggestions);
-    if (suggestions != m_suggestionBar->suggestions())
+    // A closing bar keeps its last suggestions until it has gone.
+    if (!suggestions.isEmpty() && suggestions != m_suggestionBar->suggestions())
         m_suggestionBar->setSuggestions(suggestions);
-    m_suggestionBar->setVisible(!suggestions.isEmpty());
+    m_suggestionPresence->setPresent(!suggestions.isEmpty(), Animation::dsResponsive());
+    applySuggestionPresence();
+}
+
+void ClipboardListView::applySuggestionPresence()
+{
+    const bool shown = m_suggestionPresence->isPresent() || m_suggestionPresence->isRunning();
+    m_suggestionBar->setVisible(shown);
+    m_suggestionHolder->setVisible(shown);
+    if (!shown)
+        return;
+    // The bar opens downwards, pushing the list, while it fades in.
+    const qreal presence = m_suggestionPresence->presence();
+    const int full = m_suggestionHolder->layout()->sizeHint().height();
+    m_suggestionHolder->setMaximumHeight(presence >= 1 ? QWIDGETSIZE_MAX : int(std::lround(std::max<qreal>(0, presence) * full)));
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(m_suggestionHolder->graphicsEffect());
+    fade->setOpacity(std::clamp<qreal>(presence, 0, 1));
+    fade->setEnabled(presence < 1);
 }
 
 void ClipboardListView::refreshPauseState()

@@ -4,7 +4,9 @@
 #include "panels/popover/ClipboardListModel.h"
 
 #include <QHash>
+#include <QRect>
 #include <QUuid>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -23,12 +25,17 @@ class DSEmptyState;
 class DSFilterChips;
 class NotificationCenter;
 class Pasteboard;
+class PresenceTransition;
 class Preferences;
 class PrivacySettings;
 class Scheduler;
 class SearchSuggestionBar;
 class SmartSearchField;
 class Sounds;
+
+// Where the list scrolls to centre `row` (in the list's content) in a
+// viewport of `viewportHeight`, kept inside 0 to `maximum`.
+int centredScrollValue(const QRect& row, int viewportHeight, int maximum);
 
 // The content of the tray popover: a compact, searchable clip list whose
 // click or Return copies a clip back to the clipboard, with chips for the
@@ -79,6 +86,14 @@ public:
     QAbstractButton* openButton() const { return m_openButton; }
     QAbstractButton* pauseButton() const { return m_pauseButton; }
     QAbstractButton* quitButton() const { return m_quitButton; }
+    // The scroll that brings the selected row to the centre, in the panel
+    // animation; it runs from 0 to 1 and tests drive it.
+    QVariantAnimation& scrollAnimation() { return m_scrollAnimation; }
+    const Animation& scrollTiming() const { return m_scrollTiming; }
+    // Where the running scroll ends.
+    int scrollTarget() const { return m_scrollTo; }
+    // The suggestion bar's presence: it opens and closes in the panel animation.
+    PresenceTransition& suggestionTransition() { return *m_suggestionPresence; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,7 +111,9 @@ private:
     void applyTheme();
     void centreRow(int index);
     void scrollToTop();
+    void stopScrolling();
     void growRows(int needed);
+    void applySuggestionPresence();
 
     ClipboardManager& m_manager;
     Services m_services;
@@ -106,6 +123,8 @@ private:
 
     SmartSearchField* m_searchField = nullptr;
     SearchSuggestionBar* m_suggestionBar = nullptr;
+    QWidget* m_suggestionHolder = nullptr;
+    PresenceTransition* m_suggestionPresence = nullptr;
     DSFilterChips* m_chips = nullptr;
     QStackedWidget* m_clipArea = nullptr;
     QScrollArea* m_list = nullptr;
@@ -121,6 +140,10 @@ private:
     QAbstractButton* m_openButton = nullptr;
     QAbstractButton* m_pauseButton = nullptr;
     QAbstractButton* m_quitButton = nullptr;
+    QVariantAnimation m_scrollAnimation;
+    Animation m_scrollTiming;
+    int m_scrollFrom = 0;
+    int m_scrollTo = 0;
 };
 
 } // namespace pindra
