@@ -4,6 +4,7 @@
 #include "panels/shelf/PasteCardView.h"
 #include "panels/shelf/PasteShelfModel.h"
 #include "panels/shelf/ShelfPainting.h"
+#include "ui/Transitions.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -70,8 +71,10 @@ ShelfCardList::ShelfCardList(PasteShelfModel& model, const PasteShelfServices& s
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     setAccessibleName(QStringLiteral("Clips"));
-    m_scroll.setDuration(150);
-    m_scroll.setEasingCurve(QEasingCurve::OutCubic);
+    // The arrow keys' centring: an ease-out of 0.15 s.
+    const Animation centring = AnimationTimings::easeOut(0.15);
+    m_scroll.setDuration(centring.durationMs);
+    m_scroll.setEasingCurve(centring.curve);
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { horizontalScrollBar()->setValue(value.toInt()); });
     connect(&m_model, &PasteShelfModel::scrollToCardRequested, this, [this](int index) { scrollToCard(index); });
