@@ -382,7 +382,10 @@ TEST_F(PasteShelfViewTest, BoardChipsMoveBetweenTheirLooksWhenTheSelectionChange
     ClipboardCollection work;
     work.name = QStringLiteral("Work");
     manager->setCollections({work});
-    setClips({"alpha"});
+    setClips({"alpha", "beta"});
+    QList<ClipboardItem> items = manager->items();
+    items[1].collectionID = work.id;
+    manager->setItems(items);
     auto view = makeView();
     const QList<ShelfBoardChipButton*> chips = view->boardChipButtons();
     ASSERT_EQ(chips.size(), 2);
@@ -398,6 +401,14 @@ TEST_F(PasteShelfViewTest, BoardChipsMoveBetweenTheirLooksWhenTheSelectionChange
     EXPECT_FALSE(chips[0]->chip().isSelected);
     EXPECT_LT(chips[1]->selection(), 1.0);
     EXPECT_GT(chips[0]->selection(), 0.0);
+    // The board's cards come in with the same timing.
+    PasteCardView* card = view->cardList()->cardAt(0);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->item().content, "beta");
+    EXPECT_TRUE(card->opacity().isRunning());
+    EXPECT_EQ(card->opacity().clock().duration(), 120);
+    card->opacity().finish();
+    EXPECT_DOUBLE_EQ(card->opacity().value(), 1.0);
     view->finishTransitions();
     EXPECT_DOUBLE_EQ(chips[1]->selection(), 1.0);
     EXPECT_DOUBLE_EQ(chips[0]->selection(), 0.0);
@@ -410,6 +421,13 @@ TEST_F(PasteShelfViewTest, BoardChipsMoveBetweenTheirLooksWhenTheSelectionChange
     EXPECT_GT(chips[1]->selection(), 0.0);
     view->finishTransitions();
     EXPECT_EQ(chips[1]->sizeHint().width(), restingWidth);
+
+    // A search narrows the row at once.
+    view->model().setSearchText(QStringLiteral("beta"));
+    settle(*view);
+    ASSERT_TRUE(view->cardList()->cardAt(0));
+    EXPECT_EQ(view->cardList()->cardAt(0)->item().content, "beta");
+    EXPECT_FALSE(view->cardList()->cardAt(0)->opacity().isRunning());
 
     // A new board rebuilds the strip at rest.
     ClipboardCollection trips;

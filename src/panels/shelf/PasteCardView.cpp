@@ -70,6 +70,7 @@ protected:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(std::clamp(m_card->m_opacity->value(), 0.0, 1.0));
         painter->translate(rect.center());
         painter->scale(look.scale, look.scale);
         painter->translate(-rect.center());
@@ -333,8 +334,10 @@ PasteCardView::PasteCardView(const ClipboardItem& item, ClipboardManager& manage
     , m_callbacks(std::move(callbacks))
     , m_services(services)
     , m_lookProgress(new AnimatedValue(1, this))
+    , m_opacity(new AnimatedValue(1, this))
 {
     connect(m_lookProgress, &AnimatedValue::stepped, this, [this] { update(); });
+    connect(m_opacity, &AnimatedValue::stepped, this, [this] { update(); });
     setFixedSize(PasteCard::kSide, PasteCard::kSide);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(PasteCard::kindLabel(item.type));
@@ -392,6 +395,13 @@ void PasteCardView::lookChanged()
 {
     m_lookProgress->jumpTo(0);
     m_lookProgress->moveTo(1, AnimationTimings::spring(0.22, 0.8, reduceMotionNow()));
+    update();
+}
+
+void PasteCardView::fadeIn(const Animation& timing)
+{
+    m_opacity->jumpTo(0);
+    m_opacity->moveTo(1, timing);
     update();
 }
 

@@ -47,6 +47,10 @@ public:
     PasteCard::Look displayedLook() const;
     // The move to a new look after a change of selection or hover.
     AnimatedValue& lookTransition() const { return *m_lookProgress; }
+    // Fades the card in with `timing` (a card that comes with a new list).
+    void fadeIn(const Animation& timing);
+    // 0 to 1 while the card fades in.
+    AnimatedValue& opacity() const { return *m_opacity; }
     SensitiveMask* mask() const { return m_mask; }
     QWidget* bodyWidget() const { return m_bodyWidget; }
 
@@ -86,6 +90,7 @@ private:
     PasteCard::Look m_fromLook;
     // 0 to 1 from `m_fromLook` to the look of the current state.
     AnimatedValue* m_lookProgress;
+    AnimatedValue* m_opacity;
     SensitiveMask* m_mask = nullptr;
     QWidget* m_bodyWidget = nullptr;
 };

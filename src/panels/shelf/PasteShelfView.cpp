@@ -513,12 +513,14 @@ void PasteShelfView::refreshNow()
 void PasteShelfView::refresh()
 {
     m_refreshPending = false;
-    const Animation timing = shelfAnimation(m_model->takeTransition(), reduceMotionNow());
+    const ShelfTransition transition = m_model->takeTransition();
+    const Animation timing = shelfAnimation(transition, reduceMotionNow());
     if (m_search->text() != m_model->searchText())
         m_search->setText(m_model->searchText());
     m_clearSearch->setVisible(!m_model->searchText().isEmpty());
     refreshChips(timing);
-    m_cardList->reload();
+    // Only a change of board brings its cards in with the animation.
+    m_cardList->reload(transition == ShelfTransition::boardChange ? timing : AnimationTimings::none());
     refreshOverlays(timing);
 }
 
@@ -607,6 +609,8 @@ void PasteShelfView::finishTransitions()
 {
     for (ShelfBoardChipButton* chip : std::as_const(m_chips))
         chip->finishTransition();
+    for (PasteCardView* card : m_cardList->cards())
+        card->opacity().finish();
     // Copies: a finished exit takes its card out of the lists' reach.
     const QList<QPointer<QWidget>> leaving = m_leavingPreviews + m_leavingDialogs;
     for (QWidget* card : {static_cast<QWidget*>(m_preview), static_cast<QWidget*>(m_dialog)}) {

@@ -84,7 +84,8 @@ public:
     // Applies pending changes of the shelf at once (they are otherwise
     // applied at the next turn of the event loop).
     void refreshNow();
-    // Ends every running transition of the overlays and the board strip.
+    // Ends every running transition of the overlays, the board strip and
+    // the cards' entrances.
     void finishTransitions();
 
 protected:

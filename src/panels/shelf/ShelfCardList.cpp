@@ -81,7 +81,7 @@ ShelfCardList::ShelfCardList(PasteShelfModel& model, const PasteShelfServices& s
     reload();
 }
 
-void ShelfCardList::reload()
+void ShelfCardList::reload(const Animation& timing)
 {
     m_items = m_model.filteredItems();
     // Cards whose clip moved or left are made again.
@@ -94,7 +94,7 @@ void ShelfCardList::reload()
         }
     }
     updateScrollRange();
-    layoutCards();
+    layoutCards(timing);
     viewport()->update();
 }
 
@@ -106,7 +106,7 @@ void ShelfCardList::updateScrollRange()
     horizontalScrollBar()->setSingleStep(PasteCard::kSide / 2);
 }
 
-void ShelfCardList::layoutCards()
+void ShelfCardList::layoutCards(const Animation& timing)
 {
     const int count = int(m_items.size());
     const int offset = horizontalScrollBar()->value();
@@ -133,6 +133,8 @@ void ShelfCardList::layoutCards()
                                      viewport());
             m_cards.insert(index, card);
             card->show();
+            if (!AnimationTimings::isInstant(timing))
+                card->fadeIn(timing);
         } else {
             card->setItem(item);
             card->setSelected(selected);
