@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace pindra {
@@ -292,6 +294,91 @@ TEST_F(PasteShelfModelTest, CardClicksPasteAndQuickLookTogglesOnTheClickedCard)
     shelf->toggleQuickLook(1);
     EXPECT_EQ(shelf->selectedIndex(), 1);
     EXPECT_FALSE(shelf->showQuickLook());
+}
+
+TEST_F(PasteShelfModelTest, EachChangeCarriesTheAnimationItIsShownWith)
+{
+    setClips({"a", "b"});
+    ClipboardCollection work = board("Work");
+    manager->setCollections({work});
+    using T = ShelfTransition;
+    const struct {
+        const char* change;
+        std::function<void(PasteShelfModel&)> act;
+        ShelfTransition expected;
+    } cases[] = {
+        {"Space opens the preview", [](auto& s) { s.handleCardListKey(Qt::Key_Space); }, T::quickLook},
+        {"Space closes it", [](auto& s) { s.setShowQuickLook(true); s.handleCardListKey(Qt::Key_Space); }, T::quickLook},
+        {"a card's Quick Look", [](auto& s) { s.toggleQuickLook(1); }, T::quickLook},
+        {"Escape closes the preview", [](auto& s) { s.setShowQuickLook(true); s.handleCardListKey(Qt::Key_Escape); },
+         T::standard},
+        {"the preview's close and copy", [](auto& s) { s.setShowQuickLook(true); s.closePreview(); }, T::standard},
+        {"a board chip", [&](auto& s) { s.selectCollection(work.id); }, T::boardChange},
+        {"the Clipboard chip", [](auto& s) { s.selectCollection(std::nullopt); }, T::boardChange},
+        {"the plus button", [](auto& s) { s.openNewCollectionDialog(); }, T::dialogOpening},
+        {"Cancel or the backdrop", [](auto& s) { s.openNewCollectionDialog(); s.closeNewCollectionDialog(); },
+         T::standard},
+        {"Create",
+         [](auto& s) {
+             s.openNewCollectionDialog();
+             s.setNewCollectionName("Trips");
+             s.createCollection();
+         },
+         T::standard},
+        {"a swatch", [](auto& s) { s.openNewCollectionDialog(); s.setNewCollectionColor("FF9500"); }, T::none},
+        {"typing a search", [](auto& s) { s.handleCardListKey(Qt::Key_Space); s.setSearchText("a"); }, T::none},
+        {"an arrow key", [](auto& s) { s.handleCardListKey(Qt::Key_Space); s.handleCardListKey(Qt::Key_Right); },
+         T::none},
+        {"a store update after an animated change",
+         [this](auto& s) {
+             s.handleCardListKey(Qt::Key_Space);
+             manager->deleteItem(manager->items()[0].id);
+         },
+         T::none},
+    };
+    for (const auto& c : cases) {
+        auto shelf = makeShelf();
+        c.act(*shelf);
+        EXPECT_EQ(shelf->transition(), c.expected) << c.change;
+        // Taken once: the next refresh animates nothing unless asked again.
+        EXPECT_EQ(shelf->takeTransition(), c.expected) << c.change;
+        EXPECT_EQ(shelf->transition(), T::none) << c.change;
+        setClips({"a", "b"});
+    }
+}
+
+TEST_F(PasteShelfModelTest, TransitionTimingsAndReduceMotionReplacingOnlyTheSpring)
+{
+    using T = ShelfTransition;
+    using K = Animation::Kind;
+    const struct {
+        ShelfTransition transition;
+        bool reduceMotion;
+        Animation::Kind kind;
+        int durationMs; // -1: a spring's own settling time
+    } cases[] = {
+        {T::none, false, K::easeOut, 0},
+        {T::quickLook, false, K::spring, -1},
+        {T::quickLook, true, K::easeOut, 120},
+        {T::standard, false, K::timingCurve, 350},
+        {T::standard, true, K::timingCurve, 350},
+        {T::dialogOpening, true, K::timingCurve, 150},
+        {T::boardChange, true, K::timingCurve, 120},
+    };
+    for (const auto& c : cases) {
+        const Animation animation = shelfAnimation(c.transition, c.reduceMotion);
+        SCOPED_TRACE(int(c.transition));
+        EXPECT_EQ(animation.kind, c.kind);
+        if (c.durationMs >= 0) {
+            EXPECT_EQ(animation.durationMs, c.durationMs);
+        }
+    }
+    const Animation spring = shelfAnimation(T::quickLook, false);
+    EXPECT_DOUBLE_EQ(spring.response, 0.25);
+    EXPECT_DOUBLE_EQ(spring.dampingFraction, 0.8);
+    // The in-out curves are symmetric about their middle; the ease-out is not.
+    EXPECT_NEAR(shelfAnimation(T::boardChange, false).valueForProgress(0.5), 0.5, 0.01);
+    EXPECT_GT(Animation::dsQuick().valueForProgress(0.5), 0.6);
 }
 
 TEST_F(PasteShelfModelTest, MenuOpensTheDashboardAndSettingsAndClearsAtOnce)

@@ -4,10 +4,14 @@
 #include "panels/shelf/ShelfCardList.h"
 #include "panels/shelf/ShelfPreviewCard.h"
 
+#include "content/views/LinkPreviewThumbnail.h"
 #include "core/PrivacySettings.h"
+#include "panels/shelf/ShelfPainting.h"
 #include "support/HistoryFixture.h"
 #include "ui/Gallery.h"
 #include "ui/SensitiveMask.h"
+#include "ui/SharedAppearanceGuard.h"
+#include "ui/Transitions.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace pindra {
 namespace {
@@ -219,6 +225,7 @@ TEST_F(PasteShelfViewTest, NewPinboardDialogCreatesABoardFromTheStrip)
 
     dialog->createButton()->click();
     settle(*view);
+    view->finishTransitions();
     ASSERT_EQ(manager->collections().size(), 1);
     EXPECT_EQ(manager->collections()[0].colorHex, "34C759");
     EXPECT_FALSE(view->newPinboardDialog());
@@ -232,7 +239,235 @@ TEST_F(PasteShelfViewTest, NewPinboardDialogCreatesABoardFromTheStrip)
     QTest::mouseClick(view->backdrop(), Qt::LeftButton, {}, QPoint(5, 5));
     settle(*view);
     EXPECT_FALSE(view->newPinboardDialog());
+    view->finishTransitions();
+    EXPECT_FALSE(view->backdrop()->isVisible());
     EXPECT_EQ(manager->collections().size(), 1);
+}
+
+ShelfOverlayEffect* overlayEffect(QWidget* card)
+{
+    return static_cast<ShelfOverlayEffect*>(card->graphicsEffect());
+}
+
+TEST_F(PasteShelfViewTest, PreviewScalesAndFadesInAndOutWithTheTimingOfItsCause)
+{
+    setClips({"alpha", "beta"});
+    auto view = makeView();
+    view->cardList()->setFocus();
+    const struct {
+        const char* cause;
+        std::function<void()> close;
+        int durationMs;
+    } closings[] = {
+        {"Space", [&] { QTest::keyClick(view->cardList(), Qt::Key_Space); },
+         shelfAnimation(ShelfTransition::quickLook, false).durationMs},
+        {"Escape", [&] { QTest::keyClick(view->cardList(), Qt::Key_Escape); }, 350},
+        {"the close button", [&] { view->previewCard()->closeButton()->click(); }, 350},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.cause);
+        QTest::keyClick(view->cardList(), Qt::Key_Space);
+        settle(*view);
+        ShelfPreviewCard* preview = view->previewCard();
+        ASSERT_TRUE(preview);
+        ShelfOverlayEffect* effect = overlayEffect(preview);
+        ASSERT_TRUE(effect->isEntering());
+        EXPECT_EQ(effect->presenceValue().clock().duration(), shelfAnimation(ShelfTransition::quickLook, false).durationMs);
+        effect->presenceValue().clock().setCurrentTime(30);
+        EXPECT_GT(effect->presence(), 0.0);
+        EXPECT_LT(effect->presence(), 1.0);
+        effect->finish();
+        EXPECT_DOUBLE_EQ(effect->presence(), 1.0);
+
+        closing.close();
+        settle(*view);
+        // Gone from the shelf's state at once, still on screen while it goes.
+        EXPECT_FALSE(view->previewCard());
+        ASSERT_EQ(view->leavingOverlays(), QList<QWidget*>{preview});
+        EXPECT_TRUE(effect->isLeaving());
+        EXPECT_TRUE(preview->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(effect->presenceValue().clock().duration(), closing.durationMs);
+        effect->presenceValue().clock().setCurrentTime(30);
+        EXPECT_GT(effect->presence(), 0.0);
+        EXPECT_LT(effect->presence(), 1.0);
+        view->finishTransitions();
+        EXPECT_TRUE(view->leavingOverlays().isEmpty());
+        EXPECT_TRUE(preview->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(PasteShelfViewTest, PreviewFollowsTheSelectionAtOnceAndGoesAtOnceWithItsClip)
+{
+    setClips({"alpha", "beta"});
+    auto view = makeView();
+    view->model().setShowQuickLook(true);
+    settle(*view);
+    ASSERT_TRUE(view->previewCard());
+    view->finishTransitions();
+
+    // An arrow key swaps the clip without a second entrance.
+    view->searchField()->setFocus();
+    QTest::keyClick(view->searchField(), Qt::Key_Right);
+    settle(*view);
+    ASSERT_TRUE(view->previewCard());
+    EXPECT_EQ(view->previewCard()->item().content, "beta");
+    EXPECT_FALSE(overlayEffect(view->previewCard())->isEntering());
+    EXPECT_DOUBLE_EQ(overlayEffect(view->previewCard())->presence(), 1.0);
+    EXPECT_TRUE(view->leavingOverlays().isEmpty());
+
+    // The history emptied under it: nobody animated that, so it just goes.
+    manager->clearHistory();
+    settle(*view);
+    EXPECT_FALSE(view->previewCard());
+    EXPECT_TRUE(view->leavingOverlays().isEmpty());
+}
+
+TEST_F(PasteShelfViewTest, ReduceMotionEntersThePreviewWithTheQuickEaseOut)
+{
+    test::SharedAppearanceGuard shared(false, true);
+    setClips({"alpha"});
+    auto view = makeView();
+    view->cardList()->setFocus();
+    QTest::keyClick(view->cardList(), Qt::Key_Space);
+    settle(*view);
+    ASSERT_TRUE(view->previewCard());
+    EXPECT_EQ(overlayEffect(view->previewCard())->presenceValue().clock().duration(), 120);
+
+    // The cards' own spring gives way too.
+    PasteCardView* card = view->cardList()->cardAt(0);
+    ASSERT_TRUE(card);
+    card->setSelected(false);
+    EXPECT_EQ(card->lookTransition().clock().duration(), 120);
+}
+
+TEST_F(PasteShelfViewTest, NewPinboardDialogAndBackdropFadeInAndOut)
+{
+    auto view = makeView();
+    view->newBoardButton()->click();
+    settle(*view);
+    NewPinboardDialog* dialog = view->newPinboardDialog();
+    ASSERT_TRUE(dialog);
+    auto* backdrop = view->backdrop();
+    ShelfOverlayEffect* effect = overlayEffect(dialog);
+    EXPECT_EQ(effect->presenceValue().clock().duration(), 150);
+    effect->presenceValue().clock().setCurrentTime(75);
+    EXPECT_NEAR(effect->presence(), 0.5, 0.05);
+    view->finishTransitions();
+
+    dialog->cancelButton()->click();
+    settle(*view);
+    EXPECT_FALSE(view->newPinboardDialog());
+    EXPECT_EQ(view->leavingOverlays(), QList<QWidget*>{dialog});
+    EXPECT_EQ(effect->presenceValue().clock().duration(), 350);
+    // The backdrop fades with the dialog and lets clicks through meanwhile.
+    EXPECT_TRUE(backdrop->isVisible());
+    EXPECT_TRUE(backdrop->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Opening again while the old card still goes shows a fresh dialog.
+    view->newBoardButton()->click();
+    settle(*view);
+    ASSERT_TRUE(view->newPinboardDialog());
+    EXPECT_NE(view->newPinboardDialog(), dialog);
+    EXPECT_FALSE(backdrop->testAttribute(Qt::WA_TransparentForMouseEvents));
+    view->finishTransitions();
+    EXPECT_TRUE(backdrop->isVisible());
+    EXPECT_TRUE(view->leavingOverlays().isEmpty());
+    EXPECT_TRUE(view->newPinboardDialog()->isVisible());
+}
+
+TEST_F(PasteShelfViewTest, BoardChipsMoveBetweenTheirLooksWhenTheSelectionChanges)
+{
+    ClipboardCollection work;
+    work.name = QStringLiteral("Work");
+    manager->setCollections({work});
+    setClips({"alpha", "beta"});
+    QList<ClipboardItem> items = manager->items();
+    items[1].collectionID = work.id;
+    manager->setItems(items);
+    auto view = makeView();
+    const QList<ShelfBoardChipButton*> chips = view->boardChipButtons();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_DOUBLE_EQ(chips[0]->selection(), 1.0);
+    EXPECT_DOUBLE_EQ(chips[1]->selection(), 0.0);
+    const int restingWidth = chips[1]->sizeHint().width();
+
+    chips[1]->click();
+    settle(*view);
+    // The same chips, part way to their new looks.
+    ASSERT_EQ(view->boardChipButtons(), chips);
+    EXPECT_TRUE(chips[1]->chip().isSelected);
+    EXPECT_FALSE(chips[0]->chip().isSelected);
+    EXPECT_LT(chips[1]->selection(), 1.0);
+    EXPECT_GT(chips[0]->selection(), 0.0);
+    // The board's cards come in with the same timing.
+    PasteCardView* card = view->cardList()->cardAt(0);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->item().content, "beta");
+    EXPECT_TRUE(card->opacity().isRunning());
+    EXPECT_EQ(card->opacity().clock().duration(), 120);
+    card->opacity().finish();
+    EXPECT_DOUBLE_EQ(card->opacity().value(), 1.0);
+    view->finishTransitions();
+    EXPECT_DOUBLE_EQ(chips[1]->selection(), 1.0);
+    EXPECT_DOUBLE_EQ(chips[0]->selection(), 0.0);
+    // The bold name is wider.
+    EXPECT_GT(chips[1]->sizeHint().width(), restingWidth);
+
+    chips[0]->click();
+    settle(*view);
+    EXPECT_LT(chips[0]->selection(), 1.0);
+    EXPECT_GT(chips[1]->selection(), 0.0);
+    view->finishTransitions();
+    EXPECT_EQ(chips[1]->sizeHint().width(), restingWidth);
+
+    // A search narrows the row at once.
+    view->model().setSearchText(QStringLiteral("beta"));
+    settle(*view);
+    ASSERT_TRUE(view->cardList()->cardAt(0));
+    EXPECT_EQ(view->cardList()->cardAt(0)->item().content, "beta");
+    EXPECT_FALSE(view->cardList()->cardAt(0)->opacity().isRunning());
+
+    // A new board rebuilds the strip at rest.
+    ClipboardCollection trips;
+    trips.name = QStringLiteral("Trips");
+    manager->setCollections({work, trips});
+    settle(*view);
+    ASSERT_EQ(view->boardChipButtons().size(), 3);
+    EXPECT_DOUBLE_EQ(view->boardChipButtons()[0]->selection(), 1.0);
+}
+
+TEST_F(PasteShelfViewTest, LinkCardsShowTheSharedLinkTileOrTheirOwnFallback)
+{
+    const struct {
+        QString content;
+        std::optional<QString> host; // none: no usable address, the card's own banner
+    } cases[] = {
+        {"https://github.com/pindra/pindra", "github.com"},
+        {"www.example.org/docs", "example.org"},
+        {"not a link", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        ClipboardItem item = clip(c.content, 5);
+        item.type = ClipboardType::link;
+        // Fetched pictures are not drawn on the card.
+        item.linkIconFileName = QStringLiteral("icon_%1.png").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        PasteCardView card(item, *manager, false, QStringLiteral("Editor"), {}, *services);
+        const QList<LinkPreviewThumbnail*> tiles = card.findChildren<LinkPreviewThumbnail*>();
+        if (!c.host) {
+            EXPECT_TRUE(tiles.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(tiles.size(), 1);
+        LinkPreviewThumbnail* tile = tiles[0];
+        EXPECT_EQ(tile->preview().host, *c.host);
+        EXPECT_EQ(tile->content(), LinkTileContent::tint);
+        EXPECT_EQ(tile->geometry(), QRect(0, 0, PasteCard::kSide, PasteCard::kLinkBannerHeight));
+        EXPECT_EQ(tile->parentWidget(), card.bodyWidget());
+        EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
 }
 
 TEST_F(PasteShelfViewTest, OptionsMenuTogglesIncognitoThroughThePause)
@@ -340,6 +575,8 @@ TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
                 change(*view);
             QCoreApplication::processEvents();
             view->refreshNow();
+            // The resting state.
+            view->finishTransitions();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
     };

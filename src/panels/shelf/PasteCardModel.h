@@ -19,6 +19,7 @@ namespace PasteCard {
 inline constexpr int kSide = 190;
 inline constexpr int kHeaderHeight = 38;
 inline constexpr int kBodyHeight = 152;
+inline constexpr int kLinkBannerHeight = 75;
 inline constexpr qreal kCornerRadius = 16;
 
 // "Text", "Image", "Color", "Link", "Code" or "File".

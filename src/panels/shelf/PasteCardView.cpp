@@ -1,6 +1,7 @@
 #include "panels/shelf/PasteCardView.h"
 
 #include "content/LinkPreview.h"
+#include "content/views/LinkPreviewThumbnail.h"
 #include "core/ClipboardManager.h"
 #include "panels/shelf/ShelfPainting.h"
 #include "platform/Pasteboard.h"
@@ -11,6 +12,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
+#include "ui/Transitions.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsEffect>
@@ -68,6 +70,7 @@ protected:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(std::clamp(m_card->m_opacity->value(), 0.0, 1.0));
         painter->translate(rect.center());
         painter->scale(look.scale, look.scale);
         painter->translate(-rect.center());
@@ -121,9 +124,19 @@ public:
                 layoutBadges();
             }
         }
+        if (card->body() == PasteCard::Body::link) {
+            // The shared tile of a link, square-cornered across the banner;
+            // only links without a usable address draw their own banner.
+            if (const std::optional<LinkPreview> preview = LinkPreview::fromURLString(item.content)) {
+                m_linkBanner = new LinkPreviewThumbnail(*preview, 0, true, {}, {}, this);
+                m_linkBanner->setGeometry(0, 0, width(), PasteCard::kLinkBannerHeight);
+                m_linkBanner->setAttribute(Qt::WA_TransparentForMouseEvents);
+            }
+        }
     }
 
     ShelfPillButton* copyTextButton() const { return m_copyText; }
+    LinkPreviewThumbnail* linkBanner() const { return m_linkBanner; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -221,10 +234,8 @@ private:
     void paintLink(QPainter& painter, const QString& appearance, const QColor& label, const QColor& tertiary)
     {
         const ClipboardItem& item = m_card->item();
-        const QRectF banner(0, 0, width(), 75);
-        if (const std::optional<LinkPreview> preview = LinkPreview::fromURLString(item.content)) {
-            drawLinkTile(painter, banner, preview->hue, preview->linkKindSymbol(), 0, true, appearance);
-        } else {
+        const QRectF banner(0, 0, width(), PasteCard::kLinkBannerHeight);
+        if (!m_linkBanner) {
             const QColor tint = sourceAppTint(item.sourceAppBundleID, item.sourceAppName, item.type).resolved(appearance);
             QLinearGradient gradient(banner.topLeft(), banner.bottomLeft());
             QColor top = tint;
@@ -309,6 +320,7 @@ private:
     QSizeF m_imageSize;
     QRectF m_badgeRect;
     ShelfPillButton* m_copyText = nullptr;
+    LinkPreviewThumbnail* m_linkBanner = nullptr;
 };
 
 PasteCardView::PasteCardView(const ClipboardItem& item, ClipboardManager& manager, bool isSelected,
@@ -321,8 +333,11 @@ PasteCardView::PasteCardView(const ClipboardItem& item, ClipboardManager& manage
     , m_targetAppName(targetAppName)
     , m_callbacks(std::move(callbacks))
     , m_services(services)
-    , m_transition(new Transition(this))
+    , m_lookProgress(new AnimatedValue(1, this))
+    , m_opacity(new AnimatedValue(1, this))
 {
+    connect(m_lookProgress, &AnimatedValue::stepped, this, [this] { update(); });
+    connect(m_opacity, &AnimatedValue::stepped, this, [this] { update(); });
     setFixedSize(PasteCard::kSide, PasteCard::kSide);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(PasteCard::kindLabel(item.type));
@@ -363,9 +378,9 @@ void PasteCardView::setSelected(bool selected)
 PasteCard::Look PasteCardView::displayedLook() const
 {
     const PasteCard::Look target = PasteCard::look(m_selected, m_hovering);
-    if (!m_transition->isRunning())
+    if (!m_lookProgress->isRunning())
         return target;
-    const qreal t = m_transition->value();
+    const qreal t = m_lookProgress->value();
     PasteCard::Look mixed = target;
     mixed.scale = m_fromLook.scale + (target.scale - m_fromLook.scale) * t;
     mixed.shadowRadius = m_fromLook.shadowRadius + (target.shadowRadius - m_fromLook.shadowRadius) * t;
@@ -378,7 +393,15 @@ PasteCard::Look PasteCardView::displayedLook() const
 
 void PasteCardView::lookChanged()
 {
-    m_transition->start(Animation::spring(0.22, 0.8));
+    m_lookProgress->jumpTo(0);
+    m_lookProgress->moveTo(1, AnimationTimings::spring(0.22, 0.8, reduceMotionNow()));
+    update();
+}
+
+void PasteCardView::fadeIn(const Animation& timing)
+{
+    m_opacity->jumpTo(0);
+    m_opacity->moveTo(1, timing);
     update();
 }
 

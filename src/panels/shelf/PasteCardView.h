@@ -18,7 +18,7 @@ namespace pindra {
 class ClipboardManager;
 class ClipImage;
 class SensitiveMask;
-class Transition;
+class AnimatedValue;
 
 // One clip of the paste shelf as a square card: a header tinted by the
 // source application above a body laid out for the clip's kind. A click
@@ -45,6 +45,12 @@ public:
     PasteCard::Body body() const { return m_body; }
     // The look drawn now (part way while a change animates).
     PasteCard::Look displayedLook() const;
+    // The move to a new look after a change of selection or hover.
+    AnimatedValue& lookTransition() const { return *m_lookProgress; }
+    // Fades the card in with `timing` (a card that comes with a new list).
+    void fadeIn(const Animation& timing);
+    // 0 to 1 while the card fades in.
+    AnimatedValue& opacity() const { return *m_opacity; }
     SensitiveMask* mask() const { return m_mask; }
     QWidget* bodyWidget() const { return m_bodyWidget; }
 
@@ -82,7 +88,9 @@ private:
     bool m_pressed = false;
     PasteCard::Body m_body = PasteCard::Body::text;
     PasteCard::Look m_fromLook;
-    Transition* m_transition;
+    // 0 to 1 from `m_fromLook` to the look of the current state.
+    AnimatedValue* m_lookProgress;
+    AnimatedValue* m_opacity;
     SensitiveMask* m_mask = nullptr;
     QWidget* m_bodyWidget = nullptr;
 };

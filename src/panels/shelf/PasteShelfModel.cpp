@@ -4,6 +4,7 @@
 #include "core/ClipboardManager.h"
 #include "ui/BoardGlyph.h"
 #include "ui/DesignTokens.h"
+#include "ui/Transitions.h"
 
 #include <algorithm>
 
@@ -37,6 +38,18 @@ bool matchesSearch(const ClipboardItem& item, const QString& text)
 
 } // namespace
 
+Animation shelfAnimation(ShelfTransition transition, bool reduceMotion)
+{
+    switch (transition) {
+    case ShelfTransition::none: return AnimationTimings::none();
+    case ShelfTransition::quickLook: return AnimationTimings::spring(0.25, 0.8, reduceMotion);
+    case ShelfTransition::standard: return AnimationTimings::standard();
+    case ShelfTransition::dialogOpening: return AnimationTimings::easeInOut(0.15);
+    case ShelfTransition::boardChange: return AnimationTimings::easeInOut(0.12);
+    }
+    return AnimationTimings::none();
+}
+
 const QStringList& PasteShelfModel::collectionColorChoices()
 {
     static const QStringList choices = {
@@ -59,6 +72,7 @@ PasteShelfModel::PasteShelfModel(ClipboardManager& manager, Clock& clock, QStrin
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
                         &ClipboardManager::unlockedBoardIDsChanged, &ClipboardManager::monitoringStateChanged}) {
         connect(&m_manager, signal, this, [this] {
+            m_transition = ShelfTransition::none;
             Q_EMIT changed();
             // A shorter list can leave the preview without a clip.
             Q_EMIT overlaysChanged();
@@ -100,6 +114,7 @@ void PasteShelfModel::setSearchText(const QString& text)
         return;
     m_searchText = text;
     m_selectedIndex = 0;
+    m_transition = ShelfTransition::none;
     Q_EMIT changed();
     Q_EMIT overlaysChanged();
 }
@@ -109,6 +124,7 @@ void PasteShelfModel::setSelectedIndex(int index)
     if (index == m_selectedIndex)
         return;
     m_selectedIndex = index;
+    m_transition = ShelfTransition::none;
     Q_EMIT changed();
     Q_EMIT overlaysChanged();
 }
@@ -117,6 +133,7 @@ void PasteShelfModel::selectCollection(const std::optional<QUuid>& id)
 {
     m_selectedCollectionID = id;
     m_selectedIndex = 0;
+    m_transition = ShelfTransition::boardChange;
     Q_EMIT changed();
     Q_EMIT overlaysChanged();
 }
@@ -250,11 +267,11 @@ bool PasteShelfModel::handleCardListKey(int key)
     case Qt::Key_Enter:
         return pasteSelected();
     case Qt::Key_Space:
-        setShowQuickLook(!m_showQuickLook);
+        setShowQuickLook(!m_showQuickLook, ShelfTransition::quickLook);
         return true;
     case Qt::Key_Escape:
         if (m_showQuickLook)
-            setShowQuickLook(false);
+            setShowQuickLook(false, ShelfTransition::standard);
         else
             close();
         return true;
@@ -276,7 +293,7 @@ void PasteShelfModel::selectAndPaste(const ClipboardItem& item, int index)
 void PasteShelfModel::toggleQuickLook(int index)
 {
     setSelectedIndex(index);
-    setShowQuickLook(!m_showQuickLook);
+    setShowQuickLook(!m_showQuickLook, ShelfTransition::quickLook);
 }
 
 void PasteShelfModel::paste(const ClipboardItem& item)
@@ -291,13 +308,19 @@ void PasteShelfModel::close()
         m_callbacks.onClose();
 }
 
-void PasteShelfModel::setShowQuickLook(bool show)
+void PasteShelfModel::setShowQuickLook(bool show, ShelfTransition transition)
 {
     if (show == m_showQuickLook)
         return;
     m_showQuickLook = show;
+    m_transition = transition;
     Q_EMIT changed();
     Q_EMIT overlaysChanged();
+}
+
+void PasteShelfModel::closePreview()
+{
+    setShowQuickLook(false, ShelfTransition::standard);
 }
 
 QString PasteShelfModel::emptyStateText() const
@@ -310,6 +333,7 @@ void PasteShelfModel::setNewCollectionName(const QString& name)
     if (name == m_newCollectionName)
         return;
     m_newCollectionName = name;
+    m_transition = ShelfTransition::none;
     Q_EMIT changed();
 }
 
@@ -318,6 +342,7 @@ void PasteShelfModel::setNewCollectionColor(const QString& hex)
     if (hex == m_newCollectionColor)
         return;
     m_newCollectionColor = hex;
+    m_transition = ShelfTransition::none;
     Q_EMIT changed();
 }
 
@@ -327,6 +352,7 @@ void PasteShelfModel::openNewCollectionDialog()
     m_newCollectionIcon = QString::fromLatin1(kDefaultCollectionIcon);
     m_newCollectionColor = QString::fromLatin1(kDefaultCollectionColor);
     m_showNewCollectionDialog = true;
+    m_transition = ShelfTransition::dialogOpening;
     Q_EMIT changed();
     Q_EMIT overlaysChanged();
 }
@@ -336,6 +362,7 @@ void PasteShelfModel::closeNewCollectionDialog()
     if (!m_showNewCollectionDialog)
         return;
     m_showNewCollectionDialog = false;
+    m_transition = ShelfTransition::standard;
     Q_EMIT changed();
     Q_EMIT overlaysChanged();
 }

@@ -3,6 +3,7 @@
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
 #include "platform/Clock.h"
+#include "ui/DesignTokens.h"
 
 #include <QColor>
 #include <QList>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace pindra {
 
@@ -47,6 +49,18 @@ struct ShelfMenuEntry {
 
     bool operator==(const ShelfMenuEntry&) const = default;
 };
+
+// How a change of the shelf's state is animated.
+enum class ShelfTransition {
+    none,          // shown at once
+    quickLook,     // the preview's spring (response 0.25, damping 0.8)
+    standard,      // the toolkit's default animation
+    dialogOpening, // an ease-in-out of 0.15 s
+    boardChange,   // an ease-in-out of 0.12 s
+};
+// The timing of a transition; a spring gives way to the quick ease-out
+// under Reduce Motion.
+Animation shelfAnimation(ShelfTransition transition, bool reduceMotion);
 
 // The state of one showing of the paste shelf and every rule of it: the clip
 // list by board and search text, the selection, the board strip, the options
@@ -108,7 +122,10 @@ public:
     void close();
 
     bool showQuickLook() const { return m_showQuickLook; }
-    void setShowQuickLook(bool show);
+    void setShowQuickLook(bool show, ShelfTransition transition = ShelfTransition::none);
+    // The preview's close button and its copy: closes with the default
+    // animation.
+    void closePreview();
     // The preview is shown only while a clip is selected.
     bool isPreviewShown() const { return m_showQuickLook && selectedItem().has_value(); }
     // "Clipboard history is empty" or "No matching items", by search text.
@@ -127,6 +144,11 @@ public:
     // Adds a manual board with the typed name (as typed) and the chosen
     // colour; nothing while the name is empty. The selection stays.
     void createCollection();
+
+    // How the latest change is to be animated. Taking it leaves `none`, so
+    // a later change nobody animated (a store update) shows at once.
+    ShelfTransition transition() const { return m_transition; }
+    ShelfTransition takeTransition() { return std::exchange(m_transition, ShelfTransition::none); }
 
 Q_SIGNALS:
     // Any state of the shelf or of the history it shows changed.
@@ -147,6 +169,7 @@ private:
     QString m_searchText;
     int m_selectedIndex = 0;
     std::optional<QUuid> m_selectedCollectionID;
+    ShelfTransition m_transition = ShelfTransition::none;
     bool m_showQuickLook = false;
     bool m_showNewCollectionDialog = false;
     QString m_newCollectionName;

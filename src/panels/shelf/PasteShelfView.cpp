@@ -11,6 +11,7 @@
 #include "ui/ComponentEffects.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/Transitions.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -186,19 +187,40 @@ protected:
     }
 };
 
-// Covers the shelf behind the New Pinboard dialog; a click closes it.
+// Covers the shelf behind the New Pinboard dialog; a click closes it. It
+// fades in and out with the dialog and takes no clicks while it goes.
 class PasteShelfView::Backdrop : public QWidget {
 public:
     Backdrop(PasteShelfModel& model, QWidget* parent)
         : QWidget(parent)
         , m_model(model)
+        , m_presence(new AnimatedValue(0, this))
     {
+        connect(m_presence, &AnimatedValue::stepped, this, [this] { update(); });
     }
+
+    void appear(const Animation& timing)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        show();
+        m_presence->moveTo(1, timing);
+    }
+    void disappear(const Animation& timing)
+    {
+        if (isHidden())
+            return;
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        m_press = false;
+        m_presence->moveTo(0, timing, [this] { hide(); });
+    }
+    void finish() { m_presence->finish(); }
+    qreal presence() const { return m_presence->value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.setOpacity(std::clamp(m_presence->value(), 0.0, 1.0));
         painter.fillRect(rect(), ultraThinMaterial().resolved(this));
     }
     void mousePressEvent(QMouseEvent*) override { m_press = true; }
@@ -210,26 +232,79 @@ protected:
 
 private:
     PasteShelfModel& m_model;
+    AnimatedValue* m_presence;
     bool m_press = false;
 };
+
+// An overlay card on its way out; it goes once its exit has run.
+void PasteShelfView::dismiss(QWidget* card, const Animation& timing, QList<QPointer<QWidget>>& leaving)
+{
+    leaving.append(card);
+    static_cast<ShelfOverlayEffect*>(card->graphicsEffect())->leave(timing, [card] {
+        card->hide();
+        card->deleteLater();
+    });
+}
 
 ShelfBoardChipButton::ShelfBoardChipButton(const ShelfBoardChip& chip, QWidget* parent)
     : QAbstractButton(parent)
     , m_chip(chip)
+    , m_selection(new AnimatedValue(chip.isSelected ? 1 : 0, this))
 {
     setText(chip.name);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(chip.name);
+    connect(m_selection, &AnimatedValue::stepped, this, [this] {
+        updateGeometry();
+        update();
+    });
 }
+
+void ShelfBoardChipButton::setChip(const ShelfBoardChip& chip, const Animation& timing)
+{
+    const bool selectionChanged = chip.isSelected != m_chip.isSelected;
+    m_chip = chip;
+    setText(chip.name);
+    setAccessibleName(chip.name);
+    if (selectionChanged)
+        m_selection->moveTo(chip.isSelected ? 1 : 0, timing);
+    updateGeometry();
+    update();
+}
+
+qreal ShelfBoardChipButton::selection() const
+{
+    return std::clamp(m_selection->value(), 0.0, 1.0);
+}
+
+void ShelfBoardChipButton::finishTransition()
+{
+    m_selection->finish();
+}
+
+namespace {
+
+qreal chipNameWidth(const QString& name, bool selected)
+{
+    return textWidth(name, systemFont(11, selected ? QFont::Bold : QFont::Medium)) + 1;
+}
+
+qreal lerp(qreal from, qreal to, qreal t)
+{
+    return from + (to - from) * t;
+}
+
+} // namespace
 
 QSize ShelfBoardChipButton::sizeHint() const
 {
-    const QFont nameFont = systemFont(11, m_chip.isSelected ? QFont::Bold : QFont::Medium);
+    // The name's width moves with its weight while the selection changes.
+    const qreal nameWidth = lerp(chipNameWidth(m_chip.name, false), chipNameWidth(m_chip.name, true), selection());
     const QFont countFont = systemFont(10, QFont::DemiBold);
-    const qreal width = 7 + 5 + textWidth(m_chip.name, nameFont) + 5 + textWidth(QString::number(m_chip.count), countFont) + 8;
-    const qreal height = std::max(QFontMetricsF(nameFont).height(), QFontMetricsF(countFont).height() + 2);
-    return QSizeF(width + 20 + 1, height + 10).toSize();
+    const qreal width = 7 + 5 + nameWidth + 4 + textWidth(QString::number(m_chip.count), countFont) + 8;
+    const qreal height = std::max(QFontMetricsF(systemFont(11, QFont::Bold)).height(), QFontMetricsF(countFont).height() + 2);
+    return QSizeF(width + 20, height + 10).toSize();
 }
 
 void ShelfBoardChipButton::paintEvent(QPaintEvent*)
@@ -237,13 +312,15 @@ void ShelfBoardChipButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QString appearance = appearanceName(this);
-    const bool selected = m_chip.isSelected;
+    // 0: the resting look, 1: the selected one; between them while the
+    // selection moves.
+    const qreal t = selection();
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = continuousRoundedRect(bounds, 12);
-    painter.fillPath(shape, (selected ? Color::dsAccentTint() : controlFill(0.5)).resolved(appearance));
-    if (selected) {
+    painter.fillPath(shape, mixColors(controlFill(0.5).resolved(appearance), Color::dsAccentTint().resolved(appearance), t));
+    if (t > 0) {
         QColor stroke = m_chip.color;
-        stroke.setAlphaF(stroke.alphaF() * 0.6f);
+        stroke.setAlphaF(float(stroke.alphaF() * 0.6 * t));
         painter.setPen(QPen(stroke, 1));
         painter.drawPath(shape);
     }
@@ -253,19 +330,31 @@ void ShelfBoardChipButton::paintEvent(QPaintEvent*)
     painter.setBrush(m_chip.color);
     painter.drawEllipse(QRectF(x, middle - 3.5, 7, 7));
     x += 7 + 5;
-    const QFont nameFont = systemFont(11, selected ? QFont::Bold : QFont::Medium);
-    const qreal nameWidth = textWidth(m_chip.name, nameFont) + 1;
-    drawLine(painter, QRectF(x, 0, nameWidth, height()), m_chip.name, nameFont,
-             (selected ? Color::labelColor() : Color::secondaryLabelColor()).resolved(appearance));
-    x += nameWidth + 4;
+    // The two weights cross-fade.
+    const struct {
+        bool selected;
+        qreal opacity;
+    } names[] = {{false, 1 - t}, {true, t}};
+    for (const auto& name : names) {
+        if (name.opacity <= 0)
+            continue;
+        painter.save();
+        painter.setOpacity(name.opacity);
+        drawLine(painter, QRectF(x, 0, chipNameWidth(m_chip.name, name.selected), height()), m_chip.name,
+                 systemFont(11, name.selected ? QFont::Bold : QFont::Medium),
+                 (name.selected ? Color::labelColor() : Color::secondaryLabelColor()).resolved(appearance));
+        painter.restore();
+    }
+    x += lerp(chipNameWidth(m_chip.name, false), chipNameWidth(m_chip.name, true), t) + 4;
     const QFont countFont = systemFont(10, QFont::DemiBold);
     const QString count = QString::number(m_chip.count);
     const QRectF badge(x, middle - (QFontMetricsF(countFont).height() + 2) / 2, textWidth(count, countFont) + 8,
                        QFontMetricsF(countFont).height() + 2);
     painter.fillPath(continuousRoundedRect(badge, 6),
-                     selected ? QColor(255, 255, 255, int(0.25 * 255)) : QColor(0, 0, 0, int(0.10 * 255)));
+                     mixColors(QColor(0, 0, 0, int(0.10 * 255)), QColor(255, 255, 255, int(0.25 * 255)), t));
     drawLine(painter, badge, count, countFont,
-             (selected ? Color::labelColor() : Color::tertiaryLabelColor()).resolved(appearance), Qt::AlignHCenter);
+             mixColors(Color::tertiaryLabelColor().resolved(appearance), Color::labelColor().resolved(appearance), t),
+             Qt::AlignHCenter);
 }
 
 PasteShelfView::PasteShelfView(ClipboardManager& manager, const QString& targetAppName, Callbacks callbacks,
@@ -424,20 +513,36 @@ void PasteShelfView::refreshNow()
 void PasteShelfView::refresh()
 {
     m_refreshPending = false;
+    const ShelfTransition transition = m_model->takeTransition();
+    const Animation timing = shelfAnimation(transition, reduceMotionNow());
     if (m_search->text() != m_model->searchText())
         m_search->setText(m_model->searchText());
     m_clearSearch->setVisible(!m_model->searchText().isEmpty());
-    refreshChips();
-    m_cardList->reload();
-    refreshOverlays();
+    refreshChips(timing);
+    // Only a change of board brings its cards in with the animation.
+    m_cardList->reload(transition == ShelfTransition::boardChange ? timing : AnimationTimings::none());
+    refreshOverlays(timing);
 }
 
-void PasteShelfView::refreshChips()
+void PasteShelfView::refreshChips(const Animation& timing)
 {
     const QList<ShelfBoardChip> chips = m_model->boardChips();
     if (chips == m_shownChips)
         return;
+    const auto ids = [](const QList<ShelfBoardChip>& list) {
+        QList<std::optional<QUuid>> result;
+        for (const ShelfBoardChip& chip : list)
+            result.append(chip.id);
+        return result;
+    };
+    const bool sameBoards = ids(chips) == ids(m_shownChips);
     m_shownChips = chips;
+    if (sameBoards) {
+        // The same boards: the chips stay and move to their new look.
+        for (qsizetype i = 0; i < chips.size(); ++i)
+            m_chips[i]->setChip(chips[i], timing);
+        return;
+    }
     auto* row = static_cast<QHBoxLayout*>(m_chipRow->layout());
     for (ShelfBoardChipButton* button : std::as_const(m_chips)) {
         button->hide();
@@ -454,47 +559,81 @@ void PasteShelfView::refreshChips()
     }
 }
 
-void PasteShelfView::refreshOverlays()
+void PasteShelfView::refreshOverlays(const Animation& timing)
 {
-    // The preview follows the selected clip; it is made again for another one.
     const std::optional<ClipboardItem> selected = m_model->isPreviewShown() ? m_model->selectedItem() : std::nullopt;
-    if (m_preview && (!selected || m_preview->item() != *selected)) {
+    if (m_preview && !selected) {
+        dismiss(m_preview, timing, m_leavingPreviews);
+        m_preview = nullptr;
+    } else if (m_preview && m_preview->item() != *selected) {
+        // An open preview follows the selection at once.
         m_preview->hide();
         m_preview->deleteLater();
-        m_preview = nullptr;
-    }
-    if (selected && !m_preview) {
-        const ClipboardItem item = *selected;
-        ShelfPreviewCard::Callbacks callbacks;
-        callbacks.onClose = [this] { m_model->setShowQuickLook(false); };
-        callbacks.onPaste = [this, item] { m_model->paste(item); };
-        callbacks.onCopy = [this, item] {
-            m_manager.copyToPasteboard(item, false);
-            m_model->setShowQuickLook(false);
-        };
-        m_preview = new ShelfPreviewCard(item, m_manager, m_model->targetAppName(), callbacks, m_services, this);
-        m_preview->show();
-        static_cast<ShelfOverlayEffect*>(m_preview->graphicsEffect())
-            ->enter(reduceMotionNow() ? Animation::dsQuick() : Animation::spring(0.25, 0.8));
+        m_preview = makePreview(*selected);
+    } else if (selected && !m_preview) {
+        m_preview = makePreview(*selected);
+        static_cast<ShelfOverlayEffect*>(m_preview->graphicsEffect())->enter(timing);
     }
 
     const bool dialog = m_model->showNewCollectionDialog();
     if (dialog && !m_dialog) {
         m_dialog = new NewPinboardDialog(*m_model, this);
         m_dialog->show();
-        Animation fade = Animation::dsQuick();
-        fade.durationMs = 150;
-        fade.curve = QEasingCurve(QEasingCurve::InOutQuad);
-        static_cast<ShelfOverlayEffect*>(m_dialog->graphicsEffect())->enter(fade);
+        static_cast<ShelfOverlayEffect*>(m_dialog->graphicsEffect())->enter(timing);
+        m_backdrop->appear(timing);
     } else if (!dialog && m_dialog) {
-        m_dialog->hide();
-        m_dialog->deleteLater();
+        dismiss(m_dialog, timing, m_leavingDialogs);
         m_dialog = nullptr;
+        m_backdrop->disappear(timing);
     }
     if (m_dialog)
         m_dialog->refresh();
-    m_backdrop->setVisible(dialog);
     layoutOverlays();
+}
+
+ShelfPreviewCard* PasteShelfView::makePreview(const ClipboardItem& item)
+{
+    ShelfPreviewCard::Callbacks callbacks;
+    callbacks.onClose = [this] { m_model->closePreview(); };
+    callbacks.onPaste = [this, item] { m_model->paste(item); };
+    callbacks.onCopy = [this, item] {
+        m_manager.copyToPasteboard(item, false);
+        m_model->closePreview();
+    };
+    auto* preview = new ShelfPreviewCard(item, m_manager, m_model->targetAppName(), callbacks, m_services, this);
+    preview->show();
+    return preview;
+}
+
+void PasteShelfView::finishTransitions()
+{
+    for (ShelfBoardChipButton* chip : std::as_const(m_chips))
+        chip->finishTransition();
+    for (PasteCardView* card : m_cardList->cards())
+        card->opacity().finish();
+    // Copies: a finished exit takes its card out of the lists' reach.
+    const QList<QPointer<QWidget>> leaving = m_leavingPreviews + m_leavingDialogs;
+    for (QWidget* card : {static_cast<QWidget*>(m_preview), static_cast<QWidget*>(m_dialog)}) {
+        if (card)
+            static_cast<ShelfOverlayEffect*>(card->graphicsEffect())->finish();
+    }
+    for (const QPointer<QWidget>& card : leaving) {
+        if (card)
+            static_cast<ShelfOverlayEffect*>(card->graphicsEffect())->finish();
+    }
+    m_backdrop->finish();
+}
+
+QList<QWidget*> PasteShelfView::leavingOverlays() const
+{
+    QList<QWidget*> cards;
+    for (const QList<QPointer<QWidget>>* list : {&m_leavingPreviews, &m_leavingDialogs}) {
+        for (const QPointer<QWidget>& card : *list) {
+            if (card && card->isVisible())
+                cards.append(card);
+        }
+    }
+    return cards;
 }
 
 void PasteShelfView::layoutOverlays()
@@ -504,6 +643,13 @@ void PasteShelfView::layoutOverlays()
     const int cardHeight = kTopBarHeight + 1 + kCardListHeight;
     m_mainCard->setGeometry(kSideMargin, std::max(0, height - kBottomMargin - cardHeight),
                             std::max(0, width - 2 * kSideMargin), std::min(cardHeight, std::max(0, height - kBottomMargin)));
+    const auto prune = [](QList<QPointer<QWidget>>& list) {
+        list.removeIf([](const QPointer<QWidget>& card) { return card.isNull() || card->isHidden(); });
+    };
+    prune(m_leavingPreviews);
+    prune(m_leavingDialogs);
+    for (const QPointer<QWidget>& card : std::as_const(m_leavingPreviews))
+        card->raise();
     if (m_preview) {
         // Over the card list, inside the panel: a preview below the panel's
         // edge could never be seen.
@@ -516,6 +662,8 @@ void PasteShelfView::layoutOverlays()
     }
     m_backdrop->setGeometry(rect());
     m_backdrop->raise();
+    for (const QPointer<QWidget>& card : std::as_const(m_leavingDialogs))
+        card->raise();
     if (m_dialog) {
         const int dialogHeight = m_dialog->sizeHint().height();
         m_dialog->setGeometry((width - m_dialog->width()) / 2, std::max(8, height - 120 - dialogHeight),

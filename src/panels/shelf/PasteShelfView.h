@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -16,6 +17,7 @@ class QScrollArea;
 
 namespace pindra {
 
+class AnimatedValue;
 class ClipboardManager;
 class NewPinboardDialog;
 class ShelfCardList;
@@ -28,6 +30,12 @@ public:
     explicit ShelfBoardChipButton(const ShelfBoardChip& chip, QWidget* parent = nullptr);
 
     const ShelfBoardChip& chip() const { return m_chip; }
+    // The same board with new values; a change of selection moves to the
+    // new look with `timing`.
+    void setChip(const ShelfBoardChip& chip, const Animation& timing);
+    // How far the selected look is shown: 0 resting, 1 selected.
+    qreal selection() const;
+    void finishTransition();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,6 +45,7 @@ protected:
 
 private:
     ShelfBoardChip m_chip;
+    AnimatedValue* m_selection;
 };
 
 // The paste shelf: a wide, low panel along the bottom of the screen with a
@@ -67,12 +76,17 @@ public:
     ShelfPreviewCard* previewCard() const { return m_preview; }
     NewPinboardDialog* newPinboardDialog() const { return m_dialog; }
     QWidget* backdrop() const;
+    // Overlay cards still running their exit.
+    QList<QWidget*> leavingOverlays() const;
     // The options menu as it opens now; the caller owns it.
     QMenu* makeOptionsMenu();
 
     // Applies pending changes of the shelf at once (they are otherwise
     // applied at the next turn of the event loop).
     void refreshNow();
+    // Ends every running transition of the overlays, the board strip and
+    // the cards' entrances.
+    void finishTransitions();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -86,8 +100,10 @@ private:
     QWidget* makeTopBar();
     void scheduleRefresh();
     void refresh();
-    void refreshChips();
-    void refreshOverlays();
+    void refreshChips(const Animation& timing);
+    void refreshOverlays(const Animation& timing);
+    ShelfPreviewCard* makePreview(const ClipboardItem& item);
+    static void dismiss(QWidget* card, const Animation& timing, QList<QPointer<QWidget>>& leaving);
     void layoutOverlays();
 
     ClipboardManager& m_manager;
@@ -107,6 +123,8 @@ private:
     ShelfPreviewCard* m_preview = nullptr;
     Backdrop* m_backdrop = nullptr;
     NewPinboardDialog* m_dialog = nullptr;
+    QList<QPointer<QWidget>> m_leavingPreviews;
+    QList<QPointer<QWidget>> m_leavingDialogs;
     bool m_refreshPending = false;
 };
 

@@ -4,6 +4,7 @@
 #include "panels/shelf/PasteCardView.h"
 #include "panels/shelf/PasteShelfModel.h"
 #include "panels/shelf/ShelfPainting.h"
+#include "ui/Transitions.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -70,15 +71,17 @@ ShelfCardList::ShelfCardList(PasteShelfModel& model, const PasteShelfServices& s
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     setAccessibleName(QStringLiteral("Clips"));
-    m_scroll.setDuration(150);
-    m_scroll.setEasingCurve(QEasingCurve::OutCubic);
+    // The arrow keys' centring: an ease-out of 0.15 s.
+    const Animation centring = AnimationTimings::easeOut(0.15);
+    m_scroll.setDuration(centring.durationMs);
+    m_scroll.setEasingCurve(centring.curve);
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { horizontalScrollBar()->setValue(value.toInt()); });
     connect(&m_model, &PasteShelfModel::scrollToCardRequested, this, [this](int index) { scrollToCard(index); });
     reload();
 }
 
-void ShelfCardList::reload()
+void ShelfCardList::reload(const Animation& timing)
 {
     m_items = m_model.filteredItems();
     // Cards whose clip moved or left are made again.
@@ -91,7 +94,7 @@ void ShelfCardList::reload()
         }
     }
     updateScrollRange();
-    layoutCards();
+    layoutCards(timing);
     viewport()->update();
 }
 
@@ -103,7 +106,7 @@ void ShelfCardList::updateScrollRange()
     horizontalScrollBar()->setSingleStep(PasteCard::kSide / 2);
 }
 
-void ShelfCardList::layoutCards()
+void ShelfCardList::layoutCards(const Animation& timing)
 {
     const int count = int(m_items.size());
     const int offset = horizontalScrollBar()->value();
@@ -130,6 +133,8 @@ void ShelfCardList::layoutCards()
                                      viewport());
             m_cards.insert(index, card);
             card->show();
+            if (!AnimationTimings::isInstant(timing))
+                card->fadeIn(timing);
         } else {
             card->setItem(item);
             card->setSelected(selected);

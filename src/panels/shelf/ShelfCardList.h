@@ -2,6 +2,7 @@
 
 #include "core/ClipboardItem.h"
 #include "panels/shelf/PasteShelfServices.h"
+#include "ui/DesignTokens.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -35,8 +36,9 @@ class ShelfCardList : public QAbstractScrollArea {
 public:
     ShelfCardList(PasteShelfModel& model, const PasteShelfServices& services, QWidget* parent = nullptr);
 
-    // Reads the shelf's list again.
-    void reload();
+    // Reads the shelf's list again; cards that come with it fade in with
+    // `timing`.
+    void reload(const Animation& timing = {});
     // Brings the card to the centre with an ease-out of 0.15 s.
     void scrollToCard(int index, bool animated = true);
     // Ends a running scroll at its target.
@@ -57,7 +59,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void layoutCards();
+    // Places the cards in view; new ones fade in with `timing`.
+    void layoutCards(const Animation& timing = {});
     void updateScrollRange();
 
     PasteShelfModel& m_model;

@@ -3,6 +3,7 @@
 #include "panels/shelf/PasteShelfServices.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/Transitions.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -105,29 +106,6 @@ void drawAppIcon(QPainter& painter, const QRectF& rect, const PasteShelfServices
     painter.restore();
 }
 
-void drawLinkTile(QPainter& painter, const QRectF& rect, double hue, const QString& kindSymbol, qreal cornerRadius,
-                  bool showsSymbol, const QString& appearance)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = cornerRadius > 0 ? continuousRoundedRect(rect, cornerRadius) : [&] {
-        QPainterPath path;
-        path.addRect(rect);
-        return path;
-    }();
-    QColor tile = QColor::fromHsvF(float(hue), 0.55f, 0.85f);
-    tile.setAlphaF(0.18f);
-    painter.fillPath(shape, tile);
-    if (showsSymbol) {
-        const Color symbolColor(QColor::fromHsvF(float(hue), 0.65f, 0.62f), QColor::fromHsvF(float(hue), 0.45f, 0.95f));
-        const qreal side = std::min(rect.width(), rect.height());
-        drawSymbol(painter, rect.center(), kindSymbol, std::max(0.34 * side, 10.0), symbolColor.resolved(appearance));
-    }
-    painter.setPen(QPen(QColor(0, 0, 0, int(0.08 * 255)), 0.5));
-    painter.drawPath(shape);
-    painter.restore();
-}
-
 Color ultraThinMaterial()
 {
     return Color(QColor(255, 255, 255, int(0.62 * 255)), QColor(30, 30, 33, int(0.70 * 255)));
@@ -148,18 +126,42 @@ ShelfOverlayEffect::ShelfOverlayEffect(QWidget* card, qreal cornerRadius, const 
     , m_radius(cornerRadius)
     , m_shadow(shadow)
     , m_startScale(startScale)
-    , m_transition(new Transition(card))
+    , m_presence(new AnimatedValue(1.0, this))
 {
+    connect(m_presence, &AnimatedValue::stepped, this, [this] { m_card->update(); });
 }
 
 void ShelfOverlayEffect::enter(const Animation& animation)
 {
-    m_transition->start(animation);
+    if (!m_presence->isRunning() && !m_leaving)
+        m_presence->jumpTo(0.0);
+    m_leaving = false;
+    m_card->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_presence->moveTo(1.0, animation);
+    m_card->update();
+}
+
+void ShelfOverlayEffect::leave(const Animation& animation, std::function<void()> gone)
+{
+    m_leaving = true;
+    m_card->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_presence->moveTo(0.0, animation, std::move(gone));
+    m_card->update();
+}
+
+void ShelfOverlayEffect::finish()
+{
+    m_presence->finish();
 }
 
 bool ShelfOverlayEffect::isEntering() const
 {
-    return m_transition->isRunning();
+    return !m_leaving && m_presence->isRunning();
+}
+
+qreal ShelfOverlayEffect::presence() const
+{
+    return m_presence->value();
 }
 
 QRectF ShelfOverlayEffect::boundingRectFor(const QRectF& rect) const
@@ -174,7 +176,7 @@ void ShelfOverlayEffect::draw(QPainter* painter)
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull())
         return;
-    const qreal progress = m_transition->value();
+    const qreal progress = m_presence->value();
     const QRectF rect = m_card->rect();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -39,11 +39,6 @@ void drawAppIcon(QPainter& painter, const QRectF& rect, const PasteShelfServices
                  const std::optional<QString>& bundleID, const std::optional<QString>& appName,
                  const QString& appearance);
 
-// The tile of a link without its fetched pictures: tinted from the host's
-// hue, with the symbol of the kind of site when `showsSymbol`.
-void drawLinkTile(QPainter& painter, const QRectF& rect, double hue, const QString& kindSymbol, qreal cornerRadius,
-                  bool showsSymbol, const QString& appearance);
-
 // The translucent materials the shelf stands on, lightest first.
 Color ultraThinMaterial();
 Color regularMaterial();
@@ -53,18 +48,28 @@ Color regularMaterial();
 
 namespace pindra {
 
-class Transition;
+class AnimatedValue;
 
-// The shadow of an overlay card and its entrance: it grows from
-// `startScale` about its centre while it fades in.
+// The shadow of an overlay card and its comings and goings: it grows from
+// `startScale` about its centre while it fades in, and shrinks back while
+// it fades out.
 class ShelfOverlayEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
     ShelfOverlayEffect(QWidget* card, qreal cornerRadius, const DSShadow& shadow, qreal startScale);
 
-    // Runs the entrance with `animation`.
+    // Comes in with `animation`, from wherever a leaving card stands.
     void enter(const Animation& animation);
+    // Goes out with `animation`, then runs `gone` once (at once for an
+    // instant timing). The card takes no clicks while it goes.
+    void leave(const Animation& animation, std::function<void()> gone);
+    // Ends a running entrance or exit where it is heading.
+    void finish();
     bool isEntering() const;
+    bool isLeaving() const { return m_leaving; }
+    // 0: gone, 1: fully in (a spring may overshoot on the way).
+    qreal presence() const;
+    AnimatedValue& presenceValue() { return *m_presence; }
 
     QRectF boundingRectFor(const QRectF& rect) const override;
 
@@ -76,7 +81,8 @@ private:
     qreal m_radius;
     DSShadow m_shadow;
     qreal m_startScale;
-    Transition* m_transition;
+    AnimatedValue* m_presence;
+    bool m_leaving = false;
 };
 
 } // namespace pindra
