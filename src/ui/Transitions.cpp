@@ -18,7 +18,9 @@ TransitionFrame transitionFrame(TransitionStyle style, qreal presence, QSizeF si
     switch (style) {
     case TransitionStyle::opacity: break;
     case TransitionStyle::scale: frame.scale = std::max<qreal>(presence, 0); break;
-    case TransitionStyle::moveFromBottom: frame.offsetY = size.height() * (1 - std::clamp<qreal>(presence, 0, 1)); break;
+    case TransitionStyle::moveFromBottom:
+        frame.offsetY = size.height() * (1 - std::clamp<qreal>(presence, 0, 1));
+        break;
     }
     return frame;
 }
@@ -126,8 +128,9 @@ QVariantAnimation* transitionIn(QWidget* widget, TransitionStyle style, const An
     auto* effect = new TransitionEffect(style, widget);
     widget->setGraphicsEffect(effect);
     QVariantAnimation* run = makeRun(widget, timing);
-    QObject::connect(run, &QVariantAnimation::valueChanged, effect,
-                     [effect, timing](const QVariant& value) { effect->setPresence(timing.valueForProgress(value.toReal())); });
+    QObject::connect(run, &QVariantAnimation::valueChanged, effect, [effect, timing](const QVariant& value) {
+        effect->setPresence(timing.valueForProgress(value.toReal()));
+    });
     QObject::connect(effect, &QObject::destroyed, run, [run] {
         run->stop();
         run->deleteLater();

@@ -7,7 +7,6 @@
 #include "paste/AppRuleStore.h"
 #include "search/views/SearchSuggestionViews.h"
 #include "search/views/SmartSearchField.h"
-#include "platform/Appearance.h"
 #include "ui/BoardGlyph.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
@@ -819,7 +818,8 @@ void CursorPasteView::rebuildBottomBar()
     const bool showsStack = !m_model->stack().isEmpty();
     std::optional<Animation> swap;
     if (showsStack != m_bottomShowsStack && m_appeared)
-        swap = m_model->changeAnimation().value_or(CursorPasteModel::stackBarAnimation(CursorPasteModel::reduceMotion()));
+        swap = m_model->changeAnimation().value_or(
+            CursorPasteModel::stackBarAnimation(CursorPasteModel::reduceMotion()));
     if (swap) {
         transitionOut(m_keyHints, TransitionStyle::opacity, *swap);
         transitionOut(m_stackBar, TransitionStyle::moveFromBottom, *swap);
