@@ -67,6 +67,12 @@ public:
         return transition != nullptr && transition->isRunning();
     }
 
+    // A key press delivered at once: no timer runs before the caller looks.
+    static void pressNow(CursorPasteView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(view.searchField()->lineEdit(), Qt::Key(key), modifiers);
+    }
+
     static void press(CursorPasteView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(view.searchField()->lineEdit(), Qt::Key(key), modifiers);
@@ -389,7 +395,7 @@ TEST_F(CursorPasteViewTest, StackBadgesAndTheStackBarComeAndGoWithTheChange)
         EXPECT_DOUBLE_EQ(row->outlineStrength(), 0);
 
         // The first stacked clip brings the stack bar up from the bottom edge.
-        press(*view, Qt::Key_Return, Qt::ControlModifier);
+        pressNow(*view, Qt::Key_Return, Qt::ControlModifier);
         ASSERT_EQ(view->clipRows().first(), row) << "the row changes in place";
         ASSERT_NE(row->stackBadge(), nullptr);
         EXPECT_EQ(row->shortcutKeycap(), nullptr);
@@ -420,7 +426,7 @@ TEST_F(CursorPasteViewTest, StackBadgesAndTheStackBarComeAndGoWithTheChange)
         EXPECT_EQ(view->pasteButton()->text(), "Paste 2");
 
         // Escape empties the stack: the circles shrink away, the key caps and hints come back.
-        press(*view, Qt::Key_Escape);
+        pressNow(*view, Qt::Key_Escape);
         EXPECT_EQ(row->stackBadge(), nullptr);
         ASSERT_NE(row->shortcutKeycap(), nullptr);
         EXPECT_NE(row->shortcutKeycap()->graphicsEffect(), nullptr);
@@ -484,20 +490,20 @@ TEST_F(CursorPasteViewTest, PreviewFadesInAndOut)
     auto view = makeView();
     show(*view);
     finishTransitions(view.get());
-    press(*view, Qt::Key_Y, Qt::ControlModifier);
+    pressNow(*view, Qt::Key_Y, Qt::ControlModifier);
     ASSERT_NE(view->previewOverlay(), nullptr);
     EXPECT_NE(view->previewOverlay()->graphicsEffect(), nullptr);
     finishTransitions(view.get());
     EXPECT_EQ(view->previewOverlay()->graphicsEffect(), nullptr);
 
     // Another clip under the open overlay takes its place without a fade.
-    press(*view, Qt::Key_Down);
+    pressNow(*view, Qt::Key_Down);
     ASSERT_NE(view->previewOverlay(), nullptr);
     EXPECT_EQ(view->previewOverlay()->findChild<ClipPreviewBody*>()->item().content, "two");
     EXPECT_EQ(view->previewOverlay()->graphicsEffect(), nullptr);
     EXPECT_EQ(ghosts(view.get()), 0);
 
-    press(*view, Qt::Key_Escape);
+    pressNow(*view, Qt::Key_Escape);
     EXPECT_EQ(view->previewOverlay(), nullptr);
     EXPECT_EQ(ghosts(view.get()), 1) << "the overlay fades out";
     finishTransitions(view.get());
