@@ -60,7 +60,9 @@
 #include "platform/linux/TerminalEmulators.h"
 #include "platform/linux/X11HotKeys.h"
 #include "platform/linux/LocalSearchIndex.h"
+#include "platform/linux/PortalAppearance.h"
 #include "platform/linux/QtPasteboard.h"
+#include "ui/DesignTokens.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -139,6 +141,9 @@ int main(int argc, char** argv)
         return 0;
     }
     quitOnSignals(app);
+    // Light or dark and reduced motion follow the desktop, live.
+    PortalAppearance appearance;
+    followAppearance(&appearance);
 
     JsonPreferences preferences(paths.preferencesFile());
     migrateBundlePreferences(preferences, paths);

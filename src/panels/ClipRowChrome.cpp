@@ -1,5 +1,7 @@
 #include "panels/ClipRowChrome.h"
 
+#include "core/ClipboardManager.h"
+
 #include "ui/Painting.h"
 
 #include <QFontMetrics>
@@ -8,6 +10,13 @@
 #include <QVBoxLayout>
 
 namespace pindra {
+
+QImage linkMediaImage(ClipboardManager& manager, const std::optional<QString>& name)
+{
+    if (!name || name->isEmpty() || name->contains(QLatin1Char('/')))
+        return {};
+    return manager.mediaImage(*name);
+}
 
 ElidedLine::ElidedLine(const QString& text, const QFont& font, const Color& color, QWidget* parent)
     : QWidget(parent)

@@ -3,12 +3,21 @@
 #include "ui/DesignTokens.h"
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 class QHBoxLayout;
 class QVBoxLayout;
 
 namespace pindra {
+
+class ClipboardManager;
+
+// A link's stored page image or site icon for a row's tile. Only names the
+// store gave its media folder are looked up: a path or an address gives none.
+QImage linkMediaImage(ClipboardManager& manager, const std::optional<QString>& name);
 
 // One line of text in a token colour, cut with an ellipsis when narrow.
 class ElidedLine : public QWidget {

@@ -3,9 +3,12 @@
 #include "ui/DesignTokens.h"
 
 #include <QObject>
+#include <QSizeF>
 #include <QVariantAnimation>
 
 #include <functional>
+
+class QWidget;
 
 namespace pindra {
 
@@ -60,5 +63,63 @@ private:
     qreal m_to;
     std::function<void()> m_done;
 };
+
+// A view's presence between 0 (gone) and 1 (there), moved from wherever it
+// stands, so a view can enter, leave, or turn back halfway. The view draws
+// itself from presence(), e.g. through transitionFrame(). Main thread only.
+class PresenceTransition : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PresenceTransition(bool present, QObject* parent = nullptr);
+
+    // Heads for 1 (present) or 0; nothing when already there or on the way.
+    void setPresent(bool present, const Animation& timing);
+    // Where it is heading (or stands).
+    bool isPresent() const { return m_present; }
+    bool isRunning() const { return m_value.isRunning(); }
+    // Jumps to the end of the current move.
+    void finish() { m_value.finish(); }
+    // The eased presence now; a spring may overshoot 1 for a moment.
+    qreal presence() const { return m_value.value(); }
+    // The timing of the last move, for checking which curve a change took.
+    const Animation& timing() const { return m_timing; }
+    // Runs from 0 to 1 over the move; tests drive it with setCurrentTime.
+    QVariantAnimation& animation() { return m_value.clock(); }
+
+Q_SIGNALS:
+    void presenceChanged(qreal presence);
+    // A move has ended, at 1 or at 0.
+    void settled(bool present);
+
+private:
+    AnimatedValue m_value;
+    Animation m_timing;
+    bool m_present;
+};
+
+// How a view comes in and goes: a fade; a fade with a scale from nothing
+// about its centre; a fade with a slide in from its own bottom edge.
+enum class TransitionStyle { opacity, scale, moveFromBottom };
+
+// The look of a view at `presence` (0: gone, 1: in place) in a box of `size`.
+struct TransitionFrame {
+    qreal opacity = 1;
+    qreal scale = 1;
+    qreal offsetY = 0;
+    bool operator==(const TransitionFrame&) const = default;
+};
+TransitionFrame transitionFrame(TransitionStyle style, qreal presence, QSizeF size);
+
+// Plays `style` on `widget` as it comes in, with `timing`; afterwards the
+// widget draws directly again. The animation is a child of the widget; none
+// when the widget already carries an effect of its own.
+QVariantAnimation* transitionIn(QWidget* widget, TransitionStyle style, const Animation& timing);
+
+// Plays `style` backwards on a picture of `widget` left in its place above
+// its siblings, so the widget itself may go at once. The picture (named
+// "transitionGhost") takes no clicks and deletes itself at the end; the
+// animation is its child. None when the widget is not on screen.
+QVariantAnimation* transitionOut(QWidget* widget, TransitionStyle style, const Animation& timing);
 
 } // namespace pindra

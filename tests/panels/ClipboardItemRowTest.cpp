@@ -3,7 +3,7 @@
 #include "PopoverFixture.h"
 #include "support/Images.h"
 #include "ui/DSPanel.h"
-#include "ui/PresenceTransition.h"
+#include "ui/Transitions.h"
 #include "ui/SensitiveMask.h"
 #include "ui/SharedAppearanceGuard.h"
 

@@ -6,7 +6,7 @@
 #include "ui/DSPanel.h"
 #include "ui/DSSelection.h"
 #include "ui/Gallery.h"
-#include "ui/PresenceTransition.h"
+#include "ui/Transitions.h"
 #include "ui/SharedAppearanceGuard.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,5 @@
 #include "panels/CursorFixture.h"
+#include "ui/SharedAppearanceGuard.h"
 
 #include <QSet>
 
@@ -588,4 +589,87 @@ TEST_F(CursorPasteModelTest, QueryAndScopeChangesResetTheSelection)
     model->setSelectedIndex(1);
     model->selectScope(Scope::type(ClipboardType::text));
     EXPECT_EQ(model->selectedIndex(), 0);
+}
+
+// ---- Motion --------------------------------------------------------------------
+
+TEST_F(CursorPasteModelTest, ChangesCarryTheAnimationTheyRunWith)
+{
+    enum class Timing { none, popup, stackBar };
+    enum class Signal { scope, query, stack };
+    struct Case {
+        const char* name;
+        std::function<void(CursorPasteModel&, const QList<ClipboardItem>&)> prepare;
+        std::function<void(CursorPasteModel&, const QList<ClipboardItem>&)> act;
+        Signal signal;
+        Timing timing;
+    };
+    using Items = const QList<ClipboardItem>&;
+    const auto stackSecond = [](CursorPasteModel& m, Items items) { m.toggleStacked(items.at(1).id); };
+    const auto typeText = [](CursorPasteModel& m, Items) { m.setQuery(typedQuery("gam")); };
+    const Case cases[] = {
+        {"Control-Tab", {}, [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Tab, Qt::ControlModifier)); },
+         Signal::scope, Timing::popup},
+        {"a chip", {}, [](CursorPasteModel& m, Items) {
+             m.animated([&] { m.selectScope(Scope::type(ClipboardType::link)); });
+         }, Signal::scope, Timing::popup},
+        {"a typed kind filter", {}, [](CursorPasteModel& m, Items) { m.setQuery(typedQuery("type:link ")); },
+         Signal::scope, Timing::none},
+        {"Command-Return filling the stack", {},
+         [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Return, Qt::ControlModifier)); }, Signal::stack,
+         Timing::stackBar},
+        {"Command-Return on a stack", stackSecond,
+         [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Return, Qt::ControlModifier)); }, Signal::stack,
+         Timing::popup},
+        {"a click on a stack", stackSecond,
+         [](CursorPasteModel& m, Items items) { m.didTapClip(2, items.at(2), Qt::NoModifier); }, Signal::stack,
+         Timing::popup},
+        {"a direct first stacking", {}, [](CursorPasteModel& m, Items items) { m.toggleStacked(items.at(0).id); },
+         Signal::stack, Timing::stackBar},
+        {"a direct stacking on a stack", stackSecond,
+         [](CursorPasteModel& m, Items items) { m.toggleStacked(items.at(0).id); }, Signal::stack, Timing::none},
+        {"Escape emptying the stack", stackSecond, [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Escape)); },
+         Signal::stack, Timing::stackBar},
+        {"Escape clearing the search", typeText, [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Escape)); },
+         Signal::query, Timing::popup},
+        {"typing", {}, typeText, Signal::query, Timing::none},
+    };
+    SharedAppearanceGuard shared;
+    threeClips();
+    for (const bool reduce : {false, true}) {
+        shared.appearance.setReduceMotion(reduce);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (reduce ? " with reduced motion" : ""));
+            auto model = makeModel();
+            const QList<ClipboardItem> items = manager->items();
+            if (c.prepare)
+                c.prepare(*model, items);
+            std::optional<std::optional<Animation>> seen;
+            const auto record = [&] {
+                if (!seen)
+                    seen = model->changeAnimation();
+            };
+            switch (c.signal) {
+            case Signal::scope: QObject::connect(model.get(), &CursorPasteModel::scopeChanged, record); break;
+            case Signal::query: QObject::connect(model.get(), &CursorPasteModel::queryChanged, record); break;
+            case Signal::stack: QObject::connect(model.get(), &CursorPasteModel::stackChanged, record); break;
+            }
+            c.act(*model, items);
+            ASSERT_TRUE(seen.has_value()) << "the change was announced";
+            EXPECT_FALSE(model->changeAnimation().has_value()) << "nothing is left animated afterwards";
+            const std::optional<Animation>& timing = *seen;
+            if (c.timing == Timing::none) {
+                EXPECT_FALSE(timing.has_value());
+                continue;
+            }
+            ASSERT_TRUE(timing.has_value());
+            if (reduce) {
+                EXPECT_TRUE(isQuickEaseOut(timing));
+                continue;
+            }
+            ASSERT_TRUE(isSpring(timing));
+            EXPECT_DOUBLE_EQ(timing->response, c.timing == Timing::popup ? 0.2 : 0.28);
+            EXPECT_DOUBLE_EQ(timing->dampingFraction, c.timing == Timing::popup ? 0.85 : 0.82);
+        }
+    }
 }

@@ -2,10 +2,15 @@
 #include "panels/CursorFixture.h"
 #include "panels/cursor/CursorPasteView.h"
 #include "panels/cursor/HUDRows.h"
+#include "search/views/SearchSuggestionViews.h"
 #include "search/views/SmartSearchField.h"
 #include "ui/DSPanel.h"
 #include "ui/Gallery.h"
+#include "content/views/LinkPreviewThumbnail.h"
+#include "support/Images.h"
+#include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
+#include "ui/SharedAppearanceGuard.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -37,6 +43,34 @@ public:
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.show();
         QCoreApplication::processEvents();
+    }
+
+    // Brings every running transition under `root` to its end.
+    static void finishTransitions(QObject* root)
+    {
+        for (QVariantAnimation* run : root->findChildren<QVariantAnimation*>()) {
+            if (run->state() == QAbstractAnimation::Running && run->duration() >= 0)
+                run->setCurrentTime(run->duration());
+        }
+        for (Transition* transition : root->findChildren<Transition*>())
+            transition->finish();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static qsizetype ghosts(const QWidget* root)
+    {
+        return root->findChildren<QWidget*>(QStringLiteral("transitionGhost")).size();
+    }
+    static bool chipAnimating(QAbstractButton* chip)
+    {
+        auto* transition = chip->findChild<Transition*>();
+        return transition != nullptr && transition->isRunning();
+    }
+
+    // A key press delivered at once: no timer runs before the caller looks.
+    static void pressNow(CursorPasteView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(view.searchField()->lineEdit(), Qt::Key(key), modifiers);
     }
 
     static void press(CursorPasteView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -309,6 +343,8 @@ TEST_F(CursorPasteViewTest, Gallery)
             if (prepare)
                 prepare(*static_cast<CursorPasteView*>(widget));
             QCoreApplication::processEvents();
+            // The pictures show where every transition comes to rest.
+            finishTransitions(widget);
         };
     };
     const auto render = [&](const QString& name, std::function<void(CursorPasteView&)> prepare) {
@@ -343,4 +379,176 @@ TEST_F(CursorPasteViewTest, Gallery)
         view.model().handleKey(CursorKeyPress::fromQt(Qt::Key_Y, Qt::ControlModifier));
     };
     render("cursor-popup-preview", previewing);
+}
+
+TEST_F(CursorPasteViewTest, StackBadgesAndTheStackBarComeAndGoWithTheChange)
+{
+    SharedAppearanceGuard shared;
+    manager->setItems({clip("first", 300), clip("second", 200), clip("third", 100)});
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        shared.appearance.setReduceMotion(reduce);
+        auto view = makeView();
+        show(*view);
+        finishTransitions(view.get());
+        HUDClipRow* row = view->clipRows().first();
+        EXPECT_DOUBLE_EQ(row->outlineStrength(), 0);
+
+        // The first stacked clip brings the stack bar up from the bottom edge.
+        pressNow(*view, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_EQ(view->clipRows().first(), row) << "the row changes in place";
+        ASSERT_NE(row->stackBadge(), nullptr);
+        EXPECT_EQ(row->shortcutKeycap(), nullptr);
+        EXPECT_NE(row->stackBadge()->graphicsEffect(), nullptr) << "the position circle scales in";
+        EXPECT_EQ(ghosts(row), 1) << "the key cap fades out";
+        EXPECT_LT(row->outlineStrength(), 1);
+        ASSERT_NE(view->stackBar(), nullptr);
+        EXPECT_EQ(view->keyHintBar(), nullptr);
+        auto* entrance = view->stackBar()->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(entrance, nullptr);
+        EXPECT_EQ(entrance->duration(), CursorPasteModel::stackBarAnimation(reduce).durationMs);
+        EXPECT_EQ(ghosts(view->stackBar()->parentWidget()), 1) << "the key hints fade out";
+
+        finishTransitions(view.get());
+        EXPECT_EQ(row->stackBadge()->graphicsEffect(), nullptr);
+        EXPECT_EQ(view->stackBar()->graphicsEffect(), nullptr);
+        EXPECT_DOUBLE_EQ(row->outlineStrength(), 1);
+        EXPECT_EQ(ghosts(view.get()), 0);
+
+        // A clip stacked from outside any animation joins at once.
+        HUDClipRow* second = view->clipRows().at(1);
+        view->model().toggleStacked(manager->items().at(1).id);
+        QCoreApplication::processEvents();
+        ASSERT_NE(second->stackBadge(), nullptr);
+        EXPECT_EQ(second->stackBadge()->graphicsEffect(), nullptr);
+        EXPECT_EQ(ghosts(view.get()), 0);
+        EXPECT_DOUBLE_EQ(second->outlineStrength(), 1);
+        EXPECT_EQ(view->pasteButton()->text(), "Paste 2");
+
+        // Escape empties the stack: the circles shrink away, the key caps and hints come back.
+        pressNow(*view, Qt::Key_Escape);
+        EXPECT_EQ(row->stackBadge(), nullptr);
+        ASSERT_NE(row->shortcutKeycap(), nullptr);
+        EXPECT_NE(row->shortcutKeycap()->graphicsEffect(), nullptr);
+        EXPECT_EQ(ghosts(row), 1);
+        EXPECT_EQ(view->stackBar(), nullptr);
+        ASSERT_NE(view->keyHintBar(), nullptr);
+        EXPECT_EQ(ghosts(view->keyHintBar()->parentWidget()), 1) << "the stack bar slides away";
+        finishTransitions(view.get());
+        EXPECT_DOUBLE_EQ(row->outlineStrength(), 0);
+        EXPECT_EQ(row->shortcutKeycap()->graphicsEffect(), nullptr);
+        EXPECT_EQ(ghosts(view.get()), 0);
+    }
+}
+
+TEST_F(CursorPasteViewTest, ChipSelectionAndSuggestionsAnimate)
+{
+    SharedAppearanceGuard shared;
+    variedClips();
+    auto view = makeView();
+    show(*view);
+    finishTransitions(view.get());
+    const QList<QAbstractButton*> chips = view->scopeChips();
+    ASSERT_EQ(chips.size(), 7);
+
+    chips.at(2)->click(); // Links
+    EXPECT_EQ(view->model().scope(), Scope::type(ClipboardType::link));
+    for (qsizetype i = 0; i < chips.size(); ++i)
+        EXPECT_EQ(chipAnimating(chips.at(i)), i == 0 || i == 2) << "only the chips that change, " << i;
+    finishTransitions(view.get());
+
+    // A kind typed into the field moves the selection at once.
+    SearchQuery typed;
+    typed.text = "type:text ";
+    view->model().setQuery(typed);
+    ASSERT_EQ(view->model().scope(), Scope::type(ClipboardType::text));
+    for (QAbstractButton* chip : chips)
+        EXPECT_FALSE(chipAnimating(chip));
+
+    // Suggestions take the chips' place with a cross-fade, and give it back.
+    QWidget* suggestionPage = view->suggestionBar()->parentWidget();
+    SearchQuery word;
+    word.text = "li";
+    view->model().setQuery(word);
+    ASSERT_FALSE(view->model().suggestions().isEmpty());
+    EXPECT_TRUE(suggestionPage->isVisible());
+    EXPECT_NE(suggestionPage->graphicsEffect(), nullptr);
+    EXPECT_EQ(ghosts(view.get()), 1);
+    finishTransitions(view.get());
+    EXPECT_EQ(suggestionPage->graphicsEffect(), nullptr);
+    view->model().setQuery(SearchQuery{});
+    EXPECT_FALSE(suggestionPage->isVisible());
+    EXPECT_EQ(ghosts(view.get()), 1);
+    finishTransitions(view.get());
+    EXPECT_EQ(ghosts(view.get()), 0);
+}
+
+TEST_F(CursorPasteViewTest, PreviewFadesInAndOut)
+{
+    SharedAppearanceGuard shared;
+    manager->setItems({clip("one", 200), clip("two", 100)});
+    auto view = makeView();
+    show(*view);
+    finishTransitions(view.get());
+    pressNow(*view, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_NE(view->previewOverlay(), nullptr);
+    EXPECT_NE(view->previewOverlay()->graphicsEffect(), nullptr);
+    finishTransitions(view.get());
+    EXPECT_EQ(view->previewOverlay()->graphicsEffect(), nullptr);
+
+    // Another clip under the open overlay takes its place without a fade.
+    pressNow(*view, Qt::Key_Down);
+    ASSERT_NE(view->previewOverlay(), nullptr);
+    EXPECT_EQ(view->previewOverlay()->findChild<ClipPreviewBody*>()->item().content, "two");
+    EXPECT_EQ(view->previewOverlay()->graphicsEffect(), nullptr);
+    EXPECT_EQ(ghosts(view.get()), 0);
+
+    pressNow(*view, Qt::Key_Escape);
+    EXPECT_EQ(view->previewOverlay(), nullptr);
+    EXPECT_EQ(ghosts(view.get()), 1) << "the overlay fades out";
+    finishTransitions(view.get());
+    EXPECT_EQ(ghosts(view.get()), 0);
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+TEST_F(CursorPasteViewTest, LinkRowsUseTheSharedLinkTile)
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString page = "meta_" + uuid + ".png";
+    const QString icon = "icon_" + uuid + ".png";
+    writeFile("Media/" + page, png(60, 30));
+    writeFile("Media/" + icon, png(16, 16));
+    struct Case {
+        const char* name;
+        QString content;
+        std::optional<QString> image;
+        std::optional<QString> icon;
+        std::optional<LinkTileContent> tile; // none: the generic badge
+    };
+    const Case cases[] = {
+        {"page image", "https://example.com/a", page, icon, LinkTileContent::pageImage},
+        {"site icon only", "https://example.com/b", std::nullopt, icon, LinkTileContent::siteIcon},
+        {"names with a slash", "https://example.com/c", "Media/" + page, "../Pindra/Media/" + icon,
+         LinkTileContent::tint},
+        {"no pictures", "https://example.com/d", std::nullopt, std::nullopt, LinkTileContent::tint},
+        {"no preview", "not a link at all", page, icon, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardItem item = typed(c.content, ClipboardType::link, 100);
+        item.linkMetadataImageUrl = c.image;
+        item.linkIconFileName = c.icon;
+        HUDKindBadge badge(*manager, item);
+        if (!c.tile) {
+            EXPECT_EQ(badge.kind(), HUDBadgeKind::generic);
+            EXPECT_EQ(badge.linkThumbnail(), nullptr);
+            EXPECT_EQ(badge.generic().symbol, "link");
+            continue;
+        }
+        EXPECT_EQ(badge.kind(), HUDBadgeKind::linkTile);
+        ASSERT_NE(badge.linkThumbnail(), nullptr);
+        EXPECT_EQ(badge.linkThumbnail()->content(), *c.tile);
+        EXPECT_EQ(badge.linkThumbnail()->geometry(), QRect(0, 0, 30, 30)) << "it covers the whole tile";
+        EXPECT_EQ(badge.linkThumbnail()->preview().host, "example.com");
+    }
 }

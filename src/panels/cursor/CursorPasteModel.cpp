@@ -4,6 +4,7 @@
 #include "core/ClipboardManager.h"
 #include "paste/AppRuleStore.h"
 #include "paste/PasteEngine.h"
+#include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
@@ -501,9 +502,10 @@ void CursorPasteModel::insertSnippet(const Snippet& snippet)
 
 void CursorPasteModel::toggleStacked(const QUuid& id)
 {
+    const bool wasEmpty = m_stack.isEmpty();
     if (!m_stack.removeOne(id))
         m_stack << id;
-    Q_EMIT stackChanged();
+    announceStackChange(wasEmpty);
 }
 
 void CursorPasteModel::clearStack()
@@ -511,7 +513,16 @@ void CursorPasteModel::clearStack()
     if (m_stack.isEmpty())
         return;
     m_stack.clear();
+    announceStackChange(false);
+}
+
+void CursorPasteModel::announceStackChange(bool wasEmpty)
+{
+    const std::optional<Animation> saved = m_changeAnimation;
+    if (wasEmpty != m_stack.isEmpty())
+        m_changeAnimation = stackBarAnimation(reduceMotion());
     Q_EMIT stackChanged();
+    m_changeAnimation = saved;
 }
 
 void CursorPasteModel::clearQuery()
@@ -547,7 +558,7 @@ void CursorPasteModel::didTapClip(int index, const ClipboardItem& item, Qt::Keyb
 {
     setSelectedIndex(index);
     if (modifiers.testFlag(Qt::ControlModifier) || !m_stack.isEmpty()) {
-        toggleStacked(item.id);
+        animated([&] { toggleStacked(item.id); });
         return;
     }
     if (m_callbacks.onSelect)
@@ -588,7 +599,7 @@ bool CursorPasteModel::handleKey(const CursorKeyPress& press)
     case Qt::Key_Enter:
         if (commandAlone) {
             if (const auto clip = selectedClip())
-                toggleStacked(clip->id);
+                animated([&] { toggleStacked(clip->id); });
             return true;
         }
         if (m_stack.isEmpty())
@@ -667,7 +678,7 @@ void CursorPasteModel::cycleScopes(bool backwards)
     const qsizetype found = chips.indexOf(m_scope);
     const qsizetype position = found < 0 ? 0 : found;
     const qsizetype step = backwards ? chips.size() - 1 : 1;
-    selectScope(chips.at((position + step) % chips.size()));
+    animated([&] { selectScope(chips.at((position + step) % chips.size())); });
 }
 
 void CursorPasteModel::escape()
@@ -677,7 +688,7 @@ void CursorPasteModel::escape()
         return;
     }
     if (!m_stack.isEmpty()) {
-        clearStack();
+        animated([this] { clearStack(); });
         return;
     }
     if (m_query.isEmpty()) {
@@ -685,8 +696,34 @@ void CursorPasteModel::escape()
             m_callbacks.onCancel();
         return;
     }
-    clearQuery();
+    animated([this] { clearQuery(); });
     syncScopeWithTokens();
+}
+
+// ---- Motion ----------------------------------------------------------------
+
+Animation CursorPasteModel::popupAnimation(bool reduceMotion)
+{
+    return Animation::dsResponsive(reduceMotion);
+}
+
+Animation CursorPasteModel::stackBarAnimation(bool reduceMotion)
+{
+    return reduceMotion ? Animation::dsQuick() : Animation::spring(0.28, 0.82);
+}
+
+bool CursorPasteModel::reduceMotion()
+{
+    const Appearance* appearance = Appearance::shared();
+    return appearance != nullptr && appearance->reduceMotion();
+}
+
+void CursorPasteModel::animated(const std::function<void()>& change)
+{
+    const std::optional<Animation> saved = m_changeAnimation;
+    m_changeAnimation = popupAnimation(reduceMotion());
+    change();
+    m_changeAnimation = saved;
 }
 
 } // namespace pindra

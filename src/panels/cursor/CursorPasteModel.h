@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 #include "search/SearchQuery.h"
 #include "snippets/Snippet.h"
+#include "ui/DesignTokens.h"
 
 #include <QList>
 #include <QObject>
@@ -201,6 +202,20 @@ public:
     // The key table; true when the key was handled and goes no further.
     bool handleKey(const CursorKeyPress& press);
 
+    // Motion. The popup's spring (response 0.2, damping 0.85) and the one
+    // that swaps the key hints and the stack bar (0.28, 0.82); the quick
+    // ease-out for both when motion is reduced.
+    static Animation popupAnimation(bool reduceMotion);
+    static Animation stackBarAnimation(bool reduceMotion);
+    // Whether the desktop asks for less motion, read at each call.
+    static bool reduceMotion();
+    // Runs `change` inside the popup animation.
+    void animated(const std::function<void()>& change);
+    // The timing of the change whose signals are being delivered; none: it
+    // shows at once. A change that fills or empties the stack always runs
+    // with the stack bar's spring.
+    const std::optional<Animation>& changeAnimation() const { return m_changeAnimation; }
+
 Q_SIGNALS:
     void queryChanged();
     void scopeChanged();
@@ -229,6 +244,7 @@ private:
     void setPreviewing(bool previewing);
     void cycleScopes(bool backwards);
     void escape();
+    void announceStackChange(bool wasEmpty);
     bool handleCommandCharacters(const CursorKeyPress& press);
     QList<ClipboardItem> baseClips() const;
 
@@ -250,6 +266,7 @@ private:
     std::optional<Cache> m_cached;
     QList<SearchToken> m_suggestions;
     Scheduler::TimerId m_debounce = Scheduler::kNoTimer;
+    std::optional<Animation> m_changeAnimation;
 };
 
 } // namespace pindra

@@ -17,12 +17,11 @@
 #include "ui/KeyGlyphs.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
+#include "ui/Transitions.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
-#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -55,36 +54,6 @@ void discard(T*& widget)
     widget->hide();
     widget->deleteLater();
     widget = nullptr;
-}
-
-bool reduceMotion()
-{
-    const Appearance* appearance = Appearance::shared();
-    return appearance != nullptr && appearance->reduceMotion();
-}
-
-// The popup's springs, or the quick ease-out when motion is reduced; read
-// each time an animation starts.
-Animation popupSpring(double response, double dampingFraction)
-{
-    return reduceMotion() ? Animation::dsQuick() : Animation::spring(response, dampingFraction);
-}
-
-// Fades a widget in with the timing given.
-void fadeIn(QWidget* widget, const Animation& timing)
-{
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
-    auto* run = new QVariantAnimation(widget);
-    run->setStartValue(0.0);
-    run->setEndValue(1.0);
-    run->setDuration(std::max(timing.durationMs, 1));
-    QObject::connect(run, &QVariantAnimation::valueChanged, effect, [effect, timing](const QVariant& value) {
-        effect->setOpacity(std::clamp(timing.valueForProgress(value.toReal()), 0.0, 1.0));
-    });
-    QObject::connect(run, &QVariantAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
-    run->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QWidget* hairline(QWidget* parent)
@@ -178,15 +147,25 @@ public:
         setAccessibleName(scope.label());
         setCursor(Qt::PointingHandCursor);
         setFixedSize(sizeHint());
+        m_transition = new Transition(this);
     }
     bool isSelectedChip() const { return m_selected; }
-    void setSelectedChip(bool selected)
+    // Fills and colours follow with `animation`, or at once without one.
+    void setSelectedChip(bool selected, const std::optional<Animation>& animation)
     {
         if (selected == m_selected)
             return;
+        // From what shows now, even halfway through an earlier change.
+        m_fromFill = fill();
+        m_fromText = textColor();
+        m_fromGlyph = glyphColor();
         m_selected = selected;
         setFont(systemFont(11, selected ? QFont::DemiBold : QFont::Medium));
         setFixedSize(sizeHint());
+        if (animation)
+            m_transition->start(*animation);
+        else
+            m_transition->finish();
         update();
     }
 
@@ -203,32 +182,46 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(capsulePath(QRectF(rect())), scopeChipFill(m_selected).resolved(this));
-        const QColor textColor = scopeChipText(m_selected).resolved(this);
+        painter.fillPath(capsulePath(QRectF(rect())), fill());
+        const QColor text = textColor();
         qreal x = 8;
         if (hasGlyph()) {
             const qreal side = glyphSide();
             const QRectF glyph(x, (height() - side) / 2, side, side);
-            if (m_scope.kind == CursorPasteScope::Kind::snippets) {
-                IconRegistry::paint(painter, glyph, QStringLiteral("text.insert"), textColor);
-            } else {
-                const QColor tint = m_selected ? textColor : boardTint(m_boardColorHex.value_or(QString()));
+            const QColor tint = glyphColor();
+            if (m_scope.kind == CursorPasteScope::Kind::snippets)
+                IconRegistry::paint(painter, glyph, QStringLiteral("text.insert"), tint);
+            else
                 paintBoardGlyph(painter, glyph, *m_boardIcon, tint, 10, tint);
-            }
             x += side + 4;
         }
-        painter.setPen(textColor);
-        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.setPen(text);
+        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, this->text());
     }
 
 private:
     bool hasGlyph() const { return m_scope.kind == CursorPasteScope::Kind::snippets || m_boardIcon.has_value(); }
     int glyphSide() const { return qRound(IconRegistry::sideForPointSize(10)); }
+    QColor blend(const QColor& from, const QColor& to) const { return mixColors(from, to, m_transition->value()); }
+    QColor fill() const { return blend(m_fromFill, scopeChipFill(m_selected).resolved(this)); }
+    QColor textColor() const { return blend(m_fromText, scopeChipText(m_selected).resolved(this)); }
+    QColor glyphColor() const
+    {
+        // A board's own colour, or the text's while selected.
+        const bool boardTinted = m_scope.kind == CursorPasteScope::Kind::board && !m_selected;
+        const QColor target = boardTinted ? boardTint(m_boardColorHex.value_or(QString()))
+                                          : scopeChipText(m_selected).resolved(this);
+        return blend(m_fromGlyph, target);
+    }
 
     CursorPasteScope m_scope;
     bool m_selected;
     std::optional<QString> m_boardIcon;
     std::optional<QString> m_boardColorHex;
+    Transition* m_transition;
+    QColor m_fromFill;
+    QColor m_fromText;
+    QColor m_fromGlyph;
 };
 
 // The stack bar's count: a stack symbol and the number of stacked clips.
@@ -454,7 +447,7 @@ CursorPasteView::CursorPasteView(ClipboardManager& manager, SnippetStore& snippe
         rebuildPreview();
     });
     connect(m_model.get(), &CursorPasteModel::stackChanged, this, [this] {
-        rebuildList();
+        refreshStackPositions();
         rebuildBottomBar();
     });
     connect(m_model.get(), &CursorPasteModel::separatorChanged, this, &CursorPasteView::rebuildBottomBar);
@@ -576,7 +569,7 @@ void CursorPasteView::rebuildChips()
         // The same chips: only the selection moves, the clicked chip stays.
         for (qsizetype i = 0; i < m_chips.size(); ++i) {
             const bool selected = m_model->isChipSelected(scopes.at(i));
-            static_cast<ScopeChip*>(m_chips.at(i))->setSelectedChip(selected);
+            static_cast<ScopeChip*>(m_chips.at(i))->setSelectedChip(selected, m_model->changeAnimation());
             if (selected)
                 m_chipsScroll->ensureWidgetVisible(m_chips.at(i), 12, 0);
         }
@@ -600,7 +593,8 @@ void CursorPasteView::rebuildChips()
             }
         }
         auto* chip = new ScopeChip(scope, m_model->isChipSelected(scope), icon, colorHex, row);
-        connect(chip, &QAbstractButton::clicked, this, [this, scope] { m_model->selectScope(scope); });
+        connect(chip, &QAbstractButton::clicked, this,
+                [this, scope] { m_model->animated([this, &scope] { m_model->selectScope(scope); }); });
         layout->addWidget(chip, 0, Qt::AlignVCenter);
         m_chips << chip;
     }
@@ -619,7 +613,18 @@ void CursorPasteView::rebuildSuggestions()
     const QList<SearchToken>& suggestions = m_model->suggestions();
     m_search->setSuggestions(suggestions);
     m_suggestionBar->setSuggestions(suggestions);
-    m_chipsOrSuggestions->setCurrentIndex(suggestions.isEmpty() ? 0 : 1);
+    const int page = suggestions.isEmpty() ? 0 : 1;
+    if (page == m_chipsOrSuggestions->currentIndex())
+        return;
+    if (!m_appeared) {
+        m_chipsOrSuggestions->setCurrentIndex(page);
+        return;
+    }
+    // The row animates every change of the suggestions with the popup's spring.
+    const Animation timing = CursorPasteModel::popupAnimation(CursorPasteModel::reduceMotion());
+    transitionOut(m_chipsOrSuggestions->currentWidget(), TransitionStyle::opacity, timing);
+    m_chipsOrSuggestions->setCurrentIndex(page);
+    transitionIn(m_chipsOrSuggestions->currentWidget(), TransitionStyle::opacity, timing);
 }
 
 // ---- List --------------------------------------------------------------------
@@ -711,6 +716,13 @@ void CursorPasteView::refreshSelection(int previous)
     scrollToSelection();
 }
 
+void CursorPasteView::refreshStackPositions()
+{
+    // In place, so the rows' badges can come and go with the change.
+    for (HUDClipRow* row : clipRows())
+        row->setStackPosition(m_model->stackPosition(row->item().id), m_model->changeAnimation());
+}
+
 void CursorPasteView::scrollToSelection()
 {
     const int index = m_model->selectedIndex();
@@ -723,7 +735,7 @@ void CursorPasteView::scrollToSelection()
                                   bar->maximum());
     auto* animation = new QPropertyAnimation(bar, "value", this);
     animation->setDuration(Animation::dsQuick().durationMs);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEasingCurve(Animation::dsQuick().curve);
     animation->setEndValue(target);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -762,10 +774,18 @@ QWidget* CursorPasteView::emptyState() const
 
 void CursorPasteView::rebuildPreview()
 {
+    const bool wasShown = !m_preview.isNull();
+    const bool shown = m_model->isPreviewShown();
+    // The overlay fades in and out with the popup's spring; another clip
+    // under an open overlay just takes its place.
+    const bool fades = wasShown != shown && m_appeared;
+    const Animation timing = CursorPasteModel::popupAnimation(CursorPasteModel::reduceMotion());
     QWidget* old = m_preview.data();
+    if (fades)
+        transitionOut(old, TransitionStyle::opacity, timing);
     discard(old);
     m_preview = nullptr;
-    if (!m_model->isPreviewShown())
+    if (!shown)
         return;
     const auto clip = m_model->selectedClip();
     // The body keeps a hidden sensitive clip blurred until it is shown.
@@ -774,7 +794,8 @@ void CursorPasteView::rebuildPreview()
     placePreview();
     m_preview->show();
     m_preview->raise();
-    fadeIn(m_preview, popupSpring(0.2, 0.85));
+    if (fades)
+        transitionIn(m_preview, TransitionStyle::opacity, timing);
 }
 
 void CursorPasteView::placePreview()
@@ -793,6 +814,18 @@ void CursorPasteView::resizeEvent(QResizeEvent* event)
 
 void CursorPasteView::rebuildBottomBar()
 {
+    // Filling or emptying the stack swaps the key hints for the stack bar,
+    // which slides up from the bottom edge while it fades in.
+    const bool showsStack = !m_model->stack().isEmpty();
+    std::optional<Animation> swap;
+    if (showsStack != m_bottomShowsStack && m_appeared)
+        swap = m_model->changeAnimation().value_or(
+            CursorPasteModel::stackBarAnimation(CursorPasteModel::reduceMotion()));
+    if (swap) {
+        transitionOut(m_keyHints, TransitionStyle::opacity, *swap);
+        transitionOut(m_stackBar, TransitionStyle::moveFromBottom, *swap);
+    }
+    m_bottomShowsStack = showsStack;
     discard(m_keyHints);
     discard(m_stackBar);
     m_separatorButton = nullptr;
@@ -807,9 +840,8 @@ void CursorPasteView::rebuildBottomBar()
             hints << DSKeyHint{hint.keys, hint.label};
         m_keyHints = new DSKeyHintBar(hints, new DSKeycap(QStringLiteral("Esc")), m_bottomHost);
         m_bottomLayout->addWidget(m_keyHints);
-        if (m_bottomShowsStack && m_appeared)
-            fadeIn(m_keyHints, popupSpring(0.28, 0.82));
-        m_bottomShowsStack = false;
+        if (swap)
+            transitionIn(m_keyHints, TransitionStyle::opacity, *swap);
         return;
     }
 
@@ -851,7 +883,7 @@ void CursorPasteView::rebuildBottomBar()
     clear->setSymbol(QStringLiteral("xmark"));
     clear->setAccessibleName(QStringLiteral("Clear the stack"));
     clear->setToolTip(QStringLiteral("Clear the stack (Esc)"));
-    connect(clear, &QAbstractButton::clicked, this, [this] { m_model->clearStack(); });
+    connect(clear, &QAbstractButton::clicked, this, [this] { m_model->animated([this] { m_model->clearStack(); }); });
     m_clearButton = clear;
     row->addWidget(clear, 0, Qt::AlignVCenter);
 
@@ -869,9 +901,8 @@ void CursorPasteView::rebuildBottomBar()
     row->addWidget(paste, 0, Qt::AlignVCenter);
 
     m_bottomLayout->addWidget(m_stackBar);
-    if (!m_bottomShowsStack && m_appeared)
-        fadeIn(m_stackBar, popupSpring(0.28, 0.82));
-    m_bottomShowsStack = true;
+    if (swap)
+        transitionIn(m_stackBar, TransitionStyle::moveFromBottom, *swap);
 }
 
 // ---- Keys and lifecycle ------------------------------------------------------

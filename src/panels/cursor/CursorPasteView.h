@@ -98,6 +98,7 @@ private:
     QWidget* makeRow(int index);
     void replaceRow(int index);
     void refreshSelection(int previous);
+    void refreshStackPositions();
     void scrollToSelection();
     void scrollToTop();
     void rebuildBottomBar();

@@ -2,6 +2,7 @@
 
 #include "content/ColorParsing.h"
 #include "content/LinkPreview.h"
+#include "content/views/LinkPreviewThumbnail.h"
 #include "core/ClipboardManager.h"
 #include "ui/DSButtons.h"
 #include "ui/DSPanel.h"
@@ -10,6 +11,7 @@
 #include "ui/KeyGlyphs.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
+#include "ui/Transitions.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -34,6 +36,11 @@ public:
         , m_position(position)
     {
         setFixedSize(20, 20);
+    }
+    void setPosition(int position)
+    {
+        m_position = position;
+        update();
     }
 
 protected:
@@ -109,12 +116,11 @@ HUDKindBadge::HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item,
     }
     m_kind = hudBadgeKind(item, !m_thumbnail.isNull(), singleFileExists);
     if (m_kind == HUDBadgeKind::linkTile) {
-        // Only names of the media folder; a remote address is never fetched here.
-        const auto media = [&](const std::optional<QString>& name) {
-            return name && !name->contains(QLatin1Char('/')) ? manager.mediaImage(*name) : QImage();
-        };
-        m_linkImage = media(item.linkMetadataImageUrl);
-        m_linkIcon = media(item.linkIconFileName);
+        m_link = new LinkPreviewThumbnail(*LinkPreview::fromURLString(item.content), kTileRadius, true,
+                                          linkMediaImage(manager, item.linkMetadataImageUrl),
+                                          linkMediaImage(manager, item.linkIconFileName), this);
+        m_link->setGeometry(rect());
+        m_link->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_generic = hudGenericBadge(item, item.type == ClipboardType::file && m_kind == HUDBadgeKind::generic);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -144,27 +150,7 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
         painter.strokePath(inner, QPen(QColor(0, 0, 0, 26), 1));
         return;
     }
-    case HUDBadgeKind::linkTile: {
-        const auto preview = LinkPreview::fromURLString(m_item.content);
-        painter.save();
-        painter.setClipPath(shape);
-        if (!m_linkImage.isNull()) {
-            const QSizeF size = QSizeF(m_linkImage.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
-            painter.drawImage(QRectF(tile.center() - QPointF(size.width() / 2, size.height() / 2), size), m_linkImage);
-        } else if (!m_linkIcon.isNull()) {
-            painter.fillPath(shape, Color::dsSubtleFill().resolved(this));
-            const qreal side = tile.width() * 0.62;
-            painter.drawImage(QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), m_linkIcon);
-        } else {
-            const QColor tint = QColor::fromHsvF(float(preview->hue), 0.55f, 0.85f);
-            painter.fillPath(shape, tint);
-            const qreal side = 13;
-            IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                                preview->linkKindSymbol(), Qt::white);
-        }
-        painter.restore();
-        return;
-    }
+    case HUDBadgeKind::linkTile: return; // the link tile draws over the base
     case HUDBadgeKind::fileIcon: m_fileIcon.paint(&painter, tile.toRect()); return;
     case HUDBadgeKind::generic: break;
     }
@@ -185,8 +171,10 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
                        AppIconLookup appIcons, QWidget* parent)
     : HUDRow(isSelected, parent)
     , m_item(item)
+    , m_shortcutNumber(shortcutNumber)
     , m_stackPosition(stackPosition)
     , m_canOpenSource(std::move(canOpenSource))
+    , m_outline(new Transition(this))
 {
     QHBoxLayout* layout = rowLayout();
     m_badge = new HUDKindBadge(manager, item, this);
@@ -226,14 +214,55 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
             onOpenSource();
     });
     layout->addWidget(m_openSource, 0, Qt::AlignVCenter);
+    addTrailingBadge();
+}
 
-    if (stackPosition) {
-        m_stackBadge = new StackBadge(*stackPosition, this);
-        layout->addWidget(m_stackBadge, 0, Qt::AlignVCenter);
-    } else if (shortcutNumber) {
-        m_keycap = new DSKeycap(linuxShortcutText(QStringLiteral("\u2318%1").arg(*shortcutNumber)), this);
-        layout->addWidget(m_keycap, 0, Qt::AlignVCenter);
+void HUDClipRow::addTrailingBadge()
+{
+    if (m_stackPosition) {
+        m_stackBadge = new StackBadge(*m_stackPosition, this);
+        rowLayout()->addWidget(m_stackBadge, 0, Qt::AlignVCenter);
+    } else if (m_shortcutNumber) {
+        m_keycap = new DSKeycap(linuxShortcutText(QStringLiteral("\u2318%1").arg(*m_shortcutNumber)), this);
+        rowLayout()->addWidget(m_keycap, 0, Qt::AlignVCenter);
     }
+}
+
+void HUDClipRow::setStackPosition(std::optional<int> position, const std::optional<Animation>& animation)
+{
+    if (position == m_stackPosition)
+        return;
+    const bool wasStacked = m_stackPosition.has_value();
+    m_stackPosition = position;
+    if (wasStacked && position) {
+        static_cast<StackBadge*>(m_stackBadge)->setPosition(*position);
+        return;
+    }
+    QWidget* old = wasStacked ? m_stackBadge : static_cast<QWidget*>(m_keycap);
+    if (old != nullptr) {
+        if (animation)
+            transitionOut(old, wasStacked ? TransitionStyle::scale : TransitionStyle::opacity, *animation);
+        rowLayout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_stackBadge = nullptr;
+    m_keycap = nullptr;
+    addTrailingBadge();
+    QWidget* added = position ? m_stackBadge : static_cast<QWidget*>(m_keycap);
+    if (animation && added != nullptr)
+        transitionIn(added, position ? TransitionStyle::scale : TransitionStyle::opacity, *animation);
+    if (animation)
+        m_outline->start(*animation);
+    else
+        m_outline->finish();
+    update();
+}
+
+qreal HUDClipRow::outlineStrength() const
+{
+    const qreal t = std::clamp<qreal>(m_outline->value(), 0, 1);
+    return m_stackPosition ? t : 1 - t;
 }
 
 QAbstractButton* HUDClipRow::openSourceButton() const
@@ -250,14 +279,15 @@ void HUDClipRow::hoverChanged()
 void HUDClipRow::paintEvent(QPaintEvent* event)
 {
     HUDRow::paintEvent(event);
-    if (!m_stackPosition)
+    const qreal strength = outlineStrength();
+    if (strength <= 0)
         return;
     // A stacked row is stroked inside its edge.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.strokePath(continuousRoundedRect(bounds, kRadius - 0.5),
-                       QPen(Color::dsAccent().opacity(0.35).resolved(this), 1));
+                       QPen(Color::dsAccent().opacity(0.35 * strength).resolved(this), 1));
 }
 
 // ---- HUDRow ------------------------------------------------------------------

@@ -19,8 +19,10 @@ namespace pindra {
 class ClipboardManager;
 class DSButton;
 class DSKeycap;
+class LinkPreviewThumbnail;
 class PrivacySettings;
 class SensitiveMask;
+class Transition;
 
 // An application's icon in a rounded square; the grey "app.fill" symbol when
 // the provider finds none.
@@ -41,13 +43,15 @@ private:
 };
 
 // The 30-point tile at the start of a clip row: a thumbnail, a colour
-// swatch, a link tile, a file's icon or the kind's symbol.
+// swatch, the shared link tile, a file's icon or the kind's symbol.
 class HUDKindBadge : public QWidget {
     Q_OBJECT
 public:
     HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item, QWidget* parent = nullptr);
     HUDBadgeKind kind() const { return m_kind; }
     const HUDGenericBadge& generic() const { return m_generic; }
+    // The link tile over the badge's base, when the clip gives a preview.
+    LinkPreviewThumbnail* linkThumbnail() const { return m_link; }
     QSize sizeHint() const override { return {ClipRowChrome::kTileSide, ClipRowChrome::kTileSide}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -59,8 +63,7 @@ private:
     HUDBadgeKind m_kind;
     HUDGenericBadge m_generic;
     QImage m_thumbnail;
-    QImage m_linkImage;
-    QImage m_linkIcon;
+    LinkPreviewThumbnail* m_link = nullptr;
     QIcon m_fileIcon;
 };
 
@@ -89,6 +92,9 @@ public:
 
     const ClipboardItem& item() const { return m_item; }
     std::optional<int> stackPosition() const { return m_stackPosition; }
+    // The position circle scales and fades in or out with `animation` (the
+    // key cap fades), or changes at once without one.
+    void setStackPosition(std::optional<int> position, const std::optional<Animation>& animation);
     HUDKindBadge* badge() const { return m_badge; }
     SensitiveMask* previewMask() const { return m_mask; }
     ElidedLine* previewLabel() const { return m_preview; }
@@ -97,13 +103,18 @@ public:
     DSKeycap* shortcutKeycap() const { return m_keycap; }
     QWidget* stackBadge() const { return m_stackBadge; }
     QAbstractButton* openSourceButton() const;
+    // The blue outline of a stacked clip, 0 to 1; between while it fades.
+    qreal outlineStrength() const;
 
 protected:
     void hoverChanged() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void addTrailingBadge();
+
     ClipboardItem m_item;
+    std::optional<int> m_shortcutNumber;
     std::optional<int> m_stackPosition;
     std::function<bool(const ClipboardItem&)> m_canOpenSource;
     HUDKindBadge* m_badge;
@@ -113,6 +124,7 @@ private:
     DSKeycap* m_keycap = nullptr;
     QWidget* m_stackBadge = nullptr;
     DSButton* m_openSource;
+    Transition* m_outline;
 };
 
 // One snippet of the cursor popup's list.

@@ -18,7 +18,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/KeyGlyphs.h"
 #include "ui/Painting.h"
-#include "ui/PresenceTransition.h"
+#include "ui/Transitions.h"
 #include "ui/SensitiveMask.h"
 
 #include <QAbstractButton>
@@ -57,12 +57,6 @@ QString oneLine(const QString& text)
     QString line = text.trimmed();
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return line;
-}
-
-// A media name the store itself gave: never a path or an address.
-bool isLocalMediaName(const std::optional<QString>& name)
-{
-    return name && !name->isEmpty() && !name->contains(QLatin1Char('/'));
 }
 
 // The kind tile: a tinted symbol on a rounded square of its tint.
@@ -166,7 +160,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const ScaleFadeLook look = scaleFadeLook(m_presence.presence());
+        const TransitionFrame look = transitionFrame(TransitionStyle::scale, m_presence.presence(), QSizeF(size()));
         if (look.opacity <= 0 || look.scale <= 0)
             return;
         QPainter painter(this);
@@ -312,10 +306,8 @@ RowTile rowTile(ClipboardManager& manager, const ClipboardItem& item)
             return tile;
         }
         tile.kind = RowTile::Kind::link;
-        if (isLocalMediaName(item.linkMetadataImageUrl))
-            tile.image = manager.mediaImage(*item.linkMetadataImageUrl);
-        if (isLocalMediaName(item.linkIconFileName))
-            tile.icon = manager.mediaImage(*item.linkIconFileName);
+        tile.image = linkMediaImage(manager, item.linkMetadataImageUrl);
+        tile.icon = linkMediaImage(manager, item.linkIconFileName);
         return tile;
     case ClipboardType::code:
         tile.symbol = QStringLiteral("chevron.left.forwardslash.chevron.right");

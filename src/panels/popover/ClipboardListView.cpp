@@ -11,7 +11,7 @@
 #include "ui/DSSelection.h"
 #include "ui/KeyGlyphs.h"
 #include "ui/Painting.h"
-#include "ui/PresenceTransition.h"
+#include "ui/Transitions.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
