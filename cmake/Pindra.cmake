@@ -19,6 +19,12 @@ function(pindra_add_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
 endfunction()
 
+# A test's own code runs for milliseconds: compiling it without optimisation
+# takes a third less time, and the libraries under test keep theirs.
+function(pindra_unoptimized_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # One test executable per area, from every .cpp in tests/<area>/.
 function(pindra_add_tests area)
   cmake_parse_arguments(ARG "" "FILTER" "LINK" ${ARGN})
@@ -29,6 +35,7 @@ function(pindra_add_tests area)
   set(target test_${area})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE pindra_test_support ${ARG_LINK})
+  pindra_unoptimized_test_code(${target})
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
   endif()
