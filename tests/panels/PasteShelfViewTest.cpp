@@ -8,6 +8,7 @@
 #include "core/PrivacySettings.h"
 #include "panels/shelf/ShelfPainting.h"
 #include "support/HistoryFixture.h"
+#include "ui/AppearancePalette.h"
 #include "ui/Gallery.h"
 #include "ui/SensitiveMask.h"
 #include "ui/SharedAppearanceGuard.h"
@@ -16,7 +17,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -528,6 +531,123 @@ TEST_F(PasteShelfViewTest, CardMenuFilesOnBoardsAndCopiesRecognizedText)
     EXPECT_EQ(manager->items()[0].useCount, uses);
 }
 
+std::string hex(const QColor& color)
+{
+    return color.name(QColor::HexArgb).toStdString();
+}
+
+// Lightness of the lightest and the darkest pixel.
+std::pair<float, float> lightnessRange(const QImage& image)
+{
+    float lightest = 0;
+    float darkest = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const float lightness = image.pixelColor(x, y).lightnessF();
+            lightest = std::max(lightest, lightness);
+            darkest = std::min(darkest, lightness);
+        }
+    }
+    return {lightest, darkest};
+}
+
+TEST_F(PasteShelfViewTest, SearchFieldAndScrollBarsFollowTheShelfsAppearance)
+{
+    setClips({"alpha", "beta"});
+    // The host builds the shelf on its own, then puts it into its panel.
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* view = new PasteShelfView(*manager, QStringLiteral("Editor"), {}, *services);
+    auto* layout = new QVBoxLayout(&host);
+    layout->addWidget(view);
+    view->setFixedSize(1200, 280);
+    host.show();
+    settle(*view);
+    QLineEdit* field = view->searchField();
+    QWidget* box = field->parentWidget();
+    const QList<QScrollBar*> bars = view->findChildren<QScrollBar*>();
+    ASSERT_GE(bars.size(), 4) << "the card row's and the board strip's";
+
+    // Switching back and forth: palettes fixed at one moment would stay behind.
+    for (const QString& appearance : {darkAppearanceName, lightAppearanceName, darkAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        setWidgetAppearance(host, appearance);
+        const QPalette wanted = appearancePalette(appearance);
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::PlaceholderText})
+            EXPECT_EQ(hex(field->palette().color(role)), hex(wanted.color(role))) << role;
+        for (QScrollBar* bar : bars) {
+            for (const QPalette::ColorRole role :
+                 {QPalette::Window, QPalette::Button, QPalette::Light, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+                EXPECT_EQ(hex(bar->palette().color(role)), hex(wanted.color(role))) << role;
+        }
+
+        // What is drawn: the typed text stands out from the box, and the field
+        // lays no fill of its own over the box's.
+        field->setText(QStringLiteral("WWWW"));
+        const QImage drawn = box->grab().toImage();
+        const QRect inField(field->mapTo(box, QPoint(0, 0)), field->size());
+        const auto [lightest, darkest] = lightnessRange(drawn.copy(inField));
+        if (appearance == darkAppearanceName)
+            EXPECT_GT(lightest, 0.7f);
+        else
+            EXPECT_LT(darkest, 0.3f);
+        const QPoint fieldPoint(inField.right() - 2, inField.center().y());
+        const QPoint padPoint(box->width() - 5, inField.center().y());
+        EXPECT_EQ(hex(drawn.pixelColor(fieldPoint)), hex(drawn.pixelColor(padPoint)));
+        field->clear();
+    }
+}
+
+TEST_F(PasteShelfViewTest, NewPinboardNameFieldFollowsAChangeOfAppearanceWhileOpen)
+{
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* view = new PasteShelfView(*manager, QStringLiteral("Editor"), {}, *services);
+    auto* layout = new QVBoxLayout(&host);
+    layout->addWidget(view);
+    view->setFixedSize(1200, 280);
+    setWidgetAppearance(host, lightAppearanceName);
+    host.show();
+    view->model().openNewCollectionDialog();
+    settle(*view);
+    view->finishTransitions();
+    NewPinboardDialog* dialog = view->newPinboardDialog();
+    ASSERT_TRUE(dialog);
+    for (const QString& appearance : {darkAppearanceName, lightAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        setWidgetAppearance(host, appearance);
+        EXPECT_EQ(hex(dialog->nameField()->palette().color(QPalette::Text)),
+                  hex(Color::labelColor().resolved(appearance)));
+        EXPECT_EQ(hex(dialog->nameField()->palette().color(QPalette::Base)),
+                  hex(Color::dsShelfSurface().resolved(appearance)));
+    }
+}
+
+TEST_F(PasteShelfViewTest, CardTextStandsOutFromItsBodyInEitherAppearance)
+{
+    const struct {
+        const char* source;
+    } sources[] = {{"Notes"}, {"Text Editor"}};
+    for (const auto& source : sources) {
+        for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+            SCOPED_TRACE(std::string(source.source) + " " + appearance.toStdString());
+            QWidget host;
+            setWidgetAppearance(host, appearance);
+            ClipboardItem item = clip("Meeting notes\n\nDiscuss the roadmap for next quarter", 5);
+            item.sourceAppName = QString::fromLatin1(source.source);
+            auto* card = new PasteCardView(item, *manager, false, QStringLiteral("Editor"), {}, *services, &host);
+            const QImage body = card->bodyWidget()->grab().toImage();
+            const float surface = body.pixelColor(body.width() - 3, body.height() - 3).lightnessF();
+            int strong = 0;
+            for (int y = 0; y < body.height(); ++y) {
+                for (int x = 0; x < body.width(); ++x)
+                    strong += std::abs(body.pixelColor(x, y).lightnessF() - surface) > 0.45f;
+            }
+            EXPECT_GT(strong, 40) << "text pixels against the surface";
+        }
+    }
+}
+
 TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
 {
     ClipboardCollection work;
@@ -575,9 +695,14 @@ TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
                 change(*view);
             QCoreApplication::processEvents();
             view->refreshNow();
-            // The resting state.
+            // The resting state: no timed wait follows.
             view->finishTransitions();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (NewPinboardDialog* dialog = view->newPinboardDialog()) {
+                EXPECT_TRUE(dialog->isVisible());
+                EXPECT_DOUBLE_EQ(overlayEffect(dialog)->presence(), 1.0);
+            }
+            EXPECT_TRUE(view->leavingOverlays().isEmpty());
         };
     };
     const struct {
@@ -599,7 +724,8 @@ TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
         {"shelf-empty", {900, 280}, [](PasteShelfView& view) { view.model().setSearchText(QStringLiteral("zzz")); }},
     };
     for (const auto& picture : pictures) {
-        for (const QString& path : gallery::renderBoth(picture.name, make, picture.size, after(picture.change)))
+        for (const QString& path :
+             gallery::renderBoth(picture.name, make, picture.size, after(picture.change), gallery::Settle::byPrepare))
             EXPECT_FALSE(path.isEmpty()) << picture.name.toStdString();
     }
 }

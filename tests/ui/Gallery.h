@@ -45,6 +45,11 @@ private:
     Color m_background;
 };
 
+// What the picture waits for once `prepare` has run: a fixed time for the
+// hover and press transitions it started, or nothing when `prepare` itself
+// brings every transition to rest (a timed wait can fall short under load).
+enum class Settle { wait, byPrepare };
+
 // Renders the widget `make` builds on a canvas of the appearance to
 // <directory>/<name>-<appearance>.png and returns the file path ("" when
 // writing failed). `size` fixes the widget's size; empty means its size hint.
@@ -52,7 +57,7 @@ private:
 // is taken (to hover or press it).
 inline QString render(const QString& name, const QString& appearance, const std::function<QWidget*()>& make,
                       QSize size = {}, const std::function<void(QWidget*)>& prepare = {},
-                      const Color& background = Color::dsWindowBackground())
+                      const Color& background = Color::dsWindowBackground(), Settle settle = Settle::wait)
 {
     Canvas canvas(appearance, background);
     auto* layout = new QVBoxLayout(&canvas);
@@ -66,7 +71,8 @@ inline QString render(const QString& name, const QString& appearance, const std:
     if (prepare) {
         prepare(widget);
         // Let hover and press transitions finish.
-        QTest::qWait(400);
+        if (settle == Settle::wait)
+            QTest::qWait(400);
     }
     QDir().mkpath(directory());
     const QString path = directory() + QLatin1Char('/') + name + QLatin1Char('-') + appearance + QLatin1String(".png");
@@ -75,9 +81,11 @@ inline QString render(const QString& name, const QString& appearance, const std:
 
 // The same in the light and the dark appearance; both paths, light first.
 inline QStringList renderBoth(const QString& name, const std::function<QWidget*()>& make, QSize size = {},
-                              const std::function<void(QWidget*)>& prepare = {})
+                              const std::function<void(QWidget*)>& prepare = {}, Settle settle = Settle::wait)
 {
-    return {render(name, lightAppearanceName, make, size, prepare), render(name, darkAppearanceName, make, size, prepare)};
+    const Color background = Color::dsWindowBackground();
+    return {render(name, lightAppearanceName, make, size, prepare, background, settle),
+            render(name, darkAppearanceName, make, size, prepare, background, settle)};
 }
 
 } // namespace pindra::gallery

@@ -131,11 +131,18 @@ void NewPinboardDialog::refresh()
     for (ColorSwatch* swatch : std::as_const(m_swatches))
         swatch->setRinged(swatch->hex() == m_model.newCollectionColor());
     m_create->setEnabled(m_model.canCreateCollection());
+    applyFieldColors();
+}
+
+void NewPinboardDialog::applyFieldColors()
+{
     // The field's surface follows the appearance.
     const QColor surface = Color::dsShelfSurface().resolved(this);
     const QColor text = Color::labelColor().resolved(this);
-    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 6px; }")
-                              .arg(surface.name(QColor::HexArgb), text.name(QColor::HexArgb)));
+    const QString sheet = QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 6px; }")
+                              .arg(surface.name(QColor::HexArgb), text.name(QColor::HexArgb));
+    if (m_name->styleSheet() != sheet)
+        m_name->setStyleSheet(sheet);
 }
 
 void NewPinboardDialog::paintEvent(QPaintEvent*)
@@ -156,6 +163,14 @@ void NewPinboardDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void NewPinboardDialog::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A new palette comes with a change of appearance while the card is open.
+    if (event->type() == QEvent::PaletteChange)
+        applyFieldColors();
 }
 
 void NewPinboardDialog::mousePressEvent(QMouseEvent* event)

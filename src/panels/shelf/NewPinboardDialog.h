@@ -52,8 +52,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyFieldColors();
+
     PasteShelfModel& m_model;
     QLineEdit* m_name;
     QList<ColorSwatch*> m_swatches;

@@ -121,11 +121,27 @@ QString imageSizeText(const QSizeF& size)
     return QStringLiteral("%1 \u00D7 %2").arg(qint64(std::trunc(size.width()))).arg(qint64(std::trunc(size.height())));
 }
 
+namespace {
+
+bool hasCreamBody(const ClipboardItem& item)
+{
+    return item.sourceAppName && item.sourceAppName->toLower().contains(QLatin1String("notes"));
+}
+
+} // namespace
+
 Color bodyBackground(const ClipboardItem& item)
 {
-    if (item.sourceAppName && item.sourceAppName->toLower().contains(QLatin1String("notes")))
+    if (hasCreamBody(item))
         return Color::dsCream();
     return Color(Color::white().light(), Color::dsGray950().dark());
+}
+
+std::optional<QString> bodyAppearance(const ClipboardItem& item)
+{
+    if (hasCreamBody(item))
+        return lightAppearanceName;
+    return std::nullopt;
 }
 
 Look look(bool isSelected, bool isHovering)

@@ -79,6 +79,10 @@ QString imageSizeText(const QSizeF& size);
 
 // Cream under a clip from a notes application, else white / charcoal.
 Color bodyBackground(const ClipboardItem& item);
+// The appearance a body's contents are drawn in. The cream is light in
+// either appearance, so what lies on it takes the light colours; other
+// bodies follow the card's (nullopt).
+std::optional<QString> bodyAppearance(const ClipboardItem& item);
 
 // The outline, shadow and scale of a card; selection wins over hover.
 struct Look {

@@ -6,6 +6,7 @@
 #include "panels/shelf/ShelfPainting.h"
 #include "platform/Pasteboard.h"
 #include "platform/Sounds.h"
+#include "ui/AppearancePalette.h"
 #include "ui/ClipImage.h"
 #include "ui/ColorHelpers.h"
 #include "ui/Formatters.h"
@@ -103,6 +104,10 @@ public:
     {
         setFixedSize(PasteCard::kSide, PasteCard::kBodyHeight);
         const ClipboardItem& item = card->item();
+        // A body on a fixed light surface draws its text, tiles and badges
+        // in the light colours even on a dark shelf.
+        if (const std::optional<QString> appearance = PasteCard::bodyAppearance(item))
+            setWidgetAppearance(*this, *appearance);
         if (card->body() == PasteCard::Body::image) {
             const QImage image = card->m_manager.image(item);
             m_hasImage = !image.isNull();

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -402,7 +403,12 @@ QWidget* PasteShelfView::makeTopBar()
     m_search->setFont(systemFont(12));
     m_search->setFrame(false);
     m_search->setAccessibleName(QStringLiteral("Search"));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // The box draws the field's surface. Only the fill is the field's own:
+    // its text colours come from the shelf's palette and follow it (a style
+    // sheet would fix them at the colours of the moment it was set).
+    QPalette searchPalette;
+    searchPalette.setBrush(QPalette::Base, Qt::transparent);
+    m_search->setPalette(searchPalette);
     m_search->installEventFilter(this);
     boxRow->addWidget(m_search, 1);
     auto* clear = new ShelfPillButton(QStringLiteral("xmark.circle.fill"), QString(), box);
@@ -422,7 +428,7 @@ QWidget* PasteShelfView::makeTopBar()
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setWidgetResizable(true);
     m_strip->setFocusPolicy(Qt::NoFocus);
-    m_strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_strip->viewport()->setAutoFillBackground(false);
     m_strip->setFixedHeight(kTopBarHeight);
     m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_chipRow = new QWidget;
@@ -439,6 +445,9 @@ QWidget* PasteShelfView::makeTopBar()
     chips->addWidget(m_plus);
     chips->addStretch();
     m_strip->setWidget(m_chipRow);
+    // The chips sit on the card's material: the scroll area fills the row it
+    // is given unless told not to.
+    m_chipRow->setAutoFillBackground(false);
     row->addWidget(m_strip, 1);
 
     row->addWidget(new PasteTargetPill(m_model->targetAppName(), bar), 0, Qt::AlignVCenter);
@@ -609,8 +618,11 @@ void PasteShelfView::finishTransitions()
 {
     for (ShelfBoardChipButton* chip : std::as_const(m_chips))
         chip->finishTransition();
-    for (PasteCardView* card : m_cardList->cards())
+    for (PasteCardView* card : m_cardList->cards()) {
         card->opacity().finish();
+        card->lookTransition().finish();
+    }
+    m_cardList->finishScrolling();
     // Copies: a finished exit takes its card out of the lists' reach.
     const QList<QPointer<QWidget>> leaving = m_leavingPreviews + m_leavingDialogs;
     for (QWidget* card : {static_cast<QWidget*>(m_preview), static_cast<QWidget*>(m_dialog)}) {

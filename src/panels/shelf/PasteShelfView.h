@@ -84,8 +84,8 @@ public:
     // Applies pending changes of the shelf at once (they are otherwise
     // applied at the next turn of the event loop).
     void refreshNow();
-    // Ends every running transition of the overlays, the board strip and
-    // the cards' entrances.
+    // Ends every running transition of the overlays, the board strip, the
+    // cards' entrances and looks, and the card row's scrolling.
     void finishTransitions();
 
 protected:

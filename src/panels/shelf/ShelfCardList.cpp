@@ -67,9 +67,10 @@ ShelfCardList::ShelfCardList(PasteShelfModel& model, const PasteShelfServices& s
     // Focusable for its key table; the ring is not drawn.
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The cards sit on the shelf's material. No style sheet: it would fix the
+    // scroll bars' palette instead of letting them follow the shelf's.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     setAccessibleName(QStringLiteral("Clips"));
     // The arrow keys' centring: an ease-out of 0.15 s.
     const Animation centring = AnimationTimings::easeOut(0.15);
