@@ -53,6 +53,8 @@ protected:
         return view;
     }
 
+    PasteShelfView* shelfInHost(QWidget& host);
+
     void setClips(const QStringList& texts)
     {
         QList<ClipboardItem> items;
@@ -551,16 +553,23 @@ std::pair<float, float> lightnessRange(const QImage& image)
     return {lightest, darkest};
 }
 
-TEST_F(PasteShelfViewTest, SearchFieldAndScrollBarsFollowTheShelfsAppearance)
+// The shelf as the application hosts it: built on its own, then put into
+// the host's panel.
+PasteShelfView* PasteShelfViewTest::shelfInHost(QWidget& host)
 {
-    setClips({"alpha", "beta"});
-    // The host builds the shelf on its own, then puts it into its panel.
-    QWidget host;
     host.setAttribute(Qt::WA_DontShowOnScreen);
     auto* view = new PasteShelfView(*manager, QStringLiteral("Editor"), {}, *services);
     auto* layout = new QVBoxLayout(&host);
     layout->addWidget(view);
     view->setFixedSize(1200, 280);
+    return view;
+}
+
+TEST_F(PasteShelfViewTest, SearchFieldAndScrollBarsFollowTheShelfsAppearance)
+{
+    setClips({"alpha", "beta"});
+    QWidget host;
+    PasteShelfView* view = shelfInHost(host);
     host.show();
     settle(*view);
     QLineEdit* field = view->searchField();
@@ -601,11 +610,7 @@ TEST_F(PasteShelfViewTest, SearchFieldAndScrollBarsFollowTheShelfsAppearance)
 TEST_F(PasteShelfViewTest, NewPinboardNameFieldFollowsAChangeOfAppearanceWhileOpen)
 {
     QWidget host;
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    auto* view = new PasteShelfView(*manager, QStringLiteral("Editor"), {}, *services);
-    auto* layout = new QVBoxLayout(&host);
-    layout->addWidget(view);
-    view->setFixedSize(1200, 280);
+    PasteShelfView* view = shelfInHost(host);
     setWidgetAppearance(host, lightAppearanceName);
     host.show();
     view->model().openNewCollectionDialog();
