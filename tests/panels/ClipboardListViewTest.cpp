@@ -195,6 +195,28 @@ TEST_F(ClipboardListViewTest, SuggestionBarOpensAndClosesInThePanelAnimation)
     EXPECT_GE(holder->maximumHeight(), view->suggestionBar()->sizeHint().height());
     const QList<SearchToken> shown = view->suggestionBar()->suggestions();
 
+    // New chips in the open bar: the old ones fade out over the new ones.
+    query.text = QStringLiteral("pinn");
+    view->model().setQuery(query);
+    const QList<SearchToken> changed = view->model().suggestions();
+    ASSERT_FALSE(changed.isEmpty());
+    ASSERT_NE(changed, shown);
+    EXPECT_EQ(view->suggestionBar()->suggestions(), changed);
+    const auto ghosts = [&] { return holder->findChildren<QWidget*>(QStringLiteral("transitionGhost")).size(); };
+    EXPECT_EQ(ghosts(), 1);
+    const QWidget* chips = view->suggestionBar()->scrollArea();
+    EXPECT_NE(chips->graphicsEffect(), nullptr);
+    for (QVariantAnimation* run : view->findChildren<QVariantAnimation*>()) {
+        if (run->state() == QAbstractAnimation::Running)
+            run->setCurrentTime(run->duration());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ghosts(), 0);
+    EXPECT_EQ(chips->graphicsEffect(), nullptr);
+    query.text = QStringLiteral("imag");
+    view->model().setQuery(query);
+    EXPECT_EQ(view->suggestionBar()->suggestions(), shown);
+
     // Leaving the field closes it; it keeps its chips until it has gone.
     view->model().setSearchFocused(false);
     EXPECT_TRUE(bar.isRunning());

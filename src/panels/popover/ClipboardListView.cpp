@@ -487,8 +487,17 @@ void ClipboardListView::refreshSuggestions()
     const QList<SearchToken> suggestions = m_model->suggestions();
     m_searchField->setSuggestions(suggestions);
     // A closing bar keeps its last suggestions until it has gone.
-    if (!suggestions.isEmpty() && suggestions != m_suggestionBar->suggestions())
+    if (!suggestions.isEmpty() && suggestions != m_suggestionBar->suggestions()) {
+        // An open bar changes its chips in the panel animation: the old ones
+        // fade out over the new ones fading in.
+        const bool open = m_suggestionPresence->isPresent() && !m_suggestionPresence->isRunning();
+        QWidget* chips = m_suggestionBar->scrollArea();
+        if (open)
+            transitionOut(chips, TransitionStyle::opacity, Animation::dsResponsive());
         m_suggestionBar->setSuggestions(suggestions);
+        if (open)
+            transitionIn(chips, TransitionStyle::opacity, Animation::dsResponsive());
+    }
     m_suggestionPresence->setPresent(!suggestions.isEmpty(), Animation::dsResponsive());
     applySuggestionPresence();
 }
