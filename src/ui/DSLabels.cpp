@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace pindra {
 
 DSSectionHeader::DSSectionHeader(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
@@ -86,6 +88,28 @@ DSEmptyState::DSEmptyState(const QString& icon, const QString& title, const std:
         stack->addWidget(m_message);
     }
     stack->addStretch();
+}
+
+SymbolView::SymbolView(const QString& symbol, qreal pointSize, const Color& tint, QWidget* parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_tint(tint)
+{
+    const int side = int(std::ceil(IconRegistry::sideForPointSize(pointSize)));
+    setFixedSize(side, side);
+}
+
+void SymbolView::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    update();
+}
+
+void SymbolView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    IconRegistry::paint(painter, QRectF(rect()), m_symbol, m_tint.resolved(this));
 }
 
 } // namespace pindra

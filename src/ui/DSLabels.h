@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DesignTokens.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +48,21 @@ public:
 
 private:
     DSText* m_message = nullptr;
+};
+
+// One symbol in a colour, in a square sized for a point size.
+class SymbolView : public QWidget {
+public:
+    SymbolView(const QString& symbol, qreal pointSize, const Color& tint, QWidget* parent = nullptr);
+
+    void setSymbol(const QString& symbol);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    Color m_tint;
 };
 
 } // namespace pindra

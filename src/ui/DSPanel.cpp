@@ -1,6 +1,7 @@
 #include "ui/DSPanel.h"
 
 #include "platform/Appearance.h"
+#include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
 #include <QApplication>
@@ -245,29 +246,24 @@ std::optional<QString> pastingIntoText(const std::optional<QString>& targetAppNa
     return QStringLiteral("Pasting into ") + *targetAppName;
 }
 
-namespace {
+OwnAppIcon::OwnAppIcon(int side, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QString());
+}
 
-// The application's own icon at a fixed size.
-class AppIcon : public QWidget {
-public:
-    explicit AppIcon(int side)
-    {
-        setFixedSize(side, side);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QIcon icon = QApplication::windowIcon();
-        if (!icon.isNull())
-            icon.paint(&painter, rect());
-    }
-};
-
-} // namespace
+void OwnAppIcon::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        icon.paint(&painter, rect());
+    else
+        IconRegistry::paint(painter, QRectF(rect()), QStringLiteral("doc.on.clipboard"), Color::dsAccent().resolved(this));
+}
 
 DSPanelHeader::DSPanelHeader(const QString& title, const std::optional<QString>& targetAppName, QWidget* trailing,
                              QWidget* parent)
@@ -276,7 +272,7 @@ DSPanelHeader::DSPanelHeader(const QString& title, const std::optional<QString>&
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 8);
     row->setSpacing(8);
-    row->addWidget(new AppIcon(20), 0, Qt::AlignVCenter);
+    row->addWidget(new OwnAppIcon(20), 0, Qt::AlignVCenter);
     row->addWidget(new DSText(title, systemFont(13, QFont::DemiBold), Color::labelColor()), 0, Qt::AlignVCenter);
     if (const std::optional<QString> target = pastingIntoText(targetAppName)) {
         m_target = new DSText(*target, systemFont(11), Color::tertiaryLabelColor());

@@ -113,6 +113,16 @@ private:
 // "Pasting into <name>" when a target application is named, else nothing.
 std::optional<QString> pastingIntoText(const std::optional<QString>& targetAppName);
 
+// The application's own icon at a fixed side; the clipboard symbol in the
+// accent colour while the application has no window icon.
+class OwnAppIcon : public QWidget {
+public:
+    explicit OwnAppIcon(int side, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The header of a quick-access panel: the application's icon, a title, where
 // a paste will go, and an optional trailing widget at the right end.
 class DSPanelHeader : public QWidget {

@@ -246,7 +246,12 @@ qreal Animation::valueForProgress(qreal progress) const
 
 Animation Animation::dsResponsive(bool reduceMotion)
 {
-    return reduceMotion ? dsQuick() : spring(0.2, 0.85, 0);
+    return springOrQuick(0.2, 0.85, reduceMotion);
+}
+
+Animation Animation::springOrQuick(double response, double dampingFraction, bool reduceMotion)
+{
+    return reduceMotion ? dsQuick() : spring(response, dampingFraction);
 }
 
 Animation Animation::dsResponsive()

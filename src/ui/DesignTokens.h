@@ -187,6 +187,9 @@ struct Animation {
     // 0.85). Reads the setting at each call: the shared Appearance's, or none.
     static Animation dsResponsive();
     static Animation dsResponsive(bool reduceMotion);
+    // A panel's spring; dsQuick under Reduce Motion, which replaces every
+    // panel spring.
+    static Animation springOrQuick(double response, double dampingFraction, bool reduceMotion);
     static Animation spring(double response, double dampingFraction, double blendDuration = 0);
     static Animation timingCurve(qreal x1, qreal y1, qreal x2, qreal y2, double durationSeconds);
 };

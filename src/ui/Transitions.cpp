@@ -29,11 +29,6 @@ Animation standard()
     return easeInOut(0.35);
 }
 
-Animation spring(double response, double dampingFraction, bool reduceMotion)
-{
-    return reduceMotion ? Animation::dsQuick() : Animation::spring(response, dampingFraction);
-}
-
 Animation none()
 {
     Animation animation;

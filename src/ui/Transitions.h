@@ -20,8 +20,6 @@ Animation easeInOut(double seconds);
 Animation easeOut(double seconds);
 // The timing of a change that names no curve: an ease-in-out of 0.35 s.
 Animation standard();
-// A panel spring; under Reduce Motion the quick ease-out instead.
-Animation spring(double response, double dampingFraction, bool reduceMotion);
 // No animation: the change shows at once.
 Animation none();
 bool isInstant(const Animation& animation);

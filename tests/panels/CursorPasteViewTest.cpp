@@ -28,6 +28,15 @@ namespace {
 
 class CursorPasteViewTest : public CursorFixture {
 public:
+    // "clip 0" (the newest, at `newest`) to "clip <count - 1>", a second apart.
+    void setNumberedClips(int count, double newest)
+    {
+        QList<ClipboardItem> items;
+        for (int i = 0; i < count; ++i)
+            items << clip(QStringLiteral("clip %1").arg(i), newest - i);
+        manager->setItems(items);
+    }
+
     std::unique_ptr<CursorPasteView> makeView(std::optional<RunningApplication> target = std::nullopt)
     {
         auto view = std::make_unique<CursorPasteView>(
@@ -133,10 +142,7 @@ TEST_F(CursorPasteViewTest, HeaderNamesTheTargetAndItsRule)
 
 TEST_F(CursorPasteViewTest, RowsCarryShortcutsAndStackPositions)
 {
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 12; ++i)
-        items << clip(QStringLiteral("clip %1").arg(i), 1000 - i);
-    manager->setItems(items);
+    setNumberedClips(12, 1000);
     auto view = makeView();
     show(*view);
     QList<HUDClipRow*> rows = view->clipRows();
@@ -169,10 +175,7 @@ TEST_F(CursorPasteViewTest, RowsCarryShortcutsAndStackPositions)
 
 TEST_F(CursorPasteViewTest, LongListsBuildRowsAsTheyAreReached)
 {
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 300; ++i)
-        items << clip(QStringLiteral("clip %1").arg(i), 10000 - i);
-    manager->setItems(items);
+    setNumberedClips(300, 10000);
     auto view = makeView();
     show(*view);
     const qsizetype built = view->clipRows().size();

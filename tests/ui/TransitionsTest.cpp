@@ -182,10 +182,10 @@ TEST(AnimatedValueTest, InstantMovesEndAtOnceAndJumpsCancel)
 
 TEST(AnimatedValueTest, PanelSpringsGiveWayToTheQuickEaseOutUnderReduceMotion)
 {
-    const Animation spring = AnimationTimings::spring(0.2, 0.85, false);
+    const Animation spring = Animation::springOrQuick(0.2, 0.85, false);
     EXPECT_EQ(spring.kind, Animation::Kind::spring);
     EXPECT_DOUBLE_EQ(spring.response, 0.2);
-    const Animation reduced = AnimationTimings::spring(0.2, 0.85, true);
+    const Animation reduced = Animation::springOrQuick(0.2, 0.85, true);
     EXPECT_EQ(reduced.kind, Animation::Kind::easeOut);
     EXPECT_EQ(reduced.durationMs, Animation::dsQuick().durationMs);
 }

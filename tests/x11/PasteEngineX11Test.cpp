@@ -20,7 +20,7 @@
 
 #include <X11/Xlib.h>
 
-#include "x11/PrivateDesktop.h"
+#include "x11/DesktopTestMain.h"
 
 namespace pindra {
 namespace {
@@ -87,16 +87,5 @@ TEST_F(PasteEngineX11Test, StackArrivesInTheTargetWindow)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(200))
-        return 1;
-    pindra::displayName = desktop.name();
-    qputenv("DISPLAY", desktop.name());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("WAYLAND_DISPLAY");
-    QApplication app(argc, argv);
-    if (!desktop.waitForWindowManager())
-        return 1;
-    return RUN_ALL_TESTS();
+    return pindra::test::desktopTestMain(argc, argv, 200, pindra::displayName);
 }

@@ -22,7 +22,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "x11/PrivateDesktop.h"
+#include "x11/DesktopTestMain.h"
 
 namespace pindra {
 namespace {
@@ -158,16 +158,5 @@ TEST_F(SnippetExpanderX11Test, MonitorWithoutADisplayIsUnavailable)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(260))
-        return 1;
-    pindra::displayName = desktop.name();
-    qputenv("DISPLAY", desktop.name());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("WAYLAND_DISPLAY");
-    QApplication app(argc, argv);
-    if (!desktop.waitForWindowManager())
-        return 1;
-    return RUN_ALL_TESTS();
+    return pindra::test::desktopTestMain(argc, argv, 260, pindra::displayName);
 }

@@ -1,6 +1,7 @@
 #include "mcp/views/MCPApprovalPrompt.h"
 
 #include "ui/DSButtons.h"
+#include "ui/DSLabels.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
@@ -204,35 +205,6 @@ protected:
 
 namespace {
 
-// A symbol tinted in the tertiary label colour.
-class SymbolView : public QWidget {
-public:
-    SymbolView(qreal pointSize, QWidget* parent = nullptr)
-        : QWidget(parent), m_side(IconRegistry::sideForPointSize(pointSize))
-    {
-        const int side = int(std::ceil(m_side));
-        setFixedSize(side, side);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setSymbol(const QString& symbol)
-    {
-        m_symbol = symbol;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        IconRegistry::paint(painter, QRectF(rect()), m_symbol, Color::tertiaryLabelColor().resolved(this));
-    }
-
-private:
-    qreal m_side;
-    QString m_symbol;
-};
-
 // The rounded well behind the summary.
 class SummaryWell : public QWidget {
 public:
@@ -292,7 +264,8 @@ MCPApprovalPrompt::MCPApprovalPrompt(const MCPApprovalPromptContent& content,
 
     auto* reassurance = new QHBoxLayout;
     reassurance->setSpacing(4);
-    m_reassuranceIcon = new SymbolView(11, this);
+    m_reassuranceIcon = new SymbolView(QString(), 11, Color::tertiaryLabelColor(), this);
+    m_reassuranceIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_reassurance = new DSText(QString(), systemFont(11), Color::tertiaryLabelColor(), this);
     reassurance->addWidget(m_reassuranceIcon, 0, Qt::AlignVCenter);
     reassurance->addWidget(m_reassurance, 0, Qt::AlignVCenter);
@@ -326,7 +299,7 @@ void MCPApprovalPrompt::setContent(const MCPApprovalPromptContent& content)
     m_waiting->setText(content.waitingLine());
     // Shown verbatim: a summary is never looked up as a localised text.
     m_summary->setText(content.summary);
-    static_cast<SymbolView*>(m_reassuranceIcon)->setSymbol(content.reassuranceSymbol());
+    m_reassuranceIcon->setSymbol(content.reassuranceSymbol());
     m_reassurance->setText(content.reassurance());
     m_countdown->setText(content.countdown());
     if (rebuild)

@@ -11,6 +11,7 @@ namespace pindra {
 
 class DSButton;
 class DSText;
+class SymbolView;
 
 // The approval card: who asks, whether to read or to change the history,
 // the request itself, the seconds left and the answers. It never talks to
@@ -45,7 +46,7 @@ private:
     ClampedText* m_title = nullptr;
     DSText* m_waiting = nullptr;
     ClampedText* m_summary = nullptr;
-    QWidget* m_reassuranceIcon = nullptr;
+    SymbolView* m_reassuranceIcon = nullptr;
     DSText* m_reassurance = nullptr;
     CountdownText* m_countdown = nullptr;
     QWidget* m_buttonRow = nullptr;

@@ -709,7 +709,7 @@ Animation CursorPasteModel::popupAnimation(bool reduceMotion)
 
 Animation CursorPasteModel::stackBarAnimation(bool reduceMotion)
 {
-    return reduceMotion ? Animation::dsQuick() : Animation::spring(0.28, 0.82);
+    return Animation::springOrQuick(0.28, 0.82, reduceMotion);
 }
 
 bool CursorPasteModel::reduceMotion()

@@ -74,30 +74,6 @@ QWidget* hairline(QWidget* parent)
     return line;
 }
 
-// The application's own icon.
-class OwnAppIcon : public QWidget {
-public:
-    explicit OwnAppIcon(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(20, 20);
-        setAccessibleName(QString());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QIcon icon = QApplication::windowIcon();
-        if (!icon.isNull())
-            icon.paint(&painter, rect());
-        else
-            IconRegistry::paint(painter, QRectF(rect()), QStringLiteral("doc.on.clipboard"),
-                                Color::dsAccent().resolved(this));
-    }
-};
-
 // The blue pill that reports the target's paste format.
 class HintPill : public QWidget {
 public:
@@ -489,7 +465,7 @@ QWidget* CursorPasteView::buildHeader()
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(12, 12, 12, 8);
     row->setSpacing(6);
-    row->addWidget(new OwnAppIcon(m_header), 0, Qt::AlignVCenter);
+    row->addWidget(new OwnAppIcon(20, m_header), 0, Qt::AlignVCenter);
 
     const auto& target = m_model->targetApp();
     if (target) {

@@ -15,6 +15,7 @@
 #include "ui/ClipImage.h"
 #include "ui/DSPanel.h"
 #include "ui/Formatters.h"
+#include "ui/DSLabels.h"
 #include "ui/IconRegistry.h"
 #include "ui/KeyGlyphs.h"
 #include "ui/Painting.h"
@@ -121,29 +122,6 @@ private:
     QImage m_image;
     QColor m_swatch;
     bool m_clipped;
-};
-
-// A symbol in a colour at a point size.
-class SymbolMark : public QWidget {
-public:
-    SymbolMark(const QString& symbol, qreal pointSize, const Color& tint, QWidget* parent = nullptr)
-        : QWidget(parent), m_symbol(symbol), m_tint(tint)
-    {
-        const int side = int(std::ceil(IconRegistry::sideForPointSize(pointSize)));
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        IconRegistry::paint(painter, QRectF(rect()), m_symbol, m_tint.resolved(this));
-    }
-
-private:
-    QString m_symbol;
-    Color m_tint;
 };
 
 // The green check after a copy, drawn at its presence: it grows from its
@@ -462,7 +440,7 @@ void ClipboardItemRow::rebuild()
             picture->setFixedSize(11, 11);
             appIcon = picture;
         } else {
-            appIcon = new SymbolMark(missingAppSymbol, 8, missingAppIconColor());
+            appIcon = new SymbolView(missingAppSymbol, 8, missingAppIconColor());
         }
         sourceLayout->addWidget(appIcon, 0, Qt::AlignVCenter);
         line = *m_item.sourceAppName + QStringLiteral(" \u00B7 ") + age;
@@ -500,7 +478,7 @@ void ClipboardItemRow::rebuildAccessories()
         layout->addWidget(button);
     }
     if (m_item.isPinned) {
-        m_pin = new SymbolMark(QStringLiteral("pin.fill"), 9, Color::dsAmber());
+        m_pin = new SymbolView(QStringLiteral("pin.fill"), 9, Color::dsAmber());
         layout->addWidget(m_pin);
     }
     if (m_shortcutNumber) {

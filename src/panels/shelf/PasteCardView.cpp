@@ -399,7 +399,7 @@ PasteCard::Look PasteCardView::displayedLook() const
 void PasteCardView::lookChanged()
 {
     m_lookProgress->jumpTo(0);
-    m_lookProgress->moveTo(1, AnimationTimings::spring(0.22, 0.8, reduceMotionNow()));
+    m_lookProgress->moveTo(1, Animation::springOrQuick(0.22, 0.8, reduceMotionNow()));
     update();
 }
 

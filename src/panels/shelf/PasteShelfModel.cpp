@@ -42,7 +42,7 @@ Animation shelfAnimation(ShelfTransition transition, bool reduceMotion)
 {
     switch (transition) {
     case ShelfTransition::none: return AnimationTimings::none();
-    case ShelfTransition::quickLook: return AnimationTimings::spring(0.25, 0.8, reduceMotion);
+    case ShelfTransition::quickLook: return Animation::springOrQuick(0.25, 0.8, reduceMotion);
     case ShelfTransition::standard: return AnimationTimings::standard();
     case ShelfTransition::dialogOpening: return AnimationTimings::easeInOut(0.15);
     case ShelfTransition::boardChange: return AnimationTimings::easeInOut(0.12);

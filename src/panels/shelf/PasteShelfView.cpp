@@ -9,6 +9,7 @@
 #include "ui/ClipImage.h"
 #include "ui/ColorHelpers.h"
 #include "ui/ComponentEffects.h"
+#include "ui/DSLabels.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 #include "ui/Transitions.h"
@@ -43,33 +44,6 @@ Color controlFill(double opacity)
 {
     return Color(Color::white().light(), Color::dsGray950().dark()).opacity(opacity);
 }
-
-// A symbol drawn at a fixed size.
-class SymbolView : public QWidget {
-public:
-    SymbolView(const QString& symbol, qreal pointSize, const Color& color, QWidget* parent)
-        : QWidget(parent)
-        , m_symbol(symbol)
-        , m_pointSize(pointSize)
-        , m_color(color)
-    {
-        const int side = int(std::ceil(IconRegistry::sideForPointSize(pointSize)));
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        drawSymbol(painter, QRectF(rect()).center(), m_symbol, m_pointSize, m_color.resolved(this));
-    }
-
-private:
-    QString m_symbol;
-    qreal m_pointSize;
-    Color m_color;
-};
 
 // The rounded box around the search field.
 class SearchBox : public QWidget {
