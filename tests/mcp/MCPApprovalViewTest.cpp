@@ -80,9 +80,9 @@ TEST_F(MCPApprovalViewModelTest, NothingOnScreenStillDraws)
 
 TEST_F(MCPApprovalViewModelTest, TheCountdownRunsFromTheRequestsArrival)
 {
-    center.requestApproval("A", "first", false, [](Decision) {});
+    center.requestApproval({"A", std::nullopt}, "first", false, [](Decision) {});
     clock.advance(25);
-    center.requestApproval("B", "second", true, [](Decision) {});
+    center.requestApproval({"B", std::nullopt}, "second", true, [](Decision) {});
     model.startTicking();
     EXPECT_EQ(model.content(), (Content{"A", "first", false, 1, 35}));
 
@@ -173,7 +173,7 @@ TEST_F(MCPApprovalViewModelTest, TheFrameGrowsOnlyWhenTheCardNeedsIt)
     MCPApprovalView view(model);
     EXPECT_EQ(view.height(), MCPApprovalView::kHeight);
     const QString longText = QString("word ").repeated(200);
-    center.requestApproval(longText, longText, false, [](Decision) {});
+    center.requestApproval({longText, std::nullopt}, longText, false, [](Decision) {});
     EXPECT_GE(view.height(), MCPApprovalView::kHeight);
     EXPECT_LE(view.cardRect().bottom(), view.height()) << "the answers are cut off";
 }
@@ -191,7 +191,7 @@ TEST_F(MCPApprovalPanelTest, ThePanelSitsTopRightAndFollowsTheCentre)
 
     MCPApprovalPanelHost host(center, clock, scheduler);
     center.setPanel(&host);
-    center.requestApproval("Claude", "See the names of your boards", false, [](Decision) {});
+    center.requestApproval({"Claude", std::nullopt}, "See the names of your boards", false, [](Decision) {});
     FloatingPanelWindow* panel = host.panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
@@ -213,7 +213,7 @@ TEST_F(MCPApprovalPanelTest, ThePanelSitsTopRightAndFollowsTheCentre)
     EXPECT_FALSE(center.current());
     EXPECT_EQ(view->prompt()->titleText(), "An AI app wants to read your clipboard");
     // Presented again while fading out: it stays.
-    center.requestApproval("Cursor", "Move a clip to Trash", true, [](Decision) {});
+    center.requestApproval({"Cursor", std::nullopt}, "Move a clip to Trash", true, [](Decision) {});
     QTest::qWait(300);
     EXPECT_TRUE(panel->isVisible());
     center.answer(Decision::deny);
