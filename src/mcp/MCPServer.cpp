@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "mcp/MCPSocketClient.h"
+#include "mcp/MCPTools.h"
 #include "platform/Log.h"
 #include "platform/linux/DesktopEntryIndex.h"
 
@@ -26,6 +27,9 @@ namespace {
 MCPServer* sharedServer = nullptr;
 
 const QString kRequestTooLarge = QStringLiteral("Request too large.");
+
+static_assert(MCPServer::kMaxRequestLineBytes >= MCPTools::kSaveTextLimit * 12 + kMCPReadChunk,
+              "a request with the longest text a tool takes must fit");
 
 // Programs that desktop entries run to start something else: a process of
 // one of them says nothing about which application it belongs to.
