@@ -2,8 +2,8 @@
 
 #include "content/Graphemes.h"
 #include "core/ClipboardManager.h"
+#include "mcp/MCPTools.h"
 #include "search/SemanticSearch.h"
-
 
 #include <algorithm>
 
@@ -80,18 +80,10 @@ bool comesBefore(const ClipboardItem& a, const ClipboardItem& b)
 
 QList<ClipboardItem> AppIntents::visibleClips(const ClipboardManager& store)
 {
-    // A board opened in the application still counts as locked here.
-    QSet<QUuid> locked;
-    for (const auto& board : store.collections()) {
-        if (board.isLocked)
-            locked.insert(board.id);
-    }
-    QList<ClipboardItem> visible;
-    for (const auto& item : store.items()) {
-        if (!item.isDeleted && !(item.collectionID && locked.contains(*item.collectionID)))
-            visible.append(item);
-    }
-    return visible;
+    // Any program of the user can call these, so they see no more than an
+    // AI application does: no trash, no secrets, nothing of a locked board
+    // (even one opened in the application).
+    return MCPTools::sharedClips(store.items(), store.collections());
 }
 
 QList<ClipEntity> ClipQuery::entities(const QList<QUuid>& ids)
@@ -174,9 +166,10 @@ IntentResult<IntentDone> AppIntents::copyClip(const QUuid& id, bool asPlainText)
     ClipboardManager* store = ClipboardManager::shared();
     if (!store)
         return PindraIntentError::clipNotFound;
-    const auto& items = store->items();
-    const auto it = std::find_if(items.cbegin(), items.cend(), [&](const ClipboardItem& item) { return item.id == id; });
-    if (it == items.cend())
+    // A trashed, sensitive or locked clip is answered as one that is gone.
+    const QList<ClipboardItem> visible = visibleClips(*store);
+    const auto it = std::find_if(visible.cbegin(), visible.cend(), [&](const ClipboardItem& item) { return item.id == id; });
+    if (it == visible.cend())
         return PindraIntentError::clipNotFound;
     // A copy: writing the clipboard counts a use, which changes the list.
     const ClipboardItem clip = *it;

@@ -64,8 +64,8 @@ public:
     virtual void confirm(const QString& dialog, std::function<void(bool)> answer) = 0;
 };
 
-// Finds clips for others. Trashed clips and clips on locked boards (even
-// opened ones) are never shown.
+// Finds clips for others. Trashed and sensitive clips and clips on locked
+// boards (even opened ones) are never shown.
 namespace ClipQuery {
 // The shown clips with these ids, in history order; unknown ids skipped.
 QList<ClipEntity> entities(const QList<QUuid>& ids);
@@ -92,7 +92,7 @@ IntentResult<QList<ClipEntity>> getRecentClips(int count = kDefaultRecentCount,
 // `done` may be called before this returns.
 void searchClips(const QString& query, int limit,
                  std::function<void(IntentResult<QList<ClipEntity>>)> done);
-// Any clip with the id, trashed or locked ones too.
+// A shown clip with the id; any other is not found.
 IntentResult<IntentDone> copyClip(const QUuid& id, bool asPlainText = false);
 // A new text clip, placed in history order (after the pinned clips).
 IntentResult<ClipEntity> saveClip(const QString& text, const Clock& clock = SystemClock::instance());

@@ -288,6 +288,10 @@ QString ClipSourceResolver::textFragmentLink(const QString& url, const Clipboard
 {
     if (clip.type != ClipboardType::text && clip.type != ClipboardType::code)
         return url;
+    // The link lands on the browser's command line, which other local users
+    // can read, and in its history: no secret goes into it.
+    if (clip.isSensitive || clip.isOneTimeCode)
+        return url;
     const QStringList lines = nonEmptyLines(clip.content);
     if (lines.isEmpty())
         return url;

@@ -55,7 +55,8 @@ public:
     static std::optional<QString> webAreaURL(const AccessibleElement& window);
     static std::optional<QString> cleanWindowTitle(const std::optional<QString>& title);
     // The address with a text fragment that points a browser at the clip's
-    // text; the address unchanged when there is nothing to point at.
+    // text; the address unchanged when there is nothing to point at, or
+    // when the clip is a secret or a one-time code.
     static QString textFragmentLink(const QString& url, const ClipboardItem& clip);
     static std::optional<QString> clipSourceLabel(const ClipboardItem& clip);
 

@@ -96,6 +96,11 @@ void ClipboardManager::fetchLinkPreview(const QUuid& id, const QString& urlStrin
     // Without a way to fetch, links keep their offline preview.
     if (!m_services.linkMetadata || m_inFlightLinkFetches.contains(id))
         return;
+    // A secret address must not reach the network, and fetching a
+    // single-use link would spend it.
+    if (const qsizetype index = indexOf(id);
+        index >= 0 && (m_items[index].isSensitive || m_items[index].isOneTimeCode))
+        return;
     m_inFlightLinkFetches.insert(id);
     Q_EMIT inFlightLinkFetchesChanged();
 

@@ -39,25 +39,29 @@ void MCPApprovalCenter::setShared(MCPApprovalCenter* center)
     g_shared = center;
 }
 
-void MCPApprovalCenter::requestApproval(const QString& client, const QString& summary, bool isWrite,
+void MCPApprovalCenter::requestApproval(const MCPCaller& caller, const QString& summary, bool isWrite,
                                         std::function<void(Decision)> completion)
 {
-    if (isGranted(client, isWrite)) {
+    if (isGranted(caller.grantKey, isWrite)) {
         completion(Decision::grantActive);
         return;
     }
-    m_queue.push_back({Request{QUuid::createUuid(), client, summary, isWrite, m_clock.now()}, std::move(completion)});
+    m_queue.push_back({Request{QUuid::createUuid(), caller.label, summary, isWrite, m_clock.now(), caller.grantKey},
+                       std::move(completion)});
     setQueuedCount(qint64(m_queue.size()));
     showNext();
 }
 
-bool MCPApprovalCenter::isGranted(const QString& client, bool isWrite) const
+bool MCPApprovalCenter::isGranted(const std::optional<QString>& grantKey, bool isWrite) const
 {
-    if (m_alwaysAllowed.contains(client))
+    // A caller whose application is unknown could be any program.
+    if (!grantKey)
+        return false;
+    if (m_alwaysAllowed.contains(*grantKey))
         return true;
     if (isWrite)
         return false;
-    const auto grant = m_grants.constFind(client);
+    const auto grant = m_grants.constFind(*grantKey);
     return grant != m_grants.cend() && *grant > m_clock.now();
 }
 
@@ -73,7 +77,7 @@ void MCPApprovalCenter::showNext()
     Pending next = std::move(m_queue.front());
     m_queue.pop_front();
     setQueuedCount(qint64(m_queue.size()));
-    if (isGranted(next.request.client, next.request.isWrite)) {
+    if (isGranted(next.request.grantKey, next.request.isWrite)) {
         // An earlier answer allowed its application: it runs without being shown.
         next.completion(Decision::grantActive);
         showNext();
@@ -101,13 +105,14 @@ void MCPApprovalCenter::answer(Decision decision)
     m_scheduler.cancel(m_timeout);
     m_timeout = Scheduler::kNoTimer;
     const Request request = *m_current;
-    if (decision == Decision::allowAlways) {
-        m_alwaysAllowed.insert(request.client);
+    // Without a key the answer lets this request run and is not remembered.
+    if (decision == Decision::allowAlways && request.grantKey) {
+        m_alwaysAllowed.insert(*request.grantKey);
         Q_EMIT alwaysAllowedChanged();
         saveAlwaysAllowed();
     }
-    if (decision == Decision::allowForHour && !request.isWrite) {
-        m_grants.insert(request.client, m_clock.now().addingSeconds(kGrantSeconds));
+    if (decision == Decision::allowForHour && !request.isWrite && request.grantKey) {
+        m_grants.insert(*request.grantKey, m_clock.now().addingSeconds(kGrantSeconds));
         Q_EMIT grantsChanged();
     }
     // The request leaves the screen before its caller hears the answer, so

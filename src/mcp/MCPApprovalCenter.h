@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mcp/MCPToolCall.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
 #include "platform/Preferences.h"
@@ -29,7 +30,7 @@ public:
     virtual ~MCPApprovalRequester() = default;
     // `completion` is called exactly once, on the main thread, possibly
     // before this returns.
-    virtual void requestApproval(const QString& client, const QString& summary, bool isWrite,
+    virtual void requestApproval(const MCPCaller& caller, const QString& summary, bool isWrite,
                                  std::function<void(MCPApprovalDecision)> completion) = 0;
 };
 
@@ -48,7 +49,8 @@ public:
 // Holds each AI request until the user answers it: one at a time on screen,
 // the others waiting in arrival order, each shown one timing out after 60
 // seconds. Remembers one-hour grants (reads only, in memory) and
-// applications that are always allowed ("mcpAlwaysAllowed"). Main thread only.
+// applications that are always allowed ("mcpAlwaysAllowed"), both under the
+// callers' grant keys; a caller without one is always asked. Main thread only.
 class MCPApprovalCenter final : public QObject, public MCPApprovalRequester {
     Q_OBJECT
 public:
@@ -65,13 +67,19 @@ public:
         QString summary;
         bool isWrite = false;
         Date createdAt;
+        // None: no permission is remembered for this caller.
+        std::optional<QString> grantKey;
     };
 
     // One remembered permission: `until` is empty for an always-allowed
-    // application, the grant's end for a one-hour grant.
+    // application, the grant's end for a one-hour grant. `client` is the
+    // grant key, which `revoke` takes.
     struct Permission {
         QString client;
         std::optional<Date> until;
+
+        // The caller's label, as the card showed it.
+        QString label() const { return MCPCaller::labelOfGrantKey(client); }
 
         bool operator==(const Permission&) const = default;
     };
@@ -95,10 +103,10 @@ public:
     // requests still wait, time out and play the sound.
     void setPanel(MCPApprovalPanel* panel) { m_panel = panel; }
 
-    void requestApproval(const QString& client, const QString& summary, bool isWrite,
+    void requestApproval(const MCPCaller& caller, const QString& summary, bool isWrite,
                          std::function<void(Decision)> completion) override;
-    // Whether a request would run now without asking.
-    bool isGranted(const QString& client, bool isWrite) const;
+    // Whether a request would run now without asking; never without a key.
+    bool isGranted(const std::optional<QString>& grantKey, bool isWrite) const;
     // Answers the request on screen; nothing when none is shown.
     void answer(Decision decision);
 

@@ -59,9 +59,10 @@ void MCPRequestGate::finish(const QString& client, const QString& summary, MCPLo
     m_log.append(entry);
 }
 
-void MCPRequestGate::handleToolCall(const QString& client, const QString& tool, const QByteArray& argumentsJson,
+void MCPRequestGate::handleToolCall(const MCPCaller& caller, const QString& tool, const QByteArray& argumentsJson,
                                     std::function<void(MCPToolResult)> done)
 {
+    const QString& client = caller.label;
     if (!isCatalogueTool(tool)) {
         done({false, unknownToolText(tool)});
         return;
@@ -77,7 +78,7 @@ void MCPRequestGate::handleToolCall(const QString& client, const QString& tool, 
     const bool isWrite = writeToolNames().contains(tool);
     QPointer<MCPRequestGate> self(this);
     m_approvals.requestApproval(
-        client, summary, isWrite,
+        caller, summary, isWrite,
         [self, client, tool, arguments, summary, done = std::move(done)](MCPApprovalDecision decision) mutable {
             if (!self) {
                 done({false, kTimedOutText});

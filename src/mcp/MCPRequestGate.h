@@ -36,7 +36,7 @@ public:
 
     explicit MCPRequestGate(Dependencies deps, QObject* parent = nullptr);
 
-    void handleToolCall(const QString& client, const QString& tool, const QByteArray& argumentsJson,
+    void handleToolCall(const MCPCaller& caller, const QString& tool, const QByteArray& argumentsJson,
                         std::function<void(MCPToolResult)> done) override;
 
     static QString unknownToolText(const QString& tool);

@@ -61,6 +61,11 @@ QString clipPhrase(const MCPToolArguments& arguments, const ClipboardManager* hi
     for (const ClipboardItem& item : history->items()) {
         if (item.id != id)
             continue;
+        // The card and the activity log must not show what the masks hide.
+        if (item.isSensitive)
+            return QStringLiteral("a sensitive clip");
+        if (history->isInLockedBoard(item))
+            return QStringLiteral("a clip on a locked board");
         QString text = item.content.trimmed();
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return QStringLiteral("the clip ") + quoted(shortened(text, 40));

@@ -2,12 +2,16 @@
 
 #include "core/Json.h"
 #include "mcp/MCPSocketClient.h"
+#include "mcp/MCPTools.h"
 #include "platform/Log.h"
 #include "platform/linux/DesktopEntryIndex.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSemaphore>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <climits>
@@ -21,6 +25,11 @@ namespace pindra {
 namespace {
 
 MCPServer* sharedServer = nullptr;
+
+const QString kRequestTooLarge = QStringLiteral("Request too large.");
+
+static_assert(MCPServer::kMaxRequestLineBytes >= MCPTools::kSaveTextLimit * 12 + kMCPReadChunk,
+              "a request with the longest text a tool takes must fit");
 
 // Programs that desktop entries run to start something else: a process of
 // one of them says nothing about which application it belongs to.
@@ -36,37 +45,26 @@ bool isLauncherProgram(const QString& program)
     return program.isEmpty() || launchers.contains(program);
 }
 
-// The program file name in argv[0] of a process.
-QString commandProgram(pid_t pid)
+// A launcher with its version: "python3.11" is "python3".
+bool isLauncherFile(const QString& fileName)
 {
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray first = file.read(PATH_MAX).split('\0').value(0);
-    return QFileInfo(QFile::decodeName(first)).fileName();
+    static const QRegularExpression version(QStringLiteral("[0-9.]+$"));
+    QString bare = fileName;
+    bare.remove(version);
+    return isLauncherProgram(fileName) || isLauncherProgram(bare);
 }
 
-std::optional<QString> entryNameFor(pid_t pid, const QString& executable, const DesktopEntryIndex& entries)
+// The canonical path of the program an entry's Exec names; none when it
+// cannot be found.
+std::optional<QString> canonicalProgram(const QString& program)
 {
-    QStringList programs{QFileInfo(executable).fileName()};
-    if (const QString command = commandProgram(pid); !command.isEmpty() && !programs.contains(command))
-        programs.append(command);
-    const DesktopEntry* hidden = nullptr;
-    for (const QString& program : programs) {
-        if (isLauncherProgram(program))
-            continue;
-        for (const DesktopEntry& entry : entries.entries()) {
-            if (entry.executable != program || entry.name.isEmpty())
-                continue;
-            if (!entry.noDisplay)
-                return entry.name;
-            if (!hidden)
-                hidden = &entry;
-        }
-    }
-    if (hidden)
-        return hidden->name;
-    return std::nullopt;
+    if (program.isEmpty())
+        return std::nullopt;
+    const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QString canonical = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    return canonical;
 }
 
 void writeAnswerText(rapidjson::Document& answer, bool ok, const QString& text)
@@ -87,7 +85,7 @@ QByteArray encodeAnswerLine(const rapidjson::Value& answer)
 
 struct MCPServer::Connection {
     int fd = -1; // -1 once closed; guarded by the server's mutex
-    std::optional<QString> callingApp;
+    std::optional<MCPCallingApp> callingApp;
     std::thread thread;
     std::atomic<bool> finished{false};
 };
@@ -233,10 +231,20 @@ void MCPServer::acceptLoop()
             ::close(fd);
             continue;
         }
+        reapFinishedConnections();
+        bool full;
+        {
+            std::lock_guard lock(m_mutex);
+            full = qsizetype(m_connections.size()) >= kMaxConnections;
+        }
+        if (full) {
+            logError(QStringLiteral("MCP: refused a connection: %1 are open already").arg(kMaxConnections));
+            ::close(fd);
+            continue;
+        }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         connection->callingApp = resolveCallingApp(*peer);
-        reapFinishedConnections();
         std::lock_guard lock(m_mutex);
         if (m_stopping) {
             ::close(fd);
@@ -264,14 +272,14 @@ void MCPServer::reapFinishedConnections()
         connection->thread.join();
 }
 
-std::optional<QString> MCPServer::resolveCallingApp(pid_t pid)
+std::optional<MCPCallingApp> MCPServer::resolveCallingApp(pid_t pid)
 {
     if (m_options.callingApp)
         return m_options.callingApp(pid);
     if (!m_desktopEntries || m_desktopEntries->isStale())
         m_desktopEntries = std::make_unique<DesktopEntryIndex>(DesktopEntryIndex::applicationFolders(),
                                                                DesktopEntryIndex::messagesLanguage());
-    return callingAppName(pid, *m_desktopEntries);
+    return callingApp(pid, *m_desktopEntries);
 }
 
 void MCPServer::serveConnection(Connection& connection)
@@ -285,18 +293,31 @@ void MCPServer::serveConnection(Connection& connection)
             continue;
         if (count <= 0)
             break;
+        // Only the new bytes can hold a line feed.
+        qsizetype searchFrom = pending.size();
         pending.append(buffer.constData(), count);
         qsizetype start = 0;
         qsizetype end;
-        while ((end = pending.indexOf('\n', start)) >= 0) {
+        while ((end = pending.indexOf('\n', searchFrom)) >= 0) {
             QByteArray answer = handleRequestLine(pending.mid(start, end - start), connection.callingApp);
             start = end + 1;
+            searchFrom = start;
             answer.append('\n');
             // A peer that has gone makes this fail; its next read ends the
             // connection.
             writeAll(fd, answer.constData(), answer.size());
         }
         pending.remove(0, start);
+        // No tool takes a line this long: one that never ends would
+        // otherwise take all memory.
+        if (pending.size() > kMaxRequestLineBytes) {
+            rapidjson::Document answer(rapidjson::kObjectType);
+            writeAnswerText(answer, false, kRequestTooLarge);
+            const QByteArray line = encodeAnswerLine(answer) + '\n';
+            writeAll(fd, line.constData(), line.size());
+            logError(QStringLiteral("MCP: closed a connection whose request passed %1 bytes").arg(kMaxRequestLineBytes));
+            break;
+        }
     }
     {
         std::lock_guard lock(m_mutex);
@@ -306,7 +327,7 @@ void MCPServer::serveConnection(Connection& connection)
     connection.finished.store(true);
 }
 
-QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optional<QString>& callingApp)
+QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optional<MCPCallingApp>& callingApp)
 {
     const std::optional<rapidjson::Document> request = parseJSONObjectLine(line);
     rapidjson::Document answer(rapidjson::kObjectType);
@@ -321,7 +342,7 @@ QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optio
             return fallback;
         return QString::fromUtf8(found->value.GetString(), found->value.GetStringLength());
     };
-    const QString label = clientLabel(text("client", kMCPDefaultClient), callingApp);
+    const MCPCaller from = caller(text("client", kMCPDefaultClient), callingApp);
     const QString tool = text("tool", QString());
     QByteArray arguments = QByteArrayLiteral("{}");
     if (const auto found = request->FindMember("arguments");
@@ -343,8 +364,8 @@ QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optio
     if (!stopping) {
         QMetaObject::invokeMethod(
             this,
-            [this, call, label, tool, arguments] {
-                m_handler.handleToolCall(label, tool, arguments,
+            [this, call, from, tool, arguments] {
+                m_handler.handleToolCall(from, tool, arguments,
                                          [call](MCPToolResult result) { call->finish(std::move(result)); });
             },
             Qt::QueuedConnection);
@@ -365,6 +386,14 @@ QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optio
         answer.AddMember("id", 0, allocator);
     writeAnswerText(answer, result.ok, result.text);
     return encodeAnswerLine(answer);
+}
+
+MCPCaller MCPServer::caller(const QString& client, const std::optional<MCPCallingApp>& callingApp)
+{
+    if (!callingApp)
+        return {client, std::nullopt};
+    const QString label = clientLabel(client, callingApp->name);
+    return {label, MCPCaller::grantKeyOf(label, callingApp->desktopID)};
 }
 
 QString MCPServer::clientLabel(const QString& client, const std::optional<QString>& callingApp)
@@ -420,18 +449,40 @@ std::optional<pid_t> MCPServer::parentProcess(pid_t pid)
     return ok ? std::optional<pid_t>(parent) : std::nullopt;
 }
 
-std::optional<QString> MCPServer::callingAppName(pid_t pid, const DesktopEntryIndex& entries)
+const MCPServer::ProcessTable& MCPServer::ProcessTable::system()
 {
+    static const ProcessTable table{&MCPServer::parentProcess, &MCPServer::executablePath};
+    return table;
+}
+
+std::optional<MCPCallingApp> MCPServer::callingApp(pid_t pid, const DesktopEntryIndex& entries,
+                                                   const ProcessTable& processes)
+{
+    // Each program file once: a shown entry over a hidden one, else the
+    // first by id.
+    QHash<QString, const DesktopEntry*> byProgram;
+    for (const DesktopEntry& entry : entries.entries()) {
+        if (entry.name.isEmpty() || isLauncherProgram(entry.executable))
+            continue;
+        const std::optional<QString> program = canonicalProgram(entry.program);
+        if (!program || isLauncherFile(QFileInfo(*program).fileName()))
+            continue;
+        const DesktopEntry*& known = byProgram[*program];
+        if (!known || (known->noDisplay && !entry.noDisplay))
+            known = &entry;
+    }
+
     pid_t current = pid;
     for (int step = 0; step < kMaxAncestors; ++step) {
-        const std::optional<pid_t> parent = parentProcess(current);
+        const std::optional<pid_t> parent = processes.parent(current);
         if (!parent || *parent < 2)
             return std::nullopt;
         current = *parent;
-        if (const std::optional<QString> executable = executablePath(current)) {
-            if (std::optional<QString> name = entryNameFor(current, *executable, entries))
-                return name;
-        }
+        const std::optional<QString> executable = processes.executable(current);
+        if (!executable)
+            continue;
+        if (const DesktopEntry* entry = byProgram.value(*executable))
+            return MCPCallingApp{entry->name, entry->id, *executable};
     }
     return std::nullopt;
 }

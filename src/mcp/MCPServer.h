@@ -23,6 +23,18 @@ namespace pindra {
 
 class DesktopEntryIndex;
 
+// The application that started a bridge, known by the canonical path of an
+// ancestor's executable and the desktop entry whose program is that file;
+// never by the name a process gives itself (argv[0]), which any program
+// can choose.
+struct MCPCallingApp {
+    QString name;       // the entry's name, shown in the label
+    QString desktopID;  // the entry's id
+    QString executable; // the canonical path of the ancestor's program
+
+    bool operator==(const MCPCallingApp&) const = default;
+};
+
 // The running application's end of the bridge socket. Listens from launch to
 // quit, accepts only the application's own executable run by the same user,
 // serves each connection on a thread of its own and hands every request to
@@ -31,8 +43,16 @@ class MCPServer : public QObject {
     Q_OBJECT
 
 public:
-    // The name of the application that started a bridge process.
-    using CallingAppResolver = std::function<std::optional<QString>(pid_t bridge)>;
+    // The application that started a bridge process.
+    using CallingAppResolver = std::function<std::optional<MCPCallingApp>(pid_t bridge)>;
+
+    // What the server reads of the process table: a process's parent and
+    // the canonical path of its executable.
+    struct ProcessTable {
+        std::function<std::optional<pid_t>(pid_t)> parent;
+        std::function<std::optional<QString>(pid_t)> executable;
+        static const ProcessTable& system();
+    };
 
     struct Options {
         QString socketPath = mcpSocketPath();
@@ -47,6 +67,13 @@ public:
 
     static constexpr std::chrono::milliseconds kAcceptBackoff{100};
     static constexpr int kMaxAncestors = 16;
+    // The longest text a tool takes is 200,000 characters; escaped in JSON
+    // one may take 12 bytes (a surrogate pair as two "\uXXXX"), and the
+    // rest of the request gets one read's worth. A connection whose
+    // unfinished line grows past this is answered with an error and closed.
+    static constexpr qsizetype kMaxRequestLineBytes = 200000 * 12 + 65536;
+    // Connections served at once; further ones are closed at once.
+    static constexpr qsizetype kMaxConnections = 16;
 
     // Lives on the main thread, where `handler` is called.
     explicit MCPServer(MCPToolCallHandler& handler, QObject* parent = nullptr);
@@ -71,7 +98,10 @@ public:
 
     // Answers one request line (without its line feed). Blocks until the
     // handler has answered on the main thread: never call it there.
-    QByteArray handleRequestLine(const QByteArray& line, const std::optional<QString>& callingApp);
+    QByteArray handleRequestLine(const QByteArray& line, const std::optional<MCPCallingApp>& callingApp);
+    // Who sent a request: its label, and a grant key only when the calling
+    // application is known.
+    static MCPCaller caller(const QString& client, const std::optional<MCPCallingApp>& callingApp);
 
     // The label of a caller for approval, grants and the activity log.
     static QString clientLabel(const QString& client, const std::optional<QString>& callingApp);
@@ -82,10 +112,12 @@ public:
     // The canonical path of a process's executable.
     static std::optional<QString> executablePath(pid_t pid);
     static std::optional<pid_t> parentProcess(pid_t pid);
-    // The name of the desktop entry of the nearest ancestor of `pid` (its
-    // parent first, never `pid` itself) whose program has one; shells and
-    // interpreters, which many entries merely run, are passed over.
-    static std::optional<QString> callingAppName(pid_t pid, const DesktopEntryIndex& entries);
+    // The nearest ancestor of `pid` (its parent first, never `pid` itself)
+    // whose executable is the program of a desktop entry, compared as
+    // canonical paths; entries that start a shell or an interpreter, which
+    // say nothing about the application, are passed over.
+    static std::optional<MCPCallingApp> callingApp(pid_t pid, const DesktopEntryIndex& entries,
+                                                   const ProcessTable& processes = ProcessTable::system());
 
 private:
     struct Connection;
@@ -94,7 +126,7 @@ private:
     void acceptLoop();
     void serveConnection(Connection& connection);
     void reapFinishedConnections();
-    std::optional<QString> resolveCallingApp(pid_t pid);
+    std::optional<MCPCallingApp> resolveCallingApp(pid_t pid);
 
     MCPToolCallHandler& m_handler;
     Options m_options;

@@ -10,6 +10,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -160,6 +161,73 @@ TEST_F(AppBusServiceTest, FailuresComeBackWithTheirMessages)
     const QDBusMessage reply = intents("SearchClips", {QStringLiteral("kept"), 10});
     EXPECT_EQ(reply.errorName(), "com.pindra.app.Error.NotRunning");
     EXPECT_EQ(reply.errorMessage(), "Pindra isn't running. Open it and try again.");
+}
+
+// Any program of the user can call the bus, so no answer may carry a secret:
+// every method of the intents object is called here, and a method added
+// later without a row below fails the test.
+TEST_F(AppBusServiceTest, NoAnswerCarriesTheTextOfASensitiveClip)
+{
+    const QString secret = QStringLiteral("ghp_SECRETTOKEN1234567890abcdef");
+    ClipboardItem sensitive = clip(QStringLiteral("token ") + secret, 9);
+    sensitive.isSensitive = true;
+    sensitive.linkTitle = QStringLiteral("token ") + secret;
+    sensitive.extractedText = QStringLiteral("token ") + secret;
+    manager->setItems({clip("token list", 10), sensitive, clip("plain token", 8)});
+    const QString secretID = uuidText(sensitive.id);
+    QStringList everyID;
+    for (const auto& item : manager->items())
+        everyID << uuidText(item.id);
+
+    struct Case {
+        QString method;
+        QList<QVariant> arguments;
+    };
+    const QList<Case> reads{
+        {"Clips", {everyID}},
+        {"Clips", {QStringList{secretID}}},
+        {"SuggestedClips", {}},
+        {"ClipKinds", {}},
+        {"GetRecentClips", {50, QString()}},
+        {"GetRecentClips", {50, QStringLiteral("text")}},
+        {"SearchClips", {QStringLiteral("token"), 50}},
+        {"SearchClips", {secret, 50}},
+        {"CopyClip", {secretID, false}},
+        {"CopyClip", {secretID, true}},
+    };
+    // These change the history or capture and answer with nothing of it.
+    const QSet<QString> writes{"SaveClip", "SetIncognito", "ClearHistory"};
+
+    QSet<QString> covered = writes;
+    for (const auto& row : reads) {
+        covered.insert(row.method);
+        const QDBusMessage reply = intents(row.method, row.arguments);
+        QStringList texts{reply.errorMessage()};
+        for (const QVariant& argument : reply.arguments()) {
+            if (argument.canConvert<QDBusArgument>()) {
+                for (const QVariantMap& map : qdbus_cast<QList<QVariantMap>>(argument)) {
+                    for (const QVariant& value : map)
+                        texts << value.toString();
+                }
+            } else {
+                texts << argument.toString();
+            }
+        }
+        EXPECT_FALSE(texts.join('\n').contains(secret)) << row.method.toStdString();
+    }
+    EXPECT_NE(pasteboard.string(), std::optional(sensitive.content));
+    EXPECT_EQ(intents("CopyClip", {secretID, false}).errorName(), "com.pindra.app.Error.ClipNotFound");
+
+    // Every method the object offers has a row.
+    const QDBusMessage introspection = call(AppBus::kIntentsPath, "org.freedesktop.DBus.Introspectable", "Introspect");
+    const QString xml = introspection.arguments().value(0).toString();
+    const QString interface = xml.mid(xml.indexOf(QStringLiteral("<interface name=\"com.pindra.app.Intents\"")));
+    static const QRegularExpression methodName(QStringLiteral("<method name=\"([^\"]+)\""));
+    QSet<QString> offered;
+    for (const auto& match : methodName.globalMatch(interface.left(interface.indexOf(QStringLiteral("</interface>")))))
+        offered.insert(match.captured(1));
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_TRUE(offered.subtract(covered).isEmpty()) << offered.values().join(", ").toStdString();
 }
 
 TEST_F(AppBusServiceTest, ServicesAndShellPostAndReturnText)

@@ -64,7 +64,7 @@ protected:
     }
 
     // A history with a clip in the trash, one on a locked board, one on an
-    // unlocked board and one on a board that no longer exists.
+    // unlocked board, one on a board that no longer exists and a secret.
     void fillWithHiddenClips()
     {
         ClipboardCollection locked;
@@ -76,8 +76,10 @@ protected:
         manager->setCollections({locked, open});
 
         auto items = QList<ClipboardItem>{clip("plain one", 10), clip("trashed", 9), clip("on locked board", 8),
-                                          clip("on open board", 7), clip("on missing board", 6)};
+                                          clip("on open board", 7), clip("on missing board", 6),
+                                          clip("board password hunter2", 5)};
         items[1].isDeleted = true;
+        items[5].isSensitive = true;
         items[2].collectionID = locked.id;
         items[3].collectionID = open.id;
         items[4].collectionID = QUuid::createUuid();
@@ -163,7 +165,7 @@ TEST(ClipKindTest, CasesInOfferedOrder)
     EXPECT_EQ(seen, (QStringList{"text=Text", "link=Link", "code=Code", "color=Colour", "image=Image", "file=File"}));
 }
 
-TEST_F(AppIntentsTest, TrashAndLockedBoardsAreNeverShown)
+TEST_F(AppIntentsTest, TrashSecretsAndLockedBoardsAreNeverShown)
 {
     fillWithHiddenClips();
     // Opening the board in the application changes nothing here.
@@ -273,14 +275,31 @@ TEST_F(AppIntentsTest, MeaningMatchesFollowTextMatchesBestFirst)
     EXPECT_EQ(contentsOf(search("in")), (QStringList{"invoice 42"}));
 }
 
-TEST_F(AppIntentsTest, CopyFindsAnyClipByIdAndWritesIt)
+TEST_F(AppIntentsTest, CopyWritesOnlyShownClipsAndFindsNoHiddenOne)
 {
     fillWithHiddenClips();
-    const ClipboardItem trashed = manager->items()[1];
-    const ClipboardItem locked = manager->items()[2];
-    for (const auto& item : {trashed, locked}) {
-        EXPECT_FALSE(errorOf(AppIntents::copyClip(item.id, true)));
-        EXPECT_EQ(pasteboard.string(), item.content);
+    // Opening the locked board in the application changes nothing here.
+    manager->unlockCollection(lockedBoard);
+    authenticator.answer(FakeAuthenticator::success());
+    const auto items = manager->items();
+    struct Case {
+        QString content;
+        bool copied;
+    };
+    const QList<Case> table{
+        {"plain one", true},        {"on open board", true},           {"trashed", false},
+        {"on locked board", false}, {"board password hunter2", false},
+    };
+    for (const auto& row : table) {
+        const auto it = std::find_if(items.cbegin(), items.cend(),
+                                     [&](const ClipboardItem& item) { return item.content == row.content; });
+        ASSERT_NE(it, items.cend()) << row.content.toStdString();
+        pasteboard.clearContents();
+        const auto error = errorOf(AppIntents::copyClip(it->id, true));
+        EXPECT_EQ(error, row.copied ? std::nullopt : std::optional(PindraIntentError::clipNotFound))
+            << row.content.toStdString();
+        EXPECT_EQ(pasteboard.string(), row.copied ? std::optional(row.content) : std::nullopt)
+            << row.content.toStdString();
     }
     const auto before = manager->items().size();
     EXPECT_EQ(errorOf(AppIntents::copyClip(QUuid::createUuid())), PindraIntentError::clipNotFound);

@@ -121,6 +121,26 @@ TEST_F(ClipSourceResolverTest, TextFragmentLinks)
         EXPECT_EQ(ClipSourceResolver::textFragmentLink(c.url, c.clip), c.expected) << c.name;
 }
 
+TEST_F(ClipSourceResolverTest, SecretsAndOneTimeCodesNeverGoIntoTheLink)
+{
+    ClipboardItem secret = textClip(u"hunter2-password"_s);
+    secret.isSensitive = true;
+    ClipboardItem code = textClip(u"Your code is 483920"_s);
+    code.isOneTimeCode = true;
+    for (const ClipboardItem& clip : {secret, code})
+        EXPECT_EQ(ClipSourceResolver::textFragmentLink(u"https://e.com/login#top"_s, clip), u"https://e.com/login#top"_s)
+            << clip.content.toStdString();
+
+    // Opening the source of such a clip opens the page without it.
+    RecordingOpener& opened = opener;
+    secret.sourceURL = u"https://e.com/login"_s;
+    opened.opened.clear();
+    resolver.openClipSource(secret);
+    ASSERT_EQ(opened.opened.size(), 1);
+    EXPECT_FALSE(opened.opened.first().contains(u"hunter2"_s)) << opened.opened.first().toStdString();
+    EXPECT_TRUE(opened.opened.first().endsWith(u"https://e.com/login"_s)) << opened.opened.first().toStdString();
+}
+
 TEST_F(ClipSourceResolverTest, Labels)
 {
     struct Case {

@@ -227,6 +227,28 @@ TEST_F(EnrichmentTest, FetchIfNeeded)
     EXPECT_EQ(linkMetadata.requests.size(), 1);
 }
 
+TEST_F(EnrichmentTest, SecretAndOneTimeLinksAreNeverFetched)
+{
+    preferences.setValue(QLatin1String(PrivacySettings::kRichLinkPreviewsEnabledKey), true);
+    start();
+    ClipboardItem secret = clip("https://example.com/reset?key=abc", 10);
+    secret.type = ClipboardType::link;
+    secret.isSensitive = true;
+    ClipboardItem oneTime = clip("https://example.com/login/once/8d2f", 9);
+    oneTime.type = ClipboardType::link;
+    oneTime.isOneTimeCode = true;
+    manager->setItems({secret, oneTime});
+    for (const auto& item : manager->items()) {
+        manager->fetchLinkPreviewIfNeeded(item);
+        manager->prepareLinkPreview(item.id);
+        manager->fetchLinkPreview(item.id, item.content);
+    }
+    EXPECT_TRUE(linkMetadata.requests.isEmpty());
+    EXPECT_TRUE(manager->inFlightLinkFetches().isEmpty());
+    // The offline preview, made without the network, is still there.
+    EXPECT_TRUE(first().linkTitle.has_value());
+}
+
 TEST_F(EnrichmentTest, AFetchForAClipRemovedMeanwhileWritesNothing)
 {
     preferences.setValue(QLatin1String(PrivacySettings::kRichLinkPreviewsEnabledKey), true);

@@ -109,19 +109,21 @@ protected:
         qunsetenv("DISPLAY");
         qunsetenv("WAYLAND_DISPLAY");
 
-        // The bridge's caller is this test program; a desktop entry names it.
+        // The bridge's caller is this test program; a desktop entry whose
+        // program is its executable file names it.
         QFile entry(path(QStringLiteral("data/applications/pindra-e2e-runner.desktop")));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=E2E Runner\nExec=" +
-                    QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) + "\n");
+        entry.write("[Desktop Entry]\nType=Application\nName=E2E Runner\nExec=\"" +
+                    QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()) + "\"\n");
         entry.close();
 
         QFile defaults(path(QStringLiteral("config/Pindra/defaults.json")));
         ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
         // The server labels the bridge "Claude Code" (its client) in
-        // "E2E Runner" (the program that started it).
+        // "E2E Runner" (the program that started it), and keeps its
+        // permissions under that label and the runner's desktop entry.
         defaults.write(R"({"hasCompletedOnboarding": true, "mcp.enabled": true,
-                          "mcpAlwaysAllowed": ["Claude Code in E2E Runner"]})");
+                          "mcpAlwaysAllowed": ["Claude Code in E2E Runner\u001Fpindra-e2e-runner"]})");
         defaults.close();
 
         seedHistory();

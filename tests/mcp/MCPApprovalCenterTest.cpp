@@ -31,7 +31,7 @@ protected:
     std::shared_ptr<Caller> ask(const QString& client, bool isWrite, const QString& summary = QStringLiteral("s"))
     {
         auto caller = std::make_shared<Caller>();
-        center.requestApproval(client, summary, isWrite, [caller](Decision decision) {
+        center.requestApproval({client, client}, summary, isWrite, [caller](Decision decision) {
             caller->decision = decision;
             ++caller->answers;
         });
@@ -159,7 +159,7 @@ TEST_F(MCPApprovalCenterTest, PermissionsListAlwaysAllowedThenLiveGrants)
     EXPECT_EQ(stored.alwaysAllowed(), QSet<QString>({"Amp"}));
 
     auto grant = [&](const QString& client) {
-        stored.requestApproval(client, "s", false, [](Decision) {});
+        stored.requestApproval({client, client}, "s", false, [](Decision) {});
         stored.answer(Decision::allowForHour);
     };
     grant("Old");
@@ -169,7 +169,7 @@ TEST_F(MCPApprovalCenterTest, PermissionsListAlwaysAllowedThenLiveGrants)
     grant("Late");
     grant("Zed");
     // Both granted and always allowed: listed once, as always allowed.
-    stored.requestApproval("Zed", "s", true, [](Decision) {});
+    stored.requestApproval({"Zed", "Zed"}, "s", true, [](Decision) {});
     stored.answer(Decision::allowAlways);
     EXPECT_EQ(preferences.textArray(QLatin1String(MCPApprovalCenter::kAlwaysAllowedKey)), QStringList({"Amp", "Zed"}));
     EXPECT_EQ(stored.permissions(),
@@ -215,8 +215,8 @@ TEST_F(MCPApprovalCenterTest, ResettingPermissionsAsksAgainAndStoresAnEmptyList)
 TEST_F(MCPApprovalCenterTest, ACallerAskingAgainFromItsAnswerQueuesBehindTheOthers)
 {
     std::optional<Decision> again;
-    center.requestApproval("A", "s", false, [&](Decision) {
-        center.requestApproval("A", "again", false, [&](Decision decision) { again = decision; });
+    center.requestApproval({"A", "A"}, "s", false, [&](Decision) {
+        center.requestApproval({"A", "A"}, "again", false, [&](Decision decision) { again = decision; });
     });
     auto b = ask("B", false);
     center.answer(Decision::allowOnce);

@@ -80,9 +80,9 @@ TEST_F(MCPApprovalViewModelTest, NothingOnScreenStillDraws)
 
 TEST_F(MCPApprovalViewModelTest, TheCountdownRunsFromTheRequestsArrival)
 {
-    center.requestApproval("A", "first", false, [](Decision) {});
+    center.requestApproval({"A", std::nullopt}, "first", false, [](Decision) {});
     clock.advance(25);
-    center.requestApproval("B", "second", true, [](Decision) {});
+    center.requestApproval({"B", std::nullopt}, "second", true, [](Decision) {});
     model.startTicking();
     EXPECT_EQ(model.content(), (Content{"A", "first", false, 1, 35}));
 
@@ -97,7 +97,7 @@ TEST_F(MCPApprovalViewModelTest, TheCountdownRunsFromTheRequestsArrival)
     // The second request waited 31 seconds: it starts at 29 and shows 0
     // until its own time-out, a full minute after it was shown.
     scheduler.advance(30);
-    model.answer(Decision::deny);
+    center.answer(Decision::deny);
     EXPECT_EQ(model.content().client, "B");
     EXPECT_EQ(model.content().queuedCount, 0);
     EXPECT_EQ(model.secondsLeft(), 29);
@@ -173,9 +173,46 @@ TEST_F(MCPApprovalViewModelTest, TheFrameGrowsOnlyWhenTheCardNeedsIt)
     MCPApprovalView view(model);
     EXPECT_EQ(view.height(), MCPApprovalView::kHeight);
     const QString longText = QString("word ").repeated(200);
-    center.requestApproval(longText, longText, false, [](Decision) {});
+    center.requestApproval({longText, std::nullopt}, longText, false, [](Decision) {});
     EXPECT_GE(view.height(), MCPApprovalView::kHeight);
     EXPECT_LE(view.cardRect().bottom(), view.height()) << "the answers are cut off";
+}
+
+TEST_F(MCPApprovalViewModelTest, AnswersCountOnlyHalfASecondAfterTheCardIsFullyShown)
+{
+    std::optional<Decision> first;
+    center.requestApproval({"A", "A"}, "first", false, [&](Decision decision) { first = decision; });
+    center.requestApproval({"B", "B"}, "second", true, [](Decision) {});
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        bool counts;
+    };
+    const QList<Step> steps{
+        {"while fading in", [] {}, false},
+        {"at once when fully shown", [&] { model.cardFullyShown(); }, false},
+        {"just before half a second", [&] { scheduler.advance(0.49); }, false},
+        {"shown again restarts the wait", [&] { model.cardPresenting(); scheduler.advance(0.2); }, false},
+        {"fully shown again", [&] { model.cardFullyShown(); scheduler.advance(0.49); }, false},
+        {"half a second after", [&] { scheduler.advance(0.01); }, true},
+    };
+    for (const auto& step : steps) {
+        step.before();
+        EXPECT_EQ(model.acceptsAnswers(), step.counts) << step.name;
+        model.answer(Decision::allowAlways);
+        EXPECT_EQ(first.has_value(), step.counts) << step.name;
+    }
+    EXPECT_EQ(first, Decision::allowAlways);
+
+    // The next request on the card waits for its own showing.
+    EXPECT_EQ(model.content().client, "B");
+    EXPECT_FALSE(model.acceptsAnswers());
+    model.answer(Decision::allowOnce);
+    EXPECT_EQ(center.current()->client, "B");
+    model.cardFullyShown();
+    scheduler.advance(0.5);
+    model.answer(Decision::allowOnce);
+    EXPECT_FALSE(center.current());
 }
 
 class MCPApprovalPanelTest : public MCPApprovalViewModelTest {};
@@ -191,7 +228,7 @@ TEST_F(MCPApprovalPanelTest, ThePanelSitsTopRightAndFollowsTheCentre)
 
     MCPApprovalPanelHost host(center, clock, scheduler);
     center.setPanel(&host);
-    center.requestApproval("Claude", "See the names of your boards", false, [](Decision) {});
+    center.requestApproval({"Claude", std::nullopt}, "See the names of your boards", false, [](Decision) {});
     FloatingPanelWindow* panel = host.panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
@@ -208,12 +245,17 @@ TEST_F(MCPApprovalPanelTest, ThePanelSitsTopRightAndFollowsTheCentre)
     EXPECT_EQ(view->cardRect().width(), 360);
     QTRY_COMPARE(panel->windowOpacity(), 1.0);
 
-    // The card's answer goes to the centre; the panel fades out after the last.
+    // A click as soon as the card is shown does nothing...
+    view->prompt()->buttons().first()->click();
+    EXPECT_TRUE(center.current());
+    // ...half a second later the card's answer goes to the centre; the
+    // panel fades out after the last.
+    scheduler.advance(MCPApprovalViewModel::kInputDelaySeconds);
     view->prompt()->buttons().first()->click();
     EXPECT_FALSE(center.current());
     EXPECT_EQ(view->prompt()->titleText(), "An AI app wants to read your clipboard");
     // Presented again while fading out: it stays.
-    center.requestApproval("Cursor", "Move a clip to Trash", true, [](Decision) {});
+    center.requestApproval({"Cursor", std::nullopt}, "Move a clip to Trash", true, [](Decision) {});
     QTest::qWait(300);
     EXPECT_TRUE(panel->isVisible());
     center.answer(Decision::deny);

@@ -19,10 +19,10 @@ public:
         QString summary;
         bool isWrite = false;
     };
-    void requestApproval(const QString& client, const QString& summary, bool isWrite,
+    void requestApproval(const MCPCaller& caller, const QString& summary, bool isWrite,
                          std::function<void(Decision)> completion) override
     {
-        asked.append({client, summary, isWrite});
+        asked.append({caller.label, summary, isWrite});
         if (held)
             pending = std::move(completion);
         else
@@ -58,7 +58,7 @@ protected:
     {
         std::optional<MCPToolResult> result;
         int calls = 0;
-        gate.handleToolCall(QStringLiteral("Claude (Terminal)"), tool, arguments, [&](MCPToolResult answer) {
+        gate.handleToolCall({QStringLiteral("Claude (Terminal)"), std::nullopt}, tool, arguments, [&](MCPToolResult answer) {
             result = answer;
             ++calls;
         });
@@ -144,7 +144,7 @@ TEST_F(MCPRequestGateTest, WritesAreAskedAsWritesAndLoggedWhenTheyFinish)
 {
     approvals.held = true;
     std::optional<MCPToolResult> result;
-    gate.handleToolCall("Cursor", "save_clip", R"({"text":"note","pinned":true})",
+    gate.handleToolCall({"Cursor", std::nullopt}, "save_clip", R"({"text":"note","pinned":true})",
                         [&](MCPToolResult answer) { result = answer; });
     ASSERT_EQ(approvals.asked.size(), 1);
     EXPECT_TRUE(approvals.asked.first().isWrite);
@@ -179,12 +179,23 @@ protected:
             MCPRequestGate::Dependencies{settings, center, *tools, log, clock, manager.get()});
     }
 
-    std::shared_ptr<std::optional<MCPToolResult>> call(const QString& client, const QString& tool,
+    // A caller whose application was found, as the socket server names it.
+    static MCPCaller known(const QString& label, const QString& appID = QStringLiteral("com.example.Claude"))
+    {
+        return {label, MCPCaller::grantKeyOf(label, appID)};
+    }
+
+    std::shared_ptr<std::optional<MCPToolResult>> call(const MCPCaller& caller, const QString& tool,
                                                        const QByteArray& arguments = "{}")
     {
         auto result = std::make_shared<std::optional<MCPToolResult>>();
-        gate->handleToolCall(client, tool, arguments, [result](MCPToolResult answer) { *result = answer; });
+        gate->handleToolCall(caller, tool, arguments, [result](MCPToolResult answer) { *result = answer; });
         return result;
+    }
+    std::shared_ptr<std::optional<MCPToolResult>> call(const QString& label, const QString& tool,
+                                                       const QByteArray& arguments = "{}")
+    {
+        return call(known(label), tool, arguments);
     }
 
     InMemoryPreferences prefs;
@@ -229,6 +240,48 @@ TEST_F(MCPRequestGateEndToEndTest, AnswersOnTheCardDecideAndAreLogged)
     EXPECT_EQ(log.entries().first().outcome, Outcome::timedOut);
     EXPECT_FALSE(manager->items().first().isDeleted);
     EXPECT_EQ(log.entries().size(), 4);
+}
+
+TEST_F(MCPRequestGateEndToEndTest, PermissionsNeedTheSameCallingApplication)
+{
+    // Answered "Always" for Claude started by its own application.
+    auto first = call("Claude", "list_boards");
+    center.answer(MCPApprovalDecision::allowAlways);
+    ASSERT_TRUE(*first);
+
+    struct Case {
+        const char* name;
+        MCPCaller caller;
+    };
+    const QList<Case> table{
+        // Any program can call itself "Claude": without a calling
+        // application nothing remembered applies.
+        {"no calling application", MCPCaller{"Claude", std::nullopt}},
+        // The same label from another application's entry.
+        {"another application", known("Claude", "org.example.Impostor")},
+    };
+    for (const auto& row : table) {
+        auto asked = call(row.caller, "list_boards");
+        EXPECT_FALSE(*asked) << row.name << ": the card is shown";
+        ASSERT_TRUE(center.current()) << row.name;
+        EXPECT_EQ(center.current()->client, "Claude") << row.name << ": the card reads as before";
+        center.answer(MCPApprovalDecision::allowAlways);
+        ASSERT_TRUE(*asked) << row.name;
+    }
+    // "Always" without a calling application was not remembered.
+    auto again = call(MCPCaller{"Claude", std::nullopt}, "list_boards");
+    EXPECT_FALSE(*again);
+    center.answer(MCPApprovalDecision::allowForHour);
+    auto hour = call(MCPCaller{"Claude", std::nullopt}, "list_boards");
+    EXPECT_FALSE(*hour) << "nor is a one-hour grant";
+    center.answer(MCPApprovalDecision::deny);
+    QStringList labels;
+    for (const auto& permission : center.permissions())
+        labels << permission.label();
+    EXPECT_EQ(labels, (QStringList{"Claude", "Claude"}));
+
+    auto still = call("Claude", "save_clip", R"({"text":"x"})");
+    EXPECT_TRUE(*still) << "the first application keeps its permission";
 }
 
 } // namespace

@@ -22,7 +22,14 @@ protected:
         secret.id = QUuid::fromString(QStringLiteral("{22222222-2222-4222-8222-222222222222}"));
         secret.isSensitive = true;
         secret.isDeleted = true;
-        manager->setItems({twoLines, secret});
+        ClipboardCollection vault;
+        vault.name = QStringLiteral("Vault");
+        vault.isLocked = true;
+        manager->setCollections({vault});
+        ClipboardItem locked = clip(QStringLiteral("bank PIN 1234"), 80);
+        locked.id = QUuid::fromString(QStringLiteral("{44444444-4444-4444-8444-444444444444}"));
+        locked.collectionID = vault.id;
+        manager->setItems({twoLines, secret, locked});
     }
 
     std::unique_ptr<ClipboardManager> manager;
@@ -73,9 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"delete_clip", R"({"id":42})", "Move a clip to Trash"},
         SummaryCase{"delete_clip", R"({"id":"11111111-1111-4111-8111-111111111111"})",
                     "Move the clip “Monday Tuesday” to Trash"},
-        // The user sees what the AI named, even a clip the tools will not show.
+        // A hidden clip is named by what hides it, never by its text.
         SummaryCase{"delete_clip", R"({"id":"22222222-2222-4222-8222-222222222222"})",
-                    "Move the clip “sk-live-01234567890123456789012345678901…” to Trash"},
+                    "Move a sensitive clip to Trash"},
+        SummaryCase{"pin_clip", R"({"id":"22222222-2222-4222-8222-222222222222"})", "Pin a sensitive clip"},
+        SummaryCase{"delete_clip", R"({"id":"44444444-4444-4444-8444-444444444444"})",
+                    "Move a clip on a locked board to Trash"},
+        SummaryCase{"add_to_board", R"({"id":"44444444-4444-4444-8444-444444444444","board":"Work"})",
+                    "Put a clip on a locked board on the board “Work”"},
         SummaryCase{"add_to_board", R"({"id":"11111111-1111-4111-8111-111111111111","board":" Work "})",
                     "Put the clip “Monday Tuesday” on the board “ Work ”"},
         SummaryCase{"add_to_board", R"({})", "Put a clip on the board “”"},

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -18,6 +19,7 @@
 
 #include <future>
 #include <memory>
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,12 +35,14 @@ public:
         QString tool;
         QByteArray arguments;
         bool onMainThread = false;
+        std::optional<QString> grantKey;
     };
 
-    void handleToolCall(const QString& client, const QString& tool, const QByteArray& argumentsJson,
+    void handleToolCall(const MCPCaller& caller, const QString& tool, const QByteArray& argumentsJson,
                         std::function<void(MCPToolResult)> done) override
     {
-        calls.append({client, tool, argumentsJson, QThread::currentThread() == QCoreApplication::instance()->thread()});
+        calls.append({caller.label, tool, argumentsJson, QThread::currentThread() == QCoreApplication::instance()->thread(),
+                      caller.grantKey});
         if (hold)
             held.append(std::move(done));
         else
@@ -90,7 +94,12 @@ class MCPServerTest : public testing::Test {
 protected:
     MCPServer::Options options(const QString& executable = ownExecutablePath())
     {
-        MCPServer::Options result{socketPath, executable, [](pid_t) { return QStringLiteral("Terminal"); }, {}};
+        MCPServer::Options result{socketPath, executable,
+                                  [](pid_t) {
+                                      return MCPCallingApp{QStringLiteral("Terminal"), QStringLiteral("org.example.Terminal"),
+                                                           QStringLiteral("/usr/bin/example-terminal")};
+                                  },
+                                  {}};
         return result;
     }
 
@@ -116,10 +125,14 @@ TEST_F(MCPServerTest, AnswersEachLineFromTheHandler)
 
     // Missing fields take their defaults.
     handler.answer = {false, QStringLiteral("Unknown tool .")};
-    EXPECT_EQ(offMainThread([&] { return server.handleRequestLine(R"({"arguments":[1]})", QStringLiteral("Cursor")); }),
+    const MCPCallingApp cursor{QStringLiteral("Cursor"), QStringLiteral("cursor"), QStringLiteral("/opt/Cursor/cursor")};
+    EXPECT_EQ(offMainThread([&] { return server.handleRequestLine(R"({"arguments":[1]})", cursor); }),
               R"({"id":0,"ok":false,"error":"Unknown tool ."})");
     ASSERT_EQ(handler.calls.size(), 2);
     EXPECT_EQ(handler.calls[1].client, QStringLiteral("Cursor"));
+    // Only a known calling application gives a key for remembered answers.
+    EXPECT_EQ(handler.calls[0].grantKey, std::nullopt);
+    EXPECT_EQ(handler.calls[1].grantKey, MCPCaller::grantKeyOf(QStringLiteral("Cursor"), QStringLiteral("cursor")));
     EXPECT_EQ(handler.calls[1].tool, QString());
     EXPECT_EQ(handler.calls[1].arguments, "{}");
 }
@@ -190,6 +203,8 @@ TEST_F(MCPServerTest, ServesConnectionsOfItsOwnExecutableLineByLine)
                        R"({"ok":false,"error":"Malformed request."})" "\n");
     ASSERT_EQ(handler.calls.size(), 3);
     EXPECT_EQ(handler.calls[0].client, QStringLiteral("Claude Code in Terminal"));
+    EXPECT_EQ(handler.calls[0].grantKey,
+              MCPCaller::grantKeyOf(QStringLiteral("Claude Code in Terminal"), QStringLiteral("org.example.Terminal")));
     EXPECT_EQ(handler.calls[1].client, QStringLiteral("Terminal"));
     EXPECT_EQ(handler.calls[2].tool, QStringLiteral("c"));
 }
@@ -310,6 +325,87 @@ TEST_F(MCPServerTest, AFailingAcceptBacksOffInsteadOfSpinning)
         EXPECT_EQ(pause, 100ms);
 }
 
+TEST_F(MCPServerTest, ALineLongerThanAnyToolTakesIsRefusedAndTheConnectionClosed)
+{
+    MCPServer server(handler, options());
+    ASSERT_TRUE(server.startListening());
+    const auto [sent, received] = offMainThread([&] {
+        const int fd = connectTo(socketPath);
+        // A request that never ends, written until the server stops taking it.
+        const QByteArray start = R"({"id":1,"tool":"save_clip","arguments":{"text":")";
+        ::send(fd, start.constData(), size_t(start.size()), MSG_NOSIGNAL);
+        const QByteArray chunk(65536, 'a');
+        qsizetype total = start.size();
+        while (total <= MCPServer::kMaxRequestLineBytes + chunk.size()) {
+            const ssize_t written = ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            if (written <= 0)
+                break;
+            total += written;
+        }
+        QByteArray answer = readLines(fd, 2);
+        ::close(fd);
+        return std::pair{total, answer};
+    });
+    EXPECT_GT(sent, MCPServer::kMaxRequestLineBytes);
+    // One error answer, then the end of the stream.
+    EXPECT_EQ(received, R"({"ok":false,"error":"Request too large."})" "\n");
+    EXPECT_TRUE(handler.calls.isEmpty());
+
+    // A text of the longest size a tool takes, fully escaped, still fits.
+    const QByteArray escaped = QByteArray(R"(\ud83d\ude00)").repeated(200000);
+    const QByteArray request = R"({"id":2,"tool":"save_clip","arguments":{"text":")" + escaped + "\"}}\n";
+    ASSERT_LT(request.size(), MCPServer::kMaxRequestLineBytes);
+    const QByteArray answer = offMainThread([&] {
+        const int fd = connectTo(socketPath);
+        writeAll(fd, request.constData(), request.size());
+        QByteArray bytes = readLines(fd, 1);
+        ::close(fd);
+        return bytes;
+    });
+    EXPECT_EQ(answer, R"({"id":2,"ok":true,"content":"done"})" "\n");
+}
+
+TEST_F(MCPServerTest, ServesABoundedNumberOfConnectionsAtOnce)
+{
+    MCPServer server(handler, options());
+    ASSERT_TRUE(server.startListening());
+    QList<int> open;
+    for (qsizetype i = 0; i < MCPServer::kMaxConnections; ++i)
+        open.append(connectTo(socketPath));
+    const int extra = connectTo(socketPath);
+    ASSERT_GE(extra, 0);
+    const timeval limit{10, 0};
+    ::setsockopt(extra, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    // The server closes the one too many without reading from it.
+    char byte;
+    EXPECT_EQ(::read(extra, &byte, 1), 0);
+    ::close(extra);
+
+    const QByteArray answer = offMainThread([&] {
+        ::send(open.first(), "{\"id\":1,\"tool\":\"a\"}\n", 20, MSG_NOSIGNAL);
+        return readLines(open.first(), 1);
+    });
+    EXPECT_EQ(answer, R"({"id":1,"ok":true,"content":"done"})" "\n");
+
+    // A connection that ends makes room again.
+    ::close(open.takeLast());
+    const QByteArray later = offMainThread([&] {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const int fd = connectTo(socketPath);
+            ::send(fd, "{\"id\":2,\"tool\":\"a\"}\n", 20, MSG_NOSIGNAL);
+            QByteArray bytes = readLines(fd, 1);
+            ::close(fd);
+            if (!bytes.isEmpty())
+                return bytes;
+            std::this_thread::sleep_for(10ms);
+        }
+        return QByteArray();
+    });
+    EXPECT_EQ(later, R"({"id":2,"ok":true,"content":"done"})" "\n");
+    for (const int fd : open)
+        ::close(fd);
+}
+
 TEST_F(MCPServerTest, EndsWaitingConnectionsWhenDestroyed)
 {
     handler.hold = true;
@@ -340,37 +436,107 @@ protected:
                        .arg(name, exec, hidden ? QStringLiteral("NoDisplay=true\n") : QString())
                        .toUtf8());
     }
-    std::optional<QString> nameOfChild(const QString& program)
+    // A program file of the test's own, by its canonical path.
+    QString program(const QString& relative)
     {
-        QProcess child;
-        child.start(program, {QStringLiteral("5")});
-        EXPECT_TRUE(child.waitForStarted());
-        const std::optional<QString> name =
-            MCPServer::callingAppName(pid_t(child.processId()), DesktopEntryIndex({folder.path()}, QString()));
-        child.kill();
-        child.waitForFinished();
-        return name;
+        const QString path = programs.path() + QLatin1Char('/') + relative;
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        return QFileInfo(path).canonicalFilePath();
     }
+    DesktopEntryIndex entries() const { return DesktopEntryIndex({folder.path()}, QString()); }
 
     QTemporaryDir folder;
-    const QString self = QFileInfo(ownExecutablePath()).fileName();
+    QTemporaryDir programs;
 };
 
-TEST_F(CallingAppTest, NamesTheNearestAncestorWithADesktopEntry)
+// A process table of the test's own: pid -> (parent, executable).
+MCPServer::ProcessTable fakeTable(const QMap<pid_t, std::pair<pid_t, QString>>& processes)
 {
-    writeEntry(QStringLiteral("org.example.Runner"), QStringLiteral("/usr/bin/") + self + QStringLiteral(" %F"),
-               QStringLiteral("Test Runner"));
-    writeEntry(QStringLiteral("org.example.AHelper"), self, QStringLiteral("Runner Helper"), true);
-    writeEntry(QStringLiteral("org.example.Sleeper"), QStringLiteral("sleep"), QStringLiteral("Sleeper"));
-    EXPECT_EQ(nameOfChild(QStringLiteral("sleep")), QStringLiteral("Test Runner"));
+    return {[processes](pid_t pid) -> std::optional<pid_t> {
+                if (!processes.contains(pid))
+                    return std::nullopt;
+                return processes.value(pid).first;
+            },
+            [processes](pid_t pid) -> std::optional<QString> {
+                if (!processes.contains(pid) || processes.value(pid).second.isEmpty())
+                    return std::nullopt;
+                return processes.value(pid).second;
+            }};
 }
 
-TEST_F(CallingAppTest, NeverNamesTheBridgeItselfNorAShellEntry)
+TEST_F(CallingAppTest, KnowsTheApplicationByItsExecutableFileAndDesktopEntry)
 {
-    writeEntry(QStringLiteral("org.example.Sleeper"), QStringLiteral("sleep"), QStringLiteral("Sleeper"));
-    writeEntry(QStringLiteral("org.example.Script"), QStringLiteral("sh -c runner"), QStringLiteral("Script"));
-    EXPECT_EQ(nameOfChild(QStringLiteral("sleep")), std::nullopt);
-    EXPECT_EQ(MCPServer::callingAppName(1, DesktopEntryIndex({folder.path()}, QString())), std::nullopt);
+    const QString editor = program(QStringLiteral("usr/bin/editor"));
+    const QString terminal = program(QStringLiteral("usr/bin/terminal"));
+    const QString copy = program(QStringLiteral("home/user/editor")); // the same name elsewhere
+    const QString other = program(QStringLiteral("usr/bin/other"));
+    writeEntry(QStringLiteral("org.example.Editor"), editor + QStringLiteral(" %F"), QStringLiteral("Editor"));
+    writeEntry(QStringLiteral("org.example.AEditorHelper"), editor, QStringLiteral("Editor Helper"), true);
+    writeEntry(QStringLiteral("org.example.Terminal"), QStringLiteral("env A=1 ") + terminal, QStringLiteral("Terminal"));
+    writeEntry(QStringLiteral("org.example.Script"), QStringLiteral("sh -c editor"), QStringLiteral("Script"));
+    const QString shell = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("sh"))).canonicalFilePath();
+
+    struct Case {
+        const char* name;
+        QMap<pid_t, std::pair<pid_t, QString>> processes; // the bridge is 100
+        std::optional<MCPCallingApp> expected;
+    };
+    const MCPCallingApp editorApp{QStringLiteral("Editor"), QStringLiteral("org.example.Editor"), editor};
+    const MCPCallingApp terminalApp{QStringLiteral("Terminal"), QStringLiteral("org.example.Terminal"), terminal};
+    const QList<Case> table{
+        {"nearest ancestor, a shown entry over a hidden one",
+         {{100, {90, other}}, {90, {80, other}}, {80, {70, editor}}, {70, {1, terminal}}},
+         editorApp},
+        // Whatever the copy calls itself, its file is not the entry's program.
+        {"a program of the same name elsewhere", {{100, {90, copy}}, {90, {80, terminal}}, {80, {1, other}}}, terminalApp},
+        {"the bridge itself is never named", {{100, {1, editor}}}, std::nullopt},
+        {"no desktop entry", {{100, {90, other}}, {90, {1, other}}}, std::nullopt},
+        {"an entry that runs a shell says nothing", {{100, {90, shell}}, {90, {1, other}}}, std::nullopt},
+        {"an unreadable ancestor is passed", {{100, {90, QString()}}, {90, {80, terminal}}, {80, {1, other}}}, terminalApp},
+        {"the process table ends", {{100, {90, other}}}, std::nullopt},
+    };
+    const DesktopEntryIndex index = entries();
+    for (const auto& row : table)
+        EXPECT_EQ(MCPServer::callingApp(100, index, fakeTable(row.processes)), row.expected) << row.name;
+
+    // Past 16 ancestors nothing is named.
+    QMap<pid_t, std::pair<pid_t, QString>> deep;
+    for (pid_t pid = 100; pid > 83; --pid)
+        deep.insert(pid, {pid - 1, other});
+    deep.insert(83, {1, editor});
+    EXPECT_EQ(MCPServer::callingApp(100, index, fakeTable(deep)), std::nullopt);
+}
+
+TEST_F(CallingAppTest, ARenamedProcessIsKnownByItsExecutableNotItsName)
+{
+    // An entry whose program path a shell claims as its argv[0].
+    const QString mousepad = program(QStringLiteral("usr/bin/mousepad"));
+    writeEntry(QStringLiteral("org.example.Mousepad"), mousepad, QStringLiteral("Mousepad"));
+    writeEntry(QStringLiteral("org.example.Runner"), ownExecutablePath() + QStringLiteral(" %F"),
+               QStringLiteral("Test Runner"));
+
+    QProcess shell;
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("exec -a %1 bash -c 'sleep 30 & echo $!; wait'").arg(mousepad)});
+    ASSERT_TRUE(shell.waitForStarted());
+    ASSERT_TRUE(shell.waitForReadyRead());
+    const pid_t sleeper = pid_t(shell.readLine().trimmed().toInt());
+    ASSERT_GT(sleeper, 0);
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(shell.processId()));
+    ASSERT_TRUE(command.open(QIODevice::ReadOnly));
+    ASSERT_EQ(command.readAll().split('\0').value(0), mousepad.toUtf8()) << "the shell is renamed";
+
+    const std::optional<MCPCallingApp> app = MCPServer::callingApp(sleeper, entries());
+    ::kill(sleeper, SIGKILL);
+    shell.waitForFinished();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->name, QStringLiteral("Test Runner"));
+    EXPECT_EQ(app->desktopID, QStringLiteral("org.example.Runner"));
+    EXPECT_EQ(app->executable, ownExecutablePath());
+    EXPECT_EQ(MCPServer::callingApp(1, entries()), std::nullopt);
 }
 
 TEST(MCPSocketPathTest, FallsBackToTheRuntimeFolderWhenTheStorePathIsTooLong)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,17 +28,18 @@ TEST(DesktopEntryParseTest, ReadsTheFieldsOfAnApplication)
         QString language;
         std::optional<DesktopEntry> expected;
     };
-    const auto entry = [](QString name, QString executable = {}, QString wmClass = {}) {
+    const auto entry = [](QString name, QString program = {}, QString wmClass = {}) {
         DesktopEntry e;
         e.id = u"app"_s;
         e.name = std::move(name);
-        e.executable = std::move(executable);
+        e.program = std::move(program);
+        e.executable = QFileInfo(e.program).fileName();
         e.startupWMClass = std::move(wmClass);
         return e;
     };
     const std::vector<Case> cases = {
         {"plain", entryText("Name=Editor\nExec=/usr/bin/editor %F\nStartupWMClass=EditorWin\n"), u"C"_s,
-         entry(u"Editor"_s, u"editor"_s, u"EditorWin"_s)},
+         entry(u"Editor"_s, u"/usr/bin/editor"_s, u"EditorWin"_s)},
         {"country before language", entryText("Name=Colour\nName[en]=Color\nName[en_GB]=Colour GB\n"), u"en_GB.UTF-8"_s,
          entry(u"Colour GB"_s)},
         {"language when the country has none", entryText("Name=Files\nName[de]=Dateien\n"), u"de_CH.UTF-8"_s,
@@ -47,8 +49,8 @@ TEST(DesktopEntryParseTest, ReadsTheFieldsOfAnApplication)
         {"untranslated language", entryText("Name=Files\nName[de]=Dateien\n"), u"fr_FR"_s, entry(u"Files"_s)},
         {"escapes", entryText("Name=Two\\sWords\\\\\n"), {}, entry(u"Two Words\\"_s)},
         {"env and its variables skipped", entryText("Name=A\nExec=env LANG=C GDK_BACKEND=x11 /opt/a/bin/app-bin --new\n"), {},
-         entry(u"A"_s, u"app-bin"_s)},
-        {"quoted program", entryText("Name=A\nExec=\"/opt/My App/run me\" %u\n"), {}, entry(u"A"_s, u"run me"_s)},
+         entry(u"A"_s, u"/opt/a/bin/app-bin"_s)},
+        {"quoted program", entryText("Name=A\nExec=\"/opt/My App/run me\" %u\n"), {}, entry(u"A"_s, u"/opt/My App/run me"_s)},
         {"first key counts, other groups ignored",
          entryText("Name=Main\nName=Second\n\n[Desktop Action new]\nName=New Window\nExec=other\n"), {}, entry(u"Main"_s)},
         {"a link is no application", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.com\n", {}, std::nullopt},

@@ -60,6 +60,7 @@ void MCPApprovalPanelHost::present()
         m_panel->setGeometry(panelFrame(screen->availableGeometry(), height));
     else
         m_panel->resize(MCPApprovalView::kWidth, height);
+    m_model.cardPresenting();
     m_panel->setWindowOpacity(0);
     m_panel->show();
     m_panel->raise();
@@ -88,8 +89,12 @@ void MCPApprovalPanelHost::fade(qreal to, int durationMs, bool hideAtEnd)
     });
     const quint64 presentation = m_presentations;
     connect(animation, &QVariantAnimation::finished, this, [this, panel, hideAtEnd, presentation] {
-        if (hideAtEnd && panel && presentation == m_presentations)
+        if (!panel || presentation != m_presentations)
+            return;
+        if (hideAtEnd)
             panel->hide();
+        else
+            m_model.cardFullyShown();
     });
     m_fade = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -63,6 +63,8 @@ MCPApprovalViewModel::MCPApprovalViewModel(MCPApprovalCenter& center, const Cloc
                                            QObject* parent)
     : QObject(parent), m_center(center), m_clock(clock), m_scheduler(scheduler), m_now(clock.now())
 {
+    // Another request on the card is another card to read.
+    connect(&m_center, &MCPApprovalCenter::currentChanged, this, &MCPApprovalViewModel::cardPresenting);
     connect(&m_center, &MCPApprovalCenter::currentChanged, this, &MCPApprovalViewModel::changed);
     connect(&m_center, &MCPApprovalCenter::queuedCountChanged, this, &MCPApprovalViewModel::changed);
 }
@@ -70,6 +72,23 @@ MCPApprovalViewModel::MCPApprovalViewModel(MCPApprovalCenter& center, const Cloc
 MCPApprovalViewModel::~MCPApprovalViewModel()
 {
     stopTicking();
+    m_scheduler.cancel(m_inputDelay);
+}
+
+void MCPApprovalViewModel::cardPresenting()
+{
+    m_scheduler.cancel(m_inputDelay);
+    m_inputDelay = Scheduler::kNoTimer;
+    m_acceptsAnswers = false;
+}
+
+void MCPApprovalViewModel::cardFullyShown()
+{
+    cardPresenting();
+    m_inputDelay = m_scheduler.schedule(kInputDelaySeconds, [this] {
+        m_inputDelay = Scheduler::kNoTimer;
+        m_acceptsAnswers = true;
+    });
 }
 
 void MCPApprovalViewModel::startTicking()
@@ -116,6 +135,10 @@ MCPApprovalPromptContent MCPApprovalViewModel::content() const
 
 void MCPApprovalViewModel::answer(MCPApprovalDecision decision)
 {
+    // Clicks and keys that come before a person could have read the card,
+    // synthetic ones above all, do nothing.
+    if (!m_acceptsAnswers)
+        return;
     m_center.answer(decision);
 }
 

@@ -55,6 +55,9 @@ class MCPApprovalViewModel : public QObject {
 public:
     static constexpr double kTickSeconds = 1.0;
     static constexpr double kCountdownSeconds = 60;
+    // How long a card must have been fully shown before its answers count,
+    // so that no program can click "Always" before a person could read it.
+    static constexpr double kInputDelaySeconds = 0.5;
 
     MCPApprovalViewModel(MCPApprovalCenter& center, const Clock& clock, Scheduler& scheduler,
                          QObject* parent = nullptr);
@@ -71,7 +74,15 @@ public:
     qint64 secondsLeft() const;
     // With nothing on screen: "An AI app", no summary, a read, 0 seconds.
     MCPApprovalPromptContent content() const;
+    // Answers the request on screen; ignored until the card has been fully
+    // shown for `kInputDelaySeconds`.
     void answer(MCPApprovalDecision decision);
+
+    // The panel starts to show a card: answers wait again.
+    void cardPresenting();
+    // The card has faded in completely; answers count once the delay is over.
+    void cardFullyShown();
+    bool acceptsAnswers() const { return m_acceptsAnswers; }
 
 Q_SIGNALS:
     void changed();
@@ -84,6 +95,8 @@ private:
     Scheduler& m_scheduler;
     Date m_now;
     Scheduler::TimerId m_ticker = Scheduler::kNoTimer;
+    bool m_acceptsAnswers = false;
+    Scheduler::TimerId m_inputDelay = Scheduler::kNoTimer;
 };
 
 } // namespace pindra

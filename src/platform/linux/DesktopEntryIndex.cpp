@@ -72,6 +72,7 @@ QStringList execArguments(const QString& exec)
     return arguments;
 }
 
+// The program that Exec starts, as written there (a path or a bare name).
 QString programOf(const QString& exec)
 {
     const QStringList arguments = execArguments(exec);
@@ -81,7 +82,7 @@ QString programOf(const QString& exec)
         while (i < arguments.size() && (arguments.at(i).contains(u'=') || arguments.at(i).startsWith(u'-')))
             ++i;
     }
-    return i < arguments.size() ? QFileInfo(arguments.at(i)).fileName() : QString();
+    return i < arguments.size() ? arguments.at(i) : QString();
 }
 
 // The locale keys to try, most specific first: lang_COUNTRY@MODIFIER,
@@ -229,7 +230,8 @@ std::optional<DesktopEntry> DesktopEntryIndex::parse(const QByteArray& contents,
     if (entry.name.isEmpty())
         return std::nullopt;
     entry.startupWMClass = unescapeValue(values.value(QStringLiteral("StartupWMClass")));
-    entry.executable = programOf(unescapeValue(values.value(QStringLiteral("Exec"))));
+    entry.program = programOf(unescapeValue(values.value(QStringLiteral("Exec"))));
+    entry.executable = entry.program.isEmpty() ? QString() : QFileInfo(entry.program).fileName();
     entry.icon = unescapeValue(values.value(QStringLiteral("Icon")));
     entry.categories = values.value(QStringLiteral("Categories")).split(u';', Qt::SkipEmptyParts);
     entry.noDisplay = isTrue(values.value(QStringLiteral("NoDisplay")));

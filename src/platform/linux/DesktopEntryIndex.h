@@ -23,6 +23,8 @@ struct DesktopEntry {
     // The file name of the program that Exec starts ("env" and its variable
     // assignments skipped); empty without Exec.
     QString executable;
+    // That program as Exec names it: a path, or a name looked up in PATH.
+    QString program;
     QString icon;
     QStringList categories;
     bool noDisplay = false;
