@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Date.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace pindra {
+
+// The date of the last backup relative to now, in words with named days
+// where the language has them ("yesterday", "5 minutes ago").
+QString relativeBackupDate(Date date, Date now);
+
+// The text of the backup section's controls row: the last result of a flow,
+// else the last backup's date, else whether a backup is there.
+QString backupStatusLine(const std::optional<QString>& status, const std::optional<Date>& lastBackup, bool hasBackup,
+                         Date now);
+
+} // namespace pindra
