@@ -42,7 +42,7 @@ public:
         // brought back; none: such files are left out.
         SecureStore* secureStore = nullptr;
         // The synced folder the backup lives in (see defaultCloudFolder).
-        QString cloudFolder;
+        QString cloudFolder = {};
         BackupFiles::CloudWait wait = {};
         SaltMaker makeSalt = &BackupFiles::makeBackupSalt;
         KeyDeriver deriveKey = &BackupFiles::deriveBackupKey;
