@@ -9,7 +9,7 @@
 
 namespace pindra {
 
-QString relativeBackupDate(Date date, Date now)
+QString relativeBackupDate(Date date, Date now, const char* locale)
 {
     const double seconds = date.secondsSince(now); // negative: in the past
     const double distance = std::fabs(seconds);
@@ -32,7 +32,7 @@ QString relativeBackupDate(Date date, Date now)
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::RelativeDateTimeFormatter formatter(icu::Locale::getDefault(), nullptr, UDAT_STYLE_LONG,
+    const icu::RelativeDateTimeFormatter formatter(locale ? icu::Locale(locale) : icu::Locale::getDefault(), nullptr, UDAT_STYLE_LONG,
                                                    UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status))
         return {};
@@ -44,12 +44,12 @@ QString relativeBackupDate(Date date, Date now)
 }
 
 QString backupStatusLine(const std::optional<QString>& status, const std::optional<Date>& lastBackup, bool hasBackup,
-                         Date now)
+                         Date now, const char* locale)
 {
     if (status)
         return *status;
     if (lastBackup)
-        return QStringLiteral("Last backed up ") + relativeBackupDate(*lastBackup, now) + QLatin1Char('.');
+        return QStringLiteral("Last backed up ") + relativeBackupDate(*lastBackup, now, locale) + QLatin1Char('.');
     if (hasBackup)
         return QStringLiteral("A backup is in your backup folder.");
     return QStringLiteral("Not backed up yet.");

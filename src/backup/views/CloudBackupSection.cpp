@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -53,6 +54,52 @@ void BackupSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(Qt::white));
     painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+}
+
+// MARK: - Options button
+
+BackupOptionsButton::BackupOptionsButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize BackupOptionsButton::sizeHint() const
+{
+    return {24, 24};
+}
+
+void BackupOptionsButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.4);
+    const QColor ink = (m_hovering || isDown() ? Color::labelColor() : Color::secondaryLabelColor()).resolved(this);
+    const QRectF circle = QRectF(rect()).adjusted(4, 4, -4, -4);
+    painter.setPen(QPen(ink, 1.3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    const QPointF center = circle.center();
+    for (int dot = -1; dot <= 1; ++dot)
+        painter.drawEllipse(QPointF(center.x() + dot * 3.6, center.y()), 1.1, 1.1);
+}
+
+void BackupOptionsButton::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void BackupOptionsButton::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
 }
 
 // MARK: - Spinner
@@ -183,8 +230,7 @@ CloudBackupSection::CloudBackupSection(CloudBackup& backup, const Clock& clock,
     m_restore = new DSButton(QStringLiteral("Restore…"), DSButtonStyle::secondary(false, DSButtonSize::small),
                              m_controls);
     row->addWidget(m_restore, 0, Qt::AlignVCenter);
-    m_options = new DSButton(QString(), DSButtonStyle::icon(24, Color::secondaryLabelColor()), m_controls);
-    m_options->setSymbol(QStringLiteral("ellipsis.circle"));
+    m_options = new BackupOptionsButton(m_controls);
     m_options->setAccessibleName(QStringLiteral("Backup options"));
     m_options->setToolTip(QStringLiteral("Backup options"));
     row->addWidget(m_options, 0, Qt::AlignVCenter);
@@ -240,6 +286,17 @@ void CloudBackupSection::refresh()
     for (QWidget* control : {static_cast<QWidget*>(m_backUpNow), static_cast<QWidget*>(m_restore),
                              static_cast<QWidget*>(m_options)})
         control->setEnabled(!working);
+    // The bordered buttons draw no disabled look of their own.
+    for (DSButton* button : {m_backUpNow, m_restore}) {
+        auto* dimmed = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
+        if (working && !dimmed) {
+            dimmed = new QGraphicsOpacityEffect(button);
+            dimmed->setOpacity(0.45);
+            button->setGraphicsEffect(dimmed);
+        } else if (!working && dimmed) {
+            button->setGraphicsEffect(nullptr);
+        }
+    }
 }
 
 void CloudBackupSection::showInFiles()

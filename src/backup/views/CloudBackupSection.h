@@ -27,6 +27,22 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The options button: an ellipsis in a circle, without a menu indicator.
+class BackupOptionsButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit BackupOptionsButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_hovering = false;
+};
+
 // A small indeterminate progress indicator: an arc that turns while shown.
 class BackupSpinner final : public QWidget {
     Q_OBJECT
@@ -66,7 +82,7 @@ public:
     BackupSpinner* progress() const { return m_spinner; }
     DSButton* backUpNowButton() const { return m_backUpNow; }
     DSButton* restoreButton() const { return m_restore; }
-    DSButton* optionsButton() const { return m_options; }
+    BackupOptionsButton* optionsButton() const { return m_options; }
     QMenu* optionsMenu() const { return m_menu; }
 
     void showInFiles();
@@ -88,7 +104,7 @@ private:
     DSText* m_status = nullptr;
     DSButton* m_backUpNow = nullptr;
     DSButton* m_restore = nullptr;
-    DSButton* m_options = nullptr;
+    BackupOptionsButton* m_options = nullptr;
     QMenu* m_menu = nullptr;
 };
 
