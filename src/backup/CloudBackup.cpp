@@ -182,6 +182,20 @@ Result<CloudBackup::Opened> CloudBackup::openExistingBackup(const QString& folde
     return Opened{*key, std::move(payload).value()};
 }
 
+Result<CloudBackup::Opened> CloudBackup::readBackup(const QString& folder, const QString& password,
+                                                    const std::optional<QString>& mediaFolder,
+                                                    SecureStore* secureStore, const KeyDeriver& deriveKey,
+                                                    const BackupFiles::CloudWait& wait)
+{
+    Result<Opened> opened = openExistingBackup(folder, password, deriveKey, wait);
+    if (opened && mediaFolder) {
+        if (Status restored = BackupFiles::restoreBackupMedia(folder, *mediaFolder, opened->key, secureStore, wait);
+            !restored)
+            return restored.error();
+    }
+    return opened;
+}
+
 // MARK: - Turning on and off
 
 void CloudBackup::enable()
@@ -231,33 +245,32 @@ void CloudBackup::enable()
             }
             // The backup is brought in before this computer's data goes
             // over it, so turning on never loses what the backup holds.
-            Result<Opened> opened = openExistingBackup(folder, typed, deriveKey, wait);
-            if (opened && media) {
-                if (Status restored = BackupFiles::restoreBackupMedia(folder, *media, opened->key, secureStore, wait);
-                    !restored)
-                    return restored.error();
-            }
-            return opened;
+            return readBackup(folder, typed, media, secureStore, deriveKey, wait);
         }();
         return [this, result = std::move(result)]() mutable { finishEnable(std::move(result)); };
     });
 }
 
-void CloudBackup::finishEnable(Result<Opened> result)
+std::optional<qint64> CloudBackup::adoptBackup(const Result<Opened>& result)
 {
     m_isWorking = false;
     if (!result) {
         setStatus(BackupFiles::backupErrorMessage(result.error()));
-        return;
+        return std::nullopt;
     }
     if (Status saved = saveBackupKey(result->key); !saved) {
         setStatus(BackupFiles::backupErrorMessage(saved.error()));
-        return;
+        return std::nullopt;
     }
-    if (result->payload)
-        applyBackupPayload(*result->payload, m_deps.stores);
+    const qint64 added = result->payload ? applyBackupPayload(*result->payload, m_deps.stores) : 0;
     setEnabled(true);
-    backUpNow();
+    return added;
+}
+
+void CloudBackup::finishEnable(Result<Opened> result)
+{
+    if (adoptBackup(result))
+        backUpNow();
 }
 
 void CloudBackup::disable()
@@ -360,30 +373,17 @@ void CloudBackup::restore()
     const BackupFiles::CloudWait wait = m_deps.wait;
     const QString typed = *password;
     startWork([=, this]() -> std::function<void()> {
-        Result<Opened> result = openExistingBackup(folder, typed, deriveKey, wait);
-        if (result && media) {
-            if (Status restored = BackupFiles::restoreBackupMedia(folder, *media, result->key, secureStore, wait);
-                !restored)
-                result = restored.error();
-        }
+        Result<Opened> result = readBackup(folder, typed, media, secureStore, deriveKey, wait);
         return [this, result = std::move(result)]() mutable { finishRestore(std::move(result)); };
     });
 }
 
 void CloudBackup::finishRestore(Result<Opened> result)
 {
-    m_isWorking = false;
-    if (!result) {
-        setStatus(BackupFiles::backupErrorMessage(result.error()));
+    const std::optional<qint64> added = adoptBackup(result);
+    if (!added)
         return;
-    }
-    if (Status saved = saveBackupKey(result->key); !saved) {
-        setStatus(BackupFiles::backupErrorMessage(saved.error()));
-        return;
-    }
-    const qint64 added = result->payload ? applyBackupPayload(*result->payload, m_deps.stores) : 0;
-    setEnabled(true);
-    setStatus(added > 0 ? QStringLiteral("Restored %1 clips from the backup folder.").arg(added)
+    setStatus(*added > 0 ? QStringLiteral("Restored %1 clips from the backup folder.").arg(*added)
                         : QStringLiteral("Restored. Everything in the backup was already on this computer."));
 }
 

@@ -104,6 +104,13 @@ private:
     };
     static Result<Opened> openExistingBackup(const QString& folder, const QString& password,
                                              const KeyDeriver& deriveKey, const BackupFiles::CloudWait& wait);
+    // Opened, and its media brought into the history's folder.
+    static Result<Opened> readBackup(const QString& folder, const QString& password,
+                                     const std::optional<QString>& mediaFolder, SecureStore* secureStore,
+                                     const KeyDeriver& deriveKey, const BackupFiles::CloudWait& wait);
+    // Ends a turn-on or a restore: keeps the key, merges, turns backups on.
+    // The number of clips added; none after an error, which is shown.
+    std::optional<qint64> adoptBackup(const Result<Opened>& result);
     void startWork(std::function<std::function<void()>()> work);
     void setWorking(bool working);
     void setStatus(const QString& status);
