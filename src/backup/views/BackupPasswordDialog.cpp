@@ -33,6 +33,7 @@ BackupPasswordDialog::BackupPasswordDialog(const QString& title, const QString& 
     setWindowTitle(QStringLiteral("Pindra"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(8);
 
