@@ -300,6 +300,12 @@ void CloudBackup::backUpNow()
         setStatus(QStringLiteral("Backups were turned off because the backup key is missing. Turn them on again."));
         return;
     }
+    // While the history's own file cannot be opened, only part of it is in
+    // memory: backing that up would replace the whole backup with the part.
+    if (history->isKeyUnavailable()) {
+        setStatus(BackupFiles::backupErrorMessage(SecureStore::error(SecureStore::StoreError::keyUnavailable)));
+        return;
+    }
 
     m_isWorking = true;
     setStatus(QStringLiteral("Backing up…"));

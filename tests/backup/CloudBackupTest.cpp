@@ -224,6 +224,27 @@ TEST_F(CloudBackupTest, AMissingKeyTurnsBackupsOffAndALockedKeyringDoesNot)
     EXPECT_EQ(computer.preferences.boolean("cloudBackup.enabled"), false);
 }
 
+TEST_F(CloudBackupTest, AHistoryThatCouldNotBeOpenedIsNotBackedUpOverTheBackup)
+{
+    makeBackup({"one", "two"});
+    const QByteArray before = readBytes(backupFile("data.pindra"));
+
+    // Restarted while the keyring cannot be read: the history stays sealed.
+    const QByteArray historyKey = *computer.secureStore.encryptionKey();
+    computer.secureStore.resetKey();
+    computer.secrets.put(SecureStore::kService, SecureStore::kAccount, historyKey);
+    computer.secrets.failReads = true;
+    computer.startHistory();
+    ASSERT_TRUE(computer.history->isKeyUnavailable());
+    computer.secrets.failReads = false;
+    CloudBackup& backup = computer.start();
+
+    backup.backUpNow();
+    computer.settle();
+    EXPECT_EQ(backup.status(), "Backup failed: Pindra could not access its encryption key in the keyring.");
+    EXPECT_EQ(readBytes(backupFile("data.pindra")), before);
+}
+
 TEST_F(CloudBackupTest, EveryStepOfTheKeyIsCheckedBeforeAnythingIsSealed)
 {
     const Error broken{"com.pindra.test", 9, "The generator is broken."};

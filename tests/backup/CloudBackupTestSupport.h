@@ -79,10 +79,20 @@ public:
     explicit Computer(const QString& cloud)
         : cloudFolder(cloud)
     {
-        history = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, storage, notifications, dir.path(), recorder.services()});
+        startHistory();
         snippets = std::make_unique<SnippetStore>(SnippetStore::Dependencies{
             preferences, secureStore, scheduler, storage, clock, history->storeFolder()});
+    }
+
+    // The history and its rules as at launch, from the files.
+    void startHistory()
+    {
+        backup.reset();
+        rules.reset();
+        history.reset();
+        storage.runAll();
+        history = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
+            preferences, secureStore, clock, scheduler, storage, notifications, dir.path(), recorder.services()});
         rules = std::make_unique<AppRuleStore>(preferences, *history);
     }
     ~Computer()
