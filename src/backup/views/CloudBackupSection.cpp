@@ -46,7 +46,8 @@ void BackupSwitch::paintEvent(QPaintEvent*)
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
     const Color fill = isChecked() ? Color::dsAccent() : Color::adaptive(Color::dsGray200(), Color::dsGray800());
-    painter.setPen(Qt::NoPen);
+    // Off, the track keeps an outline so it reads on light surfaces too.
+    painter.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(Color::dsBorder().resolved(this), 1));
     painter.setBrush(fill.resolved(this));
     painter.drawRoundedRect(track, radius, radius);
     const qreal knob = track.height() - 4;
@@ -297,6 +298,13 @@ void CloudBackupSection::refresh()
             button->setGraphicsEffect(nullptr);
         }
     }
+}
+
+void CloudBackupSection::showEvent(QShowEvent* event)
+{
+    // Whether the folder is there is looked at again each time it is shown.
+    refresh();
+    QWidget::showEvent(event);
 }
 
 void CloudBackupSection::showInFiles()

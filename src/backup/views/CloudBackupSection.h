@@ -90,6 +90,9 @@ public:
     // Draws the section from the controller's state again.
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     CloudBackup& m_backup;
     const Clock& m_clock;
