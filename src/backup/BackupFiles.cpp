@@ -1,5 +1,6 @@
 #include "backup/BackupFiles.h"
 
+#include "backup/BackupJson.h"
 #include "core/ClipboardManager.h"
 #include "core/Json.h"
 #include "core/SecureStore.h"
@@ -135,10 +136,8 @@ QByteArray encodeInfo(const Info& info)
 Result<Info> decodeInfo(const QByteArray& bytes)
 {
     rapidjson::Document document;
-    if (Status parsed = json::parse(document, bytes); !parsed)
+    if (Status parsed = backupjson::parseObject(document, bytes); !parsed)
         return parsed.error();
-    if (!document.IsObject())
-        return json::makeError(json::wrongType, QStringLiteral("expected an object"));
     json::JsonReader reader;
     Info info;
     info.version = reader.required<qint64>(document, "version");

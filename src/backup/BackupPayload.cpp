@@ -1,5 +1,6 @@
 #include "backup/BackupPayload.h"
 
+#include "backup/BackupJson.h"
 #include "core/ClipboardManager.h"
 #include "core/Json.h"
 #include "paste/AppRuleStore.h"
@@ -43,10 +44,8 @@ QByteArray BackupPayload::encode() const
 Result<BackupPayload> BackupPayload::decode(const QByteArray& bytes)
 {
     rapidjson::Document document;
-    if (Status parsed = json::parse(document, bytes); !parsed)
+    if (Status parsed = backupjson::parseObject(document, bytes); !parsed)
         return parsed.error();
-    if (!document.IsObject())
-        return json::makeError(json::wrongType, QStringLiteral("expected an object"));
 
     json::JsonReader reader;
     BackupPayload payload;
