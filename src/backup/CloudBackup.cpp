@@ -236,11 +236,13 @@ void CloudBackup::enable()
                 const Result<QByteArray> salt = makeSalt();
                 if (!salt)
                     return salt.error();
-                if (Status written = BackupFiles::writeBackupInfo(1, *salt, folder); !written)
-                    return written.error();
+                // The key first: a salt whose key was never made would leave
+                // a backup no password opens.
                 const Result<QByteArray> key = deriveKey(typed, *salt);
                 if (!key)
                     return key.error();
+                if (Status written = BackupFiles::writeBackupInfo(1, *salt, folder); !written)
+                    return written.error();
                 return Opened{*key, std::nullopt};
             }
             // The backup is brought in before this computer's data goes
