@@ -275,8 +275,9 @@ TEST_F(CloudBackupTest, EveryStepOfTheKeyIsCheckedBeforeAnythingIsSealed)
         EXPECT_FALSE(backup.isEnabled()) << c.name;
         EXPECT_FALSE(fresh.storedKey()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(otherCloud.filePath("Pindra Backup/data.pindra"))) << c.name;
-        if (!c.failKeyring)
+        if (!c.failKeyring) {
             EXPECT_FALSE(QFileInfo::exists(otherCloud.filePath("Pindra Backup/info.json"))) << c.name;
+        }
     }
 
     // A restore whose derivation fails merges nothing.
