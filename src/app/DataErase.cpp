@@ -1,5 +1,6 @@
 #include "app/DataErase.h"
 
+#include "backup/CloudBackup.h"
 #include "mcp/MCPApprovalCenter.h"
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPSettings.h"
@@ -18,6 +19,12 @@ void RegisteredEraseTargets::resetAppRules()
 {
     if (AppRuleStore* rules = AppRuleStore::shared())
         rules->reset();
+}
+
+void RegisteredEraseTargets::deleteBackupKey()
+{
+    if (CloudBackup* backup = CloudBackup::shared())
+        backup->deleteBackupKey();
 }
 
 void RegisteredEraseTargets::clearAIActivityLog()

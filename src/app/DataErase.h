@@ -11,7 +11,7 @@ class RegisteredEraseTargets final : public DataEraseTargets {
 public:
     void eraseSnippets() override;
     void resetAppRules() override;
-    void deleteBackupKey() override {}
+    void deleteBackupKey() override;
     void clearAIActivityLog() override;
     void resetAIApprovals() override;
     void disableAIAccess() override;

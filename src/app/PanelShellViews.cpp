@@ -1,6 +1,8 @@
 #include "app/PanelShellViews.h"
 
 #include "app/ShellActions.h"
+#include "backup/CloudBackup.h"
+#include "backup/views/CloudBackupSection.h"
 #include "panels/cursor/CursorPasteView.h"
 #include "panels/popover/ClipboardListView.h"
 #include "panels/shelf/PasteShelfView.h"
@@ -79,7 +81,16 @@ QWidget* PanelShellViews::makeShelf(const QString& targetAppName, ShelfCallbacks
 // The dashboard and onboarding views do not exist yet: labelled stand-ins.
 QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
 {
-    return labelled(QStringLiteral("Dashboard"), rawValue(category));
+    QWidget* widget = labelled(QStringLiteral("Dashboard"), rawValue(category));
+    // Until the settings window lands, the backup section stands in the
+    // settings category of builds that offer backups.
+    if (CloudBackup::isFeatureEnabled && category == DashboardCategory::settings && m_deps.cloudBackup) {
+        auto* heading = new QLabel(QStringLiteral("History and Storage"), widget);
+        widget->layout()->addWidget(heading);
+        widget->layout()->addWidget(
+            new CloudBackupSection(*m_deps.cloudBackup, m_deps.clock, &revealFolderInFileManager, widget));
+    }
+    return widget;
 }
 
 QWidget* PanelShellViews::makeOnboarding(std::function<void()> onComplete)

@@ -10,6 +10,7 @@ class QIcon;
 namespace pindra {
 
 class AppRuleStore;
+class CloudBackup;
 class ClipboardManager;
 class ClipSourceOpening;
 class Clock;
@@ -39,6 +40,8 @@ public:
         ClipSourceOpening* clipSource = nullptr;
         // An application's icon by desktop entry id, then name.
         std::function<QIcon(const std::optional<QString>& bundleID, const QString& name)> appIcons;
+        // Shown in the settings while the build offers backups.
+        CloudBackup* cloudBackup = nullptr;
     };
 
     explicit PanelShellViews(Dependencies deps);

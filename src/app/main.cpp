@@ -17,6 +17,8 @@
 #include "app/ShortcutRegistrar.h"
 #include "app/PreferenceMigration.h"
 #include "app/PreviewFiles.h"
+#include "backup/CloudBackup.h"
+#include "backup/views/DialogBackupPrompts.h"
 #include "core/ClipboardManager.h"
 #include "mcp/MCPApprovalCenter.h"
 #include "mcp/MCPLogStore.h"
@@ -209,6 +211,18 @@ int main(int argc, char** argv)
     SnippetStore snippets({preferences, secureStore, scheduler, storageExecutor, SystemClock::instance(),
                            paths.storeFolder()});
     SnippetStore::setShared(&snippets);
+    // The password-protected backup: made at launch, started only by the user.
+    SerialExecutor backupWorker(QStringLiteral("com.pindra.backup"));
+    DialogBackupPrompts backupPrompts;
+    CloudBackup cloudBackup({.preferences = preferences,
+                             .secrets = *secrets,
+                             .prompts = backupPrompts,
+                             .clock = SystemClock::instance(),
+                             .worker = backupWorker,
+                             .stores = {&history, &snippets, &appRules},
+                             .secureStore = &secureStore,
+                             .cloudFolder = CloudBackup::defaultCloudFolder()});
+    CloudBackup::setShared(&cloudBackup);
     // Intents, services and the shelf's toggle for other programs, on the
     // session bus when there is one.
     IntentConfirmationDialog confirmation;
@@ -244,7 +258,8 @@ int main(int argc, char** argv)
                            privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
                            [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
                                return appIcons.icon(bundleID, name).value_or(QIcon());
-                           }});
+                           },
+                           &cloudBackup});
 
     // Typed abbreviations expand in any application.
     std::unique_ptr<KeyMonitor> keyMonitor = makeKeyMonitor();
@@ -318,6 +333,7 @@ int main(int argc, char** argv)
     SnippetExpander::setShared(nullptr);
     PasteEngine::setShared(nullptr);
     history.setAppRuleLookup(nullptr);
+    CloudBackup::setShared(nullptr);
     SnippetStore::setShared(nullptr);
     AppRuleStore::setShared(nullptr);
     ClipboardManager::setShared(nullptr);

@@ -299,6 +299,22 @@ void ClipboardManager::setOneTimeCodeMinutes(qint64 minutes)
     purgeExpiredItems();
 }
 
+void ClipboardManager::takeRestoredHistorySettings(std::optional<qint64> limit, std::optional<qint64> days,
+                                                   std::optional<qint64> oneTimeCodeMinutes,
+                                                   std::optional<qint64> autoPurgeMinutes)
+{
+    const auto take = [this](qint64& field, const QString& key, std::optional<qint64> value) {
+        if (!value)
+            return;
+        field = *value;
+        writeSetting(key, QVariant::fromValue<qint64>(*value));
+    };
+    take(m_historyLimit, kHistoryLimitKey, limit);
+    take(m_historyDays, kHistoryDaysKey, days);
+    take(m_oneTimeCodeMinutes, kOneTimeCodeKey, oneTimeCodeMinutes);
+    take(m_autoPurgeMinutes, kAutoPurgeKey, autoPurgeMinutes);
+}
+
 void ClipboardManager::setShowMenuBarIcon(bool shown)
 {
     m_showMenuBarIcon = shown;

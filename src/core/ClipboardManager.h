@@ -110,6 +110,11 @@ public:
     void setOneTimeCodeMinutes(qint64 minutes);
     bool showMenuBarIcon() const { return m_showMenuBarIcon; }
     void setShowMenuBarIcon(bool shown);
+    // The four history settings of a restored backup, each stored and written
+    // as its setter does, but without running the limit or the expiry now:
+    // a restore never removes a clip. Absent values stay as they are.
+    void takeRestoredHistorySettings(std::optional<qint64> limit, std::optional<qint64> days,
+                                     std::optional<qint64> oneTimeCodeMinutes, std::optional<qint64> autoPurgeMinutes);
     const QSet<QString>& excludedBundleIDs() const { return m_excludedBundleIDs; }
     void setExcludedBundleIDs(QSet<QString> ids);
     QString cursorShortcut() const { return m_cursorShortcut; }

@@ -1,5 +1,7 @@
 #include "app/DataErase.h"
 
+#include "backup/BackupPrompts.h"
+#include "backup/CloudBackup.h"
 #include "mcp/MCPApprovalCenter.h"
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPSettings.h"
@@ -74,6 +76,25 @@ TEST_F(DataEraseTest, ClearsTheActivityLogForgetsApprovalsAndSwitchesAIAccessOff
     EXPECT_TRUE(approvals.alwaysAllowed().isEmpty());
     EXPECT_TRUE(approvals.permissions().isEmpty());
     EXPECT_FALSE(settings.isEnabled());
+}
+
+TEST_F(DataEraseTest, DeletesTheBackupKey)
+{
+    class NoPrompts final : public BackupPrompts {
+        std::optional<QString> askBackupPassword(const QString&, const QString&, bool) override { return {}; }
+        bool confirmBackupDeletion(const QString&, const QString&) override { return false; }
+    } prompts;
+    CloudBackup backup({.preferences = preferences, .secrets = secrets, .prompts = prompts, .clock = clock,
+                        .worker = executor});
+    secrets.put(CloudBackup::kKeyService, CloudBackup::kKeyAccount, QByteArray(32, 'k'));
+    secrets.put(SecureStore::kService, SecureStore::kAccount, QByteArray(32, 'h'));
+
+    CloudBackup::setShared(&backup);
+    RegisteredEraseTargets().deleteBackupKey();
+    CloudBackup::setShared(nullptr);
+
+    EXPECT_FALSE(secrets.secret(CloudBackup::kKeyService, CloudBackup::kKeyAccount));
+    EXPECT_TRUE(secrets.secret(SecureStore::kService, SecureStore::kAccount));
 }
 
 } // namespace
