@@ -173,7 +173,8 @@ std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
 {
     if (!selectedItemID)
         return std::nullopt;
-    for (const ClipboardItem& item : m_deps.manager.visibleItems()) {
+    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
+    for (const ClipboardItem& item : visible) {
         if (item.id == *selectedItemID)
             return item;
     }
@@ -183,7 +184,8 @@ std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
 SidebarCounts MainDashboardModel::sidebarCounts() const
 {
     SidebarCounts counts;
-    for (const ClipboardItem& item : m_deps.manager.visibleItems()) {
+    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
+    for (const ClipboardItem& item : visible) {
         if (item.isDeleted) {
             ++counts.trash;
             continue;

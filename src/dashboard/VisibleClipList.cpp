@@ -134,15 +134,18 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
         result.source = input.visibleItems;
         base.reserve(result.source.size());
         for (qsizetype i = 0; i < result.source.size(); ++i) {
-            if (categoryAdmits(input.category, result.source[i]))
+            if (categoryAdmits(input.category, std::as_const(result.source)[i]))
                 base.append(i);
         }
         baseIsSource = base.size() == result.source.size();
     }
 
+    // Read only: a non-const access would copy the whole shared history.
+    const QList<ClipboardItem>& source = result.source;
+
     if (input.query.isEmpty()) {
         if (!smartBoard)
-            sortPositions(result.source, base, input.sortOption);
+            sortPositions(source, base, input.sortOption);
         result.order = std::move(base);
         return result;
     }
@@ -152,12 +155,12 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
     // the base are then dropped. When every exact match lies outside the
     // base, the base alone decides whether typos count.
     const SearchMatcher matcher = input.query.matcher(input.collections, true, input.context, cache);
-    const QList<qsizetype> selected = matcher.select(result.source);
+    const QList<qsizetype> selected = matcher.select(source);
     QList<qsizetype> tier;
     if (baseIsSource) {
         tier = selected;
     } else {
-        std::vector<char> inBase(size_t(result.source.size()), 0);
+        std::vector<char> inBase(size_t(source.size()), 0);
         for (qsizetype position : base)
             inBase[size_t(position)] = 1;
         for (qsizetype position : selected) {
@@ -165,18 +168,18 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
                 tier.append(position);
         }
         const bool strict = !selected.isEmpty()
-            && matcher.evaluate(result.source[selected.first()], false, selected.first())
+            && matcher.evaluate(source[selected.first()], false, selected.first())
                 != SearchMatcher::Outcome::rejected;
         if (strict && tier.isEmpty()) {
             for (qsizetype position : base) {
-                if (matcher.evaluate(result.source[position], true, position) == SearchMatcher::Outcome::typoTolerant)
+                if (matcher.evaluate(source[position], true, position) == SearchMatcher::Outcome::typoTolerant)
                     tier.append(position);
             }
         }
     }
     // The matcher lists main-text matches first; the tier keeps base order.
     std::sort(tier.begin(), tier.end());
-    sortPositions(result.source, tier, input.sortOption);
+    sortPositions(source, tier, input.sortOption);
 
     QList<qsizetype> semantic;
     if (!input.semanticScores.isEmpty()) {
@@ -184,12 +187,12 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
         const SearchMatcher chips =
             SearchQuery{QString(), input.query.tokens}.matcher(input.collections, true, input.context);
         for (qsizetype position : base) {
-            const ClipboardItem& item = result.source[position];
+            const ClipboardItem& item = source[position];
             if (input.semanticScores.contains(item.id) && !matched.contains(position) && chips.matches(item))
                 semantic.append(position);
         }
         std::stable_sort(semantic.begin(), semantic.end(), [&](qsizetype a, qsizetype b) {
-            return input.semanticScores.value(result.source[a].id) > input.semanticScores.value(result.source[b].id);
+            return input.semanticScores.value(source[a].id) > input.semanticScores.value(source[b].id);
         });
     }
     result.order = std::move(tier);
