@@ -725,22 +725,41 @@ void MainDashboardModel::restoreAndClose(const ClipboardItem& item)
 
 // MARK: - Clicks and keys
 
+void MainDashboardModel::addRangeToSelection(const VisibleClips& list, qsizetype index)
+{
+    // The anchor may be stale: the range is clamped to the list.
+    const qsizetype lower = std::max<qsizetype>(0, std::min(*lastClickedIndex, index));
+    const qsizetype upper = std::min(std::max(*lastClickedIndex, index), list.size() - 1);
+    for (qsizetype i = lower; i <= upper; ++i)
+        selectedItemIDs.insert(list.at(i).id);
+}
+
 void MainDashboardModel::handleClick(const ClipboardItem& item, int modifiers)
+{
+    clickOrTick(item, modifiers, false);
+}
+
+void MainDashboardModel::toggleChecked(const ClipboardItem& item, int modifiers)
+{
+    // Command makes no difference to a checkbox, and it never opens a clip.
+    clickOrTick(item, modifiers & shiftModifier, true);
+}
+
+void MainDashboardModel::clickOrTick(const ClipboardItem& item, int modifiers, bool checkbox)
 {
     const VisibleClips list = visibleList();
     const qsizetype index = list.indexOf(item.id);
     if (index < 0)
         return;
     if ((modifiers & shiftModifier) && lastClickedIndex) {
-        const qsizetype lower = std::max<qsizetype>(0, std::min(*lastClickedIndex, index));
-        const qsizetype upper = std::min(std::max(*lastClickedIndex, index), list.size() - 1);
-        for (qsizetype i = lower; i <= upper; ++i)
-            selectedItemIDs.insert(list.at(i).id);
-        selectedItemID = item.id;
-    } else if (modifiers & commandModifier) {
+        addRangeToSelection(list, index);
+        if (!checkbox)
+            selectedItemID = item.id;
+    } else if (checkbox || (modifiers & commandModifier)) {
         if (!selectedItemIDs.remove(item.id))
             selectedItemIDs.insert(item.id);
-        selectedItemID = item.id;
+        if (!checkbox)
+            selectedItemID = item.id;
     } else {
         selectItem(item);
     }
@@ -754,24 +773,6 @@ void MainDashboardModel::selectItem(const ClipboardItem& item)
         selectedItemID.reset();
     else
         selectedItemID = item.id;
-    changedState();
-}
-
-void MainDashboardModel::toggleChecked(const ClipboardItem& item, int modifiers)
-{
-    const VisibleClips list = visibleList();
-    const qsizetype index = list.indexOf(item.id);
-    if (index < 0)
-        return;
-    if ((modifiers & shiftModifier) && lastClickedIndex) {
-        const qsizetype lower = std::max<qsizetype>(0, std::min(*lastClickedIndex, index));
-        const qsizetype upper = std::min(std::max(*lastClickedIndex, index), list.size() - 1);
-        for (qsizetype i = lower; i <= upper; ++i)
-            selectedItemIDs.insert(list.at(i).id);
-    } else if (!selectedItemIDs.remove(item.id)) {
-        selectedItemIDs.insert(item.id);
-    }
-    lastClickedIndex = index;
     changedState();
 }
 

@@ -276,6 +276,9 @@ private:
     void changedState() { Q_EMIT changed(); }
     // Clips of `ids` that exist and are not in the trash.
     QSet<QUuid> untrashed(const QSet<QUuid>& ids) const;
+    void clickOrTick(const ClipboardItem& item, int modifiers, bool checkbox);
+    // Adds the clips from the Shift anchor to `index`, both included.
+    void addRangeToSelection(const VisibleClips& list, qsizetype index);
     bool loadDrop(const QList<QVariant>& items, std::function<void(const QSet<QUuid>&)> effect);
     void refreshSemanticScores(const QString& text);
     SearchContext context() const;
