@@ -229,6 +229,13 @@ DashboardBanner MainDashboardModel::banner(const std::optional<QString>& availab
     return bannerFor(m_deps.manager.isPaused(), m_deps.manager.isIncognitoMode(), availableVersion);
 }
 
+QString MainDashboardModel::boardRowIcon(const ClipboardCollection& board) const
+{
+    if (board.isLocked && !m_deps.manager.unlockedBoardIDs().contains(board.id))
+        return QStringLiteral("lock.fill");
+    return board.icon.isEmpty() ? QStringLiteral("folder.fill") : board.icon;
+}
+
 // MARK: - Navigation
 
 void MainDashboardModel::selectCategory(DashboardCategory category)
@@ -632,6 +639,12 @@ QString MainDashboardModel::listSubtitle() const
     case DashboardCategory::trash: return QStringLiteral("Deleted clips stay here until you empty the Trash.");
     default: return QString();
     }
+}
+
+QString MainDashboardModel::listInfoText() const
+{
+    const qsizetype multi = multiSelectedIDs().size();
+    return multi == 0 ? listSubtitle() : QString::number(multi) + QStringLiteral(" selected");
 }
 
 QList<SelectionAction> MainDashboardModel::selectionActions() const

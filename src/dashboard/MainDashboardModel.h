@@ -172,6 +172,9 @@ public:
     // A manual board counts its visible clips, a smart board what it lists.
     qsizetype boardCount(const ClipboardCollection& board, const SidebarCounts& counts) const;
     DashboardBanner banner(const std::optional<QString>& availableVersion) const;
+    // A board row's symbol: a lock while the board is closed, else its own
+    // icon, "folder.fill" when it has none.
+    QString boardRowIcon(const ClipboardCollection& board) const;
 
     // Navigation.
     void selectCategory(DashboardCategory category);
@@ -232,6 +235,8 @@ public:
     // Selection.
     QSet<QUuid> multiSelectedIDs() const;
     QString listSubtitle() const;
+    // "3 selected" while clips are multi-selected, else the subtitle.
+    QString listInfoText() const;
     QList<SelectionAction> selectionActions() const;
     void selectAllVisible();
     void clearSelection();

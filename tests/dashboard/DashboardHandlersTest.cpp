@@ -490,6 +490,11 @@ TEST_F(DashboardHandlersTest, BannersAndCounts)
     EXPECT_EQ(model->count(DashboardCategory::snippets, counts, 4), 4);
     EXPECT_EQ(model->count(DashboardCategory::settings, counts), 0);
     EXPECT_EQ(model->boardCount(manual, counts), 1);
+    EXPECT_EQ(model->boardRowIcon(manual), "star");
+    manual.icon.clear();
+    EXPECT_EQ(model->boardRowIcon(manual), "folder.fill");
+    manual.isLocked = true;
+    EXPECT_EQ(model->boardRowIcon(manual), "lock.fill");
     EXPECT_EQ(model->boardCount(smart, counts), 1);
 }
 

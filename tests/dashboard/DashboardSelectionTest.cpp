@@ -88,13 +88,15 @@ TEST_F(DashboardSelectionTest, EffectiveMultiSelectionAndItsActions)
     model->handleClick(c(1), kCommand);
     EXPECT_TRUE(model->multiSelectedIDs().isEmpty()) << "the detail clip alone is no multi-selection";
     EXPECT_EQ(model->selectionActions(), QList<A>{A::selectAll});
-    EXPECT_EQ(model->listSubtitle(), "");
+    EXPECT_EQ(model->listInfoText(), "");
 
     model->handleClick(c(2), kCommand);
     EXPECT_EQ(model->multiSelectedIDs().size(), 2);
+    EXPECT_EQ(model->listInfoText(), "2 selected");
     EXPECT_EQ(model->selectionActions(), (QList<A>{A::selectAll, A::clear, A::pasteStack, A::merge, A::moveToTrash}));
 
     model->selectedItemIDs = {c(3).id};
+    EXPECT_EQ(model->listInfoText(), "1 selected");
     EXPECT_EQ(model->selectionActions(), (QList<A>{A::selectAll, A::clear, A::moveToTrash}));
 
     model->selectAllVisible();
