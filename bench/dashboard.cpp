@@ -1,7 +1,8 @@
 // The dashboard's visible list against the search floor of the same run (a
 // case-folded substring scan of the same texts for the same two words):
 // a two-word search of All Clips, as the search field runs it while the
-// user types (folded texts kept) and from a cold start, and a switch of
+// user types (folded texts kept) and from a cold start, the search
+// subsystem's own selection over the same clips beside it, and a switch of
 // category without a search (filter and order).
 //
 //   build/bin/bench_dashboard [--threads=N] [--benchmark_filter=...]
@@ -84,6 +85,17 @@ void BM_TwoWordSearch(benchmark::State& state)
     state.counters["shown"] = double(shown);
 }
 
+// The search subsystem's own selection over the same clips and cache: what
+// the list adds on top of it is the difference.
+void BM_MatcherAlone(benchmark::State& state)
+{
+    const VisibleListInput in = input(int(state.range(0)), DashboardCategory::all, QStringLiteral("deploy cluster"));
+    SearchTextCache cache;
+    visibleClips(in, &cache);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(in.query.matcher({}, true, in.context, &cache).select(in.visibleItems).size());
+}
+
 // The first search after the dashboard opened: every text folded afresh.
 void BM_TwoWordSearchCold(benchmark::State& state)
 {
@@ -120,6 +132,7 @@ void BM_CategorySwitch(benchmark::State& state)
 
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoWordSearch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MatcherAlone)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoWordSearchCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoWordSearchInCategory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CategorySwitch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -138,7 +151,7 @@ int main(int argc, char** argv)
     for (const char* size : {"10000", "100000"}) {
         const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
         for (const char* op :
-             {"BM_TwoWordSearch", "BM_TwoWordSearchCold", "BM_TwoWordSearchInCategory", "BM_CategorySwitch"}) {
+             {"BM_TwoWordSearch", "BM_MatcherAlone", "BM_TwoWordSearchCold", "BM_TwoWordSearchInCategory", "BM_CategorySwitch"}) {
             const double t = reporter.time(std::string(op) + "/" + size + "/real_time");
             if (t <= 0 || floor <= 0)
                 continue;

@@ -38,6 +38,21 @@ QString alphabeticalKey(const QString& content)
     return content.toLower().normalized(QString::NormalizationForm_C);
 }
 
+// Stable sort that takes the common shapes in one pass: already in order,
+// or two ordered runs (pinned clips before the rest of the history, main-
+// text matches before the others).
+template<typename Iterator, typename Less>
+void sortRuns(Iterator begin, Iterator end, Less less)
+{
+    const Iterator split = std::is_sorted_until(begin, end, less);
+    if (split == end)
+        return;
+    if (std::is_sorted(split, end, less))
+        std::inplace_merge(begin, split, end, less);
+    else
+        std::stable_sort(begin, end, less);
+}
+
 } // namespace
 
 qsizetype VisibleClips::indexOf(const QUuid& id) const
@@ -75,6 +90,23 @@ bool categoryAdmits(DashboardCategory category, const ClipboardItem& item)
     }
 }
 
+namespace {
+
+using DatedPositions = std::vector<std::pair<double, qsizetype>>;
+
+// Capture times with positions in base order, into the date order.
+void orderByDate(DatedPositions& dated, bool newestFirst, QList<qsizetype>& positions)
+{
+    sortRuns(dated.begin(), dated.end(), [newestFirst](const auto& a, const auto& b) {
+        return newestFirst ? a.first > b.first : a.first < b.first;
+    });
+    positions.resize(qsizetype(dated.size()));
+    for (size_t i = 0; i < dated.size(); ++i)
+        positions[qsizetype(i)] = dated[i].second;
+}
+
+} // namespace
+
 void sortPositions(const QList<ClipboardItem>& source, QList<qsizetype>& positions, SortOption option)
 {
     if (option == SortOption::alphabetically) {
@@ -88,19 +120,12 @@ void sortPositions(const QList<ClipboardItem>& source, QList<qsizetype>& positio
             positions[qsizetype(i)] = keyed[i].second;
         return;
     }
-    const bool newestFirst = option != SortOption::oldest;
-    std::vector<std::pair<double, qsizetype>> keyed;
-    keyed.reserve(size_t(positions.size()));
+    DatedPositions dated;
+    dated.reserve(size_t(positions.size()));
     for (qsizetype position : positions)
-        keyed.emplace_back(source[position].timestamp.referenceSeconds(), position);
-    auto before = [newestFirst](const auto& a, const auto& b) {
-        return newestFirst ? a.first > b.first : a.first < b.first;
-    };
-    // The history is mostly newest first already.
-    if (!std::is_sorted(keyed.begin(), keyed.end(), before))
-        std::stable_sort(keyed.begin(), keyed.end(), before);
-    for (size_t i = 0; i < keyed.size(); ++i)
-        positions[qsizetype(i)] = keyed[i].second;
+        dated.emplace_back(source[position].timestamp.referenceSeconds(), position);
+    // The history is newest first already, after its pinned clips.
+    orderByDate(dated, option != SortOption::oldest, positions);
 }
 
 QList<ClipboardItem> sortItems(QList<ClipboardItem> items, SortOption option)
@@ -118,32 +143,32 @@ QList<ClipboardItem> sortItems(QList<ClipboardItem> items, SortOption option)
 VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
 {
     VisibleClips result;
-    QList<qsizetype> base;
-    // Whether the base is every clip of the source, in its order.
-    bool baseIsSource = false;
     bool smartBoard = false;
     if (input.board) {
         result.source = boardItems(*input.board, input.visibleItems, input.collections, input.context);
-        base.resize(result.source.size());
-        std::iota(base.begin(), base.end(), qsizetype(0));
-        baseIsSource = true;
         smartBoard = input.board->rules.has_value();
         // Board lists are not the list the cache is laid out for.
         cache = nullptr;
     } else {
         result.source = input.visibleItems;
-        base.reserve(result.source.size());
-        for (qsizetype i = 0; i < result.source.size(); ++i) {
-            if (categoryAdmits(input.category, std::as_const(result.source)[i]))
-                base.append(i);
-        }
-        baseIsSource = base.size() == result.source.size();
     }
-
     // Read only: a non-const access would copy the whole shared history.
     const QList<ClipboardItem>& source = result.source;
+    // The base list: a board's clips, or the category's.
+    const bool onBoard = input.board.has_value();
+    auto inBase = [&](qsizetype position) { return onBoard || categoryAdmits(input.category, source[position]); };
+    auto basePositions = [&] {
+        QList<qsizetype> base;
+        base.reserve(source.size());
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            if (inBase(i))
+                base.append(i);
+        }
+        return base;
+    };
 
     if (input.query.isEmpty()) {
+        QList<qsizetype> base = basePositions();
         if (!smartBoard)
             sortPositions(source, base, input.sortOption);
         result.order = std::move(base);
@@ -156,39 +181,49 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
     // base, the base alone decides whether typos count.
     const SearchMatcher matcher = input.query.matcher(input.collections, true, input.context, cache);
     const QList<qsizetype> selected = matcher.select(source);
+    // Each match is read once: its category and, for the date orders, its
+    // capture time.
+    const bool byDate = input.sortOption != SortOption::alphabetically;
+    DatedPositions dated;
     QList<qsizetype> tier;
-    if (baseIsSource) {
-        tier = selected;
-    } else {
-        std::vector<char> inBase(size_t(source.size()), 0);
-        for (qsizetype position : base)
-            inBase[size_t(position)] = 1;
-        for (qsizetype position : selected) {
-            if (inBase[size_t(position)])
+    for (qsizetype position : selected) {
+        if (!inBase(position))
+            continue;
+        if (byDate)
+            dated.emplace_back(source[position].timestamp.referenceSeconds(), position);
+        else
+            tier.append(position);
+    }
+    if (tier.isEmpty() && dated.empty() && !selected.isEmpty()
+        && matcher.evaluate(source[selected.first()], false, selected.first()) != SearchMatcher::Outcome::rejected) {
+        for (qsizetype position : basePositions()) {
+            if (matcher.evaluate(source[position], true, position) != SearchMatcher::Outcome::typoTolerant)
+                continue;
+            if (byDate)
+                dated.emplace_back(source[position].timestamp.referenceSeconds(), position);
+            else
                 tier.append(position);
         }
-        const bool strict = !selected.isEmpty()
-            && matcher.evaluate(source[selected.first()], false, selected.first())
-                != SearchMatcher::Outcome::rejected;
-        if (strict && tier.isEmpty()) {
-            for (qsizetype position : base) {
-                if (matcher.evaluate(source[position], true, position) == SearchMatcher::Outcome::typoTolerant)
-                    tier.append(position);
-            }
-        }
     }
-    // The matcher lists main-text matches first; the tier keeps base order.
-    std::sort(tier.begin(), tier.end());
-    sortPositions(source, tier, input.sortOption);
+    // The matcher lists main-text matches first; the tier starts from base
+    // order so that equal keys keep it.
+    if (byDate) {
+        sortRuns(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        orderByDate(dated, input.sortOption != SortOption::oldest, tier);
+    } else {
+        sortRuns(tier.begin(), tier.end(), std::less<qsizetype>());
+        sortPositions(source, tier, input.sortOption);
+    }
 
     QList<qsizetype> semantic;
     if (!input.semanticScores.isEmpty()) {
         QSet<qsizetype> matched(tier.cbegin(), tier.cend());
         const SearchMatcher chips =
             SearchQuery{QString(), input.query.tokens}.matcher(input.collections, true, input.context);
-        for (qsizetype position : base) {
+        for (qsizetype position = 0; position < source.size(); ++position) {
             const ClipboardItem& item = source[position];
-            if (input.semanticScores.contains(item.id) && !matched.contains(position) && chips.matches(item))
+            if (input.semanticScores.contains(item.id) && !matched.contains(position) && inBase(position)
+                && chips.matches(item))
                 semantic.append(position);
         }
         std::stable_sort(semantic.begin(), semantic.end(), [&](qsizetype a, qsizetype b) {
