@@ -262,6 +262,15 @@ TEST_F(DashboardSelectionTest, DetailPaneButtons)
     EXPECT_TRUE(exists("c0"));
     model->restoreAndClose(c(0));
     EXPECT_FALSE(c(0).isDeleted);
+
+    // The Trash toolbar's restore acts on the selection and closes the pane.
+    manager->deleteItems({c(3).id, c(4).id});
+    model->selectedItemIDs = {c(3).id, c(4).id};
+    model->selectedItemID = c(3).id;
+    model->restoreSelection();
+    EXPECT_FALSE(c(3).isDeleted || c(4).isDeleted);
+    EXPECT_TRUE(model->selectedItemIDs.isEmpty());
+    EXPECT_FALSE(model->selectedItemID);
 }
 
 TEST_F(DashboardSelectionTest, CopiedToastHidesOnceAfterTheFirstCopy)
