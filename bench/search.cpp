@@ -17,6 +17,8 @@
 
 #include "GeneratedClips.h"
 #include "RatioReporter.h"
+#include "SearchFloor.h"
+#include "ThreadsOption.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,40 +58,11 @@ SearchQuery typoQuery()
                        {SearchToken::type(ClipboardType::text), SearchToken::date(DateScope::of(DateScope::Kind::month))}};
 }
 
-// Visits the texts the search reads, without building lists.
-template<typename Visit>
-bool anyText(const ClipboardItem& item, Visit&& visit)
-{
-    if (visit(item.content))
-        return true;
-    for (const std::optional<QString>* field :
-         {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload,
-          &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
-        if (*field && visit(**field))
-            return true;
-    }
-    for (const ClipTag& tag : item.tags) {
-        if (visit(tag.name))
-            return true;
-    }
-    return false;
-}
-
 void BM_Floor(benchmark::State& state)
 {
     const auto& items = clips(int(state.range(0)));
-    const QString first = QStringLiteral("deploy");
-    const QString second = QStringLiteral("cluster");
-    for (auto _ : state) {
-        int found = 0;
-        for (const ClipboardItem& item : items) {
-            auto contains = [&](const QString& word) {
-                return anyText(item, [&](const QString& text) { return text.contains(word, Qt::CaseInsensitive); });
-            };
-            found += contains(first) && contains(second);
-        }
-        benchmark::DoNotOptimize(found);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::searchFloor(items, QStringLiteral("deploy"), QStringLiteral("cluster")));
 }
 
 // Each search folds every clip's texts afresh.
@@ -169,15 +142,7 @@ BENCHMARK(BM_StrictQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument.startsWith("--threads="))
-            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, argument.mid(10).toInt()));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    bench::takeThreadsOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("search_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
     pindra::bench::RatioReporter reporter;

@@ -224,6 +224,10 @@ public:
     void restoreItems(const QSet<QUuid>& ids);
     void removeItemsPermanently(const QSet<QUuid>& ids);
     void emptyTrash();
+    // Removes for good only those of the listed clips that are still in the
+    // trash: what a confirmation announced, not what was trashed or
+    // restored while it was open.
+    void removeTrashedItemsPermanently(const QSet<QUuid>& ids);
     void clearHistory();
     void recordUse(const QUuid& id);
     void addCollection(const QString& name, const QString& icon, const QString& colorHex);
@@ -251,6 +255,10 @@ public:
     bool canLockBoards() const;
     void unlockCollection(const ClipboardCollection& board, std::function<void(bool)> completion = {});
     void removeLock(const ClipboardCollection& board);
+    // Deletes a board; a locked one only after the same password check as
+    // removing its lock, since its clips would be released everywhere.
+    // `done` hears whether the board was deleted.
+    void deleteCollectionAuthenticated(const ClipboardCollection& board, std::function<void(bool)> done = {});
     // Locking is refused, with nothing changed, while `canLockBoards` is false.
     Status setCollectionLocked(const QUuid& boardID, bool locked);
     void setKeepsClips(bool keeps, const QUuid& boardID);

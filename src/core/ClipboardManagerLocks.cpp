@@ -100,6 +100,30 @@ void ClipboardManager::removeLock(const ClipboardCollection& board)
                                   });
 }
 
+void ClipboardManager::deleteCollectionAuthenticated(const ClipboardCollection& board, std::function<void(bool)> done)
+{
+    const auto stored = std::find_if(m_collections.cbegin(), m_collections.cend(),
+                                     [&](const ClipboardCollection& b) { return b.id == board.id; });
+    // While the password cannot be checked no board is locked: its clips
+    // are in every list already.
+    if (stored == m_collections.cend() || !stored->isLocked || !canLockBoards()) {
+        deleteCollection(board.id);
+        if (done)
+            done(true);
+        return;
+    }
+    QPointer<ClipboardManager> self(this);
+    const QUuid boardID = board.id;
+    m_authenticator->authenticate(QStringLiteral("delete ") + quoted(stored->name),
+                                  [self, boardID, done = std::move(done)](Status status) {
+                                      const bool deleted = status.ok() && self;
+                                      if (deleted)
+                                          self->deleteCollection(boardID);
+                                      if (done)
+                                          done(deleted);
+                                  });
+}
+
 Status ClipboardManager::setCollectionLocked(const QUuid& boardID, bool locked)
 {
     const auto found = std::find_if(m_collections.begin(), m_collections.end(),

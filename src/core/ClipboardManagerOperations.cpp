@@ -209,6 +209,11 @@ void ClipboardManager::emptyTrash()
     removeForGood([](const ClipboardItem& item) { return item.isDeleted; }, true);
 }
 
+void ClipboardManager::removeTrashedItemsPermanently(const QSet<QUuid>& ids)
+{
+    removeForGood([&](const ClipboardItem& item) { return item.isDeleted && ids.contains(item.id); }, false);
+}
+
 void ClipboardManager::clearHistory()
 {
     removeForGood([](const ClipboardItem& item) { return !item.isPinned; }, true);

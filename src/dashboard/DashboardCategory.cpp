@@ -50,4 +50,53 @@ QString icon(DashboardCategory category)
     return QString::fromUtf8(textsOf(category).icon);
 }
 
+QString rawValue(SortOption option)
+{
+    switch (option) {
+    case SortOption::dateAdded: return QStringLiteral("Date Added");
+    case SortOption::newest: return QStringLiteral("Newest");
+    case SortOption::oldest: return QStringLiteral("Oldest");
+    case SortOption::alphabetically: return QStringLiteral("Alphabetical");
+    }
+    return QStringLiteral("Date Added");
+}
+
+std::optional<SortOption> sortOptionFromRawValue(const QString& raw)
+{
+    for (SortOption option : allSortOptions) {
+        if (rawValue(option) == raw)
+            return option;
+    }
+    return std::nullopt;
+}
+
+bool isClipCategory(DashboardCategory category)
+{
+    switch (category) {
+    case DashboardCategory::all:
+    case DashboardCategory::pinned:
+    case DashboardCategory::text:
+    case DashboardCategory::links:
+    case DashboardCategory::images:
+    case DashboardCategory::colors:
+    case DashboardCategory::code: return true;
+    default: return false;
+    }
+}
+
+DashboardRailItem railItem(DashboardCategory category, bool boardSelected)
+{
+    if (boardSelected || isClipCategory(category))
+        return DashboardRailItem::clips;
+    switch (category) {
+    case DashboardCategory::snippets: return DashboardRailItem::snippets;
+    case DashboardCategory::pasteRules: return DashboardRailItem::rules;
+    case DashboardCategory::aiTools: return DashboardRailItem::ai;
+    case DashboardCategory::stats: return DashboardRailItem::stats;
+    case DashboardCategory::trash: return DashboardRailItem::trash;
+    case DashboardCategory::settings: return DashboardRailItem::settings;
+    default: return DashboardRailItem::clips;
+    }
+}
+
 } // namespace pindra

@@ -252,3 +252,23 @@ TEST_F(ClipOperationsTest, EditingTextReclassifiesAndDropsWhatBelongedToTheOldTe
     EXPECT_EQ(manager->items(), before);
     EXPECT_FALSE(manager->hasPendingSave());
 }
+
+TEST_F(ClipOperationsTest, RemovingTrashedItemsSparesClipsNoLongerInTheTrash)
+{
+    ClipboardItem old = clip("old", 5);
+    old.isDeleted = true;
+    ClipboardItem restored = clip("restored", 6);
+    restored.isDeleted = true;
+    ClipboardItem late = clip("trashed later", 7);
+    late.isDeleted = true;
+    seed({old, restored, late});
+    manager->restoreItem(restored.id);
+
+    // The confirmation announced "old" and "restored" and the untrashed "a".
+    manager->removeTrashedItemsPermanently({old.id, restored.id, item("a").id});
+    EXPECT_EQ(contents(manager->items()), (QStringList{"a", "b", "c", "trashed later", "restored"}));
+    manager->cancelPendingSave();
+
+    manager->removeTrashedItemsPermanently({QUuid::createUuid()});
+    EXPECT_FALSE(manager->hasPendingSave());
+}

@@ -286,3 +286,40 @@ TEST_F(LockedBoardsTest, KeepsClipsOffSweepsAtOnce)
     EXPECT_FALSE(stored(*manager, plain.id)->keepsClips);
     EXPECT_EQ(contents(manager->items()), QStringList{"also old"});
 }
+
+TEST_F(LockedBoardsTest, DeletingALockedBoardNeedsThePassword)
+{
+    struct Case {
+        const char* name;
+        bool locked;
+        bool available;
+        std::optional<Status> answer;
+        bool deleted;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"locked, right password", true, true, FakeAuthenticator::success(), true, true},
+        {"locked, cancelled", true, true, FakeAuthenticator::failure(Authenticator::cancelled), false, true},
+        {"not locked", false, true, std::nullopt, true, false},
+        // Nothing is hidden while the password cannot be checked.
+        {"cannot be checked", true, false, std::nullopt, true, false},
+    };
+    for (const auto& c : cases) {
+        authenticator.available = c.available;
+        authenticator.nextAnswer = c.answer;
+        authenticator.reasons.clear();
+        auto manager = makeBoardsManager();
+        const ClipboardCollection& b = c.locked ? work : plain;
+        std::optional<bool> heard;
+        manager->deleteCollectionAuthenticated(b, [&](bool deleted) { heard = deleted; });
+        EXPECT_EQ(!stored(*manager, b.id).has_value(), c.deleted) << c.name;
+        EXPECT_EQ(heard, std::optional<bool>(c.deleted)) << c.name;
+        EXPECT_EQ(!authenticator.reasons.isEmpty(), c.asked) << c.name;
+        if (c.asked) {
+            EXPECT_EQ(authenticator.reasons, QStringList{QString::fromUtf8("delete \u201CWork\u201D")});
+        }
+        if (c.locked && c.available && !c.deleted) {
+            EXPECT_FALSE(contents(manager->visibleItems()).contains("work")) << c.name;
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/ClipboardItem.h"
+#include "platform/Date.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pindra {
+
+// The short texts every clip of the dashboard is shown through, so one clip
+// reads the same in rows, cards and the detail pane. None fails.
+
+// What stands in for a text taken from a masked clip's content.
+inline constexpr auto kMaskedText = "••••••••••••";
+QString maskedText(const QString& text, bool masked);
+
+// Lines of a display text: CR LF, CR, LF and the other line breaks each end
+// one line; empty lines count.
+qsizetype displayLineCount(const QString& text);
+
+QString displayTitle(const ClipboardItem& item);
+// "Just now", "5m ago", "3h ago", "Yesterday", "2d ago", then "Mar 4".
+QString relativeTimeText(const ClipboardItem& item, Date now, const QLocale& locale = QLocale());
+// The host of a link without a leading "www.", or the domain of an e-mail
+// address; the trimmed text when neither can be read.
+QString displayHost(const QString& text);
+// The non-empty trimmed lines of the first 4,000 characters.
+QStringList previewLines(const QString& text);
+// The second line of a list row: the source label (a page's host, a
+// document's name) and the subtitle. A masked clip's subtitle is masked.
+QString rowSubtitle(const ClipboardItem& item, const std::optional<QString>& sourceLabel, bool masked);
+// "12 bytes", "3 KB", "1.2 MB" for texts and stored images; "—" otherwise.
+QString sizeText(const ClipboardItem& item, const QString& mediaFolder, const QLocale& locale = QLocale());
+QString byteCountText(qint64 bytes, const QLocale& locale = QLocale());
+// A kind and a fact about the content, on one line.
+QString clipSubtitle(const ClipboardItem& item, const QLocale& locale = QLocale());
+
+// The information section of the detail pane.
+struct InfoRow {
+    QString label;
+    QString value;
+    bool highlighted = false;
+    // The "Source App" row shows the application's icon.
+    std::optional<QString> bundleID;
+    bool isSourceApp = false;
+
+    bool operator==(const InfoRow&) const = default;
+};
+// "Text Information", "Email Information", "Link Information", ...
+QString informationTitle(const ClipboardItem& item);
+// The header's one button: "Visit Site" or "Send Email" with the address
+// it opens.
+struct InfoButton {
+    enum class Kind { visitSite, sendEmail };
+    Kind kind = Kind::visitSite;
+    QString title;
+    QString symbol;
+    QString url;
+
+    bool operator==(const InfoButton&) const = default;
+};
+std::optional<InfoButton> informationButton(const ClipboardItem& item);
+// The rows for the clip's kind, then "Source App". Values taken from a
+// masked clip's content are masked.
+QList<InfoRow> informationRows(const ClipboardItem& item, bool masked);
+
+} // namespace pindra

@@ -1,0 +1,926 @@
+#include "dashboard/MainDashboardModel.h"
+
+#include "boards/BoardQuery.h"
+#include "core/ClipboardManager.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Preferences.h"
+#include "platform/Scheduler.h"
+#include "search/SemanticSearch.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace pindra {
+
+namespace {
+
+const QString kThemeChanged = QStringLiteral("ThemeChanged");
+const QString kShowDashboardCategory = QStringLiteral("ShowDashboardCategory");
+const QString kFocusDashboardSearch = QStringLiteral("FocusDashboardSearch");
+
+} // namespace
+
+DashboardBanner bannerFor(bool isPaused, bool isIncognito, const std::optional<QString>& availableVersion)
+{
+    if (isPaused || isIncognito)
+        return DashboardBanner::capturePaused;
+    if (availableVersion)
+        return DashboardBanner::updateAvailable;
+    return DashboardBanner::none;
+}
+
+QString updateBannerTitle(const QString& version)
+{
+    return QStringLiteral("Pindra ") + version + QStringLiteral(" is available");
+}
+
+QList<DateGroup> dateGroups(const QList<ClipboardItem>& items, const SearchContext& context)
+{
+    const QDateTime now = context.local(context.now);
+    const QDate today = now.date();
+    QList<DateGroup> groups;
+    QHash<QString, qsizetype> indexOfTitle;
+    for (const ClipboardItem& item : items) {
+        const QDateTime captured = context.local(item.timestamp);
+        QString title;
+        if (captured.date() == today) {
+            title = QStringLiteral("Today");
+        } else if (captured.date() == today.addDays(-1)) {
+            title = QStringLiteral("Yesterday");
+        } else {
+            // Whole days from the capture to now; negative for a clock set back.
+            qint64 days = captured.date().daysTo(today);
+            if (days > 0 && captured.addDays(days) > now)
+                --days;
+            else if (days < 0 && captured.addDays(days) < now)
+                ++days;
+            title = days > 6 ? QStringLiteral("Earlier") : QStringLiteral("This Week");
+        }
+        auto found = indexOfTitle.find(title);
+        if (found == indexOfTitle.end()) {
+            found = indexOfTitle.insert(title, groups.size());
+            groups.append({title, {}});
+        }
+        groups[*found].items.append(item);
+    }
+    return groups;
+}
+
+std::optional<QSet<QUuid>> droppedClipIDs(const QVariant& object)
+{
+    if (!object.isValid() || object.metaType() != QMetaType::fromType<QString>())
+        return std::nullopt;
+    QSet<QUuid> ids;
+    for (const QString& piece : object.toString().split(u',')) {
+        const QUuid id = parseUuid(piece.trimmed());
+        if (!id.isNull())
+            ids.insert(id);
+    }
+    if (ids.isEmpty())
+        return std::nullopt;
+    return ids;
+}
+
+QString dragPayload(const QList<QUuid>& ids)
+{
+    QStringList texts;
+    for (const QUuid& id : ids)
+        texts.append(uuidText(id));
+    return texts.join(u',');
+}
+
+BoardRules defaultSmartRules()
+{
+    BoardRules rules;
+    rules.matchAll = true;
+    rules.includeManual = true;
+    rules.sort = BoardRules::Sort::newest;
+    rules.limit.reset();
+    return rules;
+}
+
+MainDashboardModel::MainDashboardModel(Dependencies deps, DashboardCategory category,
+                                       std::optional<QUuid> itemID, QObject* parent)
+    : QObject(parent), selectedCategory(category), selectedItemID(itemID), m_deps(deps),
+      m_searchCache(std::make_unique<SearchTextCache>())
+{
+    themeMode = m_deps.preferences.text(kThemeModeKey).value_or(QStringLiteral("system"));
+    if (m_deps.notifications) {
+        connect(m_deps.notifications, &NotificationCenter::posted, this,
+                [this](const QString& name, const QVariant& object, const QVariantMap&) {
+                    if (name == kThemeChanged)
+                        onThemeChanged();
+                    else if (name == kShowDashboardCategory)
+                        onShowDashboardCategory(object);
+                    else if (name == kFocusDashboardSearch)
+                        onFocusDashboardSearch();
+                });
+    }
+}
+
+MainDashboardModel::~MainDashboardModel() = default;
+
+SearchContext MainDashboardModel::context() const
+{
+    return SearchContext::current(m_deps.clock);
+}
+
+bool MainDashboardModel::isGridView() const
+{
+    return m_deps.preferences.boolean(kIsGridViewKey).value_or(false);
+}
+
+void MainDashboardModel::setGridView(bool grid)
+{
+    m_deps.preferences.setValue(kIsGridViewKey, grid);
+    changedState();
+}
+
+// MARK: - Derived values
+
+DashboardRailItem MainDashboardModel::activeRailItem() const
+{
+    return railItem(selectedCategory, selectedBoard.has_value());
+}
+
+ClipboardCollection MainDashboardModel::currentBoard(const ClipboardCollection& board) const
+{
+    for (const ClipboardCollection& stored : m_deps.manager.collections()) {
+        if (stored.id == board.id)
+            return stored;
+    }
+    return board;
+}
+
+VisibleClips MainDashboardModel::visibleList() const
+{
+    VisibleListInput input;
+    input.visibleItems = m_deps.manager.visibleItems();
+    input.collections = m_deps.manager.collections();
+    if (selectedBoard)
+        input.board = currentBoard(*selectedBoard);
+    input.category = selectedCategory;
+    input.query = query;
+    input.sortOption = sortOption;
+    input.semanticScores = semanticScores;
+    input.context = context();
+    return visibleClips(input, m_searchCache.get());
+}
+
+std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
+{
+    if (!selectedItemID)
+        return std::nullopt;
+    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
+    for (const ClipboardItem& item : visible) {
+        if (item.id == *selectedItemID)
+            return item;
+    }
+    return std::nullopt;
+}
+
+SidebarCounts MainDashboardModel::sidebarCounts() const
+{
+    SidebarCounts counts;
+    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
+    for (const ClipboardItem& item : visible) {
+        if (item.isDeleted) {
+            ++counts.trash;
+            continue;
+        }
+        ++counts.all;
+        if (item.isPinned)
+            ++counts.pinned;
+        ++counts.byType[item.type];
+        if (item.collectionID)
+            ++counts.byBoard[*item.collectionID];
+    }
+    return counts;
+}
+
+qsizetype MainDashboardModel::count(DashboardCategory category, const SidebarCounts& counts,
+                                    qsizetype snippetCount) const
+{
+    switch (category) {
+    case DashboardCategory::all: return counts.all;
+    case DashboardCategory::pinned: return counts.pinned;
+    case DashboardCategory::text: return counts.byType.value(ClipboardType::text);
+    case DashboardCategory::links: return counts.byType.value(ClipboardType::link);
+    case DashboardCategory::images: return counts.byType.value(ClipboardType::image);
+    case DashboardCategory::colors: return counts.byType.value(ClipboardType::color);
+    case DashboardCategory::code: return counts.byType.value(ClipboardType::code);
+    case DashboardCategory::snippets: return snippetCount;
+    case DashboardCategory::trash: return counts.trash;
+    default: return 0;
+    }
+}
+
+qsizetype MainDashboardModel::boardCount(const ClipboardCollection& board, const SidebarCounts& counts) const
+{
+    if (!board.rules)
+        return counts.byBoard.value(board.id);
+    return boardItems(board, m_deps.manager.visibleItems(), m_deps.manager.collections(), context()).size();
+}
+
+DashboardBanner MainDashboardModel::banner(const std::optional<QString>& availableVersion) const
+{
+    return bannerFor(m_deps.manager.isPaused(), m_deps.manager.isIncognitoMode(), availableVersion);
+}
+
+QString MainDashboardModel::boardRowIcon(const ClipboardCollection& board) const
+{
+    if (board.isLocked && !m_deps.manager.unlockedBoardIDs().contains(board.id))
+        return QStringLiteral("lock.fill");
+    return board.icon.isEmpty() ? QStringLiteral("folder.fill") : board.icon;
+}
+
+// MARK: - Navigation
+
+void MainDashboardModel::selectCategory(DashboardCategory category)
+{
+    selectedBoard.reset();
+    selectedCategory = category;
+    selectedItemID.reset();
+    selectedItemIDs.clear();
+    changedState();
+}
+
+void MainDashboardModel::showClipsFromRail()
+{
+    if (activeRailItem() == DashboardRailItem::clips)
+        return;
+    selectCategory(DashboardCategory::all);
+}
+
+void MainDashboardModel::showBoard(const ClipboardCollection& board)
+{
+    selectedBoard = board;
+    selectedItemID.reset();
+    selectedItemIDs.clear();
+    changedState();
+}
+
+void MainDashboardModel::selectBoard(const std::optional<ClipboardCollection>& board)
+{
+    selectedCategory = DashboardCategory::all;
+    selectedBoard = board;
+    selectedItemID.reset();
+    selectedItemIDs.clear();
+    changedState();
+}
+
+void MainDashboardModel::showBoardsHelp()
+{
+    showBoardsIntro = true;
+    changedState();
+}
+
+// MARK: - Boards
+
+void MainDashboardModel::startNewBoard(bool smart)
+{
+    ClipboardCollection board;
+    board.name.clear();
+    board.isLocked = false;
+    board.keepsClips = true;
+    board.note.clear();
+    if (smart) {
+        board.icon = QStringLiteral("sparkles");
+        board.colorHex = QStringLiteral("8B5CF6");
+        board.showInPopup = true;
+        board.rules = defaultSmartRules();
+    } else {
+        board.icon = QStringLiteral("folder.fill");
+        board.colorHex = QStringLiteral("1877F2");
+        board.showInPopup = false;
+    }
+    boardDraft = BoardDraft{board, true};
+    changedState();
+}
+
+void MainDashboardModel::editBoard(const ClipboardCollection& board)
+{
+    boardDraft = BoardDraft{board, false};
+    changedState();
+}
+
+void MainDashboardModel::makeSmartBoard(const ClipboardCollection& board)
+{
+    ClipboardCollection copy = board;
+    copy.rules = defaultSmartRules();
+    boardDraft = BoardDraft{copy, false};
+    changedState();
+}
+
+void MainDashboardModel::duplicateBoard(const ClipboardCollection& board)
+{
+    ClipboardCollection copy = board;
+    copy.id = QUuid::createUuid();
+    copy.name = board.name + QStringLiteral(" Copy");
+    copy.isLocked = false;
+    m_deps.manager.updateCollection(copy);
+    changedState();
+}
+
+void MainDashboardModel::deleteBoard(const ClipboardCollection& board)
+{
+    QPointer<MainDashboardModel> self(this);
+    const QUuid boardID = board.id;
+    m_deps.manager.deleteCollectionAuthenticated(board, [self, boardID](bool deleted) {
+        if (!self || !deleted)
+            return;
+        if (self->selectedBoard && self->selectedBoard->id == boardID)
+            self->selectedBoard.reset();
+        self->changedState();
+    });
+}
+
+QList<BoardMenuItem> MainDashboardModel::boardMenu(const ClipboardCollection& board) const
+{
+    using A = BoardMenuItem::Action;
+    QList<BoardMenuItem> menu{{A::edit, QStringLiteral("Edit Board…"), QStringLiteral("pencil"), false}};
+    if (board.rules) {
+        menu.append({A::editRules, QStringLiteral("Edit Rules…"), QStringLiteral("slider.horizontal.3"), false});
+        menu.append({A::duplicate, QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), false});
+    } else {
+        menu.append({A::makeSmart, QStringLiteral("Make Smart…"), QStringLiteral("sparkles"), false});
+    }
+    menu.append({A::divider, QString(), QString(), false});
+    menu.append({A::deleteBoard, QStringLiteral("Delete Board"), QStringLiteral("trash"), true});
+    return menu;
+}
+
+void MainDashboardModel::performBoardMenuItem(BoardMenuItem::Action action, const ClipboardCollection& board)
+{
+    switch (action) {
+    case BoardMenuItem::Action::edit:
+    case BoardMenuItem::Action::editRules: editBoard(board); break;
+    case BoardMenuItem::Action::makeSmart: makeSmartBoard(board); break;
+    case BoardMenuItem::Action::duplicate: duplicateBoard(board); break;
+    case BoardMenuItem::Action::deleteBoard: deleteBoard(board); break;
+    case BoardMenuItem::Action::divider: break;
+    }
+}
+
+// MARK: - Drops
+
+QSet<QUuid> MainDashboardModel::untrashed(const QSet<QUuid>& ids) const
+{
+    QSet<QUuid> kept;
+    for (const ClipboardItem& item : m_deps.manager.items()) {
+        if (!item.isDeleted && ids.contains(item.id))
+            kept.insert(item.id);
+    }
+    return kept;
+}
+
+void MainDashboardModel::handleDroppedClipIDs(const QVariant& object, std::function<void(const QSet<QUuid>&)> effect)
+{
+    const std::optional<QSet<QUuid>> ids = droppedClipIDs(object);
+    if (!ids)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, ids = *ids, effect = std::move(effect)] {
+            effect(ids);
+            changedState();
+        },
+        Qt::QueuedConnection);
+}
+
+bool MainDashboardModel::loadDrop(const QList<QVariant>& items, std::function<void(const QSet<QUuid>&)> effect)
+{
+    if (items.isEmpty())
+        return false;
+    handleDroppedClipIDs(items.first(), std::move(effect));
+    return true;
+}
+
+bool MainDashboardModel::handleTrashDrop(const QList<QVariant>& items)
+{
+    // Only clips not yet in the trash move there: deleting for good always
+    // goes through the confirmation.
+    return loadDrop(items, [this](const QSet<QUuid>& ids) { m_deps.manager.deleteItems(untrashed(ids)); });
+}
+
+bool MainDashboardModel::handlePinnedDrop(const QList<QVariant>& items)
+{
+    return loadDrop(items, [this](const QSet<QUuid>& ids) { m_deps.manager.setPinned(true, ids); });
+}
+
+bool MainDashboardModel::handleBoardRowDrop(const QList<QVariant>& items, const ClipboardCollection& board)
+{
+    const QUuid boardID = board.id;
+    return loadDrop(items,
+                    [this, boardID](const QSet<QUuid>& ids) { m_deps.manager.setCollection(boardID, ids); });
+}
+
+bool MainDashboardModel::isBoardTargeted(const ClipboardCollection& board) const
+{
+    return targetedBoardID == board.id;
+}
+
+void MainDashboardModel::setBoardTargeted(const ClipboardCollection& board, bool targeted)
+{
+    if (targeted)
+        targetedBoardID = board.id;
+    else
+        targetedBoardID.reset();
+    changedState();
+}
+
+// MARK: - Sheets and the alert
+
+void MainDashboardModel::finishBoardEditing(const std::optional<ClipboardCollection>& board)
+{
+    selectBoard(board);
+}
+
+void MainDashboardModel::closeClipEditSheet()
+{
+    editingItem.reset();
+    changedState();
+}
+
+void MainDashboardModel::closeQRCodeSheet()
+{
+    qrRequest.reset();
+    changedState();
+}
+
+void MainDashboardModel::finishCombine()
+{
+    combineRequest.reset();
+    selectedItemIDs.clear();
+    changedState();
+}
+
+void MainDashboardModel::setNewClipDialogShown(bool shown)
+{
+    showNewClipDialog = shown;
+    changedState();
+}
+
+void MainDashboardModel::setDestructionAlertPresented(bool presented)
+{
+    if (presented)
+        return;
+    cancelPendingDestruction();
+}
+
+void MainDashboardModel::cancelPendingDestruction()
+{
+    pendingDestruction.reset();
+    changedState();
+}
+
+void MainDashboardModel::confirmPendingDestruction(const PendingDestruction& action)
+{
+    // Only what the alert announced, and only while it is still in the
+    // trash: clips trashed or restored meanwhile are not touched.
+    m_deps.manager.removeTrashedItemsPermanently(action.announcedIDs());
+    selectedItemIDs.clear();
+    selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::confirmDestructionAlert(const PendingDestruction& action)
+{
+    confirmPendingDestruction(action);
+    pendingDestruction.reset();
+    changedState();
+}
+
+void MainDashboardModel::confirmEmptyTrash()
+{
+    pendingDestruction = PendingDestruction::emptyTrash(m_deps.manager.trashedItems());
+    changedState();
+}
+
+void MainDashboardModel::deleteSelectedForever()
+{
+    QList<ClipboardItem> chosen;
+    for (const ClipboardItem& item : m_deps.manager.trashedItems()) {
+        if (selectedItemIDs.contains(item.id))
+            chosen.append(item);
+    }
+    if (chosen.isEmpty())
+        return;
+    pendingDestruction = PendingDestruction::deleteForever(chosen);
+    changedState();
+}
+
+void MainDashboardModel::requestDeleteForever(const ClipboardItem& item)
+{
+    pendingDestruction = PendingDestruction::deleteForever({item});
+    if (selectedItemID == item.id)
+        selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::requestDeleteForeverAndClose(const ClipboardItem& item)
+{
+    pendingDestruction = PendingDestruction::deleteForever({item});
+    selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::resumeCapture()
+{
+    m_deps.manager.resume();
+    changedState();
+}
+
+// MARK: - Notifications
+
+void MainDashboardModel::onThemeChanged()
+{
+    themeMode = m_deps.preferences.text(kThemeModeKey).value_or(QStringLiteral("system"));
+    changedState();
+}
+
+void MainDashboardModel::onShowDashboardCategory(const QVariant& object)
+{
+    if (object.metaType() != QMetaType::fromType<DashboardCategory>())
+        return;
+    selectedCategory = object.value<DashboardCategory>();
+    selectedBoard.reset();
+    changedState();
+}
+
+void MainDashboardModel::onFocusDashboardSearch()
+{
+    selectedCategory = DashboardCategory::all;
+    selectedBoard.reset();
+    isSearchFocused = true;
+    changedState();
+}
+
+// MARK: - Search
+
+void MainDashboardModel::setQuery(const SearchQuery& newQuery)
+{
+    if (newQuery == query)
+        return;
+    const QString before = query.text.trimmed();
+    query = newQuery;
+    queryDidChange();
+    const QString after = query.text.trimmed();
+    if (after != before)
+        searchTextDidChange(after);
+    changedState();
+}
+
+void MainDashboardModel::queryDidChange()
+{
+    SearchQuery copy = query;
+    copy.absorbTypedFilters(m_deps.manager.visibleItems(), m_deps.manager.collections(), context());
+    if (copy.text != query.text || copy.tokens != query.tokens)
+        query = copy;
+}
+
+void MainDashboardModel::searchTextDidChange(const QString& trimmedText)
+{
+    if (isSemanticAvailable && trimmedText.split(u' ', Qt::SkipEmptyParts).size() >= 2)
+        refreshSemanticScores(trimmedText);
+    // Scores ranked for an older text never show under a new one.
+    semanticScores.clear();
+}
+
+void MainDashboardModel::refreshSemanticScores(const QString& text)
+{
+    if (!m_deps.semanticSearch)
+        return;
+    QPointer<MainDashboardModel> self(this);
+    m_deps.semanticSearch->scores(text, [self, text](SemanticSearch::Scores scores) {
+        if (!self || self->query.text.trimmed() != text)
+            return;
+        self->semanticScores = std::move(scores);
+        self->changedState();
+    });
+}
+
+void MainDashboardModel::loadSemanticAvailability()
+{
+    if (!m_deps.semanticSearch)
+        return;
+    QPointer<MainDashboardModel> self(this);
+    m_deps.semanticSearch->loadIfNeeded([self](bool available) {
+        if (!self)
+            return;
+        // Once available it stays so while the dashboard lives.
+        self->isSemanticAvailable = self->isSemanticAvailable || available;
+        self->changedState();
+    });
+}
+
+// MARK: - Selection
+
+QSet<QUuid> MainDashboardModel::multiSelectedIDs() const
+{
+    if (selectedItemIDs.size() == 1 && selectedItemID && selectedItemIDs.contains(*selectedItemID))
+        return {};
+    return selectedItemIDs;
+}
+
+QString MainDashboardModel::listSubtitle() const
+{
+    if (selectedBoard)
+        return QStringLiteral("Clips you’ve added to ") + currentBoard(*selectedBoard).name + u'.';
+    switch (selectedCategory) {
+    case DashboardCategory::pinned: return QStringLiteral("Clips you’ve pinned. They’re never pruned.");
+    case DashboardCategory::text: return QStringLiteral("Notes, snippets and plain text.");
+    case DashboardCategory::links: return QStringLiteral("Links, with previews built on this computer.");
+    case DashboardCategory::images: return QStringLiteral("Images you’ve copied.");
+    case DashboardCategory::colors: return QStringLiteral("Hex, RGB and HSL values.");
+    case DashboardCategory::code: return QStringLiteral("Code, detected by language.");
+    case DashboardCategory::trash: return QStringLiteral("Deleted clips stay here until you empty the Trash.");
+    default: return QString();
+    }
+}
+
+QString MainDashboardModel::listInfoText() const
+{
+    const qsizetype multi = multiSelectedIDs().size();
+    return multi == 0 ? listSubtitle() : QString::number(multi) + QStringLiteral(" selected");
+}
+
+QList<SelectionAction> MainDashboardModel::selectionActions() const
+{
+    const qsizetype listed = visibleList().size();
+    if (listed == 0)
+        return {};
+    const qsizetype multi = multiSelectedIDs().size();
+    const bool inTrash = selectedCategory == DashboardCategory::trash;
+    QList<SelectionAction> actions;
+    if (selectedItemIDs.size() < listed)
+        actions.append(SelectionAction::selectAll);
+    if (multi > 0)
+        actions.append(SelectionAction::clear);
+    if (multi >= 2 && !inTrash)
+        actions << SelectionAction::pasteStack << SelectionAction::merge;
+    if (multi > 0 && !inTrash)
+        actions.append(SelectionAction::moveToTrash);
+    return actions;
+}
+
+void MainDashboardModel::selectAllVisible()
+{
+    const VisibleClips list = visibleList();
+    QSet<QUuid> ids;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        ids.insert(list.at(i).id);
+    selectedItemIDs = std::move(ids);
+    changedState();
+}
+
+void MainDashboardModel::clearSelection()
+{
+    selectedItemIDs.clear();
+    changedState();
+}
+
+void MainDashboardModel::openCombineSheet(CombineRequest::Mode mode)
+{
+    const QSet<QUuid> chosen = multiSelectedIDs();
+    QList<ClipboardItem> kept;
+    for (const ClipboardItem& item : m_deps.manager.items()) {
+        if (chosen.contains(item.id) && !item.isDeleted)
+            kept.append(item);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp < b.timestamp; });
+    if (kept.size() < 2)
+        return;
+    CombineRequest request;
+    request.mode = mode;
+    for (const ClipboardItem& item : kept)
+        request.itemIDs.append(item.id);
+    combineRequest = request;
+    changedState();
+}
+
+void MainDashboardModel::moveSelectionToTrash()
+{
+    // Clips selected in the Trash before a switch stay there: deleting for
+    // good always asks first.
+    m_deps.manager.deleteItems(untrashed(selectedItemIDs));
+    selectedItemIDs.clear();
+    selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::restoreSelection()
+{
+    m_deps.manager.restoreItems(selectedItemIDs);
+    selectedItemIDs.clear();
+    selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::moveToTrashAndClose(const ClipboardItem& item)
+{
+    const QSet<QUuid> ids = untrashed({item.id});
+    if (!ids.isEmpty())
+        m_deps.manager.deleteItem(item.id);
+    selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::restoreAndClose(const ClipboardItem& item)
+{
+    m_deps.manager.restoreItem(item.id);
+    selectedItemID.reset();
+    changedState();
+}
+
+// MARK: - Clicks and keys
+
+void MainDashboardModel::addRangeToSelection(const VisibleClips& list, qsizetype index)
+{
+    // The anchor may be stale: the range is clamped to the list.
+    const qsizetype lower = std::max<qsizetype>(0, std::min(*lastClickedIndex, index));
+    const qsizetype upper = std::min(std::max(*lastClickedIndex, index), list.size() - 1);
+    for (qsizetype i = lower; i <= upper; ++i)
+        selectedItemIDs.insert(list.at(i).id);
+}
+
+void MainDashboardModel::handleClick(const ClipboardItem& item, int modifiers)
+{
+    clickOrTick(item, modifiers, false);
+}
+
+void MainDashboardModel::toggleChecked(const ClipboardItem& item, int modifiers)
+{
+    // Command makes no difference to a checkbox, and it never opens a clip.
+    clickOrTick(item, modifiers & shiftModifier, true);
+}
+
+void MainDashboardModel::clickOrTick(const ClipboardItem& item, int modifiers, bool checkbox)
+{
+    const VisibleClips list = visibleList();
+    const qsizetype index = list.indexOf(item.id);
+    if (index < 0)
+        return;
+    if ((modifiers & shiftModifier) && lastClickedIndex) {
+        addRangeToSelection(list, index);
+        if (!checkbox)
+            selectedItemID = item.id;
+    } else if (checkbox || (modifiers & commandModifier)) {
+        if (!selectedItemIDs.remove(item.id))
+            selectedItemIDs.insert(item.id);
+        if (!checkbox)
+            selectedItemID = item.id;
+    } else {
+        selectItem(item);
+    }
+    lastClickedIndex = index;
+    changedState();
+}
+
+void MainDashboardModel::selectItem(const ClipboardItem& item)
+{
+    if (selectedItemID == item.id)
+        selectedItemID.reset();
+    else
+        selectedItemID = item.id;
+    changedState();
+}
+
+bool MainDashboardModel::handleListKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Down: moveSelection(1); return true;
+    case Qt::Key_Up: moveSelection(-1); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return copySelectedClip();
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete: deleteSelectedClips(); return true;
+    default: return false;
+    }
+}
+
+void MainDashboardModel::moveSelection(int offset)
+{
+    const VisibleClips list = visibleList();
+    if (list.isEmpty())
+        return;
+    qsizetype start = selectedItemID ? list.indexOf(*selectedItemID) : -1;
+    if (start < 0)
+        start = offset < 1 ? 0 : -1;
+    const qsizetype target = std::clamp<qsizetype>(start + offset, 0, list.size() - 1);
+    const QUuid id = list.at(target).id;
+    if (selectedItemID == id)
+        return;
+    selectedItemID = id;
+    selectedItemIDs = {id};
+    changedState();
+}
+
+bool MainDashboardModel::copySelectedClip()
+{
+    const std::optional<ClipboardItem> item = selectedItem();
+    if (!item)
+        return false;
+    copyOnDoubleClick(*item);
+    return true;
+}
+
+void MainDashboardModel::deleteSelectedClips()
+{
+    const bool inTrash = selectedCategory == DashboardCategory::trash;
+    if (selectedItemIDs.isEmpty()) {
+        const std::optional<ClipboardItem> item = selectedItem();
+        if (!item)
+            return;
+        if (inTrash) {
+            // Only a clip that is in the trash can be deleted for good here.
+            if (item->isDeleted)
+                requestDeleteForever(*item);
+            return;
+        }
+        if (!item->isDeleted)
+            m_deps.manager.deleteItem(item->id);
+        selectedItemID.reset();
+        changedState();
+        return;
+    }
+    if (inTrash) {
+        deleteSelectedForever();
+        return;
+    }
+    moveSelectionToTrash();
+}
+
+void MainDashboardModel::copyOnDoubleClick(const ClipboardItem& item)
+{
+    m_deps.manager.copyToPasteboard(item, false);
+    showCopiedAlert = true;
+    // Each copy schedules its own hide; none is cancelled.
+    QPointer<MainDashboardModel> self(this);
+    m_deps.scheduler.schedule(kCopiedToastSeconds, [self] {
+        if (!self)
+            return;
+        self->showCopiedAlert = false;
+        self->changedState();
+    });
+    changedState();
+}
+
+QList<QUuid> MainDashboardModel::dragIDs(const ClipboardItem& item) const
+{
+    if (selectedItemIDs.contains(item.id))
+        return QList<QUuid>(selectedItemIDs.cbegin(), selectedItemIDs.cend());
+    return {item.id};
+}
+
+void MainDashboardModel::focusSearchField()
+{
+    isSearchFocused = true;
+    changedState();
+}
+
+MainDashboardModel::EmptyState MainDashboardModel::emptyState() const
+{
+    if (!query.isEmpty()) {
+        return {QStringLiteral("magnifyingglass"), QStringLiteral("No matches"),
+                query.tokens.isEmpty() ? QStringLiteral("Try fewer words, or filter by app or site.")
+                                       : QStringLiteral("Try removing a filter.")};
+    }
+    if (selectedBoard) {
+        return {QStringLiteral("folder"), currentBoard(*selectedBoard).name + QStringLiteral(" is empty"),
+                QStringLiteral("Drag clips onto the board in the sidebar, or add one here.")};
+    }
+    switch (selectedCategory) {
+    case DashboardCategory::pinned:
+        return {QStringLiteral("pin"), QStringLiteral("No pinned clips"),
+                QStringLiteral("Pin a clip to keep it around for good.")};
+    case DashboardCategory::text:
+        return {QStringLiteral("text.alignleft"), QStringLiteral("No text yet"),
+                QStringLiteral("Copy a sentence, a note or an address and it shows up here.")};
+    case DashboardCategory::links:
+        return {QStringLiteral("link"), QStringLiteral("No links yet"),
+                QStringLiteral("Copy a link and its preview appears here.")};
+    case DashboardCategory::images:
+        return {QStringLiteral("photo"), QStringLiteral("No images yet"),
+                QStringLiteral("Copy an image and it appears here.")};
+    case DashboardCategory::colors:
+        return {QStringLiteral("drop"), QStringLiteral("No colours yet"), QStringLiteral("Copy a hex or RGB value.")};
+    case DashboardCategory::code:
+        return {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("No code yet"),
+                QStringLiteral("Copied code is detected automatically.")};
+    case DashboardCategory::trash: return {QStringLiteral("trash"), QStringLiteral("Trash is empty"), std::nullopt};
+    default:
+        return {QStringLiteral("doc.on.clipboard"), QStringLiteral("Nothing here yet"),
+                QStringLiteral("Copy something anywhere on this computer and it shows up here.")};
+    }
+}
+
+QList<DateGroup> MainDashboardModel::dateGroups() const
+{
+    return pindra::dateGroups(filteredItems(), context());
+}
+
+} // namespace pindra

@@ -1,0 +1,296 @@
+#pragma once
+
+#include "core/BoardRules.h"
+#include "core/ClipboardCollection.h"
+#include "core/ClipboardItem.h"
+#include "dashboard/DashboardCategory.h"
+#include "dashboard/PendingDestruction.h"
+#include "dashboard/VisibleClipList.h"
+#include "search/ClipMatching.h"
+#include "search/SearchQuery.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace pindra {
+
+class Clock;
+class ClipboardManager;
+class NotificationCenter;
+class Preferences;
+class Scheduler;
+class SemanticSearch;
+
+// The board editor's request: a board and whether it is new.
+struct BoardDraft {
+    ClipboardCollection board;
+    bool isNew = false;
+};
+
+// The QR code sheet's request; a fresh id makes each one a presentation.
+struct QRCodeRequest {
+    QUuid id = QUuid::createUuid();
+    QString text;
+};
+
+// The combine sheet's request: the clips in paste order.
+struct CombineRequest {
+    enum class Mode { stack, merge };
+    QUuid id = QUuid::createUuid();
+    QList<QUuid> itemIDs;
+    Mode mode = Mode::stack;
+};
+
+// Clip counts of the Clips column, from one pass over the visible history.
+struct SidebarCounts {
+    qsizetype all = 0;
+    qsizetype pinned = 0;
+    qsizetype trash = 0;
+    QHash<ClipboardType, qsizetype> byType;
+    QHash<QUuid, qsizetype> byBoard;
+};
+
+// One entry of a board's menu.
+struct BoardMenuItem {
+    enum class Action { edit, editRules, makeSmart, duplicate, divider, deleteBoard };
+    Action action = Action::divider;
+    QString title;
+    QString symbol;
+    bool destructive = false;
+};
+
+// The banner above the page: capture paused wins over an update.
+enum class DashboardBanner { none, capturePaused, updateAvailable };
+DashboardBanner bannerFor(bool isPaused, bool isIncognito, const std::optional<QString>& availableVersion);
+// "Pindra 2.4.1 is available".
+QString updateBannerTitle(const QString& version);
+
+// Buttons of the selection bar that show for the current state.
+enum class SelectionAction { selectAll, clear, pasteStack, merge, moveToTrash };
+
+// A date group of the list: "Today", "Yesterday", "This Week" or "Earlier".
+struct DateGroup {
+    QString title;
+    QList<ClipboardItem> items;
+};
+// Groups in the order their titles first appear, each in list order.
+QList<DateGroup> dateGroups(const QList<ClipboardItem>& items, const SearchContext& context);
+
+// The ids a dropped text names: pieces between commas, trimmed, that parse
+// as UUIDs; none when the object is no text or names no id.
+std::optional<QSet<QUuid>> droppedClipIDs(const QVariant& object);
+// The drag text of clips: their upper-case ids joined by ",".
+QString dragPayload(const QList<QUuid>& ids);
+
+// The rules a new smart board starts from.
+BoardRules defaultSmartRules();
+
+// Everything the dashboard window decides, without a widget: which clips
+// it shows and in which order, what a selection, a key, a drop, a menu item
+// or a notification does, and which confirmations come first. Views read
+// the fields and call the handlers; every change emits `changed`. Main
+// thread only.
+class MainDashboardModel : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ClipboardManager& manager;
+        Preferences& preferences;
+        Clock& clock;
+        Scheduler& scheduler;
+        // The command bus it listens to; none: no notifications.
+        NotificationCenter* notifications = nullptr;
+        // Meaning search; none: never available.
+        SemanticSearch* semanticSearch = nullptr;
+    };
+
+    static inline const QString kIsGridViewKey = QStringLiteral("isGridView");
+    static inline const QString kThemeModeKey = QStringLiteral("themeMode");
+    static constexpr double kCopiedToastSeconds = 1.5;
+    static inline const std::array<const char*, 8> tagAvailableColors{"3B82F6", "8B5CF6", "EC4899", "EF4444",
+                                                                      "F59E0B", "10B981", "06B6D4", "6B7280"};
+
+    MainDashboardModel(Dependencies deps, DashboardCategory category = DashboardCategory::all,
+                       std::optional<QUuid> selectedItemID = std::nullopt, QObject* parent = nullptr);
+    ~MainDashboardModel() override;
+
+    ClipboardManager& manager() const { return m_deps.manager; }
+
+    // State, as the views read and write it.
+    SearchQuery query;
+    std::optional<CombineRequest> combineRequest;
+    std::optional<QRCodeRequest> qrRequest;
+    std::optional<ClipboardItem> editingItem;
+    bool showTranslation = false;
+    DashboardCategory selectedCategory = DashboardCategory::all;
+    std::optional<ClipboardCollection> selectedBoard;
+    std::optional<BoardDraft> boardDraft;
+    bool showBoardsIntro = false;
+    std::optional<QUuid> selectedItemID;
+    SortOption sortOption = SortOption::dateAdded;
+    QSet<QUuid> selectedItemIDs;
+    std::optional<qsizetype> lastClickedIndex;
+    bool showNewClipDialog = false;
+    std::optional<QUuid> targetedBoardID;
+    bool isPinnedTargeted = false;
+    bool isTrashTargeted = false;
+    bool showAddTagPopover = false;
+    QString newTagName;
+    QString newTagColor = QStringLiteral("3b82f6");
+    bool showCopiedAlert = false;
+    QHash<QUuid, double> semanticScores;
+    bool isSemanticAvailable = false;
+    std::optional<PendingDestruction> pendingDestruction;
+    QString themeMode;
+    bool isSearchFocused = false;
+
+    // "isGridView" in the preferences; survives restarts.
+    bool isGridView() const;
+    void setGridView(bool grid);
+
+    // Derived on every read.
+    DashboardRailItem activeRailItem() const;
+    ClipboardCollection currentBoard(const ClipboardCollection& board) const;
+    VisibleClips visibleList() const;
+    QList<ClipboardItem> filteredItems() const { return visibleList().items(); }
+    std::optional<ClipboardItem> selectedItem() const;
+    SidebarCounts sidebarCounts() const;
+    // The row count of a category; `snippetCount` for Snippets.
+    qsizetype count(DashboardCategory category, const SidebarCounts& counts, qsizetype snippetCount = 0) const;
+    // A manual board counts its visible clips, a smart board what it lists.
+    qsizetype boardCount(const ClipboardCollection& board, const SidebarCounts& counts) const;
+    DashboardBanner banner(const std::optional<QString>& availableVersion) const;
+    // A board row's symbol: a lock while the board is closed, else its own
+    // icon, "folder.fill" when it has none.
+    QString boardRowIcon(const ClipboardCollection& board) const;
+
+    // Navigation.
+    void selectCategory(DashboardCategory category);
+    void showClipsFromRail();
+    void showBoard(const ClipboardCollection& board);
+    void selectBoard(const std::optional<ClipboardCollection>& board);
+    void showBoardsHelp();
+
+    // Boards.
+    void startNewBoard(bool smart);
+    void editBoard(const ClipboardCollection& board);
+    void makeSmartBoard(const ClipboardCollection& board);
+    void duplicateBoard(const ClipboardCollection& board);
+    // A locked board is deleted only after the password check.
+    void deleteBoard(const ClipboardCollection& board);
+    QList<BoardMenuItem> boardMenu(const ClipboardCollection& board) const;
+    void performBoardMenuItem(BoardMenuItem::Action action, const ClipboardCollection& board);
+
+    // Drop targets. Each refuses a drop without items and otherwise
+    // accepts it at once; the first item's text is read and its effect
+    // runs on a later turn of the event loop.
+    bool handleTrashDrop(const QList<QVariant>& items);
+    bool handlePinnedDrop(const QList<QVariant>& items);
+    bool handleBoardRowDrop(const QList<QVariant>& items, const ClipboardCollection& board);
+    void handleDroppedClipIDs(const QVariant& object, std::function<void(const QSet<QUuid>&)> effect);
+    bool isBoardTargeted(const ClipboardCollection& board) const;
+    void setBoardTargeted(const ClipboardCollection& board, bool targeted);
+
+    // Sheets, the overlay and the alert.
+    void finishBoardEditing(const std::optional<ClipboardCollection>& board);
+    void closeClipEditSheet();
+    void closeQRCodeSheet();
+    void finishCombine();
+    void setNewClipDialogShown(bool shown);
+    bool isDestructionAlertPresented() const { return pendingDestruction.has_value(); }
+    void setDestructionAlertPresented(bool presented);
+    void cancelPendingDestruction();
+    void confirmDestructionAlert(const PendingDestruction& action);
+    void confirmPendingDestruction(const PendingDestruction& action);
+    // The Trash toolbar and the detail pane ask; the alert confirms.
+    void confirmEmptyTrash();
+    void deleteSelectedForever();
+    void requestDeleteForever(const ClipboardItem& item);
+    void requestDeleteForeverAndClose(const ClipboardItem& item);
+    void resumeCapture();
+
+    // Notifications of the command bus.
+    void onThemeChanged();
+    void onShowDashboardCategory(const QVariant& object);
+    void onFocusDashboardSearch();
+
+    // Search and meaning search.
+    void setQuery(const SearchQuery& newQuery);
+    void queryDidChange();
+    void searchTextDidChange(const QString& trimmedText);
+    void loadSemanticAvailability();
+
+    // Selection.
+    QSet<QUuid> multiSelectedIDs() const;
+    QString listSubtitle() const;
+    // "3 selected" while clips are multi-selected, else the subtitle.
+    QString listInfoText() const;
+    QList<SelectionAction> selectionActions() const;
+    void selectAllVisible();
+    void clearSelection();
+    void openCombineSheet(CombineRequest::Mode mode);
+    // "Move to Trash" of the selection bar: clips already in the trash stay.
+    void moveSelectionToTrash();
+    void restoreSelection();
+    // The detail pane's trash button.
+    void moveToTrashAndClose(const ClipboardItem& item);
+    void restoreAndClose(const ClipboardItem& item);
+
+    // Clicks and keys of the list.
+    enum Modifier { noModifier = 0, shiftModifier = 1, commandModifier = 2 };
+    void handleClick(const ClipboardItem& item, int modifiers);
+    void selectItem(const ClipboardItem& item);
+    void toggleChecked(const ClipboardItem& item, int modifiers);
+    // Up, Down, Return (and Enter), Backspace and Delete; whether it was
+    // handled.
+    bool handleListKey(int qtKey);
+    void moveSelection(int offset);
+    bool copySelectedClip();
+    void deleteSelectedClips();
+    void copyOnDoubleClick(const ClipboardItem& item);
+    // The ids a drag of this clip carries.
+    QList<QUuid> dragIDs(const ClipboardItem& item) const;
+    void focusSearchField();
+
+    // The empty list's symbol, title and message.
+    struct EmptyState {
+        QString symbol;
+        QString title;
+        std::optional<QString> message;
+    };
+    EmptyState emptyState() const;
+
+    QList<DateGroup> dateGroups() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void changedState() { Q_EMIT changed(); }
+    // Clips of `ids` that exist and are not in the trash.
+    QSet<QUuid> untrashed(const QSet<QUuid>& ids) const;
+    void clickOrTick(const ClipboardItem& item, int modifiers, bool checkbox);
+    // Adds the clips from the Shift anchor to `index`, both included.
+    void addRangeToSelection(const VisibleClips& list, qsizetype index);
+    bool loadDrop(const QList<QVariant>& items, std::function<void(const QSet<QUuid>&)> effect);
+    void refreshSemanticScores(const QString& text);
+    SearchContext context() const;
+
+    Dependencies m_deps;
+    // Folded texts of the visible history, from one search to the next.
+    std::unique_ptr<SearchTextCache> m_searchCache;
+};
+
+} // namespace pindra

@@ -1,0 +1,238 @@
+#include "dashboard/VisibleClipList.h"
+
+#include "boards/BoardQuery.h"
+#include "search/ClipMatching.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+namespace pindra {
+
+namespace {
+
+// UTF-16 order puts U+E000...U+FFFF after the surrogates; moving them back
+// gives the order of code points.
+inline char16_t scalarOrderUnit(char16_t unit)
+{
+    if (unit >= 0xD800)
+        return char16_t(unit >= 0xE000 ? unit - 0x800 : unit + 0x2000);
+    return unit;
+}
+
+bool scalarLess(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] != pb[i])
+            return scalarOrderUnit(pa[i]) < scalarOrderUnit(pb[i]);
+    }
+    return a.size() < b.size();
+}
+
+QString alphabeticalKey(const QString& content)
+{
+    return content.toLower().normalized(QString::NormalizationForm_C);
+}
+
+// Stable sort that takes the common shapes in one pass: already in order,
+// or two ordered runs (pinned clips before the rest of the history, main-
+// text matches before the others).
+template<typename Iterator, typename Less>
+void sortRuns(Iterator begin, Iterator end, Less less)
+{
+    const Iterator split = std::is_sorted_until(begin, end, less);
+    if (split == end)
+        return;
+    if (std::is_sorted(split, end, less))
+        std::inplace_merge(begin, split, end, less);
+    else
+        std::stable_sort(begin, end, less);
+}
+
+} // namespace
+
+qsizetype VisibleClips::indexOf(const QUuid& id) const
+{
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (source[order[i]].id == id)
+            return i;
+    }
+    return -1;
+}
+
+QList<ClipboardItem> VisibleClips::items() const
+{
+    QList<ClipboardItem> list;
+    list.reserve(order.size());
+    for (qsizetype position : order)
+        list.append(source[position]);
+    return list;
+}
+
+bool categoryAdmits(DashboardCategory category, const ClipboardItem& item)
+{
+    if (category == DashboardCategory::trash)
+        return item.isDeleted;
+    if (item.isDeleted)
+        return false;
+    switch (category) {
+    case DashboardCategory::pinned: return item.isPinned;
+    case DashboardCategory::text: return item.type == ClipboardType::text;
+    case DashboardCategory::links: return item.type == ClipboardType::link;
+    case DashboardCategory::images: return item.type == ClipboardType::image;
+    case DashboardCategory::colors: return item.type == ClipboardType::color;
+    case DashboardCategory::code: return item.type == ClipboardType::code;
+    default: return true; // All Clips and the pages
+    }
+}
+
+namespace {
+
+using DatedPositions = std::vector<std::pair<double, qsizetype>>;
+
+// Capture times with positions in base order, into the date order.
+void orderByDate(DatedPositions& dated, bool newestFirst, QList<qsizetype>& positions)
+{
+    sortRuns(dated.begin(), dated.end(), [newestFirst](const auto& a, const auto& b) {
+        return newestFirst ? a.first > b.first : a.first < b.first;
+    });
+    positions.resize(qsizetype(dated.size()));
+    for (size_t i = 0; i < dated.size(); ++i)
+        positions[qsizetype(i)] = dated[i].second;
+}
+
+} // namespace
+
+void sortPositions(const QList<ClipboardItem>& source, QList<qsizetype>& positions, SortOption option)
+{
+    if (option == SortOption::alphabetically) {
+        std::vector<std::pair<QString, qsizetype>> keyed;
+        keyed.reserve(size_t(positions.size()));
+        for (qsizetype position : positions)
+            keyed.emplace_back(alphabeticalKey(source[position].content), position);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return scalarLess(a.first, b.first); });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            positions[qsizetype(i)] = keyed[i].second;
+        return;
+    }
+    DatedPositions dated;
+    dated.reserve(size_t(positions.size()));
+    for (qsizetype position : positions)
+        dated.emplace_back(source[position].timestamp.referenceSeconds(), position);
+    // The history is newest first already, after its pinned clips.
+    orderByDate(dated, option != SortOption::oldest, positions);
+}
+
+QList<ClipboardItem> sortItems(QList<ClipboardItem> items, SortOption option)
+{
+    QList<qsizetype> positions(items.size());
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    sortPositions(items, positions, option);
+    QList<ClipboardItem> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype position : positions)
+        sorted.append(items[position]);
+    return sorted;
+}
+
+VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
+{
+    VisibleClips result;
+    bool smartBoard = false;
+    if (input.board) {
+        result.source = boardItems(*input.board, input.visibleItems, input.collections, input.context);
+        smartBoard = input.board->rules.has_value();
+        // Board lists are not the list the cache is laid out for.
+        cache = nullptr;
+    } else {
+        result.source = input.visibleItems;
+    }
+    // Read only: a non-const access would copy the whole shared history.
+    const QList<ClipboardItem>& source = result.source;
+    // The base list: a board's clips, or the category's.
+    const bool onBoard = input.board.has_value();
+    auto inBase = [&](qsizetype position) { return onBoard || categoryAdmits(input.category, source[position]); };
+    auto basePositions = [&] {
+        QList<qsizetype> base;
+        base.reserve(source.size());
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            if (inBase(i))
+                base.append(i);
+        }
+        return base;
+    };
+
+    if (input.query.isEmpty()) {
+        QList<qsizetype> base = basePositions();
+        if (!smartBoard)
+            sortPositions(source, base, input.sortOption);
+        result.order = std::move(base);
+        return result;
+    }
+
+    // Exact tier, or when it is empty the typo tier. The matcher selects
+    // over the whole source (in parallel, with the cache); clips outside
+    // the base are then dropped. When every exact match lies outside the
+    // base, the base alone decides whether typos count.
+    const SearchMatcher matcher = input.query.matcher(input.collections, true, input.context, cache);
+    const QList<qsizetype> selected = matcher.select(source);
+    // Each match is read once: its category and, for the date orders, its
+    // capture time.
+    const bool byDate = input.sortOption != SortOption::alphabetically;
+    DatedPositions dated;
+    QList<qsizetype> tier;
+    for (qsizetype position : selected) {
+        if (!inBase(position))
+            continue;
+        if (byDate)
+            dated.emplace_back(source[position].timestamp.referenceSeconds(), position);
+        else
+            tier.append(position);
+    }
+    if (tier.isEmpty() && dated.empty() && !selected.isEmpty()
+        && matcher.evaluate(source[selected.first()], false, selected.first()) != SearchMatcher::Outcome::rejected) {
+        for (qsizetype position : basePositions()) {
+            if (matcher.evaluate(source[position], true, position) != SearchMatcher::Outcome::typoTolerant)
+                continue;
+            if (byDate)
+                dated.emplace_back(source[position].timestamp.referenceSeconds(), position);
+            else
+                tier.append(position);
+        }
+    }
+    // The matcher lists main-text matches first; the tier starts from base
+    // order so that equal keys keep it.
+    if (byDate) {
+        sortRuns(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        orderByDate(dated, input.sortOption != SortOption::oldest, tier);
+    } else {
+        sortRuns(tier.begin(), tier.end(), std::less<qsizetype>());
+        sortPositions(source, tier, input.sortOption);
+    }
+
+    QList<qsizetype> semantic;
+    if (!input.semanticScores.isEmpty()) {
+        QSet<qsizetype> matched(tier.cbegin(), tier.cend());
+        const SearchMatcher chips =
+            SearchQuery{QString(), input.query.tokens}.matcher(input.collections, true, input.context);
+        for (qsizetype position = 0; position < source.size(); ++position) {
+            const ClipboardItem& item = source[position];
+            if (input.semanticScores.contains(item.id) && !matched.contains(position) && inBase(position)
+                && chips.matches(item))
+                semantic.append(position);
+        }
+        std::stable_sort(semantic.begin(), semantic.end(), [&](qsizetype a, qsizetype b) {
+            return input.semanticScores.value(source[a].id) > input.semanticScores.value(source[b].id);
+        });
+    }
+    result.order = std::move(tier);
+    result.order += semantic;
+    return result;
+}
+
+} // namespace pindra

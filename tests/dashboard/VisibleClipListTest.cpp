@@ -1,0 +1,234 @@
+#include "DashboardFixture.h"
+
+using namespace pindra;
+using namespace pindra::test;
+
+namespace {
+
+class VisibleClipListTest : public DashboardFixture {
+protected:
+    // One clip of each kind, newest first, plus a pinned, a trashed and a
+    // file clip.
+    void seedKinds()
+    {
+        ClipboardItem pinned = made("pinned note", 500);
+        pinned.isPinned = true;
+        ClipboardItem trashed = made("trashed note", 5);
+        trashed.isDeleted = true;
+        seed({made("plain text", 10), made("https://example.com", 20, ClipboardType::link),
+              made("Image Content", 30, ClipboardType::image), made("#FF0000", 40, ClipboardType::color),
+              made("let x = 1", 50, ClipboardType::code), made("/home/u/a.pdf", 60, ClipboardType::file), pinned,
+              trashed});
+    }
+};
+
+TEST_F(VisibleClipListTest, CategoriesChooseTheirClips)
+{
+    seedKinds();
+    const QStringList everything{"plain text", "https://example.com", "Image Content", "#FF0000", "let x = 1",
+                                 "/home/u/a.pdf", "pinned note"};
+    const struct {
+        DashboardCategory category;
+        QStringList expected;
+    } cases[] = {
+        {DashboardCategory::all, everything},
+        {DashboardCategory::pinned, {"pinned note"}},
+        {DashboardCategory::text, {"plain text", "pinned note"}},
+        {DashboardCategory::links, {"https://example.com"}},
+        {DashboardCategory::images, {"Image Content"}},
+        {DashboardCategory::colors, {"#FF0000"}},
+        {DashboardCategory::code, {"let x = 1"}},
+        {DashboardCategory::snippets, everything},
+        {DashboardCategory::settings, everything},
+        {DashboardCategory::trash, {"trashed note"}},
+    };
+    for (const auto& c : cases) {
+        model->selectCategory(c.category);
+        EXPECT_EQ(shown(), c.expected) << rawValue(c.category).toStdString();
+    }
+}
+
+TEST_F(VisibleClipListTest, SortOrdersAreStableAndGivePinnedClipsNoPrecedence)
+{
+    ClipboardItem pinned = made("b pinned", 300);
+    pinned.isPinned = true;
+    ClipboardItem twinA = made("Apple", 100);
+    ClipboardItem twinB = made("apple", 100);
+    seed({made("a9", 50), made("a10", 200), pinned, twinA, twinB, made("Zulu", 10)});
+    const struct {
+        SortOption option;
+        QStringList expected;
+    } cases[] = {
+        {SortOption::dateAdded, {"Zulu", "a9", "Apple", "apple", "a10", "b pinned"}},
+        {SortOption::newest, {"Zulu", "a9", "Apple", "apple", "a10", "b pinned"}},
+        {SortOption::oldest, {"b pinned", "a10", "Apple", "apple", "a9", "Zulu"}},
+        // Digits compare as characters; equal texts after lower-casing keep
+        // the history order.
+        {SortOption::alphabetically, {"a10", "a9", "Apple", "apple", "b pinned", "Zulu"}},
+    };
+    for (const auto& c : cases) {
+        model->sortOption = c.option;
+        EXPECT_EQ(shown(), c.expected) << rawValue(c.option).toStdString();
+    }
+}
+
+TEST_F(VisibleClipListTest, AlphabeticalOrderIsCodePointOrderOfTheCanonicalForm)
+{
+    // "é" written as e and a combining accent equals the precomposed one;
+    // an emoji outside the basic plane sorts after U+FF5E.
+    seed({made(QString::fromUtf8("\U0001F600 smile"), 10), made(QString::fromUtf8("\uFF5E wave"), 20),
+          made(QString::fromUtf8("e\u0301cole"), 30), made(QString::fromUtf8("\u00E9clair"), 40)});
+    model->sortOption = SortOption::alphabetically;
+    EXPECT_EQ(shown(), (QStringList{QString::fromUtf8("\u00E9clair"), QString::fromUtf8("e\u0301cole"),
+                                    QString::fromUtf8("\uFF5E wave"), QString::fromUtf8("\U0001F600 smile")}));
+}
+
+TEST_F(VisibleClipListTest, SearchTiers)
+{
+    ClipboardItem trashedExact = made("deploy cluster in the trash", 1);
+    trashedExact.isDeleted = true;
+    seed({made("deploy the cluster", 30), made("cluster notes", 20), made("deploy script", 10),
+          made("deploy clusters now", 40, ClipboardType::code), trashedExact});
+    const struct {
+        const char* name;
+        DashboardCategory category;
+        QString text;
+        QStringList expected;
+    } cases[] = {
+        {"exact matches only", DashboardCategory::all, "deploy cluster",
+         {"deploy the cluster", "deploy clusters now"}},
+        {"typos when nothing matches exactly", DashboardCategory::all, "deploi clustr",
+         {"deploy the cluster", "deploy clusters now"}},
+        // "cluster" is a typo of "clusters" away, but one clip matches as typed.
+        {"exact beats typo", DashboardCategory::all, "clusters", {"deploy clusters now"}},
+        {"short words only as typed", DashboardCategory::all, "the", {"deploy the cluster"}},
+        {"short mistyped words find nothing", DashboardCategory::all, "tha", {}},
+        {"the trash searches deleted clips only", DashboardCategory::trash, "deploy", {"deploy cluster in the trash"}},
+        {"deleted clips never show elsewhere", DashboardCategory::all, "trash", {}},
+    };
+    for (const auto& c : cases) {
+        model->selectCategory(c.category);
+        model->query = SearchQuery{c.text, {}};
+        EXPECT_EQ(shown(), c.expected) << c.name;
+    }
+}
+
+TEST_F(VisibleClipListTest, TheCategoryAloneDecidesWhetherTyposCount)
+{
+    // "deploy cluster" matches a link exactly; under Text only a typo of it
+    // is there.
+    seed({made("deploy cluster", 10, ClipboardType::link), made("deploy clustre", 20), made("other", 30)});
+    model->query = SearchQuery{"deploy cluster", {}};
+    model->selectCategory(DashboardCategory::text);
+    EXPECT_EQ(shown(), QStringList{"deploy clustre"});
+    model->selectCategory(DashboardCategory::links);
+    EXPECT_EQ(shown(), QStringList{"deploy cluster"});
+    model->selectCategory(DashboardCategory::all);
+    EXPECT_EQ(shown(), QStringList{"deploy cluster"});
+}
+
+TEST_F(VisibleClipListTest, SearchResultsFollowTheSortOption)
+{
+    seed({made("note b", 30), made("note a", 10), made("note c", 20)});
+    model->query = SearchQuery{"note", {}};
+    model->sortOption = SortOption::oldest;
+    EXPECT_EQ(shown(), (QStringList{"note b", "note c", "note a"}));
+    model->sortOption = SortOption::alphabetically;
+    EXPECT_EQ(shown(), (QStringList{"note a", "note b", "note c"}));
+}
+
+TEST_F(VisibleClipListTest, MeaningMatchesFollowTheTextMatchesByScore)
+{
+    ClipboardItem image = made("Image Content", 1, ClipboardType::image);
+    seed({made("red car", 50), made("crimson automobile", 5), made("scarlet vehicle", 40), made("ruby truck", 30),
+          made("red bicycle", 60), image});
+    model->query = SearchQuery{"red", {}};
+    model->semanticScores = {{stored("crimson automobile").id, 0.7},
+                             {stored("scarlet vehicle").id, 0.9},
+                             {stored("ruby truck").id, 0.7},
+                             {stored("red car").id, 0.95},
+                             {image.id, 0.99}};
+    // Text matches first although the meaning matches are newer; equal
+    // scores keep history order; a clip matched by text is listed once.
+    EXPECT_EQ(shown(), (QStringList{"red car", "red bicycle", "Image Content", "scarlet vehicle",
+                                    "crimson automobile", "ruby truck"}));
+
+    // A kind chip filters the meaning matches too.
+    model->query = SearchQuery{"red", {SearchToken::type(ClipboardType::text)}};
+    EXPECT_EQ(shown(), (QStringList{"red car", "red bicycle", "scarlet vehicle", "crimson automobile", "ruby truck"}));
+}
+
+TEST_F(VisibleClipListTest, SmartBoardsKeepTheirOwnOrderUntilASearch)
+{
+    seed({made("note bb", 30), made("note a", 10), made("note ccc", 20), made("other", 5, ClipboardType::code)});
+    manager->recordUse(stored("note ccc").id);
+    ClipboardCollection smart;
+    smart.name = "Texts";
+    smart.rules = defaultSmartRules();
+    smart.rules->rules = {BoardRule{QUuid::createUuid(), BoardRule::Field::type, BoardRule::Op::equals, "text"}};
+    const struct {
+        BoardRules::Sort sort;
+        QStringList expected;
+    } cases[] = {
+        {BoardRules::Sort::newest, {"note a", "note ccc", "note bb"}},
+        {BoardRules::Sort::oldest, {"note bb", "note ccc", "note a"}},
+        {BoardRules::Sort::mostUsed, {"note ccc", "note a", "note bb"}},
+        {BoardRules::Sort::recentlyUsed, {"note ccc", "note a", "note bb"}},
+        {BoardRules::Sort::alphabetical, {"note a", "note bb", "note ccc"}},
+        {BoardRules::Sort::longest, {"note ccc", "note bb", "note a"}},
+    };
+    model->sortOption = SortOption::oldest;
+    for (const auto& c : cases) {
+        smart.rules->sort = c.sort;
+        manager->setCollections({smart});
+        model->selectedBoard = smart;
+        model->query = SearchQuery{};
+        EXPECT_EQ(shown(), c.expected) << rawValue(c.sort).toStdString();
+        // With a search the chosen order applies on smart boards too.
+        model->query = SearchQuery{"note", {}};
+        EXPECT_EQ(shown(), (QStringList{"note bb", "note ccc", "note a"})) << rawValue(c.sort).toStdString();
+    }
+}
+
+TEST_F(VisibleClipListTest, BoardsListTheirClipsAsStoredNow)
+{
+    ClipboardCollection manual;
+    manual.name = "Manual";
+    ClipboardItem on = made("on board", 10);
+    on.collectionID = manual.id;
+    ClipboardItem trashedOn = made("trashed on board", 5);
+    trashedOn.collectionID = manual.id;
+    trashedOn.isDeleted = true;
+    ClipboardCollection smart;
+    smart.name = "Code";
+    smart.rules = defaultSmartRules();
+    smart.rules->rules = {BoardRule{QUuid::createUuid(), BoardRule::Field::type, BoardRule::Op::equals, "code"}};
+    manager->setCollections({manual, smart});
+    seed({on, trashedOn, made("let a = 1", 20, ClipboardType::code), made("loose", 30)});
+
+    // The category plays no part on a board.
+    model->selectCategory(DashboardCategory::trash);
+    model->showBoard(manual);
+    EXPECT_EQ(shown(), QStringList{"on board"});
+
+    // Rules edited while the board is shown apply at once.
+    model->showBoard(smart);
+    EXPECT_EQ(shown(), QStringList{"let a = 1"});
+    ClipboardCollection edited = smart;
+    edited.rules->rules.first().value = "text";
+    manager->updateCollection(edited);
+    EXPECT_EQ(shown(), (QStringList{"on board", "loose"}));
+}
+
+TEST_F(VisibleClipListTest, SelectedClipIsFoundInTheTrashButNotOnceRemoved)
+{
+    seed({made("kept", 10), made("gone", 20)});
+    model->selectedItemID = stored("kept").id;
+    manager->deleteItem(stored("kept").id);
+    ASSERT_TRUE(model->selectedItem());
+    EXPECT_EQ(model->selectedItem()->content, "kept");
+    manager->removeItemsPermanently({stored("kept").id});
+    EXPECT_FALSE(model->selectedItem());
+}
+
+} // namespace
