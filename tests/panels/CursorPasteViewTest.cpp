@@ -10,6 +10,7 @@
 #include "support/Images.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
+#include "panels/AccessibleTree.h"
 #include "ui/SharedAppearanceGuard.h"
 
 #include <QAbstractButton>
@@ -287,6 +288,14 @@ TEST_F(CursorPasteViewTest, SensitiveClipIsMaskedInItsRow)
     EXPECT_TRUE(row->previewMask()->isMasked());
     EXPECT_FALSE(row->previewLabel()->isVisible());
     EXPECT_NE(row->shortcutKeycap(), nullptr) << "the key cap stays";
+
+    // Assistive technology reads the mask, not the clip, even from hidden
+    // elements; the preview's too. Shown, the clip can be read.
+    EXPECT_FALSE(test::exposes(view.get(), "hunter2"));
+    press(*view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(test::exposes(view.get(), "hunter2"));
+    row->previewMask()->showButton()->click();
+    EXPECT_TRUE(test::exposes(view.get(), "hunter2"));
 }
 
 TEST_F(CursorPasteViewTest, PreviewOverlayOnlyForASelectedClip)

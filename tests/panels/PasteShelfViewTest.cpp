@@ -11,6 +11,7 @@
 #include "ui/AppearancePalette.h"
 #include "ui/Gallery.h"
 #include "ui/SensitiveMask.h"
+#include "panels/AccessibleTree.h"
 #include "ui/SharedAppearanceGuard.h"
 #include "ui/Transitions.h"
 
@@ -186,16 +187,19 @@ TEST_F(PasteShelfViewTest, SensitiveClipsStayMaskedInCardAndPreviewUntilShown)
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->mask()->isMasked());
     EXPECT_FALSE(card->bodyWidget()->isVisible());
+    EXPECT_FALSE(test::exposes(view.get(), "hunter2"));
 
     view->model().setShowQuickLook(true);
     settle(*view);
     ASSERT_TRUE(view->previewCard());
     EXPECT_TRUE(view->previewCard()->mask()->isMasked());
     EXPECT_FALSE(view->previewCard()->body()->isVisible());
+    EXPECT_FALSE(test::exposes(view.get(), "hunter2"));
 
     view->previewCard()->mask()->showButton()->click();
     EXPECT_FALSE(view->previewCard()->mask()->isMasked());
     EXPECT_TRUE(view->previewCard()->body()->isVisible());
+    EXPECT_TRUE(test::exposes(view.get(), "hunter2"));
 }
 
 TEST_F(PasteShelfViewTest, NewPinboardDialogCreatesABoardFromTheStrip)
