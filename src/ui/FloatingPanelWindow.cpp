@@ -69,7 +69,8 @@ void FloatingPanelWindow::setOpaque(bool opaque)
     if (sized) {
         // The shadow room comes or goes around a surface that stays put.
         const QMargins after = surfaceMargins();
-        setGeometry(QRect(pos() + QPoint(before.left() - after.left(), before.top() - after.top()), panelSize()));
+        const QSize content = layout() ? layout()->totalMinimumSize() : size();
+        setGeometry(QRect(pos() + QPoint(before.left() - after.left(), before.top() - after.top()), content));
     }
 }
 
@@ -81,8 +82,16 @@ void FloatingPanelWindow::announceSurfaceMode()
         QEvent event(surfaceModeEvent());
         QCoreApplication::sendEvent(widget, &event);
     }
-    if (layout())
+    // The content's sizes changed deep down: every layout reads them again.
+    for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+        if ((*it)->layout())
+            (*it)->layout()->invalidate();
+        (*it)->updateGeometry();
+    }
+    if (layout()) {
+        layout()->invalidate();
         layout()->activate();
+    }
     updateShape();
     update();
 }
@@ -92,7 +101,7 @@ QSize FloatingPanelWindow::panelSize()
     if (!layout())
         return size();
     layout()->activate();
-    return layout()->totalSizeHint().expandedTo(layout()->totalMinimumSize());
+    return size().expandedTo(layout()->totalMinimumSize());
 }
 
 QMargins FloatingPanelWindow::surfaceMargins()

@@ -38,7 +38,8 @@ public:
     // see-through, and when new content comes in.
     static QEvent::Type surfaceModeEvent();
 
-    // The size the window takes with its content laid out.
+    // The size the window takes with its content laid out: at least its
+    // own, and what the content needs.
     QSize panelSize();
     // The room between the window's edges and the panel's visible surface.
     QMargins surfaceMargins();
