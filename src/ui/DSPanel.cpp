@@ -152,9 +152,11 @@ void PanelChrome::paintEvent(QPaintEvent*)
     // material's own colour under it at full strength.
     const bool opaque = FloatingPanelWindow::drawsOpaque(this);
     if (opaque) {
+        // All of it: the window's own shape cuts the corners, and no
+        // half-covered pixel along them may stay black.
         QColor base = s.material.resolved(appearance);
         base.setAlpha(255);
-        painter.fillPath(shape, base);
+        painter.fillRect(rect(), base);
     }
     if (s.shadow && !opaque) {
         const QString key = QStringLiteral("%1x%2/%3").arg(width()).arg(height()).arg(appearance);
