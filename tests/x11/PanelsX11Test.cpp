@@ -365,6 +365,17 @@ protected:
         test::pressKeys(x, modifiers, key);
     }
 
+    // What every open panel must show: its own colour at its edges, and on
+    // the accessibility bus the clips but not the masked one. The picture
+    // goes to the gallery.
+    static void expectOpaqueAndMasked(Window window, const QString& pictureName, const char* panel)
+    {
+        const QImage picture = screenshot(x, frameOnScreen(x, window));
+        saveToGallery(picture, pictureName);
+        expectEdgesMatchTheBackground(picture, QString::fromLatin1(panel));
+        expectNoSecretOnTheBus(panel);
+    }
+
     static void expectNoSecretOnTheBus(const char* panel)
     {
         // The accessibility tree may lag a moment behind the window.
@@ -405,10 +416,7 @@ TEST_F(PanelsX11Test, TheClipListOpensOpaqueHidesTheSecretAndEscapeClosesIt)
     if (!window)
         window = shown("PindraPopoverWindow");
     ASSERT_NE(window, 0u) << "no clip list";
-    const QImage picture = screenshot(x, frameOnScreen(x, window));
-    saveToGallery(picture, QStringLiteral("x11-clip-list-no-compositor"));
-    expectEdgesMatchTheBackground(picture, QStringLiteral("the clip list"));
-    expectNoSecretOnTheBus("the clip list");
+    expectOpaqueAndMasked(window, QStringLiteral("x11-clip-list-no-compositor"), "the clip list");
 
     // The search field has the focus from the start.
     press(XK_a);
@@ -428,10 +436,7 @@ TEST_F(PanelsX11Test, TheCursorPopupOpensOpaqueOnTheScreenAndHidesTheSecret)
     EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame)) << "off the screen";
     // Without a compositor there is no shadow room around the panel.
     EXPECT_EQ(frame.size(), QSize(380, 460));
-    const QImage picture = screenshot(x, frame);
-    saveToGallery(picture, QStringLiteral("x11-cursor-popup-no-compositor"));
-    expectEdgesMatchTheBackground(picture, QStringLiteral("the cursor popup"));
-    expectNoSecretOnTheBus("the cursor popup");
+    expectOpaqueAndMasked(window, QStringLiteral("x11-cursor-popup-no-compositor"), "the cursor popup");
     press(XK_Escape);
     EXPECT_TRUE(closes("PindraCursorWindow")) << "Escape did not close the cursor popup";
 }
@@ -443,11 +448,7 @@ TEST_F(PanelsX11Test, TheShelfOpensOpaqueHidesTheSecretAndEscapeClosesIt)
     shell.call("ToggleShelf");
     const Window window = shown("PindraShelfWindow");
     ASSERT_NE(window, 0u) << "no shelf";
-    const QRect frame = frameOnScreen(x, window);
-    const QImage picture = screenshot(x, frame);
-    saveToGallery(picture, QStringLiteral("x11-shelf-no-compositor"));
-    expectEdgesMatchTheBackground(picture, QStringLiteral("the shelf"));
-    expectNoSecretOnTheBus("the shelf");
+    expectOpaqueAndMasked(window, QStringLiteral("x11-shelf-no-compositor"), "the shelf");
 
     press(XK_Escape);
     EXPECT_TRUE(closes("PindraShelfWindow")) << "Escape did not close the shelf";
