@@ -1,6 +1,6 @@
 // The panels as a user meets them on a plain X11 desktop: the pindra
-// executable on a private 1440 x 900 Xvfb with openbox and no compositing
-// manager, its own session bus (the test runs under dbus-run-session) with
+// executable on a private Xvfb (1440 x 900, or the size named after the
+// executable's path) with openbox and no compositing manager, its own session bus (the test runs under dbus-run-session) with
 // the accessibility bus on it, and a history seeded with a masked secret.
 // The test looks at the screen's pixels, presses keys with XTest, starts
 // pindra a second time and reads the accessibility tree over the bus.
@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -39,6 +41,7 @@ namespace {
 
 QByteArray displayName;
 QString pindraExecutable;
+QSize screenSize(1440, 900);
 const QString kSecret = QStringLiteral("hunter2-vault-passphrase");
 const QString kPlain = QStringLiteral("Invoice 2291 for Acme");
 
@@ -391,7 +394,8 @@ TEST_F(PanelsX11Test, ASecondStartRaisesTheCoveredDashboard)
     const Window dashboard = findViewable(x, "Pindra");
     ASSERT_NE(dashboard, 0u);
     // Another application's window over the whole screen, in front.
-    const Window cover = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1440, 900, 0, 0, 0xffffff);
+    const Window cover = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(screenSize.width()),
+                                             unsigned(screenSize.height()), 0, 0, 0xffffff);
     XStoreName(x, cover, "Cover");
     XMapWindow(x, cover);
     XSync(x, False);
@@ -433,7 +437,7 @@ TEST_F(PanelsX11Test, TheCursorPopupOpensOpaqueOnTheScreenAndHidesTheSecret)
     const Window window = shown("PindraCursorWindow");
     ASSERT_NE(window, 0u) << "no cursor popup";
     const QRect frame = frameOnScreen(x, window);
-    EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame)) << "off the screen";
+    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(frame)) << "off the screen";
     // Without a compositor there is no shadow room around the panel.
     EXPECT_EQ(frame.size(), QSize(380, 460));
     expectOpaqueAndMasked(window, QStringLiteral("x11-cursor-popup-no-compositor"), "the cursor popup");
@@ -466,7 +470,7 @@ TEST_F(PanelsX11Test, PanelsFollowACompositorThatStartsAndStops)
     ASSERT_NE(window, 0u);
     const QRect composited = frameOnScreen(x, window);
     EXPECT_GT(composited.width(), 380) << "no room for the shadow under a compositor";
-    EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(composited));
+    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(composited));
     press(XK_Escape);
     ASSERT_TRUE(closes("PindraCursorWindow"));
 
@@ -490,7 +494,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     if (argc < 2) {
-        fprintf(stderr, "usage: %s <pindra executable>\n", argv[0]);
+        fprintf(stderr, "usage: %s <pindra executable> [<width>x<height>]\n", argv[0]);
         return 1;
     }
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
@@ -498,8 +502,15 @@ int main(int argc, char** argv)
         return 1;
     }
     pindra::pindraExecutable = QString::fromLocal8Bit(argv[1]);
+    if (argc > 2) {
+        const QList<QByteArray> size = QByteArray(argv[2]).split('x');
+        if (size.size() == 2)
+            pindra::screenSize = QSize(size[0].toInt(), size[1].toInt());
+    }
+    const QByteArray screen = QByteArray::number(pindra::screenSize.width()) + 'x'
+        + QByteArray::number(pindra::screenSize.height()) + "x24";
     pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(320, pindra::test::PrivateDesktop::WindowManager::openbox, "1440x900x24"))
+    if (!desktop.start(320, pindra::test::PrivateDesktop::WindowManager::openbox, screen))
         return 1;
     pindra::displayName = desktop.name();
     qputenv("DISPLAY", desktop.name());
@@ -508,6 +519,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (!desktop.waitForWindowManager(15000))
         return 1;
+    // The accessibility bus's socket goes to the runtime folder: a private
+    // one, so that runs side by side keep their buses apart.
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                         "org.freedesktop.DBus", "UpdateActivationEnvironment");
+    update << QVariant::fromValue(QMap<QString, QString>{{"XDG_RUNTIME_DIR", runtime.path()},
+                                                         {"DISPLAY", QString::fromLatin1(desktop.name())}});
+    QDBusConnection::sessionBus().call(update);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     atspi_init();
     return RUN_ALL_TESTS();
 }
