@@ -76,8 +76,11 @@ void FloatingPanelWindow::setOpaque(bool opaque)
 
 void FloatingPanelWindow::announceSurfaceMode()
 {
-    // Content built before it came into the panel learns its mode here.
-    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    // Content built before it came into the panel learns its mode here (the
+    // content it replaced may linger until deleted, and is left alone).
+    QList<QWidget*> widgets;
+    if (m_content)
+        widgets = QList<QWidget*>{m_content} + m_content->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         QEvent event(surfaceModeEvent());
         QCoreApplication::sendEvent(widget, &event);
@@ -118,7 +121,11 @@ QMargins FloatingPanelWindow::surfaceMargins()
 
 PanelChrome* FloatingPanelWindow::floatingChrome() const
 {
-    const QList<PanelChrome*> chromes = findChildren<PanelChrome*>();
+    if (!m_content)
+        return nullptr;
+    QList<PanelChrome*> chromes = m_content->findChildren<PanelChrome*>();
+    if (auto* own = qobject_cast<PanelChrome*>(m_content))
+        chromes.prepend(own);
     for (PanelChrome* chrome : chromes) {
         if (chrome->context() == PanelChrome::Context::floating)
             return chrome;
