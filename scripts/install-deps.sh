@@ -12,7 +12,7 @@ packages=(
   libsecret-1-dev libcanberra-dev
   dbus gnome-keyring
   xvfb xclip x11-utils xdotool openbox
-  libx11-dev libxtst-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev at-spi2-core
+  libx11-dev libxtst-dev libxfixes-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev at-spi2-core
   libtesseract-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
   libqrencode-dev

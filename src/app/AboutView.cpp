@@ -170,7 +170,10 @@ QString AboutView::footerText() const
 void AboutView::refresh()
 {
     const BundleInfo info = m_bundleInfo ? m_bundleInfo() : BundleInfo();
-    m_version->setText(tr("Version %1 (%2)").arg(readShortVersion(info), readBuildNumber(info)));
+    // A build without a build number shows no empty brackets.
+    const QString build = readBuildNumber(info);
+    m_version->setText(build.isEmpty() ? tr("Version %1").arg(readShortVersion(info)).trimmed()
+                                       : tr("Version %1 (%2)").arg(readShortVersion(info), build));
     const int year = m_clock.now().toDateTime().toLocalTime().date().year();
     m_footer->setText(tr("© %1 Pindra").arg(year));
 }

@@ -215,8 +215,18 @@ void AppDelegate::applicationWillTerminate()
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
-    if (hasVisibleWindows)
+    if (hasVisibleWindows) {
+        // Elsewhere the system's activation brings the open window forward;
+        // here the shell does it.
+        const QList<QWidget*> windows{m_window.data(), m_onboardingWindow.data(), m_aboutWindow.data()};
+        for (QWidget* window : windows) {
+            if (window && window->isVisible()) {
+                bringForward(window);
+                break;
+            }
+        }
         return true;
+    }
     if (hasCompletedOnboarding())
         openDashboard(DashboardCategory::all);
     else

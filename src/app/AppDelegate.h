@@ -215,6 +215,8 @@ private:
     void showPopoverPanel(const QRect& frame);
     QWidget* makeCursorPopupView();
     FloatingPanelWindow* makePanel(const QRect& frame, const QString& identifier);
+    // Raises `window` and gives it the focus, unminimising it first.
+    void bringForward(QWidget* window);
     void saveDashboardFrame();
     void flushStores();
 

@@ -177,7 +177,8 @@ void AppDelegate::showCursorPopup()
     const QList<ScreenGeometry> screenList = screens();
     const std::optional<ScreenGeometry> screen = PanelPlacement::cursorPopupScreen(caret, mouse, screenList);
     const QRect available = screen ? screen->available : QRect(caret.topLeft() - QPoint(500, 500), QSize(1000, 1000));
-    panel->setGeometry(PanelPlacement::cursorPopupFrame(caret, available));
+    // The window's own size: around the panel it may keep room for a shadow.
+    panel->setGeometry(PanelPlacement::cursorPopupFrame(caret, available, panel->panelSize(), panel->surfaceMargins()));
 
     closePopoverPanel();
     closeShelf();

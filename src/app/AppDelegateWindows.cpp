@@ -8,6 +8,7 @@
 #include "ui/FloatingPanelWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace pindra {
@@ -39,6 +40,22 @@ void bringToFront(QWidget* window)
 }
 
 } // namespace
+
+void AppDelegate::bringForward(QWidget* window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    bringToFront(window);
+    // A window manager may take Qt's own activation request for focus
+    // stealing and only mark the window; asked as a pager asks, it raises
+    // and focuses it.
+    if (m_deps.workspace) {
+        RunningApplication own;
+        own.processIdentifier = QCoreApplication::applicationPid();
+        own.windowID = window->winId();
+        m_deps.workspace->activate(own);
+    }
+}
 
 QWidget* AppDelegate::dashboardWindow() const { return m_window.data(); }
 QWidget* AppDelegate::onboardingWindow() const { return m_onboardingWindow.data(); }

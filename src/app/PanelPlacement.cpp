@@ -62,25 +62,50 @@ std::optional<ScreenGeometry> screenContaining(const QPoint& point, const QList<
     return primaryOf(screens, primary);
 }
 
-QRect cursorPopupFrame(const QRect& caret, const QRect& available)
+QRect cursorPopupFrame(const QRect& caretRect, const QRect& available, const QSize& window, const QMargins& surface)
 {
-    const int width = kCursorPopupSize.width();
-    const int height = kCursorPopupSize.height();
+    // A pointer position has no size but still covers its pixel.
+    const QRect caret(caretRect.topLeft(), caretRect.size().expandedTo(QSize(1, 1)));
+    // The rules place the visible surface; the window around it may hold
+    // room for a shadow, and the whole window stays inside the area.
+    const int width = window.width() - surface.left() - surface.right();
+    const int height = window.height() - surface.top() - surface.bottom();
+    const auto windowAt = [&](int x, int y) {
+        return QRect(x - surface.left(), y - surface.top(), window.width(), window.height());
+    };
+    const auto fitsVertically = [&](const QRect& frame) {
+        return frame.y() >= available.y() && bottom(frame) <= bottom(available);
+    };
+
     int x = caret.x();
     if (right(available) < x + width)
         x = right(available) - width - 8;
     x = std::max(x, available.x() + 8);
 
-    // Below the caret first; above it when the bottom would leave the area;
-    // when it fits neither way its top sits 8 under the area's top, unless
-    // that puts its bottom closer than 8 to the area's bottom.
-    int y = bottom(caret) + 8;
-    if (y + height > bottom(available)) {
-        y = caret.y() - 8 - height;
-        if (y < available.y())
-            y = std::min(bottom(available) - 8 - height, available.y() + 8);
+    // Below the caret first, then above it; the shadow room, too, keeps off
+    // the caret's line.
+    QRect frame = windowAt(x, bottom(caret) + std::max(8, surface.top()));
+    if (!fitsVertically(frame))
+        frame = windowAt(x, caret.y() - std::max(8, surface.bottom()) - height);
+    if (!fitsVertically(frame)) {
+        // Neither way: beside the caret, so its line stays readable, with
+        // the top 8 under the area's top unless that puts the bottom closer
+        // than 8 to the area's bottom. The side with room, else the wider.
+        int y = available.y() + 8;
+        if (y + height > bottom(available) - 8)
+            y = bottom(available) - 8 - height;
+        const QRect after = windowAt(right(caret) + std::max(8, surface.left()), y);
+        const QRect before = windowAt(caret.x() - std::max(8, surface.right()) - width, y);
+        if (right(after) <= right(available))
+            frame = after;
+        else if (before.x() >= available.x())
+            frame = before;
+        else
+            frame = right(available) - right(caret) >= caret.x() - available.x() ? after : before;
     }
-    return {x, y, width, height};
+    frame.moveLeft(std::clamp(frame.x(), available.x(), std::max(available.x(), right(available) - frame.width())));
+    frame.moveTop(std::clamp(frame.y(), available.y(), std::max(available.y(), bottom(available) - frame.height())));
+    return frame;
 }
 
 std::optional<ScreenGeometry> cursorPopupScreen(const QRect& caret, const QPoint& mouse,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -43,9 +44,13 @@ bool isWindowOnScreen(const QRect& frame, const QList<ScreenGeometry>& screens);
 std::optional<ScreenGeometry> screenContaining(const QPoint& point, const QList<ScreenGeometry>& screens,
                                                std::optional<int> primary = std::nullopt);
 
-// The cursor popup at the caret: below it with an 8 gap, above it when it
-// does not fit below, kept 8 inside the available area at the sides.
-QRect cursorPopupFrame(const QRect& caret, const QRect& available);
+// The cursor popup's window at the caret: the panel's surface below the
+// caret with an 8 gap, above it when the window does not fit below, beside
+// it when it fits neither way; kept 8 inside the available area at the sides
+// and the whole window inside it. `window` is the window's real size and
+// `surface` the room between its edges and the visible surface.
+QRect cursorPopupFrame(const QRect& caret, const QRect& available, const QSize& window = kCursorPopupSize,
+                       const QMargins& surface = {});
 // The screen for the cursor popup: the one holding the caret's centre, else
 // the one under the mouse, else the primary one.
 std::optional<ScreenGeometry> cursorPopupScreen(const QRect& caret, const QPoint& mouse,

@@ -38,6 +38,7 @@
 #include "core/SecureStore.h"
 #include "platform/Authenticator.h"
 #include "platform/Clock.h"
+#include "platform/Compositor.h"
 #include "platform/KeyInjector.h"
 #include "platform/KeyboardState.h"
 #include "platform/Log.h"
@@ -146,6 +147,10 @@ int main(int argc, char** argv)
     // Light or dark and reduced motion follow the desktop, live.
     PortalAppearance appearance;
     followAppearance(&appearance);
+    // Floating panels drop their see-through shadow while no compositing
+    // manager runs, live.
+    const std::unique_ptr<Compositor> compositor = makeCompositor();
+    Compositor::setShared(compositor.get());
 
     JsonPreferences preferences(paths.preferencesFile());
     migrateBundlePreferences(preferences, paths);

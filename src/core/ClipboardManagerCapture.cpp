@@ -392,23 +392,6 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
         Qt::QueuedConnection);
 }
 
-void ClipboardManager::writeImageFile(const ClipboardItem& item, const QImage& image,
-                                      const std::optional<QByteArray>& gifData)
-{
-    QByteArray bytes;
-    if (gifData) {
-        bytes = *gifData;
-    } else {
-        QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-            return;
-    }
-    // A picture that cannot be written leaves a clip without a file.
-    QFile file(QDir(m_mediaURL).filePath(*item.imageFileName()));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
 void ClipboardManager::addTextFromService(const QString& text)
 {
     if (text.trimmed().isEmpty())

@@ -1,9 +1,10 @@
-// Copying clips back to the clipboard, and reading the images of clips and
-// link media from the media folder.
+// Copying clips back to the clipboard, and writing and reading the images of
+// clips and link media in the media folder.
 
 #include "core/ClipboardManager.h"
 
 #include "core/ClipClassification.h"
+#include "platform/AtomicFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,23 @@
 #include <QUrl>
 
 namespace pindra {
+
+void ClipboardManager::writeImageFile(const ClipboardItem& item, const QImage& image,
+                                      const std::optional<QByteArray>& gifData)
+{
+    QByteArray bytes;
+    if (gifData) {
+        bytes = *gifData;
+    } else {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return;
+    }
+    // Pictures are not sealed: like every other file of the store they are
+    // readable by the owner only. One that cannot be written leaves a clip
+    // without a file.
+    (void)writeFileAtomically(QDir(m_mediaURL).filePath(*item.imageFileName()), bytes, 0600);
+}
 
 void ClipboardManager::copyToPasteboard(const ClipboardItem& item, bool plainTextOnly)
 {

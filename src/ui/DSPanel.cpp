@@ -1,6 +1,7 @@
 #include "ui/DSPanel.h"
 
 #include "platform/Appearance.h"
+#include "ui/FloatingPanelWindow.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -89,7 +90,25 @@ PanelChrome::PanelChrome(Context context, qreal cornerRadius, QWidget* content, 
 QMargins PanelChrome::chromeMargins() const
 {
     const PanelChromeStyle s = style(m_context, m_cornerRadius);
-    return s.shadow ? shadowMargins(*s.shadow) : QMargins();
+    if (!s.shadow || FloatingPanelWindow::drawsOpaque(this))
+        return QMargins();
+    return shadowMargins(*s.shadow);
+}
+
+bool PanelChrome::event(QEvent* event)
+{
+    if (event->type() == FloatingPanelWindow::surfaceModeEvent()) {
+        const QMargins margins = chromeMargins();
+        if (layout() && layout()->contentsMargins() != margins) {
+            layout()->setContentsMargins(margins);
+            layout()->activate();
+            clipContent();
+            Q_EMIT chromeMarginsChanged();
+        }
+        m_shadowKey.clear();
+        update();
+    }
+    return QWidget::event(event);
 }
 
 QRectF PanelChrome::surfaceRect() const
@@ -104,6 +123,11 @@ void PanelChrome::resizeEvent(QResizeEvent* event)
         m_outline->setGeometry(rect());
         m_outline->raise();
     }
+    clipContent();
+}
+
+void PanelChrome::clipContent()
+{
     if (m_context == Context::floating && m_content != nullptr) {
         // The content is clipped to the same rounded surface.
         QPainterPath path = continuousRoundedRect(surfaceRect(), m_cornerRadius);
@@ -124,7 +148,17 @@ void PanelChrome::paintEvent(QPaintEvent*)
         shape = continuousRoundedRect(surface, s.cornerRadius);
     else
         shape.addRect(surface);
-    if (s.shadow) {
+    // Without a compositor nothing shows through: no shadow, and the
+    // material's own colour under it at full strength.
+    const bool opaque = FloatingPanelWindow::drawsOpaque(this);
+    if (opaque) {
+        // All of it: the window's own shape cuts the corners, and no
+        // half-covered pixel along them may stay black.
+        QColor base = s.material.resolved(appearance);
+        base.setAlpha(255);
+        painter.fillRect(rect(), base);
+    }
+    if (s.shadow && !opaque) {
         const QString key = QStringLiteral("%1x%2/%3").arg(width()).arg(height()).arg(appearance);
         if (key != m_shadowKey) {
             m_shadow = shadowImage(shape, *s.shadow, appearance, &m_shadowOrigin);

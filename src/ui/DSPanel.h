@@ -49,17 +49,25 @@ public:
     Context context() const { return m_context; }
     qreal cornerRadius() const { return m_cornerRadius; }
     QWidget* content() const { return m_content; }
-    // The room around the content kept for the shadow (floating only).
+    // The room around the content kept for the shadow (floating only, and
+    // none in a panel drawn without a compositor).
     QMargins chromeMargins() const;
     // The panel's surface inside the widget.
     QRectF surfaceRect() const;
 
+Q_SIGNALS:
+    // The shadow room came or went.
+    void chromeMarginsChanged();
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     class Outline;
+
+    void clipContent();
 
     Context m_context;
     qreal m_cornerRadius;

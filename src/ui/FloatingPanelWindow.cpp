@@ -1,18 +1,45 @@
 #include "ui/FloatingPanelWindow.h"
 
+#include "platform/Compositor.h"
+#include "ui/DSPanel.h"
+#include "ui/Painting.h"
+
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QVBoxLayout>
 
 namespace pindra {
 
-FloatingPanelWindow::FloatingPanelWindow(const QRect& contentRect, QWidget* parent)
+FloatingPanelWindow::FloatingPanelWindow(const QRect& contentRect, QWidget* parent, Compositor* compositor)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    // The window keeps its alpha channel either way: a compositor may start
+    // or stop while it exists.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setGeometry(contentRect);
+    if (!compositor)
+        compositor = Compositor::shared();
+    if (compositor) {
+        m_opaque = !compositor->isCompositing();
+        connect(compositor, &Compositor::compositingChanged, this,
+                [this](bool compositing) { setOpaque(!compositing); });
+    }
+}
+
+QEvent::Type FloatingPanelWindow::surfaceModeEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool FloatingPanelWindow::drawsOpaque(const QWidget* widget)
+{
+    const auto* panel = widget ? qobject_cast<const FloatingPanelWindow*>(widget->window()) : nullptr;
+    return panel && panel->isOpaque();
 }
 
 void FloatingPanelWindow::setContentWidget(QWidget* content)
@@ -28,6 +55,103 @@ void FloatingPanelWindow::setContentWidget(QWidget* content)
         m_content->setParent(this);
         layout()->addWidget(m_content);
     }
+    announceSurfaceMode();
+}
+
+void FloatingPanelWindow::setOpaque(bool opaque)
+{
+    if (opaque == m_opaque)
+        return;
+    const bool sized = floatingChrome() != nullptr;
+    const QMargins before = surfaceMargins();
+    m_opaque = opaque;
+    announceSurfaceMode();
+    if (sized) {
+        // The shadow room comes or goes around a surface that stays put.
+        const QMargins after = surfaceMargins();
+        const QSize content = layout() ? layout()->totalMinimumSize() : size();
+        setGeometry(QRect(pos() + QPoint(before.left() - after.left(), before.top() - after.top()), content));
+    }
+}
+
+void FloatingPanelWindow::announceSurfaceMode()
+{
+    // Content built before it came into the panel learns its mode here (the
+    // content it replaced may linger until deleted, and is left alone).
+    QList<QWidget*> widgets;
+    if (m_content)
+        widgets = QList<QWidget*>{m_content} + m_content->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        QEvent event(surfaceModeEvent());
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    // The content's sizes changed deep down: every layout reads them again.
+    for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+        if ((*it)->layout())
+            (*it)->layout()->invalidate();
+        (*it)->updateGeometry();
+    }
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    updateShape();
+    update();
+}
+
+QSize FloatingPanelWindow::panelSize()
+{
+    if (!layout())
+        return size();
+    layout()->activate();
+    return size().expandedTo(layout()->totalMinimumSize());
+}
+
+QMargins FloatingPanelWindow::surfaceMargins()
+{
+    PanelChrome* chrome = floatingChrome();
+    if (!chrome)
+        return {};
+    if (layout())
+        layout()->activate();
+    const QMargins room = chrome->chromeMargins();
+    const QPoint origin = chrome->mapTo(this, QPoint(0, 0));
+    return room + QMargins(origin.x(), origin.y(), 0, 0);
+}
+
+PanelChrome* FloatingPanelWindow::floatingChrome() const
+{
+    if (!m_content)
+        return nullptr;
+    QList<PanelChrome*> chromes = m_content->findChildren<PanelChrome*>();
+    if (auto* own = qobject_cast<PanelChrome*>(m_content))
+        chromes.prepend(own);
+    for (PanelChrome* chrome : chromes) {
+        if (chrome->context() == PanelChrome::Context::floating)
+            return chrome;
+    }
+    return nullptr;
+}
+
+void FloatingPanelWindow::updateShape()
+{
+    PanelChrome* chrome = m_opaque ? floatingChrome() : nullptr;
+    if (chrome != m_shapeSource) {
+        if (m_shapeSource)
+            m_shapeSource->removeEventFilter(this);
+        m_shapeSource = chrome;
+        if (chrome)
+            chrome->installEventFilter(this);
+    }
+    if (!chrome) {
+        clearMask();
+        return;
+    }
+    // The surface's rounded corners, cut out of the window: nothing around
+    // them could be drawn see-through.
+    QPainterPath path = continuousRoundedRect(chrome->surfaceRect(), chrome->cornerRadius());
+    path.translate(QPointF(chrome->mapTo(this, QPoint(0, 0))));
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void FloatingPanelWindow::changeEvent(QEvent* event)
@@ -35,6 +159,19 @@ void FloatingPanelWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
         Q_EMIT resignedKey();
     QWidget::changeEvent(event);
+}
+
+void FloatingPanelWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateShape();
+}
+
+bool FloatingPanelWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_shapeSource && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        updateShape();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace pindra

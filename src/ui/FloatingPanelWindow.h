@@ -1,20 +1,48 @@
 #pragma once
 
+#include <QEvent>
+#include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 namespace pindra {
 
+class Compositor;
+class PanelChrome;
+
 // A borderless panel that floats over other applications' windows on every
 // desktop, above normal and full-screen windows, and still takes keyboard
 // input. Used by the quick-access panels and the approval card.
+//
+// Under a compositor the panel is see-through around its surface, which
+// leaves room for the shadow. Without one, see-through pixels would show as
+// black: the panel is then opaque, its content drops the shadow room, and
+// the window is cut to the rounded surface of its floating chrome.
 class FloatingPanelWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FloatingPanelWindow(const QRect& contentRect, QWidget* parent = nullptr);
+    // `compositor` defaults to the one registered at start-up; without any,
+    // the panel draws as on a compositing desktop.
+    explicit FloatingPanelWindow(const QRect& contentRect, QWidget* parent = nullptr,
+                                 Compositor* compositor = nullptr);
 
     // The hosted view; the panel keeps its own fixed size and the view fills it.
     void setContentWidget(QWidget* content);
     QWidget* contentWidget() const { return m_content; }
+
+    // Drawn without a compositor.
+    bool isOpaque() const { return m_opaque; }
+    // Whether `widget` is drawn inside an opaque floating panel.
+    static bool drawsOpaque(const QWidget* widget);
+    // Sent to every widget of the panel when it turns opaque or
+    // see-through, and when new content comes in.
+    static QEvent::Type surfaceModeEvent();
+
+    // The size the window takes with its content laid out: at least its
+    // own, and what the content needs.
+    QSize panelSize();
+    // The room between the window's edges and the panel's visible surface.
+    QMargins surfaceMargins();
 
 Q_SIGNALS:
     // The panel lost keyboard focus to another window (of any application).
@@ -22,9 +50,18 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setOpaque(bool opaque);
+    void announceSurfaceMode();
+    PanelChrome* floatingChrome() const;
+    void updateShape();
+
     QWidget* m_content = nullptr;
+    bool m_opaque = false;
+    QPointer<PanelChrome> m_shapeSource;
 };
 
 } // namespace pindra

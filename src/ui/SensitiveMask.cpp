@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QTimer>
 #include <QPainter>
@@ -77,6 +78,53 @@ void SensitiveShowButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
+namespace {
+
+// For assistive technology a masked clip has no content at all: a hidden
+// element would still carry its text. Revealed, the content is a child
+// like any other.
+class SensitiveMaskAccessible : public QAccessibleWidget {
+public:
+    explicit SensitiveMaskAccessible(SensitiveMask* mask)
+        : QAccessibleWidget(mask, QAccessible::Grouping)
+    {
+    }
+
+    int childCount() const override { return int(exposed().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = exposed();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(exposed().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget*> exposed() const
+    {
+        const auto* mask = static_cast<SensitiveMask*>(widget());
+        QList<QWidget*> children;
+        for (QObject* object : mask->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && !child->isWindow() && !(child == mask->content() && mask->isMasked()))
+                children.append(child);
+        }
+        return children;
+    }
+};
+
+QAccessibleInterface* sensitiveMaskAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(SensitiveMask::staticMetaObject.className()))
+        return new SensitiveMaskAccessible(static_cast<SensitiveMask*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 SensitiveMask::SensitiveMask(QWidget* content, const ClipboardItem& item, bool compact, PrivacySettings& privacy,
                              QWidget* parent)
     : QWidget(parent)
@@ -88,6 +136,8 @@ SensitiveMask::SensitiveMask(QWidget* content, const ClipboardItem& item, bool c
     , m_button(new SensitiveShowButton(this))
     , m_reveal(new Transition(this))
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(sensitiveMaskAccessible), true);
+    (void)accessibleInstalled;
     if (m_content)
         m_content->setParent(this);
     QFont dotsFont = systemFont(13, QFont::DemiBold);

@@ -52,13 +52,15 @@ protected:
     UpdateController updates{BundleInfo{}, recorder(), [](UpdateController&) { return nullptr; }};
 };
 
-TEST_F(AboutViewTest, VersionLineLeavesMissingPartsEmpty)
+TEST_F(AboutViewTest, VersionLineShowsTheBuildNumberOnlyWhenThereIsOne)
 {
     const std::pair<BundleInfo, QString> cases[] = {
         {{{kShortVersionEntry, u"1.4.2"_s}, {kBuildNumberEntry, u"87"_s}}, u"Version 1.4.2 (87)"_s},
-        {{{kShortVersionEntry, u"1.4.2"_s}}, u"Version 1.4.2 ()"_s},
-        {{{kShortVersionEntry, u"1.4.2"_s}, {kBuildNumberEntry, qint64(87)}}, u"Version 1.4.2 ()"_s},
-        {{}, u"Version  ()"_s},
+        {{{kShortVersionEntry, u"1.4.2"_s}}, u"Version 1.4.2"_s},
+        {{{kShortVersionEntry, u"1.4.2"_s}, {kBuildNumberEntry, u""_s}}, u"Version 1.4.2"_s},
+        {{{kShortVersionEntry, u"1.4.2"_s}, {kBuildNumberEntry, qint64(87)}}, u"Version 1.4.2"_s},
+        {{{kBuildNumberEntry, u"87"_s}}, u"Version  (87)"_s},
+        {{}, u"Version"_s},
     };
     for (const auto& [bundle, line] : cases) {
         info = bundle;

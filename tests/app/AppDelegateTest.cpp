@@ -341,6 +341,23 @@ TEST_F(AppDelegateTest, ReopenOpensAWindowOnlyWhenNoneIsVisible)
     EXPECT_NE(shell.dashboardWindow(), nullptr);
 }
 
+TEST_F(AppDelegateTest, ReopenBringsTheOpenDashboardForward)
+{
+    AppDelegate& shell = make(true);
+    shell.openDashboard(DashboardCategory::all);
+    QWidget* dashboard = shell.dashboardWindow();
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->showMinimized();
+    workspace.activated.clear();
+
+    shell.reopen();
+    EXPECT_EQ(shell.dashboardWindow(), dashboard);
+    EXPECT_FALSE(dashboard->isMinimized());
+    ASSERT_EQ(workspace.activated.size(), 1);
+    EXPECT_EQ(workspace.activated.first().windowID, dashboard->winId());
+    EXPECT_EQ(workspace.activated.first().processIdentifier, QCoreApplication::applicationPid());
+}
+
 TEST_F(AppDelegateTest, ClosingTheDashboardFollowsTheTrayIconSetting)
 {
     for (bool iconShown : {true, false}) {

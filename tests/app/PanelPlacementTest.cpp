@@ -55,13 +55,81 @@ TEST(PanelPlacementTest, TheCursorPopupHangsBelowTheCaretAndStaysInsideTheArea)
     for (const Case& c : cases)
         EXPECT_EQ(cursorPopupFrame(c.caret, area), QRect(c.expected, kCursorPopupSize)) << c.name;
 
-    // Fits neither below nor above: the top 8 under the area's top.
+    // Fits neither below nor above: beside the caret, the top 8 under the
+    // area's top.
     EXPECT_EQ(cursorPopupFrame(QRect(300, 330, 2, 20), QRect(0, 0, 1920, 800)),
-              QRect(QPoint(300, 8), kCursorPopupSize));
-    // In an area lower than the popup its bottom stays 8 above the area's
-    // bottom, even though its top leaves the area.
+              QRect(QPoint(310, 8), kCursorPopupSize));
+    // Left of the caret when the right has no room.
+    EXPECT_EQ(cursorPopupFrame(QRect(1700, 330, 2, 20), QRect(0, 0, 1920, 800)),
+              QRect(QPoint(1700 - 8 - 380, 8), kCursorPopupSize));
+    // An area lower than the popup: its top at the area's top.
     const QRect low(0, 0, 1920, 400);
-    EXPECT_EQ(cursorPopupFrame(QRect(300, 150, 2, 20), low), QRect(QPoint(300, 400 - 8 - 460), kCursorPopupSize));
+    EXPECT_EQ(cursorPopupFrame(QRect(300, 150, 2, 20), low), QRect(QPoint(310, 0), kCursorPopupSize));
+}
+
+TEST(PanelPlacementTest, TheRulesPlaceTheSurfaceInsideAWindowWithShadowRoom)
+{
+    const QSize window(440, 520);
+    const QMargins room(30, 18, 30, 42);
+    // Below the caret: the window's top edge, not only the surface, keeps
+    // off the caret's line.
+    EXPECT_EQ(cursorPopupFrame(QRect(300, 200, 2, 20), kMain.available, window, room),
+              QRect(QPoint(300 - 30, 220), window));
+    // At the right edge the window, shadow and all, stays on the screen.
+    EXPECT_EQ(cursorPopupFrame(QRect(1900, 200, 2, 20), kMain.available, window, room).right(), 1919);
+}
+
+// Every caret or pointer position near an edge, a corner or the middle of
+// the usual laptop screens, alone or beside another: the whole window on
+// the caret's screen, and never over the caret's line.
+TEST(PanelPlacementTest, ThePopupWindowStaysOnTheCaretsScreenAndOffTheCaretsLine)
+{
+    const ScreenGeometry wide{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 870)};
+    const ScreenGeometry small{QRect(0, 0, 1366, 768), QRect(0, 27, 1366, 741)};
+    const ScreenGeometry smallRight{QRect(1440, 0, 1366, 768), QRect(1440, 0, 1366, 768)};
+    const QList<QList<ScreenGeometry>> desktops{{wide}, {small}, {wide, smallRight}, {small, ScreenGeometry{QRect(1366, 0, 1440, 900), QRect(1366, 0, 1440, 900)}}};
+    struct Window {
+        const char* name;
+        QSize size;
+        QMargins room;
+    };
+    const QList<Window> windows{{"opaque", kCursorPopupSize, {}}, {"with shadow room", QSize(440, 520), QMargins(30, 18, 30, 42)}};
+    const QList<QSize> carets{QSize(2, 18), QSize(0, 0)}; // a text caret; the pointer
+
+    for (const QList<ScreenGeometry>& screens : desktops) {
+        for (const ScreenGeometry& screen : screens) {
+            const QRect& f = screen.frame;
+            const QList<int> xs{f.x() + 1, f.x() + 40, f.center().x(), f.x() + f.width() - 40, f.x() + f.width() - 2};
+            const QList<int> ys{f.y() + 1, f.y() + 30, f.center().y(), f.y() + f.height() - 40, f.y() + f.height() - 20};
+            for (const Window& window : windows) {
+                for (const QSize& caretSize : carets) {
+                    for (int x : xs) {
+                        for (int y : ys) {
+                            const QRect caret(QPoint(x, y), caretSize);
+                            const auto chosen = cursorPopupScreen(caret, caret.topLeft(), screens);
+                            ASSERT_TRUE(chosen.has_value());
+                            EXPECT_EQ(chosen->frame, f);
+                            const QRect frame = cursorPopupFrame(caret, chosen->available, window.size, window.room);
+                            const QString where = QStringLiteral("%1 caret %2,%3 %4x%5 on %6x%7")
+                                                      .arg(window.name).arg(x).arg(y)
+                                                      .arg(caretSize.width()).arg(caretSize.height())
+                                                      .arg(f.width()).arg(f.height());
+                            EXPECT_TRUE(chosen->available.contains(frame)) << where.toStdString();
+                            EXPECT_EQ(frame.size(), window.size) << where.toStdString();
+                            // Across the caret's line only to one side of the caret.
+                            const int lineTop = caret.y();
+                            const int lineBottom = caret.y() + std::max(caret.height(), 1);
+                            const bool crossesLine = frame.y() < lineBottom && frame.y() + frame.height() > lineTop;
+                            if (crossesLine) {
+                                EXPECT_TRUE(frame.x() >= caret.x() + caret.width() || frame.x() + frame.width() <= caret.x())
+                                    << where.toStdString();
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(PanelPlacementTest, ScreensAreChosenByCaretThenMouseThenPrimary)

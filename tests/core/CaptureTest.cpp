@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace pindra;
@@ -92,6 +93,9 @@ TEST_F(CaptureTest, ImageFilesHoldPNGOrTheGIFBytes)
     const auto name = first().imageFileName();
     ASSERT_TRUE(name.has_value());
     EXPECT_EQ(QImage::fromData(mediaFile(*name), "PNG").pixel(0, 0), qRgb(200, 0, 0));
+    // Not sealed, so readable by the owner alone.
+    EXPECT_EQ(QFileInfo(storePath("Media/" + *name)).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     const QByteArray gif = gifBytes();
     ASSERT_FALSE(gif.isEmpty());

@@ -8,6 +8,7 @@
 #include "ui/DSButtons.h"
 #include "ui/DSPanel.h"
 #include "ui/FloatingPanelWindow.h"
+#include "platform/fake/FakeCompositor.h"
 #include "ui/Gallery.h"
 
 #include <QApplication>
@@ -261,6 +262,31 @@ TEST_F(MCPApprovalPanelTest, ThePanelSitsTopRightAndFollowsTheCentre)
     center.answer(Decision::deny);
     QTRY_VERIFY(!panel->isVisible());
     center.setPanel(nullptr);
+}
+
+TEST_F(MCPApprovalPanelTest, WithoutACompositorTheWindowIsCutToTheCard)
+{
+    FakeCompositor compositor(false);
+    Compositor::setShared(&compositor);
+    MCPApprovalPanelHost host(center, clock, scheduler);
+    center.setPanel(&host);
+    center.requestApproval("Claude", "See the names of your boards", false, [](Decision) {});
+    FloatingPanelWindow* panel = host.panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isOpaque());
+    const QRect card = host.view()->cardRect();
+    EXPECT_EQ(card.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(card.width(), MCPApprovalView::kWidth);
+    // Below a short card nothing of the window is left to show black.
+    const QRegion shape = panel->mask();
+    EXPECT_TRUE(shape.contains(QPoint(0, card.height() / 2)));
+    EXPECT_FALSE(shape.contains(QPoint(card.width() / 2, card.height() + 2)));
+    const QImage picture = panel->grab().toImage();
+    EXPECT_EQ(qAlpha(picture.pixel(1, card.height() / 2)), 255);
+    picture.copy(QRect(QPoint(0, 0), card.size())).save(gallery::directory() + "/mcp-approval-no-compositor.png");
+    center.answer(Decision::deny);
+    center.setPanel(nullptr);
+    Compositor::setShared(nullptr);
 }
 
 TEST_F(MCPApprovalPanelTest, Gallery)

@@ -110,8 +110,6 @@ TEST_F(ClipboardListModelTest, ArrowsStayInsideTheListAndEveryKeyIsHandled)
         EXPECT_EQ(model->selectedIndex(), 1);
         EXPECT_TRUE(((*model).*handle)(PindraKey::upArrow));
     }
-    // Escape belongs to the list only.
-    EXPECT_FALSE(model->handleSearchAreaKey(PindraKey::escape));
     EXPECT_EQ(pindraKeyFromQtKey(Qt::Key_Enter), PindraKey::return_);
     EXPECT_EQ(pindraKeyFromQtKey(Qt::Key_Tab), std::nullopt);
 }
@@ -143,6 +141,29 @@ TEST_F(ClipboardListModelTest, ReturnCopiesTheSelectedClipAndClosesShortlyAfter)
     EXPECT_EQ(closeRequests(), 0);
     scheduler.advance(0.02);
     EXPECT_EQ(closeRequests(), 1);
+}
+
+TEST_F(ClipboardListModelTest, EscapeInTheSearchFieldClearsItThenCloses)
+{
+    fill(2);
+    auto model = makeModel();
+    model->refreshCache();
+    SearchQuery query;
+    query.text = QStringLiteral("clip 1");
+    query.tokens << SearchToken::pinned();
+    model->setQuery(query);
+
+    EXPECT_TRUE(model->handleSearchAreaKey(PindraKey::escape));
+    EXPECT_TRUE(model->query().text.isEmpty());
+    EXPECT_TRUE(model->query().tokens.isEmpty());
+    EXPECT_EQ(model->displayedItems().size(), 2);
+    scheduler.advance(1);
+    EXPECT_EQ(closeRequests(), 0);
+
+    EXPECT_TRUE(model->handleSearchAreaKey(PindraKey::escape));
+    scheduler.advance(0.1);
+    EXPECT_EQ(closeRequests(), 1);
+    EXPECT_FALSE(pasteboard.string());
 }
 
 TEST_F(ClipboardListModelTest, EscapeAndTheDashboardCloseWithoutCopying)

@@ -1,6 +1,7 @@
 #include "panels/popover/ClipboardListView.h"
 
 #include "PopoverFixture.h"
+#include "panels/AccessibleTree.h"
 #include "search/views/SearchSuggestionViews.h"
 #include "search/views/SmartSearchField.h"
 #include "ui/DSPanel.h"
@@ -122,6 +123,37 @@ TEST_F(ClipboardListViewTest, KeysOfTheListAndTheSearchArea)
     EXPECT_EQ(pasteboard.string(), "clip 20");
     scheduler.advance(0.1);
     EXPECT_EQ(closeRequests(), 2);
+}
+
+TEST_F(ClipboardListViewTest, EscapeInTheFieldItHasOnOpeningClearsItThenCloses)
+{
+    fill(3);
+    auto view = makeView();
+    QLineEdit* field = view->searchField()->lineEdit();
+    QTest::keyClicks(field, "clip 2");
+    ASSERT_EQ(view->model().displayedItems().size(), 1);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(view->model().displayedItems().size(), 3);
+    scheduler.advance(1);
+    EXPECT_EQ(closeRequests(), 0);
+    QTest::keyClick(field, Qt::Key_Escape);
+    scheduler.advance(0.1);
+    EXPECT_EQ(closeRequests(), 1);
+}
+
+TEST_F(ClipboardListViewTest, AMaskedRowExposesOnlyItsMaskToAssistiveTechnology)
+{
+    privacySettings.setHideSensitiveClips(true);
+    ClipboardItem secret = clip("hunter2", 996);
+    secret.isSensitive = true;
+    manager->setItems({secret, clip("plain words", 995)});
+    auto view = makeView();
+    EXPECT_FALSE(exposes(view.get(), "hunter2"));
+    EXPECT_TRUE(exposes(view.get(), "plain words"));
+    EXPECT_TRUE(exposes(view.get(), "Show"));
+    privacySettings.revealClip(secret.id);
+    EXPECT_TRUE(exposes(view.get(), "hunter2"));
 }
 
 TEST(CentredScrollValueTest, CentresTheRowWithinTheScrollRange)

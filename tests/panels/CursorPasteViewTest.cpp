@@ -10,6 +10,8 @@
 #include "support/Images.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
+#include "panels/AccessibleTree.h"
+#include "panels/OpaquePanelGallery.h"
 #include "ui/SharedAppearanceGuard.h"
 
 #include <QAbstractButton>
@@ -287,6 +289,14 @@ TEST_F(CursorPasteViewTest, SensitiveClipIsMaskedInItsRow)
     EXPECT_TRUE(row->previewMask()->isMasked());
     EXPECT_FALSE(row->previewLabel()->isVisible());
     EXPECT_NE(row->shortcutKeycap(), nullptr) << "the key cap stays";
+
+    // Assistive technology reads the mask, not the clip, even from hidden
+    // elements; the preview's too. Shown, the clip can be read.
+    EXPECT_FALSE(test::exposes(view.get(), "hunter2"));
+    press(*view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(test::exposes(view.get(), "hunter2"));
+    row->previewMask()->showButton()->click();
+    EXPECT_TRUE(test::exposes(view.get(), "hunter2"));
 }
 
 TEST_F(CursorPasteViewTest, PreviewOverlayOnlyForASelectedClip)
@@ -323,6 +333,25 @@ TEST_F(CursorPasteViewTest, SensitivePreviewStaysMaskedUntilShown)
     QCoreApplication::processEvents();
     EXPECT_FALSE(mask->isMasked());
     EXPECT_TRUE(view->model().previewing()) << "showing the clip does not close the preview";
+}
+
+TEST_F(CursorPasteViewTest, GalleryWithoutACompositor)
+{
+    variedClips();
+    privacySettings.setHideSensitiveClips(true);
+    const auto make = [this]() -> QWidget* { return makeView().release(); };
+    const auto settle = [](QWidget* widget) {
+        QCoreApplication::processEvents();
+        finishTransitions(widget);
+    };
+    for (const QString& path : test::renderWithoutCompositor("cursor-popup-no-compositor", QSize(380, 460), make, settle)) {
+        ASSERT_FALSE(path.isEmpty());
+        // Opaque to the edge: nothing there could show black.
+        const QImage picture(path);
+        EXPECT_EQ(picture.size(), QSize(380, 460));
+        EXPECT_EQ(qAlpha(picture.pixel(0, 230)), 255) << path.toStdString();
+        EXPECT_EQ(qAlpha(picture.pixel(190, 459)), 255) << path.toStdString();
+    }
 }
 
 TEST_F(CursorPasteViewTest, Gallery)

@@ -263,6 +263,24 @@ TEST_F(PasteShelfModelTest, SpaceFlipsThePreviewAndEscapeClosesItBeforeTheShelf)
     EXPECT_EQ(calls, QStringList{"close"});
 }
 
+TEST_F(PasteShelfModelTest, EscapeInTheSearchFieldClearsItThenClosesThePreviewThenTheShelf)
+{
+    setClips({"apple", "banana"});
+    auto shelf = makeShelf();
+    shelf->setSearchText(QStringLiteral("ban"));
+    shelf->setShowQuickLook(true);
+
+    EXPECT_TRUE(shelf->handleSearchFieldKey(Qt::Key_Escape));
+    EXPECT_TRUE(shelf->searchText().isEmpty());
+    EXPECT_EQ(shelf->filteredItems().size(), 2);
+    EXPECT_TRUE(shelf->showQuickLook());
+    EXPECT_TRUE(shelf->handleSearchFieldKey(Qt::Key_Escape));
+    EXPECT_FALSE(shelf->showQuickLook());
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(shelf->handleSearchFieldKey(Qt::Key_Escape));
+    EXPECT_EQ(calls, QStringList{"close"});
+}
+
 TEST_F(PasteShelfModelTest, PreviewNeedsASelectedClip)
 {
     setClips({"a", "b"});

@@ -11,6 +11,8 @@
 #include "ui/AppearancePalette.h"
 #include "ui/Gallery.h"
 #include "ui/SensitiveMask.h"
+#include "panels/AccessibleTree.h"
+#include "panels/OpaquePanelGallery.h"
 #include "ui/SharedAppearanceGuard.h"
 #include "ui/Transitions.h"
 
@@ -186,16 +188,19 @@ TEST_F(PasteShelfViewTest, SensitiveClipsStayMaskedInCardAndPreviewUntilShown)
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->mask()->isMasked());
     EXPECT_FALSE(card->bodyWidget()->isVisible());
+    EXPECT_FALSE(test::exposes(view.get(), "hunter2"));
 
     view->model().setShowQuickLook(true);
     settle(*view);
     ASSERT_TRUE(view->previewCard());
     EXPECT_TRUE(view->previewCard()->mask()->isMasked());
     EXPECT_FALSE(view->previewCard()->body()->isVisible());
+    EXPECT_FALSE(test::exposes(view.get(), "hunter2"));
 
     view->previewCard()->mask()->showButton()->click();
     EXPECT_FALSE(view->previewCard()->mask()->isMasked());
     EXPECT_TRUE(view->previewCard()->body()->isVisible());
+    EXPECT_TRUE(test::exposes(view.get(), "hunter2"));
 }
 
 TEST_F(PasteShelfViewTest, NewPinboardDialogCreatesABoardFromTheStrip)
@@ -650,6 +655,31 @@ TEST_F(PasteShelfViewTest, CardTextStandsOutFromItsBodyInEitherAppearance)
             }
             EXPECT_GT(strong, 40) << "text pixels against the surface";
         }
+    }
+}
+
+TEST_F(PasteShelfViewTest, GalleryWithoutACompositor)
+{
+    QList<ClipboardItem> items{clip("Meeting notes\n\nDiscuss the roadmap", 990), clip("sk_live_1234567890", 980)};
+    items[1].isSensitive = true;
+    manager->setItems(items);
+    privacySettings->setHideSensitiveClips(true);
+    const auto make = [&]() -> QWidget* {
+        auto* view = new PasteShelfView(*manager, QStringLiteral("Text Editor"), PasteShelfView::Callbacks{}, *services);
+        view->refreshNow();
+        return view;
+    };
+    const auto settle = [](QWidget* widget) {
+        auto* view = static_cast<PasteShelfView*>(widget);
+        view->refreshNow();
+        view->finishTransitions();
+    };
+    for (const QString& path : test::renderWithoutCompositor("shelf-no-compositor", QSize(1000, 280), make, settle)) {
+        ASSERT_FALSE(path.isEmpty());
+        // The strip around the card is opaque too.
+        const QImage picture(path);
+        EXPECT_EQ(qAlpha(picture.pixel(2, 2)), 255) << path.toStdString();
+        EXPECT_EQ(qAlpha(picture.pixel(picture.width() - 2, picture.height() - 2)), 255) << path.toStdString();
     }
 }
 

@@ -84,9 +84,9 @@ public:
             XCloseDisplay(m_connection);
     }
 
-    bool start(int first, WindowManager windowManager = WindowManager::openbox)
+    bool start(int first, WindowManager windowManager = WindowManager::openbox, const QByteArray& screen = "800x600x24")
     {
-        if (!m_server.start(first)) {
+        if (!m_server.start(first, screen)) {
             fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
             return false;
         }

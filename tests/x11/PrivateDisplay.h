@@ -63,12 +63,13 @@ struct PrivateXServer {
 
     QByteArray name() const { return ':' + QByteArray::number(display); }
 
-    bool start(int first = 140)
+    // `screen` is Xvfb's "<width>x<height>x<depth>".
+    bool start(int first = 140, const QByteArray& screen = "800x600x24")
     {
         for (int n = first; n < first + 60; ++n) {
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
-            if (startOn(n))
+            if (startOn(n, screen))
                 return true;
         }
         return false;
@@ -76,13 +77,13 @@ struct PrivateXServer {
 
     // Xvfb writes the display number to -displayfd once it accepts clients;
     // end of file instead means it gave up (another server won the race).
-    bool startOn(int n)
+    bool startOn(int n, const QByteArray& screen = "800x600x24")
     {
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0)
             return false;
         const pid_t child = spawnDetachedChild(
-            "Xvfb", {':' + QByteArray::number(n), "-nolisten", "tcp", "-screen", "0", "800x600x24", "-displayfd", QByteArray::number(ready[1])},
+            "Xvfb", {':' + QByteArray::number(n), "-nolisten", "tcp", "-screen", "0", screen, "-displayfd", QByteArray::number(ready[1])},
             {}, ready[1]);
         ::close(ready[1]);
         if (child < 0) {

@@ -15,6 +15,8 @@ MCPApprovalView::MCPApprovalView(MCPApprovalViewModel& model, QWidget* parent) :
                                      [this](MCPApprovalDecision decision) { m_model.answer(decision); });
     m_chrome = new PanelChrome(PanelChrome::Context::floating, kCornerRadius, m_prompt, this);
     connect(&m_model, &MCPApprovalViewModel::changed, this, &MCPApprovalView::refresh);
+    // Without a compositor the chrome keeps no shadow room.
+    connect(m_chrome, &PanelChrome::chromeMarginsChanged, this, &MCPApprovalView::placeCard);
     placeCard();
 }
 

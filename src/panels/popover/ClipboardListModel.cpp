@@ -269,7 +269,13 @@ bool ClipboardListModel::handleKey(PindraKey key, bool escapeCloses)
 
 bool ClipboardListModel::handleSearchAreaKey(PindraKey key)
 {
-    return handleKey(key, false);
+    // The field has the focus from the start: Escape clears what it holds,
+    // then closes, as a search field in a transient panel does.
+    if (key == PindraKey::escape && (!m_query.text.isEmpty() || !m_query.tokens.isEmpty())) {
+        setQuery(SearchQuery{});
+        return true;
+    }
+    return handleKey(key, true);
 }
 
 bool ClipboardListModel::handleListKey(PindraKey key)

@@ -89,6 +89,7 @@ public:
     // The key tables of the search area and of the focused list; every key
     // of a table is reported handled, whether or not it changed anything.
     // Arrows up and down, return and escape; any other key is left alone.
+    // Escape in the search area first empties a non-empty query.
     bool handleSearchAreaKey(PindraKey key);
     bool handleListKey(PindraKey key);
 
@@ -109,7 +110,6 @@ private:
     void assignQuery(const SearchQuery& query);
     void storeChanged();
     bool moveSelection(int delta);
-    // Escape closes the popover from the list; the search area leaves it to the field.
     bool handleKey(PindraKey key, bool escapeCloses);
 
     ClipboardManager& m_manager;

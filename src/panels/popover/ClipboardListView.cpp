@@ -366,6 +366,9 @@ void ClipboardListView::showEvent(QShowEvent* event)
     if (!m_appeared) {
         m_appeared = true;
         m_model->refreshCache();
+        // The search field is the panel's first key view: typing and Escape
+        // go to it from the moment the panel opens.
+        m_searchField->lineEdit()->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 

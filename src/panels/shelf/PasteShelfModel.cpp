@@ -249,6 +249,14 @@ bool PasteShelfModel::handleSearchFieldKey(int key)
     case Qt::Key_Left:
         moveSelection(-1, false);
         return true;
+    case Qt::Key_Escape:
+        // The field has the focus from the start: it empties itself first,
+        // then Escape does what it does in the card list.
+        if (!m_searchText.isEmpty()) {
+            setSearchText(QString());
+            return true;
+        }
+        return handleCardListKey(key);
     default:
         return false;
     }

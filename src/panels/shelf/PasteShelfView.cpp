@@ -10,6 +10,7 @@
 #include "ui/ColorHelpers.h"
 #include "ui/ComponentEffects.h"
 #include "ui/DSLabels.h"
+#include "ui/FloatingPanelWindow.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 #include "ui/Transitions.h"
@@ -656,6 +657,24 @@ void PasteShelfView::layoutOverlays()
                               m_dialog->width(), dialogHeight);
         m_dialog->raise();
     }
+}
+
+bool PasteShelfView::event(QEvent* event)
+{
+    if (event->type() == FloatingPanelWindow::surfaceModeEvent())
+        update();
+    return QWidget::event(event);
+}
+
+void PasteShelfView::paintEvent(QPaintEvent*)
+{
+    // Without a compositor the strip around the card could not show the
+    // desktop through: it takes the card's material at full strength.
+    if (!FloatingPanelWindow::drawsOpaque(this))
+        return;
+    QColor base = ultraThinMaterial().resolved(this);
+    base.setAlpha(255);
+    QPainter(this).fillRect(rect(), base);
 }
 
 void PasteShelfView::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,7 @@
 #include "platform/Sounds.h"
 
+#include "platform/Log.h"
+
 #include <QHash>
 
 #include <canberra.h>
@@ -43,10 +45,20 @@ private:
     ca_context* m_context = nullptr;
 };
 
+// Stands in where nothing could be heard.
+class SilentSounds final : public Sounds {
+public:
+    void play(const QString&) override {}
+};
+
 } // namespace
 
 std::unique_ptr<Sounds> makeSounds()
 {
+    if (!hasSoundOutput(SoundOutputProbe::ofThisMachine())) {
+        logInfo(QStringLiteral("Sounds: no sound output on this machine, feedback sounds stay silent"));
+        return std::make_unique<SilentSounds>();
+    }
     return std::make_unique<CanberraSounds>();
 }
 
