@@ -270,7 +270,7 @@ TEST_F(MCPApprovalPanelTest, WithoutACompositorTheWindowIsCutToTheCard)
     Compositor::setShared(&compositor);
     MCPApprovalPanelHost host(center, clock, scheduler);
     center.setPanel(&host);
-    center.requestApproval("Claude", "See the names of your boards", false, [](Decision) {});
+    center.requestApproval({"Claude", std::nullopt}, "See the names of your boards", false, [](Decision) {});
     FloatingPanelWindow* panel = host.panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isOpaque());
