@@ -201,15 +201,16 @@ int score(const Signals& table, const QString& window)
     return total;
 }
 
-// Only validates: nothing is built. The iterative parser keeps its stack on
-// the heap, so deeply nested brackets cannot overflow ours.
+// Only validates: nothing is built. Any depth is JSON here; the reader's
+// stack lives on the heap and numbers stay text.
 bool isJson(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     rapidjson::MemoryStream stream(utf8.constData(), size_t(utf8.size()));
     rapidjson::BaseReaderHandler<> handler;
     rapidjson::Reader reader;
-    return !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+    return !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, handler)
+                .IsError();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/linux/JsonPreferences.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonParsing.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -226,9 +227,7 @@ void JsonPreferences::load()
     }
 
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
-        contents->constData(), size_t(contents->size()));
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!QByteArrayView(*contents).isValidUtf8() || json::readDocument(document, *contents) || !document.IsObject()) {
         logError(QStringLiteral("The preferences file \"%1\" is not a JSON object; starting with defaults").arg(m_path));
         m_setAsidePending = true;
         return;
