@@ -1,6 +1,7 @@
 #include "paste/RichTextReader.h"
 
 #include <QFont>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -72,6 +73,60 @@ QString listMarker(const QTextBlock& block, const QTextList& list)
     return QString(depth, QLatin1Char('\t')) + marker + QLatin1Char('\t');
 }
 
+// What QTextDocument reads within about a frame: its HTML import slows down
+// with the square of the nesting, and reads roughly 4 MB a second when flat.
+constexpr qsizetype kMaxHtmlCharacters = 64 * 1024;
+constexpr int kMaxHtmlDepth = 128;
+
+// Elements that never hold others, or whose end tag may be left out (a list
+// of a thousand "<li>" is not a thousand levels deep).
+bool countsTowardsDepth(QStringView name)
+{
+    static const QSet<QString> uncounted{
+        QStringLiteral("area"),  QStringLiteral("base"),     QStringLiteral("br"),     QStringLiteral("col"),
+        QStringLiteral("embed"), QStringLiteral("hr"),       QStringLiteral("img"),    QStringLiteral("input"),
+        QStringLiteral("link"),  QStringLiteral("meta"),     QStringLiteral("source"), QStringLiteral("track"),
+        QStringLiteral("wbr"),   QStringLiteral("param"),    QStringLiteral("li"),     QStringLiteral("p"),
+        QStringLiteral("dt"),    QStringLiteral("dd"),       QStringLiteral("tr"),     QStringLiteral("td"),
+        QStringLiteral("th"),    QStringLiteral("thead"),    QStringLiteral("tbody"),  QStringLiteral("tfoot"),
+        QStringLiteral("option"), QStringLiteral("optgroup"), QStringLiteral("colgroup"), QStringLiteral("html"),
+        QStringLiteral("head"),  QStringLiteral("body"),     QStringLiteral("rt"),     QStringLiteral("rp")};
+    return !uncounted.contains(name.toString().toLower());
+}
+
+// How deep the elements of `html` nest, by its tags alone (one pass).
+int nestingDepth(const QString& html)
+{
+    int depth = 0;
+    int deepest = 0;
+    const qsizetype length = html.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (html[i] != u'<')
+            continue;
+        const bool closing = i + 1 < length && html[i + 1] == u'/';
+        qsizetype start = i + (closing ? 2 : 1);
+        qsizetype end = start;
+        while (end < length && (html[end].isLetterOrNumber() || html[end] == u'-'))
+            ++end;
+        if (end == start)
+            continue;
+        // The rest of the tag, up to its ">" (or the next "<"), is passed once.
+        qsizetype next = end;
+        while (next < length && html[next] != u'>' && html[next] != u'<')
+            ++next;
+        const bool selfClosing = next < length && html[next] == u'>' && html[next - 1] == u'/';
+        const QStringView name = QStringView(html).sliced(start, end - start);
+        i = next - 1;
+        if (selfClosing || !countsTowardsDepth(name))
+            continue;
+        if (closing)
+            depth = std::max(0, depth - 1);
+        else
+            deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
+}
+
 } // namespace
 
 bool isMonospaceFamily(const QString& family)
@@ -105,6 +160,9 @@ std::optional<StyledText> styledTextFromHTML(const QByteArray& html)
     QStringDecoder decoder(encoding);
     const QString source = decoder.decode(html);
     if (source.trimmed().isEmpty())
+        return std::nullopt;
+    // Beyond the bounds the clip's plain text stands in.
+    if (source.size() > kMaxHtmlCharacters || nestingDepth(source) > kMaxHtmlDepth)
         return std::nullopt;
     SealedDocument document;
     document.setHtml(source);
