@@ -5,8 +5,8 @@
 //
 //   build/bin/bench_hostile_input [--benchmark_filter=...]
 //
-// Goals: code detection under 100 ms on 20,000 characters; one HTML
-// conversion within a frame (16 ms).
+// Goals: code detection under 100 ms on 20,000 characters. HTML converts on
+// a worker; the paste waits for it, so it should stay well under a second.
 
 #include "content/CodeLanguageDetector.h"
 #include "content/TextTransformation.h"
@@ -72,7 +72,7 @@ BENCHMARK(BM_DetectOrdinaryText)->Unit(benchmark::kMillisecond);
 QByteArray flatHtml()
 {
     return QByteArray("<p><b>bold</b> text <a href=\"https://example.org\">link</a> more words</p>\n")
-        .repeated(64 * 1024 / 80);
+        .repeated(256 * 1024 / 80);
 }
 
 void BM_HtmlAtTheSizeBound(benchmark::State& state)
@@ -86,7 +86,7 @@ BENCHMARK(BM_HtmlAtTheSizeBound)->Unit(benchmark::kMillisecond);
 void BM_HtmlAtTheDepthBound(benchmark::State& state)
 {
     QByteArray html;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 160; ++i)
         html += QByteArray("<div>").repeated(128) + "<p>x</p>" + QByteArray("</div>").repeated(128);
     for (auto _ : state)
         benchmark::DoNotOptimize(styledTextFromHTML(html));
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
         std::printf("Detection on ordinary text of %lld characters: %.2f ms (goal for any text: under 100 ms)\n",
                     (long long)kTextLength, floor);
     if (html > 0 && deep > 0)
-        std::printf("HTML at the bounds: %.2f ms flat, %.2f ms deep (goal: within a 16 ms frame)\n", html, deep);
+        std::printf("HTML at the bounds, on a worker: %.2f ms flat, %.2f ms deep\n", html, deep);
     benchmark::Shutdown();
     return 0;
 }

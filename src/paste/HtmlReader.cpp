@@ -73,9 +73,10 @@ QString listMarker(const QTextBlock& block, const QTextList& list)
     return QString(depth, QLatin1Char('\t')) + marker + QLatin1Char('\t');
 }
 
-// What QTextDocument reads within about a frame: its HTML import slows down
-// with the square of the nesting, and reads roughly 4 MB a second when flat.
-constexpr qsizetype kMaxHtmlCharacters = 64 * 1024;
+// What QTextDocument reads in a fraction of a second (on a worker: the paste
+// waits for it). Its HTML import slows down with the square of the nesting,
+// and reads roughly 4 MB a second when flat.
+constexpr qsizetype kMaxHtmlCharacters = 256 * 1024;
 constexpr int kMaxHtmlDepth = 128;
 
 // Elements that never hold others, or whose end tag may be left out (a list

@@ -16,7 +16,7 @@ inline constexpr double kDefaultPointSize = 12;
 // Reads UTF-8 HTML from the clipboard. Images, style sheets and other
 // resources it names are never loaded, neither from the network nor from
 // local files: the HTML comes from another application. None for data that
-// holds no HTML text at all, and for HTML longer than 64 K characters or
+// holds no HTML text at all, and for HTML longer than 256 K characters or
 // nested deeper than 128 elements, which would take the reader too long.
 std::optional<StyledText> styledTextFromHTML(const QByteArray& html);
 

@@ -219,7 +219,7 @@ TEST(HtmlReaderTest, DeepOrLongHtmlIsLeftToThePlainText)
     EXPECT_EQ(styledTextFromHTML(repeated("<div>", 20000) + "x" + repeated("</div>", 20000)), std::nullopt);
     EXPECT_EQ(styledTextFromHTML(repeated("<ul><li>", 20000) + "x"), std::nullopt);
     EXPECT_EQ(styledTextFromHTML(repeated("<div>", 129) + "x" + repeated("</div>", 129)), std::nullopt);
-    EXPECT_EQ(styledTextFromHTML("<p>" + repeated("word ", 14000) + "</p>"), std::nullopt);
+    EXPECT_EQ(styledTextFromHTML("<p>" + repeated("word ", 53000) + "</p>"), std::nullopt);
     // Within the bounds, and tags without end tags or contents do not count.
     EXPECT_TRUE(styledTextFromHTML(repeated("<div>", 128) + "x" + repeated("</div>", 128)));
     EXPECT_TRUE(styledTextFromHTML("<ul>" + repeated("<li>item<br>", 2000) + "</ul>"));
