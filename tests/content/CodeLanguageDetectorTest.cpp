@@ -260,29 +260,12 @@ TEST(CodeLanguageDetectorTest, DisplayNames)
 namespace pindra {
 namespace {
 
-// Work grows with the text, never faster: on texts made of a signal's own
-// literals (a prefix of a match, over and over) doubling the text at most
-// about doubles the work of the search. A backtracking pattern such as
-// "func (...)?\w+\(.*\) .*\{" grows with the square or the cube instead.
+// Work grows with the text, never faster: "func (...)?\w+\(.*\) .*\{" once
+// took seconds on a few kilobytes of "func a() ".
 TEST(CodeLanguageDetectorTest, EverySignalIsLinearOnItsOwnLiterals)
 {
-    constexpr qsizetype kLength = 1000;
-    constexpr qint64 kBudgetPerCharacter = 2000;
-    for (const CodeLanguageDetector::Pattern& pattern : CodeLanguageDetector::patterns()) {
-        const QStringList shortTexts = test::repeatedPrefixes(pattern.source, kLength);
-        const QStringList longTexts = test::repeatedPrefixes(pattern.source, 2 * kLength);
-        ASSERT_EQ(shortTexts.size(), longTexts.size());
-        ASSERT_FALSE(shortTexts.isEmpty()) << pattern.source.toStdString();
-        for (qsizetype i = 0; i < shortTexts.size(); ++i) {
-            SCOPED_TRACE(pattern.source.toStdString() + " on \"" + shortTexts[i].left(24).toStdString() + "...\"");
-            const qint64 budget = kBudgetPerCharacter * 2 * kLength;
-            const qint64 shortWork = test::regexWork(pattern.expression, shortTexts[i], budget);
-            const qint64 longWork = test::regexWork(pattern.expression, longTexts[i], budget);
-            EXPECT_LE(longWork, budget);
-            // Room for a short text that happens to match early.
-            EXPECT_LE(longWork, 2 * shortWork + 8 * kLength) << shortWork << " then " << longWork;
-        }
-    }
+    for (const CodeLanguageDetector::Pattern& pattern : CodeLanguageDetector::patterns())
+        EXPECT_TRUE(test::isLinearOnOwnLiterals(pattern.source, pattern.expression));
 }
 
 } // namespace

@@ -255,4 +255,24 @@ QStringList repeatedPrefixes(const QString& pattern, qsizetype length)
     return texts;
 }
 
+::testing::AssertionResult isLinearOnOwnLiterals(const QString& source, const QRegularExpression& expression)
+{
+    constexpr qsizetype kLength = 1000;
+    constexpr qint64 kBudget = 2000 * 2 * kLength;
+    const QStringList shortTexts = repeatedPrefixes(source, kLength);
+    const QStringList longTexts = repeatedPrefixes(source, 2 * kLength);
+    if (shortTexts.isEmpty() || shortTexts.size() != longTexts.size())
+        return ::testing::AssertionFailure() << "no texts made of " << source.toStdString();
+    for (qsizetype i = 0; i < shortTexts.size(); ++i) {
+        const qint64 shortWork = regexWork(expression, shortTexts[i], kBudget);
+        const qint64 longWork = regexWork(expression, longTexts[i], kBudget);
+        if (longWork > kBudget || longWork > 2 * shortWork + 8 * kLength) {
+            return ::testing::AssertionFailure()
+                << source.toStdString() << " on \"" << shortTexts[i].left(24).toStdString() << "...\": " << shortWork
+                << " steps for " << kLength << " characters, " << longWork << " for twice as many";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace pindra::test

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace pindra::test {
 
 // The work of looking for the first match of `expression` in `subject`, as
@@ -18,5 +20,11 @@ qint64 regexWork(const QRegularExpression& expression, const QString& subject, q
 // common subset of ICU and PCRE syntax (groups, alternatives, classes,
 // quantifiers, \w \d \s \S \b).
 QStringList repeatedPrefixes(const QString& pattern, qsizetype length);
+
+// Whether the search's work grows no faster than the text on texts made of
+// the pattern's own literals (repeatedPrefixes): doubling such a text at most
+// about doubles the work, with room for a short text that matched early. A
+// pattern such as "\\(.*\\) .*\\{" grows with the square or the cube instead.
+::testing::AssertionResult isLinearOnOwnLiterals(const QString& source, const QRegularExpression& expression);
 
 } // namespace pindra::test
