@@ -31,7 +31,6 @@ TEST_F(HostileHistoryTest, CraftedFilesAreSetAsideAndTheBackupLoads)
     };
     for (const QByteArray& plain : files) {
         SCOPED_TRACE(plain.left(40).toStdString());
-        QDir(storeFolder()).removeRecursively();
         for (const bool sealed : {false, true}) {
             QDir(storeFolder()).removeRecursively();
             if (sealed)
