@@ -1,7 +1,6 @@
 #include "paste/RichTextReader.h"
 
 #include <QFont>
-#include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -83,16 +82,16 @@ constexpr int kMaxHtmlDepth = 128;
 // of a thousand "<li>" is not a thousand levels deep).
 bool countsTowardsDepth(QStringView name)
 {
-    static const QSet<QString> uncounted{
-        QStringLiteral("area"),  QStringLiteral("base"),     QStringLiteral("br"),     QStringLiteral("col"),
-        QStringLiteral("embed"), QStringLiteral("hr"),       QStringLiteral("img"),    QStringLiteral("input"),
-        QStringLiteral("link"),  QStringLiteral("meta"),     QStringLiteral("source"), QStringLiteral("track"),
-        QStringLiteral("wbr"),   QStringLiteral("param"),    QStringLiteral("li"),     QStringLiteral("p"),
-        QStringLiteral("dt"),    QStringLiteral("dd"),       QStringLiteral("tr"),     QStringLiteral("td"),
-        QStringLiteral("th"),    QStringLiteral("thead"),    QStringLiteral("tbody"),  QStringLiteral("tfoot"),
-        QStringLiteral("option"), QStringLiteral("optgroup"), QStringLiteral("colgroup"), QStringLiteral("html"),
-        QStringLiteral("head"),  QStringLiteral("body"),     QStringLiteral("rt"),     QStringLiteral("rp")};
-    return !uncounted.contains(name.toString().toLower());
+    static constexpr QStringView uncounted[] = {
+        u"area", u"base",  u"br",    u"col",    u"embed",    u"hr",       u"img",  u"input",
+        u"link", u"meta",  u"source", u"track", u"wbr",      u"param",    u"li",   u"p",
+        u"dt",   u"dd",    u"tr",    u"td",     u"th",       u"thead",    u"tbody", u"tfoot",
+        u"option", u"optgroup", u"colgroup", u"html", u"head", u"body", u"rt", u"rp"};
+    for (const QStringView other : uncounted) {
+        if (name.compare(other, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
 }
 
 // How deep the elements of `html` nest, by its tags alone (one pass).
