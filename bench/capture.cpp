@@ -89,10 +89,12 @@ struct Store {
         QObject::connect(manager.get(), &ClipboardManager::itemsChanged, [this] { ++published; });
     }
 
-    // One poll that finds a new change count, and the queued step it leaves.
+    // One poll that finds a new change count, the classification on its
+    // worker, and the queued step it leaves.
     void capture()
     {
         manager->checkPasteboard();
+        manager->waitForBackgroundWork();
         QCoreApplication::sendPostedEvents();
     }
 };

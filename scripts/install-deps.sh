@@ -17,7 +17,7 @@ packages=(
   libpam0g-dev libpam-wrapper
   libqrencode-dev
   qt6-svg-dev bootstrap-icons fonts-noto-color-emoji
-  libicu-dev
+  libicu-dev libpcre2-dev
   libphonenumber-dev
 )
 

@@ -19,6 +19,7 @@ namespace {
 struct Signal {
     QRegularExpression regex;
     int weight = 0;
+    const char* source = nullptr; // as written, in ICU's syntax
 };
 
 enum class Case { sensitive, insensitive };
@@ -67,7 +68,7 @@ Signal signal(const char* pattern, int weight, Case matching = Case::sensitive)
     if (matching == Case::insensitive)
         options |= QRegularExpression::CaseInsensitiveOption;
     const QString pcre = QStringLiteral("(*ANY)") + pcrePattern(QString::fromUtf8(pattern));
-    Signal s{QRegularExpression(pcre, options), weight};
+    Signal s{QRegularExpression(pcre, options), weight, pattern};
     Q_ASSERT_X(s.regex.isValid(), "CodeLanguageDetector", qPrintable(s.regex.errorString()));
     // Compiles (and JITs) now, so matching later only reads the expression.
     s.regex.optimize();
@@ -168,14 +169,16 @@ const QList<std::pair<QString, Signals>>& languageSignals()
         {QStringLiteral("go"),
          {
              signal(R"re(^package \w+\s*$)re", 3),
-             signal(R"re(\bfunc (\(\w+ \*?\w+\) )?\w+\(.*\) .*\{)re", 1),
+             // Bounded runs that stop at the next ")" or "{": ".*" twice here
+             // backtracks with the cube of the text's length.
+             signal(R"re(\bfunc (\(\w+ \*?\w+\) )?\w+\([^)\n]{0,256}\) [^{\n]{0,256}\{)re", 1),
              signal(R"re( := )re", 2),
              signal(R"re(\bfmt\.\w+\()re", 2),
              signal(R"re(\bif err != nil\b)re", 3),
          }},
         {QStringLiteral("rust"),
          {
-             signal(R"re(\bfn \w+(<.*>)?\()re", 2),
+             signal(R"re(\bfn \w+(<[^\n]{0,256}>)?\()re", 2),
              signal(R"re(\blet mut \w+)re", 2),
              signal(R"re(\b(println|vec|format)!\()re", 2),
              signal(R"re(^\s*use \w+(::[\w{}*, ]+)+;)re", 2),
@@ -201,15 +204,16 @@ int score(const Signals& table, const QString& window)
     return total;
 }
 
-// Only validates: nothing is built. The iterative parser keeps its stack on
-// the heap, so deeply nested brackets cannot overflow ours.
+// Only validates: nothing is built. Any depth is JSON here; the reader's
+// stack lives on the heap and numbers stay text.
 bool isJson(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     rapidjson::MemoryStream stream(utf8.constData(), size_t(utf8.size()));
     rapidjson::BaseReaderHandler<> handler;
     rapidjson::Reader reader;
-    return !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+    return !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, handler)
+                .IsError();
 }
 
 } // namespace
@@ -253,6 +257,18 @@ std::optional<QString> CodeLanguageDetector::detect(const QString& text)
             return QStringLiteral("typescript");
     }
     return QStringLiteral("javascript");
+}
+
+QList<CodeLanguageDetector::Pattern> CodeLanguageDetector::patterns()
+{
+    QList<Pattern> all;
+    for (const Signal& s : markdownSignals())
+        all.append({QString::fromUtf8(s.source), s.regex});
+    for (const auto& language : languageSignals()) {
+        for (const Signal& s : language.second)
+            all.append({QString::fromUtf8(s.source), s.regex});
+    }
+    return all;
 }
 
 QString languageDisplayName(const std::optional<QString>& language)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <optional>
@@ -19,6 +21,14 @@ public:
 
     // At most this many characters (grapheme clusters) are scored.
     static constexpr qsizetype kWindowLength = 20000;
+
+    // A signal's pattern as written (ICU's syntax) and as matched.
+    struct Pattern {
+        QString source;
+        QRegularExpression expression;
+    };
+    // Every signal, for checks of what matching costs.
+    static QList<Pattern> patterns();
 };
 
 // The label shown for a stored language id: "Code" without an id, the

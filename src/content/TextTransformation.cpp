@@ -1,11 +1,13 @@
 #include "content/TextTransformation.h"
 
 #include "content/Graphemes.h"
+#include "platform/JsonParsing.h"
 #include "platform/Utf8.h"
 
 #include "content/TrackingParameters.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -93,8 +95,6 @@ std::optional<QString> strictBase64Decoded(const QString& text)
     return decodeUtf8Strictly(*decoded);
 }
 
-// Deeper documents are refused rather than risk the stack.
-constexpr int maximumJSONDepth = 512;
 
 class JSONWriter {
 public:
@@ -102,7 +102,7 @@ public:
 
     bool write(const rapidjson::Value& value, int depth = 0)
     {
-        if (depth > maximumJSONDepth)
+        if (depth > json::kMaxDepth)
             return false;
         if (value.IsObject())
             return writeObject(value, depth);
@@ -191,13 +191,15 @@ private:
     {
         // A repeated key keeps its last value, as in a dictionary.
         std::vector<std::pair<QString, const rapidjson::Value*>> members;
+        QHash<QString, size_t> positions;
         for (const auto& member : object.GetObject()) {
-            const QString key = QString::fromUtf8(member.name.GetString(), member.name.GetStringLength());
-            auto existing = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
-            if (existing != members.end())
-                existing->second = &member.value;
-            else
-                members.emplace_back(key, &member.value);
+            QString key = QString::fromUtf8(member.name.GetString(), member.name.GetStringLength());
+            if (const auto existing = positions.constFind(key); existing != positions.cend()) {
+                members[*existing].second = &member.value;
+            } else {
+                positions.insert(key, members.size());
+                members.emplace_back(std::move(key), &member.value);
+            }
         }
         if (m_pretty) {
             std::stable_sort(members.begin(), members.end(),
@@ -229,10 +231,7 @@ std::optional<QString> reformatJSON(const QString& text, bool pretty)
 {
     const QByteArray bytes = text.toUtf8();
     rapidjson::Document document;
-    // The iterative parser keeps deep nesting off the stack.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(bytes.constData(),
-                                                                                      bytes.size());
-    if (document.HasParseError() || !(document.IsObject() || document.IsArray()))
+    if (json::readDocument(document, bytes) || !(document.IsObject() || document.IsArray()))
         return std::nullopt;
     JSONWriter writer(pretty);
     if (!writer.write(document))

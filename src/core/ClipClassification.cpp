@@ -20,21 +20,38 @@ QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternO
     return expression;
 }
 
+const QString kHexColor = QStringLiteral("^#([A-Fa-f0-9]{6}|[A-Fa-f0-9]{3}|[A-Fa-f0-9]{8})$");
+// ICU's \s, and its "." that stops at every line terminator, not only LF.
+const QString kFunctionalColor = QStringLiteral("^(rgb|rgba|hsl|hsla)[\\t\\n\\f\\r\\p{Z}]*"
+                                                "\\([^\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]*\\)$");
+const QString kEmailAddress = QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,64}");
+
+const QRegularExpression& hexColorPattern()
+{
+    static const QRegularExpression pattern = compiled(kHexColor);
+    return pattern;
+}
+
+const QRegularExpression& functionalColorPattern()
+{
+    static const QRegularExpression pattern = compiled(kFunctionalColor, QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QRegularExpression& emailAddressPattern()
+{
+    static const QRegularExpression pattern = compiled(QRegularExpression::anchoredPattern(kEmailAddress));
+    return pattern;
+}
+
 bool isHexColor(const QString& text)
 {
-    static const QRegularExpression pattern =
-        compiled(QStringLiteral("^#([A-Fa-f0-9]{6}|[A-Fa-f0-9]{3}|[A-Fa-f0-9]{8})$"));
-    return pattern.isValid() && pattern.match(text).hasMatch();
+    return hexColorPattern().isValid() && hexColorPattern().match(text).hasMatch();
 }
 
 bool isFunctionalColor(const QString& text)
 {
-    // ICU's \s, and its "." that stops at every line terminator, not only LF.
-    static const QRegularExpression pattern =
-        compiled(QStringLiteral("^(rgb|rgba|hsl|hsla)[\\t\\n\\f\\r\\p{Z}]*"
-                                "\\([^\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]*\\)$"),
-                 QRegularExpression::CaseInsensitiveOption);
-    return pattern.isValid() && pattern.match(text).hasMatch();
+    return functionalColorPattern().isValid() && functionalColorPattern().match(text).hasMatch();
 }
 
 bool isWebLink(const QString& address)
@@ -88,9 +105,14 @@ bool isEmailAddress(const QString& text)
         candidate = candidate.sliced(7).trimmed();
     if (candidate.contains(u' ') || candidate.contains(u'\n'))
         return false;
-    static const QRegularExpression pattern = compiled(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,64}")));
-    return pattern.match(candidate).hasMatch();
+    return emailAddressPattern().match(candidate).hasMatch();
+}
+
+QList<std::pair<QString, QRegularExpression>> clipClassificationPatterns()
+{
+    return {{kHexColor, hexColorPattern()},
+            {kFunctionalColor, functionalColorPattern()},
+            {kEmailAddress, emailAddressPattern()}};
 }
 
 bool isGIFData(const QByteArray& data)

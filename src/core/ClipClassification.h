@@ -3,9 +3,12 @@
 #include "core/ClipboardItem.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace pindra {
 
@@ -25,6 +28,10 @@ DetectedClipType detectClipType(const QString& text);
 
 // Whether the text is one e-mail address, optionally after "mailto:".
 bool isEmailAddress(const QString& text);
+
+// The patterns of colours and e-mail addresses as written and as matched,
+// for checks of what matching costs.
+QList<std::pair<QString, QRegularExpression>> clipClassificationPatterns();
 
 // Whether the bytes start with a GIF header ("GIF8"); says nothing of animation.
 bool isGIFData(const QByteArray& data);

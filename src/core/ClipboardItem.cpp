@@ -260,7 +260,6 @@ public:
         scalar_.real_ = value;
         return scalar(scalar_);
     }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; } // never asked for
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
         Scalar scalar_;
@@ -454,12 +453,18 @@ private:
     }
     std::optional<Date> asDate(const Scalar& value, std::string_view key)
     {
+        const auto within = [&](double seconds) {
+            std::optional<Date> date = json::dateValue(seconds);
+            if (!date)
+                fail(json::keyError(json::invalidValue, key, json::kDateOutOfRange));
+            return date;
+        };
         switch (value.kind) {
         case Scalar::integer:
-            return Date::fromReferenceSeconds(double(value.integer_));
+            return within(double(value.integer_));
         case Scalar::hugeInteger:
         case Scalar::real:
-            return Date::fromReferenceSeconds(value.real_);
+            return within(value.real_);
         case Scalar::null:
             return std::nullopt;
         default:
@@ -565,6 +570,10 @@ private:
             break;
         case Field::useCount:
             item.useCount = asInteger(value, "useCount").value_or(0);
+            // The writer leaves out counts below one, so a negative one
+            // would not survive a save.
+            if (item.useCount < 0)
+                return fail(json::keyError(json::invalidValue, "useCount", QStringLiteral("must not be negative")));
             break;
         case Field::lastUsedAt:
             item.lastUsedAt = asDate(value, "lastUsedAt");
@@ -897,13 +906,11 @@ Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json)
     // which the in-place reader needs; a NUL inside the text ends it early,
     // and the document is then incomplete.
     rapidjson::InsituStringStream input(json.data());
-    rapidjson::Reader reader;
-    const rapidjson::ParseResult parsed =
-        reader.Parse<json::kParseFlags | rapidjson::kParseInsituFlag>(input, decoder);
+    const std::optional<json::ParseFailure> failure = json::readEvents<rapidjson::kParseInsituFlag>(input, decoder);
     if (decoder.failed())
         return decoder.error();
-    if (parsed.IsError())
-        return json::parseError(parsed);
+    if (failure)
+        return json::parseError(*failure);
     return decoder.takeItems();
 }
 

@@ -124,6 +124,7 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
       m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0),
       m_fileState(std::make_shared<FileState>())
 {
+    m_classifier.setMaxThreadCount(1);
     // Pins and boards decide which clips count towards the limit.
     connect(this, &ClipboardManager::collectionsChanged, this, [this] { m_countedClips.reset(); });
     setUpFolders(deps.dataHome);
@@ -141,7 +142,8 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
 
 ClipboardManager::~ClipboardManager()
 {
-    // Recognitions post their results to this object.
+    // Classifications and recognitions post their results to this object.
+    m_classifier.waitForDone();
     m_workers.waitForDone();
     m_scheduler.cancel(m_timer);
     m_scheduler.cancel(m_pendingSave);

@@ -34,6 +34,7 @@ class Authenticator;
 class PrivacySettings;
 class SecureStore;
 class SessionEvents;
+struct DetectedClipType;
 class TextRecognizer;
 
 // The one store of the clip history and the boards. Main thread only; file
@@ -194,6 +195,8 @@ public:
     // loop; an image's file is written at once.
     void captureFiles(const QList<QUrl>& urls);
     void captureImage(const QImage& image, const std::optional<QByteArray>& gifData = std::nullopt);
+    // Classifies the text on a worker, then adds or refreshes its clip on
+    // the main thread.
     void captureText(const QString& text, const std::optional<ClipFlavors>& flavors = std::nullopt);
     // A text handed in from outside: captured while paused and unfiltered.
     void addTextFromService(const QString& text);
@@ -205,8 +208,8 @@ public:
     void fetchLinkPreview(const QUuid& id, const QString& urlString);
     const QSet<QUuid>& inFlightLinkFetches() const { return m_inFlightLinkFetches; }
     const QSet<QUuid>& failedLinkFetches() const { return m_failedLinkFetches; }
-    // Blocks until the image recognitions started so far have finished;
-    // their results still arrive through the event loop.
+    // Blocks until the classifications and image recognitions started so
+    // far have finished; their results still arrive through the event loop.
     void waitForBackgroundWork();
     void refreshSemanticIndex();
     void rebuildSpotlightIndex();
@@ -348,6 +351,10 @@ private:
     void captureStage(const std::optional<QString>& bundleID);
     std::optional<RunningApplication> frontApplication() const;
     void applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors);
+    // The main thread's part of captureText.
+    void addCapturedText(const QString& text, const std::optional<ClipFlavors>& flavors,
+                         const DetectedClipType& detected, const std::optional<QString>& name,
+                         const std::optional<QString>& bundleID, bool oneTimeCode, bool secret);
     void lookUpSource(const QUuid& id);
     void addNewClip(ClipboardItem item);
     void moveClipToFront(qsizetype index);
@@ -406,6 +413,9 @@ private:
     QSet<QUuid> m_failedLinkFetches;
     // Image recognition; waited for before the store goes.
     QThreadPool m_workers;
+    // Classification of copied texts: one thread, so results arrive in the
+    // order of the copies. Waited for before the store goes.
+    QThreadPool m_classifier;
     // Decoded images stay until the process ends; each entry costs 1.
     QCache<QString, QImage> m_imageMemoryCache{std::numeric_limits<int>::max()};
     QCache<QString, QImage> m_thumbnailCache{kThumbnailCacheLimit};

@@ -268,70 +268,83 @@ void ClipboardManager::captureFiles(const QList<QUrl>& urls)
 
 void ClipboardManager::captureText(const QString& text, const std::optional<ClipFlavors>& flavors)
 {
-    const DetectedClipType detected = detectClipType(text);
     const std::optional<RunningApplication> front = frontApplication();
     const std::optional<QString> name = front ? front->localizedName : std::nullopt;
     const std::optional<QString> bundleID = front ? front->bundleIdentifier : std::nullopt;
-    const bool oneTimeCode = looksLikeOneTimeCode(text, bundleID);
 
-    QMetaObject::invokeMethod(
-        this,
-        [this, text, flavors, detected, name, bundleID, oneTimeCode] {
-            const Date now = m_clock.now();
-            const qsizetype found = findEqualClip(text, false);
-            QUuid id;
-            if (found >= 0) {
-                ClipboardItem& item = m_items[found];
-                if (m_services.searchIndex)
-                    m_services.searchIndex->removeClip(item);
-                item.timestamp = now;
-                item.type = detected.type;
-                if (name)
-                    item.sourceAppName = name;
-                if (bundleID)
-                    item.sourceAppBundleID = bundleID;
-                if (detected.language)
-                    item.language = detected.language;
-                item.isDeleted = false;
-                if (oneTimeCode) {
-                    item.isOneTimeCode = true;
-                    item.isSensitive = true;
-                }
-                applyFlavors(item, flavors);
-                moveClipToFront(found);
-                id = m_items.first().id;
-                lookUpSource(id);
-                indexInSpotlight(m_items.first());
-            } else {
-                ClipboardItem item;
-                item.content = text;
-                item.type = detected.type;
-                item.timestamp = now;
-                item.isSensitive = looksLikeSecret(text);
-                item.isOneTimeCode = oneTimeCode;
-                item.sourceAppName = name;
-                item.sourceAppBundleID = bundleID;
-                item.language = detected.type == ClipboardType::code ? detected.language : std::nullopt;
-                if (m_services.appRules)
-                    m_services.appRules->applyRule(item, m_collections);
-                if (oneTimeCode) {
-                    item.isOneTimeCode = true;
-                    item.isSensitive = true;
-                }
-                applyFlavors(item, flavors);
-                id = item.id;
-                addNewClip(std::move(item));
-                lookUpSource(id);
-                indexInSpotlight(m_items.first());
-                enforceHistoryLimit();
-            }
-            if (detected.type == ClipboardType::link)
-                prepareLinkPreview(id);
-            settleFrontClip();
-            Q_EMIT itemsChanged();
-            scheduleSave();
-        },
-        Qt::QueuedConnection);
+    // Classifying runs many patterns over up to 20,000 characters, so it runs
+    // on the classifier's one thread (copies keep their order) and only the
+    // result is applied here, on the main thread.
+    m_classifier.start([this, text, flavors, name, bundleID] {
+        const DetectedClipType detected = detectClipType(text);
+        const bool oneTimeCode = looksLikeOneTimeCode(text, bundleID);
+        const bool secret = looksLikeSecret(text);
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, flavors, detected, name, bundleID, oneTimeCode, secret] {
+                addCapturedText(text, flavors, detected, name, bundleID, oneTimeCode, secret);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ClipboardManager::addCapturedText(const QString& text, const std::optional<ClipFlavors>& flavors,
+                                       const DetectedClipType& detected, const std::optional<QString>& name,
+                                       const std::optional<QString>& bundleID, bool oneTimeCode, bool secret)
+{
+    const Date now = m_clock.now();
+    const qsizetype found = findEqualClip(text, false);
+    QUuid id;
+    if (found >= 0) {
+        ClipboardItem& item = m_items[found];
+        if (m_services.searchIndex)
+            m_services.searchIndex->removeClip(item);
+        item.timestamp = now;
+        item.type = detected.type;
+        if (name)
+            item.sourceAppName = name;
+        if (bundleID)
+            item.sourceAppBundleID = bundleID;
+        if (detected.language)
+            item.language = detected.language;
+        item.isDeleted = false;
+        if (oneTimeCode) {
+            item.isOneTimeCode = true;
+            item.isSensitive = true;
+        }
+        applyFlavors(item, flavors);
+        moveClipToFront(found);
+        id = m_items.first().id;
+        lookUpSource(id);
+        indexInSpotlight(m_items.first());
+    } else {
+        ClipboardItem item;
+        item.content = text;
+        item.type = detected.type;
+        item.timestamp = now;
+        item.isSensitive = secret;
+        item.isOneTimeCode = oneTimeCode;
+        item.sourceAppName = name;
+        item.sourceAppBundleID = bundleID;
+        item.language = detected.type == ClipboardType::code ? detected.language : std::nullopt;
+        if (m_services.appRules)
+            m_services.appRules->applyRule(item, m_collections);
+        if (oneTimeCode) {
+            item.isOneTimeCode = true;
+            item.isSensitive = true;
+        }
+        applyFlavors(item, flavors);
+        id = item.id;
+        addNewClip(std::move(item));
+        lookUpSource(id);
+        indexInSpotlight(m_items.first());
+        enforceHistoryLimit();
+    }
+    if (detected.type == ClipboardType::link)
+        prepareLinkPreview(id);
+    settleFrontClip();
+    Q_EMIT itemsChanged();
+    scheduleSave();
 }
 
 void ClipboardManager::captureImage(const QImage& image, const std::optional<QByteArray>& gifData)

@@ -51,6 +51,7 @@ void ClipboardManager::recognizeText(const QImage& image, const ClipboardItem& i
 
 void ClipboardManager::waitForBackgroundWork()
 {
+    m_classifier.waitForDone();
     m_workers.waitForDone();
 }
 

@@ -3,8 +3,6 @@
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
-#include <rapidjson/error/en.h>
-
 #include <array>
 #include <cmath>
 
@@ -60,11 +58,9 @@ Error withContext(const Error& error, const QString& context)
     return result;
 }
 
-Error parseError(const rapidjson::ParseResult& result)
+Error parseError(const ParseFailure& failure)
 {
-    return makeError(syntaxError, QStringLiteral("invalid JSON at offset %1: %2")
-                                      .arg(result.Offset())
-                                      .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code()))));
+    return makeError(syntaxError, QStringLiteral("invalid JSON at offset %1: %2").arg(failure.offset).arg(failure.message));
 }
 
 Status checkUtf8(const char* data, size_t length)
@@ -78,9 +74,8 @@ Status parse(rapidjson::Document& document, const char* data, size_t length)
 {
     if (Status valid = checkUtf8(data, length); !valid)
         return valid;
-    document.Parse<kParseFlags>(data, length);
-    if (document.HasParseError())
-        return parseError(rapidjson::ParseResult(document.GetParseError(), document.GetErrorOffset()));
+    if (const std::optional<ParseFailure> failure = readDocument(document, data, length))
+        return parseError(*failure);
     return {};
 }
 
@@ -133,6 +128,13 @@ std::optional<qint64> integralValue(double value)
         value < 9223372036854775808.0)
         return qint64(value);
     return std::nullopt;
+}
+
+std::optional<Date> dateValue(double referenceSeconds)
+{
+    if (!Date::isWithinLimit(referenceSeconds))
+        return std::nullopt;
+    return Date::fromReferenceSeconds(referenceSeconds);
 }
 
 std::optional<QByteArray> decodeBase64(std::string_view text)
@@ -264,8 +266,12 @@ std::optional<QUuid> JsonReader::read<QUuid>(const rapidjson::Value& value, std:
 template <>
 std::optional<Date> JsonReader::read<Date>(const rapidjson::Value& value, std::string_view key)
 {
-    if (value.IsNumber())
-        return Date::fromReferenceSeconds(value.GetDouble());
+    if (value.IsNumber()) {
+        if (std::optional<Date> date = dateValue(value.GetDouble()))
+            return date;
+        failInvalid(key, kDateOutOfRange);
+        return std::nullopt;
+    }
     if (!value.IsNull())
         failWrongType(key, "a date (a number)");
     return std::nullopt;

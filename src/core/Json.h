@@ -2,6 +2,7 @@
 
 #include "platform/Date.h"
 #include "platform/Error.h"
+#include "platform/JsonParsing.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,18 +43,19 @@ Error keyError(ErrorCode code, std::string_view key, const QString& problem);
 // Puts `context` (for example `"tags"[2]`) in front of a nested error's message.
 Error withContext(const Error& error, const QString& context);
 
-// Numbers keep full precision, so a date read from a file is written back
-// bit for bit. UTF-8 is checked once over the whole text before parsing
-// (checkUtf8), which is several times faster than the reader's own check.
-inline constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
+// Documents are read as platform/JsonParsing.h says: iteratively, at most
+// kMaxDepth deep, numbers converted exactly, so a date read from a file is
+// written back bit for bit. UTF-8 is checked once over the whole text before
+// parsing (checkUtf8), which is several times faster than the reader's own
+// check.
 
 // A syntax error when the text is not valid UTF-8.
 Status checkUtf8(const char* data, size_t length);
 
-// The error of a failed parse, with its offset.
-Error parseError(const rapidjson::ParseResult& result);
+// The error of a refused document, with its offset.
+Error parseError(const ParseFailure& failure);
 
-// Checks the UTF-8 and parses a whole document with kParseFlags.
+// Checks the UTF-8 and parses a whole document.
 Status parse(rapidjson::Document& document, const char* data, size_t length);
 inline Status parse(rapidjson::Document& document, const QByteArray& json)
 {
@@ -68,6 +70,11 @@ std::optional<QUuid> uuidFromChars(std::string_view text);
 // A double that holds a whole number within 64 bits; none for fractions,
 // infinities and out-of-range values.
 std::optional<qint64> integralValue(double value);
+
+// A stored date; none beyond Date::kLimitSeconds (NaN included), which a
+// decoder refuses as an invalid value with kDateOutOfRange.
+std::optional<Date> dateValue(double referenceSeconds);
+inline const QString kDateOutOfRange = QStringLiteral("date out of range");
 
 // Standard Base64 with padding; none for anything else (whitespace included).
 std::optional<QByteArray> decodeBase64(std::string_view text);

@@ -1,6 +1,7 @@
 #include "mcp/MCPClientSetup.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonParsing.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
 #include "platform/linux/DesktopEntryIndex.h"
@@ -173,8 +174,7 @@ mode_t existingMode(const QString& path)
 std::optional<QString> jsonCommand(const QByteArray& bytes, const QString& key)
 {
     rapidjson::Document document;
-    document.Parse(bytes.constData(), bytes.size());
-    if (document.HasParseError() || !document.IsObject())
+    if (json::readDocument(document, bytes) || !document.IsObject())
         return std::nullopt;
     const QByteArray keyUtf8 = key.toUtf8();
     const auto servers = document.FindMember(keyUtf8.constData());
@@ -338,8 +338,7 @@ std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client
         root.SetObject();
         if (read && !read->isEmpty()) {
             // Strict UTF-8, so that the file is never written back altered.
-            root.Parse<rapidjson::kParseValidateEncodingFlag>(read->constData(), read->size());
-            if (root.HasParseError() || !root.IsObject())
+            if (!QByteArrayView(*read).isValidUtf8() || json::readDocument(root, *read) || !root.IsObject())
                 return couldNotReadMessage(fileName);
         }
         auto& allocator = root.GetAllocator();

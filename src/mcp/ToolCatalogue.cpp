@@ -181,7 +181,7 @@ const rapidjson::Document& catalogueDocument()
 {
     static const rapidjson::Document document = [] {
         rapidjson::Document parsed;
-        parsed.Parse(toolCatalogueJson().constData(), size_t(toolCatalogueJson().size()));
+        json::readDocument(parsed, toolCatalogueJson());
         return parsed;
     }();
     return document;

@@ -72,6 +72,61 @@ QString listMarker(const QTextBlock& block, const QTextList& list)
     return QString(depth, QLatin1Char('\t')) + marker + QLatin1Char('\t');
 }
 
+// What QTextDocument reads in a fraction of a second (on a worker: the paste
+// waits for it). Its HTML import slows down with the square of the nesting,
+// and reads roughly 4 MB a second when flat.
+constexpr qsizetype kMaxHtmlCharacters = 256 * 1024;
+constexpr int kMaxHtmlDepth = 128;
+
+// Elements that never hold others, or whose end tag may be left out (a list
+// of a thousand "<li>" is not a thousand levels deep).
+bool countsTowardsDepth(QStringView name)
+{
+    static constexpr QStringView uncounted[] = {
+        u"area", u"base",  u"br",    u"col",    u"embed",    u"hr",       u"img",  u"input",
+        u"link", u"meta",  u"source", u"track", u"wbr",      u"param",    u"li",   u"p",
+        u"dt",   u"dd",    u"tr",    u"td",     u"th",       u"thead",    u"tbody", u"tfoot",
+        u"option", u"optgroup", u"colgroup", u"html", u"head", u"body", u"rt", u"rp"};
+    for (const QStringView other : uncounted) {
+        if (name.compare(other, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+// How deep the elements of `html` nest, by its tags alone (one pass).
+int nestingDepth(const QString& html)
+{
+    int depth = 0;
+    int deepest = 0;
+    const qsizetype length = html.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (html[i] != u'<')
+            continue;
+        const bool closing = i + 1 < length && html[i + 1] == u'/';
+        qsizetype start = i + (closing ? 2 : 1);
+        qsizetype end = start;
+        while (end < length && (html[end].isLetterOrNumber() || html[end] == u'-'))
+            ++end;
+        if (end == start)
+            continue;
+        // The rest of the tag, up to its ">" (or the next "<"), is passed once.
+        qsizetype next = end;
+        while (next < length && html[next] != u'>' && html[next] != u'<')
+            ++next;
+        const bool selfClosing = next < length && html[next] == u'>' && html[next - 1] == u'/';
+        const QStringView name = QStringView(html).sliced(start, end - start);
+        i = next - 1;
+        if (selfClosing || !countsTowardsDepth(name))
+            continue;
+        if (closing)
+            depth = std::max(0, depth - 1);
+        else
+            deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
+}
+
 } // namespace
 
 bool isMonospaceFamily(const QString& family)
@@ -105,6 +160,9 @@ std::optional<StyledText> styledTextFromHTML(const QByteArray& html)
     QStringDecoder decoder(encoding);
     const QString source = decoder.decode(html);
     if (source.trimmed().isEmpty())
+        return std::nullopt;
+    // Beyond the bounds the clip's plain text stands in.
+    if (source.size() > kMaxHtmlCharacters || nestingDepth(source) > kMaxHtmlDepth)
         return std::nullopt;
     SealedDocument document;
     document.setHtml(source);

@@ -59,8 +59,19 @@ void PasteEngine::pasteItem(const ClipboardItem& item, const std::optional<Runni
     if (!m_deps.copier)
         return;
     const PasteFormat format = plainText ? PasteFormat::plainText : formatFor(target);
-    m_deps.copier->copy(item, format);
-    activate(target, [this, target] { sendPasteKey(target); });
+    // The key goes once the clip is on the clipboard and the target is in
+    // front, whichever comes last.
+    struct Waiting {
+        int steps = 2;
+        std::optional<RunningApplication> target;
+    };
+    auto waiting = std::make_shared<Waiting>(Waiting{2, target});
+    const auto step = [this, alive = std::weak_ptr<bool>(m_alive), waiting] {
+        if (!alive.expired() && --waiting->steps == 0)
+            sendPasteKey(waiting->target);
+    };
+    m_deps.copier->copy(item, format, step);
+    activate(target, step);
 }
 
 void PasteEngine::paste(const QList<ClipboardItem>& items, StackSeparator separator,
@@ -84,9 +95,12 @@ void PasteEngine::stackStep(qsizetype index)
         m_stack = {};
         return;
     }
-    m_deps.copier->copy(m_stack.items[index], m_stack.format);
-    sendPasteKey(m_stack.target);
-    m_deps.scheduler.schedule(kAfterPasteDelay, [this, index] { pressStackSeparator(index); });
+    m_deps.copier->copy(m_stack.items[index], m_stack.format, [this, alive = std::weak_ptr<bool>(m_alive), index] {
+        if (alive.expired())
+            return;
+        sendPasteKey(m_stack.target);
+        m_deps.scheduler.schedule(kAfterPasteDelay, [this, index] { pressStackSeparator(index); });
+    });
 }
 
 void PasteEngine::pressStackSeparator(qsizetype index)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pindra {
@@ -95,6 +96,8 @@ private:
     Dependencies m_deps;
     bool m_isRunning = false;
     Stack m_stack;
+    // Gone with the engine; a copy that finishes later sends no key.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace pindra

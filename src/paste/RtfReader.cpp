@@ -59,12 +59,21 @@ public:
             if (c == '{') {
                 flushBytes();
                 ++m_pos;
-                m_stack.append(m_state);
+                // Deeper groups save no state of their own: their text reads
+                // on in the enclosing group's style.
+                if (m_stack.size() < kMaxGroupDepth)
+                    m_stack.append(m_state);
+                else
+                    ++m_flatGroups;
                 continue;
             }
             if (c == '}') {
                 flushBytes();
                 ++m_pos;
+                if (m_flatGroups > 0) {
+                    --m_flatGroups;
+                    continue;
+                }
                 endGroup();
                 if (m_stack.isEmpty())
                     break; // end of the document
@@ -381,8 +390,11 @@ private:
             m_text.paragraphs.append(std::exchange(m_paragraph, {}));
     }
 
+    static constexpr qsizetype kMaxGroupDepth = 256;
+
     const QByteArray m_data;
     qsizetype m_pos = 0;
+    qsizetype m_flatGroups = 0; // open groups beyond kMaxGroupDepth
     State m_state;
     QList<State> m_stack;
     bool m_ignorableDestination = false;

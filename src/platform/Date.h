@@ -24,9 +24,16 @@ public:
 
     constexpr double referenceSeconds() const { return m_seconds; }
     constexpr double unixSeconds() const { return m_seconds + kReferenceOffset; }
+    // The widest span a stored date may take: 10,000 years either side of
+    // 2001. Decoders refuse dates beyond it.
+    static constexpr double kLimitSeconds = 10000 * 365.25 * 86400;
+    static constexpr bool isWithinLimit(double seconds) { return seconds >= -kLimitSeconds && seconds <= kLimitSeconds; }
+
     QDateTime toDateTime() const
     {
-        return QDateTime::fromMSecsSinceEpoch(qint64(unixSeconds() * 1000.0), Qt::UTC);
+        // Clamped first: a double beyond 64 bits (or NaN) has no integer.
+        const double seconds = isWithinLimit(m_seconds) ? m_seconds : m_seconds > 0 ? kLimitSeconds : -kLimitSeconds;
+        return QDateTime::fromMSecsSinceEpoch(qint64((seconds + kReferenceOffset) * 1000.0), Qt::UTC);
     }
 
     constexpr Date addingSeconds(double seconds) const { return Date(m_seconds + seconds); }

@@ -65,6 +65,7 @@ TEST_F(PindraServicesTest, SavedSelectionBecomesAClipWhileTheClipboardStays)
     manager->pause();
     services.saveToPindra("  selected text\n");
     services.saveToPindra(" \n ");
+    manager->waitForBackgroundWork();
     QCoreApplication::processEvents();
     EXPECT_EQ(contents(manager->items()), QStringList{"  selected text\n"});
     EXPECT_EQ(pasteboard.changeCount(), changeCount);

@@ -1,5 +1,7 @@
 #include "content/CodeLanguageDetector.h"
 
+#include "support/RegexWork.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -250,6 +252,20 @@ TEST(CodeLanguageDetectorTest, DisplayNames)
         SCOPED_TRACE(c.language.value_or("<none>").toStdString());
         EXPECT_EQ(languageDisplayName(c.language), c.expected);
     }
+}
+
+} // namespace
+} // namespace pindra
+
+namespace pindra {
+namespace {
+
+// Work grows with the text, never faster: "func (...)?\w+\(.*\) .*\{" once
+// took seconds on a few kilobytes of "func a() ".
+TEST(CodeLanguageDetectorTest, EverySignalIsLinearOnItsOwnLiterals)
+{
+    for (const CodeLanguageDetector::Pattern& pattern : CodeLanguageDetector::patterns())
+        EXPECT_TRUE(test::isLinearOnOwnLiterals(pattern.source, pattern.expression));
 }
 
 } // namespace

@@ -141,8 +141,13 @@ public:
             &sounds, &authenticator, &sessionEvents, nullptr, &workspace, textRecognizer});
     }
 
-    // Runs the queued steps of capture.
-    static void settle() { QCoreApplication::sendPostedEvents(); }
+    // Runs the queued steps of capture, after the classifier's.
+    void settle()
+    {
+        if (manager)
+            manager->waitForBackgroundWork();
+        QCoreApplication::sendPostedEvents();
+    }
     void poll()
     {
         manager->checkPasteboard();

@@ -415,6 +415,25 @@ TEST_F(CaptureTest, TextsFromTheServicesMenu)
     EXPECT_EQ(pasteboard.changeCount(), count);
 }
 
+// Classification runs on a worker: a long text that takes a while to
+// classify still lands before the short ones copied after it, and nothing
+// is added until the main thread takes the results.
+TEST_F(CaptureTest, TextsAreClassifiedOffTheMainThreadInTheOrderOfTheCopies)
+{
+    start();
+    const QString code = QStringLiteral("func a() ").repeated(2200) + QStringLiteral("\npackage main\n");
+    manager->addTextFromService(code);
+    manager->addTextFromService(QStringLiteral("#FF8800"));
+    manager->addTextFromService(QStringLiteral("short note"));
+    manager->waitForBackgroundWork();
+    EXPECT_TRUE(manager->items().isEmpty());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(contents(), (QStringList{"short note", "#FF8800", code}));
+    EXPECT_EQ(manager->items()[1].type, ClipboardType::color);
+    EXPECT_EQ(manager->items()[2].type, ClipboardType::code);
+    EXPECT_EQ(manager->items()[2].language, QStringLiteral("go"));
+}
+
 TEST_F(CaptureTest, HistoryLimit)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "core/ClipClassification.h"
 
 #include "content/CodeLanguageDetector.h"
+#include "support/RegexWork.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,12 @@ TEST(ClipClassificationTest, SemanticText)
     item.tags = {ClipTag{QUuid::createUuid(), QStringLiteral("work"), QStringLiteral("FF0000")},
                  ClipTag{QUuid::createUuid(), QStringLiteral("Later"), QStringLiteral("00FF00")}};
     EXPECT_EQ(semanticText(item), QStringLiteral("  body\n  Page scanned QR work Later"));
+}
+
+TEST(ClipClassificationTest, ColourAndAddressPatternsAreLinearOnTheirOwnLiterals)
+{
+    for (const auto& [source, expression] : clipClassificationPatterns())
+        EXPECT_TRUE(test::isLinearOnOwnLiterals(source, expression));
 }
 
 } // namespace

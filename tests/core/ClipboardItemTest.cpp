@@ -146,8 +146,9 @@ TEST(ClipboardItemTest, DatesRoundTripBitForBit)
                             -978307200.5,
                             1e-7,
                             std::numeric_limits<double>::denorm_min(),
-                            std::numeric_limits<double>::max(),
-                            123456789012345678.0,
+                            Date::kLimitSeconds,
+                            -Date::kLimitSeconds,
+                            123456789012.345678,
                             -0.0};
     for (double seconds : cases) {
         ClipboardItem item = minimalClip();
@@ -243,6 +244,12 @@ TEST(ClipboardItemTest, RejectsInvalidRecords)
         {"useCount", R"("3")", json::wrongType},
         {"useCount", "1e30", json::wrongType},
         {"useCount", "18446744073709551615", json::wrongType},
+        // Values the writer would not give back as read.
+        {"useCount", "-1", json::invalidValue},
+        {"timestamp", "75786666666666663", json::invalidValue},
+        {"timestamp", "7.6e29", json::invalidValue},
+        {"timestamp", "-315576000001", json::invalidValue},
+        {"lastUsedAt", "1e300", json::invalidValue},
         {"linkPreviewRevision", "2.5", json::wrongType},
         {"linkMetadataData", R"("YWJj ")", json::invalidValue},
         {"linkMetadataData", R"("YWI")", json::invalidValue},

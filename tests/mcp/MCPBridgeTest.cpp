@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <rapidjson/document.h>
 
 #include <memory>
@@ -320,10 +322,14 @@ protected:
     {
         int pipe[2];
         EXPECT_EQ(::pipe(pipe), 0);
-        EXPECT_EQ(::write(pipe[1], input.constData(), size_t(input.size())), ssize_t(input.size()));
-        ::close(pipe[1]);
+        // Written beside the loop: the input may be larger than the pipe holds.
+        std::thread writer([&] {
+            EXPECT_EQ(::write(pipe[1], input.constData(), size_t(input.size())), ssize_t(input.size()));
+            ::close(pipe[1]);
+        });
         output.clear();
         const int status = runMcpBridge(pipe[0], bridge);
+        writer.join();
         ::close(pipe[0]);
         return status;
     }
@@ -338,6 +344,12 @@ TEST_F(BridgeLoopTest, AnswersEachObjectLineAndDropsTheRest)
                              "{\"id\":1,\"method\":\"ping\"\n"
                              "[{\"id\":1,\"method\":\"ping\"}]\n"
                              "42\n"
+                             // Crafted numbers and deep nesting once crashed the bridge.
+                             "{\"jsonrpc\":\"2.0\",\"id\":0.1234567890123456789e-330,\"method\":\"ping\"}\n"
+                             "{\"jsonrpc\":\"2.0\",\"id\":2e308,\"method\":\"ping\"}\n" +
+                             QByteArray(100000, '[') + QByteArray(100000, ']') + "\n"
+                             "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"params\":" + QByteArray(600, '[') +
+                             QByteArray(600, ']') + "}\n"
                              "{\"method\":\"notifications/initialized\"}\n"
                              "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\r\n"
                              "  {\"id\":3,\"method\":\"ping\"}  \n"

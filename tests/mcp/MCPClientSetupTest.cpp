@@ -166,6 +166,18 @@ TEST_F(MCPClientSetupTest, AddingKeepsOtherServersAndMembersAndBacksUp)
                          "  \"name\": \"ü\",\n  \"zeta\": 1\n}"));
 }
 
+// Numbers the reader once got wrong (0E53 became 1.2e27) come back as read.
+TEST_F(MCPClientSetupTest, NumbersOfOtherMembersKeepTheirValues)
+{
+    write(".cursor/mcp.json", R"({"a": 0E53, "b": 184467440737095516155, "c": 3.141592653589793, "d": 5e-324,)"
+                              R"( "e": -7, "f": 18446744073709551615})");
+    ASSERT_TRUE(setup().addServer(client("cursor")).startsWith(QStringLiteral("Added.")));
+    const QByteArray written = read(".cursor/mcp.json");
+    for (const char* number : {"\"a\": 0.0,", "\"b\": 184467440737095500000.0,", "\"c\": 3.141592653589793,",
+                               "\"d\": 5e-324,", "\"e\": -7,", "\"f\": 18446744073709551615,"})
+        EXPECT_TRUE(written.contains(number)) << number << "\n" << written.constData();
+}
+
 TEST_F(MCPClientSetupTest, OnlyVSCodeEntriesCarryTheStdioType)
 {
     for (const MCPClient& c : MCPClient::knownClients()) {
@@ -231,6 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
         UnusableCase{"badUtf8Toml", "codex", ".codex/config.toml", "model = \"\xff\"\n",
                      "Couldn't read config.toml (it may contain comments). Use “Set it up by hand”."},
+        // Crafted numbers and deep nesting once crashed the reader.
+        UnusableCase{"numberOutOfRange", "cursor", ".cursor/mcp.json", "{\"a\": 0.1234567890123456789e-330}",
+                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+        UnusableCase{"deepNesting", "cursor", ".cursor/mcp.json",
+                     "{\"a\": " + QByteArray(200000, '[') + QByteArray(200000, ']') + "}",
+                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
         UnusableCase{"unreadableJson", "cursor", ".cursor/mcp.json", {},
                      "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
         UnusableCase{"unreadableToml", "codex", ".codex/config.toml", {},
@@ -309,6 +327,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"otherPath", "cursor", ".cursor/mcp.json",
                    R"({"mcpServers": {"pindra": {"command": "/usr/bin/pindra"}}})", Connection::outdated},
         StatusCase{"emptyFile", "cursor", ".cursor/mcp.json", "", Connection::notConnected},
+        StatusCase{"deepNesting", "cursor", ".cursor/mcp.json",
+                   R"({"mcpServers": {"pindra": {"command": "/opt/pindra/bin/pindra"}}, "a": )" +
+                       QByteArray(200000, '[') + QByteArray(200000, ']') + "}",
+                   Connection::notConnected},
         StatusCase{"missingFile", "cursor", ".cursor/mcp.json", std::nullopt, Connection::notConnected},
         StatusCase{"commandNotText", "zed", ".config/zed/settings.json",
                    R"({"context_servers": {"pindra": {"command": ["x"]}}})", Connection::notConnected},

@@ -140,10 +140,14 @@ TEST_F(MCPServerTest, AnswersEachLineFromTheHandler)
 TEST_F(MCPServerTest, LinesThatAreNotObjectsAreMalformed)
 {
     MCPServer server(handler, options());
+    // Crafted numbers and deep nesting too: they once crashed the reader.
+    const QByteArray deep = "{\"tool\":\"search_clips\",\"arguments\":" + QByteArray(100000, '[') +
+                            QByteArray(100000, ']') + "}";
     for (const QByteArray& line : {QByteArray(), QByteArray("[1,2]"), QByteArray("\"id\""), QByteArray("{\"id\":1"),
-                                   QByteArray("{\"id\":\"\xFF\"}")}) {
+                                   QByteArray("{\"id\":\"\xFF\"}"), QByteArray("{\"id\":0.1234567890123456789e-330}"),
+                                   QByteArray("{\"id\":2e308}"), deep}) {
         EXPECT_EQ(server.handleRequestLine(line, std::nullopt), R"({"ok":false,"error":"Malformed request."})")
-            << line.constData();
+            << line.left(80).constData();
     }
     EXPECT_TRUE(handler.calls.isEmpty());
 }

@@ -45,6 +45,7 @@ public:
     void poll()
     {
         history->checkPasteboard();
+        history->waitForBackgroundWork();
         QCoreApplication::sendPostedEvents();
     }
 };

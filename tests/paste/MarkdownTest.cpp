@@ -212,6 +212,25 @@ TEST(HtmlReaderTest, ReadsUtf16WithOrWithoutByteOrderMark)
     EXPECT_EQ(markdownOfHTML("\xEF\xBB\xBF<i>x</i>"), QStringLiteral("*x*"));
 }
 
+TEST(HtmlReaderTest, DeepOrLongHtmlIsLeftToThePlainText)
+{
+    const auto repeated = [](const char* part, qsizetype times) { return QByteArray(part).repeated(times); };
+    // Nesting slows the reader down with its square: 20,000 levels took a minute.
+    EXPECT_EQ(styledTextFromHTML(repeated("<div>", 20000) + "x" + repeated("</div>", 20000)), std::nullopt);
+    EXPECT_EQ(styledTextFromHTML(repeated("<ul><li>", 20000) + "x"), std::nullopt);
+    EXPECT_EQ(styledTextFromHTML(repeated("<div>", 129) + "x" + repeated("</div>", 129)), std::nullopt);
+    EXPECT_EQ(styledTextFromHTML("<p>" + repeated("word ", 53000) + "</p>"), std::nullopt);
+    // Within the bounds, and tags without end tags or contents do not count.
+    EXPECT_TRUE(styledTextFromHTML(repeated("<div>", 128) + "x" + repeated("</div>", 128)));
+    EXPECT_TRUE(styledTextFromHTML("<ul>" + repeated("<li>item<br>", 2000) + "</ul>"));
+    EXPECT_TRUE(styledTextFromHTML(repeated("<p>text<img src=\"a.png\"/>", 2000)));
+
+    ClipFlavors flavors;
+    flavors.insert(QString(PasteboardType::html), repeated("<div>", 20000));
+    flavors.insert(QString(PasteboardType::rtf), "{\\rtf1 from RTF}");
+    EXPECT_EQ(markdownFromFlavors(flavors), QStringLiteral("from RTF"));
+}
+
 TEST(HtmlReaderTest, DropsImages)
 {
     const std::optional<QString> markdown = markdownOfHTML("<p>a<img src=\"file:///etc/hostname\">b</p>");
@@ -302,6 +321,18 @@ TEST(RtfReaderTest, ReadsSizesAndStyleIntoRuns)
     ASSERT_TRUE(text);
     ASSERT_EQ(text->paragraphs.size(), 1);
     const QList<StyledRun> expected{run("a"), run("b", {.size = 20, .bold = true}), run("c")};
+    EXPECT_EQ(text->paragraphs[0].runs, expected);
+}
+
+TEST(RtfReaderTest, GroupsBeyondTheDepthLimitReadOnInTheEnclosingStyle)
+{
+    // Once one state per "{": 10 MB of them took a gigabyte.
+    const int depth = 200000;
+    const QByteArray rtf = "{\\rtf1 a{\\b b" + QByteArray(depth, '{') + "c" + QByteArray(depth, '}') + "}d}";
+    const std::optional<StyledText> text = styledTextFromRTF(rtf);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->paragraphs.size(), 1);
+    const QList<StyledRun> expected{run("a"), run("bc", {.bold = true}), run("d")};
     EXPECT_EQ(text->paragraphs[0].runs, expected);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/linux/TerminalEmulators.h"
 #include "support/HistoryFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,6 +99,13 @@ protected:
         for (const RecordingKeyInjector::Press& press : keys.presses)
             out.append(Key{std::round(press.time.secondsSince(start) * 1000) / 1000, keyName(press)});
         return out;
+    }
+
+    // Lets the Markdown conversions under way finish and deliver.
+    void convert()
+    {
+        copier->waitForConversions();
+        QCoreApplication::sendPostedEvents();
     }
 
     const ClipboardItem* item(const QUuid& id) const
@@ -246,8 +254,20 @@ TEST_F(PasteEngineTest, MarkdownRuleConvertsRichClipsOnly)
                        history->mediaURL(), secureStore);
 
     engine->paste(clips, StackSeparator::nothing, editor);
+    scheduler.advance(0.2);
+    // The first clip converts on a worker; its key waits for it.
+    EXPECT_TRUE(pasted.isEmpty());
+    convert();
     scheduler.advance(2);
     EXPECT_EQ(pasted, (QStringList{"# Title\n**bold** and more text", "plain"}));
+
+    // One clip: the key goes once both the activation and the conversion are done.
+    pasted.clear();
+    engine->pasteItem(clips[0], editor, false);
+    scheduler.advance(1);
+    EXPECT_TRUE(pasted.isEmpty());
+    convert();
+    EXPECT_EQ(pasted, QStringList{"# Title\n**bold** and more text"});
 
     // Plain text asked for: the rule does not count.
     engine->pasteItem(clips[0], editor, true);
@@ -312,7 +332,11 @@ TEST_F(PasteEngineTest, CopyInFormat)
                        secureStore);
     recorder.hasFormatting = true;
 
-    copier->copy(rich, PasteFormat::markdown);
+    bool done = false;
+    copier->copy(rich, PasteFormat::markdown, [&] { done = true; });
+    EXPECT_FALSE(done) << "converted on a worker";
+    convert();
+    EXPECT_TRUE(done);
     EXPECT_EQ(pasteboard.types(), QStringList{QString(PasteboardType::plainText)});
     EXPECT_EQ(pasteboard.string(), "Hello **world**");
     EXPECT_EQ(history->lastChangeCount(), pasteboard.changeCount());
@@ -320,10 +344,12 @@ TEST_F(PasteEngineTest, CopyInFormat)
     EXPECT_EQ(sounds.played, QStringList{"Pop"});
 
     copier->copy(link, PasteFormat::markdown);
+    convert();
     EXPECT_EQ(pasteboard.string(), "[site](https://example.com)");
 
     // Nothing to convert: the text alone.
     copier->copy(blank, PasteFormat::markdown);
+    convert();
     EXPECT_EQ(pasteboard.string(), "  ");
     EXPECT_FALSE(pasteboard.types().contains(PasteboardType::html));
 

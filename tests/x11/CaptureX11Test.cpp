@@ -105,6 +105,7 @@ protected:
     void poll()
     {
         manager->checkPasteboard();
+        manager->waitForBackgroundWork();
         QCoreApplication::sendPostedEvents();
     }
 

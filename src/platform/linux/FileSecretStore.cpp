@@ -1,6 +1,7 @@
 #include "platform/linux/FileSecretStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonParsing.h"
 
 #include <QMap>
 
@@ -40,8 +41,7 @@ Result<SecretTable> loadTable(const QString& path)
     }
 
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseValidateEncodingFlag>(contents->constData(), size_t(contents->size()));
-    if (document.HasParseError())
+    if (!QByteArrayView(*contents).isValidUtf8() || json::readDocument(document, *contents))
         return formatError(path, QStringLiteral("it is not valid JSON"));
     if (!document.IsObject())
         return formatError(path, QStringLiteral("it is not a JSON object"));

@@ -1,6 +1,7 @@
 #include "platform/linux/JsonPreferences.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonParsing.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -226,10 +227,16 @@ void JsonPreferences::load()
     }
 
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
-        contents->constData(), size_t(contents->size()));
-    if (document.HasParseError() || !document.IsObject()) {
-        logError(QStringLiteral("The preferences file \"%1\" is not a JSON object; starting with defaults").arg(m_path));
+    std::optional<json::ParseFailure> failure;
+    if (!QByteArrayView(*contents).isValidUtf8())
+        failure = json::ParseFailure{0, QStringLiteral("the text is not valid UTF-8")};
+    else
+        failure = json::readDocument(document, *contents);
+    if (failure || !document.IsObject()) {
+        const QString reason = failure ? QStringLiteral("%1 at offset %2").arg(failure->message).arg(failure->offset)
+                                       : QStringLiteral("not a JSON object");
+        logError(QStringLiteral("The preferences file \"%1\" cannot be read (%2); starting with defaults")
+                     .arg(m_path, reason));
         m_setAsidePending = true;
         return;
     }
