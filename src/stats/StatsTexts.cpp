@@ -184,19 +184,24 @@ Date thisHourToday(int hour, Date now, const QTimeZone& zone)
     // The wall time asked for, as seconds of a UTC clock.
     const qint64 wall = QDateTime(day, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() + qint64(hour) * 3600;
     const qint64 endOfDay = day.addDays(1).startOfDay(zone).toSecsSinceEpoch();
+    auto offsetAt = [&](qint64 instant) {
+        return qint64(zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instant, QTimeZone::utc())));
+    };
+    // The offsets in force around the day; the wall time maps back with one
+    // of them unless the clocks skipped it.
+    const qint64 offsets[] = {offsetAt(startOfDay - 1), offsetAt(startOfDay), offsetAt(endOfDay - 1)};
     std::optional<qint64> first;
-    for (qint64 probe : {startOfDay, endOfDay - 1}) {
-        const qint64 offset = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(probe, QTimeZone::utc()));
+    for (qint64 offset : offsets) {
         const qint64 candidate = wall - offset;
-        const qint64 back = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(candidate, QTimeZone::utc()));
-        if (candidate + back == wall && (!first || candidate < *first))
+        if (candidate + offsetAt(candidate) == wall && (!first || candidate < *first))
             first = candidate;
     }
     if (!first) {
-        // Skipped by a change of the clocks: the first moment after the gap.
-        const qint64 offset = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(startOfDay, QTimeZone::utc()));
+        // Skipped by a change of the clocks: the first moment after the gap,
+        // which the offset from before the change places past the change.
+        const qint64 before = *std::min_element(std::begin(offsets), std::end(offsets));
         const QTimeZone::OffsetData change =
-            zone.previousTransition(QDateTime::fromSecsSinceEpoch(wall - offset + 1, QTimeZone::utc()));
+            zone.previousTransition(QDateTime::fromSecsSinceEpoch(wall - before + 1, QTimeZone::utc()));
         if (!change.atUtc.isValid())
             return now;
         first = change.atUtc.toSecsSinceEpoch();

@@ -150,6 +150,7 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     m_column->addLayout(header);
     m_column->addStretch(1);
     m_scroll->setWidget(canvas);
+    m_scroll->viewport()->installEventFilter(this);
 
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
                         &ClipboardManager::unlockedBoardIDsChanged})
@@ -215,6 +216,28 @@ void StatsView::refresh()
     }
     m_content = content;
     m_column->insertWidget(1, content);
+    // A layout shows a new child of a visible page only later; the height
+    // below counts it now.
+    content->setVisible(true);
+    fitCanvasHeight();
+}
+
+bool StatsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitCanvasHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StatsView::fitCanvasHeight()
+{
+    // The scroll area leaves the page at the viewport's height, cards with
+    // a height for their width included: the page asks for its full height.
+    QWidget* canvas = m_scroll->widget();
+    m_column->invalidate();
+    canvas->layout()->invalidate();
+    const int height = canvas->heightForWidth(m_scroll->viewport()->width());
+    canvas->setMinimumHeight(std::max(height, canvas->layout()->minimumSize().height()));
 }
 
 QList<StatsCard*> StatsView::cards() const

@@ -85,11 +85,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class RowIcon { app, globe, none };
     StatsLocale statsLocale() const;
     void scheduleRefresh();
+    void fitCanvasHeight();
     StatsCard* rankedCard(const QString& title, const QList<StatsSnapshot::Ranked>& rows, const Color& color,
                           RowIcon icon, const StatsSnapshot& snapshot);
     QWidget* rankedRow(const StatsSnapshot::Ranked& row, qint64 maxCount, const Color& color, RowIcon icon,

@@ -99,8 +99,7 @@ StatsCard::StatsCard(const std::optional<QString>& title, int inset, QWidget* co
     bodyLayout->setSpacing(0);
     content->setParent(m_body);
     bodyLayout->addWidget(content);
-    m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    layout->addWidget(m_body);
+    layout->addWidget(m_body, 0);
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
