@@ -321,6 +321,18 @@ TEST_F(StatsViewTest, ScreenReadersGetOneElementPerRowAndTile)
     }
     rows.sort();
     EXPECT_EQ(rows, (QStringList{"Firefox, 4", "Terminal, 5"}));
+    // Each row is one element; card titles are headings.
+    for (QWidget* widget : view->card("Top apps")->findChildren<QWidget*>()) {
+        if (widget->accessibleName() == "Firefox, 4") {
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->childCount(), 0);
+            EXPECT_EQ(row->text(QAccessible::Name), "Firefox, 4");
+        }
+        if (widget->accessibleName() == "Top apps")
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->role(), QAccessible::Heading);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(metrics.first())->childCount(), 0);
     EXPECT_EQ(view->rangePicker()->accessibleName(), "Range");
 }
 

@@ -314,7 +314,7 @@ StatsCard* StatsView::activitySection(const StatsSnapshot& snapshot)
                                                                         : dayText(bucket.date, locale));
     }
     chart->setBars(values, labels);
-    chart->setAccessibleName(kStatsChartAccessibleName);
+    setAccessibleElement(chart, QAccessible::Chart, kStatsChartAccessibleName);
     return titledCard(activityTitle(snapshot.bucketUnit), chart);
 }
 
@@ -333,7 +333,7 @@ StatsCard* StatsView::whenYouCopySection(const StatsSnapshot& snapshot)
         counts.append(QList<qint64>(row.begin(), row.end()));
     grid->setCells(counts, veryShortWeekdaySymbols(locale.locale), kHeatmapAxisLabels);
     grid->setTooltips([locale](int row, int hour, qint64 count) { return heatmapCellTooltip(row, hour, count, locale); });
-    grid->setAccessibleName(heatmapAccessibleLabel(snapshot, locale));
+    setAccessibleElement(grid, QAccessible::Chart, heatmapAccessibleLabel(snapshot, locale));
     layout->addWidget(grid);
     return titledCard(QStringLiteral("When you copy"), content);
 }
@@ -361,7 +361,8 @@ QWidget* StatsView::typeBreakdown(const StatsSnapshot& snapshot, qint64 total)
         line->addWidget(new DSText(kindName(type), nameFont(), Color::labelColor(), row));
         line->addStretch();
         line->addWidget(new DSText(kindCountText(count, total), countFont(), Color::tertiaryLabelColor(), row));
-        row->setAccessibleName(kindName(type) + QStringLiteral(", ") + kindCountText(count, total));
+        setAccessibleElement(row, QAccessible::StaticText,
+                             kindName(type) + QStringLiteral(", ") + kindCountText(count, total));
         rows->addWidget(row);
     }
     layout->addLayout(rows);
@@ -399,7 +400,7 @@ QWidget* StatsView::rankedRow(const StatsSnapshot::Ranked& entry, qint64 maxCoun
     column->addLayout(line);
     column->addWidget(new RankBar(double(entry.count) / double(std::max<qint64>(maxCount, 1)), color, row));
     layout->addLayout(column, 1);
-    row->setAccessibleName(entry.name + QStringLiteral(", ") + QString::number(entry.count));
+    setAccessibleElement(row, QAccessible::StaticText, entry.name + QStringLiteral(", ") + QString::number(entry.count));
     return row;
 }
 

@@ -3,6 +3,7 @@
 #include "ui/DSLabels.h"
 #include "ui/Painting.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -63,7 +64,45 @@ protected:
     }
 };
 
+constexpr const char* kAccessibleRoleProperty = "pindraAccessibleElementRole";
+
+// A widget that stands for its children as one element.
+class ElementAccessible : public QAccessibleWidget {
+public:
+    ElementAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+QAccessibleInterface* elementFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    const QVariant role = widget->property(kAccessibleRoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new ElementAccessible(widget, QAccessible::Role(role.toInt()));
+}
+
 } // namespace
+
+void setAccessibleElement(QWidget* widget, QAccessible::Role role, const QString& name)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&elementFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    // The role first: naming a widget may make its interface at once.
+    widget->setProperty(kAccessibleRoleProperty, int(role));
+    widget->setAccessibleName(name);
+}
 
 QWidget* statsHairline(QWidget* parent)
 {
@@ -73,7 +112,7 @@ QWidget* statsHairline(QWidget* parent)
 QWidget* statsText(const QString& text, const QFont& font, const Color& color, QWidget* parent)
 {
     auto* label = new DSText(text, font, color, parent);
-    label->setAccessibleName(text);
+    setAccessibleElement(label, QAccessible::StaticText, text);
     return label;
 }
 
@@ -86,8 +125,8 @@ StatsCard::StatsCard(const std::optional<QString>& title, int inset, QWidget* co
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     if (title) {
-        auto* heading = statsText(*title, systemFont(13, QFont::DemiBold), Color::secondaryLabelColor(), this);
-        heading->setAccessibleDescription(QStringLiteral("heading"));
+        auto* heading = new DSText(*title, systemFont(13, QFont::DemiBold), Color::secondaryLabelColor(), this);
+        setAccessibleElement(heading, QAccessible::Heading, *title);
         auto* titleRow = new QHBoxLayout;
         titleRow->setContentsMargins(4, 0, 0, 0);
         titleRow->addWidget(heading);
@@ -129,7 +168,7 @@ MetricCard::MetricCard(const QString& title, const QString& value, const QString
     QStringList parts{title, value};
     if (footnote)
         parts.append(*footnote);
-    setAccessibleName(parts.join(QStringLiteral(", ")));
+    setAccessibleElement(this, QAccessible::StaticText, parts.join(QStringLiteral(", ")));
 }
 
 RankBar::RankBar(double fraction, const Color& color, QWidget* parent)
@@ -164,7 +203,7 @@ ElidedText::ElidedText(const QString& text, const QFont& font, const Color& colo
     , m_color(color)
 {
     setFont(font);
-    setAccessibleName(text);
+    setAccessibleElement(this, QAccessible::StaticText, text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/DesignTokens.h"
 
+#include <QAccessible>
 #include <QString>
 #include <QWidget>
 
@@ -97,6 +98,10 @@ private:
 
 // The 1-point rule between two summary tiles, short of the card's edges.
 QWidget* statsHairline(QWidget* parent);
+
+// Makes `widget` one element for screen readers, with `role` and `name`;
+// its children are hidden from them.
+void setAccessibleElement(QWidget* widget, QAccessible::Role role, const QString& name);
 
 // A text widget that screen readers read out.
 QWidget* statsText(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
