@@ -1,6 +1,6 @@
 // The statistics page's snapshot of the clip history, against a floor
-// measured in the same run: one pass that copies the clips of the range and
-// reads every text they hold once, as the snapshot must.
+// measured in the same run: one pass over the history that reads every text
+// of the last 30 days once, as the character count must.
 //
 //   build/bin/bench_stats [--benchmark_filter=...]
 //
@@ -69,17 +69,14 @@ void BM_Floor(benchmark::State& state)
     const auto& items = clips(int(state.range(0)));
     const Date start = kNow.addingSeconds(-30 * 86400.0);
     for (auto _ : state) {
-        QList<ClipboardItem> copied;
         qint64 units = 0;
         for (const ClipboardItem& item : items) {
             if (item.isDeleted || item.timestamp < start)
                 continue;
-            copied.append(item);
             for (QChar unit : item.content)
                 units += unit.unicode() < 0x300;
         }
         benchmark::DoNotOptimize(units);
-        benchmark::DoNotOptimize(copied.size());
     }
 }
 

@@ -329,24 +329,44 @@ std::optional<QString> statsSiteHost(const ClipboardItem& item)
     return host;
 }
 
-QList<StatsSnapshot::Ranked> StatsSnapshot::topRanked(const QStringList& names, int limit)
+namespace {
+
+// Counted names, highest count first, then by name; canonically equal
+// spellings count together under their composed form.
+QList<StatsSnapshot::Ranked> rankCounts(const QHash<QString, qint64>& raw, int limit)
 {
-    // Canonically equal names count together and show in their composed form.
-    QHash<QString, qint64> raw;
-    for (const QString& name : names)
-        ++raw[name];
     std::map<QString, qint64> counts;
     for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
         counts[it.key().normalized(QString::NormalizationForm_C)] += it.value();
-    QList<Ranked> rows;
+    QList<StatsSnapshot::Ranked> rows;
     rows.reserve(qsizetype(counts.size()));
     for (const auto& [name, count] : counts)
-        rows.append(Ranked{name, count, std::nullopt});
+        rows.append(StatsSnapshot::Ranked{name, count, std::nullopt});
     // The map already holds the names in order; a stable sort keeps it.
-    std::stable_sort(rows.begin(), rows.end(), [](const Ranked& a, const Ranked& b) { return a.count > b.count; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const StatsSnapshot::Ranked& a, const StatsSnapshot::Ranked& b) { return a.count > b.count; });
     if (rows.size() > limit)
         rows.resize(std::max(limit, 0));
     return rows;
+}
+
+} // namespace
+
+QList<StatsSnapshot::Ranked> StatsSnapshot::topRanked(const QStringList& names, int limit)
+{
+    QHash<QString, qint64> raw;
+    for (const QString& name : names)
+        ++raw[name];
+    return rankCounts(raw, limit);
+}
+
+QList<ClipboardItem> StatsClips::toList() const
+{
+    QList<ClipboardItem> list;
+    list.reserve(size());
+    for (qsizetype position : m_positions)
+        list.append(m_history[position]);
+    return list;
 }
 
 std::optional<qint64> StatsSnapshot::changePercent() const
@@ -423,13 +443,20 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
             boardNames.insert(board.id, board.name);
     }
     std::array<qint64, 6> perKind{};
-    QStringList apps, sites, languages, boards;
+    // Each name is counted where it is met; the lists are ranked once.
+    struct AppTally {
+        qint64 count = 0;
+        std::optional<QString> bundleID;
+        qsizetype bundleOrder = -1;
+    };
+    QHash<QString, AppTally> apps;
+    QHash<QString, qint64> sites, languages, boards;
+    // Pages repeat: each address is parsed once a build.
+    QHash<QString, std::optional<QString>> hosts;
     std::vector<const QString*> texts;
     qint64 textUnits = 0;
-    snapshot.clips.reserve(counted.size());
     for (qsizetype index : counted) {
         const ClipboardItem& item = items[index];
-        snapshot.clips.append(item);
         const qint64 seconds = wholeSeconds(item.timestamp);
         const qint64 key = snapshot.bucketUnit == Unit::hour ? clock.hourStart(seconds) : clock.julianDay(seconds);
         ++perBucket[key];
@@ -444,25 +471,36 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
         }
         ++perKind[size_t(item.type)];
         if (item.sourceAppName) {
-            apps.append(*item.sourceAppName);
-            if (item.sourceAppBundleID)
-                snapshot.appBundleIDs.insert(item.sourceAppName->normalized(QString::NormalizationForm_C),
-                                             *item.sourceAppBundleID);
+            AppTally& tally = apps[*item.sourceAppName];
+            ++tally.count;
+            if (item.sourceAppBundleID) {
+                tally.bundleID = item.sourceAppBundleID;
+                tally.bundleOrder = index;
+            }
         }
-        if (const auto host = statsSiteHost(item))
-            sites.append(*host);
+        if (item.type == ClipboardType::link) {
+            if (const auto host = statsSiteHost(item))
+                ++sites[*host];
+        } else if (item.sourceURL) {
+            auto host = hosts.constFind(*item.sourceURL);
+            if (host == hosts.constEnd())
+                host = hosts.insert(*item.sourceURL, statsSiteHost(item));
+            if (*host)
+                ++sites[**host];
+        }
         if (item.type == ClipboardType::code)
-            languages.append(languageDisplayName(item.language));
+            ++languages[languageDisplayName(item.language)];
         if (item.collectionID) {
             const auto board = boardNames.constFind(*item.collectionID);
             if (board != boardNames.constEnd())
-                boards.append(*board);
+                ++boards[*board];
         }
         snapshot.sensitive += item.isSensitive ? 1 : 0;
         snapshot.oneTimeCodes += item.isOneTimeCode ? 1 : 0;
     }
 
     snapshot.characters = countCharacters(texts, textUnits);
+    snapshot.clips = StatsClips(items, std::move(counted));
 
     // Buckets from the window start up to now; a clip stamped later than the
     // last bucket is counted but in no bucket.
@@ -499,10 +537,23 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
     std::stable_sort(snapshot.types.begin(), snapshot.types.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
 
-    snapshot.apps = topRanked(apps, 5);
-    snapshot.sites = topRanked(sites, 5);
-    snapshot.languages = topRanked(languages, 5);
-    snapshot.boards = topRanked(boards, 5);
+    QHash<QString, qint64> appCounts;
+    QHash<QString, qsizetype> bundleOrders;
+    for (auto it = apps.constBegin(); it != apps.constEnd(); ++it) {
+        appCounts.insert(it.key(), it->count);
+        if (!it->bundleID)
+            continue;
+        // With the history newest first, the last counted clip of a name decides.
+        const QString name = it.key().normalized(QString::NormalizationForm_C);
+        if (it->bundleOrder > bundleOrders.value(name, -1)) {
+            bundleOrders.insert(name, it->bundleOrder);
+            snapshot.appBundleIDs.insert(name, *it->bundleID);
+        }
+    }
+    snapshot.apps = rankCounts(appCounts, 5);
+    snapshot.sites = rankCounts(sites, 5);
+    snapshot.languages = rankCounts(languages, 5);
+    snapshot.boards = rankCounts(boards, 5);
     return snapshot;
 }
 

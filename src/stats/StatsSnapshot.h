@@ -33,6 +33,27 @@ inline constexpr auto kStatsRangeKey = "statsRange";
 StatsRange storedStatsRange(const Preferences& preferences);
 void storeStatsRange(Preferences& preferences, StatsRange range);
 
+// The clips a snapshot counts, in history order: the history's own list
+// (shared, not copied) and the positions of the counted clips in it.
+class StatsClips {
+public:
+    StatsClips() = default;
+    StatsClips(QList<ClipboardItem> history, QList<qsizetype> positions)
+        : m_history(std::move(history))
+        , m_positions(std::move(positions))
+    {
+    }
+
+    qsizetype size() const { return m_positions.size(); }
+    bool isEmpty() const { return m_positions.isEmpty(); }
+    const ClipboardItem& operator[](qsizetype i) const { return m_history[m_positions[i]]; }
+    QList<ClipboardItem> toList() const;
+
+private:
+    QList<ClipboardItem> m_history;
+    QList<qsizetype> m_positions;
+};
+
 // Every figure of the statistics page for one range at one moment. Built in
 // one go from the history; never stored.
 struct StatsSnapshot {
@@ -51,7 +72,7 @@ struct StatsSnapshot {
         bool operator==(const Ranked&) const = default;
     };
 
-    QList<ClipboardItem> clips;
+    StatsClips clips;
     std::optional<qint64> previousCount;
     QList<Bucket> buckets;
     Unit bucketUnit = Unit::day;

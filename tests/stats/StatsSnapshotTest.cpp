@@ -4,11 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <QDateTime>
 #include <QTimeZone>
 
 namespace pindra {
 namespace {
+
+// Positions 0 to n - 1: every clip of a list counted.
+QList<qsizetype> positions(qsizetype n)
+{
+    QList<qsizetype> result(n);
+    std::iota(result.begin(), result.end(), 0);
+    return result;
+}
 
 const QTimeZone kBerlin("Europe/Berlin");
 
@@ -113,7 +123,7 @@ TEST(StatsSnapshotTest, HourlyWindowEndsWithTheCurrentHour)
     EXPECT_EQ(s.buckets.last().date, at(kBerlin, 2026, 5, 14, 14));
     EXPECT_EQ(s.buckets.last().count, 2);
     EXPECT_EQ(s.buckets.first().count, 1);
-    EXPECT_EQ(s.clips.size(), 3);
+    EXPECT_EQ(s.clips.toList(), items.mid(0, 3)); // in history order
     EXPECT_EQ(s.previousCount, 2);
     EXPECT_EQ(s.dailyAverage, 3 / 24.0);
 }
@@ -127,7 +137,7 @@ TEST(StatsSnapshotTest, ChangePercentRoundsHalvesAwayFromZero)
     for (const auto& c : cases) {
         StatsSnapshot s;
         s.previousCount = c.previous;
-        s.clips.resize(c.current);
+        s.clips = StatsClips(QList<ClipboardItem>(c.current), positions(c.current));
         EXPECT_EQ(s.changePercent(), c.expected) << c.previous << " -> " << c.current;
     }
     StatsSnapshot none;

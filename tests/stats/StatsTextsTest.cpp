@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <QDateTime>
 
 namespace pindra {
 namespace {
+
+// Positions 0 to n - 1: every clip of a list counted.
+QList<qsizetype> positions(qsizetype n)
+{
+    QList<qsizetype> result(n);
+    std::iota(result.begin(), result.end(), 0);
+    return result;
+}
 
 const QTimeZone kBerlin("Europe/Berlin");
 const QLocale kEnglish(QStringLiteral("en_US"));
@@ -32,7 +42,7 @@ TEST(StatsTextsTest, SummaryValues)
 
     StatsSnapshot snapshot;
     snapshot.previousCount = 4;
-    snapshot.clips.resize(5);
+    snapshot.clips = StatsClips(QList<ClipboardItem>(5), positions(5));
     EXPECT_EQ(changeText(snapshot), "+25% vs previous");
     snapshot.previousCount = 5;
     EXPECT_EQ(changeText(snapshot), "+0% vs previous");
@@ -40,7 +50,7 @@ TEST(StatsTextsTest, SummaryValues)
     EXPECT_EQ(changeText(snapshot), "-50% vs previous");
     snapshot.previousCount = 0;
     EXPECT_EQ(changeText(snapshot), std::nullopt);
-    snapshot.clips.resize(12345);
+    snapshot.clips = StatsClips(QList<ClipboardItem>(12345), positions(12345));
     EXPECT_EQ(clipsValue(snapshot), "12345"); // no grouping
 
     EXPECT_EQ(streakValue(3), "3d");

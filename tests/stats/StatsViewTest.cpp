@@ -391,5 +391,22 @@ TEST_F(StatsGalleryTest, FullMonth)
     picture(QStringLiteral("stats-week-en"), QLocale(QStringLiteral("en_US")), StatsRange::week);
 }
 
+// The page as a window of common screens shows it, from the top.
+TEST_F(StatsGalleryTest, ScreenSizes)
+{
+    const QList<ClipboardCollection> boards = sampleBoards();
+    manager->setCollections(boards);
+    manager->setItems(monthOfClips(boards));
+    for (const QSize size : {QSize(1366, 768), QSize(1440, 900)}) {
+        const QString name = QStringLiteral("stats-month-%1x%2").arg(size.width()).arg(size.height());
+        const QString path = gallery::render(
+            name, lightAppearanceName, [&] { return makeView().release(); }, size - QSize(32, 32), {},
+            statsPageBackground(), gallery::Settle::byPrepare);
+        ASSERT_FALSE(path.isEmpty());
+        const QImage picture(path);
+        EXPECT_EQ(picture.size(), size);
+    }
+}
+
 } // namespace
 } // namespace pindra
