@@ -185,6 +185,19 @@ TEST_F(StatsViewTest, EmptyHistoryShowsOnlyThePickerAndTheEmptyState)
     }
 }
 
+TEST_F(StatsViewTest, ClipsOfClosedLockedBoardsLeaveThePageEmpty)
+{
+    ClipboardCollection board;
+    board.name = QStringLiteral("Private");
+    board.isLocked = true;
+    manager->setCollections({board});
+    ClipboardItem hidden = clipAt(kNow);
+    hidden.collectionID = board.id;
+    manager->setItems({hidden});
+    ASSERT_TRUE(manager->visibleItems().isEmpty());
+    EXPECT_TRUE(makeView()->showsEmptyState());
+}
+
 TEST_F(StatsViewTest, ClipsOutsideTheRangeShowZeroFigures)
 {
     manager->setItems({clipAt(kNow.addingSeconds(-80 * 86400.0))});
@@ -329,8 +342,9 @@ TEST_F(StatsViewTest, ScreenReadersGetOneElementPerRowAndTile)
             EXPECT_EQ(row->childCount(), 0);
             EXPECT_EQ(row->text(QAccessible::Name), "Firefox, 4");
         }
-        if (widget->accessibleName() == "Top apps")
+        if (widget->accessibleName() == "Top apps") {
             EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->role(), QAccessible::Heading);
+        }
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(metrics.first())->childCount(), 0);
     EXPECT_EQ(view->rangePicker()->accessibleName(), "Range");
