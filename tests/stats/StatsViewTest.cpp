@@ -1,5 +1,6 @@
 #include "stats/views/StatsView.h"
 
+#include "panels/ClipRowChrome.h"
 #include "stats/views/StatsWidgets.h"
 #include "support/HistoryFixture.h"
 #include "ui/Charts.h"
@@ -36,7 +37,7 @@ ClipboardItem clipAt(Date when, ClipboardType type = ClipboardType::text, QStrin
     return item;
 }
 
-// A month of copying: working hours on weekdays, a few evenings, a range of
+// Six weeks of copying: working hours on weekdays, a few evenings, a range of
 // applications, sites, languages and boards.
 QList<ClipboardItem> monthOfClips(const QList<ClipboardCollection>& boards)
 {
@@ -56,7 +57,7 @@ QList<ClipboardItem> monthOfClips(const QList<ClipboardCollection>& boards)
     const char* languages[] = {"python", "javascript", "json", "swift", "sql"};
     QList<ClipboardItem> items;
     int n = 0;
-    for (int day = 0; day < 30; ++day) {
+    for (int day = 0; day < 45; ++day) {
         const QDate date = QDate(2026, 5, 14).addDays(-day);
         const bool weekend = date.dayOfWeek() >= 6;
         const int perDay = weekend ? 2 + day % 3 : 8 + (day * 7) % 11;
@@ -295,11 +296,13 @@ TEST_F(StatsViewTest, RowsAndBarsShowTheirShares)
     ASSERT_EQ(bars.size(), 2);
     EXPECT_DOUBLE_EQ(bars[0]->fraction(), 1.0);
     EXPECT_DOUBLE_EQ(bars[1]->fraction(), 1.0);
-    const auto names = apps->findChildren<ElidedText*>();
-    const auto longName = std::find_if(names.begin(), names.end(), [](ElidedText* name) { return name->text().startsWith("An "); });
+    const auto names = apps->findChildren<ElidedLine*>();
+    const auto longName = std::find_if(names.begin(), names.end(), [](ElidedLine* name) { return name->text().startsWith("An "); });
     ASSERT_NE(longName, names.end());
-    EXPECT_TRUE((*longName)->shownText().endsWith(QChar(0x2026))) << (*longName)->shownText().toStdString();
-    EXPECT_LT((*longName)->geometry().right(), apps->width());
+    // Cut short on its one line, inside the card.
+    EXPECT_LT((*longName)->width(), (*longName)->sizeHint().width());
+    EXPECT_EQ((*longName)->height(), (*longName)->sizeHint().height());
+    EXPECT_LT((*longName)->mapTo(apps, QPoint((*longName)->width(), 0)).x(), apps->width());
     // The count keeps its place at the trailing edge.
     const QStringList shown = texts<DSText>(apps);
     EXPECT_TRUE(shown.contains("2"));

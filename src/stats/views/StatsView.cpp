@@ -1,6 +1,7 @@
 #include "stats/views/StatsView.h"
 
 #include "core/ClipboardManager.h"
+#include "panels/ClipRowChrome.h"
 #include "panels/cursor/HUDRows.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -395,7 +396,7 @@ QWidget* StatsView::rankedRow(const StatsSnapshot::Ranked& entry, qint64 maxCoun
     column->setSpacing(5);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(new ElidedText(entry.name, nameFont(), Color::labelColor(), row), 1);
+    line->addWidget(new ElidedLine(entry.name, nameFont(), Color::labelColor(), row), 1);
     line->addWidget(new DSText(QString::number(entry.count), countFont(), Color::tertiaryLabelColor(), row));
     column->addLayout(line);
     column->addWidget(new RankBar(double(entry.count) / double(std::max<qint64>(maxCount, 1)), color, row));

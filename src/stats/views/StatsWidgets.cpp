@@ -197,41 +197,6 @@ void RankBar::paintEvent(QPaintEvent*)
     painter.fillPath(capsulePath(fill), m_color.resolved(appearance));
 }
 
-ElidedText::ElidedText(const QString& text, const QFont& font, const Color& color, QWidget* parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_color(color)
-{
-    setFont(font);
-    setAccessibleElement(this, QAccessible::StaticText, text);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QString ElidedText::shownText() const
-{
-    return QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width());
-}
-
-QSize ElidedText::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
-}
-
-QSize ElidedText::minimumSizeHint() const
-{
-    return {0, QFontMetrics(font()).height()};
-}
-
-void ElidedText::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(m_color.resolved(this));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
-}
-
 ColorDot::ColorDot(const Color& color, qreal side, QWidget* parent)
     : QWidget(parent)
     , m_color(color)

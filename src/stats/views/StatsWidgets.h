@@ -64,25 +64,6 @@ private:
     Color m_color;
 };
 
-// One line of text cut short at the end when the room is too narrow.
-class ElidedText : public QWidget {
-    Q_OBJECT
-public:
-    ElidedText(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-    QString shownText() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    Color m_color;
-};
-
 // A filled circle of a colour.
 class ColorDot : public QWidget {
     Q_OBJECT
