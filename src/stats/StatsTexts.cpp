@@ -149,14 +149,23 @@ icu::UnicodeString skeletonPattern(const QLocale& locale, const char* skeleton)
 
 QString formatInstant(Date date, const StatsLocale& locale, const char* skeleton)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(skeletonPattern(locale.locale, skeleton), icuLocale(locale.locale), status);
-    if (U_FAILURE(status))
-        return date.toDateTime().toTimeZone(locale.zone).toString(QStringLiteral("H"));
+    // A page writes up to 30 axis labels at each evaluation: one formatter
+    // per locale, skeleton and zone serves them all.
+    static QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
     const QByteArray zoneID = locale.zone.id();
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
+    const QString key = locale.locale.name() + u'|' + QLatin1String(skeleton) + u'|' + QString::fromLatin1(zoneID);
+    std::shared_ptr<icu::SimpleDateFormat> format = formats.value(key);
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format = std::make_shared<icu::SimpleDateFormat>(skeletonPattern(locale.locale, skeleton),
+                                                         icuLocale(locale.locale), status);
+        if (U_FAILURE(status))
+            return date.toDateTime().toTimeZone(locale.zone).toString(QStringLiteral("H"));
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
+        formats.insert(key, format);
+    }
     icu::UnicodeString text;
-    format.format(date.unixSeconds() * 1000.0, text);
+    format->format(date.unixSeconds() * 1000.0, text);
     return qtText(text);
 }
 
