@@ -246,6 +246,7 @@ TEST_F(StatsViewTest, HistoryChangesRebuildTheFigures)
 {
     manager->setItems(oneDayOfClips());
     auto view = makeView();
+    view->show();
     EXPECT_EQ(view->snapshot().clips.size(), 9);
     QList<ClipboardItem> more = manager->items();
     more.prepend(clipAt(kNow));
@@ -253,6 +254,17 @@ TEST_F(StatsViewTest, HistoryChangesRebuildTheFigures)
     QCoreApplication::processEvents();
     EXPECT_EQ(view->snapshot().clips.size(), 10);
     EXPECT_TRUE(texts<DSText>(view.get()).contains("10"));
+
+    // A hidden page waits; shown again, it counts from the moment it shows.
+    view->hide();
+    more.prepend(clipAt(kNow));
+    manager->setItems(more);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->snapshot().clips.size(), 10);
+    clock.advance(2 * 86400.0);
+    view->show();
+    EXPECT_EQ(view->snapshot().clips.size(), 11);
+    EXPECT_EQ(view->snapshot().buckets.last().count, 0); // today, two days on
 }
 
 TEST_F(StatsViewTest, DetailRowShowsOnlyListsWithEntries)

@@ -169,7 +169,8 @@ void StatsView::setRange(StatsRange range)
 
 void StatsView::scheduleRefresh()
 {
-    if (m_refreshPending)
+    // A hidden page builds its figures when it is shown again.
+    if (m_refreshPending || !isVisible())
         return;
     m_refreshPending = true;
     QTimer::singleShot(0, this, [this] {
