@@ -2,11 +2,15 @@
 // measured in the same run: one pass over the history that reads every text
 // of the last 30 days once, as the character count must.
 //
-//   build/bin/bench_stats [--benchmark_filter=...]
+//   build/bin/bench_stats [--threads=N] [--benchmark_filter=...]
+//
+// Long texts are counted on the global thread pool; --threads=N caps it at
+// N threads in all (1: one pass on the calling thread).
 //
 // The page builds a snapshot each time it is drawn, so the goal is one
 // frame (16 ms) at 100,000 clips for the longest range. After the runs it
-// prints each build's time and its multiple of the floor.
+// prints each build's time and its multiple of the floor, and the time of a
+// build that finds the character counts of the previous one.
 
 #include "stats/StatsSnapshot.h"
 
@@ -16,6 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QThreadPool>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <map>
@@ -94,8 +101,32 @@ void BM_Snapshot(benchmark::State& state)
     state.counters["clips"] = double(counted);
 }
 
+// As the page builds it on each copy: the character counts of the previous
+// build are kept, and one new clip has come.
+void BM_SnapshotCached(benchmark::State& state)
+{
+    QList<ClipboardItem> items = clips(int(state.range(0)));
+    const QList<ClipboardCollection> collections = boards();
+    const auto range = StatsRange(state.range(1));
+    StatsCharacterCache cache;
+    StatsSnapshot::make(items, collections, range, kNow, kZone, &cache);
+    ClipboardItem copied;
+    copied.content = QStringLiteral("one more copy");
+    copied.timestamp = kNow;
+    items.prepend(copied);
+    for (auto _ : state) {
+        const StatsSnapshot snapshot = StatsSnapshot::make(items, collections, range, kNow, kZone, &cache);
+        benchmark::DoNotOptimize(snapshot.characters);
+    }
+    state.counters["cached"] = double(cache.size());
+}
+
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Snapshot)
+    ->ArgsProduct({{10000, 100000}, {int(StatsRange::day), int(StatsRange::week), int(StatsRange::month)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SnapshotCached)
     ->ArgsProduct({{10000, 100000}, {int(StatsRange::day), int(StatsRange::week), int(StatsRange::month)}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -105,17 +136,30 @@ BENCHMARK(BM_Snapshot)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument.startsWith("--threads="))
+            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, argument.mid(10).toInt()));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("stats_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
     pindra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* ranges[] = {"24 Hours", "7 Days", "30 Days"};
     for (const char* size : {"10000", "100000"}) {
         const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
         for (int range = 0; range < 3; ++range) {
-            const double t = reporter.time(std::string("BM_Snapshot/") + size + "/" + std::to_string(range) + "/real_time");
+            const std::string args = std::string(size) + "/" + std::to_string(range) + "/real_time";
+            const double t = reporter.time("BM_Snapshot/" + args);
+            const double cached = reporter.time("BM_SnapshotCached/" + args);
             if (t > 0 && floor > 0)
-                std::printf("Snapshot of %s at %s clips: %.2f ms, %.2fx the floor (%.2f ms); goal 16 ms\n",
-                            ranges[range], size, t, t / floor, floor);
+                std::printf("Snapshot of %s at %s clips: %.2f ms (%.2fx the floor of %.2f ms), with the counts of the "
+                            "last build %.2f ms; goal 16 ms\n",
+                            ranges[range], size, t, t / floor, floor, cached);
         }
     }
     benchmark::Shutdown();

@@ -65,6 +65,16 @@ constexpr qint64 kSecondsPerDay = 86400;
 // Julian day of 1 January 1970.
 constexpr qint64 kUnixEpochJulianDay = 2440588;
 
+// Asks for memory a loop is about to read.
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
 qint64 floorDiv(qint64 a, qint64 b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -217,7 +227,6 @@ qsizetype clustersOf(QStringView run)
     return count;
 }
 
-qint64 countCharacters(const std::vector<const QString*>& texts, qint64 units);
 
 } // namespace
 
@@ -282,32 +291,36 @@ qint64 graphemeCount(QStringView text)
 
 namespace {
 
-// Reading every text of a month of history is bound by memory, not by the
-// counting: long histories are counted in slices on the global thread pool.
-qint64 countCharacters(const std::vector<const QString*>& texts, qint64 units)
+void countTexts(const std::vector<const QString*>& texts, std::vector<qint64>& counts, size_t from, size_t to)
 {
+    for (size_t i = from; i < to; ++i) {
+        if (i + 4 < to)
+            prefetch(texts[i + 4]->constData());
+        counts[i] = graphemeCount(*texts[i]);
+    }
+}
+
+// The characters of each text. Reading every text of a month of history is
+// bound by memory, not by the counting: long lists are counted in slices on
+// the global thread pool.
+std::vector<qint64> countCharacters(const std::vector<const QString*>& texts, qint64 units)
+{
+    std::vector<qint64> counts(texts.size());
     constexpr qint64 kUnitsPerSlice = 1 << 20;
     QThreadPool* pool = QThreadPool::globalInstance();
     const qint64 slices = std::min<qint64>(units / kUnitsPerSlice, pool->maxThreadCount());
     if (slices < 2) {
-        qint64 count = 0;
-        for (const QString* text : texts)
-            count += graphemeCount(*text);
-        return count;
+        countTexts(texts, counts, 0, texts.size());
+        return counts;
     }
     std::vector<std::pair<size_t, size_t>> ranges;
     const size_t step = (texts.size() + size_t(slices) - 1) / size_t(slices);
     for (size_t from = 0; from < texts.size(); from += step)
         ranges.emplace_back(from, std::min(texts.size(), from + step));
-    return QtConcurrent::blockingMappedReduced<qint64>(
-        pool, ranges,
-        [&texts](const std::pair<size_t, size_t>& range) {
-            qint64 count = 0;
-            for (size_t i = range.first; i < range.second; ++i)
-                count += graphemeCount(*texts[i]);
-            return count;
-        },
-        [](qint64& total, qint64 count) { total += count; });
+    QtConcurrent::blockingMap(pool, ranges, [&texts, &counts](const std::pair<size_t, size_t>& range) {
+        countTexts(texts, counts, range.first, range.second);
+    });
+    return counts;
 }
 
 } // namespace
@@ -385,8 +398,41 @@ qint64 StatsSnapshot::heatmapPeak() const
     return peak;
 }
 
+std::optional<qint64> StatsCharacterCache::find(const ClipboardItem& item)
+{
+    const auto entry = m_entries.find(item.id);
+    if (entry == m_entries.end() || entry->text.constData() != item.content.constData()
+        || entry->text.size() != item.content.size())
+        return std::nullopt;
+    if (entry->build != m_build) {
+        entry->build = m_build;
+        ++m_met;
+    }
+    return entry->count;
+}
+
+void StatsCharacterCache::store(const ClipboardItem& item, qint64 count)
+{
+    Entry& entry = m_entries[item.id];
+    if (entry.build != m_build)
+        ++m_met;
+    entry = Entry{item.content, count, m_build};
+}
+
+void StatsCharacterCache::finishBuild()
+{
+    // Sweeping costs a pass over all entries: only once a good part of them
+    // has gone unmet.
+    if (m_entries.size() > m_met + m_met / 2 + 64) {
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+            it = it->build == m_build ? std::next(it) : m_entries.erase(it);
+    }
+    ++m_build;
+    m_met = 0;
+}
+
 StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                                  StatsRange range, Date now, const QTimeZone& zone)
+                                  StatsRange range, Date now, const QTimeZone& zone, StatsCharacterCache* cache)
 {
     StatsSnapshot snapshot;
     LocalClock clock(zone);
@@ -408,8 +454,13 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
     qint64 previousCount = 0;
     std::vector<qint64> days;
     QList<qsizetype> counted;
+    const ClipboardItem* const history = items.constData();
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const ClipboardItem& item = items[i];
+        // Clips are large and this pass reads two fields of each: fetch
+        // ahead, or most of the time goes to waiting for memory.
+        if (i + 8 < items.size())
+            prefetch(&history[i + 8].timestamp);
+        const ClipboardItem& item = history[i];
         if (item.isDeleted)
             continue;
         const qint64 day = clock.julianDay(wholeSeconds(item.timestamp));
@@ -446,17 +497,30 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
     // Each name is counted where it is met; the lists are ranked once.
     struct AppTally {
         qint64 count = 0;
-        std::optional<QString> bundleID;
-        qsizetype bundleOrder = -1;
+        qsizetype bundleClip = -1; // the last counted clip with a bundle id
     };
     QHash<QString, AppTally> apps;
+    // Neighbouring clips mostly come from one application.
+    const QString* lastApp = nullptr;
+    AppTally* lastTally = nullptr;
     QHash<QString, qint64> sites, languages, boards;
     // Pages repeat: each address is parsed once a build.
     QHash<QString, std::optional<QString>> hosts;
     std::vector<const QString*> texts;
+    std::vector<const ClipboardItem*> uncounted;
     qint64 textUnits = 0;
-    for (qsizetype index : counted) {
-        const ClipboardItem& item = items[index];
+    for (qsizetype k = 0; k < counted.size(); ++k) {
+        if (k + 8 < counted.size()) {
+            // The fields read below lie on several cache lines of a clip.
+            const ClipboardItem& ahead = history[counted[k + 8]];
+            prefetch(&ahead.content);
+            prefetch(&ahead.useCount);
+            prefetch(&ahead.sourceAppName);
+            prefetch(&ahead.language);
+            prefetch(&ahead.collectionID);
+        }
+        const qsizetype index = counted[k];
+        const ClipboardItem& item = history[index];
         const qint64 seconds = wholeSeconds(item.timestamp);
         const qint64 key = snapshot.bucketUnit == Unit::hour ? clock.hourStart(seconds) : clock.julianDay(seconds);
         ++perBucket[key];
@@ -466,17 +530,23 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
         ++snapshot.heatmap[size_t(weekday)][size_t(clock.hour(seconds))];
         snapshot.reuses += item.useCount;
         if (item.type != ClipboardType::image && item.type != ClipboardType::file) {
-            texts.push_back(&item.content);
-            textUnits += item.content.size();
+            if (const auto known = cache ? cache->find(item) : std::nullopt) {
+                snapshot.characters += *known;
+            } else {
+                texts.push_back(&item.content);
+                uncounted.push_back(&item);
+                textUnits += item.content.size();
+            }
         }
         ++perKind[size_t(item.type)];
         if (item.sourceAppName) {
-            AppTally& tally = apps[*item.sourceAppName];
-            ++tally.count;
-            if (item.sourceAppBundleID) {
-                tally.bundleID = item.sourceAppBundleID;
-                tally.bundleOrder = index;
+            if (!lastApp || *lastApp != *item.sourceAppName) {
+                lastApp = &*item.sourceAppName;
+                lastTally = &apps[*lastApp]; // stable until the next insertion, which comes here
             }
+            ++lastTally->count;
+            if (item.sourceAppBundleID)
+                lastTally->bundleClip = index;
         }
         if (item.type == ClipboardType::link) {
             if (const auto host = statsSiteHost(item))
@@ -499,7 +569,14 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
         snapshot.oneTimeCodes += item.isOneTimeCode ? 1 : 0;
     }
 
-    snapshot.characters = countCharacters(texts, textUnits);
+    const std::vector<qint64> counts = countCharacters(texts, textUnits);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        snapshot.characters += counts[i];
+        if (cache)
+            cache->store(*uncounted[i], counts[i]);
+    }
+    if (cache)
+        cache->finishBuild();
     snapshot.clips = StatsClips(items, std::move(counted));
 
     // Buckets from the window start up to now; a clip stamped later than the
@@ -538,16 +615,16 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
                      [](const auto& a, const auto& b) { return a.second > b.second; });
 
     QHash<QString, qint64> appCounts;
-    QHash<QString, qsizetype> bundleOrders;
+    QHash<QString, qsizetype> bundleClips;
     for (auto it = apps.constBegin(); it != apps.constEnd(); ++it) {
         appCounts.insert(it.key(), it->count);
-        if (!it->bundleID)
+        if (it->bundleClip < 0)
             continue;
         // With the history newest first, the last counted clip of a name decides.
         const QString name = it.key().normalized(QString::NormalizationForm_C);
-        if (it->bundleOrder > bundleOrders.value(name, -1)) {
-            bundleOrders.insert(name, it->bundleOrder);
-            snapshot.appBundleIDs.insert(name, *it->bundleID);
+        if (it->bundleClip > bundleClips.value(name, -1)) {
+            bundleClips.insert(name, it->bundleClip);
+            snapshot.appBundleIDs.insert(name, *history[it->bundleClip].sourceAppBundleID);
         }
     }
     snapshot.apps = rankCounts(appCounts, 5);

@@ -54,6 +54,29 @@ private:
     QList<qsizetype> m_positions;
 };
 
+// Character counts of clip texts kept from one build to the next, so a page
+// that rebuilds on every copy reads only the texts it has not counted yet.
+// An entry holds on to the text it counted: while it does, no other text
+// can take that buffer, so the same buffer means the same text.
+class StatsCharacterCache {
+public:
+    std::optional<qint64> find(const ClipboardItem& item);
+    void store(const ClipboardItem& item, qint64 count);
+    // Ends a build; entries of clips the recent builds did not meet go.
+    void finishBuild();
+    qsizetype size() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        QString text;
+        qint64 count = 0;
+        quint64 build = 0;
+    };
+    QHash<QUuid, Entry> m_entries;
+    quint64 m_build = 1;
+    qsizetype m_met = 0;
+};
+
 // Every figure of the statistics page for one range at one moment. Built in
 // one go from the history; never stored.
 struct StatsSnapshot {
@@ -97,8 +120,10 @@ struct StatsSnapshot {
     // Builds the snapshot of `range` at `now` from the visible history
     // (trashed clips included; they count nowhere) and the boards. Days are
     // calendar days of `zone`.
+    // `cache`, when given, keeps the character counts for the next build.
     static StatsSnapshot make(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                              StatsRange range, Date now, const QTimeZone& zone = QTimeZone::systemTimeZone());
+                              StatsRange range, Date now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                              StatsCharacterCache* cache = nullptr);
 
     // Names counted, highest count first, then by name; at most `limit` rows.
     static QList<Ranked> topRanked(const QStringList& names, int limit);

@@ -345,6 +345,37 @@ TEST(StatsSnapshotTest, ReusesCharactersAndPrivacy)
     EXPECT_EQ(s.oneTimeCodes, 1);
 }
 
+TEST(StatsSnapshotTest, KeptCharacterCountsFollowEditsAndForgetOldClips)
+{
+    QList<ClipboardItem> items{clip(kNow, ClipboardType::text, QStringLiteral("héllo")),
+                               clip(kNow, ClipboardType::code, QStringLiteral("x = 1"))};
+    StatsCharacterCache cache;
+    auto characters = [&](StatsRange range = StatsRange::day) {
+        return StatsSnapshot::make(items, {}, range, kNow, kBerlin, &cache).characters;
+    };
+    EXPECT_EQ(characters(), 10);
+    EXPECT_EQ(cache.size(), 2);
+    EXPECT_EQ(characters(), 10);
+    // An edited text is counted again; so is one of the same length.
+    items[0].content = QStringLiteral("hello, world");
+    EXPECT_EQ(characters(), 17);
+    items[1].content = QStringLiteral("y = 2");
+    items[1].content.replace(0, 1, QStringLiteral("é"));
+    EXPECT_EQ(characters(), 17);
+    items[0].content = QStringLiteral("é");
+    EXPECT_EQ(characters(), 6);
+    // Clips no build meets any more are let go in time.
+    QList<ClipboardItem> many;
+    for (int i = 0; i < 200; ++i)
+        many.append(clip(kNow, ClipboardType::text, QString::number(i)));
+    items = many;
+    characters();
+    items = many.mid(0, 10);
+    characters();
+    EXPECT_LE(cache.size(), 10);
+    EXPECT_EQ(characters(), 10);
+}
+
 TEST(StatsSnapshotTest, GraphemeCountMatchesFullSegmentation)
 {
     const QString texts[] = {
