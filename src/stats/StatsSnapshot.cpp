@@ -526,7 +526,7 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
         ++perBucket[key];
         const qint64 julianDay = clock.julianDay(seconds);
         // Julian day 0 was a Monday: Sunday is row 0.
-        const int weekday = int((julianDay + 1) % 7);
+        const int weekday = int(((julianDay + 1) % 7 + 7) % 7);
         ++snapshot.heatmap[size_t(weekday)][size_t(clock.hour(seconds))];
         snapshot.reuses += item.useCount;
         if (item.type != ClipboardType::image && item.type != ClipboardType::file) {

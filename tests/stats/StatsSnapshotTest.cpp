@@ -236,6 +236,12 @@ TEST(StatsSnapshotTest, HeatmapRowsStartOnSunday)
     EXPECT_EQ(s.heatmapPeak(), 2);
     EXPECT_EQ(s.busiestHour, 15);
     EXPECT_EQ(s.busiestWeekday, 2);
+    // Weekdays hold for any day the calendar can name.
+    for (const QDate& date : {QDate(1, 1, 1), QDate(1969, 12, 28), QDate(2400, 2, 29)}) {
+        const StatsSnapshot far = make({clip(Date::fromDateTime(date.startOfDay(kBerlin).addSecs(3600)))},
+                                       StatsRange::month, Date::fromDateTime(date.startOfDay(kBerlin).addSecs(7200)));
+        EXPECT_EQ(far.busiestWeekday, date.dayOfWeek() % 7) << date.toString().toStdString();
+    }
     // Ties go to the lowest index.
     const StatsSnapshot tie = make({items[0], items[1]}, StatsRange::month, at(kBerlin, 2026, 5, 17, 9));
     EXPECT_EQ(tie.busiestHour, 0);
