@@ -17,6 +17,7 @@
 
 #include "GeneratedClips.h"
 #include "RatioReporter.h"
+#include "ThreadsOption.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,15 +170,7 @@ BENCHMARK(BM_StrictQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument.startsWith("--threads="))
-            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, argument.mid(10).toInt()));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    pindra::bench::takeThreadsOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("search_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
     pindra::bench::RatioReporter reporter;

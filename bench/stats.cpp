@@ -16,6 +16,7 @@
 
 #include "GeneratedClips.h"
 #include "RatioReporter.h"
+#include "ThreadsOption.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,15 +137,7 @@ BENCHMARK(BM_SnapshotCached)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument.startsWith("--threads="))
-            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, argument.mid(10).toInt()));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    pindra::bench::takeThreadsOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("stats_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
     pindra::bench::RatioReporter reporter;

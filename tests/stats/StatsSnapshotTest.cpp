@@ -2,9 +2,9 @@
 #include "platform/fake/InMemoryPreferences.h"
 #include "stats/StatsSnapshot.h"
 
-#include <gtest/gtest.h>
+#include "StatsTestSupport.h"
 
-#include <numeric>
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -12,32 +12,11 @@
 namespace pindra {
 namespace {
 
-// Positions 0 to n - 1: every clip of a list counted.
-QList<qsizetype> positions(qsizetype n)
-{
-    QList<qsizetype> result(n);
-    std::iota(result.begin(), result.end(), 0);
-    return result;
-}
-
-const QTimeZone kBerlin("Europe/Berlin");
-
-Date at(const QTimeZone& zone, int year, int month, int day, int hour, int minute = 0)
-{
-    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), zone));
-}
-
-ClipboardItem clip(Date when, ClipboardType type = ClipboardType::text, QString content = QStringLiteral("x"))
-{
-    ClipboardItem item;
-    item.timestamp = when;
-    item.type = type;
-    item.content = std::move(content);
-    return item;
-}
+const QTimeZone kBerlin = test::berlin();
+using test::at;
 
 // Thursday 14 May 2026, 14:20 in Berlin.
-const Date kNow = at(kBerlin, 2026, 5, 14, 14, 20);
+const Date kNow = at(2026, 5, 14, 14, 20);
 
 StatsSnapshot make(const QList<ClipboardItem>& items, StatsRange range, Date now = kNow,
                    const QList<ClipboardCollection>& boards = {}, const QTimeZone& zone = kBerlin)
@@ -106,21 +85,21 @@ TEST(StatsSnapshotTest, HourlyWindowEndsWithTheCurrentHour)
 {
     // At 14:20 the buckets run from 15:00 yesterday to 14:00 today; the
     // previous window is the 23 h 20 min before 15:00 yesterday.
-    const Date windowStart = at(kBerlin, 2026, 5, 13, 15);
+    const Date windowStart = at(2026, 5, 13, 15);
     const Date previousStart = windowStart.addingSeconds(-(23 * 3600 + 20 * 60));
     const QList<ClipboardItem> items{
-        clip(kNow.addingSeconds(30)),          // later this hour: current bucket
-        clip(at(kBerlin, 2026, 5, 14, 14, 0)), // the hour's start
-        clip(windowStart),                     // first bucket
-        clip(windowStart.addingSeconds(-1)),   // previous window
-        clip(previousStart),                   // previous window, its first second
-        clip(previousStart.addingSeconds(-1)), // before both
+        test::clipAt(kNow.addingSeconds(30)),          // later this hour: current bucket
+        test::clipAt(at(2026, 5, 14, 14, 0)), // the hour's start
+        test::clipAt(windowStart),                     // first bucket
+        test::clipAt(windowStart.addingSeconds(-1)),   // previous window
+        test::clipAt(previousStart),                   // previous window, its first second
+        test::clipAt(previousStart.addingSeconds(-1)), // before both
     };
     const StatsSnapshot s = make(items, StatsRange::day);
     ASSERT_EQ(s.buckets.size(), 24);
     EXPECT_EQ(s.bucketUnit, StatsSnapshot::Unit::hour);
     EXPECT_EQ(s.buckets.first().date, windowStart);
-    EXPECT_EQ(s.buckets.last().date, at(kBerlin, 2026, 5, 14, 14));
+    EXPECT_EQ(s.buckets.last().date, at(2026, 5, 14, 14));
     EXPECT_EQ(s.buckets.last().count, 2);
     EXPECT_EQ(s.buckets.first().count, 1);
     EXPECT_EQ(s.clips.toList(), items.mid(0, 3)); // in history order
@@ -137,7 +116,7 @@ TEST(StatsSnapshotTest, ChangePercentRoundsHalvesAwayFromZero)
     for (const auto& c : cases) {
         StatsSnapshot s;
         s.previousCount = c.previous;
-        s.clips = StatsClips(QList<ClipboardItem>(c.current), positions(c.current));
+        s.clips = test::countedClips(c.current);
         EXPECT_EQ(s.changePercent(), c.expected) << c.previous << " -> " << c.current;
     }
     StatsSnapshot none;
@@ -148,7 +127,7 @@ TEST(StatsSnapshotTest, AveragesDivideByTheRangeWhateverTheHistoryAge)
 {
     QList<ClipboardItem> items;
     for (int i = 0; i < 48; ++i)
-        items.append(clip(kNow.addingSeconds(-60.0 * i)));
+        items.append(test::clipAt(kNow.addingSeconds(-60.0 * i)));
     EXPECT_DOUBLE_EQ(make(items, StatsRange::week).dailyAverage, 48 / 7.0);
     EXPECT_DOUBLE_EQ(make(items, StatsRange::day).dailyAverage, 2.0);
     EXPECT_DOUBLE_EQ(make(items, StatsRange::month).dailyAverage, 1.6);
@@ -156,8 +135,8 @@ TEST(StatsSnapshotTest, AveragesDivideByTheRangeWhateverTheHistoryAge)
 
 TEST(StatsSnapshotTest, StreaksCountCalendarDays)
 {
-    const Date noon = at(kBerlin, 2026, 5, 14, 12);
-    auto daysAgo = [&](int days) { return clip(Date::fromDateTime(noon.toDateTime().toTimeZone(kBerlin).addDays(-days))); };
+    const Date noon = at(2026, 5, 14, 12);
+    auto daysAgo = [&](int days) { return test::clipAt(Date::fromDateTime(noon.toDateTime().toTimeZone(kBerlin).addDays(-days))); };
     const struct {
         QList<int> days;
         qint64 current, longest;
@@ -183,12 +162,12 @@ TEST(StatsSnapshotTest, StreaksCountCalendarDays)
 
 TEST(StatsSnapshotTest, TrashedClipsCountNowhere)
 {
-    ClipboardItem trashed = clip(kNow.addingSeconds(-60), ClipboardType::code);
+    ClipboardItem trashed = test::clipAt(kNow.addingSeconds(-60), ClipboardType::code);
     trashed.isDeleted = true;
     trashed.useCount = 5;
     trashed.sourceAppName = QStringLiteral("Editor");
     trashed.isSensitive = true;
-    ClipboardItem oldTrashed = clip(kNow.addingSeconds(-3 * 86400.0));
+    ClipboardItem oldTrashed = test::clipAt(kNow.addingSeconds(-3 * 86400.0));
     oldTrashed.isDeleted = true;
     for (StatsRange range : allStatsRanges) {
         const StatsSnapshot s = make({trashed, oldTrashed}, range);
@@ -203,9 +182,9 @@ TEST(StatsSnapshotTest, TrashedClipsCountNowhere)
 TEST(StatsSnapshotTest, LaterClipsCountButOnlyThisHourAndTodayHaveBuckets)
 {
     const QList<ClipboardItem> items{
-        clip(kNow.addingSeconds(86400), ClipboardType::link, QStringLiteral("https://example.com")), // tomorrow
-        clip(at(kBerlin, 2026, 5, 14, 22)),                                                         // later today
-        clip(kNow.addingSeconds(600)),                                                              // this hour
+        test::clipAt(kNow.addingSeconds(86400), ClipboardType::link, QStringLiteral("https://example.com")), // tomorrow
+        test::clipAt(at(2026, 5, 14, 22)),                                                         // later today
+        test::clipAt(kNow.addingSeconds(600)),                                                              // this hour
     };
     const StatsSnapshot week = make(items, StatsRange::week);
     EXPECT_EQ(week.clips.size(), 3);
@@ -227,9 +206,9 @@ TEST(StatsSnapshotTest, LaterClipsCountButOnlyThisHourAndTodayHaveBuckets)
 TEST(StatsSnapshotTest, HeatmapRowsStartOnSunday)
 {
     // 10 May 2026 is a Sunday, 16 May a Saturday.
-    const QList<ClipboardItem> items{clip(at(kBerlin, 2026, 5, 10, 0, 30)), clip(at(kBerlin, 2026, 5, 16, 23, 10)),
-                                     clip(at(kBerlin, 2026, 5, 12, 15, 5)), clip(at(kBerlin, 2026, 5, 12, 15, 50))};
-    const StatsSnapshot s = make(items, StatsRange::month, at(kBerlin, 2026, 5, 17, 9));
+    const QList<ClipboardItem> items{test::clipAt(at(2026, 5, 10, 0, 30)), test::clipAt(at(2026, 5, 16, 23, 10)),
+                                     test::clipAt(at(2026, 5, 12, 15, 5)), test::clipAt(at(2026, 5, 12, 15, 50))};
+    const StatsSnapshot s = make(items, StatsRange::month, at(2026, 5, 17, 9));
     EXPECT_EQ(s.heatmap[0][0], 1);
     EXPECT_EQ(s.heatmap[6][23], 1);
     EXPECT_EQ(s.heatmap[2][15], 2);
@@ -238,12 +217,12 @@ TEST(StatsSnapshotTest, HeatmapRowsStartOnSunday)
     EXPECT_EQ(s.busiestWeekday, 2);
     // Weekdays hold for any day the calendar can name.
     for (const QDate& date : {QDate(1, 1, 1), QDate(1969, 12, 28), QDate(2400, 2, 29)}) {
-        const StatsSnapshot far = make({clip(Date::fromDateTime(date.startOfDay(kBerlin).addSecs(3600)))},
+        const StatsSnapshot far = make({test::clipAt(Date::fromDateTime(date.startOfDay(kBerlin).addSecs(3600)))},
                                        StatsRange::month, Date::fromDateTime(date.startOfDay(kBerlin).addSecs(7200)));
         EXPECT_EQ(far.busiestWeekday, date.dayOfWeek() % 7) << date.toString().toStdString();
     }
     // Ties go to the lowest index.
-    const StatsSnapshot tie = make({items[0], items[1]}, StatsRange::month, at(kBerlin, 2026, 5, 17, 9));
+    const StatsSnapshot tie = make({items[0], items[1]}, StatsRange::month, at(2026, 5, 17, 9));
     EXPECT_EQ(tie.busiestHour, 0);
     EXPECT_EQ(tie.busiestWeekday, 0);
 }
@@ -260,8 +239,8 @@ TEST(StatsSnapshotTest, RankingsOrderByCountThenName)
     EXPECT_EQ(accents.first().count, 2);
 
     // Kinds with equal counts keep the kind order.
-    const QList<ClipboardItem> items{clip(kNow, ClipboardType::code), clip(kNow, ClipboardType::text),
-                                     clip(kNow, ClipboardType::file), clip(kNow, ClipboardType::file)};
+    const QList<ClipboardItem> items{test::clipAt(kNow, ClipboardType::code), test::clipAt(kNow, ClipboardType::text),
+                                     test::clipAt(kNow, ClipboardType::file), test::clipAt(kNow, ClipboardType::file)};
     const StatsSnapshot s = make(items, StatsRange::day);
     EXPECT_EQ(s.types, (QList<std::pair<ClipboardType, qint64>>{
                            {ClipboardType::file, 2}, {ClipboardType::text, 1}, {ClipboardType::code, 1}}));
@@ -274,15 +253,15 @@ TEST(StatsSnapshotTest, SitesComeFromLinksOrTheSourcePage)
         return item;
     };
     const QList<ClipboardItem> items{
-        clip(kNow, ClipboardType::link, QStringLiteral("  https://www.example.com/a \n")),
-        clip(kNow, ClipboardType::link, QStringLiteral("https://example.com/b")),
+        test::clipAt(kNow, ClipboardType::link, QStringLiteral("  https://www.example.com/a \n")),
+        test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://example.com/b")),
         // A link counts by the link it holds, not the page it came from.
-        withSource(clip(kNow, ClipboardType::link, QStringLiteral("https://docs.qt.io/x")), "https://news.site/"),
-        withSource(clip(kNow), QStringLiteral("https://www.wikipedia.org/wiki/Clip")),
-        clip(kNow, ClipboardType::text, QStringLiteral("https://not-counted.example")), // text without a page
-        clip(kNow, ClipboardType::link, QStringLiteral("not a url at all")),
-        withSource(clip(kNow), QStringLiteral("mailto:someone@example.com")),             // no host
-        withSource(clip(kNow), QStringLiteral("https://wwwx.example.org/")),
+        withSource(test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://docs.qt.io/x")), "https://news.site/"),
+        withSource(test::clipAt(kNow), QStringLiteral("https://www.wikipedia.org/wiki/Clip")),
+        test::clipAt(kNow, ClipboardType::text, QStringLiteral("https://not-counted.example")), // text without a page
+        test::clipAt(kNow, ClipboardType::link, QStringLiteral("not a url at all")),
+        withSource(test::clipAt(kNow), QStringLiteral("mailto:someone@example.com")),             // no host
+        withSource(test::clipAt(kNow), QStringLiteral("https://wwwx.example.org/")),
     };
     const StatsSnapshot s = make(items, StatsRange::day);
     EXPECT_EQ(s.sites, (QList<StatsSnapshot::Ranked>{{"example.com", 2, {}}, {"docs.qt.io", 1, {}},
@@ -310,20 +289,20 @@ TEST(StatsSnapshotTest, AppsLanguagesAndBoards)
         return item;
     };
     auto code = [](std::optional<QString> language) {
-        ClipboardItem item = clip(kNow, ClipboardType::code);
+        ClipboardItem item = test::clipAt(kNow, ClipboardType::code);
         item.language = std::move(language);
         return item;
     };
     // Newest first: the oldest clip of a name decides its bundle id.
     const QList<ClipboardItem> items{
-        from(clip(kNow), QStringLiteral("Editor"), QStringLiteral("org.new.Editor")),
-        from(clip(kNow), QStringLiteral("Editor"), QStringLiteral("org.old.Editor")),
-        from(clip(kNow), QStringLiteral("Terminal"), std::nullopt),
-        clip(kNow), // no application: not counted under a placeholder
+        from(test::clipAt(kNow), QStringLiteral("Editor"), QStringLiteral("org.new.Editor")),
+        from(test::clipAt(kNow), QStringLiteral("Editor"), QStringLiteral("org.old.Editor")),
+        from(test::clipAt(kNow), QStringLiteral("Terminal"), std::nullopt),
+        test::clipAt(kNow), // no application: not counted under a placeholder
         code(QStringLiteral("javascript")), code(QStringLiteral("javascript")), code(std::nullopt), code(QString()),
         code(QStringLiteral("python")),
-        onBoard(clip(kNow), work.id), onBoard(clip(kNow), alsoWork.id), onBoard(clip(kNow), locked.id),
-        onBoard(clip(kNow), gone),
+        onBoard(test::clipAt(kNow), work.id), onBoard(test::clipAt(kNow), alsoWork.id), onBoard(test::clipAt(kNow), locked.id),
+        onBoard(test::clipAt(kNow), gone),
     };
     const StatsSnapshot s = make(items, StatsRange::day, kNow, {work, alsoWork, locked});
     EXPECT_EQ(s.apps, (QList<StatsSnapshot::Ranked>{{"Editor", 2, {}}, {"Terminal", 1, {}}}));
@@ -336,13 +315,13 @@ TEST(StatsSnapshotTest, AppsLanguagesAndBoards)
 
 TEST(StatsSnapshotTest, ReusesCharactersAndPrivacy)
 {
-    ClipboardItem image = clip(kNow, ClipboardType::image, QStringLiteral("Image Content"));
+    ClipboardItem image = test::clipAt(kNow, ClipboardType::image, QStringLiteral("Image Content"));
     image.useCount = 3;
-    ClipboardItem file = clip(kNow, ClipboardType::file, QStringLiteral("/home/me/a.txt"));
-    ClipboardItem emoji = clip(kNow, ClipboardType::text, QStringLiteral("👍🏽"));
+    ClipboardItem file = test::clipAt(kNow, ClipboardType::file, QStringLiteral("/home/me/a.txt"));
+    ClipboardItem emoji = test::clipAt(kNow, ClipboardType::text, QStringLiteral("👍🏽"));
     emoji.useCount = 4;
     emoji.isSensitive = true;
-    ClipboardItem code = clip(kNow, ClipboardType::text, QStringLiteral(" 123456 "));
+    ClipboardItem code = test::clipAt(kNow, ClipboardType::text, QStringLiteral(" 123456 "));
     code.isOneTimeCode = true;
     const StatsSnapshot s = make({image, file, emoji, code}, StatsRange::day);
     EXPECT_EQ(s.reuses, 7);
@@ -353,8 +332,8 @@ TEST(StatsSnapshotTest, ReusesCharactersAndPrivacy)
 
 TEST(StatsSnapshotTest, KeptCharacterCountsFollowEditsAndForgetOldClips)
 {
-    QList<ClipboardItem> items{clip(kNow, ClipboardType::text, QStringLiteral("héllo")),
-                               clip(kNow, ClipboardType::code, QStringLiteral("x = 1"))};
+    QList<ClipboardItem> items{test::clipAt(kNow, ClipboardType::text, QStringLiteral("héllo")),
+                               test::clipAt(kNow, ClipboardType::code, QStringLiteral("x = 1"))};
     StatsCharacterCache cache;
     auto characters = [&](StatsRange range = StatsRange::day) {
         return StatsSnapshot::make(items, {}, range, kNow, kBerlin, &cache).characters;
@@ -373,7 +352,7 @@ TEST(StatsSnapshotTest, KeptCharacterCountsFollowEditsAndForgetOldClips)
     // Clips no build meets any more are let go in time.
     QList<ClipboardItem> many;
     for (int i = 0; i < 200; ++i)
-        many.append(clip(kNow, ClipboardType::text, QString::number(i)));
+        many.append(test::clipAt(kNow, ClipboardType::text, QString::number(i)));
     items = many;
     characters();
     items = many.mid(0, 10);
@@ -431,7 +410,7 @@ TEST(StatsSnapshotTest, DaylightSavingDaysKeepEachClipInOneBucket)
         const QDateTime last = c.changeDay.addDays(2).startOfDay(zone);
         qint64 onTheDay = 0;
         for (QDateTime t = last.addSecs(-1200); t >= first; t = t.addSecs(-1200)) {
-            items.append(clip(Date::fromDateTime(t)));
+            items.append(test::clipAt(Date::fromDateTime(t)));
             onTheDay += t >= dayStart && t < nextStart;
         }
         const Date now = Date::fromDateTime(last.addSecs(-1));

@@ -1,30 +1,18 @@
 #include "stats/StatsTexts.h"
 
-#include <gtest/gtest.h>
+#include "StatsTestSupport.h"
 
-#include <numeric>
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 
 namespace pindra {
 namespace {
 
-// Positions 0 to n - 1: every clip of a list counted.
-QList<qsizetype> positions(qsizetype n)
-{
-    QList<qsizetype> result(n);
-    std::iota(result.begin(), result.end(), 0);
-    return result;
-}
-
-const QTimeZone kBerlin("Europe/Berlin");
+const QTimeZone kBerlin = test::berlin();
+using test::at;
 const QLocale kEnglish(QStringLiteral("en_US"));
 const QLocale kGerman(QStringLiteral("de_DE"));
-
-Date at(int year, int month, int day, int hour, int minute = 0, const QTimeZone& zone = kBerlin)
-{
-    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), zone));
-}
 
 StatsLocale english(Date now = at(2026, 5, 14, 14, 20))
 {
@@ -42,7 +30,7 @@ TEST(StatsTextsTest, SummaryValues)
 
     StatsSnapshot snapshot;
     snapshot.previousCount = 4;
-    snapshot.clips = StatsClips(QList<ClipboardItem>(5), positions(5));
+    snapshot.clips = test::countedClips(5);
     EXPECT_EQ(changeText(snapshot), "+25% vs previous");
     snapshot.previousCount = 5;
     EXPECT_EQ(changeText(snapshot), "+0% vs previous");
@@ -50,7 +38,7 @@ TEST(StatsTextsTest, SummaryValues)
     EXPECT_EQ(changeText(snapshot), "-50% vs previous");
     snapshot.previousCount = 0;
     EXPECT_EQ(changeText(snapshot), std::nullopt);
-    snapshot.clips = StatsClips(QList<ClipboardItem>(12345), positions(12345));
+    snapshot.clips = test::countedClips(12345);
     EXPECT_EQ(clipsValue(snapshot), "12345"); // no grouping
 
     EXPECT_EQ(streakValue(3), "3d");

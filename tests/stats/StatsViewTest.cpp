@@ -1,5 +1,7 @@
 #include "stats/views/StatsView.h"
 
+#include "StatsTestSupport.h"
+
 #include "panels/ClipRowChrome.h"
 #include "stats/views/StatsWidgets.h"
 #include "support/HistoryFixture.h"
@@ -18,24 +20,12 @@
 namespace pindra {
 namespace {
 
-const QTimeZone kBerlin("Europe/Berlin");
-
-Date at(int year, int month, int day, int hour, int minute = 0)
-{
-    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), kBerlin));
-}
+const QTimeZone kBerlin = test::berlin();
+using test::at;
+using test::clipAt;
 
 // Thursday 14 May 2026, 14:20.
 const Date kNow = at(2026, 5, 14, 14, 20);
-
-ClipboardItem clipAt(Date when, ClipboardType type = ClipboardType::text, QString content = QStringLiteral("text"))
-{
-    ClipboardItem item;
-    item.timestamp = when;
-    item.type = type;
-    item.content = std::move(content);
-    return item;
-}
 
 // Six weeks of copying: working hours on weekdays, a few evenings, a range of
 // applications, sites, languages and boards.
