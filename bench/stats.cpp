@@ -109,7 +109,7 @@ void BM_SnapshotCached(benchmark::State& state)
     QList<ClipboardItem> items = clips(int(state.range(0)));
     const QList<ClipboardCollection> collections = boards();
     const auto range = StatsRange(state.range(1));
-    StatsCharacterCache cache;
+    StatsTextCache cache;
     StatsSnapshot::make(items, collections, range, kNow, kZone, &cache);
     ClipboardItem copied;
     copied.content = QStringLiteral("one more copy");

@@ -398,28 +398,28 @@ qint64 StatsSnapshot::heatmapPeak() const
     return peak;
 }
 
-std::optional<qint64> StatsCharacterCache::find(const ClipboardItem& item)
+const StatsTextCache::Entry* StatsTextCache::find(const ClipboardItem& item)
 {
     const auto entry = m_entries.find(item.id);
     if (entry == m_entries.end() || entry->text.constData() != item.content.constData()
-        || entry->text.size() != item.content.size())
-        return std::nullopt;
+        || entry->text.size() != item.content.size() || entry->type != item.type)
+        return nullptr;
     if (entry->build != m_build) {
         entry->build = m_build;
         ++m_met;
     }
-    return entry->count;
+    return &*entry;
 }
 
-void StatsCharacterCache::store(const ClipboardItem& item, qint64 count)
+void StatsTextCache::store(const ClipboardItem& item, qint64 characters, std::optional<QString> linkHost)
 {
     Entry& entry = m_entries[item.id];
     if (entry.build != m_build)
         ++m_met;
-    entry = Entry{item.content, count, m_build};
+    entry = Entry{item.content, item.type, characters, std::move(linkHost), m_build};
 }
 
-void StatsCharacterCache::finishBuild()
+void StatsTextCache::finishBuild()
 {
     // Sweeping costs a pass over all entries: only once a good part of them
     // has gone unmet.
@@ -432,7 +432,7 @@ void StatsCharacterCache::finishBuild()
 }
 
 StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                                  StatsRange range, Date now, const QTimeZone& zone, StatsCharacterCache* cache)
+                                  StatsRange range, Date now, const QTimeZone& zone, StatsTextCache* cache)
 {
     StatsSnapshot snapshot;
     LocalClock clock(zone);
@@ -508,6 +508,7 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
     QHash<QString, std::optional<QString>> hosts;
     std::vector<const QString*> texts;
     std::vector<const ClipboardItem*> uncounted;
+    std::vector<std::optional<QString>> linkHosts; // of the uncounted links, in order
     qint64 textUnits = 0;
     for (qsizetype k = 0; k < counted.size(); ++k) {
         if (k + 8 < counted.size()) {
@@ -529,9 +530,11 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
         const int weekday = int(((julianDay + 1) % 7 + 7) % 7);
         ++snapshot.heatmap[size_t(weekday)][size_t(clock.hour(seconds))];
         snapshot.reuses += item.useCount;
+        const StatsTextCache::Entry* known = nullptr;
         if (item.type != ClipboardType::image && item.type != ClipboardType::file) {
-            if (const auto known = cache ? cache->find(item) : std::nullopt) {
-                snapshot.characters += *known;
+            known = cache ? cache->find(item) : nullptr;
+            if (known) {
+                snapshot.characters += known->characters;
             } else {
                 texts.push_back(&item.content);
                 uncounted.push_back(&item);
@@ -549,8 +552,11 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
                 lastTally->bundleClip = index;
         }
         if (item.type == ClipboardType::link) {
-            if (const auto host = statsSiteHost(item))
+            const std::optional<QString> host = known ? known->linkHost : statsSiteHost(item);
+            if (host)
                 ++sites[*host];
+            if (!known)
+                linkHosts.push_back(host);
         } else if (item.sourceURL) {
             auto host = hosts.constFind(*item.sourceURL);
             if (host == hosts.constEnd())
@@ -570,10 +576,13 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
     }
 
     const std::vector<qint64> counts = countCharacters(texts, textUnits);
+    size_t link = 0;
     for (size_t i = 0; i < counts.size(); ++i) {
         snapshot.characters += counts[i];
-        if (cache)
-            cache->store(*uncounted[i], counts[i]);
+        if (cache) {
+            const bool isLink = uncounted[i]->type == ClipboardType::link;
+            cache->store(*uncounted[i], counts[i], isLink ? linkHosts[link++] : std::nullopt);
+        }
     }
     if (cache)
         cache->finishBuild();

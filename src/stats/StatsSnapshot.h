@@ -54,24 +54,28 @@ private:
     QList<qsizetype> m_positions;
 };
 
-// Character counts of clip texts kept from one build to the next, so a page
-// that rebuilds on every copy reads only the texts it has not counted yet.
-// An entry holds on to the text it counted: while it does, no other text
-// can take that buffer, so the same buffer means the same text.
-class StatsCharacterCache {
+// What builds learned from each clip's text (its characters, and a link's
+// host), kept for the next build, so a page that rebuilds on every copy
+// reads only the texts it has not met yet. An entry holds on to the text it
+// read: while it does, no other text can take that buffer, so the same
+// buffer means the same text.
+class StatsTextCache {
 public:
-    std::optional<qint64> find(const ClipboardItem& item);
-    void store(const ClipboardItem& item, qint64 count);
+    struct Entry {
+        QString text;
+        ClipboardType type = ClipboardType::text;
+        qint64 characters = 0;
+        std::optional<QString> linkHost; // links only
+        quint64 build = 0;
+    };
+
+    const Entry* find(const ClipboardItem& item);
+    void store(const ClipboardItem& item, qint64 characters, std::optional<QString> linkHost);
     // Ends a build; entries of clips the recent builds did not meet go.
     void finishBuild();
     qsizetype size() const { return m_entries.size(); }
 
 private:
-    struct Entry {
-        QString text;
-        qint64 count = 0;
-        quint64 build = 0;
-    };
     QHash<QUuid, Entry> m_entries;
     quint64 m_build = 1;
     qsizetype m_met = 0;
@@ -120,10 +124,10 @@ struct StatsSnapshot {
     // Builds the snapshot of `range` at `now` from the visible history
     // (trashed clips included; they count nowhere) and the boards. Days are
     // calendar days of `zone`.
-    // `cache`, when given, keeps the character counts for the next build.
+    // `cache`, when given, keeps what the texts gave for the next build.
     static StatsSnapshot make(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
                               StatsRange range, Date now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
-                              StatsCharacterCache* cache = nullptr);
+                              StatsTextCache* cache = nullptr);
 
     // Names counted, highest count first, then by name; at most `limit` rows.
     static QList<Ranked> topRanked(const QStringList& names, int limit);

@@ -197,7 +197,7 @@ void StatsView::refresh()
     m_refreshPending = false;
     const QList<ClipboardItem> items = m_manager.visibleItems();
     m_snapshot =
-        StatsSnapshot::make(items, m_manager.collections(), m_range, m_clock.now(), m_options.zone, &m_characters);
+        StatsSnapshot::make(items, m_manager.collections(), m_range, m_clock.now(), m_options.zone, &m_texts);
     m_showsEmptyState = std::none_of(items.begin(), items.end(), [](const ClipboardItem& item) { return !item.isDeleted; });
 
     if (m_content)

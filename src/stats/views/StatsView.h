@@ -104,7 +104,7 @@ private:
     StatsViewOptions m_options;
     StatsRange m_range;
     StatsSnapshot m_snapshot;
-    StatsCharacterCache m_characters;
+    StatsTextCache m_texts;
     bool m_showsEmptyState = false;
     bool m_refreshPending = false;
     QScrollArea* m_scroll = nullptr;
