@@ -1,0 +1,160 @@
+// The statistics page's snapshot of the clip history, against a floor
+// measured in the same run: one pass over the history that reads every text
+// of the last 30 days once, as the character count must.
+//
+//   build/bin/bench_stats [--threads=N] [--benchmark_filter=...]
+//
+// Long texts are counted on the global thread pool; --threads=N caps it at
+// N threads in all (1: one pass on the calling thread).
+//
+// The page builds a snapshot each time it is drawn, so the goal is one
+// frame (16 ms) at 100,000 clips for the longest range. After the runs it
+// prints each build's time and its multiple of the floor, and the time of a
+// build that finds the character counts of the previous one.
+
+#include "stats/StatsSnapshot.h"
+
+#include "GeneratedClips.h"
+#include "RatioReporter.h"
+#include "ThreadsOption.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <map>
+
+using namespace pindra;
+
+namespace {
+
+const QTimeZone kZone("Europe/Berlin");
+const Date kNow = Date::fromReferenceSeconds(bench::kNewestClipTime + 60);
+
+// The generated clips with a few boards, some in the trash and some stamped
+// as one-time codes or secrets, as a real history has.
+const QList<ClipboardItem>& clips(int count)
+{
+    static std::map<int, QList<ClipboardItem>> made;
+    auto& slot = made[count];
+    if (slot.isEmpty()) {
+        slot = bench::mixedClips(count);
+        for (qsizetype i = 0; i < slot.size(); ++i) {
+            ClipboardItem& item = slot[i];
+            item.isDeleted = i % 53 == 0;
+            item.isSensitive = i % 41 == 0;
+            item.isOneTimeCode = i % 97 == 0;
+            if (i % 5 == 0)
+                item.collectionID = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-00000000000%1}").arg(i % 3));
+            if (i % 4 == 0) {
+                item.sourceAppName = QStringLiteral("Firefox");
+                item.sourceAppBundleID = QStringLiteral("firefox");
+            }
+        }
+    }
+    return slot;
+}
+
+QList<ClipboardCollection> boards()
+{
+    QList<ClipboardCollection> result;
+    for (int i = 0; i < 3; ++i) {
+        ClipboardCollection board;
+        board.id = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-00000000000%1}").arg(i));
+        board.name = QStringLiteral("Board %1").arg(i);
+        board.isLocked = i == 2;
+        result.append(board);
+    }
+    return result;
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    const Date start = kNow.addingSeconds(-30 * 86400.0);
+    for (auto _ : state) {
+        qint64 units = 0;
+        for (const ClipboardItem& item : items) {
+            if (item.isDeleted || item.timestamp < start)
+                continue;
+            for (QChar unit : item.content)
+                units += unit.unicode() < 0x300;
+        }
+        benchmark::DoNotOptimize(units);
+    }
+}
+
+void BM_Snapshot(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    const QList<ClipboardCollection> collections = boards();
+    const auto range = StatsRange(state.range(1));
+    qsizetype counted = 0;
+    for (auto _ : state) {
+        const StatsSnapshot snapshot = StatsSnapshot::make(items, collections, range, kNow, kZone);
+        counted = snapshot.clips.size();
+        benchmark::DoNotOptimize(snapshot.characters);
+    }
+    state.counters["clips"] = double(counted);
+}
+
+// As the page builds it on each copy: the character counts of the previous
+// build are kept, and one new clip has come.
+void BM_SnapshotCached(benchmark::State& state)
+{
+    QList<ClipboardItem> items = clips(int(state.range(0)));
+    const QList<ClipboardCollection> collections = boards();
+    const auto range = StatsRange(state.range(1));
+    StatsTextCache cache;
+    StatsSnapshot::make(items, collections, range, kNow, kZone, &cache);
+    ClipboardItem copied;
+    copied.content = QStringLiteral("one more copy");
+    copied.timestamp = kNow;
+    items.prepend(copied);
+    for (auto _ : state) {
+        const StatsSnapshot snapshot = StatsSnapshot::make(items, collections, range, kNow, kZone, &cache);
+        benchmark::DoNotOptimize(snapshot.characters);
+    }
+    state.counters["cached"] = double(cache.size());
+}
+
+BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Snapshot)
+    ->ArgsProduct({{10000, 100000}, {int(StatsRange::day), int(StatsRange::week), int(StatsRange::month)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SnapshotCached)
+    ->ArgsProduct({{10000, 100000}, {int(StatsRange::day), int(StatsRange::week), int(StatsRange::month)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    pindra::bench::takeThreadsOption(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("stats_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
+    pindra::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const char* ranges[] = {"24 Hours", "7 Days", "30 Days"};
+    for (const char* size : {"10000", "100000"}) {
+        const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
+        for (int range = 0; range < 3; ++range) {
+            const std::string args = std::string(size) + "/" + std::to_string(range) + "/real_time";
+            const double t = reporter.time("BM_Snapshot/" + args);
+            const double cached = reporter.time("BM_SnapshotCached/" + args);
+            if (t > 0 && floor > 0)
+                std::printf("Snapshot of %s at %s clips: %.2f ms (%.2fx the floor of %.2f ms), with the counts of the "
+                            "last build %.2f ms; goal 16 ms\n",
+                            ranges[range], size, t, t / floor, floor, cached);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

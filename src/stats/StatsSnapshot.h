@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/ClipboardCollection.h"
+#include "core/ClipboardItem.h"
+#include "platform/Date.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace pindra {
+
+class Preferences;
+
+// The span the statistics page looks back over.
+enum class StatsRange { day, week, month };
+
+inline constexpr std::array<StatsRange, 3> allStatsRanges{StatsRange::day, StatsRange::week, StatsRange::month};
+// "24 Hours", "7 Days", "30 Days": the label and the stored value.
+QString rawValue(StatsRange range);
+// Exactly one of the three raw values; none for any other text.
+std::optional<StatsRange> statsRangeFromRawValue(const QString& raw);
+
+// The persisted choice of the page, under "statsRange".
+inline constexpr auto kStatsRangeKey = "statsRange";
+// "30 Days" when the key is missing or holds anything else.
+StatsRange storedStatsRange(const Preferences& preferences);
+void storeStatsRange(Preferences& preferences, StatsRange range);
+
+// The clips a snapshot counts, in history order: the history's own list
+// (shared, not copied) and the positions of the counted clips in it.
+class StatsClips {
+public:
+    StatsClips() = default;
+    StatsClips(QList<ClipboardItem> history, QList<qsizetype> positions)
+        : m_history(std::move(history))
+        , m_positions(std::move(positions))
+    {
+    }
+
+    qsizetype size() const { return m_positions.size(); }
+    bool isEmpty() const { return m_positions.isEmpty(); }
+    const ClipboardItem& operator[](qsizetype i) const { return m_history[m_positions[i]]; }
+    QList<ClipboardItem> toList() const;
+
+private:
+    QList<ClipboardItem> m_history;
+    QList<qsizetype> m_positions;
+};
+
+// What builds learned from each clip's text (its characters, and a link's
+// host), kept for the next build, so a page that rebuilds on every copy
+// reads only the texts it has not met yet. An entry holds on to the text it
+// read: while it does, no other text can take that buffer, so the same
+// buffer means the same text.
+class StatsTextCache {
+public:
+    struct Entry {
+        QString text;
+        ClipboardType type = ClipboardType::text;
+        qint64 characters = 0;
+        std::optional<QString> linkHost; // links only
+        quint64 build = 0;
+    };
+
+    const Entry* find(const ClipboardItem& item);
+    void store(const ClipboardItem& item, qint64 characters, std::optional<QString> linkHost);
+    // Ends a build; entries of clips the recent builds did not meet go.
+    void finishBuild();
+    qsizetype size() const { return m_entries.size(); }
+
+private:
+    QHash<QUuid, Entry> m_entries;
+    quint64 m_build = 1;
+    qsizetype m_met = 0;
+};
+
+// Every figure of the statistics page for one range at one moment. Built in
+// one go from the history; never stored.
+struct StatsSnapshot {
+    enum class Unit { hour, day };
+
+    struct Bucket {
+        Date date; // start of the bucket's hour or calendar day
+        qint64 count = 0;
+        bool operator==(const Bucket&) const = default;
+    };
+
+    struct Ranked {
+        QString name;
+        qint64 count = 0;
+        std::optional<QString> detail;
+        bool operator==(const Ranked&) const = default;
+    };
+
+    StatsClips clips;
+    std::optional<qint64> previousCount;
+    QList<Bucket> buckets;
+    Unit bucketUnit = Unit::day;
+    double dailyAverage = 0;
+    qint64 currentStreak = 0;
+    qint64 longestStreak = 0;
+    qint64 reuses = 0;
+    qint64 characters = 0;
+    // Seven rows (0 = Sunday) of 24 hours.
+    std::array<std::array<qint64, 24>, 7> heatmap{};
+    std::optional<int> busiestHour;
+    std::optional<int> busiestWeekday;
+    QList<std::pair<ClipboardType, qint64>> types;
+    QList<Ranked> apps;
+    QHash<QString, QString> appBundleIDs;
+    QList<Ranked> sites;
+    QList<Ranked> languages;
+    QList<Ranked> boards;
+    qint64 sensitive = 0;
+    qint64 oneTimeCodes = 0;
+
+    // Builds the snapshot of `range` at `now` from the visible history
+    // (trashed clips included; they count nowhere) and the boards. Days are
+    // calendar days of `zone`.
+    // `cache`, when given, keeps what the texts gave for the next build.
+    static StatsSnapshot make(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
+                              StatsRange range, Date now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                              StatsTextCache* cache = nullptr);
+
+    // Names counted, highest count first, then by name; at most `limit` rows.
+    static QList<Ranked> topRanked(const QStringList& names, int limit);
+
+    // Whole-number change of the clip count against the previous window;
+    // none without clips in that window.
+    std::optional<qint64> changePercent() const;
+
+    // The largest heatmap cell, at least 1.
+    qint64 heatmapPeak() const;
+};
+
+// The web host a clip counts under: a link's own address, else the page it
+// was copied from; "www." dropped. None without a host.
+std::optional<QString> statsSiteHost(const ClipboardItem& item);
+
+// User-perceived characters of a text.
+qint64 graphemeCount(QStringView text);
+
+} // namespace pindra

@@ -1,0 +1,268 @@
+#include "stats/StatsTexts.h"
+
+#include "platform/IcuText.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <unicode/dtfmtsym.h>
+#include <unicode/dtptngen.h>
+#include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace pindra {
+
+QString activityTitle(StatsSnapshot::Unit unit)
+{
+    return unit == StatsSnapshot::Unit::hour ? QStringLiteral("Clips per hour") : QStringLiteral("Clips per day");
+}
+
+QString averageTitle(StatsRange range)
+{
+    return range == StatsRange::day ? QStringLiteral("Per hour") : QStringLiteral("Per day");
+}
+
+QString clipsValue(const StatsSnapshot& snapshot)
+{
+    return QString::number(snapshot.clips.size());
+}
+
+std::optional<QString> changeText(const StatsSnapshot& snapshot)
+{
+    const auto percent = snapshot.changePercent();
+    if (!percent)
+        return std::nullopt;
+    return (*percent >= 0 ? QStringLiteral("+") : QString()) + QString::number(*percent) + QStringLiteral("% vs previous");
+}
+
+QString averageValue(double average)
+{
+    if (average >= 10)
+        return QString::number(qint64(std::round(average)));
+    return QString::asprintf("%.1f", average);
+}
+
+QString streakValue(qint64 days)
+{
+    return QString::number(days) + u'd';
+}
+
+QString bestStreakText(qint64 days)
+{
+    return QStringLiteral("best ") + streakValue(days);
+}
+
+QString reusesValue(const StatsSnapshot& snapshot)
+{
+    return QString::number(snapshot.reuses);
+}
+
+QString compactNumber(qint64 value, const QLocale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::number::LocalizedNumberFormatter formatter =
+        icu::number::NumberFormatter::withLocale(icuLocale(locale)).notation(icu::number::Notation::compactShort());
+    const icu::UnicodeString text = formatter.formatInt(value, status).toString(status);
+    if (U_FAILURE(status))
+        return QString::number(value);
+    return qtText(text);
+}
+
+QString charactersFootnote(qint64 characters, const QLocale& locale)
+{
+    return compactNumber(characters, locale) + QStringLiteral(" characters");
+}
+
+QString kindName(ClipboardType type)
+{
+    switch (type) {
+    case ClipboardType::text:
+        return QStringLiteral("Text");
+    case ClipboardType::image:
+        return QStringLiteral("Images");
+    case ClipboardType::color:
+        return QStringLiteral("Colors");
+    case ClipboardType::link:
+        return QStringLiteral("Links");
+    case ClipboardType::code:
+        return QStringLiteral("Code");
+    case ClipboardType::file:
+        return QStringLiteral("Files");
+    }
+    return {};
+}
+
+qint64 kindPercent(qint64 count, qint64 total)
+{
+    return qint64(std::round(double(count) / double(std::max<qint64>(total, 1)) * 100.0));
+}
+
+QString kindCountText(qint64 count, qint64 total)
+{
+    return QString::number(count) + QStringLiteral(" \u00B7 ") + QString::number(kindPercent(count, total)) + u'%';
+}
+
+qreal kindSegmentWidth(qreal width, qint64 count, qint64 total)
+{
+    return std::max((width - 12) * qreal(count) / qreal(std::max<qint64>(total, 1)), qreal(4));
+}
+
+QString sensitiveLine(qint64 count)
+{
+    return QString::number(count) + QStringLiteral(" sensitive clip") + (count == 1 ? QString() : QStringLiteral("s"))
+         + QStringLiteral(" masked");
+}
+
+QString oneTimeCodesLine(qint64 count)
+{
+    return QString::number(count) + QStringLiteral(" one-time code") + (count == 1 ? QString() : QStringLiteral("s"))
+         + QStringLiteral(" auto-expired");
+}
+
+namespace {
+
+// The locale's pattern for a skeleton ("j": the hour alone, "MMMd").
+icu::UnicodeString skeletonPattern(const QLocale& locale, const char* skeleton)
+{
+    static QHash<QString, icu::UnicodeString> patterns;
+    const QString key = locale.name() + u'|' + QLatin1String(skeleton);
+    const auto found = patterns.constFind(key);
+    if (found != patterns.constEnd())
+        return *found;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+    icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(skeleton);
+    if (U_SUCCESS(status) && generator) {
+        const icu::UnicodeString best = generator->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
+        if (U_SUCCESS(status) && !best.isEmpty())
+            pattern = best;
+    }
+    patterns.insert(key, pattern);
+    return pattern;
+}
+
+QString formatInstant(Date date, const StatsLocale& locale, const char* skeleton)
+{
+    // A page writes up to 30 axis labels at each evaluation: one formatter
+    // per locale, skeleton and zone serves them all.
+    static QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
+    const QByteArray zoneID = locale.zone.id();
+    const QString key = locale.locale.name() + u'|' + QLatin1String(skeleton) + u'|' + QString::fromLatin1(zoneID);
+    std::shared_ptr<icu::SimpleDateFormat> format = formats.value(key);
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format = std::make_shared<icu::SimpleDateFormat>(skeletonPattern(locale.locale, skeleton),
+                                                         icuLocale(locale.locale), status);
+        if (U_FAILURE(status))
+            return date.toDateTime().toTimeZone(locale.zone).toString(QStringLiteral("H"));
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
+        formats.insert(key, format);
+    }
+    icu::UnicodeString text;
+    format->format(date.unixSeconds() * 1000.0, text);
+    return qtText(text);
+}
+
+QStringList weekdays(const QLocale& locale, icu::DateFormatSymbols::DtWidthType width)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DateFormatSymbols symbols(icuLocale(locale), status);
+    QStringList result;
+    int32_t count = 0;
+    const icu::UnicodeString* names =
+        U_SUCCESS(status) ? symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, width) : nullptr;
+    // ICU's list is indexed from 1 (Sunday); index 0 is empty.
+    for (int day = 1; day <= 7; ++day)
+        result.append(names && day < count ? qtText(names[day]) : QLocale::c().dayName(day == 1 ? 7 : day - 1));
+    return result;
+}
+
+} // namespace
+
+Date thisHourToday(int hour, Date now, const QTimeZone& zone)
+{
+    const QDateTime local = now.toDateTime().toTimeZone(zone);
+    const QDate day = local.date();
+    const qint64 startOfDay = day.startOfDay(zone).toSecsSinceEpoch();
+    // The wall time asked for, as seconds of a UTC clock.
+    const qint64 wall = QDateTime(day, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() + qint64(hour) * 3600;
+    const qint64 endOfDay = day.addDays(1).startOfDay(zone).toSecsSinceEpoch();
+    auto offsetAt = [&](qint64 instant) {
+        return qint64(zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instant, QTimeZone::utc())));
+    };
+    // The offsets in force around the day; the wall time maps back with one
+    // of them unless the clocks skipped it.
+    const qint64 offsets[] = {offsetAt(startOfDay - 1), offsetAt(startOfDay), offsetAt(endOfDay - 1)};
+    std::optional<qint64> first;
+    for (qint64 offset : offsets) {
+        const qint64 candidate = wall - offset;
+        if (candidate + offsetAt(candidate) == wall && (!first || candidate < *first))
+            first = candidate;
+    }
+    if (!first) {
+        // Skipped by a change of the clocks: the first moment after the gap,
+        // which the offset from before the change places past the change.
+        const qint64 before = *std::min_element(std::begin(offsets), std::end(offsets));
+        const QTimeZone::OffsetData change =
+            zone.previousTransition(QDateTime::fromSecsSinceEpoch(wall - before + 1, QTimeZone::utc()));
+        if (!change.atUtc.isValid())
+            return now;
+        first = change.atUtc.toSecsSinceEpoch();
+    }
+    return Date::fromUnixSeconds(double(*first));
+}
+
+QString hourLabel(int hour, const StatsLocale& locale)
+{
+    return hourText(thisHourToday(hour, locale.now, locale.zone), locale);
+}
+
+QString hourText(Date date, const StatsLocale& locale)
+{
+    return formatInstant(date, locale, "j");
+}
+
+QString dayText(Date date, const StatsLocale& locale)
+{
+    return formatInstant(date, locale, "MMMd");
+}
+
+QStringList veryShortWeekdaySymbols(const QLocale& locale)
+{
+    return weekdays(locale, icu::DateFormatSymbols::NARROW);
+}
+
+QStringList weekdaySymbols(const QLocale& locale)
+{
+    return weekdays(locale, icu::DateFormatSymbols::WIDE);
+}
+
+std::optional<QString> busiestCaption(const StatsSnapshot& snapshot, const StatsLocale& locale)
+{
+    if (!snapshot.busiestHour || !snapshot.busiestWeekday)
+        return std::nullopt;
+    return QStringLiteral("Busiest around ") + hourLabel(*snapshot.busiestHour, locale) + QStringLiteral(", most on ")
+         + weekdaySymbols(locale.locale).value(*snapshot.busiestWeekday) + u's';
+}
+
+QString heatmapCellTooltip(int row, int hour, qint64 count, const StatsLocale& locale)
+{
+    return weekdaySymbols(locale.locale).value(row) + u' ' + hourLabel(hour, locale) + QStringLiteral(": ")
+         + QString::number(count) + QStringLiteral(" clip") + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString heatmapAccessibleLabel(const StatsSnapshot& snapshot, const StatsLocale& locale)
+{
+    if (!snapshot.busiestHour)
+        return QStringLiteral("No activity");
+    return QStringLiteral("Copy activity by weekday and hour. Busiest around ") + hourLabel(*snapshot.busiestHour, locale)
+         + u'.';
+}
+
+} // namespace pindra

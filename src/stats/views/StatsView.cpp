@@ -1,0 +1,467 @@
+#include "stats/views/StatsView.h"
+
+#include "core/ClipboardManager.h"
+#include "panels/ClipRowChrome.h"
+#include "panels/cursor/HUDRows.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "stats/views/StatsWidgets.h"
+#include "ui/AppearancePalette.h"
+#include "ui/Charts.h"
+#include "ui/DSLabels.h"
+#include "ui/DSSelection.h"
+#include "ui/Painting.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pindra {
+
+Color kindColor(ClipboardType type)
+{
+    switch (type) {
+    case ClipboardType::text:
+        return Color::tertiaryLabelColor();
+    case ClipboardType::image:
+        return Color::dsSky();
+    case ClipboardType::color:
+        return Color::dsAmber();
+    case ClipboardType::link:
+        return Color::dsAccent();
+    case ClipboardType::code:
+        return Color::dsIndigo();
+    case ClipboardType::file:
+        return Color::dsGreen();
+    }
+    return Color::tertiaryLabelColor();
+}
+
+// ---- KindBar -----------------------------------------------------------------
+
+KindBar::KindBar(const QList<std::pair<ClipboardType, qint64>>& types, qint64 total, QWidget* parent)
+    : QWidget(parent)
+    , m_types(types)
+    , m_total(std::max<qint64>(total, 1))
+{
+    setFixedHeight(10);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QList<QRectF> KindBar::segmentRects() const
+{
+    QList<QRectF> rects;
+    qreal x = 0;
+    for (const auto& [type, count] : m_types) {
+        const qreal width = kindSegmentWidth(this->width(), count, m_total);
+        rects.append(QRectF(x, 0, width, height()));
+        x += width + 2;
+    }
+    return rects;
+}
+
+void KindBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(capsulePath(QRectF(rect())));
+    const QList<QRectF> rects = segmentRects();
+    const QString appearance = appearanceName(this);
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        painter.fillRect(rects[i], kindColor(m_types[i].first).resolved(appearance));
+}
+
+// ---- StatsView ---------------------------------------------------------------
+
+namespace {
+
+constexpr int kColumnMaxWidth = 980;
+constexpr int kRowSpacing = 20;
+
+// The scroll area's canvas in the page colour.
+class PageCanvas : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), statsPageBackground().resolved(this));
+    }
+};
+
+QFont nameFont()
+{
+    return systemFont(12, QFont::Medium);
+}
+
+QFont countFont()
+{
+    return systemFont(12);
+}
+
+} // namespace
+
+StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock& clock, StatsViewOptions options,
+                     QWidget* parent)
+    : QWidget(parent)
+    , m_manager(manager)
+    , m_preferences(preferences)
+    , m_clock(clock)
+    , m_options(std::move(options))
+    , m_range(storedStatsRange(preferences))
+{
+    setAccessibleName(QStringLiteral("Statistics"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_scroll);
+
+    auto* canvas = new PageCanvas;
+    auto* centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(canvas);
+    column->setMaximumWidth(kColumnMaxWidth);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(32, 28, 32, 28);
+    m_column->setSpacing(kRowSpacing);
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+
+    QList<DSSegmentOption> segments;
+    for (StatsRange range : allStatsRanges)
+        segments.append(DSSegmentOption{int(range), rawValue(range), std::nullopt});
+    m_picker = new DSSegmented(segments, int(m_range), false, column);
+    m_picker->setAccessibleName(QStringLiteral("Range"));
+    connect(m_picker, &DSSegmented::selectionChanged, this,
+            [this](const QVariant& value) { setRange(StatsRange(value.toInt())); });
+    auto* header = new QHBoxLayout;
+    header->addStretch();
+    header->addWidget(m_picker);
+    m_column->addLayout(header);
+    m_column->addStretch(1);
+    m_scroll->setWidget(canvas);
+    m_scroll->viewport()->installEventFilter(this);
+
+    for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
+                        &ClipboardManager::unlockedBoardIDsChanged})
+        connect(&m_manager, signal, this, &StatsView::scheduleRefresh);
+    refresh();
+}
+
+void StatsView::setRange(StatsRange range)
+{
+    storeStatsRange(m_preferences, range);
+    m_range = range;
+    m_picker->setSelection(int(range));
+    refresh();
+}
+
+void StatsView::scheduleRefresh()
+{
+    // A hidden page builds its figures when it is shown again.
+    if (m_refreshPending || !isVisible())
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshPending)
+            refresh();
+    });
+}
+
+void StatsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window follows the clock: a page shown again starts from now.
+    if (!event->spontaneous())
+        refresh();
+}
+
+StatsLocale StatsView::statsLocale() const
+{
+    return StatsLocale{m_options.locale, m_options.zone, m_clock.now()};
+}
+
+void StatsView::refresh()
+{
+    m_refreshPending = false;
+    const QList<ClipboardItem> items = m_manager.visibleItems();
+    m_snapshot =
+        StatsSnapshot::make(items, m_manager.collections(), m_range, m_clock.now(), m_options.zone, &m_texts);
+    m_showsEmptyState = std::none_of(items.begin(), items.end(), [](const ClipboardItem& item) { return !item.isDeleted; });
+
+    if (m_content)
+        delete m_content;
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kRowSpacing);
+    if (m_showsEmptyState) {
+        auto* empty = new DSEmptyState(kStatsEmptySymbol, kStatsEmptyTitle, kStatsEmptyMessage, content);
+        empty->setMinimumHeight(360);
+        layout->addWidget(empty);
+    } else {
+        layout->addWidget(new StatsCard(std::nullopt, 0, metricsRow(m_snapshot), content));
+        layout->addWidget(activitySection(m_snapshot));
+        layout->addWidget(sectionsRow({whenYouCopySection(m_snapshot), whatYouCopySection(m_snapshot)}));
+        layout->addWidget(topListsRow(m_snapshot));
+        layout->addWidget(detailCardsRow(m_snapshot));
+    }
+    m_content = content;
+    m_column->insertWidget(1, content);
+    // A layout shows a new child of a visible page only later; the height
+    // below counts it now.
+    content->setVisible(true);
+    fitCanvasHeight();
+}
+
+bool StatsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitCanvasHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StatsView::fitCanvasHeight()
+{
+    // The scroll area leaves the page at the viewport's height, cards with
+    // a height for their width included: the page asks for its full height.
+    QWidget* canvas = m_scroll->widget();
+    m_column->invalidate();
+    canvas->layout()->invalidate();
+    const int height = canvas->heightForWidth(m_scroll->viewport()->width());
+    canvas->setMinimumHeight(std::max(height, canvas->layout()->minimumSize().height()));
+}
+
+QList<StatsCard*> StatsView::cards() const
+{
+    if (!m_content)
+        return {};
+    return m_content->findChildren<StatsCard*>();
+}
+
+StatsCard* StatsView::card(const QString& title) const
+{
+    for (StatsCard* card : cards()) {
+        if (card->property("statsTitle").toString() == title)
+            return card;
+    }
+    return nullptr;
+}
+
+QWidget* StatsView::sectionsRow(const QList<QWidget*>& cards)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kRowSpacing);
+    for (QWidget* card : cards)
+        layout->addWidget(card, 1);
+    return row;
+}
+
+namespace {
+
+StatsCard* titledCard(const QString& title, QWidget* content)
+{
+    auto* card = new StatsCard(title, 16, content);
+    card->setProperty("statsTitle", title);
+    return card;
+}
+
+} // namespace
+
+QWidget* StatsView::metricsRow(const StatsSnapshot& snapshot)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QList<QWidget*> tiles{
+        new MetricCard(QStringLiteral("Clips"), clipsValue(snapshot), QStringLiteral("doc.on.doc"), Color::dsAccent(),
+                       changeText(snapshot), row),
+        new MetricCard(averageTitle(m_range), averageValue(snapshot.dailyAverage), QStringLiteral("calendar"),
+                       Color::dsGreen(), QStringLiteral("average"), row),
+        new MetricCard(QStringLiteral("Streak"), streakValue(snapshot.currentStreak), QStringLiteral("flame"),
+                       Color::dsAmber(), bestStreakText(snapshot.longestStreak), row),
+        new MetricCard(QStringLiteral("Reused"), reusesValue(snapshot), QStringLiteral("arrow.uturn.backward"),
+                       Color::dsViolet(), charactersFootnote(snapshot.characters, m_options.locale), row),
+    };
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        if (i > 0)
+            layout->addWidget(statsHairline(row));
+        layout->addWidget(tiles[i], 1);
+    }
+    return row;
+}
+
+StatsCard* StatsView::activitySection(const StatsSnapshot& snapshot)
+{
+    auto* chart = new DSBarChart(Color::dsAccent());
+    QList<double> values;
+    QStringList labels;
+    const StatsLocale locale = statsLocale();
+    for (const StatsSnapshot::Bucket& bucket : snapshot.buckets) {
+        values.append(double(bucket.count));
+        labels.append(snapshot.bucketUnit == StatsSnapshot::Unit::hour ? hourText(bucket.date, locale)
+                                                                        : dayText(bucket.date, locale));
+    }
+    chart->setBars(values, labels);
+    setAccessibleElement(chart, QAccessible::Chart, kStatsChartAccessibleName);
+    return titledCard(activityTitle(snapshot.bucketUnit), chart);
+}
+
+StatsCard* StatsView::whenYouCopySection(const StatsSnapshot& snapshot)
+{
+    const StatsLocale locale = statsLocale();
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    if (const auto caption = busiestCaption(snapshot, locale))
+        layout->addWidget(statsText(*caption, systemFont(12), Color::secondaryLabelColor(), content));
+    auto* grid = new DSHeatmapGrid(Color::dsAccent(), content);
+    QList<QList<qint64>> counts;
+    for (const auto& row : snapshot.heatmap)
+        counts.append(QList<qint64>(row.begin(), row.end()));
+    grid->setCells(counts, veryShortWeekdaySymbols(locale.locale), kHeatmapAxisLabels);
+    grid->setTooltips([locale](int row, int hour, qint64 count) { return heatmapCellTooltip(row, hour, count, locale); });
+    setAccessibleElement(grid, QAccessible::Chart, heatmapAccessibleLabel(snapshot, locale));
+    layout->addWidget(grid);
+    return titledCard(QStringLiteral("When you copy"), content);
+}
+
+StatsCard* StatsView::whatYouCopySection(const StatsSnapshot& snapshot)
+{
+    return titledCard(QStringLiteral("What you copy"), typeBreakdown(snapshot, std::max<qint64>(snapshot.clips.size(), 1)));
+}
+
+QWidget* StatsView::typeBreakdown(const StatsSnapshot& snapshot, qint64 total)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(new KindBar(snapshot.types, total, content));
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(8);
+    for (const auto& [type, count] : snapshot.types) {
+        auto* row = new QWidget(content);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(new ColorDot(kindColor(type), 8, row));
+        line->addWidget(new DSText(kindName(type), nameFont(), Color::labelColor(), row));
+        line->addStretch();
+        line->addWidget(new DSText(kindCountText(count, total), countFont(), Color::tertiaryLabelColor(), row));
+        setAccessibleElement(row, QAccessible::StaticText,
+                             kindName(type) + QStringLiteral(", ") + kindCountText(count, total));
+        rows->addWidget(row);
+    }
+    layout->addLayout(rows);
+    return content;
+}
+
+QWidget* StatsView::rankedRow(const StatsSnapshot::Ranked& entry, qint64 maxCount, const Color& color, RowIcon icon,
+                              const StatsSnapshot& snapshot)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    if (icon == RowIcon::app) {
+        const auto bundleID = snapshot.appBundleIDs.constFind(entry.name);
+        layout->addWidget(new HUDAppIcon(m_options.appIcons,
+                                         bundleID == snapshot.appBundleIDs.constEnd() ? std::nullopt
+                                                                                      : std::optional<QString>(*bundleID),
+                                         entry.name, 20, row));
+    } else if (icon == RowIcon::globe) {
+        auto* globe = new SymbolView(QStringLiteral("globe"), 12, Color::tertiaryLabelColor(), row);
+        auto* frame = new QWidget(row);
+        frame->setFixedSize(20, 20);
+        auto* centre = new QHBoxLayout(frame);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(globe, 0, Qt::AlignCenter);
+        layout->addWidget(frame);
+    }
+    auto* column = new QVBoxLayout;
+    column->setSpacing(5);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(new ElidedLine(entry.name, nameFont(), Color::labelColor(), row), 1);
+    line->addWidget(new DSText(QString::number(entry.count), countFont(), Color::tertiaryLabelColor(), row));
+    column->addLayout(line);
+    column->addWidget(new RankBar(double(entry.count) / double(std::max<qint64>(maxCount, 1)), color, row));
+    layout->addLayout(column, 1);
+    setAccessibleElement(row, QAccessible::StaticText, entry.name + QStringLiteral(", ") + QString::number(entry.count));
+    return row;
+}
+
+StatsCard* StatsView::rankedCard(const QString& title, const QList<StatsSnapshot::Ranked>& rows, const Color& color,
+                                 RowIcon icon, const StatsSnapshot& snapshot)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    if (rows.isEmpty())
+        layout->addWidget(statsText(kStatsNothingInRange, countFont(), Color::tertiaryLabelColor(), content));
+    auto* list = new QVBoxLayout;
+    list->setSpacing(12);
+    const qint64 maxCount = rows.isEmpty() ? 1 : std::max<qint64>(rows.first().count, 1);
+    for (const StatsSnapshot::Ranked& row : rows)
+        list->addWidget(rankedRow(row, maxCount, color, icon, snapshot));
+    if (!rows.isEmpty())
+        layout->addLayout(list);
+    return titledCard(title, content);
+}
+
+QWidget* StatsView::topListsRow(const StatsSnapshot& snapshot)
+{
+    return sectionsRow({rankedCard(QStringLiteral("Top apps"), snapshot.apps, Color::dsAccent(), RowIcon::app, snapshot),
+                        rankedCard(QStringLiteral("Top websites"), snapshot.sites, Color::dsSky(), RowIcon::globe,
+                                   snapshot)});
+}
+
+QWidget* StatsView::detailCardsRow(const StatsSnapshot& snapshot)
+{
+    QList<QWidget*> cards;
+    if (!snapshot.languages.isEmpty())
+        cards.append(rankedCard(QStringLiteral("Code languages"), snapshot.languages, Color::dsIndigo(), RowIcon::none,
+                                snapshot));
+    if (!snapshot.boards.isEmpty())
+        cards.append(rankedCard(QStringLiteral("Boards"), snapshot.boards, Color::dsViolet(), RowIcon::none, snapshot));
+    cards.append(privacySection(snapshot));
+    return sectionsRow(cards);
+}
+
+StatsCard* StatsView::privacySection(const StatsSnapshot& snapshot)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    const std::pair<QString, QString> lines[] = {{QStringLiteral("eye.slash"), sensitiveLine(snapshot.sensitive)},
+                                                 {QStringLiteral("key"), oneTimeCodesLine(snapshot.oneTimeCodes)}};
+    for (const auto& [symbol, text] : lines) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(new SymbolView(symbol, 12, Color::secondaryLabelColor(), content));
+        line->addWidget(statsText(text, systemFont(12), Color::secondaryLabelColor(), content));
+        line->addStretch();
+        layout->addLayout(line);
+    }
+    return titledCard(QStringLiteral("Privacy"), content);
+}
+
+} // namespace pindra

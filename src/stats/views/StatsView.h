@@ -1,0 +1,116 @@
+#pragma once
+
+#include "search/views/SearchViewModel.h"
+#include "stats/StatsSnapshot.h"
+#include "stats/StatsTexts.h"
+#include "ui/DesignTokens.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pindra {
+
+class ClipboardManager;
+class Clock;
+class DSSegmented;
+class Preferences;
+class StatsCard;
+
+// The colour of a clip kind in the breakdowns.
+Color kindColor(ClipboardType type);
+
+// The strip of "What you copy": one segment per kind, in list order, 2
+// points apart, clipped to a capsule.
+class KindBar : public QWidget {
+    Q_OBJECT
+public:
+    KindBar(const QList<std::pair<ClipboardType, qint64>>& types, qint64 total, QWidget* parent = nullptr);
+
+    QList<QRectF> segmentRects() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<std::pair<ClipboardType, qint64>> m_types;
+    qint64 m_total;
+};
+
+// Where the page takes its calendar, locale and application icons from.
+struct StatsViewOptions {
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    QLocale locale;
+    AppIconLookup appIcons = themeAppIcon;
+};
+
+// The statistics page: the range picker, then the summary tiles, activity
+// and breakdowns of a snapshot built afresh from the history whenever the
+// history, the boards or the range change. It stores only the range.
+class StatsView : public QWidget {
+    Q_OBJECT
+public:
+    StatsView(ClipboardManager& manager, Preferences& preferences, Clock& clock, StatsViewOptions options = {},
+              QWidget* parent = nullptr);
+
+    StatsRange range() const { return m_range; }
+    // Picks a range as the picker does: stored at once, figures rebuilt.
+    void setRange(StatsRange range);
+    // Builds the snapshot and the sections again now.
+    void refresh();
+
+    const StatsSnapshot& snapshot() const { return m_snapshot; }
+    bool showsEmptyState() const { return m_showsEmptyState; }
+    DSSegmented* rangePicker() const { return m_picker; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // The section cards shown, top to bottom and leading to trailing.
+    QList<StatsCard*> cards() const;
+    StatsCard* card(const QString& title) const;
+
+    // Section builders, from the snapshot of the current evaluation.
+    QWidget* metricsRow(const StatsSnapshot& snapshot);
+    StatsCard* activitySection(const StatsSnapshot& snapshot);
+    StatsCard* whenYouCopySection(const StatsSnapshot& snapshot);
+    StatsCard* whatYouCopySection(const StatsSnapshot& snapshot);
+    QWidget* typeBreakdown(const StatsSnapshot& snapshot, qint64 total);
+    QWidget* topListsRow(const StatsSnapshot& snapshot);
+    QWidget* detailCardsRow(const StatsSnapshot& snapshot);
+    StatsCard* privacySection(const StatsSnapshot& snapshot);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class RowIcon { app, globe, none };
+    StatsLocale statsLocale() const;
+    void scheduleRefresh();
+    void fitCanvasHeight();
+    StatsCard* rankedCard(const QString& title, const QList<StatsSnapshot::Ranked>& rows, const Color& color,
+                          RowIcon icon, const StatsSnapshot& snapshot);
+    QWidget* rankedRow(const StatsSnapshot::Ranked& row, qint64 maxCount, const Color& color, RowIcon icon,
+                       const StatsSnapshot& snapshot);
+    QWidget* sectionsRow(const QList<QWidget*>& cards);
+
+    ClipboardManager& m_manager;
+    Preferences& m_preferences;
+    Clock& m_clock;
+    StatsViewOptions m_options;
+    StatsRange m_range;
+    StatsSnapshot m_snapshot;
+    StatsTextCache m_texts;
+    bool m_showsEmptyState = false;
+    bool m_refreshPending = false;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    DSSegmented* m_picker = nullptr;
+    QPointer<QWidget> m_content;
+};
+
+} // namespace pindra
