@@ -1,10 +1,13 @@
 #include "boards/BoardQuery.h"
 
 #include "boards/BoardRuleMatcher.h"
+#include "search/ParallelChunks.h"
 
 #include <QCollator>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -12,9 +15,16 @@ namespace pindra {
 
 namespace {
 
+constexpr qsizetype kChunkSize = 1024;
+constexpr qsizetype kParallelMinimum = 4 * kChunkSize;
+
+// Sorts by one key per clip: the keys are compared and only the final
+// order moves the clips, once; a list already in order is left alone.
 template <typename Key, typename Less>
 void stableSortBy(QList<ClipboardItem>& items, const std::vector<Key>& keys, Less less)
 {
+    if (std::is_sorted(keys.begin(), keys.end(), less))
+        return;
     std::vector<qsizetype> order(size_t(items.size()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
@@ -27,37 +37,39 @@ void stableSortBy(QList<ClipboardItem>& items, const std::vector<Key>& keys, Les
     items = std::move(sorted);
 }
 
+template <typename Key, typename KeyOf, typename Less>
+void stableSortBy(QList<ClipboardItem>& items, KeyOf keyOf, Less less)
+{
+    std::vector<Key> keys;
+    keys.reserve(size_t(items.size()));
+    for (const ClipboardItem& item : items)
+        keys.push_back(keyOf(item));
+    stableSortBy(items, keys, less);
+}
+
 void sortItems(QList<ClipboardItem>& items, BoardRules::Sort sort, const QLocale& locale)
 {
     using Sort = BoardRules::Sort;
+    // A clip never used counts as used at the earliest possible time.
+    const Date never = Date::fromReferenceSeconds(-std::numeric_limits<double>::infinity());
+    using Pair = std::pair<Date, Date>;
     switch (sort) {
     case Sort::newest:
-        std::stable_sort(items.begin(), items.end(),
-                         [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp > b.timestamp; });
+        stableSortBy<Date>(items, [](const ClipboardItem& item) { return item.timestamp; }, std::greater<Date>());
         return;
     case Sort::oldest:
-        std::stable_sort(items.begin(), items.end(),
-                         [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp < b.timestamp; });
+        stableSortBy<Date>(items, [](const ClipboardItem& item) { return item.timestamp; }, std::less<Date>());
         return;
     case Sort::mostUsed:
-        std::stable_sort(items.begin(), items.end(), [](const ClipboardItem& a, const ClipboardItem& b) {
-            if (a.useCount != b.useCount)
-                return a.useCount > b.useCount;
-            return a.timestamp > b.timestamp;
-        });
+        stableSortBy<std::pair<qint64, Date>>(
+            items, [](const ClipboardItem& item) { return std::pair(item.useCount, item.timestamp); },
+            std::greater<std::pair<qint64, Date>>());
         return;
-    case Sort::recentlyUsed: {
-        // A clip never used counts as used at the earliest possible time.
-        const Date never = Date::fromReferenceSeconds(-std::numeric_limits<double>::infinity());
-        std::stable_sort(items.begin(), items.end(), [never](const ClipboardItem& a, const ClipboardItem& b) {
-            const Date usedA = a.lastUsedAt.value_or(never);
-            const Date usedB = b.lastUsedAt.value_or(never);
-            if (usedA != usedB)
-                return usedA > usedB;
-            return a.timestamp > b.timestamp;
-        });
+    case Sort::recentlyUsed:
+        stableSortBy<Pair>(
+            items, [never](const ClipboardItem& item) { return Pair(item.lastUsedAt.value_or(never), item.timestamp); },
+            std::greater<Pair>());
         return;
-    }
     case Sort::alphabetical: {
         QCollator collator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -107,22 +119,32 @@ QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<Cl
     const auto holds = [](const ClipboardItem& item) {
         return [&item](const BoardRuleMatcher& matcher) { return matcher.test(item); };
     };
-    for (const ClipboardItem& item : from) {
+    const auto shows = [&](const ClipboardItem& item) {
         if (item.isDeleted)
-            continue;
+            return false;
         // Exceptions come first: they also take out clips added by hand.
         if (std::any_of(exclusions.begin(), exclusions.end(), holds(item)))
-            continue;
-        if (rules.includeManual && item.collectionID == board.id) {
-            kept.append(item);
-            continue;
-        }
+            return false;
+        if (rules.includeManual && item.collectionID == board.id)
+            return true;
         if (matchers.empty())
-            continue;
-        const bool matched = rules.matchAll ? std::all_of(matchers.begin(), matchers.end(), holds(item))
-                                            : std::any_of(matchers.begin(), matchers.end(), holds(item));
-        if (matched)
-            kept.append(item);
+            return false;
+        return rules.matchAll ? std::all_of(matchers.begin(), matchers.end(), holds(item))
+                              : std::any_of(matchers.begin(), matchers.end(), holds(item));
+    };
+    // Long histories are matched in chunks on the free threads too; the
+    // matchers only read, and the clips are kept in the order given.
+    const qsizetype count = from.size();
+    std::vector<char> shown(size_t(count), 0);
+    const qsizetype chunks = (count + kChunkSize - 1) / kChunkSize;
+    forEachChunk(chunks, count >= kParallelMinimum, [&](qsizetype chunk) {
+        const qsizetype end = std::min(count, (chunk + 1) * kChunkSize);
+        for (qsizetype i = chunk * kChunkSize; i < end; ++i)
+            shown[size_t(i)] = shows(from[i]);
+    });
+    for (qsizetype i = 0; i < count; ++i) {
+        if (shown[size_t(i)])
+            kept.append(from[i]);
     }
 
     sortItems(kept, rules.sort, context.locale);
