@@ -44,7 +44,7 @@ BoardRulesSection::BoardRulesSection(BoardEditorModel& model, QWidget* parent)
                         Color::tertiaryLabelColor(), this))
     , m_rulesCard(new RoundedCard(14, 10, 10, this))
     , m_exceptionLink(new DSButton(QStringLiteral("Add an exception"),
-                                   DSButtonStyle::ghost(DSButtonSize::small, Color::dsAccent()), this))
+                                   DSButtonStyle::ghost(DSButtonSize::regular, Color::dsAccent()), this))
     , m_exceptionsCard(new RoundedCard(14, 10, 10, this))
     , m_addException(addButton(QStringLiteral("Add Exception"), this))
     , m_order(new PopupPicker(QStringLiteral("Order"), this))
@@ -60,12 +60,14 @@ BoardRulesSection::BoardRulesSection(BoardEditorModel& model, QWidget* parent)
     // The rules card.
     auto* matchRow = new QHBoxLayout();
     matchRow->setSpacing(6);
-    matchRow->addWidget(new DSText(QStringLiteral("Show clips that match"), systemFont(13), Color::labelColor()));
+    matchRow->addWidget(new DSText(QStringLiteral("Show clips that match"), systemFont(13), Color::labelColor()), 0,
+                        Qt::AlignVCenter);
     m_match->showChoices({{QStringLiteral("all"), true}, {QStringLiteral("any"), false}}, true);
     connect(m_match, &QComboBox::activated, this,
             [this](int index) { m_model.setMatchAll(m_match->itemData(index).toBool()); });
     matchRow->addWidget(m_match);
-    matchRow->addWidget(new DSText(QStringLiteral("of these rules"), systemFont(13), Color::labelColor()));
+    matchRow->addWidget(new DSText(QStringLiteral("of these rules"), systemFont(13), Color::labelColor()), 0,
+                        Qt::AlignVCenter);
     matchRow->addStretch();
     connect(m_addRule, &QAbstractButton::clicked, this, [this] { m_model.addRule(); });
     matchRow->addWidget(m_addRule);
@@ -96,7 +98,7 @@ BoardRulesSection::BoardRulesSection(BoardEditorModel& model, QWidget* parent)
     orderRow->setSpacing(16);
     auto* orderLabel = new QHBoxLayout();
     orderLabel->setSpacing(6);
-    orderLabel->addWidget(new DSText(QStringLiteral("Order"), systemFont(13), Color::labelColor()));
+    orderLabel->addWidget(new DSText(QStringLiteral("Order"), systemFont(13), Color::labelColor()), 0, Qt::AlignVCenter);
     m_order->showChoices(sortChoices(), 0);
     connect(m_order, &QComboBox::activated, this,
             [this](int index) { m_model.setSort(BoardRules::Sort(m_order->itemData(index).toInt())); });
@@ -110,7 +112,7 @@ BoardRulesSection::BoardRulesSection(BoardEditorModel& model, QWidget* parent)
     m_limitField->setAccessibleName(QStringLiteral("Most clips shown"));
     connect(m_limitField, &QLineEdit::editingFinished, this, &BoardRulesSection::commitLimit);
     limitRow->addWidget(m_limitField);
-    limitRow->addWidget(m_limitUnit);
+    limitRow->addWidget(m_limitUnit, 0, Qt::AlignVCenter);
     orderRow->addLayout(limitRow);
     orderRow->addStretch();
     column->addLayout(orderRow);

@@ -141,7 +141,8 @@ void RuleRowView::buildValueEditor(QHBoxLayout* row)
         m_text->setAccessibleName(QStringLiteral("Number"));
         connect(m_text, &QLineEdit::textEdited, this, [this](const QString& text) { write(text); });
         parts->addWidget(m_text);
-        parts->addWidget(new DSText(countUnitWord(m_field), systemFont(13), Color::secondaryLabelColor(), editor));
+        parts->addWidget(new DSText(countUnitWord(m_field), systemFont(13), Color::secondaryLabelColor(), editor), 0,
+                         Qt::AlignVCenter);
         parts->addStretch();
         break;
     case RuleValueEditorKind::hourRange: {
@@ -154,7 +155,8 @@ void RuleRowView::buildValueEditor(QHBoxLayout* row)
             write(hourRangeWithEnd(currentValue(), m_endPicker->itemData(index).toInt()));
         });
         parts->addWidget(m_picker);
-        parts->addWidget(new DSText(QStringLiteral("and"), systemFont(13), Color::labelColor(), editor));
+        parts->addWidget(new DSText(QStringLiteral("and"), systemFont(13), Color::labelColor(), editor), 0,
+                         Qt::AlignVCenter);
         parts->addWidget(m_endPicker);
         parts->addStretch();
         break;
