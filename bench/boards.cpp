@@ -37,11 +37,7 @@ namespace {
 
 const QList<ClipboardItem>& clips(int count)
 {
-    static std::map<int, QList<ClipboardItem>> made;
-    auto& slot = made[count];
-    if (slot.isEmpty())
-        slot = bench::mixedClips(count);
-    return slot;
+    return bench::cachedMixedClips(count);
 }
 
 SearchContext context()

@@ -70,25 +70,6 @@ QString previewText(const ClipboardItem& item)
     return text;
 }
 
-QString kindSymbol(ClipboardType type)
-{
-    switch (type) {
-    case ClipboardType::text:
-        return QStringLiteral("textformat");
-    case ClipboardType::image:
-        return QStringLiteral("photo");
-    case ClipboardType::color:
-        return QStringLiteral("paintpalette");
-    case ClipboardType::link:
-        return QStringLiteral("link");
-    case ClipboardType::code:
-        return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case ClipboardType::file:
-        return QStringLiteral("folder");
-    }
-    return QStringLiteral("textformat");
-}
-
 QString cursorPopupHint(const QString& shortcutName)
 {
     return QStringLiteral("A tab in the ") + shortcutName + QStringLiteral(" popup. Switch tabs with Ctrl+Tab.");

@@ -44,8 +44,6 @@ QString emptyLine(bool smart);
 // One line of a clip: the mask for a sensitive clip, the start of the
 // recognised text of an image, else the start of the text on one line.
 QString previewText(const ClipboardItem& item);
-// The kind's symbol name.
-QString kindSymbol(ClipboardType type);
 // The hint under "Show in the Cursor Popup", naming the popup's shortcut.
 QString cursorPopupHint(const QString& shortcutName);
 } // namespace live_count

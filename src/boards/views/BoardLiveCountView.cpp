@@ -2,6 +2,7 @@
 
 #include "boards/views/BoardEditorControls.h"
 #include "search/DateFormatting.h"
+#include "search/SearchQuery.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -22,7 +23,7 @@ constexpr int kRowHeight = 18;
 MatchPreviewRow::MatchPreviewRow(const ClipboardItem& item, bool addedByHand, const QString& age, bool divider,
                                  QWidget* parent)
     : QWidget(parent)
-    , m_symbol(live_count::kindSymbol(item.type))
+    , m_symbol(clipboardTypeSymbol(item.type))
     , m_text(live_count::previewText(item))
     , m_addedByHand(addedByHand)
     , m_age(age)
