@@ -98,6 +98,8 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     column->addWidget(m_liveCount);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // The sheet paints its own background under the scrolling column.
+    content->setAutoFillBackground(false);
     root->addWidget(m_scroll, 1);
     root->addWidget(new Hairline(this));
     root->addWidget(buildFooter());

@@ -119,7 +119,10 @@ void InputField::applyColors()
     if (m_applying)
         return;
     m_applying = true;
-    const QColor text = m_textColor.resolved(this);
+    // Read from the parent: the sheet below makes this field's own palette
+    // transparent, which would read as a dark appearance.
+    const QWidget* reference = parentWidget() ? parentWidget() : this;
+    const QColor text = m_textColor.resolved(reference);
     QString sheet;
     if (m_chrome == Chrome::borderless) {
         sheet = QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }")
@@ -127,11 +130,11 @@ void InputField::applyColors()
     } else {
         sheet = QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; "
                                "padding: 0px 6px; color: %3; }")
-                    .arg(colorText(bezelFill().resolved(this)), colorText(Color::dsInkFaint().resolved(this)),
+                    .arg(colorText(bezelFill().resolved(reference)), colorText(Color::dsInkFaint().resolved(reference)),
                          colorText(text));
     }
     QPalette palette = this->palette();
-    palette.setColor(QPalette::PlaceholderText, Color::tertiaryLabelColor().resolved(this));
+    palette.setColor(QPalette::PlaceholderText, Color::tertiaryLabelColor().resolved(reference));
     // Setting the palette here would come back as a change: only when it differs.
     if (palette != this->palette())
         setPalette(palette);
