@@ -161,7 +161,11 @@ TEST_F(BoardEditorViewTest, Gallery)
     freshSmart.showInPopup = true;
     freshSmart.rules = defaultBoardRules();
     render("board-editor-new-smart", [&] { return editorWidget(freshSmart, true); }, QSize(660, 1000),
-           [](QWidget* w) { static_cast<BoardEditor*>(w)->model().toggleAppearance(); });
+           [](QWidget* w) {
+               // The picker fades out with the editor's spring.
+               static_cast<BoardEditor*>(w)->model().toggleAppearance();
+               QTest::qWait(800);
+           });
     render("board-editor-smart", [&] { return editorWidget(smart, false); });
     // The whole scrolling column at once.
     render("board-editor-smart-full", [&] { return editorWidget(smart, false); }, QSize(660, 1140));

@@ -6,7 +6,10 @@
 #include "ui/BoardIconPicker.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
+#include "ui/Transitions.h"
+#include "platform/Appearance.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -45,6 +48,14 @@ protected:
         painter.fillRect(rect(), Color::dsBorder().resolved(this));
     }
 };
+
+// The editor's spring (response 0.28 s, damping 0.82), or a quick ease-out
+// while the desktop asks for less motion; read at each change.
+Animation editorAnimation()
+{
+    const Appearance* appearance = Appearance::shared();
+    return Animation::springOrQuick(0.28, 0.82, appearance && appearance->reduceMotion());
+}
 
 QVBoxLayout* columnOf(QWidget* widget, int spacing)
 {
@@ -164,6 +175,14 @@ QWidget* BoardEditor::buildAppearance()
                                    m_pickerCard);
     m_pickerCard->column()->addWidget(m_picker);
     column->addWidget(m_pickerCard);
+    auto* fade = new QGraphicsOpacityEffect(m_pickerCard);
+    m_pickerCard->setGraphicsEffect(fade);
+    m_pickerShown = m_model.showAppearance();
+    m_pickerPresence = new AnimatedValue(m_pickerShown ? 1 : 0, this);
+    fade->setOpacity(m_pickerShown ? 1 : 0);
+    m_pickerCard->setVisible(m_pickerShown);
+    connect(m_pickerPresence, &AnimatedValue::stepped, fade,
+            [fade](qreal presence) { fade->setOpacity(std::clamp<qreal>(presence, 0, 1)); });
     return section;
 }
 
@@ -292,7 +311,7 @@ void BoardEditor::refresh()
     m_name->setPlaceholderText(m_model.namePlaceholder());
     m_note->showText(board.note);
     m_appearanceRow->setOpen(m_model.showAppearance());
-    m_pickerCard->setVisible(m_model.showAppearance());
+    showPicker(m_model.showAppearance());
     if (m_model.showAppearance())
         m_picker->refresh();
     m_manualCard->setSelected(!m_model.isSmart());
@@ -313,6 +332,19 @@ void BoardEditor::refresh()
     m_refusal->setVisible(!m_model.deleteRefusal().isEmpty());
     m_save->setText(m_model.saveTitle());
     m_save->setEnabled(m_model.canSave());
+}
+
+void BoardEditor::showPicker(bool shown)
+{
+    if (shown == m_pickerShown)
+        return;
+    m_pickerShown = shown;
+    if (shown) {
+        m_pickerCard->setVisible(true);
+        m_pickerPresence->moveTo(1, editorAnimation());
+    } else {
+        m_pickerPresence->moveTo(0, editorAnimation(), [this] { m_pickerCard->setVisible(false); });
+    }
 }
 
 void BoardEditor::refreshMatches()

@@ -14,6 +14,7 @@ class QScrollArea;
 
 namespace pindra {
 
+class AnimatedValue;
 class BoardIconPicker;
 class BoardLiveCountSection;
 class BoardOptionsSection;
@@ -84,6 +85,7 @@ private:
     void refreshMatches();
     void save();
     void showDeleteConfirmation();
+    void showPicker(bool shown);
 
     BoardEditorModel m_model;
     QScrollArea* m_scroll = nullptr;
@@ -108,6 +110,9 @@ private:
     DSButton* m_save = nullptr;
     DSText* m_refusal = nullptr;
     QPointer<QMessageBox> m_confirmation;
+    // The icon and colour picker fades in and out with the editor's spring.
+    AnimatedValue* m_pickerPresence = nullptr;
+    bool m_pickerShown = false;
     // Keeps the copy times current while the sheet is shown.
     QTimer m_clock;
 };
