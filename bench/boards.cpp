@@ -7,7 +7,7 @@
 // The count is what the editor works out on every change of a rule: the
 // visible history from the store, then the edited smart board's three rules
 // (text clips, containing "deploy", copied in the last 30 days) over it,
-// sorted newest first. After the runs it prints each time as a multiple of
+// sorted newest first, and the first five clips of the preview. After the runs it prints each time as a multiple of
 // the floor at the same size.
 
 #include "boards/BoardEditorModel.h"
@@ -102,9 +102,11 @@ void BM_LiveCountThreeRules(benchmark::State& state)
     BoardEditorModel editor(*store.manager, BoardDraft{board, true}, {}, {}, [] { return context(); });
     qsizetype count = 0;
     for (auto _ : state) {
+        // What the sheet shows after a change of a rule: the count and the
+        // first rows.
         editor.refreshMatches();
-        count = editor.matchingClips().size();
-        benchmark::DoNotOptimize(count);
+        count = editor.matchCount();
+        benchmark::DoNotOptimize(editor.previewClips());
     }
     state.counters["count"] = double(count);
 }

@@ -378,16 +378,47 @@ QString BoardEditorModel::cursorPopupHint() const
     return live_count::cursorPopupHint(name.value_or(QStringLiteral("Disabled")));
 }
 
+const BoardEditorModel::Matches& BoardEditorModel::matches() const
+{
+    if (!m_matches) {
+        Matches found;
+        found.visible = m_manager.visibleItems();
+        found.positions = boardItemPositions(m_board, found.visible, m_manager.collections(), context());
+        m_matches = std::move(found);
+    }
+    return *m_matches;
+}
+
 const QList<ClipboardItem>& BoardEditorModel::matchingClips() const
 {
-    if (!m_matches)
-        m_matches = boardItems(m_board, m_manager.visibleItems(), m_manager.collections(), context());
-    return *m_matches;
+    const Matches& found = matches();
+    if (!found.items) {
+        QList<ClipboardItem> items;
+        items.reserve(found.positions.size());
+        for (qsizetype index : found.positions)
+            items.append(found.visible[index]);
+        m_matches->items = std::move(items);
+    }
+    return *m_matches->items;
+}
+
+qsizetype BoardEditorModel::matchCount() const
+{
+    return matches().positions.size();
+}
+
+QList<ClipboardItem> BoardEditorModel::previewClips() const
+{
+    const Matches& found = matches();
+    QList<ClipboardItem> preview;
+    for (qsizetype i = 0; i < std::min<qsizetype>(found.positions.size(), live_count::kPreviewRows); ++i)
+        preview.append(found.visible[found.positions[i]]);
+    return preview;
 }
 
 QString BoardEditorModel::liveCountTitle() const
 {
-    return live_count::title(isSmart(), matchingClips().size());
+    return live_count::title(isSmart(), matchCount());
 }
 
 // Leaving.

@@ -125,6 +125,9 @@ public:
     QString cursorPopupHint() const;
     // The clips the board as edited shows now, over the visible history.
     const QList<ClipboardItem>& matchingClips() const;
+    // Their number and the first few, without copying the rest.
+    qsizetype matchCount() const;
+    QList<ClipboardItem> previewClips() const;
     QString liveCountTitle() const;
     // Works the matches out again (time has passed).
     void refreshMatches();
@@ -172,7 +175,15 @@ private:
     bool m_originallySmart;
     bool m_finished = false;
     QString m_deleteRefusal;
-    mutable std::optional<QList<ClipboardItem>> m_matches;
+    // The visible history the matches were worked out over, and where in
+    // it the board's clips stand, in the board's order.
+    struct Matches {
+        QList<ClipboardItem> visible;
+        QList<qsizetype> positions;
+        std::optional<QList<ClipboardItem>> items;
+    };
+    const Matches& matches() const;
+    mutable std::optional<Matches> m_matches;
 };
 
 } // namespace pindra

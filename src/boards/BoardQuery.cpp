@@ -18,36 +18,30 @@ namespace {
 constexpr qsizetype kChunkSize = 1024;
 constexpr qsizetype kParallelMinimum = 4 * kChunkSize;
 
-// Sorts by one key per clip: the keys are compared and only the final
-// order moves the clips, once; a list already in order is left alone.
-template <typename Key, typename Less>
-void stableSortBy(QList<ClipboardItem>& items, const std::vector<Key>& keys, Less less)
-{
-    if (std::is_sorted(keys.begin(), keys.end(), less))
-        return;
-    std::vector<qsizetype> order(size_t(items.size()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return less(keys[size_t(a)], keys[size_t(b)]); });
-    QList<ClipboardItem> sorted;
-    sorted.reserve(items.size());
-    for (qsizetype index : order)
-        sorted.append(std::move(items[index]));
-    items = std::move(sorted);
-}
-
+// Sorts the positions by one key per clip, stably; a list already in order
+// is left alone.
 template <typename Key, typename KeyOf, typename Less>
-void stableSortBy(QList<ClipboardItem>& items, KeyOf keyOf, Less less)
+void sortBy(std::vector<qsizetype>& order, const QList<ClipboardItem>& from, KeyOf keyOf, Less less)
 {
     std::vector<Key> keys;
-    keys.reserve(size_t(items.size()));
-    for (const ClipboardItem& item : items)
-        keys.push_back(keyOf(item));
-    stableSortBy(items, keys, less);
+    keys.reserve(order.size());
+    for (qsizetype index : order)
+        keys.push_back(keyOf(from[index]));
+    if (std::is_sorted(keys.begin(), keys.end(), less))
+        return;
+    std::vector<size_t> rank(order.size());
+    for (size_t i = 0; i < rank.size(); ++i)
+        rank[i] = i;
+    std::stable_sort(rank.begin(), rank.end(), [&](size_t a, size_t b) { return less(keys[a], keys[b]); });
+    std::vector<qsizetype> sorted;
+    sorted.reserve(order.size());
+    for (size_t r : rank)
+        sorted.push_back(order[r]);
+    order = std::move(sorted);
 }
 
-void sortItems(QList<ClipboardItem>& items, BoardRules::Sort sort, const QLocale& locale)
+void sortPositions(std::vector<qsizetype>& order, const QList<ClipboardItem>& from, BoardRules::Sort sort,
+                   const QLocale& locale)
 {
     using Sort = BoardRules::Sort;
     // A clip never used counts as used at the earliest possible time.
@@ -55,53 +49,48 @@ void sortItems(QList<ClipboardItem>& items, BoardRules::Sort sort, const QLocale
     using Pair = std::pair<Date, Date>;
     switch (sort) {
     case Sort::newest:
-        stableSortBy<Date>(items, [](const ClipboardItem& item) { return item.timestamp; }, std::greater<Date>());
+        sortBy<Date>(order, from, [](const ClipboardItem& item) { return item.timestamp; }, std::greater<Date>());
         return;
     case Sort::oldest:
-        stableSortBy<Date>(items, [](const ClipboardItem& item) { return item.timestamp; }, std::less<Date>());
+        sortBy<Date>(order, from, [](const ClipboardItem& item) { return item.timestamp; }, std::less<Date>());
         return;
     case Sort::mostUsed:
-        stableSortBy<std::pair<qint64, Date>>(
-            items, [](const ClipboardItem& item) { return std::pair(item.useCount, item.timestamp); },
+        sortBy<std::pair<qint64, Date>>(
+            order, from, [](const ClipboardItem& item) { return std::pair(item.useCount, item.timestamp); },
             std::greater<std::pair<qint64, Date>>());
         return;
     case Sort::recentlyUsed:
-        stableSortBy<Pair>(
-            items, [never](const ClipboardItem& item) { return Pair(item.lastUsedAt.value_or(never), item.timestamp); },
+        sortBy<Pair>(
+            order, from,
+            [never](const ClipboardItem& item) { return Pair(item.lastUsedAt.value_or(never), item.timestamp); },
             std::greater<Pair>());
         return;
     case Sort::alphabetical: {
         QCollator collator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(items.size()));
-        for (const ClipboardItem& item : items)
-            keys.push_back(collator.sortKey(item.content));
-        stableSortBy(items, keys,
-                     [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+        sortBy<QCollatorSortKey>(
+            order, from, [&](const ClipboardItem& item) { return collator.sortKey(item.content); },
+            [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
         return;
     }
-    case Sort::longest: {
-        std::vector<qsizetype> lengths;
-        lengths.reserve(size_t(items.size()));
-        for (const ClipboardItem& item : items)
-            lengths.push_back(characterCount(item.content));
-        stableSortBy(items, lengths, [](qsizetype a, qsizetype b) { return a > b; });
+    case Sort::longest:
+        sortBy<qsizetype>(
+            order, from, [](const ClipboardItem& item) { return characterCount(item.content); },
+            std::greater<qsizetype>());
         return;
-    }
     }
 }
 
 } // namespace
 
-QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<ClipboardItem>& from,
-                                const QList<ClipboardCollection>& collections, const SearchContext& context)
+QList<qsizetype> boardItemPositions(const ClipboardCollection& board, const QList<ClipboardItem>& from,
+                                   const QList<ClipboardCollection>& collections, const SearchContext& context)
 {
-    QList<ClipboardItem> kept;
+    QList<qsizetype> kept;
     if (!board.rules) {
-        for (const ClipboardItem& item : from) {
-            if (!item.isDeleted && item.collectionID == board.id)
-                kept.append(item);
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            if (!from[i].isDeleted && from[i].collectionID == board.id)
+                kept.append(i);
         }
         return kept;
     }
@@ -142,15 +131,30 @@ QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<Cl
         for (qsizetype i = chunk * kChunkSize; i < end; ++i)
             shown[size_t(i)] = shows(from[i]);
     });
+    std::vector<qsizetype> order;
     for (qsizetype i = 0; i < count; ++i) {
         if (shown[size_t(i)])
-            kept.append(from[i]);
+            order.push_back(i);
     }
 
-    sortItems(kept, rules.sort, context.locale);
-    if (rules.limit && *rules.limit >= 1 && kept.size() > *rules.limit)
-        kept.resize(qsizetype(*rules.limit));
+    sortPositions(order, from, rules.sort, context.locale);
+    if (rules.limit && *rules.limit >= 1 && qsizetype(order.size()) > *rules.limit)
+        order.resize(size_t(*rules.limit));
+    kept.reserve(qsizetype(order.size()));
+    for (qsizetype index : order)
+        kept.append(index);
     return kept;
+}
+
+QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<ClipboardItem>& from,
+                                const QList<ClipboardCollection>& collections, const SearchContext& context)
+{
+    QList<ClipboardItem> items;
+    const QList<qsizetype> positions = boardItemPositions(board, from, collections, context);
+    items.reserve(positions.size());
+    for (qsizetype index : positions)
+        items.append(from[index]);
+    return items;
 }
 
 QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<ClipboardItem>& from,

@@ -321,6 +321,8 @@ TEST_F(BoardEditorModelTest, LiveCountFollowsTheUnsavedRules)
     EXPECT_GE(matches.size(), 1);
     // The clip of the closed locked board and the trashed one never count.
     EXPECT_EQ(model->liveCountTitle(), QStringLiteral("10 clips on this board right now"));
+    EXPECT_EQ(model->matchCount(), 10);
+    EXPECT_EQ(model->previewClips(), model->matchingClips().mid(0, 5));
     model->setLimitEnabled(true);
     model->commitLimit(3);
     EXPECT_EQ(model->matchingClips().size(), 3);

@@ -150,22 +150,22 @@ QList<MatchPreviewRow*> BoardLiveCountSection::rows() const
 
 void BoardLiveCountSection::refresh()
 {
-    const QList<ClipboardItem>& matches = m_model.matchingClips();
+    const QList<ClipboardItem> preview = m_model.previewClips();
     m_title->setText(m_model.liveCountTitle());
     m_empty->setText(live_count::emptyLine(m_model.isSmart()));
-    m_empty->setVisible(matches.isEmpty());
+    m_empty->setVisible(preview.isEmpty());
     for (MatchPreviewRow* row : rows()) {
         m_rows->removeWidget(row);
         delete row;
     }
-    const qsizetype shown = std::min<qsizetype>(matches.size(), live_count::kPreviewRows);
     const SearchContext context = m_model.context();
-    for (qsizetype i = 0; i < shown; ++i) {
-        const ClipboardItem& item = matches.at(i);
+    for (qsizetype i = 0; i < preview.size(); ++i) {
+        const ClipboardItem& item = preview.at(i);
         m_rows->addWidget(new MatchPreviewRow(item, item.collectionID == m_model.board().id,
-                                              relativeTimeText(item.timestamp, context), i + 1 < shown, m_rowsBox));
+                                              relativeTimeText(item.timestamp, context), i + 1 < preview.size(),
+                                              m_rowsBox));
     }
-    m_rowsBox->setVisible(shown > 0);
+    m_rowsBox->setVisible(!preview.isEmpty());
 }
 
 } // namespace pindra
