@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <iterator>
+#include <map>
 #include <random>
 
 namespace pindra::bench {
@@ -79,6 +80,16 @@ inline QList<ClipboardItem> mixedClips(int count)
         clips.append(std::move(item));
     }
     return clips;
+}
+
+// The same clips made once per count and kept for the run.
+inline const QList<ClipboardItem>& cachedMixedClips(int count)
+{
+    static std::map<int, QList<ClipboardItem>> made;
+    auto& slot = made[count];
+    if (slot.isEmpty())
+        slot = mixedClips(count);
+    return slot;
 }
 
 } // namespace pindra::bench

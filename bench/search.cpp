@@ -38,11 +38,7 @@ constexpr double kNewest = bench::kNewestClipTime;
 
 const QList<ClipboardItem>& clips(int count)
 {
-    static std::map<int, QList<ClipboardItem>> made;
-    auto& slot = made[count];
-    if (slot.isEmpty())
-        slot = bench::mixedClips(count);
-    return slot;
+    return bench::cachedMixedClips(count);
 }
 
 SearchContext context()

@@ -1,10 +1,13 @@
 #include "boards/BoardQuery.h"
 
 #include "boards/BoardRuleMatcher.h"
+#include "search/ParallelChunks.h"
 
 #include <QCollator>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -12,84 +15,82 @@ namespace pindra {
 
 namespace {
 
-template <typename Key, typename Less>
-void stableSortBy(QList<ClipboardItem>& items, const std::vector<Key>& keys, Less less)
+constexpr qsizetype kChunkSize = 1024;
+constexpr qsizetype kParallelMinimum = 4 * kChunkSize;
+
+// Sorts the positions by one key per clip, stably; a list already in order
+// is left alone.
+template <typename Key, typename KeyOf, typename Less>
+void sortBy(std::vector<qsizetype>& order, const QList<ClipboardItem>& from, KeyOf keyOf, Less less)
 {
-    std::vector<qsizetype> order(size_t(items.size()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return less(keys[size_t(a)], keys[size_t(b)]); });
-    QList<ClipboardItem> sorted;
-    sorted.reserve(items.size());
+    std::vector<Key> keys;
+    keys.reserve(order.size());
     for (qsizetype index : order)
-        sorted.append(std::move(items[index]));
-    items = std::move(sorted);
+        keys.push_back(keyOf(from[index]));
+    if (std::is_sorted(keys.begin(), keys.end(), less))
+        return;
+    std::vector<size_t> rank(order.size());
+    for (size_t i = 0; i < rank.size(); ++i)
+        rank[i] = i;
+    std::stable_sort(rank.begin(), rank.end(), [&](size_t a, size_t b) { return less(keys[a], keys[b]); });
+    std::vector<qsizetype> sorted;
+    sorted.reserve(order.size());
+    for (size_t r : rank)
+        sorted.push_back(order[r]);
+    order = std::move(sorted);
 }
 
-void sortItems(QList<ClipboardItem>& items, BoardRules::Sort sort, const QLocale& locale)
+void sortPositions(std::vector<qsizetype>& order, const QList<ClipboardItem>& from, BoardRules::Sort sort,
+                   const QLocale& locale)
 {
     using Sort = BoardRules::Sort;
+    // A clip never used counts as used at the earliest possible time.
+    const Date never = Date::fromReferenceSeconds(-std::numeric_limits<double>::infinity());
+    using Pair = std::pair<Date, Date>;
     switch (sort) {
     case Sort::newest:
-        std::stable_sort(items.begin(), items.end(),
-                         [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp > b.timestamp; });
+        sortBy<Date>(order, from, [](const ClipboardItem& item) { return item.timestamp; }, std::greater<Date>());
         return;
     case Sort::oldest:
-        std::stable_sort(items.begin(), items.end(),
-                         [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp < b.timestamp; });
+        sortBy<Date>(order, from, [](const ClipboardItem& item) { return item.timestamp; }, std::less<Date>());
         return;
     case Sort::mostUsed:
-        std::stable_sort(items.begin(), items.end(), [](const ClipboardItem& a, const ClipboardItem& b) {
-            if (a.useCount != b.useCount)
-                return a.useCount > b.useCount;
-            return a.timestamp > b.timestamp;
-        });
+        sortBy<std::pair<qint64, Date>>(
+            order, from, [](const ClipboardItem& item) { return std::pair(item.useCount, item.timestamp); },
+            std::greater<std::pair<qint64, Date>>());
         return;
-    case Sort::recentlyUsed: {
-        // A clip never used counts as used at the earliest possible time.
-        const Date never = Date::fromReferenceSeconds(-std::numeric_limits<double>::infinity());
-        std::stable_sort(items.begin(), items.end(), [never](const ClipboardItem& a, const ClipboardItem& b) {
-            const Date usedA = a.lastUsedAt.value_or(never);
-            const Date usedB = b.lastUsedAt.value_or(never);
-            if (usedA != usedB)
-                return usedA > usedB;
-            return a.timestamp > b.timestamp;
-        });
+    case Sort::recentlyUsed:
+        sortBy<Pair>(
+            order, from,
+            [never](const ClipboardItem& item) { return Pair(item.lastUsedAt.value_or(never), item.timestamp); },
+            std::greater<Pair>());
         return;
-    }
     case Sort::alphabetical: {
         QCollator collator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(items.size()));
-        for (const ClipboardItem& item : items)
-            keys.push_back(collator.sortKey(item.content));
-        stableSortBy(items, keys,
-                     [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+        sortBy<QCollatorSortKey>(
+            order, from, [&](const ClipboardItem& item) { return collator.sortKey(item.content); },
+            [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
         return;
     }
-    case Sort::longest: {
-        std::vector<qsizetype> lengths;
-        lengths.reserve(size_t(items.size()));
-        for (const ClipboardItem& item : items)
-            lengths.push_back(characterCount(item.content));
-        stableSortBy(items, lengths, [](qsizetype a, qsizetype b) { return a > b; });
+    case Sort::longest:
+        sortBy<qsizetype>(
+            order, from, [](const ClipboardItem& item) { return characterCount(item.content); },
+            std::greater<qsizetype>());
         return;
-    }
     }
 }
 
 } // namespace
 
-QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<ClipboardItem>& from,
-                                const QList<ClipboardCollection>& collections, const SearchContext& context)
+QList<qsizetype> boardItemPositions(const ClipboardCollection& board, const QList<ClipboardItem>& from,
+                                   const QList<ClipboardCollection>& collections, const SearchContext& context)
 {
-    QList<ClipboardItem> kept;
+    QList<qsizetype> kept;
     if (!board.rules) {
-        for (const ClipboardItem& item : from) {
-            if (!item.isDeleted && item.collectionID == board.id)
-                kept.append(item);
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            if (!from[i].isDeleted && from[i].collectionID == board.id)
+                kept.append(i);
         }
         return kept;
     }
@@ -107,28 +108,53 @@ QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<Cl
     const auto holds = [](const ClipboardItem& item) {
         return [&item](const BoardRuleMatcher& matcher) { return matcher.test(item); };
     };
-    for (const ClipboardItem& item : from) {
+    const auto shows = [&](const ClipboardItem& item) {
         if (item.isDeleted)
-            continue;
+            return false;
         // Exceptions come first: they also take out clips added by hand.
         if (std::any_of(exclusions.begin(), exclusions.end(), holds(item)))
-            continue;
-        if (rules.includeManual && item.collectionID == board.id) {
-            kept.append(item);
-            continue;
-        }
+            return false;
+        if (rules.includeManual && item.collectionID == board.id)
+            return true;
         if (matchers.empty())
-            continue;
-        const bool matched = rules.matchAll ? std::all_of(matchers.begin(), matchers.end(), holds(item))
-                                            : std::any_of(matchers.begin(), matchers.end(), holds(item));
-        if (matched)
-            kept.append(item);
+            return false;
+        return rules.matchAll ? std::all_of(matchers.begin(), matchers.end(), holds(item))
+                              : std::any_of(matchers.begin(), matchers.end(), holds(item));
+    };
+    // Long histories are matched in chunks on the free threads too; the
+    // matchers only read, and the clips are kept in the order given.
+    const qsizetype count = from.size();
+    std::vector<char> shown(size_t(count), 0);
+    const qsizetype chunks = (count + kChunkSize - 1) / kChunkSize;
+    forEachChunk(chunks, count >= kParallelMinimum, [&](qsizetype chunk) {
+        const qsizetype end = std::min(count, (chunk + 1) * kChunkSize);
+        for (qsizetype i = chunk * kChunkSize; i < end; ++i)
+            shown[size_t(i)] = shows(from[i]);
+    });
+    std::vector<qsizetype> order;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (shown[size_t(i)])
+            order.push_back(i);
     }
 
-    sortItems(kept, rules.sort, context.locale);
-    if (rules.limit && *rules.limit >= 1 && kept.size() > *rules.limit)
-        kept.resize(qsizetype(*rules.limit));
+    sortPositions(order, from, rules.sort, context.locale);
+    if (rules.limit && *rules.limit >= 1 && qsizetype(order.size()) > *rules.limit)
+        order.resize(size_t(*rules.limit));
+    kept.reserve(qsizetype(order.size()));
+    for (qsizetype index : order)
+        kept.append(index);
     return kept;
+}
+
+QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<ClipboardItem>& from,
+                                const QList<ClipboardCollection>& collections, const SearchContext& context)
+{
+    QList<ClipboardItem> items;
+    const QList<qsizetype> positions = boardItemPositions(board, from, collections, context);
+    items.reserve(positions.size());
+    for (qsizetype index : positions)
+        items.append(from[index]);
+    return items;
 }
 
 QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<ClipboardItem>& from,

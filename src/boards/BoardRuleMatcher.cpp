@@ -43,21 +43,43 @@ bool numberHolds(qint64 n, Op op, const std::optional<qint64>& value, Field fiel
     }
 }
 
-Test textTest(std::function<std::optional<QString>(const ClipboardItem&)> text, const BoardRule& rule)
+// The text a rule reads, without copying it; null where the clip has none.
+using TextOf = const QString* (*)(const ClipboardItem&);
+
+const QString* present(const std::optional<QString>& text)
+{
+    return text ? &*text : nullptr;
+}
+
+bool compareTextAt(const QString* text, Op op, const QString& value)
+{
+    if (!text)
+        return op == Op::notContains;
+    switch (op) {
+    case Op::contains: return value.isEmpty() || text->contains(value, Qt::CaseInsensitive);
+    case Op::notContains: return value.isEmpty() || !text->contains(value, Qt::CaseInsensitive);
+    case Op::startsWith: return text->trimmed().toLower().startsWith(value.toLower());
+    case Op::endsWith: return text->trimmed().toLower().endsWith(value.toLower());
+    case Op::equals: return text->trimmed().compare(value, Qt::CaseInsensitive) == 0;
+    default: return false;
+    }
+}
+
+Test textTest(TextOf text, const BoardRule& rule)
 {
     if (rule.op == Op::regex) {
         auto expression = std::make_shared<const QRegularExpression>(
             rule.value, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
         if (!expression->isValid())
             return [](const ClipboardItem&) { return false; };
-        return [expression, text = std::move(text)](const ClipboardItem& item) {
-            const std::optional<QString> subject = text(item);
+        return [expression, text](const ClipboardItem& item) {
+            const QString* subject = text(item);
             // A pattern that exhausts the engine's limits reports no match.
             return subject && expression->match(*subject).hasMatch();
         };
     }
-    return [text = std::move(text), op = rule.op, value = rule.value](const ClipboardItem& item) {
-        return BoardRuleMatcher::compareText(text(item), op, value);
+    return [text, op = rule.op, value = rule.value](const ClipboardItem& item) {
+        return compareTextAt(text(item), op, value);
     };
 }
 
@@ -134,16 +156,14 @@ Test buildTest(const BoardRule& rule, const QList<ClipboardCollection>& collecti
     }
     case Field::content:
         return textTest(
-            [](const ClipboardItem& item) -> std::optional<QString> {
-                if (item.type == ClipboardType::image)
-                    return std::nullopt;
-                return item.content;
+            [](const ClipboardItem& item) -> const QString* {
+                return item.type == ClipboardType::image ? nullptr : &item.content;
             },
             rule);
     case Field::sourceTitle:
-        return textTest([](const ClipboardItem& item) { return item.sourceTitle; }, rule);
+        return textTest([](const ClipboardItem& item) { return present(item.sourceTitle); }, rule);
     case Field::imageText:
-        return textTest([](const ClipboardItem& item) { return item.extractedText; }, rule);
+        return textTest([](const ClipboardItem& item) { return present(item.extractedText); }, rule);
     case Field::type:
         return [value, negated](const ClipboardItem& item) { return (rawValue(item.type) == value) != negated; };
     case Field::contentKind: {
@@ -287,16 +307,7 @@ BoardRuleMatcher::BoardRuleMatcher(const BoardRule& rule, const QList<ClipboardC
 
 bool BoardRuleMatcher::compareText(const std::optional<QString>& text, BoardRule::Op op, const QString& value)
 {
-    if (!text)
-        return op == Op::notContains;
-    switch (op) {
-    case Op::contains: return value.isEmpty() || text->contains(value, Qt::CaseInsensitive);
-    case Op::notContains: return value.isEmpty() || !text->contains(value, Qt::CaseInsensitive);
-    case Op::startsWith: return text->trimmed().toLower().startsWith(value.toLower());
-    case Op::endsWith: return text->trimmed().toLower().endsWith(value.toLower());
-    case Op::equals: return text->trimmed().compare(value, Qt::CaseInsensitive) == 0;
-    default: return false;
-    }
+    return compareTextAt(present(text), op, value);
 }
 
 bool BoardRuleMatcher::compareNumber(qint64 n, BoardRule::Op op, const QString& value, BoardRule::Field field)

@@ -258,13 +258,17 @@ public:
     bool canLockBoards() const;
     void unlockCollection(const ClipboardCollection& board, std::function<void(bool)> completion = {});
     void removeLock(const ClipboardCollection& board);
-    // Deletes a board; a locked one only after the same password check as
-    // removing its lock, since its clips would be released everywhere.
-    // `done` hears whether the board was deleted.
-    void deleteCollectionAuthenticated(const ClipboardCollection& board, std::function<void(bool)> done = {});
     // Locking is refused, with nothing changed, while `canLockBoards` is false.
     Status setCollectionLocked(const QUuid& boardID, bool locked);
     void setKeepsClips(bool keeps, const QUuid& boardID);
+    // Deleting a board as a person asks for it: a locked board needs the same
+    // password as removing its lock, and is refused at once while the
+    // password cannot be checked; until then its clips stay on it, hidden.
+    // Any other board goes at once. `done` runs exactly once: ok when the
+    // board is gone (or was not there), else why it stays.
+    static constexpr auto kDeletingUnavailableMessage =
+        "Deleting a locked board needs your password, which cannot be checked on this computer.";
+    void deleteCollectionAuthenticated(const QUuid& boardID, std::function<void(Status)> done = {});
     // Closes one opened board again.
     void relockCollection(const QUuid& boardID);
     // Closes every opened board and hides the revealed sensitive clips.

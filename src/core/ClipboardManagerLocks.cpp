@@ -100,30 +100,6 @@ void ClipboardManager::removeLock(const ClipboardCollection& board)
                                   });
 }
 
-void ClipboardManager::deleteCollectionAuthenticated(const ClipboardCollection& board, std::function<void(bool)> done)
-{
-    const auto stored = std::find_if(m_collections.cbegin(), m_collections.cend(),
-                                     [&](const ClipboardCollection& b) { return b.id == board.id; });
-    // While the password cannot be checked no board is locked: its clips
-    // are in every list already.
-    if (stored == m_collections.cend() || !stored->isLocked || !canLockBoards()) {
-        deleteCollection(board.id);
-        if (done)
-            done(true);
-        return;
-    }
-    QPointer<ClipboardManager> self(this);
-    const QUuid boardID = board.id;
-    m_authenticator->authenticate(QStringLiteral("delete ") + quoted(stored->name),
-                                  [self, boardID, done = std::move(done)](Status status) {
-                                      const bool deleted = status.ok() && self;
-                                      if (deleted)
-                                          self->deleteCollection(boardID);
-                                      if (done)
-                                          done(deleted);
-                                  });
-}
-
 Status ClipboardManager::setCollectionLocked(const QUuid& boardID, bool locked)
 {
     const auto found = std::find_if(m_collections.begin(), m_collections.end(),
@@ -144,6 +120,45 @@ Status ClipboardManager::setCollectionLocked(const QUuid& boardID, bool locked)
     // Search entries of clips that are now locked must go.
     rebuildSpotlightIndex();
     return {};
+}
+
+void ClipboardManager::deleteCollectionAuthenticated(const QUuid& boardID, std::function<void(Status)> done)
+{
+    const auto finish = [done = std::move(done)](Status status) {
+        if (done)
+            done(std::move(status));
+    };
+    const auto found = std::find_if(m_collections.cbegin(), m_collections.cend(),
+                                    [&](const ClipboardCollection& board) { return board.id == boardID; });
+    if (found == m_collections.cend()) {
+        finish({});
+        return;
+    }
+    if (!found->isLocked) {
+        deleteCollection(boardID);
+        finish({});
+        return;
+    }
+    // Deleting frees the board's clips, so it asks what removing the lock asks.
+    if (!canLockBoards()) {
+        finish(Error{QString::fromLatin1(Authenticator::kErrorDomain), Authenticator::unavailable,
+                     QString::fromUtf8(kDeletingUnavailableMessage)});
+        return;
+    }
+    QPointer<ClipboardManager> self(this);
+    m_authenticator->authenticate(QStringLiteral("delete ") + quoted(found->name),
+                                  [self, boardID, finish](Status status) {
+                                      if (!status.ok()) {
+                                          finish(std::move(status));
+                                      } else if (!self) {
+                                          // Nothing is left to delete from.
+                                          finish(Error{QString::fromLatin1(Authenticator::kErrorDomain),
+                                                       Authenticator::cancelled, QStringLiteral("cancelled")});
+                                      } else {
+                                          self->deleteCollection(boardID);
+                                          finish({});
+                                      }
+                                  });
 }
 
 void ClipboardManager::setKeepsClips(bool keeps, const QUuid& boardID)

@@ -328,8 +328,8 @@ void MainDashboardModel::deleteBoard(const ClipboardCollection& board)
 {
     QPointer<MainDashboardModel> self(this);
     const QUuid boardID = board.id;
-    m_deps.manager.deleteCollectionAuthenticated(board, [self, boardID](bool deleted) {
-        if (!self || !deleted)
+    m_deps.manager.deleteCollectionAuthenticated(boardID, [self, boardID](Status status) {
+        if (!self || !status.ok())
             return;
         if (self->selectedBoard && self->selectedBoard->id == boardID)
             self->selectedBoard.reset();

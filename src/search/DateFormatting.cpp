@@ -3,10 +3,13 @@
 #include "platform/IcuText.h"
 
 #include <unicode/dtptngen.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
 #include <QHash>
+
+#include <cmath>
 
 #include <memory>
 #include <mutex>
@@ -55,6 +58,65 @@ QString formatDay(QDate day, const QString& dateTemplate, const SearchContext& c
     const double start = double(day.startOfDay(context.timeZone).toMSecsSinceEpoch());
     icu::UnicodeString text;
     format.format(start, text);
+    return qtText(text);
+}
+
+std::optional<QDateTime> thisHourToday(int hour, const SearchContext& context)
+{
+    const QDate today = context.today();
+    const QTime wanted(((hour % 24) + 24) % 24, 0);
+    const QDateTime direct(today, wanted, context.timeZone);
+    if (direct.isValid() && direct.date() == today && direct.time() == wanted)
+        return direct;
+    // A gap: walk the day in quarter hours (the finest step time zones use)
+    // to the first moment at or after the wanted time.
+    const QDateTime start = today.startOfDay(context.timeZone);
+    if (!start.isValid())
+        return std::nullopt;
+    for (int quarter = 0; quarter <= 26 * 4; ++quarter) {
+        const QDateTime moment = start.addSecs(qint64(quarter) * 15 * 60);
+        if (moment.date() != today)
+            break;
+        if (moment.time() >= wanted)
+            return moment;
+    }
+    return std::nullopt;
+}
+
+QString shortTimeHourLabel(int hour, const SearchContext& context)
+{
+    const QDateTime moment = thisHourToday(hour, context).value_or(context.local(context.now));
+    return context.locale.toString(moment.time(), QLocale::ShortFormat);
+}
+
+QString relativeTimeText(Date date, const SearchContext& context)
+{
+    const double seconds = std::max(0.0, context.now.secondsSince(date));
+    struct Step {
+        double seconds;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr Step steps[] = {
+        {365 * 86400.0, UDAT_REL_UNIT_YEAR}, {30 * 86400.0, UDAT_REL_UNIT_MONTH}, {7 * 86400.0, UDAT_REL_UNIT_WEEK},
+        {86400.0, UDAT_REL_UNIT_DAY},        {3600.0, UDAT_REL_UNIT_HOUR},        {60.0, UDAT_REL_UNIT_MINUTE},
+    };
+    double amount = std::floor(seconds);
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    for (const Step& step : steps) {
+        if (seconds >= step.seconds) {
+            amount = std::floor(seconds / step.seconds);
+            unit = step.unit;
+            break;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icuLocale(context.locale), nullptr, UDAT_STYLE_SHORT,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    if (U_SUCCESS(status))
+        formatter.formatNumeric(-amount, unit, text, status);
+    if (U_FAILURE(status) || text.isEmpty())
+        return context.locale.toString(context.local(date), QLocale::ShortFormat);
     return qtText(text);
 }
 

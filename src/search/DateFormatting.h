@@ -3,6 +3,7 @@
 #include "search/SearchContext.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -14,5 +15,17 @@ namespace pindra {
 std::optional<QString> preferredDatePattern(const QLocale& locale, const QString& dateTemplate);
 // The start of `day` written with the locale's pattern for the template.
 QString formatDay(QDate day, const QString& dateTemplate, const SearchContext& context);
+
+// The start of `hour` (taken modulo 24) on the context's day, in its time
+// zone; in a daylight-saving gap the first time after it that exists; none
+// when the day has no such time at all.
+std::optional<QDateTime> thisHourToday(int hour, const SearchContext& context);
+// An hour as the locale's short time of it today ("3:00 PM", "15:00"): 24
+// reads as midnight. The current time when the hour cannot be made.
+QString shortTimeHourLabel(int hour, const SearchContext& context);
+
+// How long ago `date` was, in the locale's short relative wording ("5 min.
+// ago", "vor 5 Min."), in the largest whole unit from seconds to years.
+QString relativeTimeText(Date date, const SearchContext& context);
 
 } // namespace pindra

@@ -226,27 +226,32 @@ QString SearchToken::label(const SearchContext& context) const
     return {};
 }
 
+QString clipboardTypeSymbol(ClipboardType type)
+{
+    switch (type) {
+    case ClipboardType::text:
+        return QStringLiteral("textformat");
+    case ClipboardType::image:
+        return QStringLiteral("photo");
+    case ClipboardType::color:
+        return QStringLiteral("paintpalette");
+    case ClipboardType::link:
+        return QStringLiteral("link");
+    case ClipboardType::code:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case ClipboardType::file:
+        return QStringLiteral("folder");
+    }
+    return QStringLiteral("textformat");
+}
+
 QString SearchToken::systemImage() const
 {
     switch (kind) {
     case Kind::app:
         return QStringLiteral("app");
     case Kind::type:
-        switch (clipType) {
-        case ClipboardType::text:
-            return QStringLiteral("textformat");
-        case ClipboardType::image:
-            return QStringLiteral("photo");
-        case ClipboardType::color:
-            return QStringLiteral("paintpalette");
-        case ClipboardType::link:
-            return QStringLiteral("link");
-        case ClipboardType::code:
-            return QStringLiteral("chevron.left.forwardslash.chevron.right");
-        case ClipboardType::file:
-            return QStringLiteral("folder");
-        }
-        break;
+        return clipboardTypeSymbol(clipType);
     case Kind::date:
         return QStringLiteral("calendar");
     case Kind::site:

@@ -82,6 +82,9 @@ struct DateScope {
 size_t qHash(const DateScope& scope, size_t seed = 0);
 
 // One filter chip of a search.
+// The symbol of a clip kind, as chips and lists show it.
+QString clipboardTypeSymbol(ClipboardType type);
+
 struct SearchToken {
     enum class Kind { app, type, date, site, board, tag, pinned };
 

@@ -291,35 +291,83 @@ TEST_F(LockedBoardsTest, DeletingALockedBoardNeedsThePassword)
 {
     struct Case {
         const char* name;
-        bool locked;
         bool available;
         std::optional<Status> answer;
         bool deleted;
-        bool asked;
+        std::optional<int> errorCode;
     };
     const Case cases[] = {
-        {"locked, right password", true, true, FakeAuthenticator::success(), true, true},
-        {"locked, cancelled", true, true, FakeAuthenticator::failure(Authenticator::cancelled), false, true},
-        {"not locked", false, true, std::nullopt, true, false},
-        // Nothing is hidden while the password cannot be checked.
-        {"cannot be checked", true, false, std::nullopt, true, false},
+        {"right password", true, FakeAuthenticator::success(), true, std::nullopt},
+        {"wrong password", true, FakeAuthenticator::failure(Authenticator::failed), false, Authenticator::failed},
+        {"cancelled", true, FakeAuthenticator::failure(Authenticator::cancelled), false, Authenticator::cancelled},
+        {"cannot be checked", false, std::nullopt, false, Authenticator::unavailable},
     };
     for (const auto& c : cases) {
         authenticator.available = c.available;
         authenticator.nextAnswer = c.answer;
         authenticator.reasons.clear();
         auto manager = makeBoardsManager();
-        const ClipboardCollection& b = c.locked ? work : plain;
-        std::optional<bool> heard;
-        manager->deleteCollectionAuthenticated(b, [&](bool deleted) { heard = deleted; });
-        EXPECT_EQ(!stored(*manager, b.id).has_value(), c.deleted) << c.name;
-        EXPECT_EQ(heard, std::optional<bool>(c.deleted)) << c.name;
-        EXPECT_EQ(!authenticator.reasons.isEmpty(), c.asked) << c.name;
-        if (c.asked) {
-            EXPECT_EQ(authenticator.reasons, QStringList{QString::fromUtf8("delete \u201CWork\u201D")});
+        std::optional<Status> heard;
+        manager->deleteCollectionAuthenticated(work.id, [&](Status status) { heard = status; });
+
+        ASSERT_TRUE(heard) << c.name;
+        EXPECT_EQ(heard->ok(), c.deleted) << c.name;
+        if (c.errorCode) {
+            EXPECT_EQ(heard->error().code, *c.errorCode) << c.name;
         }
-        if (c.locked && c.available && !c.deleted) {
-            EXPECT_FALSE(contents(manager->visibleItems()).contains("work")) << c.name;
+        EXPECT_EQ(stored(*manager, work.id).has_value(), !c.deleted) << c.name;
+        // A refused delete keeps the clip on its board, hidden while it can be.
+        const ClipboardItem& clip = manager->items().at(2);
+        EXPECT_EQ(clip.collectionID == work.id, !c.deleted) << c.name;
+        if (c.available) {
+            EXPECT_EQ(contents(manager->visibleItems()).contains("work"), c.deleted) << c.name;
         }
+        EXPECT_EQ(authenticator.reasons,
+                  c.available ? QStringList{QString::fromUtf8("delete \u201CWork\u201D")} : QStringList())
+            << c.name;
     }
+    authenticator.available = false;
+    auto manager = makeBoardsManager();
+    std::optional<Status> heard;
+    manager->deleteCollectionAuthenticated(work.id, [&](Status status) { heard = status; });
+    EXPECT_EQ(heard->error().description,
+              QStringLiteral("Deleting a locked board needs your password, which cannot be checked on this computer."));
+}
+
+TEST_F(LockedBoardsTest, DeletingAnOpenedLockedBoardStillAsks)
+{
+    auto manager = makeBoardsManager();
+    open(*manager, diary);
+    std::optional<Status> heard;
+    manager->deleteCollectionAuthenticated(diary.id, [&](Status status) { heard = status; });
+    EXPECT_FALSE(heard);
+    EXPECT_TRUE(stored(*manager, diary.id));
+    authenticator.answer(FakeAuthenticator::success());
+    ASSERT_TRUE(heard);
+    EXPECT_TRUE(heard->ok());
+    EXPECT_FALSE(stored(*manager, diary.id));
+}
+
+TEST_F(LockedBoardsTest, DeletingAnUnlockedBoardOrAMissingOneAsksNothing)
+{
+    authenticator.available = false;
+    auto manager = makeBoardsManager();
+    int answers = 0;
+    manager->deleteCollectionAuthenticated(plain.id, [&](Status status) { answers += status.ok(); });
+    manager->deleteCollectionAuthenticated(QUuid::createUuid(), [&](Status status) { answers += status.ok(); });
+    EXPECT_EQ(answers, 2);
+    EXPECT_FALSE(stored(*manager, plain.id));
+    EXPECT_FALSE(manager->items().at(1).collectionID);
+    EXPECT_TRUE(authenticator.reasons.isEmpty());
+}
+
+TEST_F(LockedBoardsTest, PasswordAnsweredAfterTheStoreIsGoneDeletesNothingAndSaysSo)
+{
+    auto manager = makeBoardsManager();
+    std::optional<Status> heard;
+    manager->deleteCollectionAuthenticated(work.id, [&](Status status) { heard = status; });
+    manager.reset();
+    authenticator.answer(FakeAuthenticator::success());
+    ASSERT_TRUE(heard);
+    EXPECT_FALSE(heard->ok());
 }

@@ -1,0 +1,134 @@
+// The board editor's live count against a floor measured in the same run:
+// one pass over the same clips that finds "deploy" in each text, ignoring
+// case.
+//
+//   build/bin/bench_boards [--benchmark_filter=...]
+//
+// The count is what the editor works out on every change of a rule: the
+// visible history from the store, then the edited smart board's three rules
+// (text clips, containing "deploy", copied in the last 30 days) over it,
+// sorted newest first, and the first five clips of the preview. After the runs it prints each time as a multiple of
+// the floor at the same size.
+
+#include "boards/BoardEditorModel.h"
+#include "core/ClipboardManager.h"
+#include "core/SecureStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/fake/ManualScheduler.h"
+
+#include "GeneratedClips.h"
+#include "RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace pindra;
+
+namespace {
+
+const QList<ClipboardItem>& clips(int count)
+{
+    return bench::cachedMixedClips(count);
+}
+
+SearchContext context()
+{
+    return {Date::fromReferenceSeconds(bench::kNewestClipTime), QLocale(QStringLiteral("en_US")),
+            QTimeZone("Europe/Berlin"), QCalendar()};
+}
+
+BoardRule rule(BoardRule::Field field, BoardRule::Op op, const QString& value)
+{
+    BoardRule made;
+    made.field = field;
+    made.op = op;
+    made.value = value;
+    return made;
+}
+
+// A store holding the history, as the editor reads it.
+struct Store {
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    SecureStore secureStore{secrets};
+    InMemoryPreferences preferences;
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    ManualExecutor executor;
+    NotificationCenter notifications;
+    std::unique_ptr<ClipboardManager> manager;
+
+    explicit Store(const QList<ClipboardItem>& items)
+    {
+        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
+            preferences, secureStore, clock, scheduler, executor, notifications, dir.path()});
+        manager->setHistoryLimit(0);
+        manager->setItems(items);
+    }
+};
+
+void BM_Floor(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    const QString word = QStringLiteral("deploy");
+    for (auto _ : state) {
+        int found = 0;
+        for (const ClipboardItem& item : items)
+            found += item.content.contains(word, Qt::CaseInsensitive);
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void BM_LiveCountThreeRules(benchmark::State& state)
+{
+    Store store(clips(int(state.range(0))));
+    ClipboardCollection board;
+    board.name = QStringLiteral("Deploys");
+    board.icon = QStringLiteral("sparkles");
+    board.colorHex = QStringLiteral("8B5CF6");
+    board.rules = defaultBoardRules();
+    board.rules->rules = {rule(BoardRule::Field::type, BoardRule::Op::equals, QStringLiteral("text")),
+                          rule(BoardRule::Field::content, BoardRule::Op::contains, QStringLiteral("deploy")),
+                          rule(BoardRule::Field::age, BoardRule::Op::within, QStringLiteral("30d"))};
+    BoardEditorModel editor(*store.manager, BoardDraft{board, true}, {}, {}, [] { return context(); });
+    qsizetype count = 0;
+    for (auto _ : state) {
+        // What the sheet shows after a change of a rule: the count and the
+        // first rows.
+        editor.refreshMatches();
+        count = editor.matchCount();
+        benchmark::DoNotOptimize(editor.previewClips());
+    }
+    state.counters["count"] = double(count);
+}
+
+BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiveCountThreeRules)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    pindra::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* size : {"10000", "100000"}) {
+        const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
+        const double count = reporter.time(std::string("BM_LiveCountThreeRules/") + size + "/real_time");
+        if (floor > 0 && count > 0)
+            std::printf("Live count at %s clips: %.2f ms, %.2fx the floor (%.2f ms)\n", size, count, count / floor,
+                        floor);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

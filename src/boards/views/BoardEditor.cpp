@@ -1,0 +1,384 @@
+#include "boards/views/BoardEditor.h"
+
+#include "boards/views/BoardEditorControls.h"
+#include "boards/views/BoardLiveCountView.h"
+#include "boards/views/BoardRulesSection.h"
+#include "ui/BoardIconPicker.h"
+#include "ui/DSButtons.h"
+#include "ui/Painting.h"
+#include "ui/Transitions.h"
+#include "platform/Appearance.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace pindra {
+
+namespace {
+
+constexpr int kPadding = 24;
+constexpr int kSectionSpacing = 22;
+
+// White, or sRGB (0.094, 0.094, 0.106) in the dark appearance.
+Color sheetBackground()
+{
+    return Color(Qt::white, QColor::fromRgbF(0.094f, 0.094f, 0.106f));
+}
+
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Color::dsBorder().resolved(this));
+    }
+};
+
+// The editor's spring (response 0.28 s, damping 0.82), or a quick ease-out
+// while the desktop asks for less motion; read at each change.
+Animation editorAnimation()
+{
+    const Appearance* appearance = Appearance::shared();
+    return Animation::springOrQuick(0.28, 0.82, appearance && appearance->reduceMotion());
+}
+
+QVBoxLayout* columnOf(QWidget* widget, int spacing)
+{
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+} // namespace
+
+BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, BoardEditorModel::Done onDone,
+                         BoardEditorModel::ShortcutNamer shortcutName, BoardEditorModel::ContextSource context,
+                         QWidget* parent)
+    : QWidget(parent)
+    , m_model(manager, draft, std::move(onDone), std::move(shortcutName), std::move(context))
+{
+    setFixedSize(kWidth, kHeight);
+    setAccessibleName(draft.isNew ? QStringLiteral("New board") : QStringLiteral("Edit board"));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget();
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(kSectionSpacing);
+    column->addWidget(buildHeader());
+    column->addWidget(buildAppearance());
+    column->addWidget(buildKind());
+
+    auto* smartArea = new QWidget(content);
+    auto* smartColumn = columnOf(smartArea, 12);
+    smartColumn->addWidget(buildTemplates());
+    m_rules = new BoardRulesSection(m_model, smartArea);
+    smartColumn->addWidget(m_rules);
+    column->addWidget(smartArea);
+    column->addWidget(buildKeepNote());
+
+    m_options = new BoardOptionsSection(m_model, content);
+    column->addWidget(m_options);
+    m_liveCount = new BoardLiveCountSection(m_model, content);
+    column->addWidget(m_liveCount);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    // The sheet paints its own background under the scrolling column.
+    content->setAutoFillBackground(false);
+    root->addWidget(m_scroll, 1);
+    root->addWidget(new Hairline(this));
+    root->addWidget(buildFooter());
+
+    connect(&m_model, &BoardEditorModel::changed, this, &BoardEditor::refresh);
+    connect(&m_model, &BoardEditorModel::matchesChanged, this, &BoardEditor::refreshMatches);
+    connect(&m_model, &BoardEditorModel::dismissRequested, this, &BoardEditor::dismissRequested);
+
+    // Escape cancels; Return saves while a name is there.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_model.cancel(); });
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &BoardEditor::save);
+    }
+
+    m_clock.setInterval(30 * 1000);
+    connect(&m_clock, &QTimer::timeout, &m_model, &BoardEditorModel::refreshMatches);
+    m_clock.start();
+    refresh();
+}
+
+QWidget* BoardEditor::buildHeader()
+{
+    auto* header = new QWidget();
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    m_tile = new BoardTileButton(56, header);
+    m_tile->setAccessibleName(QStringLiteral("Icon and color"));
+    m_tile->setToolTip(QStringLiteral("Change icon and color"));
+    connect(m_tile, &QAbstractButton::clicked, &m_model, &BoardEditorModel::toggleAppearance);
+    row->addWidget(m_tile, 0, Qt::AlignVCenter);
+
+    auto* fields = new QWidget(header);
+    auto* column = columnOf(fields, 4);
+    m_name = new InputField(InputField::Chrome::borderless, systemFont(20, QFont::Bold), Color::labelColor(), fields);
+    m_name->setAccessibleName(QStringLiteral("Name"));
+    connect(m_name, &QLineEdit::textEdited, &m_model, &BoardEditorModel::setName);
+    m_note = new InputField(InputField::Chrome::borderless, systemFont(13), Color::secondaryLabelColor(), fields);
+    m_note->setAccessibleName(QStringLiteral("Description"));
+    m_note->setPlaceholderText(QStringLiteral("Add a description"));
+    connect(m_note, &QLineEdit::textEdited, &m_model, &BoardEditorModel::setNote);
+    column->addWidget(m_name);
+    column->addWidget(m_note);
+    row->addWidget(fields, 1, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget* BoardEditor::buildAppearance()
+{
+    auto* section = new QWidget();
+    auto* column = columnOf(section, 12);
+    m_appearanceRow = new DisclosureRow(QStringLiteral("Icon & Color"), section);
+    connect(m_appearanceRow, &QAbstractButton::clicked, &m_model, &BoardEditorModel::toggleAppearance);
+    column->addWidget(m_appearanceRow);
+    m_pickerCard = new RoundedCard(14, 0, 10, section);
+    m_picker = new BoardIconPicker(StringBinding{[this] { return m_model.board().icon; },
+                                                 [this](const QString& icon) { m_model.setIcon(icon); }},
+                                   StringBinding{[this] { return m_model.board().colorHex; },
+                                                 [this](const QString& hex) { m_model.setColorHex(hex); }},
+                                   m_pickerCard);
+    m_pickerCard->column()->addWidget(m_picker);
+    column->addWidget(m_pickerCard);
+    auto* fade = new QGraphicsOpacityEffect(m_pickerCard);
+    m_pickerCard->setGraphicsEffect(fade);
+    m_pickerShown = m_model.showAppearance();
+    m_pickerPresence = new AnimatedValue(m_pickerShown ? 1 : 0, this);
+    fade->setOpacity(m_pickerShown ? 1 : 0);
+    m_pickerCard->setVisible(m_pickerShown);
+    connect(m_pickerPresence, &AnimatedValue::stepped, fade,
+            [fade](qreal presence) { fade->setOpacity(std::clamp<qreal>(presence, 0, 1)); });
+    return section;
+}
+
+QWidget* BoardEditor::buildKind()
+{
+    auto* section = new QWidget();
+    auto* column = columnOf(section, 8);
+    column->addWidget(boardEditorSectionTitle(QStringLiteral("How clips get here")));
+    auto* cards = new QHBoxLayout();
+    cards->setSpacing(10);
+    m_manualCard = new KindCard(
+        QStringLiteral("hand.point.up.left.fill"), QStringLiteral("You add them"),
+        QStringLiteral("Drag clips here or choose Add to Board. A clip lives on one board at a time."), section);
+    m_smartCard = new KindCard(QStringLiteral("sparkles"), QStringLiteral("Smart: rules add them"),
+                               QStringLiteral("Clips that match your rules show up on their own, from any board. "
+                                              "You can still add clips by hand."),
+                               section);
+    connect(m_manualCard, &QAbstractButton::clicked, this, [this] { m_model.setSmart(false); });
+    connect(m_smartCard, &QAbstractButton::clicked, this, [this] { m_model.setSmart(true); });
+    cards->addWidget(m_manualCard, 1);
+    cards->addWidget(m_smartCard, 1);
+    column->addLayout(cards);
+    return section;
+}
+
+QWidget* BoardEditor::buildTemplates()
+{
+    m_templates = new QWidget();
+    auto* column = columnOf(m_templates, 8);
+    column->addWidget(boardEditorSectionTitle(QStringLiteral("Start from a template")));
+    auto* grid = new QGridLayout();
+    grid->setSpacing(8);
+    // As many columns of at least 190 points as the sheet's width holds.
+    const int width = kWidth - 2 * kPadding;
+    const int columns = std::max(1, (width + 8) / (190 + 8));
+    int index = 0;
+    for (const BoardTemplate& boardTemplate : boardTemplates()) {
+        auto* card = new TemplateCard(boardTemplate.icon, boardTemplate.colorHex, boardTemplate.name,
+                                      boardTemplate.summary, m_templates);
+        connect(card, &QAbstractButton::clicked, this, [this, boardTemplate] { m_model.applyTemplate(boardTemplate); });
+        grid->addWidget(card, index / columns, index % columns);
+        m_templateCards.append(card);
+        ++index;
+    }
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
+    column->addLayout(grid);
+    return m_templates;
+}
+
+QWidget* BoardEditor::buildKeepNote()
+{
+    m_keepNote = new RoundedCard(12, 6);
+    m_keepToggle = new CheckRow(QStringLiteral("Keep the clips it shows now"), QString(), m_keepNote);
+    connect(m_keepToggle, &QAbstractButton::toggled, &m_model, &BoardEditorModel::setKeepMatches);
+    m_keepText = new DSText(QString(), systemFont(12), Color::secondaryLabelColor(), m_keepNote);
+    m_keepText->setWraps(true);
+    m_keepText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_keepNote->column()->addWidget(m_keepToggle);
+    m_keepNote->column()->addWidget(m_keepText);
+    return m_keepNote;
+}
+
+QWidget* BoardEditor::buildFooter()
+{
+    auto* footer = new QWidget(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(kPadding, 14, kPadding, 14);
+    row->setSpacing(10);
+    m_delete = new DSButton(QStringLiteral("Delete Board\u2026"), DSButtonStyle::destructive(false, DSButtonSize::regular),
+                            footer);
+    connect(m_delete, &QAbstractButton::clicked, this, &BoardEditor::showDeleteConfirmation);
+    row->addWidget(m_delete, 0, Qt::AlignVCenter);
+    m_refusal = new DSText(QString(), systemFont(11), Color::dsRed(), footer);
+    m_refusal->setWraps(true);
+    m_refusal->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(m_refusal, 1, Qt::AlignVCenter);
+    row->addStretch(1);
+    m_cancel = new DSButton(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular), footer);
+    connect(m_cancel, &QAbstractButton::clicked, &m_model, &BoardEditorModel::cancel);
+    row->addWidget(m_cancel, 0, Qt::AlignVCenter);
+    m_save = new DSButton(m_model.saveTitle(), DSButtonStyle::accent(false, DSButtonSize::regular), footer);
+    connect(m_save, &QAbstractButton::clicked, this, &BoardEditor::save);
+    row->addWidget(m_save, 0, Qt::AlignVCenter);
+    return footer;
+}
+
+void BoardEditor::save()
+{
+    if (!m_model.canSave())
+        return;
+    // A number still being typed counts.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    m_model.save();
+}
+
+void BoardEditor::showDeleteConfirmation()
+{
+    m_model.requestDelete();
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(m_model.deleteDialogTitle());
+    box->setText(m_model.deleteDialogTitle());
+    box->setInformativeText(BoardEditorModel::deleteDialogMessage());
+    QPushButton* confirm = box->addButton(QStringLiteral("Delete Board"), QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, confirm] {
+        if (box->clickedButton() == confirm)
+            m_model.confirmDelete();
+        else
+            m_model.cancelDelete();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void BoardEditor::refresh()
+{
+    const ClipboardCollection& board = m_model.board();
+    m_tile->showBoard(board.icon, board.colorHex);
+    m_name->showText(board.name);
+    m_name->setPlaceholderText(m_model.namePlaceholder());
+    m_note->showText(board.note);
+    m_appearanceRow->setOpen(m_model.showAppearance());
+    showPicker(m_model.showAppearance());
+    if (m_model.showAppearance())
+        m_picker->refresh();
+    m_manualCard->setSelected(!m_model.isSmart());
+    m_smartCard->setSelected(m_model.isSmart());
+    m_templates->setVisible(m_model.showsTemplatePicker());
+    m_rules->parentWidget()->setVisible(m_model.isSmart());
+    if (m_model.isSmart())
+        m_rules->refresh();
+    m_keepNote->setVisible(m_model.showsKeepNote());
+    m_keepToggle->showChecked(m_model.keepMatches());
+    m_keepText->setText(m_model.keepMatches()
+                            ? QStringLiteral("Clips the rules matched are added to this board by hand, unless "
+                                             "they\u2019re already on another board.")
+                            : QStringLiteral("Only clips you added by hand stay. Nothing is deleted from your history."));
+    m_options->refresh();
+    m_delete->setVisible(!m_model.isNew());
+    m_refusal->setText(m_model.deleteRefusal());
+    m_refusal->setVisible(!m_model.deleteRefusal().isEmpty());
+    m_save->setText(m_model.saveTitle());
+    m_save->setEnabled(m_model.canSave());
+}
+
+void BoardEditor::showPicker(bool shown)
+{
+    if (shown == m_pickerShown)
+        return;
+    m_pickerShown = shown;
+    if (shown) {
+        m_pickerCard->setVisible(true);
+        m_pickerPresence->moveTo(1, editorAnimation());
+    } else {
+        m_pickerPresence->moveTo(0, editorAnimation(), [this] { m_pickerCard->setVisible(false); });
+    }
+}
+
+void BoardEditor::refreshMatches()
+{
+    m_liveCount->refresh();
+}
+
+void BoardEditor::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), sheetBackground().resolved(this));
+}
+
+// Sheet.
+
+BoardEditorSheet::BoardEditorSheet(ClipboardManager& manager, const BoardDraft& draft, BoardEditorModel::Done onDone,
+                                   BoardEditorModel::ShortcutNamer shortcutName, QWidget* parent)
+    : QDialog(parent)
+    , m_editor(new BoardEditor(manager, draft, std::move(onDone), std::move(shortcutName), {}, this))
+{
+    setWindowTitle(draft.isNew ? QStringLiteral("New Board") : QStringLiteral("Edit Board"));
+    setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+    setFixedSize(BoardEditor::kWidth, BoardEditor::kHeight);
+    connect(m_editor, &BoardEditor::dismissRequested, this, &QDialog::accept);
+}
+
+void BoardEditorSheet::reject()
+{
+    // Closing the window is Cancel; the editor's own end closes it too.
+    m_editor->model().cancel();
+    QDialog::reject();
+}
+
+} // namespace pindra

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "boards/BoardEditorModel.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QGridLayout;
+
+class QScrollArea;
+
+namespace pindra {
+
+class AnimatedValue;
+class BoardIconPicker;
+class BoardLiveCountSection;
+class BoardOptionsSection;
+class BoardRulesSection;
+class BoardTileButton;
+class CheckRow;
+class DSButton;
+class DSText;
+class DisclosureRow;
+class InputField;
+class KindCard;
+class RoundedCard;
+class TemplateCard;
+
+// The sheet in which one board is made or edited: name and description,
+// icon and colour, manual or smart, a smart board's rules, the options and
+// the live count, and the footer that saves, creates, cancels or deletes.
+// It edits a copy; the store sees nothing until Save, Create Board or Delete.
+class BoardEditor : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 660;
+    static constexpr int kHeight = 680;
+
+    BoardEditor(ClipboardManager& manager, const BoardDraft& draft, BoardEditorModel::Done onDone,
+                BoardEditorModel::ShortcutNamer shortcutName = {}, BoardEditorModel::ContextSource context = {},
+                QWidget* parent = nullptr);
+
+    BoardEditorModel& model() { return m_model; }
+
+    // Parts, for the presenter and tests.
+    QScrollArea* scrollArea() const { return m_scroll; }
+    BoardTileButton* tileButton() const { return m_tile; }
+    InputField* nameField() const { return m_name; }
+    InputField* noteField() const { return m_note; }
+    DisclosureRow* appearanceRow() const { return m_appearanceRow; }
+    BoardIconPicker* iconPicker() const { return m_picker; }
+    KindCard* kindCard(bool smart) const { return smart ? m_smartCard : m_manualCard; }
+    QWidget* templatePicker() const { return m_templates; }
+    QList<TemplateCard*> templateCards() const { return m_templateCards; }
+    BoardRulesSection* rulesSection() const { return m_rules; }
+    RoundedCard* keepNote() const { return m_keepNote; }
+    CheckRow* keepToggle() const { return m_keepToggle; }
+    BoardOptionsSection* optionsSection() const { return m_options; }
+    BoardLiveCountSection* liveCount() const { return m_liveCount; }
+    DSButton* deleteButton() const { return m_delete; }
+    DSButton* cancelButton() const { return m_cancel; }
+    DSButton* saveButton() const { return m_save; }
+    DSText* refusalText() const { return m_refusal; }
+    // The delete confirmation while it is shown.
+    QMessageBox* deleteConfirmation() const { return m_confirmation; }
+
+Q_SIGNALS:
+    // Save, Create Board, Delete or Cancel ended the sheet.
+    void dismissRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildAppearance();
+    QWidget* buildKind();
+    QWidget* buildTemplates();
+    QWidget* buildKeepNote();
+    QWidget* buildFooter();
+    void refresh();
+    void refreshMatches();
+    void save();
+    void showDeleteConfirmation();
+    void showPicker(bool shown);
+
+    BoardEditorModel m_model;
+    QScrollArea* m_scroll = nullptr;
+    BoardTileButton* m_tile = nullptr;
+    InputField* m_name = nullptr;
+    InputField* m_note = nullptr;
+    DisclosureRow* m_appearanceRow = nullptr;
+    RoundedCard* m_pickerCard = nullptr;
+    BoardIconPicker* m_picker = nullptr;
+    KindCard* m_manualCard = nullptr;
+    KindCard* m_smartCard = nullptr;
+    QWidget* m_templates = nullptr;
+    QList<TemplateCard*> m_templateCards;
+    BoardRulesSection* m_rules = nullptr;
+    RoundedCard* m_keepNote = nullptr;
+    CheckRow* m_keepToggle = nullptr;
+    DSText* m_keepText = nullptr;
+    BoardOptionsSection* m_options = nullptr;
+    BoardLiveCountSection* m_liveCount = nullptr;
+    DSButton* m_delete = nullptr;
+    DSButton* m_cancel = nullptr;
+    DSButton* m_save = nullptr;
+    DSText* m_refusal = nullptr;
+    QPointer<QMessageBox> m_confirmation;
+    // The icon and colour picker fades in and out with the editor's spring.
+    AnimatedValue* m_pickerPresence = nullptr;
+    bool m_pickerShown = false;
+    // Keeps the copy times current while the sheet is shown.
+    QTimer m_clock;
+};
+
+// The editor as a window-modal sheet over its parent window; it closes
+// when the editor ends, and closing it any other way cancels.
+class BoardEditorSheet : public QDialog {
+    Q_OBJECT
+public:
+    BoardEditorSheet(ClipboardManager& manager, const BoardDraft& draft, BoardEditorModel::Done onDone,
+                     BoardEditorModel::ShortcutNamer shortcutName = {}, QWidget* parent = nullptr);
+    BoardEditor* editor() const { return m_editor; }
+
+    void reject() override;
+
+private:
+    BoardEditor* m_editor;
+};
+
+} // namespace pindra

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "boards/BoardEditorModel.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace pindra {
+
+class SymbolButton;
+class InputField;
+class MenuButton;
+class PopupPicker;
+
+// One condition of a smart board: its field menu, its comparison, the
+// editor of its value and a button that removes it. The row edits the rule
+// through the editor's model and shows it again after each change.
+class RuleRowView : public QWidget {
+    Q_OBJECT
+public:
+    RuleRowView(BoardEditorModel& model, BoardEditorModel::RuleList list, const BoardRule& rule,
+                QWidget* parent = nullptr);
+
+    QUuid ruleID() const { return m_id; }
+    BoardRule::Field field() const { return m_field; }
+    // Shows the rule as the model holds it now.
+    void refresh();
+
+    MenuButton* fieldMenu() const { return m_fieldMenu; }
+    PopupPicker* comparisonPicker() const { return m_comparison; }
+    SymbolButton* removeButton() const { return m_remove; }
+    // The value editor's parts, where the field has them.
+    InputField* valueField() const { return m_text; }
+    PopupPicker* valuePicker() const { return m_picker; }
+    PopupPicker* endPicker() const { return m_endPicker; }
+
+private:
+    void buildValueEditor(QHBoxLayout* row);
+    void write(const QString& value);
+    QString currentValue() const;
+
+    BoardEditorModel& m_model;
+    BoardEditorModel::RuleList m_list;
+    QUuid m_id;
+    BoardRule::Field m_field;
+    MenuButton* m_fieldMenu;
+    PopupPicker* m_comparison;
+    SymbolButton* m_remove;
+    InputField* m_text = nullptr;
+    PopupPicker* m_picker = nullptr;
+    PopupPicker* m_endPicker = nullptr;
+};
+
+} // namespace pindra
