@@ -388,20 +388,31 @@ TEST_F(ClipboardManagerTest, HistoryLoadCases)
          {"from backup"},
          {"Primary history decode failed, attempting backup: *", "Migrating plaintext history to encrypted storage"},
          true,
-         false},
+         true},
         {"undecodable primary without backup",
          [&](HistoryFixture& f) { f.writeSealed("history.json", undecodable); },
          {},
          {"Primary history decode failed, attempting backup: *", "History load failed: *"},
          false,
          false},
-        {"primary under another key: backup not tried",
+        {"primary under another key: the backup is tried",
          [&](HistoryFixture& f) {
              f.writeFile("history.json", sealedUnderOtherKey(primary));
              f.writeSealed("history.json.bak", good);
          },
+         {"from backup"},
+         {"Primary history unreadable, attempting backup: The sealed data could not be authenticated.",
+          "Migrating plaintext history to encrypted storage"},
+         true,
+         true},
+        {"both under another key (the key was lost): nothing loads, nothing is written",
+         [&](HistoryFixture& f) {
+             f.writeFile("history.json", sealedUnderOtherKey(primary));
+             f.writeFile("history.json.bak", sealedUnderOtherKey(good));
+         },
          {},
-         {"History load failed: The sealed data could not be authenticated."},
+         {"Primary history unreadable, attempting backup: *",
+          "History load failed: The sealed data could not be authenticated."},
          false,
          true},
     };
@@ -476,7 +487,85 @@ TEST_F(ClipboardManagerTest, UndecodablePrimaryIsKeptAsideWhenTheBackupReplacesI
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(aside[0]), undecodable);
     EXPECT_EQ(contents(storedItems()), QStringList{"backup"});
-    EXPECT_FALSE(exists("history.json.bak"));
+    // The last good copy stays until a readable history has replaced it.
+    EXPECT_EQ(contents(storedItems("history.json.bak")), QStringList{"backup"});
+}
+
+// A kill during a write leaves the writer's temporary file behind.
+TEST_F(ClipboardManagerTest, StartRemovesTemporaryFilesLeftByAnInterruptedWrite)
+{
+    QDir().mkpath(storePath("Media"));
+    writeFile(".history.json.tmp-Ab12Cd", QByteArray(4096, 'x'));
+    writeFile("Media/.preview.png.tmp-Zz99yy", "x");
+    writeFile("notes.tmp-Ab12Cd", "not ours");
+    writeSealed("history.json", encodeClipboardItems({clip("kept", 1)}));
+
+    auto manager = makeManager();
+
+    EXPECT_FALSE(exists(".history.json.tmp-Ab12Cd"));
+    EXPECT_FALSE(exists("Media/.preview.png.tmp-Zz99yy"));
+    EXPECT_TRUE(exists("notes.tmp-Ab12Cd"));
+    EXPECT_EQ(contents(manager->items()), QStringList{"kept"});
+}
+
+// Whatever keeps "history.json" from opening, the backup copy's clips load,
+// the damaged file is set aside, and the backup copy survives the saves
+// that follow (each keeps the file it replaces).
+TEST_F(ClipboardManagerTest, DamagedHistoryFallsBackToTheBackupCopy)
+{
+    const QByteArray sealed = *secureStore.encrypt(encodeClipboardItems({clip("lost", 5), clip("lost too", 4)}));
+    auto flipped = [&](qsizetype at) {
+        QByteArray bytes = sealed;
+        bytes[at] = char(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> damage;
+    };
+    auto write = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+    };
+    const Case cases[] = {
+        {"truncated in the body", write(sealed.left(sealed.size() / 2))},
+        {"truncated before the tag", write(sealed.left(5 + 20))},
+        {"only the magic", write("PNDR1")},
+        {"empty", write("")},
+        {"a flipped byte in the ciphertext", write(flipped(5 + 12 + 3))},
+        {"a flipped byte in the nonce", write(flipped(5))},
+        {"a bad tag", write(flipped(sealed.size() - 1))},
+        {"plain garbage", write("\x89PNG not a history")},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
+        // Opening a FIFO for reading would wait for a writer.
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(storeFolder()).removeRecursively();
+        QDir().mkpath(storeFolder());
+        c.damage(storePath("history.json"));
+        writeSealed("history.json.bak", encodeClipboardItems({clip("backup", 1), clip("backup too", 2)}));
+
+        auto manager = makeManager();
+        EXPECT_EQ(contents(manager->items()), (QStringList{"backup too", "backup"}));
+        const QStringList aside = QDir(storeFolder()).entryList({"history.json.unreadable-*"},
+                                                                QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), 1);
+
+        double time = 10;
+        for (const char* text : {"first save", "second save"}) {
+            QList<ClipboardItem> items = manager->items();
+            items.prepend(clip(text, ++time));
+            manager->setItems(items);
+            manager->saveHistory(true);
+        }
+        EXPECT_EQ(contents(storedItems()), (QStringList{"second save", "first save", "backup too", "backup"}));
+        EXPECT_EQ(contents(storedItems("history.json.bak")), (QStringList{"first save", "backup too", "backup"}));
+    }
 }
 
 TEST_F(ClipboardManagerTest, BackupOfAPlainFileStaysWhenTheSealedWriteFails)
