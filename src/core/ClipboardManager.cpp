@@ -144,6 +144,19 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
     // of boards that keep their clips.
     loadCollections();
     loadHistory();
+    // A locked keyring blocks the files; once the user unlocks it, they are
+    // read and what was captured meanwhile is kept on top.
+    m_keyObserver = m_secureStore.observeKeyAvailability([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isKeyUnavailable())
+                    recoverBlockedFiles();
+                else if (!m_items.isEmpty())
+                    scheduleSave(); // a save may have failed for want of the key
+            },
+            Qt::QueuedConnection);
+    });
     startMonitoring();
     startPurgeTimer();
     registerHotKeys();
@@ -152,6 +165,7 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
 
 ClipboardManager::~ClipboardManager()
 {
+    m_secureStore.removeKeyAvailabilityObserver(m_keyObserver);
     // Recognitions post their results to this object.
     m_workers.waitForDone();
     m_scheduler.cancel(m_timer);

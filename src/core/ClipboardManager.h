@@ -363,6 +363,8 @@ private:
     void moveOneStageTowardsDeletion(qsizetype index);
     void removeForGood(const std::function<bool(const ClipboardItem&)>& chosen, bool saveWhenNone);
     bool recoverBlockedFiles();
+    // Set while the key can be heard of again (see SecureStore).
+    int m_keyObserver = 0;
     void setBlocked(bool& flag, bool blocked);
     LoadedFile readSealedFile(const QString& path);
     void repairLoadedItems(QList<ClipboardItem>& items) const;

@@ -584,6 +584,50 @@ TEST_F(ClipboardManagerTest, BackupOfAPlainFileStaysWhenTheSealedWriteFails)
 
 // A key that cannot be read is not "no key": nothing is made, deleted or
 // written until it can be read, and then nothing captured meanwhile is lost.
+// A locked keyring at start: the key is found but cannot be read. Nothing is
+// made, replaced or written; once the user unlocks the keyring the files
+// load by themselves, with what was captured meanwhile on top.
+TEST_F(ClipboardManagerTest, LockedKeyringKeepsTheKeyAndLoadsOnceUnlocked)
+{
+    {
+        auto manager = makeManager();
+        manager->setItems({clip("stored", 1)});
+        manager->saveHistory(true);
+    }
+    const QByteArray history = readFile("history.json");
+    const auto key = secrets.secret(SecureStore::kService, SecureStore::kAccount);
+    ASSERT_TRUE(key.has_value());
+
+    secrets.lock();
+    secrets.clearCalls();
+    SecureStore freshProcess(secrets);
+    HistoryServices services = recorder.services();
+    ClipboardManager manager({preferences, freshProcess, clock, scheduler, executor, notifications, dataHome(), services});
+    EXPECT_TRUE(manager.isKeyUnavailable());
+    EXPECT_TRUE(manager.items().isEmpty());
+    EXPECT_GE(secrets.unlockRequests, 1);
+
+    manager.setItems({clip("captured meanwhile", 5)});
+    manager.scheduleSave();
+    scheduler.advance(1);
+    executor.runAll();
+    EXPECT_EQ(readFile("history.json"), history);
+    EXPECT_EQ(secrets.secret(SecureStore::kService, SecureStore::kAccount), key);
+    EXPECT_EQ(secrets.secretCount(), 1);
+    for (const QString& call : secrets.calls())
+        EXPECT_TRUE(call.startsWith("read ")) << call.toStdString();
+
+    secrets.unlock();
+    QCoreApplication::processEvents();
+    executor.runAll();
+    EXPECT_FALSE(manager.isKeyUnavailable());
+    EXPECT_EQ(contents(manager.items()), (QStringList{"captured meanwhile", "stored"}));
+    scheduler.advance(1);
+    executor.runAll();
+    EXPECT_EQ(contents(storedItems()), (QStringList{"captured meanwhile", "stored"}));
+    EXPECT_EQ(secrets.secret(SecureStore::kService, SecureStore::kAccount), key);
+}
+
 TEST_F(ClipboardManagerTest, KeyUnavailableBlocksTheHistoryUntilTheKeyIsBack)
 {
     ClipboardCollection board;

@@ -4,6 +4,7 @@
 #include "platform/linux/LibsecretStore.h"
 
 #include "support/Files.h"
+#include "support/Keyring.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
 
 #include <libsecret/secret.h>
 #include <rapidjson/document.h>
@@ -228,6 +233,14 @@ TEST_F(LibsecretStoreTest, BinarySecretRoundTripsAndIsReplaced)
     EXPECT_EQ(m_store.read(m_service + QStringLiteral(".other"), QStringLiteral("history")).status, Status_::NotFound);
 }
 
+TEST_F(LibsecretStoreTest, AddNeverReplacesADifferentSecret)
+{
+    ASSERT_TRUE(m_store.add(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    EXPECT_TRUE(m_store.add(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    EXPECT_FALSE(m_store.add(m_service, QStringLiteral("history"), binaryKey('b')).ok());
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("history")).secret, binaryKey('a'));
+}
+
 TEST_F(LibsecretStoreTest, RemoveDeletesOnlyThatAccountAndToleratesAbsence)
 {
     ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), binaryKey('a')).ok());
@@ -244,27 +257,52 @@ TEST_F(LibsecretStoreTest, RemoveDeletesOnlyThatAccountAndToleratesAbsence)
 // only a prompt (which nobody can answer here) could unlock it again.
 class LibsecretStoreLockedTest : public LibsecretStoreTest {};
 
-TEST_F(LibsecretStoreLockedTest, ReadFailsInsteadOfReportingNotFound)
+// A locked item is found and reported as locked: never "not found", never
+// replaced, never removed. The unlock is asked for on a thread of the
+// store's own; nobody can answer the prompt here, so it ends dismissed and
+// the store does not ask again.
+TEST_F(LibsecretStoreLockedTest, ALockedItemIsUnavailableAndNeverReplaced)
 {
     ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    const QMap<QString, guint64> before = test::keyringItems(m_service, QStringLiteral("history"));
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
 
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
-    ASSERT_NE(service, nullptr) << error->message;
-    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
-                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
-    ASSERT_NE(collection, nullptr) << (error ? error->message : "no default collection");
-    GList* objects = g_list_append(nullptr, collection);
-    const gint locked = secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
-    g_list_free(objects);
-    ASSERT_EQ(locked, 1) << (error ? error->message : "not locked");
-
+    std::atomic<int> handled{0};
+    m_store.setUnlockHandler([&] { ++handled; });
     const SecretStore::Lookup read = m_store.read(m_service, QStringLiteral("history"));
-
     EXPECT_EQ(read.status, Status_::Failed);
     EXPECT_FALSE(read.errorMessage.isEmpty());
-    g_object_unref(collection);
-    g_object_unref(service);
+
+    EXPECT_FALSE(m_store.add(m_service, QStringLiteral("history"), binaryKey('b')).ok());
+    EXPECT_FALSE(m_store.store(m_service, QStringLiteral("history"), binaryKey('b')).ok());
+    EXPECT_FALSE(m_store.remove(m_service, QStringLiteral("history")).ok());
+
+    // The prompt fails without a desktop; the handler hears of it.
+    QDeadlineTimer deadline(20000);
+    while ((m_store.isAskingTheUser() || handled.load() == 0) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_FALSE(m_store.isAskingTheUser());
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("history")).status, Status_::Failed);
+    QThread::msleep(200);
+    EXPECT_FALSE(m_store.isAskingTheUser()) << "asked again after a dismissed prompt";
+
+    EXPECT_EQ(test::keyringItems(m_service, QStringLiteral("history")), before);
+    m_store.setUnlockHandler({});
+}
+
+// Nothing is made in a locked keyring without asking; no item appears
+// while the prompt cannot be answered.
+TEST_F(LibsecretStoreLockedTest, NothingIsAddedToALockedKeyring)
+{
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("history")).status, Status_::NotFound);
+    EXPECT_FALSE(m_store.add(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    QDeadlineTimer deadline(20000);
+    while (m_store.isAskingTheUser() && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(test::keyringItems(m_service, QStringLiteral("history")).isEmpty());
 }
 
 TEST(LibsecretStoreWithoutServiceTest, EveryOperationFails)
