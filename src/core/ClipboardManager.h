@@ -166,8 +166,11 @@ public:
     // the end of a timed pause); every change posts "MonitoringStateChanged".
     void startMonitoring();
     // One poll: a new change count is used up whatever follows, then the
-    // pause, privacy and excluded-application tests, then capture.
+    // pause and excluded-application tests, then the content is read
+    // (without waiting for it), then the privacy tests and capture.
     void checkPasteboard();
+    // A poll's read of the clipboard has not come back yet.
+    bool isReadingPasteboard() const { return m_readingPasteboard; }
     void resumeIfPauseExpired();
     void pause(std::optional<qint64> minutes = std::nullopt);
     void resume();
@@ -177,7 +180,7 @@ public:
     std::optional<Date> pauseUntilDate() const { return m_pauseUntilDate; }
     // True when the clipboard's content must not be kept: a marker type is
     // on offer, or the source is a password manager while those are ignored.
-    bool shouldIgnoreCopy(const std::optional<QString>& bundleID) const;
+    bool shouldIgnoreCopy(const Pasteboard& contents, const std::optional<QString>& bundleID) const;
     // Lower-cased identifiers containing one of these are password managers.
     static const QStringList& passwordManagerWords();
     // Desktop ids of screenshot tools: their pictures come from "Screenshot".
@@ -332,7 +335,7 @@ private:
 
     // Capture internals.
     static bool comesBefore(const ClipboardItem& a, const ClipboardItem& b);
-    void captureStage(const std::optional<QString>& bundleID);
+    void captureStage(const Pasteboard& pasteboard, const std::optional<QString>& bundleID);
     std::optional<RunningApplication> frontApplication() const;
     void applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors);
     void lookUpSource(const QUuid& id);
@@ -385,6 +388,7 @@ private:
     TextRecognizer* m_textRecognizer = nullptr;
     QSet<QUuid> m_unlockedBoardIDs;
     qint64 m_lastChangeCount = 0;
+    bool m_readingPasteboard = false;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     bool m_isPaused = false;

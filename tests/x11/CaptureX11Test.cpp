@@ -23,7 +23,15 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <memory>
 #include <vector>
@@ -35,6 +43,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int waitMs = 10000;
 constexpr auto kOwnerFlag = "--own-clipboard";
+constexpr auto kStubbornFlag = "--stubborn-owner";
 
 QImage testImage()
 {
@@ -101,10 +110,12 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // One poll of the store and the queued step it leaves.
+    // One poll of the store, its read of the clipboard and the queued step
+    // it leaves.
     void poll()
     {
         manager->checkPasteboard();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReadingPasteboard(); }, waitMs));
         QCoreApplication::sendPostedEvents();
     }
 
@@ -183,8 +194,148 @@ TEST_F(CaptureX11Test, passwordManagerAndConcealedCopiesAreSkipped)
     EXPECT_EQ(manager->items().first().content, u"an ordinary copy"_s);
 }
 
+// Owners that do not answer as they should: one that never answers, one
+// that answers each request 1.5 s late (after the reader gave up), one that
+// answers TARGETS with text. The main thread never waits on them, and
+// nothing they send is stored.
+class StubbornOwnerTest : public CaptureX11Test {
+protected:
+    // Starts the owner and waits until the clipboard has changed hands.
+    ::testing::AssertionResult takeClipboard(const char* behaviour)
+    {
+        const qint64 before = pasteboard.changeCount();
+        auto& owner = owners.emplace_back(std::make_unique<QProcess>());
+        owner->setStandardErrorFile(QProcess::nullDevice());
+        owner->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kStubbornFlag), QString::fromLatin1(behaviour)});
+        if (!owner->waitForStarted(waitMs))
+            return ::testing::AssertionFailure() << "the owner did not start";
+        if (!QTest::qWaitFor([&] { return pasteboard.changeCount() > before; }, waitMs))
+            return ::testing::AssertionFailure() << "the owner did not take the clipboard";
+        return ::testing::AssertionSuccess();
+    }
+
+    // A poll and its read, while a 5 ms timer measures the longest time the
+    // main thread did not get to it; returns that time.
+    qint64 pollMeasuringTheLongestBlock()
+    {
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+        });
+        ticker.start();
+        sinceTick.start();
+        QElapsedTimer pollTime;
+        pollTime.start();
+        manager->checkPasteboard();
+        longest = std::max(longest, pollTime.elapsed());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReadingPasteboard(); }, waitMs));
+        QCoreApplication::sendPostedEvents();
+        return longest;
+    }
+};
+
+TEST_F(StubbornOwnerTest, anOwnerThatNeverAnswersCostsTheMainThreadNothing)
+{
+    ASSERT_TRUE(takeClipboard("never"));
+    QElapsedTimer read;
+    read.start();
+    const qint64 longest = pollMeasuringTheLongestBlock();
+    EXPECT_LT(longest, 1000) << "the main thread was held up";
+    // The reader gave up after its time limit.
+    EXPECT_LT(read.elapsed(), 3000);
+    EXPECT_TRUE(manager->items().isEmpty());
+
+    // The next copy is read as usual.
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, "after the silent one"}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    EXPECT_EQ(manager->items().first().content, u"after the silent one"_s);
+}
+
+TEST_F(StubbornOwnerTest, aLateAnswerIsNeverStored)
+{
+    ASSERT_TRUE(takeClipboard("late"));
+    EXPECT_LT(pollMeasuringTheLongestBlock(), 1000);
+    EXPECT_TRUE(manager->items().isEmpty());
+    // The late answers arrive meanwhile, and go nowhere.
+    QTest::qWait(2500);
+    poll();
+    EXPECT_TRUE(manager->items().isEmpty());
+
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, "after the late one"}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    EXPECT_EQ(manager->items().first().content, u"after the late one"_s);
+}
+
+TEST_F(StubbornOwnerTest, aMalformedAnswerIsNeverStored)
+{
+    ASSERT_TRUE(takeClipboard("malformed"));
+    EXPECT_LT(pollMeasuringTheLongestBlock(), 1000);
+    EXPECT_TRUE(manager->items().isEmpty());
+}
+
 } // namespace
 } // namespace pindra
+
+// The owners of the stubborn cases: hold the clipboard with a text on a
+// connection of their own and answer requests as `behaviour` says.
+int stubbornOwner(const char* behaviour)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        return 1;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const auto intern = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply->atom;
+        free(reply);
+        return atom;
+    };
+    const xcb_atom_t clipboard = intern("CLIPBOARD"), targets = intern("TARGETS"), utf8 = intern("UTF8_STRING"),
+                     atom = intern("ATOM");
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    const QByteArray mode(behaviour);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && mode != "never") {
+            const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+            if (mode == "late")
+                QThread::msleep(1500);
+            if (request->target == targets && mode == "malformed") {
+                const char text[] = "TARGETS as text";
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, utf8, 8,
+                                    sizeof text - 1, text);
+            } else if (request->target == targets) {
+                const xcb_atom_t offered[] = {targets, utf8};
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, atom, 32,
+                                    2, offered);
+            } else {
+                const char text[] = "a late text";
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, utf8, 8,
+                                    sizeof text - 1, text);
+            }
+            xcb_selection_notify_event_t notify = {};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request->time;
+            notify.requestor = request->requestor;
+            notify.selection = request->selection;
+            notify.target = request->target;
+            notify.property = request->property;
+            xcb_send_event(connection, 0, request->requestor, 0, reinterpret_cast<const char*>(&notify));
+            xcb_flush(connection);
+        }
+        free(event);
+    }
+    return 0;
+}
 
 // The second process of the concealed case: owns the clipboard with the
 // given (type, Base64 bytes) pairs until it is killed.
@@ -202,5 +353,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], pindra::kOwnerFlag) == 0)
         return ownClipboard(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], pindra::kStubbornFlag) == 0)
+        return stubbornOwner(argv[2]);
     return pindra::test::clipboardTestMain(argc, argv, "test_x11_capture");
 }
