@@ -15,14 +15,11 @@
 // get back to its event loop (a 1 ms timer measures it) from the poll until
 // its read had come back. Goal: under 100 ms while the owner is silent.
 
+#include "FakeBackedHistory.h"
+#include "PrivateDisplay.h"
+#include "XcbClipboardOwner.h"
+
 #include "core/ClipboardManager.h"
-#include "core/SecureStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/InMemoryPreferences.h"
-#include "platform/fake/ManualExecutor.h"
-#include "platform/fake/ManualScheduler.h"
 #include "platform/linux/QtPasteboard.h"
 
 #include <benchmark/benchmark.h>
@@ -32,24 +29,12 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
-#include <xcb/xcb.h>
-
-#include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <thread>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace pindra;
 
@@ -57,132 +42,26 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// Xvfb on a display it picks itself; gone with this process.
-pid_t startXvfb(QByteArray& display)
-{
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::close(ready[0]);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDERR_FILENO);
-        const QByteArray fd = QByteArray::number(ready[1]);
-        ::execlp("Xvfb", "Xvfb", "-nolisten", "tcp", "-screen", "0", "800x600x24", "-displayfd", fd.constData(),
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(ready[1]);
-    QByteArray answer;
-    pollfd readable{ready[0], POLLIN, 0};
-    while (!answer.endsWith('\n') && ::poll(&readable, 1, 15000) == 1) {
-        char chunk[16];
-        const ssize_t got = ::read(ready[0], chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        answer.append(chunk, got);
-    }
-    ::close(ready[0]);
-    if (!answer.endsWith('\n')) {
-        ::kill(child, SIGKILL);
-        return -1;
-    }
-    display = ':' + answer.trimmed();
-    return child;
-}
-
-// A client of its own that takes the clipboard; it answers requests with a
-// text on a thread, or, when silent, never reads them at all.
+// The owner of the clipboard: a client of its own that answers on a thread,
+// or, when silent, never reads its requests at all.
 class Owner {
 public:
     explicit Owner(bool answers)
     {
-        m_connection = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        for (xcb_window_t& window : m_windows) {
-            window = xcb_generate_id(m_connection);
-            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        }
-        m_clipboard = intern("CLIPBOARD");
-        m_targets = intern("TARGETS");
-        m_utf8 = intern("UTF8_STRING");
-        m_atom = intern("ATOM");
         if (answers)
-            m_thread = std::thread([this] { answer(); });
+            m_thread = std::thread([this] { m_owner.serve(test::XcbClipboardOwner::Answer::now); });
     }
     ~Owner()
     {
-        m_stop = true;
         if (m_thread.joinable()) {
-            // Wakes the thread with an event to itself.
-            xcb_client_message_event_t wake = {};
-            wake.response_type = XCB_CLIENT_MESSAGE;
-            wake.window = m_windows[0];
-            wake.format = 32;
-            wake.type = m_atom;
-            xcb_send_event(m_connection, 0, m_windows[0], 0, reinterpret_cast<const char*>(&wake));
-            xcb_flush(m_connection);
+            m_owner.stop();
             m_thread.join();
         }
-        xcb_disconnect(m_connection);
     }
-
-    // Takes the clipboard again, from the other window, so that every call
-    // is a change.
-    void copy(int n)
-    {
-        m_text = QByteArray("copied text ") + QByteArray::number(n);
-        xcb_set_selection_owner(m_connection, m_windows[n % 2], m_clipboard, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
-    }
+    void copy(int n) { m_owner.take(QByteArray("copied text ") + QByteArray::number(n)); }
 
 private:
-    xcb_atom_t intern(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply->atom;
-        free(reply);
-        return atom;
-    }
-
-    void answer()
-    {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
-            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
-                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-                if (request->target == m_targets) {
-                    const xcb_atom_t offered[] = {m_targets, m_utf8};
-                    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                        m_atom, 32, 2, offered);
-                } else {
-                    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                        m_utf8, 8, uint32_t(m_text.size()), m_text.constData());
-                }
-                xcb_selection_notify_event_t notify = {};
-                notify.response_type = XCB_SELECTION_NOTIFY;
-                notify.time = request->time;
-                notify.requestor = request->requestor;
-                notify.selection = request->selection;
-                notify.target = request->target;
-                notify.property = request->property;
-                xcb_send_event(m_connection, 0, request->requestor, 0, reinterpret_cast<const char*>(&notify));
-                xcb_flush(m_connection);
-            }
-            free(event);
-            if (m_stop)
-                break;
-        }
-    }
-
-    xcb_connection_t* m_connection;
-    xcb_window_t m_windows[2] = {};
-    xcb_atom_t m_clipboard, m_targets, m_utf8, m_atom;
-    QByteArray m_text;
-    std::atomic<bool> m_stop{false};
+    test::XcbClipboardOwner m_owner;
     std::thread m_thread;
 };
 
@@ -225,31 +104,19 @@ qint64 longestBlock(Work work, Done done)
 }
 
 // The history store over fakes, on the real clipboard.
-struct Store {
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    SecureStore secureStore{secrets};
-    InMemoryPreferences preferences;
-    FakeClock clock{Date::fromReferenceSeconds(790000000.0)};
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    NotificationCenter notifications;
-    FakeWorkspace workspace;
-    QtPasteboard pasteboard;
-    std::unique_ptr<ClipboardManager> manager;
-
+struct Store : bench::FakeBackedHistory<QtPasteboard> {
     Store()
     {
-        workspace.front = fakeApplication(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"));
         preferences.setValue(QStringLiteral("privacy.richLinkPreviewsEnabled"), false);
         preferences.setValue(QStringLiteral("privacy.recordClipSources"), false);
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dir.path(), {}, &pasteboard,
-            nullptr, nullptr, nullptr, nullptr, &workspace, nullptr});
+        createManager();
     }
 
-    bool waitForChange(qint64 before)
+    // The owner copies; false when the clipboard did not change hands.
+    bool copyFrom(Owner& owner, int n)
     {
+        const qint64 before = pasteboard.changeCount();
+        owner.copy(n);
         runEventLoopUntil([&] { return pasteboard.changeCount() != before; });
         return pasteboard.changeCount() != before;
     }
@@ -262,9 +129,7 @@ void runPolls(benchmark::State& state, bool answers)
     int n = 0;
     qint64 longest = 0;
     for (auto _ : state) {
-        const qint64 before = store.pasteboard.changeCount();
-        owner.copy(++n);
-        if (!store.waitForChange(before)) {
+        if (!store.copyFrom(owner, ++n)) {
             state.SkipWithError("the clipboard did not change hands");
             break;
         }
@@ -310,9 +175,7 @@ void BM_QClipboardSilentOwner(benchmark::State& state)
     int n = 0;
     qint64 longest = 0;
     for (auto _ : state) {
-        const qint64 before = store.pasteboard.changeCount();
-        owner.copy(++n);
-        if (!store.waitForChange(before)) {
+        if (!store.copyFrom(owner, ++n)) {
             state.SkipWithError("the clipboard did not change hands");
             break;
         }
@@ -336,13 +199,12 @@ BENCHMARK(BM_QClipboardSilentOwner)->Iterations(1)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    QByteArray display;
-    const pid_t server = startXvfb(display);
-    if (server < 0) {
+    test::PrivateXServer server;
+    if (!server.start()) {
         std::fprintf(stderr, "Could not start Xvfb (is the xvfb package installed?)\n");
         return 1;
     }
-    qputenv("DISPLAY", display);
+    qputenv("DISPLAY", server.name());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("WAYLAND_DISPLAY");
     int result = 0;
@@ -355,7 +217,5 @@ int main(int argc, char** argv)
             benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
     return result;
 }

@@ -3,6 +3,7 @@
 // platform, and the history store over in-memory fakes.
 
 #include "ClipboardTestMain.h"
+#include "XcbClipboardOwner.h"
 
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
@@ -25,13 +26,9 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
-#include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 
 #include <memory>
 #include <vector>
@@ -281,59 +278,16 @@ TEST_F(StubbornOwnerTest, aMalformedAnswerIsNeverStored)
 } // namespace
 } // namespace pindra
 
-// The owners of the stubborn cases: hold the clipboard with a text on a
-// connection of their own and answer requests as `behaviour` says.
-int stubbornOwner(const char* behaviour)
+// The owners of the stubborn cases: hold the clipboard with a text and
+// answer requests as `behaviour` says, until killed.
+int stubbornOwner(const QByteArray& behaviour)
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection))
+    using Answer = pindra::test::XcbClipboardOwner::Answer;
+    pindra::test::XcbClipboardOwner owner;
+    if (!owner.connected())
         return 1;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const auto intern = [&](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply->atom;
-        free(reply);
-        return atom;
-    };
-    const xcb_atom_t clipboard = intern("CLIPBOARD"), targets = intern("TARGETS"), utf8 = intern("UTF8_STRING"),
-                     atom = intern("ATOM");
-    const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
-    xcb_flush(connection);
-    const QByteArray mode(behaviour);
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && mode != "never") {
-            const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-            if (mode == "late")
-                QThread::msleep(1500);
-            if (request->target == targets && mode == "malformed") {
-                const char text[] = "TARGETS as text";
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, utf8, 8,
-                                    sizeof text - 1, text);
-            } else if (request->target == targets) {
-                const xcb_atom_t offered[] = {targets, utf8};
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, atom, 32,
-                                    2, offered);
-            } else {
-                const char text[] = "a late text";
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, utf8, 8,
-                                    sizeof text - 1, text);
-            }
-            xcb_selection_notify_event_t notify = {};
-            notify.response_type = XCB_SELECTION_NOTIFY;
-            notify.time = request->time;
-            notify.requestor = request->requestor;
-            notify.selection = request->selection;
-            notify.target = request->target;
-            notify.property = request->property;
-            xcb_send_event(connection, 0, request->requestor, 0, reinterpret_cast<const char*>(&notify));
-            xcb_flush(connection);
-        }
-        free(event);
-    }
+    owner.take("a late text");
+    owner.serve(behaviour == "never" ? Answer::never : behaviour == "late" ? Answer::late : Answer::malformed);
     return 0;
 }
 

@@ -37,32 +37,12 @@ public:
 
     Status add(const QString& service, const QString& account, const QByteArray& secret) override
     {
-        m_calls.append(callName(QStringLiteral("add"), service, account));
-        if (failStores)
-            return Error{QStringLiteral("com.pindra.test"), 1, QStringLiteral("Storing the secret failed.")};
-        // Nothing goes into a locked keyring either.
-        if (m_locked) {
-            ++unlockRequests;
-            return Error{QStringLiteral("com.pindra.test"), 3, QStringLiteral("The keyring is locked.")};
-        }
-        const auto found = m_secrets.constFind({service, account});
-        if (found != m_secrets.cend() && *found != secret)
-            return Error{QStringLiteral("com.pindra.test"), 4, QStringLiteral("A different secret is stored.")};
-        m_secrets.insert({service, account}, secret);
-        return {};
+        return put(QStringLiteral("add"), service, account, secret, false);
     }
 
     Status store(const QString& service, const QString& account, const QByteArray& secret) override
     {
-        m_calls.append(callName(QStringLiteral("store"), service, account));
-        if (failStores)
-            return Error{QStringLiteral("com.pindra.test"), 1, QStringLiteral("Storing the secret failed.")};
-        if (m_locked) {
-            ++unlockRequests;
-            return Error{QStringLiteral("com.pindra.test"), 3, QStringLiteral("The keyring is locked.")};
-        }
-        m_secrets.insert({service, account}, secret);
-        return {};
+        return put(QStringLiteral("store"), service, account, secret, true);
     }
 
     Status remove(const QString& service, const QString& account) override
@@ -129,6 +109,24 @@ private:
             return {};
         ++unlockRequests;
         return Error{QStringLiteral("com.pindra.test"), 3, QStringLiteral("The keyring is locked.")};
+    }
+
+    Status put(const QString& operation, const QString& service, const QString& account, const QByteArray& secret,
+               bool replace)
+    {
+        m_calls.append(callName(operation, service, account));
+        if (failStores)
+            return Error{QStringLiteral("com.pindra.test"), 1, QStringLiteral("Storing the secret failed.")};
+        // Nothing goes into a locked keyring either.
+        if (m_locked) {
+            ++unlockRequests;
+            return Error{QStringLiteral("com.pindra.test"), 3, QStringLiteral("The keyring is locked.")};
+        }
+        const auto found = m_secrets.constFind({service, account});
+        if (!replace && found != m_secrets.cend() && *found != secret)
+            return Error{QStringLiteral("com.pindra.test"), 4, QStringLiteral("A different secret is stored.")};
+        m_secrets.insert({service, account}, secret);
+        return {};
     }
 
     QMap<QPair<QString, QString>, QByteArray> m_secrets;

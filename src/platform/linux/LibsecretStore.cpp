@@ -85,12 +85,18 @@ Result<ServicePtr> connect(GCancellable* cancellable)
 
 // Every item of the service and account, locked or not, in every
 // collection; the secrets of the unlocked ones loaded. Never prompts.
-struct Search {
+} // namespace
+
+struct LibsecretStore::Search {
     ServicePtr service;
     ItemListPtr items;
     std::vector<SecretItem*> unlocked;
     std::vector<SecretItem*> locked;
 };
+
+namespace {
+
+using Search = LibsecretStore::Search;
 
 Result<Search> search(const QString& service, const QString& account, GCancellable* cancellable)
 {
@@ -280,6 +286,18 @@ SecretStore::Lookup LibsecretStore::read(const QString& service, const QString& 
     return {LookupStatus::NotFound, {}, {}};
 }
 
+// The items of the service and account when none of them is locked; a
+// locked one is asked to be unlocked, and the call fails for now.
+Result<Search> LibsecretStore::searchUnlocked(const QString& service, const QString& account)
+{
+    auto found = search(service, account, nullptr);
+    if (found && !found->locked.empty()) {
+        m_prompter->unlock(service, account);
+        return lockedError();
+    }
+    return found;
+}
+
 Status LibsecretStore::store(const QString& service, const QString& account, const QByteArray& secret)
 {
     return put(service, account, secret, true);
@@ -292,13 +310,9 @@ Status LibsecretStore::add(const QString& service, const QString& account, const
 
 Status LibsecretStore::put(const QString& service, const QString& account, const QByteArray& secret, bool replace)
 {
-    auto found = search(service, account, nullptr);
+    auto found = searchUnlocked(service, account);
     if (!found)
         return found.error();
-    if (!found->locked.empty()) {
-        m_prompter->unlock(service, account);
-        return lockedError();
-    }
     if (!found->unlocked.empty()) {
         bool same = true;
         for (SecretItem* item : found->unlocked) {
@@ -346,13 +360,9 @@ Status LibsecretStore::put(const QString& service, const QString& account, const
 
 Status LibsecretStore::remove(const QString& service, const QString& account)
 {
-    auto found = search(service, account, nullptr);
+    auto found = searchUnlocked(service, account);
     if (!found)
         return found.error();
-    if (!found->locked.empty()) {
-        m_prompter->unlock(service, account);
-        return lockedError();
-    }
     for (SecretItem* item : found->unlocked) {
         GError* rawError = nullptr;
         secret_item_delete_sync(item, nullptr, &rawError);

@@ -32,7 +32,11 @@ public:
     // Whether a prompt is being waited for (for tests).
     bool isAskingTheUser() const;
 
+    // Every item of a service and account, as one search found them.
+    struct Search;
+
 private:
+    Result<Search> searchUnlocked(const QString& service, const QString& account);
     Status put(const QString& service, const QString& account, const QByteArray& secret, bool replace);
 
     struct Prompter;
