@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -290,6 +291,91 @@ TEST_F(LibsecretStoreLockedTest, ALockedItemIsUnavailableAndNeverReplaced)
 
     EXPECT_EQ(test::keyringItems(m_service, QStringLiteral("history")), before);
     m_store.setUnlockHandler({});
+}
+
+// The desktop's prompter, showing a prompt that nobody answers: it takes
+// the prompter's name on the bus and never replies to a call.
+class SilentPrompter {
+public:
+    SilentPrompter()
+    {
+        m_connection = g_dbus_connection_new_for_address_sync(
+            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                 | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &m_error);
+        if (!m_connection)
+            return;
+        g_dbus_connection_add_filter(
+            m_connection,
+            [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) -> GDBusMessage* {
+                if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+                    g_object_unref(message);
+                    return nullptr;
+                }
+                return message;
+            },
+            nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.gnome.keyring.SystemPrompter", 4u), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &m_error);
+        if (reply) {
+            guint32 result = 0;
+            g_variant_get(reply, "(u)", &result);
+            m_owned = result == 1;
+            g_variant_unref(reply);
+        }
+    }
+    ~SilentPrompter()
+    {
+        if (m_error)
+            g_error_free(m_error);
+        if (m_connection) {
+            g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+            g_object_unref(m_connection);
+        }
+    }
+    bool owned() const { return m_owned; }
+    const char* error() const { return m_error ? m_error->message : "the name is taken"; }
+
+private:
+    GError* m_error = nullptr;
+    GDBusConnection* m_connection = nullptr;
+    bool m_owned = false;
+};
+
+// While the prompt is up nothing waits for it: calls come back at once,
+// no second prompt is asked for, and the store goes away without waiting.
+TEST_F(LibsecretStoreLockedTest, NothingWaitsWhileThePromptIsUp)
+{
+    ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    const auto before = test::keyringItems(m_service, QStringLiteral("history"));
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
+    {
+        SilentPrompter prompter;
+        ASSERT_TRUE(prompter.owned()) << prompter.error();
+
+        auto store = std::make_unique<LibsecretStore>();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QElapsedTimer call;
+            call.start();
+            const SecretStore::Lookup read = store->read(m_service, QStringLiteral("history"));
+            EXPECT_EQ(read.status, Status_::Failed);
+            EXPECT_FALSE(store->add(m_service, QStringLiteral("history"), binaryKey('b')).ok());
+            EXPECT_LT(call.elapsed(), 1000);
+            QThread::msleep(300);
+            EXPECT_TRUE(store->isAskingTheUser()) << "the prompt is no longer up";
+        }
+
+        EXPECT_EQ(test::keyringItems(m_service, QStringLiteral("history")), before);
+
+        // Quitting withdraws the prompt and does not wait for it.
+        QElapsedTimer quit;
+        quit.start();
+        store.reset();
+        EXPECT_LT(quit.elapsed(), 1000);
+    }
 }
 
 // Nothing is made in a locked keyring without asking; no item appears

@@ -23,7 +23,8 @@ inline QMap<QString, guint64> keyringItems(const QString& service, const QString
     g_hash_table_insert(attributes, gpointer("service"), gpointer(serviceUtf8.constData()));
     const QByteArray accountUtf8 = account.toUtf8();
     g_hash_table_insert(attributes, gpointer("account"), gpointer(accountUtf8.constData()));
-    GList* items = secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, nullptr);
+    GList* items = secrets ? secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, nullptr)
+                           : nullptr;
     QMap<QString, guint64> found;
     for (GList* node = items; node; node = node->next) {
         auto* item = SECRET_ITEM(node->data);
@@ -31,7 +32,8 @@ inline QMap<QString, guint64> keyringItems(const QString& service, const QString
     }
     g_list_free_full(items, g_object_unref);
     g_hash_table_unref(attributes);
-    g_object_unref(secrets);
+    if (secrets)
+        g_object_unref(secrets);
     return found;
 }
 
