@@ -2,7 +2,13 @@
 #include "support/LogCapture.h"
 
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QSignalSpy>
+
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -508,20 +514,18 @@ TEST_F(ClipboardManagerTest, StartRemovesTemporaryFilesLeftByAnInterruptedWrite)
     EXPECT_EQ(contents(manager->items()), QStringList{"kept"});
 }
 
-// Whatever keeps "history.json" from opening, the backup copy's clips load,
-// the damaged file is set aside, and the backup copy survives the saves
-// that follow (each keeps the file it replaces).
-TEST_F(ClipboardManagerTest, DamagedHistoryFallsBackToTheBackupCopy)
+// The ways a sealed file can be damaged (sealed is its good form): cut
+// short, a flipped byte, a bad tag, garbage, or no file at all.
+struct Damage {
+    const char* name;
+    std::function<void(const QString& path)> apply;
+};
+std::vector<Damage> damagesOf(const QByteArray& sealed)
 {
-    const QByteArray sealed = *secureStore.encrypt(encodeClipboardItems({clip("lost", 5), clip("lost too", 4)}));
     auto flipped = [&](qsizetype at) {
         QByteArray bytes = sealed;
         bytes[at] = char(bytes[at] ^ 0x01);
         return bytes;
-    };
-    struct Case {
-        const char* name;
-        std::function<void(const QString& path)> damage;
     };
     auto write = [](const QByteArray& bytes) {
         return [bytes](const QString& path) {
@@ -530,7 +534,7 @@ TEST_F(ClipboardManagerTest, DamagedHistoryFallsBackToTheBackupCopy)
             file.write(bytes);
         };
     };
-    const Case cases[] = {
+    return {
         {"truncated in the body", write(sealed.left(sealed.size() / 2))},
         {"truncated before the tag", write(sealed.left(5 + 20))},
         {"only the magic", write("PNDR1")},
@@ -543,11 +547,19 @@ TEST_F(ClipboardManagerTest, DamagedHistoryFallsBackToTheBackupCopy)
         // Opening a FIFO for reading would wait for a writer.
         {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
     };
-    for (const Case& c : cases) {
+}
+
+// Whatever keeps "history.json" from opening, the backup copy's clips load,
+// the damaged file is set aside, and the backup copy survives the saves
+// that follow (each keeps the file it replaces).
+TEST_F(ClipboardManagerTest, DamagedHistoryFallsBackToTheBackupCopy)
+{
+    const QByteArray sealed = *secureStore.encrypt(encodeClipboardItems({clip("lost", 5), clip("lost too", 4)}));
+    for (const Damage& c : damagesOf(sealed)) {
         SCOPED_TRACE(c.name);
         QDir(storeFolder()).removeRecursively();
         QDir().mkpath(storeFolder());
-        c.damage(storePath("history.json"));
+        c.apply(storePath("history.json"));
         writeSealed("history.json.bak", encodeClipboardItems({clip("backup", 1), clip("backup too", 2)}));
 
         auto manager = makeManager();
@@ -704,6 +716,32 @@ TEST_F(ClipboardManagerTest, CollectionsLoadCases)
     QStringList aside = QDir(storeFolder()).entryList({"collections.json.unreadable-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(aside[0]), broken);
+}
+
+// A boards file damaged in any way loads no boards and is set aside, never
+// written over, by the next save of the boards.
+TEST_F(ClipboardManagerTest, DamagedBoardsFileIsSetAsideNotOverwritten)
+{
+    ClipboardCollection board;
+    board.name = "Kept";
+    const QByteArray sealed = *secureStore.encrypt(encodeClipboardCollections({board}));
+    for (const Damage& c : damagesOf(sealed)) {
+        SCOPED_TRACE(c.name);
+        QDir(storeFolder()).removeRecursively();
+        QDir().mkpath(storeFolder());
+        c.apply(storePath("collections.json"));
+
+        auto manager = makeManager();
+        EXPECT_TRUE(manager->collections().isEmpty());
+        ClipboardCollection created;
+        created.name = "Made afterwards";
+        manager->setCollections({created});
+        manager->saveCollections(true);
+        EXPECT_EQ(QDir(storeFolder()).entryList({"collections.json.unreadable-*"}, QDir::AllEntries | QDir::System).size(), 1);
+        auto stored = decodeClipboardCollections(openFile("collections.json"));
+        ASSERT_TRUE(stored.ok());
+        EXPECT_EQ(*stored, QList<ClipboardCollection>{created});
+    }
 }
 
 // Without the boards, any clip on a board may be kept by it: no trimming of
