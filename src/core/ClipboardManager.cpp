@@ -63,6 +63,15 @@ void keepBackupCopy(const QString& from, const QString& to)
         writeFileAtomically(to, *bytes, 0600);
 }
 
+// Whether the file can be read and, when sealed, opened.
+bool fileOpens(SecureStore& secureStore, const QString& path)
+{
+    auto bytes = readFileContents(path);
+    if (!bytes)
+        return false;
+    return !SecureStore::isEncrypted(*bytes) || secureStore.decrypt(*bytes).ok();
+}
+
 Status writeSealed(SecureStore& secureStore, const QString& path, const QByteArray& json)
 {
     auto sealed = secureStore.encrypt(json);
@@ -539,8 +548,16 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
                                                             snapshot.now);
     if (status.ok()) {
         const QByteArray json = encodeClipboardItems(snapshot.items);
-        if (QFileInfo::exists(snapshot.storageURL))
-            keepBackupCopy(snapshot.storageURL, snapshot.backupStorageURL);
+        if (QFileInfo::exists(snapshot.storageURL)) {
+            // The backup copy is replaced only by a file that opens: one
+            // damaged since it was written goes aside instead, and the copy
+            // keeps the last good history.
+            if (fileOpens(*snapshot.secureStore, snapshot.storageURL)) {
+                keepBackupCopy(snapshot.storageURL, snapshot.backupStorageURL);
+            } else if (auto aside = setFileAside(snapshot.storageURL, snapshot.now)) {
+                logInfo(QStringLiteral("Kept the unreadable history file as \"%1\"").arg(*aside));
+            }
+        }
         status = writeSealed(*snapshot.secureStore, snapshot.storageURL, json);
     }
     if (!status.ok())

@@ -718,6 +718,30 @@ TEST_F(ClipboardManagerTest, CollectionsLoadCases)
     EXPECT_EQ(readFile(aside[0]), broken);
 }
 
+// A history file damaged while the application runs never takes the
+// backup copy's place: the copy keeps the last good history.
+TEST_F(ClipboardManagerTest, AHistoryFileDamagedSinceItWasWrittenIsNotKeptAsTheBackup)
+{
+    auto manager = makeManager();
+    manager->setItems({clip("first", 1)});
+    manager->saveHistory(true);
+    manager->setItems({clip("second", 2), clip("first", 1)});
+    manager->saveHistory(true);
+    ASSERT_EQ(contents(storedItems("history.json.bak")), QStringList{"first"});
+
+    QByteArray damaged = readFile("history.json");
+    damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x01);
+    writeFile("history.json", damaged);
+    manager->setItems({clip("third", 3), clip("second", 2), clip("first", 1)});
+    manager->saveHistory(true);
+
+    EXPECT_EQ(contents(storedItems()), (QStringList{"third", "second", "first"}));
+    EXPECT_EQ(contents(storedItems("history.json.bak")), QStringList{"first"});
+    const QStringList aside = QDir(storeFolder()).entryList({"history.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside[0]), damaged);
+}
+
 // A boards file damaged in any way loads no boards and is set aside, never
 // written over, by the next save of the boards.
 TEST_F(ClipboardManagerTest, DamagedBoardsFileIsSetAsideNotOverwritten)
