@@ -171,6 +171,18 @@ TEST_F(CaptureX11Test, imageIsCaptured)
     EXPECT_EQ(stored.convertToFormat(QImage::Format_ARGB32), testImage());
 }
 
+// A copy larger than one X request comes in pieces (INCR) and is read whole.
+TEST_F(CaptureX11Test, aLargeCopyIsReadWhole)
+{
+    QByteArray text;
+    for (int line = 0; text.size() < 6 * 1024 * 1024; ++line)
+        text += "line " + QByteArray::number(line) + " of a long log that someone copied\n";
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, text}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    EXPECT_EQ(manager->items().first().content.toUtf8(), text);
+}
+
 TEST_F(CaptureX11Test, passwordManagerAndConcealedCopiesAreSkipped)
 {
     workspace.front = fakeApplication(u"org.keepassxc.KeePassXC"_s, u"KeePassXC"_s);
