@@ -14,13 +14,16 @@
 #include <QUuid>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 #include <libsecret/secret.h>
 #include <rapidjson/document.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace pindra {
@@ -376,6 +379,78 @@ TEST_F(LibsecretStoreLockedTest, NothingWaitsWhileThePromptIsUp)
         store.reset();
         EXPECT_LT(quit.elapsed(), 1000);
     }
+}
+
+// The whole application (PINDRA_EXECUTABLE) on this keyring: started with
+// the keyring locked and the prompt up, it still quits at SIGTERM, and
+// neither its key nor its history changes.
+TEST_F(LibsecretStoreLockedTest, TheApplicationQuitsWhileThePromptIsUp)
+{
+    const QString executable = qEnvironmentVariable("PINDRA_EXECUTABLE");
+    ASSERT_FALSE(executable.isEmpty()) << "PINDRA_EXECUTABLE names the application";
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("PINDRA_SECRET_STORE"));
+    // Runs the application until it has started, calls `whileRunning`, then
+    // stops it with SIGTERM; how long it took to quit, or -1. `log` gets
+    // what it wrote until it had started.
+    QByteArray log;
+    const auto runAndTerminate = [&](const std::function<void()>& whileRunning) {
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(executable, {});
+        log.clear();
+        QDeadlineTimer started(20000);
+        while (!log.contains("Pindra started") && !started.hasExpired() && app.state() != QProcess::NotRunning) {
+            app.waitForReadyRead(100);
+            log += app.readAll();
+        }
+        EXPECT_TRUE(log.contains("Pindra started")) << log.toStdString();
+        QThread::msleep(500);
+        whileRunning();
+        QElapsedTimer quit;
+        quit.start();
+        ::kill(pid_t(app.processId()), SIGTERM);
+        const bool ended = app.waitForFinished(10000);
+        EXPECT_TRUE(ended) << "still running after SIGTERM";
+        if (!ended) {
+            app.kill();
+            app.waitForFinished();
+            return qint64(-1);
+        }
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << (log + app.readAll()).toStdString();
+        return quit.elapsed();
+    };
+
+    runAndTerminate([] {}); // makes the key and the files
+    const QString history = home.filePath(QStringLiteral("data/Pindra/history.json"));
+    const QByteArray files = test::contentsOf(history);
+    ASSERT_FALSE(files.isEmpty());
+    const auto keyItems = [] {
+        return test::keyringItems(QStringLiteral("com.pindra.app.storage"),
+                                  QStringLiteral("pindra.history_encryption_key"));
+    };
+    const auto key = keyItems();
+    ASSERT_EQ(key.size(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
+    SilentPrompter prompter;
+    ASSERT_TRUE(prompter.owned()) << prompter.error();
+    // Checked while the prompt is up: a prompt withdrawn from a prompter
+    // that never answers takes this test's keyring daemon down with it.
+    const qint64 quitTime = runAndTerminate([&] {
+        EXPECT_EQ(keyItems(), key);
+        EXPECT_EQ(test::contentsOf(history), files);
+    });
+    EXPECT_TRUE(log.contains("could not access its encryption key")) << log.toStdString();
+    EXPECT_GE(quitTime, 0);
+    EXPECT_LT(quitTime, 5000);
+    EXPECT_EQ(test::contentsOf(history), files);
 }
 
 // Nothing is made in a locked keyring without asking; no item appears
