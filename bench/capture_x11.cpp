@@ -122,7 +122,10 @@ struct Store : bench::FakeBackedHistory<QtPasteboard> {
     }
 };
 
-void runPolls(benchmark::State& state, bool answers)
+// For each iteration the owner copies and `read` reads what it offers; an
+// empty error is success. Reports the longest block of all the reads.
+template <typename Read>
+void measureReads(benchmark::State& state, bool answers, Read read)
 {
     Store store;
     Owner owner(answers);
@@ -133,16 +136,28 @@ void runPolls(benchmark::State& state, bool answers)
             state.SkipWithError("the clipboard did not change hands");
             break;
         }
-        const qsizetype clips = store.manager->items().size();
-        longest = std::max(longest, longestBlock([&] { store.manager->checkPasteboard(); },
-                                                 [&] { return !store.manager->isReadingPasteboard(); }));
-        QCoreApplication::sendPostedEvents();
-        if (answers != (store.manager->items().size() == clips + 1)) {
-            state.SkipWithError(answers ? "the answered copy was not captured" : "a clip came from a silent owner");
+        const auto [block, error] = read(store);
+        longest = std::max(longest, block);
+        if (error) {
+            state.SkipWithError(error);
             break;
         }
     }
     state.counters["longest_block_ms"] = double(longest);
+}
+
+void runPolls(benchmark::State& state, bool answers)
+{
+    measureReads(state, answers, [answers](Store& store) {
+        const qsizetype clips = store.manager->items().size();
+        const qint64 block = longestBlock([&] { store.manager->checkPasteboard(); },
+                                          [&] { return !store.manager->isReadingPasteboard(); });
+        QCoreApplication::sendPostedEvents();
+        const char* error = nullptr;
+        if (answers != (store.manager->items().size() == clips + 1))
+            error = answers ? "the answered copy was not captured" : "a clip came from a silent owner";
+        return std::pair(block, error);
+    });
 }
 
 void BM_PollSilentOwner(benchmark::State& state)
@@ -170,24 +185,15 @@ void BM_IdleSecond(benchmark::State& state)
 
 void BM_QClipboardSilentOwner(benchmark::State& state)
 {
-    Store store;
-    Owner owner(false);
-    int n = 0;
-    qint64 longest = 0;
-    for (auto _ : state) {
-        if (!store.copyFrom(owner, ++n)) {
-            state.SkipWithError("the clipboard did not change hands");
-            break;
-        }
-        longest = std::max(longest, longestBlock(
-                                        [] {
-                                            const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-                                            if (mime)
-                                                benchmark::DoNotOptimize(mime->text());
-                                        },
-                                        [] { return true; }));
-    }
-    state.counters["longest_block_ms"] = double(longest);
+    measureReads(state, false, [](Store&) {
+        const qint64 block = longestBlock(
+            [] {
+                if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData())
+                    benchmark::DoNotOptimize(mime->text());
+            },
+            [] { return true; });
+        return std::pair(block, static_cast<const char*>(nullptr));
+    });
 }
 
 } // namespace
