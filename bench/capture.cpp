@@ -11,21 +11,15 @@
 // CaptureEqualRecentText: a text equal to the tenth clip
 // CaptureFiles:        a new file list at the limit
 
+#include "FakeBackedHistory.h"
+
 #include "core/ClipboardManager.h"
-#include "core/SecureStore.h"
-#include "platform/NotificationCenter.h"
 #include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/InMemoryPreferences.h"
-#include "platform/fake/ManualExecutor.h"
-#include "platform/fake/ManualScheduler.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QMimeData>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <random>
@@ -63,26 +57,12 @@ QList<ClipboardItem> generateClips(int count)
 }
 
 // A history store over fakes, filled with `count` clips.
-struct Store {
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    SecureStore secureStore{secrets};
-    InMemoryPreferences preferences;
-    FakeClock clock{Date::fromReferenceSeconds(790000000.0)};
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    NotificationCenter notifications;
-    FakePasteboard pasteboard;
-    FakeWorkspace workspace;
-    std::unique_ptr<ClipboardManager> manager;
+struct Store : bench::FakeBackedHistory<FakePasteboard> {
     qint64 published = 0;
 
     Store(int count, qint64 limit)
     {
-        workspace.front = fakeApplication(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"));
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dir.path(), {}, &pasteboard,
-            nullptr, nullptr, nullptr, nullptr, &workspace, nullptr});
+        createManager();
         manager->setHistoryLimit(0);
         manager->setItems(generateClips(count));
         manager->setHistoryLimit(limit);

@@ -41,16 +41,35 @@ bool isKeyUnavailableError(const Error& error)
     return error == SecureStore::error(SecureStore::StoreError::keyUnavailable);
 }
 
-// Keeps the current file as `to`. A second link to the same bytes costs
+// Keeps the current file as `to`, replacing the old copy in one step, so
+// that there is always a backup copy. A second link to the same bytes costs
 // nothing, and stays intact because the next write replaces the file by
 // renaming a new one over it; a copy serves where links do not work.
 void keepBackupCopy(const QString& from, const QString& to)
 {
-    if (!QFileInfo(from).isSymLink()
-        && ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return;
+    // Named like the atomic writer's temporary files, so that one left by a
+    // kill is removed at the next start.
+    const QFileInfo target(to);
+    const QString suffix = QString::number(::getpid(), 36).rightJustified(6, QLatin1Char('0')).right(6);
+    const QByteArray link = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                              + QStringLiteral(".tmp-") + suffix);
+    ::unlink(link.constData());
+    if (!QFileInfo(from).isSymLink() && ::link(QFile::encodeName(from).constData(), link.constData()) == 0) {
+        if (::rename(link.constData(), QFile::encodeName(to).constData()) == 0)
+            return;
+        ::unlink(link.constData());
+    }
     if (auto bytes = readFileContents(from))
         writeFileAtomically(to, *bytes, 0600);
+}
+
+// Whether the file can be read and, when sealed, opened.
+bool fileOpens(SecureStore& secureStore, const QString& path)
+{
+    auto bytes = readFileContents(path);
+    if (!bytes)
+        return false;
+    return !SecureStore::isEncrypted(*bytes) || secureStore.decrypt(*bytes).ok();
 }
 
 Status writeSealed(SecureStore& secureStore, const QString& path, const QByteArray& json)
@@ -130,10 +149,24 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
     setUpFolders(deps.dataHome);
     readSettings();
     createFolder(m_mediaURL, 0700);
+    removeStaleTemporaryFiles(m_mediaURL);
     // Boards first: the history limit applied while loading spares the clips
     // of boards that keep their clips.
     loadCollections();
     loadHistory();
+    // A locked keyring blocks the files; once the user unlocks it, they are
+    // read and what was captured meanwhile is kept on top.
+    m_keyObserver = m_secureStore.observeKeyAvailability([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isKeyUnavailable())
+                    recoverBlockedFiles();
+                else if (!m_items.isEmpty())
+                    scheduleSave(); // a save may have failed for want of the key
+            },
+            Qt::QueuedConnection);
+    });
     startMonitoring();
     startPurgeTimer();
     registerHotKeys();
@@ -142,6 +175,7 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
 
 ClipboardManager::~ClipboardManager()
 {
+    m_secureStore.removeKeyAvailabilityObserver(m_keyObserver);
     // Classifications and recognitions post their results to this object.
     m_classifier.waitForDone();
     m_workers.waitForDone();
@@ -177,6 +211,9 @@ void ClipboardManager::setUpFolders(const QString& dataHome)
         }
     }
     createFolder(m_storeFolder, 0700);
+    // Left by a write that a kill interrupted; this process has written
+    // nothing here yet (only one instance runs).
+    removeStaleTemporaryFiles(m_storeFolder);
 
     m_storageURL = QDir(m_storeFolder).filePath(QStringLiteral("history.json"));
     m_backupStorageURL = QDir(m_storeFolder).filePath(QStringLiteral("history.json.bak"));
@@ -530,8 +567,14 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
     if (status.ok()) {
         const QByteArray json = encodeClipboardItems(snapshot.items);
         if (QFileInfo::exists(snapshot.storageURL)) {
-            QFile::remove(snapshot.backupStorageURL);
-            keepBackupCopy(snapshot.storageURL, snapshot.backupStorageURL);
+            // The backup copy is replaced only by a file that opens: one
+            // damaged since it was written goes aside instead, and the copy
+            // keeps the last good history.
+            if (fileOpens(*snapshot.secureStore, snapshot.storageURL)) {
+                keepBackupCopy(snapshot.storageURL, snapshot.backupStorageURL);
+            } else if (auto aside = setFileAside(snapshot.storageURL, snapshot.now)) {
+                logInfo(QStringLiteral("Kept the unreadable history file as \"%1\"").arg(*aside));
+            }
         }
         status = writeSealed(*snapshot.secureStore, snapshot.storageURL, json);
     }
@@ -647,16 +690,28 @@ void ClipboardManager::loadHistory()
         setItems({});
     };
 
+    // A key that cannot be read opens neither file: nothing to fall back on.
     LoadedFile loaded = readSealedFile(source);
-    if (loaded.outcome != LoadedFile::Outcome::ok) {
+    if (loaded.outcome == LoadedFile::Outcome::keyUnavailable) {
         failureExit(loaded, loaded.error, {source});
         return;
     }
     bool rewrite = loaded.wasPlain;
-    auto decoded = decodeClipboardItems(std::move(loaded.plain));
+    // Delete the backup copy after the rewrite: only a plain one, which
+    // must not outlive the migration; a sealed one is the history's last
+    // good copy and stays.
+    bool dropBackup = loaded.wasPlain;
+    Result<QList<ClipboardItem>> decoded = loaded.outcome == LoadedFile::Outcome::ok
+                                               ? decodeClipboardItems(std::move(loaded.plain))
+                                               : Result<QList<ClipboardItem>>(loaded.error);
     if (!decoded) {
-        logError(QStringLiteral("Primary history decode failed, attempting backup"), decoded.error());
-        if (!QFileInfo::exists(m_backupStorageURL)) {
+        // Whatever made the file unusable (it cannot be read, opened or
+        // decoded), the backup copy may still hold the history.
+        logError(loaded.outcome == LoadedFile::Outcome::ok
+                     ? QStringLiteral("Primary history decode failed, attempting backup")
+                     : QStringLiteral("Primary history unreadable, attempting backup"),
+                 decoded.error());
+        if (source == m_backupStorageURL || !QFileInfo::exists(m_backupStorageURL)) {
             failureExit(loaded, decoded.error(), {source});
             return;
         }
@@ -670,10 +725,11 @@ void ClipboardManager::loadHistory()
             failureExit(backup, fromBackup.error(), {source, m_backupStorageURL});
             return;
         }
-        // The undecodable file is kept aside rather than replaced.
+        // The damaged file is kept aside rather than replaced.
         m_fileState->add(source);
         decoded = std::move(fromBackup);
         rewrite = true;
+        dropBackup = backup.wasPlain;
     }
 
     // Drop repeated identifiers, keeping the first, in place.
@@ -698,9 +754,9 @@ void ClipboardManager::loadHistory()
 
     if (rewrite) {
         logInfo(QStringLiteral("Migrating plaintext history to encrypted storage"));
-        // The old file went to the backup copy; drop it only once the sealed
-        // history is safely on disk.
-        if (performHistorySave(true).ok())
+        // A plain old file went to the backup copy; drop it only once the
+        // sealed history is safely on disk.
+        if (performHistorySave(true).ok() && dropBackup)
             QFile::remove(m_backupStorageURL);
     }
 }

@@ -172,8 +172,11 @@ public:
     // the end of a timed pause); every change posts "MonitoringStateChanged".
     void startMonitoring();
     // One poll: a new change count is used up whatever follows, then the
-    // pause, privacy and excluded-application tests, then capture.
+    // pause and excluded-application tests, then the content is read
+    // (without waiting for it), then the privacy tests and capture.
     void checkPasteboard();
+    // A poll's read of the clipboard has not come back yet.
+    bool isReadingPasteboard() const { return m_readingPasteboard; }
     void resumeIfPauseExpired();
     void pause(std::optional<qint64> minutes = std::nullopt);
     void resume();
@@ -183,7 +186,7 @@ public:
     std::optional<Date> pauseUntilDate() const { return m_pauseUntilDate; }
     // True when the clipboard's content must not be kept: a marker type is
     // on offer, or the source is a password manager while those are ignored.
-    bool shouldIgnoreCopy(const std::optional<QString>& bundleID) const;
+    bool shouldIgnoreCopy(const Pasteboard& contents, const std::optional<QString>& bundleID) const;
     // Lower-cased identifiers containing one of these are password managers.
     static const QStringList& passwordManagerWords();
     // Desktop ids of screenshot tools: their pictures come from "Screenshot".
@@ -352,7 +355,7 @@ private:
 
     // Capture internals.
     static bool comesBefore(const ClipboardItem& a, const ClipboardItem& b);
-    void captureStage(const std::optional<QString>& bundleID);
+    void captureStage(const Pasteboard& pasteboard, const std::optional<QString>& bundleID);
     std::optional<RunningApplication> frontApplication() const;
     void applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors);
     // The main thread's part of captureText.
@@ -387,6 +390,8 @@ private:
     void moveOneStageTowardsDeletion(qsizetype index);
     void removeForGood(const std::function<bool(const ClipboardItem&)>& chosen, bool saveWhenNone);
     bool recoverBlockedFiles();
+    // Set while the key can be heard of again (see SecureStore).
+    int m_keyObserver = 0;
     void setBlocked(bool& flag, bool blocked);
     LoadedFile readSealedFile(const QString& path);
     void repairLoadedItems(QList<ClipboardItem>& items) const;
@@ -407,6 +412,7 @@ private:
     TextRecognizer* m_textRecognizer = nullptr;
     QSet<QUuid> m_unlockedBoardIDs;
     qint64 m_lastChangeCount = 0;
+    bool m_readingPasteboard = false;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     bool m_isPaused = false;

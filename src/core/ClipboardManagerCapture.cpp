@@ -62,7 +62,9 @@ void ClipboardManager::startMonitoring()
 
 void ClipboardManager::checkPasteboard()
 {
-    if (!m_pasteboard)
+    // While a read is under way its change count stands; the next poll
+    // after it sees any newer one.
+    if (!m_pasteboard || m_readingPasteboard)
         return;
     const qint64 count = m_pasteboard->changeCount();
     if (count == m_lastChangeCount)
@@ -75,11 +77,23 @@ void ClipboardManager::checkPasteboard()
     m_sourceAppAtCapture = frontApplication();
     const std::optional<QString> bundleID =
         m_sourceAppAtCapture ? m_sourceAppAtCapture->bundleIdentifier : std::nullopt;
-    if (shouldIgnoreCopy(bundleID))
-        return;
     if (bundleID && m_excludedBundleIDs.contains(*bundleID))
         return;
-    captureStage(bundleID);
+    // The owner answers on its own time; the content arrives here later (at
+    // once from an in-memory clipboard), or never.
+    m_readingPasteboard = true;
+    QPointer<ClipboardManager> self(this);
+    m_pasteboard->readSnapshot([self, count, bundleID](const Pasteboard* contents) {
+        if (!self)
+            return;
+        self->m_readingPasteboard = false;
+        // Nothing readable, paused meanwhile, or our own write came since.
+        if (!contents || self->m_isIncognitoMode || self->m_isPaused || self->m_lastChangeCount != count)
+            return;
+        if (self->shouldIgnoreCopy(*contents, bundleID))
+            return;
+        self->captureStage(*contents, bundleID);
+    });
 }
 
 void ClipboardManager::resumeIfPauseExpired()
@@ -147,10 +161,10 @@ bool ClipboardManager::isScreenshotTool(const std::optional<QString>& bundleID)
     return bundleID && tools.contains(*bundleID);
 }
 
-bool ClipboardManager::shouldIgnoreCopy(const std::optional<QString>& bundleID) const
+bool ClipboardManager::shouldIgnoreCopy(const Pasteboard& contents, const std::optional<QString>& bundleID) const
 {
     // Marker types count whatever the password-manager switch says.
-    if (m_pasteboard && PasteboardType::containsMarkerType(m_pasteboard->types()))
+    if (PasteboardType::containsMarkerType(contents.types()))
         return true;
     if (!m_autoBlacklistPasswordManagers || !bundleID)
         return false;
@@ -166,9 +180,8 @@ std::optional<RunningApplication> ClipboardManager::frontApplication() const
 
 // MARK: - What a poll captures
 
-void ClipboardManager::captureStage(const std::optional<QString>& bundleID)
+void ClipboardManager::captureStage(const Pasteboard& pasteboard, const std::optional<QString>& bundleID)
 {
-    Pasteboard& pasteboard = *m_pasteboard;
     const QList<QUrl> urls = pasteboard.fileURLs();
     if (!urls.isEmpty()) {
         captureFiles(urls);
@@ -198,9 +211,9 @@ void ClipboardManager::captureStage(const std::optional<QString>& bundleID)
 
     if (PrivacySettings::cleanLinksEnabled(m_preferences) || (rules && rules->cleansLinks(bundleID))) {
         if (const auto cleaned = removeTrackingParameters(*text)) {
-            pasteboard.clearContents();
-            pasteboard.writeString(*cleaned);
-            m_lastChangeCount = pasteboard.changeCount();
+            m_pasteboard->clearContents();
+            m_pasteboard->writeString(*cleaned);
+            m_lastChangeCount = m_pasteboard->changeCount();
             captureText(*cleaned);
             return;
         }

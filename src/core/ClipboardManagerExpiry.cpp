@@ -83,17 +83,26 @@ void ClipboardManager::sweepExpiredClips(Date now)
     if (expired.isEmpty())
         return;
 
-    // An expiring secret or code does not stay on the clipboard after its clip.
+    // An expiring secret or code does not stay on the clipboard after its
+    // clip. The clipboard is read without waiting for its owner; it is
+    // cleared only if it has not changed since.
     if (m_pasteboard) {
-        if (const auto text = m_pasteboard->string()) {
-            const bool onClipboard = std::any_of(m_items.cbegin(), m_items.cend(), [&](const ClipboardItem& item) {
-                return expired.contains(item.id) && item.content == *text;
-            });
-            if (onClipboard) {
-                m_pasteboard->clearContents();
-                m_lastChangeCount = m_pasteboard->changeCount();
-            }
+        QSet<QString> expiredTexts;
+        for (const auto& item : std::as_const(m_items)) {
+            if (expired.contains(item.id))
+                expiredTexts.insert(item.content);
         }
+        const qint64 count = m_pasteboard->changeCount();
+        QPointer<ClipboardManager> self(this);
+        m_pasteboard->readSnapshot([self, expiredTexts, count](const Pasteboard* contents) {
+            if (!self || !contents || self->m_pasteboard->changeCount() != count)
+                return;
+            const auto text = contents->string();
+            if (text && expiredTexts.contains(*text)) {
+                self->m_pasteboard->clearContents();
+                self->m_lastChangeCount = self->m_pasteboard->changeCount();
+            }
+        });
     }
     removeItemsPermanently(expired);
 }

@@ -23,7 +23,36 @@ std::atomic<SecureStore*> g_shared{nullptr};
 
 } // namespace
 
-SecureStore::SecureStore(SecretStore& secrets) : m_secrets(secrets) {}
+SecureStore::SecureStore(SecretStore& secrets) : m_secrets(secrets)
+{
+    m_secrets.setUnlockHandler([this] { notifyKeyAvailability(); });
+}
+
+SecureStore::~SecureStore()
+{
+    m_secrets.setUnlockHandler({});
+}
+
+int SecureStore::observeKeyAvailability(std::function<void()> observer)
+{
+    std::lock_guard lock(m_observerMutex);
+    const int id = m_nextObserver++;
+    m_observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void SecureStore::removeKeyAvailabilityObserver(int id)
+{
+    std::lock_guard lock(m_observerMutex);
+    m_observers.erase(id);
+}
+
+void SecureStore::notifyKeyAvailability()
+{
+    std::lock_guard lock(m_observerMutex);
+    for (const auto& [id, observer] : m_observers)
+        observer();
+}
 
 SecureStore* SecureStore::shared()
 {
@@ -155,7 +184,7 @@ SecureStore::KeyLookup SecureStore::readKey(const QString& service, QByteArray& 
     case SecretStore::LookupStatus::Found:
         // A value of another length is no key of ours: treated as absent.
         if (lookup.secret.size() != kKeySize)
-            return KeyLookup::absent;
+            return KeyLookup::invalid;
         key = lookup.secret;
         return KeyLookup::found;
     case SecretStore::LookupStatus::NotFound:
@@ -172,10 +201,11 @@ bool SecureStore::deleteKey(const QString& service)
     return m_secrets.remove(service, kAccount).ok();
 }
 
-bool SecureStore::storeKey(const QByteArray& key, const QString& service)
+bool SecureStore::storeKey(const QByteArray& key, const QString& service, KeyLookup found)
 {
-    deleteKey(service);
-    return m_secrets.store(service, kAccount, key).ok();
+    if (found == KeyLookup::invalid && !deleteKey(service))
+        return false;
+    return m_secrets.add(service, kAccount, key).ok();
 }
 
 Result<QByteArray> SecureStore::encryptionKey()
@@ -185,14 +215,17 @@ Result<QByteArray> SecureStore::encryptionKey()
         return *m_cachedKey;
 
     QByteArray key;
-    switch (readKey(kService, key)) {
+    const KeyLookup current = readKey(kService, key);
+    switch (current) {
     case KeyLookup::found:
         m_cachedKey = key;
         return key;
     case KeyLookup::failed:
-        // The key may well exist: never replace it because it could not be read.
+        // The key may well exist (locked, or the keyring did not answer):
+        // never make another because it could not be read.
         return error(StoreError::keyUnavailable);
     case KeyLookup::absent:
+    case KeyLookup::invalid:
         break;
     }
 
@@ -200,7 +233,8 @@ Result<QByteArray> SecureStore::encryptionKey()
     switch (readKey(kLegacyService, oldKey)) {
     case KeyLookup::found: {
         QByteArray copied;
-        if (storeKey(oldKey, kService) && readKey(kService, copied) == KeyLookup::found && copied == oldKey) {
+        if (storeKey(oldKey, kService, current) && readKey(kService, copied) == KeyLookup::found
+            && copied == oldKey) {
             deleteKey(kLegacyService);
             logInfo(QStringLiteral("Migrated history encryption key to the renamed keyring service"));
         } else {
@@ -212,13 +246,16 @@ Result<QByteArray> SecureStore::encryptionKey()
     case KeyLookup::failed:
         return error(StoreError::keyUnavailable);
     case KeyLookup::absent:
+    case KeyLookup::invalid:
         break;
     }
 
     QByteArray fresh(kKeySize, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), kKeySize) != 1)
         return error(StoreError::keyUnavailable);
-    if (!storeKey(fresh, kService))
+    // Only where the look-up found no item: the keyring refuses to put it
+    // over one that appeared meanwhile.
+    if (!storeKey(fresh, kService, current))
         return error(StoreError::keyUnavailable);
     m_cachedKey = fresh;
     return fresh;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -34,6 +36,9 @@ public:
     static constexpr int kMagicSize = 5;
 
     explicit SecureStore(SecretStore& secrets);
+    ~SecureStore();
+    SecureStore(const SecureStore&) = delete;
+    SecureStore& operator=(const SecureStore&) = delete;
 
     Result<QByteArray> encrypt(const QByteArray& plain);
     Result<QByteArray> decrypt(const QByteArray& envelope);
@@ -45,6 +50,12 @@ public:
     Result<QByteArray> encryptionKey();
     // Drops the cached key and deletes it under both services.
     void resetKey();
+
+    // `observer` runs, on any thread, when a key that could not be reached
+    // may be reachable now (the keyring was unlocked). Removing an observer
+    // waits for a call of it that is running.
+    int observeKeyAvailability(std::function<void()> observer);
+    void removeKeyAvailabilityObserver(int id);
 
     // The sealed box alone (nonce, ciphertext, tag) under a given key;
     // shared with the backup, which derives its own key.
@@ -61,14 +72,21 @@ public:
 private:
     static Result<QByteArray> sealAfter(QByteArrayView prefix, const QByteArray& key, const QByteArray& plain);
 
-    enum class KeyLookup { found, absent, failed };
+    // invalid: a value that is no key of ours (not 32 bytes long).
+    enum class KeyLookup { found, absent, invalid, failed };
     KeyLookup readKey(const QString& service, QByteArray& key);
     bool deleteKey(const QString& service);
-    bool storeKey(const QByteArray& key, const QString& service);
+    // Adds the key where there is none; an invalid value found there is
+    // deleted first. Never replaces another key.
+    bool storeKey(const QByteArray& key, const QString& service, KeyLookup found);
+    void notifyKeyAvailability();
 
     SecretStore& m_secrets;
     std::mutex m_mutex;
     std::optional<QByteArray> m_cachedKey;
+    std::mutex m_observerMutex;
+    std::map<int, std::function<void()>> m_observers;
+    int m_nextObserver = 1;
 };
 
 } // namespace pindra

@@ -1,5 +1,6 @@
 #include "mcp/MCPBridge.h"
 
+#include "mcp/MCPTools.h"
 #include "mcp/ToolCatalogue.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,63 @@ const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
         return nullptr;
     const auto found = object.FindMember(name);
     return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+// The id of a request whose line was too long, from the start of that line:
+// the value of the "id" member of the outer object when it appears there in
+// full, else null. Only a number, a text or null is taken.
+rapidjson::Document idFromLineStart(const QByteArray& start)
+{
+    rapidjson::Document id;
+    id.SetNull();
+    int depth = 0;
+    bool expectKey = false;
+    for (qsizetype i = 0; i < start.size(); ++i) {
+        const char c = start[i];
+        if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < start.size() && start[end] != '"')
+                end += start[end] == '\\' ? 2 : 1;
+            if (end >= start.size())
+                return id;
+            const bool isIDKey = depth == 1 && expectKey && QByteArrayView(start).sliced(i, end - i + 1) == "\"id\"";
+            i = end;
+            if (!isIDKey)
+                continue;
+            qsizetype value = i + 1;
+            while (value < start.size() && (start[value] == ' ' || start[value] == '\t' || start[value] == ':'))
+                ++value;
+            qsizetype valueEnd = value;
+            if (valueEnd < start.size() && start[valueEnd] == '"') {
+                ++valueEnd;
+                while (valueEnd < start.size() && start[valueEnd] != '"')
+                    valueEnd += start[valueEnd] == '\\' ? 2 : 1;
+                ++valueEnd;
+            } else {
+                while (valueEnd < start.size() && QByteArrayView("-+.0123456789eEnul").contains(start[valueEnd]))
+                    ++valueEnd;
+            }
+            if (valueEnd > start.size() || valueEnd == value)
+                return id;
+            rapidjson::Document parsed;
+            const QByteArray text = start.mid(value, valueEnd - value);
+            parsed.Parse(text.constData(), size_t(text.size()));
+            if (!parsed.HasParseError() && (parsed.IsNumber() || parsed.IsString() || parsed.IsNull()))
+                return parsed;
+            return id;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+            expectKey = c == '{';
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',') {
+            expectKey = depth == 1;
+        } else if (c == ':') {
+            expectKey = false;
+        }
+    }
+    return id;
 }
 
 } // namespace
@@ -179,6 +237,8 @@ void MCPBridge::answerToolCall(const rapidjson::Value& id, const rapidjson::Valu
     sendJSONRPCResponse(id, result, "result");
 }
 
+static_assert(kMCPMaxRequestLine > MCPTools::kSaveTextLimit * 12, "a text the save tool takes must fit in a line");
+
 int runMcpBridge(int inputFD, MCPBridge& bridge)
 {
     QByteArray pending;
@@ -197,6 +257,19 @@ int runMcpBridge(int inputFD, MCPBridge& bridge)
         if (const std::optional<rapidjson::Document> request = parseJSONObjectLine(line))
             bridge.handleJSONRPCRequest(*request);
     };
+    // A line longer than any request can be is answered with an error and
+    // skipped without being kept: only its start is, for its id.
+    bool skipping = false;
+    QByteArray skippedStart;
+    const auto refuseSkippedLine = [&] {
+        skipping = false;
+        rapidjson::Document error(rapidjson::kObjectType);
+        auto& allocator = error.GetAllocator();
+        error.AddMember("code", kMCPInvalidRequest, allocator);
+        error.AddMember("message", textValue(kMCPLineTooLong, allocator), allocator);
+        bridge.sendJSONRPCResponse(idFromLineStart(skippedStart), error, "error");
+        skippedStart.clear();
+    };
 
     QByteArray chunk(kMCPReadChunk, Qt::Uninitialized);
     for (;;) {
@@ -205,17 +278,38 @@ int runMcpBridge(int inputFD, MCPBridge& bridge)
             continue;
         if (count <= 0)
             break;
-        pending.append(chunk.constData(), count);
+        QByteArrayView data(chunk.constData(), count);
+        if (skipping) {
+            const qsizetype end = data.indexOf('\n');
+            if (end < 0)
+                continue;
+            refuseSkippedLine();
+            data = data.sliced(end + 1);
+        }
+        pending.append(data);
         qsizetype start = 0;
         qsizetype end;
         while ((end = pending.indexOf('\n', start)) >= 0) {
-            handleLine(pending.mid(start, end - start));
+            if (end - start > kMCPMaxRequestLine) {
+                skippedStart = pending.mid(start, kMCPIdSearchLength);
+                refuseSkippedLine();
+            } else {
+                handleLine(pending.mid(start, end - start));
+            }
             start = end + 1;
         }
         pending.remove(0, start);
+        if (pending.size() > kMCPMaxRequestLine) {
+            skipping = true;
+            skippedStart = pending.left(kMCPIdSearchLength);
+            pending.clear();
+            pending.squeeze();
+        }
     }
     // The last line may lack its line feed.
-    if (!pending.isEmpty())
+    if (skipping)
+        refuseSkippedLine();
+    else if (!pending.isEmpty())
         handleLine(pending);
     return 0;
 }

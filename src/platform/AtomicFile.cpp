@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -170,14 +171,27 @@ Status createFolder(const QString& path, mode_t mode)
 
 Result<QByteArray> readFileContents(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return fileError(errno, QStringLiteral("Could not open"), path);
 
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0) {
+        const int statError = errno;
+        ::close(fd);
+        return fileError(statError, QStringLiteral("Could not open"), path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        const int kind = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return Error{QString::fromLatin1(kFileErrorDomain), kind,
+                     QStringLiteral("Could not open \"%1\": not a regular file").arg(path)};
+    }
+
     // Read straight into one buffer of the file's size; keep going past it
     // in case the file grew meanwhile.
-    struct stat info = {};
-    qsizetype capacity = (::fstat(fd, &info) == 0 && info.st_size > 0) ? qsizetype(info.st_size) : 0;
+    qsizetype capacity = info.st_size > 0 ? qsizetype(info.st_size) : 0;
     QByteArray contents(capacity + 1, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
@@ -198,6 +212,25 @@ Result<QByteArray> readFileContents(const QString& path)
     contents.truncate(used);
     ::close(fd);
     return contents;
+}
+
+int removeStaleTemporaryFiles(const QString& folder)
+{
+    // The name mkostemp gives in writeFileAtomically: six random characters.
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        struct stat info = {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace pindra

@@ -32,7 +32,15 @@ Result<QString> setFileAside(const QString& path, Date now);
 Status createFolder(const QString& path, mode_t mode = 0700);
 
 // The whole file. A missing file is an error with code ENOENT, so callers
-// can tell "absent" from "unreadable".
+// can tell "absent" from "unreadable". Only a regular file (or a link to
+// one) is read: anything else (a FIFO, a device, a folder) is an error at
+// once, never a wait.
 Result<QByteArray> readFileContents(const QString& path);
+
+// Removes the temporary files that writeFileAtomically leaves behind when
+// the process dies mid-write (".<name>.tmp-XXXXXX", regular files only) from
+// `folder`; nothing else is touched. Call it before this process writes
+// there. Returns how many were removed.
+int removeStaleTemporaryFiles(const QString& folder);
 
 } // namespace pindra

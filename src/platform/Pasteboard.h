@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace pindra {
@@ -71,6 +72,14 @@ public:
     virtual QImage image() const = 0;
     // The bytes of one type; empty when that type is not on offer.
     virtual QByteArray data(const QString& type) const = 0;
+
+    // What capture reads, without holding up the calling thread: `done`
+    // gets the content as it was read (valid during the call only), on this
+    // thread, or null when the owner did not answer in time or answered
+    // with something malformed. An in-memory clipboard answers at once,
+    // before this returns, with itself.
+    using SnapshotHandler = std::function<void(const Pasteboard* contents)>;
+    virtual void readSnapshot(SnapshotHandler done) { done(this); }
 
     // Each of these replaces the whole content and bumps the change count.
     virtual void clearContents() = 0;

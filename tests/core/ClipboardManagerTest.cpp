@@ -2,7 +2,13 @@
 #include "support/LogCapture.h"
 
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QSignalSpy>
+
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -388,20 +394,31 @@ TEST_F(ClipboardManagerTest, HistoryLoadCases)
          {"from backup"},
          {"Primary history decode failed, attempting backup: *", "Migrating plaintext history to encrypted storage"},
          true,
-         false},
+         true},
         {"undecodable primary without backup",
          [&](HistoryFixture& f) { f.writeSealed("history.json", undecodable); },
          {},
          {"Primary history decode failed, attempting backup: *", "History load failed: *"},
          false,
          false},
-        {"primary under another key: backup not tried",
+        {"primary under another key: the backup is tried",
          [&](HistoryFixture& f) {
              f.writeFile("history.json", sealedUnderOtherKey(primary));
              f.writeSealed("history.json.bak", good);
          },
+         {"from backup"},
+         {"Primary history unreadable, attempting backup: The sealed data could not be authenticated.",
+          "Migrating plaintext history to encrypted storage"},
+         true,
+         true},
+        {"both under another key (the key was lost): nothing loads, nothing is written",
+         [&](HistoryFixture& f) {
+             f.writeFile("history.json", sealedUnderOtherKey(primary));
+             f.writeFile("history.json.bak", sealedUnderOtherKey(good));
+         },
          {},
-         {"History load failed: The sealed data could not be authenticated."},
+         {"Primary history unreadable, attempting backup: *",
+          "History load failed: The sealed data could not be authenticated."},
          false,
          true},
     };
@@ -476,7 +493,91 @@ TEST_F(ClipboardManagerTest, UndecodablePrimaryIsKeptAsideWhenTheBackupReplacesI
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(aside[0]), undecodable);
     EXPECT_EQ(contents(storedItems()), QStringList{"backup"});
-    EXPECT_FALSE(exists("history.json.bak"));
+    // The last good copy stays until a readable history has replaced it.
+    EXPECT_EQ(contents(storedItems("history.json.bak")), QStringList{"backup"});
+}
+
+// A kill during a write leaves the writer's temporary file behind.
+TEST_F(ClipboardManagerTest, StartRemovesTemporaryFilesLeftByAnInterruptedWrite)
+{
+    QDir().mkpath(storePath("Media"));
+    writeFile(".history.json.tmp-Ab12Cd", QByteArray(4096, 'x'));
+    writeFile("Media/.preview.png.tmp-Zz99yy", "x");
+    writeFile("notes.tmp-Ab12Cd", "not ours");
+    writeSealed("history.json", encodeClipboardItems({clip("kept", 1)}));
+
+    auto manager = makeManager();
+
+    EXPECT_FALSE(exists(".history.json.tmp-Ab12Cd"));
+    EXPECT_FALSE(exists("Media/.preview.png.tmp-Zz99yy"));
+    EXPECT_TRUE(exists("notes.tmp-Ab12Cd"));
+    EXPECT_EQ(contents(manager->items()), QStringList{"kept"});
+}
+
+// The ways a sealed file can be damaged (sealed is its good form): cut
+// short, a flipped byte, a bad tag, garbage, or no file at all.
+struct Damage {
+    const char* name;
+    std::function<void(const QString& path)> apply;
+};
+std::vector<Damage> damagesOf(const QByteArray& sealed)
+{
+    auto flipped = [&](qsizetype at) {
+        QByteArray bytes = sealed;
+        bytes[at] = char(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    auto write = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+    };
+    return {
+        {"truncated in the body", write(sealed.left(sealed.size() / 2))},
+        {"truncated before the tag", write(sealed.left(5 + 20))},
+        {"only the magic", write("PNDR1")},
+        {"empty", write("")},
+        {"a flipped byte in the ciphertext", write(flipped(5 + 12 + 3))},
+        {"a flipped byte in the nonce", write(flipped(5))},
+        {"a bad tag", write(flipped(sealed.size() - 1))},
+        {"plain garbage", write("\x89PNG not a history")},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
+        // Opening a FIFO for reading would wait for a writer.
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+    };
+}
+
+// Whatever keeps "history.json" from opening, the backup copy's clips load,
+// the damaged file is set aside, and the backup copy survives the saves
+// that follow (each keeps the file it replaces).
+TEST_F(ClipboardManagerTest, DamagedHistoryFallsBackToTheBackupCopy)
+{
+    const QByteArray sealed = *secureStore.encrypt(encodeClipboardItems({clip("lost", 5), clip("lost too", 4)}));
+    for (const Damage& c : damagesOf(sealed)) {
+        SCOPED_TRACE(c.name);
+        QDir(storeFolder()).removeRecursively();
+        QDir().mkpath(storeFolder());
+        c.apply(storePath("history.json"));
+        writeSealed("history.json.bak", encodeClipboardItems({clip("backup", 1), clip("backup too", 2)}));
+
+        auto manager = makeManager();
+        EXPECT_EQ(contents(manager->items()), (QStringList{"backup too", "backup"}));
+        const QStringList aside = QDir(storeFolder()).entryList({"history.json.unreadable-*"},
+                                                                QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), 1);
+
+        double time = 10;
+        for (const char* text : {"first save", "second save"}) {
+            QList<ClipboardItem> items = manager->items();
+            items.prepend(clip(text, ++time));
+            manager->setItems(items);
+            manager->saveHistory(true);
+        }
+        EXPECT_EQ(contents(storedItems()), (QStringList{"second save", "first save", "backup too", "backup"}));
+        EXPECT_EQ(contents(storedItems("history.json.bak")), (QStringList{"first save", "backup too", "backup"}));
+    }
 }
 
 TEST_F(ClipboardManagerTest, BackupOfAPlainFileStaysWhenTheSealedWriteFails)
@@ -495,6 +596,50 @@ TEST_F(ClipboardManagerTest, BackupOfAPlainFileStaysWhenTheSealedWriteFails)
 
 // A key that cannot be read is not "no key": nothing is made, deleted or
 // written until it can be read, and then nothing captured meanwhile is lost.
+// A locked keyring at start: the key is found but cannot be read. Nothing is
+// made, replaced or written; once the user unlocks the keyring the files
+// load by themselves, with what was captured meanwhile on top.
+TEST_F(ClipboardManagerTest, LockedKeyringKeepsTheKeyAndLoadsOnceUnlocked)
+{
+    {
+        auto manager = makeManager();
+        manager->setItems({clip("stored", 1)});
+        manager->saveHistory(true);
+    }
+    const QByteArray history = readFile("history.json");
+    const auto key = secrets.secret(SecureStore::kService, SecureStore::kAccount);
+    ASSERT_TRUE(key.has_value());
+
+    secrets.lock();
+    secrets.clearCalls();
+    SecureStore freshProcess(secrets);
+    HistoryServices services = recorder.services();
+    ClipboardManager manager({preferences, freshProcess, clock, scheduler, executor, notifications, dataHome(), services});
+    EXPECT_TRUE(manager.isKeyUnavailable());
+    EXPECT_TRUE(manager.items().isEmpty());
+    EXPECT_GE(secrets.unlockRequests, 1);
+
+    manager.setItems({clip("captured meanwhile", 5)});
+    manager.scheduleSave();
+    scheduler.advance(1);
+    executor.runAll();
+    EXPECT_EQ(readFile("history.json"), history);
+    EXPECT_EQ(secrets.secret(SecureStore::kService, SecureStore::kAccount), key);
+    EXPECT_EQ(secrets.secretCount(), 1);
+    for (const QString& call : secrets.calls())
+        EXPECT_TRUE(call.startsWith("read ")) << call.toStdString();
+
+    secrets.unlock();
+    QCoreApplication::processEvents();
+    executor.runAll();
+    EXPECT_FALSE(manager.isKeyUnavailable());
+    EXPECT_EQ(contents(manager.items()), (QStringList{"captured meanwhile", "stored"}));
+    scheduler.advance(1);
+    executor.runAll();
+    EXPECT_EQ(contents(storedItems()), (QStringList{"captured meanwhile", "stored"}));
+    EXPECT_EQ(secrets.secret(SecureStore::kService, SecureStore::kAccount), key);
+}
+
 TEST_F(ClipboardManagerTest, KeyUnavailableBlocksTheHistoryUntilTheKeyIsBack)
 {
     ClipboardCollection board;
@@ -571,6 +716,56 @@ TEST_F(ClipboardManagerTest, CollectionsLoadCases)
     QStringList aside = QDir(storeFolder()).entryList({"collections.json.unreadable-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(aside[0]), broken);
+}
+
+// A history file damaged while the application runs never takes the
+// backup copy's place: the copy keeps the last good history.
+TEST_F(ClipboardManagerTest, AHistoryFileDamagedSinceItWasWrittenIsNotKeptAsTheBackup)
+{
+    auto manager = makeManager();
+    manager->setItems({clip("first", 1)});
+    manager->saveHistory(true);
+    manager->setItems({clip("second", 2), clip("first", 1)});
+    manager->saveHistory(true);
+    ASSERT_EQ(contents(storedItems("history.json.bak")), QStringList{"first"});
+
+    QByteArray damaged = readFile("history.json");
+    damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x01);
+    writeFile("history.json", damaged);
+    manager->setItems({clip("third", 3), clip("second", 2), clip("first", 1)});
+    manager->saveHistory(true);
+
+    EXPECT_EQ(contents(storedItems()), (QStringList{"third", "second", "first"}));
+    EXPECT_EQ(contents(storedItems("history.json.bak")), QStringList{"first"});
+    const QStringList aside = QDir(storeFolder()).entryList({"history.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside[0]), damaged);
+}
+
+// A boards file damaged in any way loads no boards and is set aside, never
+// written over, by the next save of the boards.
+TEST_F(ClipboardManagerTest, DamagedBoardsFileIsSetAsideNotOverwritten)
+{
+    ClipboardCollection board;
+    board.name = "Kept";
+    const QByteArray sealed = *secureStore.encrypt(encodeClipboardCollections({board}));
+    for (const Damage& c : damagesOf(sealed)) {
+        SCOPED_TRACE(c.name);
+        QDir(storeFolder()).removeRecursively();
+        QDir().mkpath(storeFolder());
+        c.apply(storePath("collections.json"));
+
+        auto manager = makeManager();
+        EXPECT_TRUE(manager->collections().isEmpty());
+        ClipboardCollection created;
+        created.name = "Made afterwards";
+        manager->setCollections({created});
+        manager->saveCollections(true);
+        EXPECT_EQ(QDir(storeFolder()).entryList({"collections.json.unreadable-*"}, QDir::AllEntries | QDir::System).size(), 1);
+        auto stored = decodeClipboardCollections(openFile("collections.json"));
+        ASSERT_TRUE(stored.ok());
+        EXPECT_EQ(*stored, QList<ClipboardCollection>{created});
+    }
 }
 
 // Without the boards, any clip on a board may be kept by it: no trimming of

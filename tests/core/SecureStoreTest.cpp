@@ -1,8 +1,13 @@
 #include "core/SecureStore.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "platform/linux/LibsecretStore.h"
+#include "support/Keyring.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <thread>
 
@@ -188,6 +193,62 @@ TEST(SecureStoreTest, FailedLookupNeverMakesOrReplacesAKey)
     EXPECT_EQ(*store.encryptionKey(), keyOf('c'));
 }
 
+// The Secret Service reports a locked item as there but unreadable: the
+// key is unavailable, and nothing is made or replaced, under either service.
+TEST(SecureStoreTest, LockedKeyIsUnavailableNeverReplaced)
+{
+    struct Case {
+        const char* name;
+        bool current;
+        bool old;
+    };
+    const Case cases[] = {{"current locked", true, false}, {"old locked", false, true}, {"both locked", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSecretStore secrets;
+        if (c.current)
+            secrets.put(kService, kAccount, keyOf('c'));
+        if (c.old)
+            secrets.put(kOld, kAccount, keyOf('o'));
+        secrets.lock();
+        SecureStore store(secrets);
+        int heard = 0;
+        const int observer = store.observeKeyAvailability([&] { ++heard; });
+
+        EXPECT_EQ(store.encryptionKey().error(), keyUnavailable());
+        EXPECT_EQ(store.encrypt("x").error(), keyUnavailable());
+        for (const QString& call : secrets.calls())
+            EXPECT_TRUE(call.startsWith("read ")) << call.toStdString();
+        EXPECT_GE(secrets.unlockRequests, 1);
+
+        secrets.unlock();
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(*store.encryptionKey(), c.current ? keyOf('c') : keyOf('o'));
+        store.removeKeyAvailabilityObserver(observer);
+        secrets.lock();
+        secrets.unlock();
+        EXPECT_EQ(heard, 1);
+    }
+}
+
+// A key that appeared after the look-up found none is never written over.
+TEST(SecureStoreTest, ANewKeyIsOnlyAddedNeverPutOverAnother)
+{
+    struct Racing : FakeSecretStore {
+        Lookup read(const QString& service, const QString& account) override
+        {
+            Lookup lookup = FakeSecretStore::read(service, account);
+            if (service == SecureStore::kLegacyService)
+                put(SecureStore::kService, account, QByteArray(32, 'r')); // another process was quicker
+            return lookup;
+        }
+    } secrets;
+    SecureStore store(secrets);
+    EXPECT_EQ(store.encryptionKey().error(), keyUnavailable());
+    EXPECT_EQ(secrets.secret(kService, kAccount), QByteArray(32, 'r'));
+    EXPECT_EQ(*store.encryptionKey(), QByteArray(32, 'r'));
+}
+
 TEST(SecureStoreTest, KeyThatCannotBeStoredIsNotCached)
 {
     FakeSecretStore secrets;
@@ -231,4 +292,32 @@ TEST(SecureStoreTest, ConcurrentFirstCallersShareOneKey)
     for (const auto& key : keys)
         EXPECT_EQ(key, keys[0]);
     EXPECT_EQ(secrets.secretCount(), 1);
+}
+
+// Against a real keyring (scripts/with-keyring.sh): a locked login keyring
+// never costs the key. The item is found, reported unavailable, and left
+// exactly as it was.
+TEST(SecureStoreKeyringTest, LockedKeyringNeverGetsANewKey)
+{
+    if (qgetenv("PINDRA_KEYRING_TEST") != "1")
+        GTEST_SKIP() << "needs scripts/with-keyring.sh";
+    LibsecretStore keyring;
+    {
+        SecureStore firstRun(keyring);
+        auto made = firstRun.encryptionKey();
+        ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
+    }
+    const auto before = test::keyringItems(kService, kAccount);
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
+
+    SecureStore lockedRun(keyring);
+    EXPECT_EQ(lockedRun.encryptionKey().error(), keyUnavailable());
+    EXPECT_EQ(lockedRun.encrypt("x").error(), keyUnavailable());
+    QDeadlineTimer deadline(20000);
+    while (keyring.isAskingTheUser() && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(lockedRun.encryptionKey().error(), keyUnavailable());
+    EXPECT_EQ(test::keyringItems(kService, kAccount), before);
+    EXPECT_TRUE(test::keyringItems(kOld, kAccount).isEmpty());
 }

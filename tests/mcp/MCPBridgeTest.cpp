@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryFile>
+
+#include <fcntl.h>
 #include <thread>
 
 #include <rapidjson/document.h>
@@ -358,6 +361,53 @@ TEST_F(BridgeLoopTest, AnswersEachObjectLineAndDropsTheRest)
     EXPECT_EQ(output, (QList<QByteArray>{"{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{}}\n",
                                          "{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":{}}\n",
                                          "{\"jsonrpc\":\"2.0\",\"id\":4,\"result\":{}}\n"}));
+}
+
+// A line longer than any request is answered with an error and skipped,
+// whatever comes after it.
+TEST_F(BridgeLoopTest, AnOverlongLineIsRefusedAndTheNextOneAnswered)
+{
+    const QByteArray filler(kMCPMaxRequestLine, 'a');
+    const QByteArray atLimit = "{\"id\":9,\"method\":\"ping\",\"params\":{\"x\":\"" + QByteArray(kMCPMaxRequestLine - 48, 'a') + "\"}}";
+    ASSERT_LE(atLimit.size(), kMCPMaxRequestLine);
+    const QByteArray ping8 = "{\"id\":8,\"method\":\"ping\"}";
+    const QByteArray tooLong = "{\"error\":{\"code\":-32600,\"message\":\"The request is too long.\"}}\n";
+    auto errorWith = [&](const QByteArray& id) {
+        QByteArray line = tooLong;
+        return line.insert(1, "\"jsonrpc\":\"2.0\",\"id\":" + id + ",");
+    };
+    struct Case {
+        const char* name;
+        QByteArray input;
+        QList<QByteArray> expected;
+    };
+    const Case cases[] = {
+        {"id first",
+         "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"tools/call\",\"params\":{\"text\":\"" + filler + "\"}}\n" + ping8 + "\n",
+         {errorWith("7"), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":{}}\n"}},
+        {"text id, an inner id before it",
+         "{\"params\":{\"id\":1},\"id\" : \"r-7\",\"method\":\"x\",\"t\":\"" + filler + "\"}\n" + ping8 + "\n",
+         {errorWith("\"r-7\""), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":{}}\n"}},
+        {"id after the long part", "{\"t\":\"" + filler + "\",\"id\":7}\n" + ping8, {errorWith("null"), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":{}}\n"}},
+        {"no line feed at the end", "{\"id\":7,\"t\":\"" + filler + "\"}", {errorWith("7")}},
+        {"a line at the limit is read", atLimit + "\n", {"{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":{}}\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file, as a pipe could not take the whole input before the loop runs.
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(file.write(c.input), c.input.size());
+        ASSERT_TRUE(file.flush());
+        const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        output.clear();
+        EXPECT_EQ(runMcpBridge(fd, bridge), 0);
+        ::close(fd);
+        ASSERT_EQ(output.size(), c.expected.size());
+        for (qsizetype i = 0; i < output.size(); ++i)
+            EXPECT_EQ(output[i].toStdString(), c.expected[i].toStdString());
+    }
 }
 
 TEST_F(BridgeLoopTest, EndsAtOnceOnEmptyInput)

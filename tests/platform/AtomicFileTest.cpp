@@ -162,6 +162,44 @@ TEST_F(AtomicFileTest, ReadingTellsAMissingFileFromAnUnreadableOne)
     const Result<QByteArray> data = readFileContents(at(QStringLiteral("data")));
     ASSERT_TRUE(data.ok());
     EXPECT_EQ(*data, QByteArray("a\0b", 3));
+
+    // A FIFO nobody writes to is refused at once instead of waiting.
+    const QString fifo = at(QStringLiteral("history.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Result<QByteArray> fifoRead = readFileContents(fifo);
+    ASSERT_FALSE(fifoRead.ok());
+    EXPECT_EQ(fifoRead.error().code, EINVAL);
+    EXPECT_NE(fifoRead.error().description.indexOf(QStringLiteral("not a regular file")), -1);
+
+    // A link to a regular file is read through.
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("data")), at(QStringLiteral("link"))));
+    EXPECT_EQ(readFileContents(at(QStringLiteral("link"))).value(), QByteArray("a\0b", 3));
+}
+
+TEST_F(AtomicFileTest, StaleTemporaryFilesOfTheWriterAreRemovedAndNothingElse)
+{
+    const QStringList stale = {".history.json.tmp-a1B2c3", ".flavors_X.bin.tmp-ZZZZZZ", ".history.json.bak.tmp-000abc"};
+    const QStringList kept = {
+        "history.json",           // the files themselves
+        ".history.json.tmp-short", // not the writer's six characters
+        "history.json.tmp-a1B2c3", // not hidden
+        ".tmp-a1B2c3",             // no name before it
+        ".history.json.tmp-a1B2c3.keep",
+    };
+    for (const QString& name : stale + kept)
+        writePlain(at(name), "x");
+    // A folder or a link of that name is not ours to remove.
+    ASSERT_TRUE(QDir().mkdir(at(QStringLiteral(".folder.tmp-abcdef"))));
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("history.json")), at(QStringLiteral(".link.tmp-abcdef"))));
+    // A file written now is no stale one, and the writer leaves nothing behind.
+    ASSERT_TRUE(writeFileAtomically(at(QStringLiteral("history.json")), "new").ok());
+
+    EXPECT_EQ(removeStaleTemporaryFiles(folder()), 3);
+
+    EXPECT_EQ(entriesOf(folder()),
+              ".folder.tmp-abcdef, .history.json.tmp-a1B2c3.keep, .history.json.tmp-short, .link.tmp-abcdef, "
+              ".tmp-a1B2c3, history.json, history.json.tmp-a1B2c3");
+    EXPECT_EQ(contentsOf(at(QStringLiteral("history.json"))), "new");
 }
 
 } // namespace

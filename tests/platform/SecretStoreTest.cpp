@@ -4,6 +4,7 @@
 #include "platform/linux/LibsecretStore.h"
 
 #include "support/Files.h"
+#include "support/Keyring.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 
 #include <libsecret/secret.h>
 #include <rapidjson/document.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace pindra {
@@ -228,6 +237,14 @@ TEST_F(LibsecretStoreTest, BinarySecretRoundTripsAndIsReplaced)
     EXPECT_EQ(m_store.read(m_service + QStringLiteral(".other"), QStringLiteral("history")).status, Status_::NotFound);
 }
 
+TEST_F(LibsecretStoreTest, AddNeverReplacesADifferentSecret)
+{
+    ASSERT_TRUE(m_store.add(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    EXPECT_TRUE(m_store.add(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    EXPECT_FALSE(m_store.add(m_service, QStringLiteral("history"), binaryKey('b')).ok());
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("history")).secret, binaryKey('a'));
+}
+
 TEST_F(LibsecretStoreTest, RemoveDeletesOnlyThatAccountAndToleratesAbsence)
 {
     ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), binaryKey('a')).ok());
@@ -244,27 +261,209 @@ TEST_F(LibsecretStoreTest, RemoveDeletesOnlyThatAccountAndToleratesAbsence)
 // only a prompt (which nobody can answer here) could unlock it again.
 class LibsecretStoreLockedTest : public LibsecretStoreTest {};
 
-TEST_F(LibsecretStoreLockedTest, ReadFailsInsteadOfReportingNotFound)
+// A locked item is found and reported as locked: never "not found", never
+// replaced, never removed. The unlock is asked for on a thread of the
+// store's own; nobody can answer the prompt here, so it ends dismissed and
+// the store does not ask again.
+TEST_F(LibsecretStoreLockedTest, ALockedItemIsUnavailableAndNeverReplaced)
 {
     ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    const QMap<QString, guint64> before = test::keyringItems(m_service, QStringLiteral("history"));
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
 
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
-    ASSERT_NE(service, nullptr) << error->message;
-    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
-                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
-    ASSERT_NE(collection, nullptr) << (error ? error->message : "no default collection");
-    GList* objects = g_list_append(nullptr, collection);
-    const gint locked = secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
-    g_list_free(objects);
-    ASSERT_EQ(locked, 1) << (error ? error->message : "not locked");
-
+    std::atomic<int> handled{0};
+    m_store.setUnlockHandler([&] { ++handled; });
     const SecretStore::Lookup read = m_store.read(m_service, QStringLiteral("history"));
-
     EXPECT_EQ(read.status, Status_::Failed);
     EXPECT_FALSE(read.errorMessage.isEmpty());
-    g_object_unref(collection);
-    g_object_unref(service);
+
+    EXPECT_FALSE(m_store.add(m_service, QStringLiteral("history"), binaryKey('b')).ok());
+    EXPECT_FALSE(m_store.store(m_service, QStringLiteral("history"), binaryKey('b')).ok());
+    EXPECT_FALSE(m_store.remove(m_service, QStringLiteral("history")).ok());
+
+    // The prompt fails without a desktop; the handler hears of it.
+    QDeadlineTimer deadline(20000);
+    while ((m_store.isAskingTheUser() || handled.load() == 0) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_FALSE(m_store.isAskingTheUser());
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("history")).status, Status_::Failed);
+    QThread::msleep(200);
+    EXPECT_FALSE(m_store.isAskingTheUser()) << "asked again after a dismissed prompt";
+
+    EXPECT_EQ(test::keyringItems(m_service, QStringLiteral("history")), before);
+    m_store.setUnlockHandler({});
+}
+
+// The desktop's prompter, showing a prompt that nobody answers: it takes
+// the prompter's name on the bus and never replies to a call.
+class SilentPrompter {
+public:
+    SilentPrompter()
+    {
+        m_connection = g_dbus_connection_new_for_address_sync(
+            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                 | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &m_error);
+        if (!m_connection)
+            return;
+        g_dbus_connection_add_filter(
+            m_connection,
+            [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) -> GDBusMessage* {
+                if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+                    g_object_unref(message);
+                    return nullptr;
+                }
+                return message;
+            },
+            nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.gnome.keyring.SystemPrompter", 4u), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &m_error);
+        if (reply) {
+            guint32 result = 0;
+            g_variant_get(reply, "(u)", &result);
+            m_owned = result == 1;
+            g_variant_unref(reply);
+        }
+    }
+    ~SilentPrompter()
+    {
+        if (m_error)
+            g_error_free(m_error);
+        if (m_connection) {
+            g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+            g_object_unref(m_connection);
+        }
+    }
+    bool owned() const { return m_owned; }
+    const char* error() const { return m_error ? m_error->message : "the name is taken"; }
+
+private:
+    GError* m_error = nullptr;
+    GDBusConnection* m_connection = nullptr;
+    bool m_owned = false;
+};
+
+// While the prompt is up nothing waits for it: calls come back at once,
+// no second prompt is asked for, and the store goes away without waiting.
+TEST_F(LibsecretStoreLockedTest, NothingWaitsWhileThePromptIsUp)
+{
+    ASSERT_TRUE(m_store.store(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    const auto before = test::keyringItems(m_service, QStringLiteral("history"));
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
+    {
+        SilentPrompter prompter;
+        ASSERT_TRUE(prompter.owned()) << prompter.error();
+
+        auto store = std::make_unique<LibsecretStore>();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QElapsedTimer call;
+            call.start();
+            const SecretStore::Lookup read = store->read(m_service, QStringLiteral("history"));
+            EXPECT_EQ(read.status, Status_::Failed);
+            EXPECT_FALSE(store->add(m_service, QStringLiteral("history"), binaryKey('b')).ok());
+            EXPECT_LT(call.elapsed(), 1000);
+            QThread::msleep(300);
+            EXPECT_TRUE(store->isAskingTheUser()) << "the prompt is no longer up";
+        }
+
+        EXPECT_EQ(test::keyringItems(m_service, QStringLiteral("history")), before);
+
+        // Quitting withdraws the prompt and does not wait for it.
+        QElapsedTimer quit;
+        quit.start();
+        store.reset();
+        EXPECT_LT(quit.elapsed(), 1000);
+    }
+}
+
+// The whole application (PINDRA_EXECUTABLE) on this keyring: started with
+// the keyring locked and the prompt up, it still quits at SIGTERM, and
+// neither its key nor its history changes.
+TEST_F(LibsecretStoreLockedTest, TheApplicationQuitsWhileThePromptIsUp)
+{
+    const QString executable = qEnvironmentVariable("PINDRA_EXECUTABLE");
+    ASSERT_FALSE(executable.isEmpty()) << "PINDRA_EXECUTABLE names the application";
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("PINDRA_SECRET_STORE"));
+    // Runs the application until it has started, calls `whileRunning`, then
+    // stops it with SIGTERM; how long it took to quit, or -1. `log` gets
+    // what it wrote until it had started.
+    QByteArray log;
+    const auto runAndTerminate = [&](const std::function<void()>& whileRunning) {
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(executable, {});
+        log.clear();
+        QDeadlineTimer started(20000);
+        while (!log.contains("Pindra started") && !started.hasExpired() && app.state() != QProcess::NotRunning) {
+            app.waitForReadyRead(100);
+            log += app.readAll();
+        }
+        EXPECT_TRUE(log.contains("Pindra started")) << log.toStdString();
+        QThread::msleep(500);
+        whileRunning();
+        QElapsedTimer quit;
+        quit.start();
+        ::kill(pid_t(app.processId()), SIGTERM);
+        const bool ended = app.waitForFinished(10000);
+        EXPECT_TRUE(ended) << "still running after SIGTERM";
+        if (!ended) {
+            app.kill();
+            app.waitForFinished();
+            return qint64(-1);
+        }
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << (log + app.readAll()).toStdString();
+        return quit.elapsed();
+    };
+
+    runAndTerminate([] {}); // makes the key and the files
+    const QString history = home.filePath(QStringLiteral("data/Pindra/history.json"));
+    const QByteArray files = test::contentsOf(history);
+    ASSERT_FALSE(files.isEmpty());
+    const auto keyItems = [] {
+        return test::keyringItems(QStringLiteral("com.pindra.app.storage"),
+                                  QStringLiteral("pindra.history_encryption_key"));
+    };
+    const auto key = keyItems();
+    ASSERT_EQ(key.size(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
+    SilentPrompter prompter;
+    ASSERT_TRUE(prompter.owned()) << prompter.error();
+    // Checked while the prompt is up: a prompt withdrawn from a prompter
+    // that never answers takes this test's keyring daemon down with it.
+    const qint64 quitTime = runAndTerminate([&] {
+        EXPECT_EQ(keyItems(), key);
+        EXPECT_EQ(test::contentsOf(history), files);
+    });
+    EXPECT_TRUE(log.contains("could not access its encryption key")) << log.toStdString();
+    EXPECT_GE(quitTime, 0);
+    EXPECT_LT(quitTime, 5000);
+    EXPECT_EQ(test::contentsOf(history), files);
+}
+
+// Nothing is made in a locked keyring without asking; no item appears
+// while the prompt cannot be answered.
+TEST_F(LibsecretStoreLockedTest, NothingIsAddedToALockedKeyring)
+{
+    ASSERT_NO_FATAL_FAILURE(test::lockDefaultCollection());
+    EXPECT_EQ(m_store.read(m_service, QStringLiteral("history")).status, Status_::NotFound);
+    EXPECT_FALSE(m_store.add(m_service, QStringLiteral("history"), binaryKey('a')).ok());
+    QDeadlineTimer deadline(20000);
+    while (m_store.isAskingTheUser() && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(test::keyringItems(m_service, QStringLiteral("history")).isEmpty());
 }
 
 TEST(LibsecretStoreWithoutServiceTest, EveryOperationFails)

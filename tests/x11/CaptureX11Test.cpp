@@ -3,6 +3,7 @@
 // platform, and the history store over in-memory fakes.
 
 #include "ClipboardTestMain.h"
+#include "XcbClipboardOwner.h"
 
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
@@ -23,7 +24,11 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+
+
 
 #include <memory>
 #include <vector>
@@ -35,6 +40,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int waitMs = 10000;
 constexpr auto kOwnerFlag = "--own-clipboard";
+constexpr auto kStubbornFlag = "--stubborn-owner";
 
 QImage testImage()
 {
@@ -101,10 +107,12 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // One poll of the store and the queued step it leaves.
+    // One poll of the store, its read of the clipboard and the queued step
+    // it leaves.
     void poll()
     {
         manager->checkPasteboard();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReadingPasteboard(); }, waitMs));
         manager->waitForBackgroundWork();
         QCoreApplication::sendPostedEvents();
     }
@@ -164,6 +172,18 @@ TEST_F(CaptureX11Test, imageIsCaptured)
     EXPECT_EQ(stored.convertToFormat(QImage::Format_ARGB32), testImage());
 }
 
+// A copy larger than one X request comes in pieces (INCR) and is read whole.
+TEST_F(CaptureX11Test, aLargeCopyIsReadWhole)
+{
+    QByteArray text;
+    for (int line = 0; text.size() < 6 * 1024 * 1024; ++line)
+        text += "line " + QByteArray::number(line) + " of a long log that someone copied\n";
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, text}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    EXPECT_EQ(manager->items().first().content.toUtf8(), text);
+}
+
 TEST_F(CaptureX11Test, passwordManagerAndConcealedCopiesAreSkipped)
 {
     workspace.front = fakeApplication(u"org.keepassxc.KeePassXC"_s, u"KeePassXC"_s);
@@ -184,8 +204,105 @@ TEST_F(CaptureX11Test, passwordManagerAndConcealedCopiesAreSkipped)
     EXPECT_EQ(manager->items().first().content, u"an ordinary copy"_s);
 }
 
+// Owners that do not answer as they should: one that never answers, one
+// that answers each request 1.5 s late (after the reader gave up), one that
+// answers TARGETS with text. The main thread never waits on them, and
+// nothing they send is stored.
+class StubbornOwnerTest : public CaptureX11Test {
+protected:
+    // Starts the owner and waits until the clipboard has changed hands.
+    ::testing::AssertionResult takeClipboard(const char* behaviour)
+    {
+        const qint64 before = pasteboard.changeCount();
+        auto& owner = owners.emplace_back(std::make_unique<QProcess>());
+        owner->setStandardErrorFile(QProcess::nullDevice());
+        owner->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kStubbornFlag), QString::fromLatin1(behaviour)});
+        if (!owner->waitForStarted(waitMs))
+            return ::testing::AssertionFailure() << "the owner did not start";
+        if (!QTest::qWaitFor([&] { return pasteboard.changeCount() > before; }, waitMs))
+            return ::testing::AssertionFailure() << "the owner did not take the clipboard";
+        return ::testing::AssertionSuccess();
+    }
+
+    // A poll and its read, while a 5 ms timer measures the longest time the
+    // main thread did not get to it; returns that time.
+    qint64 pollMeasuringTheLongestBlock()
+    {
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+        });
+        ticker.start();
+        sinceTick.start();
+        QElapsedTimer pollTime;
+        pollTime.start();
+        manager->checkPasteboard();
+        longest = std::max(longest, pollTime.elapsed());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReadingPasteboard(); }, waitMs));
+        QCoreApplication::sendPostedEvents();
+        return longest;
+    }
+};
+
+TEST_F(StubbornOwnerTest, anOwnerThatNeverAnswersCostsTheMainThreadNothing)
+{
+    ASSERT_TRUE(takeClipboard("never"));
+    QElapsedTimer read;
+    read.start();
+    const qint64 longest = pollMeasuringTheLongestBlock();
+    EXPECT_LT(longest, 1000) << "the main thread was held up";
+    // The reader gave up after its time limit.
+    EXPECT_LT(read.elapsed(), 3000);
+    EXPECT_TRUE(manager->items().isEmpty());
+
+    // The next copy is read as usual.
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, "after the silent one"}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    EXPECT_EQ(manager->items().first().content, u"after the silent one"_s);
+}
+
+TEST_F(StubbornOwnerTest, aLateAnswerIsNeverStored)
+{
+    ASSERT_TRUE(takeClipboard("late"));
+    EXPECT_LT(pollMeasuringTheLongestBlock(), 1000);
+    EXPECT_TRUE(manager->items().isEmpty());
+    // The late answers arrive meanwhile, and go nowhere.
+    QTest::qWait(2500);
+    poll();
+    EXPECT_TRUE(manager->items().isEmpty());
+
+    ASSERT_TRUE(copyElsewhere({{u"text/plain"_s, "after the late one"}}));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    EXPECT_EQ(manager->items().first().content, u"after the late one"_s);
+}
+
+TEST_F(StubbornOwnerTest, aMalformedAnswerIsNeverStored)
+{
+    ASSERT_TRUE(takeClipboard("malformed"));
+    EXPECT_LT(pollMeasuringTheLongestBlock(), 1000);
+    EXPECT_TRUE(manager->items().isEmpty());
+}
+
 } // namespace
 } // namespace pindra
+
+// The owners of the stubborn cases: hold the clipboard with a text and
+// answer requests as `behaviour` says, until killed.
+int stubbornOwner(const QByteArray& behaviour)
+{
+    using Answer = pindra::test::XcbClipboardOwner::Answer;
+    pindra::test::XcbClipboardOwner owner;
+    if (!owner.connected())
+        return 1;
+    owner.take("a late text");
+    owner.serve(behaviour == "never" ? Answer::never : behaviour == "late" ? Answer::late : Answer::malformed);
+    return 0;
+}
 
 // The second process of the concealed case: owns the clipboard with the
 // given (type, Base64 bytes) pairs until it is killed.
@@ -203,5 +320,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], pindra::kOwnerFlag) == 0)
         return ownClipboard(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], pindra::kStubbornFlag) == 0)
+        return stubbornOwner(argv[2]);
     return pindra::test::clipboardTestMain(argc, argv, "test_x11_capture");
 }

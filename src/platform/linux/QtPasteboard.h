@@ -4,16 +4,25 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QClipboard;
 
 namespace pindra {
 
+class X11SelectionReader;
+
 // The desktop clipboard (not the X11 mouse selection), through QClipboard.
-// Needs a QGuiApplication and is used on the main thread only.
+// Needs a QGuiApplication and is used on the main thread only. On X11 a
+// snapshot is read on a connection and thread of its own (QClipboard would
+// wait on the main thread for an owner that may never answer).
 class QtPasteboard final : public QObject, public MimePasteboard {
     Q_OBJECT
 public:
     explicit QtPasteboard(QObject* parent = nullptr);
+    ~QtPasteboard() override;
+
+    void readSnapshot(SnapshotHandler done) override;
 
 protected:
     const QMimeData* contents() const override;
@@ -23,6 +32,7 @@ private:
     void onDataChanged();
 
     QClipboard* m_clipboard;
+    std::unique_ptr<X11SelectionReader> m_reader;
     // Qt reports our own writes as changes too; the write counts itself.
     bool m_writing = false;
 };

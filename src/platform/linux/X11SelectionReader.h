@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pindra {
+
+// What the clipboard held: every type its owner offered, as MIME types (X's
+// own text targets as "text/plain"), and the bytes of those that were read
+// (text as UTF-8 under "text/plain").
+struct SelectionContents {
+    QStringList types;
+    QHash<QString, QByteArray> data;
+};
+
+// Reads the X clipboard (the CLIPBOARD selection) on a connection and a
+// thread of its own, so that an owner that is slow to answer, or never
+// does, costs the caller nothing. Each request to the owner has a time
+// limit, and each format a size limit; an owner that misses a time limit
+// or answers with something malformed gets the whole read dropped, and its
+// late answers land on a window that no longer exists.
+struct SelectionReadLimits {
+    std::chrono::milliseconds perRequest{1000};
+    // A larger format is left out of the result.
+    qsizetype maxFormatBytes = 64 * 1024 * 1024;
+};
+
+class X11SelectionReader {
+public:
+    using Limits = SelectionReadLimits;
+
+    // `display`: the X display name; empty means $DISPLAY.
+    explicit X11SelectionReader(QByteArray display = {}, Limits limits = {});
+    // Waits for a read that is under way to stop, which it does within a
+    // moment.
+    ~X11SelectionReader();
+    X11SelectionReader(const X11SelectionReader&) = delete;
+    X11SelectionReader& operator=(const X11SelectionReader&) = delete;
+
+    using Handler = std::function<void(std::optional<SelectionContents>)>;
+    // Reads what capture needs: the offered types, then the file list, the
+    // images, the text and its rich forms (nothing more when a marker type
+    // says the copy must not be kept). `done` runs on the reader's thread
+    // with the result, or none when the owner did not answer in time, the
+    // answer was malformed or the display cannot be reached. Reads asked
+    // for while one runs follow one after the other.
+    void read(Handler done);
+
+private:
+    struct Worker;
+    std::shared_ptr<Worker> m_worker;
+};
+
+} // namespace pindra
