@@ -190,7 +190,8 @@ std::optional<QString> ShortcutOption::keyName(quint32 keyCode, const KeyLayout*
     if (!text)
         return std::nullopt;
     // A typed character shows upper case; a named key ("Print") as named.
-    const QString name = text->toUcs4().size() == 1 ? text->toUpper().trimmed() : text->trimmed();
+    const QString trimmed = text->trimmed();
+    const QString name = trimmed.toUcs4().size() == 1 ? trimmed.toUpper() : trimmed;
     if (name.isEmpty())
         return std::nullopt;
     return name;

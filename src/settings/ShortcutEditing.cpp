@@ -121,6 +121,43 @@ RecorderKeyEvent recorderKeyPress(quint32 keysym, quint32 state)
     return event;
 }
 
+quint32 keysymForQtKey(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return XK_a + quint32(key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return XK_0 + quint32(key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return XK_F1 + quint32(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Escape: return XK_Escape;
+    case Qt::Key_Space: return XK_space;
+    case Qt::Key_Return: return XK_Return;
+    case Qt::Key_Tab: return XK_Tab;
+    case Qt::Key_Print: return XK_Print;
+    case Qt::Key_Shift: return XK_Shift_L;
+    case Qt::Key_Control: return XK_Control_L;
+    case Qt::Key_Alt: return XK_Alt_L;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L: return XK_Super_L;
+    default: return 0;
+    }
+}
+
+quint32 carbonModifiersFromQt(Qt::KeyboardModifiers modifiers)
+{
+    quint32 state = 0;
+    if (modifiers & Qt::ShiftModifier)
+        state |= ShiftMask;
+    if (modifiers & Qt::ControlModifier)
+        state |= ControlMask;
+    if (modifiers & Qt::AltModifier)
+        state |= Mod1Mask;
+    if (modifiers & Qt::MetaModifier)
+        state |= Mod4Mask;
+    return carbonModifiersFromX11(state);
+}
+
 ShortcutRecorder::ShortcutRecorder(ShortcutAction action, Services services, std::function<void()> onDone)
     : m_action(action)
     , m_services(std::move(services))

@@ -52,6 +52,10 @@ struct RecorderKeyEvent {
 // (Shift, Control, Mod1 = Alt, Mod4 = Super; AltGr and locks ignored).
 RecorderKeyEvent recorderKeyPress(quint32 levelZeroKeysym, quint32 x11ModifierState);
 quint32 carbonModifiersFromX11(quint32 x11ModifierState);
+// Without a display: the keysym of a Qt key (letters lower case), and the
+// mask of Qt's modifiers (Meta = Super).
+quint32 keysymForQtKey(int key);
+quint32 carbonModifiersFromQt(Qt::KeyboardModifiers modifiers);
 
 // Captures one shortcut for an action: checks each press, says whether it
 // can be used, and stores it. The hot keys are unregistered while it

@@ -1,0 +1,204 @@
+#include "settings/views/SettingsView.h"
+
+#include "app/InstalledApps.h"
+#include "app/LaunchAtLoginManager.h"
+#include "app/ShortcutRegistrar.h"
+#include "app/UpdateController.h"
+#include "core/PrivacySettings.h"
+#include "settings/EraseAllData.h"
+#include "settings/FeedbackForm.h"
+#include "settings/FeedbackSender.h"
+#include "ui/DSButtons.h"
+#include "settings/views/FeedbackSections.h"
+#include "settings/views/HistoryLimitControl.h"
+#include "settings/views/SettingsSidebar.h"
+#include "settings/views/ShortcutRecorderDialog.h"
+#include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeLoginItem.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "support/HistoryFixture.h"
+#include "ui/Gallery.h"
+
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class SettingsViewTest : public test::HistoryFixture {
+protected:
+    void SetUp() override
+    {
+        preferences.setValue(u"hasCompletedOnboarding"_s, true);
+        privacy = &privacySettings;
+        manager = makeManager();
+        registrar.setStore(manager.get());
+        registrar.registerHotKeys();
+    }
+
+    SettingsView* makeView(bool embedded = true)
+    {
+        SettingsView::Services services{*manager,  preferences, notifications, privacySettings, registrar,
+                                        launch,    apps,        updates,       feedback,        clock};
+        services.authenticator = &authenticator;
+        services.hotKeys = &keys;
+        services.keyboardSettings = KeyboardSettingsCommand{u"/usr/bin/gnome-control-center"_s, {u"keyboard"_s}};
+        services.startProgram = [this](const KeyboardSettingsCommand& command) { started << command.program; };
+        return new SettingsView(std::move(services), embedded);
+    }
+
+    template <typename T>
+    static T* findNamed(QWidget* root, const QString& accessibleName)
+    {
+        for (T* widget : root->findChildren<T*>()) {
+            if (widget->accessibleName() == accessibleName)
+                return widget;
+        }
+        return nullptr;
+    }
+
+    PrivacySettings privacySettings{preferences};
+    FakeHotKeys keys;
+    ShortcutRegistrar registrar{keys, preferences, notifications};
+    FakeLoginItem loginItem;
+    LaunchAtLoginManager launch{loginItem};
+    FakeWorkspace workspace;
+    InstalledAppsProvider apps{workspace, {}, u"en"_s};
+    UpdateController updates;
+    FeedbackSender feedback{preferences, {QUrl(u"https://backend.invalid/"_s), {}}, u"2.4"_s, u"12.0.0"_s};
+    std::unique_ptr<ClipboardManager> manager;
+    QStringList started;
+};
+
+TEST_F(SettingsViewTest, TheStoredPaneOpensAndChoosingAnotherStoresIt)
+{
+    preferences.setValue(u"settings.tab"_s, u"feedback"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    EXPECT_TRUE(view->paneContent()->findChild<FeedbackSections*>());
+    auto* sidebar = static_cast<SettingsSidebar*>(view->sidebar());
+    EXPECT_TRUE(sidebar->row(SettingsPane::feedback)->isChecked());
+
+    QTest::mouseClick(sidebar->row(SettingsPane::history), Qt::LeftButton);
+    EXPECT_EQ(preferences.text(u"settings.tab"_s), u"history"_s);
+    EXPECT_TRUE(view->paneContent()->findChild<HistoryLimitControl*>());
+    // Clicking the selected row keeps it selected.
+    QTest::mouseClick(sidebar->row(SettingsPane::history), Qt::LeftButton);
+    EXPECT_TRUE(sidebar->row(SettingsPane::history)->isChecked());
+}
+
+TEST_F(SettingsViewTest, TheHistoryLimitControlWritesTheStoreAndFollowsIt)
+{
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    auto* control = view->paneContent()->findChild<HistoryLimitControl*>();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->slider()->value(), 0);
+    control->slider()->setValue(3);
+    EXPECT_EQ(manager->historyLimit(), 1000);
+    control->chips().last()->click();
+    EXPECT_EQ(manager->historyLimit(), 0);
+    EXPECT_EQ(control->slider()->value(), 6);
+    auto* keep = findNamed<QComboBox>(view.get(), u"Keep history for"_s);
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->currentText(), u"Unlimited"_s);
+}
+
+TEST_F(SettingsViewTest, EraseAllDataAsksThenErasesOnlyWithThePassword)
+{
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    manager->setHistoryLimit(500);
+    std::unique_ptr<SettingsView> view(makeView());
+    view->eraseFlow().requestConfirmation();
+    ASSERT_TRUE(view->alert());
+    EXPECT_EQ(view->alert()->text(), u"Reset All Pindra Data?"_s);
+    authenticator.nextAnswer = FakeAuthenticator::failure(Authenticator::cancelled);
+    QPushButton* erase = nullptr;
+    for (QAbstractButton* button : view->alert()->buttons()) {
+        if (button->text() == u"Erase All Data"_s)
+            erase = static_cast<QPushButton*>(button);
+    }
+    ASSERT_TRUE(erase);
+    erase->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->alert() && view->alert()->text() == u"Reset Failed"_s; }, 2000));
+    EXPECT_EQ(manager->historyLimit(), 500);
+    EXPECT_EQ(view->alert()->informativeText(), u"not authenticated"_s);
+}
+
+TEST_F(SettingsViewTest, RecorderSavesAPressedCombination)
+{
+    keys.layout = {{40, u"k"_s}};
+    ShortcutRecorderDialog dialog(ShortcutAction::incognito, {*manager, registrar, {}, &keys}, &keys);
+    dialog.show();
+    EXPECT_TRUE(keys.held().isEmpty());
+    QTest::keyClick(&dialog, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(dialog.keyBoxText(), u"Ctrl+Alt+K"_s);
+    ASSERT_TRUE(dialog.saveButton()->isEnabled());
+    // Return goes to the recorder, not to "Save": a press without a modifier.
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(pindra::shortcut(*manager, ShortcutAction::incognito), u"shift_opt_i"_s);
+    EXPECT_FALSE(dialog.saveButton()->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    dialog.saveButton()->click();
+    EXPECT_EQ(pindra::shortcut(*manager, ShortcutAction::incognito), u"custom_40_6144"_s);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(keys.held().isEmpty());
+}
+
+TEST_F(SettingsViewTest, FeedbackWithoutABackendShowsTheNotSetUpMessage)
+{
+    preferences.setValue(u"settings.tab"_s, u"feedback"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    auto* sections = view->paneContent()->findChild<FeedbackSections*>();
+    ASSERT_TRUE(sections);
+    EXPECT_FALSE(sections->sendButton()->isEnabled());
+    sections->messageEditor()->setPlainText(u"Lovely app"_s);
+    ASSERT_TRUE(sections->sendButton()->isEnabled());
+    sections->sendButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sections->form().result().has_value(); }, 2000));
+    EXPECT_EQ(sections->form().result()->text, u"Feedback can’t be received right now. Please email us instead."_s);
+    EXPECT_EQ(sections->messageEditor()->toPlainText(), u"Lovely app"_s);
+}
+
+TEST_F(SettingsViewTest, GalleryOfEveryPane)
+{
+    manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s, u"com.example.Unknown"_s});
+    // The form lays itself out once shown; the picture waits for that.
+    const auto settle = [](QWidget*) { QTest::qWait(50); };
+    for (const SettingsPane pane : settings_pane::allCases()) {
+        preferences.setValue(u"settings.tab"_s, settings_pane::rawValue(pane));
+        const QStringList written = gallery::renderBoth(u"settings-"_s + settings_pane::rawValue(pane),
+                                                        [this] { return makeView(); }, QSize(760, 640), settle,
+                                                        gallery::Settle::byPrepare);
+        for (const QString& path : written)
+            EXPECT_FALSE(path.isEmpty());
+    }
+    preferences.setValue(u"settings.tab"_s, u"shortcuts"_s);
+    pindra::setShortcut(*manager, u"cmd_shift_v"_s, ShortcutAction::incognito);
+    registrar.registerHotKeys();
+    gallery::renderBoth(u"settings-shortcuts-failure"_s, [this] { return makeView(); }, QSize(760, 560), settle,
+                        gallery::Settle::byPrepare);
+    gallery::renderBoth(u"settings-recorder"_s, [this] {
+        auto* dialog = new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys}, &keys);
+        dialog->recorder().handleKeyEvent({false, 8, 0x100});
+        return dialog;
+    }, {}, {}, gallery::Settle::byPrepare);
+    gallery::renderBoth(u"history-limit-control-unlimited"_s, [] {
+        return new HistoryLimitControl(0, {});
+    }, QSize(480, 120));
+    gallery::renderBoth(u"history-limit-control-300"_s, [] {
+        return new HistoryLimitControl(300, {});
+    }, QSize(480, 120));
+}
+
+} // namespace
+} // namespace pindra
