@@ -172,6 +172,7 @@ TEST_F(SettingsViewTest, FeedbackWithoutABackendShowsTheNotSetUpMessage)
 TEST_F(SettingsViewTest, GalleryOfEveryPane)
 {
     manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s, u"com.example.Unknown"_s});
+    keys.layout = {{8, u"c"_s}};
     // The form lays itself out once shown; the picture waits for that.
     const auto settle = [](QWidget*) { QTest::qWait(50); };
     for (const SettingsPane pane : settings_pane::allCases()) {
@@ -189,9 +190,13 @@ TEST_F(SettingsViewTest, GalleryOfEveryPane)
                         gallery::Settle::byPrepare);
     gallery::renderBoth(u"settings-recorder"_s, [this] {
         auto* dialog = new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys}, &keys);
-        dialog->recorder().handleKeyEvent({false, 8, 0x100});
         return dialog;
-    }, {}, {}, gallery::Settle::byPrepare);
+    }, {}, [](QWidget* dialog) { static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 8, 0x100}); },
+                        gallery::Settle::byPrepare);
+    gallery::renderBoth(u"settings-recorder-free"_s, [this] {
+        return new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys}, &keys);
+    }, {}, [](QWidget* dialog) { static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 96, 0}); },
+                        gallery::Settle::byPrepare);
     gallery::renderBoth(u"history-limit-control-unlimited"_s, [] {
         return new HistoryLimitControl(0, {});
     }, QSize(480, 120));

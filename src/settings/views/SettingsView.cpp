@@ -134,6 +134,25 @@ private:
     std::function<void(ShortcutAction)> m_record;
 };
 
+// The application's icon, 56 points; the app symbol when it has none.
+class AppIconTile final : public QWidget {
+public:
+    AppIconTile() { setFixedSize(56, 56); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QIcon icon = QGuiApplication::windowIcon();
+        if (icon.isNull())
+            IconRegistry::paint(painter, QRectF(rect()).adjusted(6, 6, -6, -6), u"app.fill"_s,
+                                Color::secondaryLabelColor().resolved(this));
+        else
+            painter.drawPixmap(rect(), icon.pixmap(size(), devicePixelRatioF()));
+    }
+};
+
 } // namespace
 
 SettingsView::SettingsView(Services services, bool isEmbedded, QWidget* parent)
@@ -654,12 +673,7 @@ QWidget* SettingsView::makeUpdatesPane()
     auto* section = new SettingsSection(u"Updates"_s, column);
     const UpdateStatusText status = updateStatusText(updates.availableVersion(), updates.currentVersionText(),
                                                      updates.isRunning(), std::nullopt, QDateTime::currentDateTime());
-    auto* icon = new QLabel;
-    icon->setPixmap(QApplication::windowIcon().pixmap(56, 56));
-    if (QApplication::windowIcon().isNull()) {
-        delete icon;
-        icon = nullptr;
-    }
+    auto* icon = new AppIconTile;
     auto* lines = new QWidget;
     auto* linesLayout = new QVBoxLayout(lines);
     linesLayout->setContentsMargins(0, 0, 0, 0);

@@ -81,6 +81,7 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(ShortcutAction action, ShortcutRe
     layout->setSpacing(16);
     auto* title = settingsText(m_recorder->title(), 13, QFont::DemiBold, Color::labelColor(), false, this);
     title->setAlignment(Qt::AlignHCenter);
+    title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* instructions = settingsText(ShortcutRecorder::instructions(), 12, QFont::Normal,
                                       Color::secondaryLabelColor(), true, this);
     instructions->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -94,6 +95,7 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(ShortcutAction action, ShortcutRe
     auto* frameLayout = new QVBoxLayout(m_keyFrame);
     m_keyBox = new DSText(QString(), systemFont(22, QFont::DemiBold), Color::secondaryLabelColor(), m_keyFrame);
     m_keyBox->setAlignment(Qt::AlignCenter);
+    m_keyBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     frameLayout->addWidget(m_keyBox);
     layout->addWidget(m_keyFrame);
 
@@ -138,6 +140,7 @@ void ShortcutRecorderDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     m_recorder->startRecording();
     grabKeyboard();
+    refresh();
 }
 
 void ShortcutRecorderDialog::hideEvent(QHideEvent* event)
@@ -169,7 +172,12 @@ void ShortcutRecorderDialog::handle(const QKeyEvent& event)
     const RecorderKeyEvent key = recorderKeyEvent(event, m_hotKeys);
     if (event.type() == QEvent::KeyRelease && !key.isModifierChange)
         return;
-    m_recorder->handleKeyEvent(key);
+    press(key);
+}
+
+void ShortcutRecorderDialog::press(const RecorderKeyEvent& event)
+{
+    m_recorder->handleKeyEvent(event);
     if (isVisible())
         refresh();
 }

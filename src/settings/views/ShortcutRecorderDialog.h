@@ -30,6 +30,8 @@ public:
     DSButton* saveButton() const { return m_save; }
     DSButton* clearButton() const { return m_clear; }
     QString keyBoxText() const;
+    // A press or modifier change, as the keyboard would give it.
+    void press(const RecorderKeyEvent& event);
 
 protected:
     void showEvent(QShowEvent* event) override;
