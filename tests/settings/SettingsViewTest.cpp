@@ -1,6 +1,11 @@
 #include "settings/views/SettingsView.h"
 
 #include "app/InstalledApps.h"
+#include "backup/BackupPrompts.h"
+#include "backup/CloudBackup.h"
+#include "backup/views/CloudBackupSection.h"
+#include "paste/AppRuleStore.h"
+#include "snippets/SnippetStore.h"
 #include "app/LaunchAtLoginManager.h"
 #include "app/ShortcutRegistrar.h"
 #include "app/UpdateController.h"
@@ -167,6 +172,56 @@ TEST_F(SettingsViewTest, FeedbackWithoutABackendShowsTheNotSetUpMessage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sections->form().result().has_value(); }, 2000));
     EXPECT_EQ(sections->form().result()->text, u"Feedback can’t be received right now. Please email us instead."_s);
     EXPECT_EQ(sections->messageEditor()->toPlainText(), u"Lovely app"_s);
+}
+
+class OnePassword final : public BackupPrompts {
+public:
+    std::optional<QString> askBackupPassword(const QString&, const QString&, bool) override
+    {
+        return u"a long enough password"_s;
+    }
+    bool confirmBackupDeletion(const QString&, const QString&) override { return false; }
+};
+
+// The History & Storage pane hosts the backup section only in builds
+// configured with PINDRA_CLOUD_BACKUP=ON, and there the section runs the flows.
+TEST_F(SettingsViewTest, HistoryPaneOffersTheBackupOnlyWhenTheBuildSwitchesItOn)
+{
+    SnippetStore snippets({preferences, secureStore, scheduler, executor, clock, storeFolder()});
+    AppRuleStore rules(preferences, *manager);
+    QTemporaryDir cloud;
+    OnePassword prompts;
+    ManualExecutor worker;
+    CloudBackup backup({.preferences = preferences,
+                        .secrets = secrets,
+                        .prompts = prompts,
+                        .clock = clock,
+                        .worker = worker,
+                        .stores = {manager.get(), &snippets, &rules},
+                        .secureStore = &secureStore,
+                        .cloudFolder = cloud.path(),
+                        .deriveKey = [](const QString& password, const QByteArray& salt) {
+                            return BackupFiles::pbkdf2Sha256(password.toUtf8(), salt, 2, BackupFiles::kKeySize);
+                        }});
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    SettingsView::Services services{*manager,  preferences, notifications, privacySettings, registrar,
+                                    launch,    apps,        updates,       feedback,        clock};
+    services.cloudBackup = &backup;
+    SettingsView view(std::move(services), true);
+    auto* section = view.paneContent()->findChild<CloudBackupSection*>();
+    if (!CloudBackup::isFeatureEnabled) {
+        EXPECT_EQ(section, nullptr);
+        return;
+    }
+    ASSERT_NE(section, nullptr);
+    section->backupSwitch()->click();
+    for (int round = 0; round < 5; ++round) {
+        worker.runAll();
+        QCoreApplication::processEvents();
+        executor.runAll();
+    }
+    EXPECT_TRUE(backup.isEnabled());
+    EXPECT_TRUE(section->hasBackup());
 }
 
 TEST_F(SettingsViewTest, GalleryOfEveryPane)
