@@ -16,6 +16,7 @@
 #include "ui/DSButtons.h"
 #include "settings/views/FeedbackSections.h"
 #include "settings/views/HistoryLimitControl.h"
+#include "settings/views/IgnoreAppsDialog.h"
 #include "settings/views/SettingsSidebar.h"
 #include "settings/views/ShortcutRecorderDialog.h"
 #include "platform/fake/FakeHotKeys.h"
@@ -26,6 +27,9 @@
 
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -214,6 +218,12 @@ TEST_F(SettingsViewTest, HistoryPaneOffersTheBackupOnlyWhenTheBuildSwitchesItOn)
         return;
     }
     ASSERT_NE(section, nullptr);
+    gallery::renderBoth(u"settings-history-backup"_s, [&] {
+        SettingsView::Services withBackup{*manager,  preferences, notifications, privacySettings, registrar,
+                                          launch,    apps,        updates,       feedback,        clock};
+        withBackup.cloudBackup = &backup;
+        return new SettingsView(std::move(withBackup), true);
+    }, QSize(760, 820), [](QWidget*) { QTest::qWait(50); }, gallery::Settle::byPrepare);
     section->backupSwitch()->click();
     for (int round = 0; round < 5; ++round) {
         worker.runAll();
@@ -222,6 +232,55 @@ TEST_F(SettingsViewTest, HistoryPaneOffersTheBackupOnlyWhenTheBuildSwitchesItOn)
     }
     EXPECT_TRUE(backup.isEnabled());
     EXPECT_TRUE(section->hasBackup());
+}
+
+// Desktop entries of three applications in a folder of the test's own.
+class IgnoreAppsTest : public SettingsViewTest {
+protected:
+    void SetUp() override
+    {
+        SettingsViewTest::SetUp();
+        const std::pair<const char*, const char*> entries[] = {
+            {"org.mozilla.firefox", "Firefox"}, {"org.gnome.TextEditor", "Text Editor"}, {"org.keepassxc.KeePassXC", "KeePassXC"}};
+        for (const auto& [id, name] : entries) {
+            QFile file(folder.filePath(QString::fromLatin1(id) + u".desktop"_s));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Desktop Entry]\nType=Application\nName=" + QByteArray(name) + "\nExec=true\n");
+        }
+        scanned.load();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanned.hasLoaded(); }, 5000));
+    }
+
+    QStringList listed(IgnoreAppsDialog& dialog)
+    {
+        QStringList names;
+        for (int i = 0; i < dialog.list()->count(); ++i)
+            names << dialog.list()->item(i)->text();
+        return names;
+    }
+
+    QTemporaryDir folder;
+    InstalledAppsProvider scanned{workspace, {folder.path()}, u"en"_s};
+    QString search;
+};
+
+TEST_F(IgnoreAppsTest, SheetListsSearchesAndIgnoresApps)
+{
+    manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s});
+    IgnoreAppsDialog dialog(*manager, scanned, search, {});
+    EXPECT_EQ(listed(dialog), (QStringList{u"Firefox"_s, u"KeePassXC"_s, u"Text Editor"_s}));
+    EXPECT_EQ(dialog.list()->item(1)->checkState(), Qt::Checked);
+    dialog.list()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(manager->excludedBundleIDs().contains(u"org.mozilla.firefox"_s));
+    dialog.searchField()->setText(u"GNOME"_s);
+    EXPECT_EQ(listed(dialog), (QStringList{u"Text Editor"_s}));
+    EXPECT_EQ(search, u"GNOME"_s);
+    dialog.searchField()->setText(u"zzz"_s);
+    gallery::renderBoth(u"settings-ignore-apps-empty"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); },
+                        {}, {}, gallery::Settle::byPrepare);
+    search.clear();
+    gallery::renderBoth(u"settings-ignore-apps"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); },
+                        {}, {}, gallery::Settle::byPrepare);
 }
 
 TEST_F(SettingsViewTest, GalleryOfEveryPane)

@@ -53,6 +53,9 @@ IgnoreAppsDialog::IgnoreAppsDialog(ClipboardManager& manager, InstalledAppsProvi
     m_list->setIconSize(QSize(24, 24));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
+    // The sheet's own background shows behind the rows.
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setContentsMargins(8, 0, 8, 0);
     m_empty = settingsText(u"No matching apps"_s, 12, QFont::Normal, Color::secondaryLabelColor());
     static_cast<DSText*>(m_empty)->setAlignment(Qt::AlignCenter);
     m_area->addWidget(m_loading);

@@ -602,7 +602,8 @@ QWidget* SettingsView::makeHistoryPane()
         auto* section = new CloudBackupSection(*m_services.cloudBackup, m_services.clock, m_services.revealFolder);
         auto* sectionRow = new QWidget;
         auto* sectionLayout = new QVBoxLayout(sectionRow);
-        sectionLayout->setContentsMargins(14, 6, 14, 6);
+        // The section keeps its own margins, in line with the rows above.
+        sectionLayout->setContentsMargins(0, 0, 0, 0);
         sectionLayout->addWidget(section);
         backup->addRow(sectionRow);
         layout->addWidget(backup);
