@@ -126,7 +126,9 @@ void AppDelegate::showSettings()
         const QSize size = PanelPlacement::kSettingsSize;
         const QList<ScreenGeometry> screenList = screens();
         const QRect area = screenList.isEmpty() ? QRect(QPoint(0, 0), size) : screenList.first().available;
-        window->setGeometry(PanelPlacement::centred(size.boundedTo(area.size()), area));
+        // Room for the window manager's frame on small screens.
+        const QSize room = area.size() - QSize(16, 64);
+        window->setGeometry(PanelPlacement::centred(size.boundedTo(room.expandedTo(view->minimumSize())), area));
         connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
         if (m_deps.statusItem)
             m_deps.statusItem->installMainMenu(window);

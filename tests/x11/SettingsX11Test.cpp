@@ -21,6 +21,8 @@
 #include "ui/DSButtons.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -108,6 +110,12 @@ TEST_F(SettingsX11Test, TrayOpensSettingsARecordedShortcutOpensTheCursorPopup)
     ASSERT_TRUE(test::waitFor([&] { return delegate.settingsWindow() && delegate.settingsWindow()->isVisible(); }));
     auto* view = delegate.settingsWindow()->findChild<SettingsView*>();
     ASSERT_NE(view, nullptr);
+    // The window as openbox frames it on a small screen, for a look.
+    QTest::qWait(300);
+    QDir().mkpath(QStringLiteral(PINDRA_GALLERY_DIR));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(PINDRA_GALLERY_DIR "/settings-desktop.png"));
+    const QRect frame = delegate.settingsWindow()->frameGeometry();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(frame)) << "the window leaves the screen";
 
     // "Custom…" of the cursor popup's picker opens the recorder.
     view->selectPane(SettingsPane::shortcuts);
