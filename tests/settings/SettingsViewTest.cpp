@@ -283,6 +283,36 @@ TEST_F(IgnoreAppsTest, SheetListsSearchesAndIgnoresApps)
                         {}, {}, gallery::Settle::byPrepare);
 }
 
+TEST_F(SettingsViewTest, TheWindowTakesItsAppearanceFromThemeModeAndTheEmbeddedViewDoesNot)
+{
+    preferences.setValue(u"themeMode"_s, u"dark"_s);
+    std::unique_ptr<SettingsView> window(makeView(false));
+    EXPECT_EQ(appearanceName(window.get()), darkAppearanceName);
+    EXPECT_EQ(window->minimumSize(), QSize(720, 520));
+    window->state().applyThemeMode(u"light"_s);
+    EXPECT_EQ(appearanceName(window.get()), lightAppearanceName);
+    std::unique_ptr<SettingsView> embedded(makeView(true));
+    EXPECT_EQ(embedded->minimumSize(), QSize(0, 0));
+}
+
+TEST_F(SettingsViewTest, AFoundUpdateBadgesTheSidebarAndOffersUpdateNow)
+{
+    preferences.setValue(u"settings.tab"_s, u"about"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    auto* sidebar = static_cast<SettingsSidebar*>(view->sidebar());
+    EXPECT_EQ(sidebar->row(SettingsPane::about)->badge(), std::nullopt);
+    updates.didFindValidUpdate(u"2.0"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates.availableVersion().has_value(); }, 2000));
+    EXPECT_EQ(sidebar->row(SettingsPane::about)->badge(), u"1"_s);
+    EXPECT_EQ(sidebar->row(SettingsPane::general)->badge(), std::nullopt);
+    bool updateNow = false;
+    for (QAbstractButton* button : view->paneContent()->findChildren<QAbstractButton*>())
+        updateNow |= button->text() == u"Update Now"_s;
+    EXPECT_TRUE(updateNow);
+    gallery::renderBoth(u"settings-about-update"_s, [this] { return makeView(); }, QSize(760, 560),
+                        [](QWidget*) { QTest::qWait(50); }, gallery::Settle::byPrepare);
+}
+
 TEST_F(SettingsViewTest, GalleryOfEveryPane)
 {
     manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s, u"com.example.Unknown"_s});
