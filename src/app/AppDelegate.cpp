@@ -85,7 +85,7 @@ AppDelegate::~AppDelegate()
     m_deps.scheduler.cancel(m_activePoll);
     m_deps.scheduler.cancel(m_frameSave);
     // Windows going away now must not call back into a half-destroyed shell.
-    const QList<QObject*> windows{m_window.data(), m_onboardingWindow.data(), m_cursorWindow.data(),
+    const QList<QObject*> windows{m_window.data(), m_onboardingWindow.data(), m_settingsWindow.data(), m_cursorWindow.data(),
                                   m_shelfWindow.data(), m_fullScreenPopover.data(), m_popover};
     for (QObject* window : windows) {
         if (window)
@@ -94,6 +94,7 @@ AppDelegate::~AppDelegate()
     delete m_window.data();
     delete m_onboardingWindow.data();
     delete m_aboutWindow.data();
+    delete m_settingsWindow.data();
     delete m_cursorWindow.data();
     delete m_shelfWindow.data();
     delete m_fullScreenPopover.data();
@@ -237,7 +238,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 bool AppDelegate::hasVisibleWindows() const
 {
     const QList<QWidget*> windows{m_window.data(), m_onboardingWindow.data(), m_aboutWindow.data(),
-                                  m_popover, m_fullScreenPopover.data(), m_cursorWindow.data(),
+                                  m_settingsWindow.data(), m_popover, m_fullScreenPopover.data(), m_cursorWindow.data(),
                                   m_shelfWindow.data()};
     return std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return w && w->isVisible(); });
 }
@@ -429,6 +430,8 @@ void AppDelegate::handleResetAllData()
     if (m_onboardingWindow)
         m_onboardingWindow->close();
     m_onboardingWindow.clear();
+    if (m_settingsWindow)
+        m_settingsWindow->close();
     closeShelf();
     closeCursorPopup();
     closeFullScreenPopover();

@@ -104,6 +104,9 @@ public:
         std::function<bool()> isControlKeyDown = {};
         std::function<void()> purgePreviewFiles = {};
         std::function<QWidget*()> makeAboutView = {};
+        // The settings' own window; without it "Settings…" opens the
+        // dashboard's settings page.
+        std::function<QWidget*()> makeSettingsView = {};
         // Optional services started at launch and stopped at quit.
         std::function<void()> startSnippetExpander = {};
         std::function<void()> startMcpServer = {};
@@ -161,7 +164,7 @@ public:
     void openDashboard(DashboardCategory category);
     void showDashboard() override { openDashboard(DashboardCategory::all); }
     void showStats() override { openDashboard(DashboardCategory::stats); }
-    void showSettings() override { openDashboard(DashboardCategory::settings); }
+    void showSettings() override;
     void showFeedback() override;
     void showOnboarding();
     void completeOnboarding();
@@ -192,6 +195,7 @@ public:
     QWidget* dashboardWindow() const;
     QWidget* onboardingWindow() const;
     QWidget* aboutWindow() const;
+    QWidget* settingsWindow() const;
     FloatingPanelWindow* popoverWindow() const { return m_popover; }
     FloatingPanelWindow* fullScreenPopoverWindow() const { return m_fullScreenPopover; }
     FloatingPanelWindow* cursorWindow() const { return m_cursorWindow; }
@@ -234,6 +238,7 @@ private:
     std::optional<RunningApplication> m_lastActiveApp;
     QPointer<FloatingPanelWindow> m_fullScreenPopover;
     QPointer<QWidget> m_aboutWindow;
+    QPointer<QWidget> m_settingsWindow;
     ActivationPolicy m_activationPolicy = ActivationPolicy::accessory;
     std::optional<std::optional<QString>> m_lastAvailableVersion;
     Scheduler::TimerId m_activePoll = Scheduler::kNoTimer;

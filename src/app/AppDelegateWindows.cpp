@@ -60,6 +60,7 @@ void AppDelegate::bringForward(QWidget* window)
 QWidget* AppDelegate::dashboardWindow() const { return m_window.data(); }
 QWidget* AppDelegate::onboardingWindow() const { return m_onboardingWindow.data(); }
 QWidget* AppDelegate::aboutWindow() const { return m_aboutWindow.data(); }
+QWidget* AppDelegate::settingsWindow() const { return m_settingsWindow.data(); }
 
 void AppDelegate::setActivationPolicy(ActivationPolicy policy)
 {
@@ -125,10 +126,40 @@ void AppDelegate::saveDashboardFrame()
                                                         .arg(frame.height()));
 }
 
+void AppDelegate::showSettings()
+{
+    if (!m_deps.makeSettingsView) {
+        openDashboard(DashboardCategory::settings);
+        return;
+    }
+    setActivationPolicy(ActivationPolicy::regular);
+    if (!m_settingsWindow) {
+        auto* window = new ShellWindow;
+        window->setObjectName(QStringLiteral("PindraSettingsWindow"));
+        window->setWindowTitle(QStringLiteral("Pindra Settings"));
+        QWidget* view = m_deps.makeSettingsView();
+        window->setCentralWidget(view);
+        window->setMinimumSize(view->minimumSize());
+        const QSize size = PanelPlacement::kSettingsSize;
+        const QList<ScreenGeometry> screenList = screens();
+        const QRect area = screenList.isEmpty() ? QRect(QPoint(0, 0), size) : screenList.first().available;
+        // Room for the window manager's frame on small screens.
+        const QSize room = area.size() - QSize(16, 64);
+        window->setGeometry(PanelPlacement::centred(size.boundedTo(room.expandedTo(view->minimumSize())), area));
+        connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
+        if (m_deps.statusItem)
+            m_deps.statusItem->installMainMenu(window);
+        m_settingsWindow = window;
+    }
+    closePopoverPanel();
+    closeFullScreenPopover();
+    bringToFront(m_settingsWindow);
+}
+
 void AppDelegate::showFeedback()
 {
     m_deps.preferences.setValue(kSettingsTabKey, QStringLiteral("feedback"));
-    openDashboard(DashboardCategory::settings);
+    showSettings();
 }
 
 void AppDelegate::showOnboarding()
@@ -206,6 +237,9 @@ void AppDelegate::windowWillClose(QWidget* closing)
         if (closing == m_onboardingWindow.data()) {
             m_onboardingWindow.clear();
             closing->deleteLater();
+        } else if (closing == m_settingsWindow.data()) {
+            m_settingsWindow.clear();
+            closing->deleteLater();
         } else if (closing == m_window.data()) {
             saveDashboardFrame();
             m_deps.scheduler.cancel(m_frameSave);
@@ -215,7 +249,7 @@ void AppDelegate::windowWillClose(QWidget* closing)
             m_deps.manager.relockBoards();
         }
     }
-    if (!m_window && !m_onboardingWindow)
+    if (!m_window && !m_onboardingWindow && !m_settingsWindow)
         setActivationPolicy(m_deps.manager.showMenuBarIcon() ? ActivationPolicy::accessory : ActivationPolicy::regular);
 }
 

@@ -32,6 +32,7 @@ inline constexpr QSize kDashboardSize{1100, 720};
 inline constexpr QSize kDashboardMinimumSize{960, 600};
 inline constexpr QSize kOnboardingSize{880, 600};
 inline constexpr QSize kAboutSize{340, 430};
+inline constexpr QSize kSettingsSize{820, 680};
 
 // The frame is usefully visible: more than 60 % of it on one screen's
 // available area, with the point 10 below the middle of its top edge on

@@ -1,8 +1,6 @@
 #include "app/PanelShellViews.h"
 
 #include "app/ShellActions.h"
-#include "backup/CloudBackup.h"
-#include "backup/views/CloudBackupSection.h"
 #include "panels/cursor/CursorPasteView.h"
 #include "panels/popover/ClipboardListView.h"
 #include "panels/shelf/PasteShelfView.h"
@@ -81,16 +79,7 @@ QWidget* PanelShellViews::makeShelf(const QString& targetAppName, ShelfCallbacks
 // The dashboard and onboarding views do not exist yet: labelled stand-ins.
 QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
 {
-    QWidget* widget = labelled(QStringLiteral("Dashboard"), rawValue(category));
-    // Until the settings window lands, the backup section stands in the
-    // settings category of builds that offer backups.
-    if (CloudBackup::isFeatureEnabled && category == DashboardCategory::settings && m_deps.cloudBackup) {
-        auto* heading = new QLabel(QStringLiteral("History and Storage"), widget);
-        widget->layout()->addWidget(heading);
-        widget->layout()->addWidget(
-            new CloudBackupSection(*m_deps.cloudBackup, m_deps.clock, &revealFolderInFileManager, widget));
-    }
-    return widget;
+    return labelled(QStringLiteral("Dashboard"), rawValue(category));
 }
 
 QWidget* PanelShellViews::makeOnboarding(std::function<void()> onComplete)

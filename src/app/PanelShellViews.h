@@ -10,7 +10,6 @@ class QIcon;
 namespace pindra {
 
 class AppRuleStore;
-class CloudBackup;
 class ClipboardManager;
 class ClipSourceOpening;
 class Clock;
@@ -40,8 +39,6 @@ public:
         ClipSourceOpening* clipSource = nullptr;
         // An application's icon by desktop entry id, then name.
         std::function<QIcon(const std::optional<QString>& bundleID, const QString& name)> appIcons;
-        // Shown in the settings while the build offers backups.
-        CloudBackup* cloudBackup = nullptr;
     };
 
     explicit PanelShellViews(Dependencies deps);

@@ -129,7 +129,7 @@ std::optional<QString> ShortcutRegistrar::shortcutConflict(const QString& name, 
     if (modifiers == CarbonModifier::command && ShortcutOption::standardCommandKeyCodes().contains(keyCode))
         return name + u" is a standard shortcut in every app."_s;
     if (systemShortcutInUse(keyCode, modifiers))
-        return u"Linux already uses "_s + name
+        return u"The desktop already uses "_s + name
             + u". Change it in system settings › Keyboard › Keyboard Shortcuts, or pick another."_s;
     const HotKeys::Registration test = m_hotKeys.registerHotKey(keyCode, modifiers, testIdentifier);
     if (test.ref)

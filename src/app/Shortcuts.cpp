@@ -178,12 +178,20 @@ std::optional<QString> ShortcutOption::keyName(quint32 keyCode, const KeyLayout*
         if (special.keyCode == keyCode)
             return QString::fromUtf16(special.name);
     }
-    if (keyCode > 65535 || !layout)
+    // A key outside the code table: the layout's text, else X's name.
+    const bool keysymCode = keyCode & kKeysymKeyCodeFlag;
+    if (!keysymCode && (keyCode > 65535 || !layout))
         return std::nullopt;
-    const std::optional<QString> text = layout->keyText(keyCode);
+    std::optional<QString> text = layout ? layout->keyText(keyCode) : std::nullopt;
+    if ((!text || text->trimmed().isEmpty()) && keysymCode) {
+        if (const std::optional<quint32> keysym = keysymForKeyCode(keyCode))
+            text = keysymName(*keysym);
+    }
     if (!text)
         return std::nullopt;
-    const QString name = text->toUpper().trimmed();
+    // A typed character shows upper case; a named key ("Print") as named.
+    const QString trimmed = text->trimmed();
+    const QString name = trimmed.toUcs4().size() == 1 ? trimmed.toUpper() : trimmed;
     if (name.isEmpty())
         return std::nullopt;
     return name;

@@ -9,6 +9,11 @@
 #include "app/StatusItemController.h"
 #include "app/SingleInstance.h"
 #include "app/PanelShellViews.h"
+#include "app/LaunchAtLoginManager.h"
+#include "platform/LoginItem.h"
+#include "backup/views/CloudBackupSection.h"
+#include "settings/FeedbackSender.h"
+#include "settings/views/SettingsView.h"
 #include "app/UpdateController.h"
 #include "app/DataErase.h"
 #include "app/InstalledApps.h"
@@ -68,6 +73,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
@@ -263,8 +269,36 @@ int main(int argc, char** argv)
                            privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
                            [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
                                return appIcons.icon(bundleID, name).value_or(QIcon());
-                           },
-                           &cloudBackup});
+                           }});
+
+    // The settings window: made when "Settings…" is chosen, over the
+    // stores above.
+    std::unique_ptr<LoginItem> loginItem = makeLoginItem();
+    LaunchAtLoginManager launchAtLogin(*loginItem);
+    InstalledAppsProvider installedApps(*workspace);
+    FeedbackSender feedback(preferences, FeedbackSender::configuredEndpoint(), QCoreApplication::applicationVersion(),
+                            currentOsVersion());
+    const auto makeSettingsView = [&]() -> QWidget* {
+        SettingsView::Services settings{history,       preferences, NotificationCenter::defaultCenter(),
+                                        privacy,       shortcuts,   launchAtLogin,
+                                        installedApps, updates,     feedback,
+                                        SystemClock::instance()};
+        settings.authenticator = authenticator.get();
+        settings.hotKeys = &hotKeys;
+        settings.openUrl = desktopUrlOpener();
+        settings.beep = [] { QApplication::beep(); };
+        settings.quit = [&delegatePointer] {
+            if (delegatePointer)
+                delegatePointer->quit();
+        };
+        settings.cloudBackup = &cloudBackup;
+        settings.revealFolder = &revealFolderInFileManager;
+        settings.keyboardSettings = keyboardSettingsCommand();
+        settings.startProgram = [](const KeyboardSettingsCommand& command) {
+            QProcess::startDetached(command.program, command.arguments);
+        };
+        return new SettingsView(std::move(settings), /*isEmbedded=*/false);
+    };
 
     // Typed abbreviations expand in any application.
     std::unique_ptr<KeyMonitor> keyMonitor = makeKeyMonitor();
@@ -308,6 +342,7 @@ int main(int argc, char** argv)
         .makeAboutView = [&updates] {
             return new AboutView(updates, SystemClock::instance(), desktopUrlOpener());
         },
+        .makeSettingsView = makeSettingsView,
         .startSnippetExpander = [&expander] { expander.start(); },
         .startMcpServer = [&mcpServer] { mcpServer.startListening(); },
         .stopMcpServer = [&mcpServer] { mcpServer.stopListening(); },

@@ -1,5 +1,6 @@
 #include "platform/HotKeys.h"
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <iterator>
@@ -36,10 +37,30 @@ constexpr KeyCodeKeysym keyTable[] = {
 
 std::optional<quint32> keysymForKeyCode(quint32 keyCode)
 {
+    if (keyCode & kKeysymKeyCodeFlag) {
+        const quint32 keysym = keyCode & ~kKeysymKeyCodeFlag;
+        return keysym == 0 ? std::nullopt : std::optional<quint32>(keysym);
+    }
     for (const KeyCodeKeysym& entry : keyTable) {
         if (entry.keyCode == keyCode)
             return entry.keysym;
     }
+    return std::nullopt;
+}
+
+quint32 keyCodeForKeysym(quint32 keysym)
+{
+    for (const KeyCodeKeysym& entry : keyTable) {
+        if (entry.keysym == keysym)
+            return entry.keyCode;
+    }
+    return kKeysymKeyCodeFlag | keysym;
+}
+
+std::optional<QString> keysymName(quint32 keysym)
+{
+    if (const char* name = XKeysymToString(KeySym(keysym)))
+        return QString::fromLatin1(name);
     return std::nullopt;
 }
 

@@ -16,9 +16,17 @@ inline constexpr quint32 option = 0x800;
 inline constexpr quint32 control = 0x1000;
 } // namespace CarbonModifier
 
-// The one table from stored key codes to X keysyms; none for a code the
-// table does not hold.
+// A stored key code with this bit set carries an X keysym in its low bits:
+// a key the code table does not hold still round-trips.
+inline constexpr quint32 kKeysymKeyCodeFlag = 0x20000000;
+
+// The one table from stored key codes to X keysyms (a flagged code gives its
+// own keysym); none for a code the table does not hold.
 std::optional<quint32> keysymForKeyCode(quint32 keyCode);
+// The reverse: the table's code of the keysym, else the keysym flagged.
+quint32 keyCodeForKeysym(quint32 keysym);
+// X's name of a keysym ("Print"); none for an unknown one.
+std::optional<QString> keysymName(quint32 keysym);
 
 // What the keyboard layout in use prints on a key.
 class KeyLayout {
@@ -60,6 +68,13 @@ public:
         Q_UNUSED(keyCode);
         Q_UNUSED(modifiers);
         return false;
+    }
+    // The keysym of a pressed key (its X key code) at the unshifted level
+    // of the group in use, so Shift+1 still names "1"; none without a display.
+    virtual std::optional<quint32> levelZeroKeysym(quint32 x11KeyCode) const
+    {
+        Q_UNUSED(x11KeyCode);
+        return std::nullopt;
     }
 
 Q_SIGNALS:

@@ -175,7 +175,7 @@ TEST_F(ShortcutRegistrarTest, ConflictTexts)
         {"standard", u"Super+C"_s, kC, 0x100, ShortcutAction::cursorHUD, u"Super+C is a standard shortcut in every app."_s},
         {"standard needs command alone", u"Shift+Super+C"_s, kC, 0x300, ShortcutAction::cursorHUD, std::nullopt},
         {"desktop's own", u"Ctrl+Super+I"_s, kI, 0x1100, ShortcutAction::cursorHUD,
-         u"Linux already uses Ctrl+Super+I. Change it in system settings › Keyboard › Keyboard Shortcuts, or pick another."_s},
+         u"The desktop already uses Ctrl+Super+I. Change it in system settings › Keyboard › Keyboard Shortcuts, or pick another."_s},
         {"held by another client", u"Ctrl+Alt+I"_s, kI, 0x1800, ShortcutAction::cursorHUD,
          u"Another app is already using Ctrl+Alt+I."_s},
     };

@@ -221,6 +221,20 @@ std::optional<QString> X11HotKeys::keyText(quint32 keyCode) const
     return keysymText(shown);
 }
 
+std::optional<quint32> X11HotKeys::levelZeroKeysym(quint32 x11KeyCode) const
+{
+    if (!m_display || x11KeyCode == 0 || x11KeyCode > 255)
+        return std::nullopt;
+    XkbStateRec state{};
+    const unsigned group = XkbGetState(m_display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+    KeySym keysym = XkbKeycodeToKeysym(m_display, KeyCode(x11KeyCode), int(group), 0);
+    if (keysym == NoSymbol)
+        keysym = XkbKeycodeToKeysym(m_display, KeyCode(x11KeyCode), 0, 0);
+    if (keysym == NoSymbol)
+        return std::nullopt;
+    return quint32(keysym);
+}
+
 void X11HotKeys::readEvents()
 {
     const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;

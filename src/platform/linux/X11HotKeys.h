@@ -26,6 +26,7 @@ public:
     Registration registerHotKey(quint32 keyCode, quint32 modifiers, quint32 identifier) override;
     void unregisterHotKey(Ref ref) override;
     std::optional<QString> keyText(quint32 keyCode) const override;
+    std::optional<quint32> levelZeroKeysym(quint32 x11KeyCode) const override;
 
 private:
     struct Grab {

@@ -1,0 +1,105 @@
+#include "settings/views/AppearanceCard.h"
+
+#include "ui/DesignTokens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace pindra {
+
+namespace {
+
+void drawWindow(QPainter& painter, const QRectF& area, bool dark)
+{
+    const QColor line = dark ? QColor(255, 255, 255, 36) : QColor(0, 0, 0, 26);
+    const QColor sidebar = dark ? QColor(20, 20, 22) : QColor(243, 244, 246);
+    const QColor window = dark ? QColor(24, 24, 27) : QColor(Qt::white);
+    painter.fillRect(area, window);
+    const QRectF side(area.left(), area.top(), 28, area.height());
+    painter.fillRect(side, sidebar);
+    const QColor lights[] = {QColor::fromRgbF(1.0f, 0.37f, 0.34f), QColor::fromRgbF(1.0f, 0.74f, 0.18f),
+                             QColor::fromRgbF(0.16f, 0.78f, 0.25f)};
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(lights[i]);
+        painter.drawEllipse(QRectF(side.left() + 5 + i * 5.5, side.top() + 5, 3.5, 3.5));
+    }
+    painter.setBrush(line);
+    qreal y = side.top() + 5 + 3.5 + 3 + 3;
+    for (const qreal w : {16.0, 12.0, 14.0}) {
+        painter.drawRoundedRect(QRectF(side.left() + 5, y, w, 3), 1.5, 1.5);
+        y += 6;
+    }
+    const QRectF content = QRectF(side.right(), area.top(), area.right() - side.right(), area.height())
+                               .adjusted(6, 6, -6, -6);
+    painter.drawRoundedRect(QRectF(content.left(), content.top(), 30, 4), 1.5, 1.5);
+    QColor accent(24, 119, 242);
+    accent.setAlphaF(dark ? 0.45 : 0.25);
+    painter.setBrush(accent);
+    painter.drawRoundedRect(QRectF(content.left(), content.top() + 8, content.width(), 7), 2, 2);
+    painter.setBrush(line);
+    painter.drawRoundedRect(QRectF(content.left(), content.top() + 19, content.width(), 7), 2, 2);
+    painter.drawRoundedRect(QRectF(content.left(), content.top() + 30, content.width(), 7), 2, 2);
+}
+
+} // namespace
+
+AppearanceCard::AppearanceCard(const QString& mode, const QString& title, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_mode(mode)
+{
+    setText(title);
+    setAccessibleName(title + u" appearance"_s);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize AppearanceCard::sizeHint() const
+{
+    return {110 + 2, 72 + 8 + 20};
+}
+
+void AppearanceCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(1, 1, 110, 72);
+    const QRectF preview = ring.adjusted(3, 3, -3, -3);
+    QPainterPath clip;
+    clip.addRoundedRect(preview, 8, 8);
+    painter.save();
+    painter.setClipPath(clip);
+    if (m_mode == u"system") {
+        drawWindow(painter, preview, false);
+        QPainterPath slant;
+        const qreal w = preview.width(), h = preview.height();
+        slant.moveTo(preview.left() + 0.62 * w, preview.top());
+        slant.lineTo(preview.right(), preview.top());
+        slant.lineTo(preview.right(), preview.bottom());
+        slant.lineTo(preview.left() + 0.38 * w, preview.top() + h);
+        slant.closeSubpath();
+        painter.setClipPath(slant, Qt::IntersectClip);
+        drawWindow(painter, preview, true);
+    } else {
+        drawWindow(painter, preview, m_mode == u"dark");
+    }
+    painter.restore();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Color(Color::rgb(229, 231, 235), Color::rgb(46, 46, 50)).resolved(this), 1));
+    painter.drawRoundedRect(preview.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    if (isChecked() || hasFocus()) {
+        QColor accent = Color::dsAccent().resolved(this);
+        if (!isChecked())
+            accent.setAlphaF(0.4);
+        painter.setPen(QPen(accent, 2));
+        painter.drawRoundedRect(ring.adjusted(1, 1, -1, -1), 11, 11);
+    }
+    painter.setFont(systemFont(12, isChecked() ? QFont::DemiBold : QFont::Normal));
+    painter.setPen((isChecked() ? Color::labelColor() : Color::secondaryLabelColor()).resolved(this));
+    painter.drawText(QRectF(0, ring.bottom() + 8, width(), 18), Qt::AlignCenter, text());
+}
+
+} // namespace pindra

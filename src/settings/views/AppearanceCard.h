@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace pindra {
+
+// One appearance choice: a small window preview (light, dark, or both
+// split by a slanted edge) above its title, ringed while selected.
+class AppearanceCard final : public QAbstractButton {
+    Q_OBJECT
+public:
+    AppearanceCard(const QString& mode, const QString& title, QWidget* parent = nullptr);
+    QString mode() const { return m_mode; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_mode;
+};
+
+} // namespace pindra

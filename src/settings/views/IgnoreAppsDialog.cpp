@@ -1,0 +1,129 @@
+#include "settings/views/IgnoreAppsDialog.h"
+
+#include "app/InstalledApps.h"
+#include "core/ClipboardManager.h"
+#include "settings/SettingsChoices.h"
+#include "settings/views/SettingsComponents.h"
+#include "ui/DSButtons.h"
+#include "ui/Painting.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace pindra {
+
+IgnoreAppsDialog::IgnoreAppsDialog(ClipboardManager& manager, InstalledAppsProvider& apps, QString& searchText,
+                                   std::function<void()> chooseInFiles, QWidget* parent)
+    : QDialog(parent)
+    , m_manager(manager)
+    , m_apps(apps)
+    , m_searchText(searchText)
+{
+    setObjectName(u"IgnoreApps"_s);
+    setWindowTitle(u"Ignore Apps"_s);
+    setFixedSize(440, 480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(16, 16, 16, 16);
+    header->setSpacing(10);
+    header->addWidget(settingsText(u"Ignore Apps"_s, 13, QFont::DemiBold, Color::labelColor()));
+    header->addWidget(settingsText(u"Copies made in ignored apps are never saved."_s, 12, QFont::Normal,
+                                   Color::secondaryLabelColor(), true));
+    m_search = new QLineEdit(m_searchText, this);
+    m_search->setPlaceholderText(u"Search apps"_s);
+    m_search->setAccessibleName(u"Search apps"_s);
+    m_search->setClearButtonEnabled(true);
+    header->addWidget(m_search);
+    layout->addLayout(header);
+
+    m_area = new QStackedLayout;
+    m_loading = settingsText(u"Finding apps…"_s, 12, QFont::Normal, Color::secondaryLabelColor());
+    static_cast<DSText*>(m_loading)->setAlignment(Qt::AlignCenter);
+    m_list = new QListWidget(this);
+    m_list->setAccessibleName(u"Apps"_s);
+    m_list->setIconSize(QSize(24, 24));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(true);
+    // The sheet's own background shows behind the rows.
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setContentsMargins(8, 0, 8, 0);
+    m_empty = settingsText(u"No matching apps"_s, 12, QFont::Normal, Color::secondaryLabelColor());
+    static_cast<DSText*>(m_empty)->setAlignment(Qt::AlignCenter);
+    m_area->addWidget(m_loading);
+    m_area->addWidget(m_list);
+    m_area->addWidget(m_empty);
+    layout->addLayout(m_area, 1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    layout->addWidget(line);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 16, 16, 16);
+    auto* choose = new DSButton(u"Choose in Files…"_s, DSButtonStyle::secondary(false, DSButtonSize::regular), this);
+    auto* done = new DSButton(u"Done"_s, DSButtonStyle::primary(false, DSButtonSize::regular), this);
+    footer->addWidget(choose);
+    footer->addStretch(1);
+    footer->addWidget(done);
+    layout->addLayout(footer);
+
+    connect(choose, &QAbstractButton::clicked, this, [this, chooseInFiles = std::move(chooseInFiles)] {
+        if (chooseInFiles)
+            chooseInFiles();
+        refresh();
+    });
+    connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchText = text;
+        refresh();
+    });
+    // Return in the search field is the sheet's default action: "Done".
+    connect(m_search, &QLineEdit::returnPressed, this, &QDialog::accept);
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        QSet<QString> ids = m_manager.excludedBundleIDs();
+        if (item->checkState() == Qt::Checked)
+            ids.insert(id);
+        else
+            ids.remove(id);
+        m_manager.setExcludedBundleIDs(ids);
+    });
+    connect(&m_apps, &InstalledAppsProvider::installedAppsChanged, this, &IgnoreAppsDialog::refresh);
+    connect(&m_apps, &InstalledAppsProvider::isLoadingChanged, this, &IgnoreAppsDialog::refresh);
+    refresh();
+}
+
+void IgnoreAppsDialog::refresh()
+{
+    if (m_apps.isLoading() && m_apps.installedApps().isEmpty()) {
+        m_area->setCurrentWidget(m_loading);
+        return;
+    }
+    const QList<AppInfo> apps = privacy_lists::filteredApps(m_apps.installedApps(), m_searchText);
+    if (apps.isEmpty()) {
+        m_area->setCurrentWidget(m_empty);
+        return;
+    }
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    const QSet<QString>& ignored = m_manager.excludedBundleIDs();
+    for (const AppInfo& app : apps) {
+        auto* item = new QListWidgetItem(app.icon, app.name, m_list);
+        item->setData(Qt::UserRole, app.bundleIdentifier);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(ignored.contains(app.bundleIdentifier) ? Qt::Checked : Qt::Unchecked);
+        item->setSizeHint(QSize(0, 32));
+    }
+    m_area->setCurrentWidget(m_list);
+}
+
+} // namespace pindra

@@ -1,0 +1,353 @@
+#include "settings/views/SettingsView.h"
+
+#include "app/InstalledApps.h"
+#include "backup/BackupPrompts.h"
+#include "backup/CloudBackup.h"
+#include "backup/views/CloudBackupSection.h"
+#include "paste/AppRuleStore.h"
+#include "snippets/SnippetStore.h"
+#include "app/LaunchAtLoginManager.h"
+#include "app/ShortcutRegistrar.h"
+#include "app/UpdateController.h"
+#include "core/PrivacySettings.h"
+#include "settings/EraseAllData.h"
+#include "settings/FeedbackForm.h"
+#include "settings/FeedbackSender.h"
+#include "ui/DSButtons.h"
+#include "settings/views/FeedbackSections.h"
+#include "settings/views/HistoryLimitControl.h"
+#include "settings/views/IgnoreAppsDialog.h"
+#include "settings/views/SettingsSidebar.h"
+#include "settings/views/ShortcutRecorderDialog.h"
+#include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeLoginItem.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "support/HistoryFixture.h"
+#include "ui/Gallery.h"
+
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class SettingsViewTest : public test::HistoryFixture {
+protected:
+    void SetUp() override
+    {
+        preferences.setValue(u"hasCompletedOnboarding"_s, true);
+        privacy = &privacySettings;
+        manager = makeManager();
+        registrar.setStore(manager.get());
+        registrar.registerHotKeys();
+    }
+
+    SettingsView* makeView(bool embedded = true)
+    {
+        SettingsView::Services services{*manager,  preferences, notifications, privacySettings, registrar,
+                                        launch,    apps,        updates,       feedback,        clock};
+        services.authenticator = &authenticator;
+        services.hotKeys = &keys;
+        services.keyboardSettings = KeyboardSettingsCommand{u"/usr/bin/gnome-control-center"_s, {u"keyboard"_s}};
+        services.startProgram = [this](const KeyboardSettingsCommand& command) { started << command.program; };
+        return new SettingsView(std::move(services), embedded);
+    }
+
+    template <typename T>
+    static T* findNamed(QWidget* root, const QString& accessibleName)
+    {
+        for (T* widget : root->findChildren<T*>()) {
+            if (widget->accessibleName() == accessibleName)
+                return widget;
+        }
+        return nullptr;
+    }
+
+    PrivacySettings privacySettings{preferences};
+    FakeHotKeys keys;
+    ShortcutRegistrar registrar{keys, preferences, notifications};
+    FakeLoginItem loginItem;
+    LaunchAtLoginManager launch{loginItem};
+    FakeWorkspace workspace;
+    InstalledAppsProvider apps{workspace, {}, u"en"_s};
+    UpdateController updates;
+    FeedbackSender feedback{preferences, {QUrl(u"https://backend.invalid/"_s), {}}, u"2.4"_s, u"12.0.0"_s};
+    std::unique_ptr<ClipboardManager> manager;
+    QStringList started;
+};
+
+TEST_F(SettingsViewTest, TheStoredPaneOpensAndChoosingAnotherStoresIt)
+{
+    preferences.setValue(u"settings.tab"_s, u"feedback"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    EXPECT_TRUE(view->paneContent()->findChild<FeedbackSections*>());
+    auto* sidebar = static_cast<SettingsSidebar*>(view->sidebar());
+    EXPECT_TRUE(sidebar->row(SettingsPane::feedback)->isChecked());
+
+    QTest::mouseClick(sidebar->row(SettingsPane::history), Qt::LeftButton);
+    EXPECT_EQ(preferences.text(u"settings.tab"_s), u"history"_s);
+    EXPECT_TRUE(view->paneContent()->findChild<HistoryLimitControl*>());
+    // Clicking the selected row keeps it selected.
+    QTest::mouseClick(sidebar->row(SettingsPane::history), Qt::LeftButton);
+    EXPECT_TRUE(sidebar->row(SettingsPane::history)->isChecked());
+}
+
+TEST_F(SettingsViewTest, TheHistoryLimitControlWritesTheStoreAndFollowsIt)
+{
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    auto* control = view->paneContent()->findChild<HistoryLimitControl*>();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->slider()->value(), 0);
+    control->slider()->setValue(3);
+    EXPECT_EQ(manager->historyLimit(), 1000);
+    control->chips().last()->click();
+    EXPECT_EQ(manager->historyLimit(), 0);
+    EXPECT_EQ(control->slider()->value(), 6);
+    auto* keep = findNamed<QComboBox>(view.get(), u"Keep history for"_s);
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->currentText(), u"Unlimited"_s);
+}
+
+TEST_F(SettingsViewTest, EraseAllDataAsksThenErasesOnlyWithThePassword)
+{
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    manager->setHistoryLimit(500);
+    std::unique_ptr<SettingsView> view(makeView());
+    view->eraseFlow().requestConfirmation();
+    ASSERT_TRUE(view->alert());
+    EXPECT_EQ(view->alert()->text(), u"Reset All Pindra Data?"_s);
+    authenticator.nextAnswer = FakeAuthenticator::failure(Authenticator::cancelled);
+    QPushButton* erase = nullptr;
+    for (QAbstractButton* button : view->alert()->buttons()) {
+        if (button->text() == u"Erase All Data"_s)
+            erase = static_cast<QPushButton*>(button);
+    }
+    ASSERT_TRUE(erase);
+    erase->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->alert() && view->alert()->text() == u"Reset Failed"_s; }, 2000));
+    EXPECT_EQ(manager->historyLimit(), 500);
+    EXPECT_EQ(view->alert()->informativeText(), u"not authenticated"_s);
+}
+
+TEST_F(SettingsViewTest, RecorderSavesAPressedCombination)
+{
+    keys.layout = {{40, u"k"_s}};
+    ShortcutRecorderDialog dialog(ShortcutAction::incognito, {*manager, registrar, {}, &keys}, &keys);
+    dialog.show();
+    EXPECT_TRUE(keys.held().isEmpty());
+    QTest::keyClick(&dialog, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(dialog.keyBoxText(), u"Ctrl+Alt+K"_s);
+    ASSERT_TRUE(dialog.saveButton()->isEnabled());
+    // Return goes to the recorder, not to "Save": a press without a modifier.
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(pindra::shortcut(*manager, ShortcutAction::incognito), u"shift_opt_i"_s);
+    EXPECT_FALSE(dialog.saveButton()->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    dialog.saveButton()->click();
+    EXPECT_EQ(pindra::shortcut(*manager, ShortcutAction::incognito), u"custom_40_6144"_s);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(keys.held().isEmpty());
+}
+
+TEST_F(SettingsViewTest, FeedbackWithoutABackendShowsTheNotSetUpMessage)
+{
+    preferences.setValue(u"settings.tab"_s, u"feedback"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    auto* sections = view->paneContent()->findChild<FeedbackSections*>();
+    ASSERT_TRUE(sections);
+    EXPECT_FALSE(sections->sendButton()->isEnabled());
+    sections->messageEditor()->setPlainText(u"Lovely app"_s);
+    ASSERT_TRUE(sections->sendButton()->isEnabled());
+    sections->sendButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sections->form().result().has_value(); }, 2000));
+    EXPECT_EQ(sections->form().result()->text, u"Feedback can’t be received right now. Please email us instead."_s);
+    EXPECT_EQ(sections->messageEditor()->toPlainText(), u"Lovely app"_s);
+}
+
+class OnePassword final : public BackupPrompts {
+public:
+    std::optional<QString> askBackupPassword(const QString&, const QString&, bool) override
+    {
+        return u"a long enough password"_s;
+    }
+    bool confirmBackupDeletion(const QString&, const QString&) override { return false; }
+};
+
+// The History & Storage pane hosts the backup section only in builds
+// configured with PINDRA_CLOUD_BACKUP=ON, and there the section runs the flows.
+TEST_F(SettingsViewTest, HistoryPaneOffersTheBackupOnlyWhenTheBuildSwitchesItOn)
+{
+    SnippetStore snippets({preferences, secureStore, scheduler, executor, clock, storeFolder()});
+    AppRuleStore rules(preferences, *manager);
+    QTemporaryDir cloud;
+    OnePassword prompts;
+    ManualExecutor worker;
+    CloudBackup backup({.preferences = preferences,
+                        .secrets = secrets,
+                        .prompts = prompts,
+                        .clock = clock,
+                        .worker = worker,
+                        .stores = {manager.get(), &snippets, &rules},
+                        .secureStore = &secureStore,
+                        .cloudFolder = cloud.path(),
+                        .deriveKey = [](const QString& password, const QByteArray& salt) {
+                            return BackupFiles::pbkdf2Sha256(password.toUtf8(), salt, 2, BackupFiles::kKeySize);
+                        }});
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    SettingsView::Services services{*manager,  preferences, notifications, privacySettings, registrar,
+                                    launch,    apps,        updates,       feedback,        clock};
+    services.cloudBackup = &backup;
+    SettingsView view(std::move(services), true);
+    auto* section = view.paneContent()->findChild<CloudBackupSection*>();
+    if (!CloudBackup::isFeatureEnabled) {
+        EXPECT_EQ(section, nullptr);
+        return;
+    }
+    ASSERT_NE(section, nullptr);
+    gallery::renderBoth(u"settings-history-backup"_s, [&] {
+        SettingsView::Services withBackup{*manager,  preferences, notifications, privacySettings, registrar,
+                                          launch,    apps,        updates,       feedback,        clock};
+        withBackup.cloudBackup = &backup;
+        return new SettingsView(std::move(withBackup), true);
+    }, QSize(760, 820), [](QWidget*) { QTest::qWait(50); }, gallery::Settle::byPrepare);
+    section->backupSwitch()->click();
+    for (int round = 0; round < 5; ++round) {
+        worker.runAll();
+        QCoreApplication::processEvents();
+        executor.runAll();
+    }
+    EXPECT_TRUE(backup.isEnabled());
+    EXPECT_TRUE(section->hasBackup());
+}
+
+// Desktop entries of three applications in a folder of the test's own.
+class IgnoreAppsTest : public SettingsViewTest {
+protected:
+    void SetUp() override
+    {
+        SettingsViewTest::SetUp();
+        const std::pair<const char*, const char*> entries[] = {
+            {"org.mozilla.firefox", "Firefox"}, {"org.gnome.TextEditor", "Text Editor"}, {"org.keepassxc.KeePassXC", "KeePassXC"}};
+        for (const auto& [id, name] : entries) {
+            QFile file(folder.filePath(QString::fromLatin1(id) + u".desktop"_s));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Desktop Entry]\nType=Application\nName=" + QByteArray(name) + "\nExec=true\n");
+        }
+        scanned.load();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanned.hasLoaded(); }, 5000));
+    }
+
+    QStringList listed(IgnoreAppsDialog& dialog)
+    {
+        QStringList names;
+        for (int i = 0; i < dialog.list()->count(); ++i)
+            names << dialog.list()->item(i)->text();
+        return names;
+    }
+
+    QTemporaryDir folder;
+    InstalledAppsProvider scanned{workspace, {folder.path()}, u"en"_s};
+    QString search;
+};
+
+TEST_F(IgnoreAppsTest, SheetListsSearchesAndIgnoresApps)
+{
+    manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s});
+    IgnoreAppsDialog dialog(*manager, scanned, search, {});
+    EXPECT_EQ(listed(dialog), (QStringList{u"Firefox"_s, u"KeePassXC"_s, u"Text Editor"_s}));
+    EXPECT_EQ(dialog.list()->item(1)->checkState(), Qt::Checked);
+    dialog.list()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(manager->excludedBundleIDs().contains(u"org.mozilla.firefox"_s));
+    dialog.searchField()->setText(u"GNOME"_s);
+    EXPECT_EQ(listed(dialog), (QStringList{u"Text Editor"_s}));
+    EXPECT_EQ(search, u"GNOME"_s);
+    dialog.searchField()->setText(u"zzz"_s);
+    gallery::renderBoth(u"settings-ignore-apps-empty"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); },
+                        {}, {}, gallery::Settle::byPrepare);
+    search.clear();
+    gallery::renderBoth(u"settings-ignore-apps"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); },
+                        {}, {}, gallery::Settle::byPrepare);
+}
+
+TEST_F(SettingsViewTest, TheWindowTakesItsAppearanceFromThemeModeAndTheEmbeddedViewDoesNot)
+{
+    preferences.setValue(u"themeMode"_s, u"dark"_s);
+    std::unique_ptr<SettingsView> window(makeView(false));
+    EXPECT_EQ(appearanceName(window.get()), darkAppearanceName);
+    EXPECT_EQ(window->minimumSize(), QSize(720, 520));
+    window->state().applyThemeMode(u"light"_s);
+    EXPECT_EQ(appearanceName(window.get()), lightAppearanceName);
+    std::unique_ptr<SettingsView> embedded(makeView(true));
+    EXPECT_EQ(embedded->minimumSize(), QSize(0, 0));
+}
+
+TEST_F(SettingsViewTest, AFoundUpdateBadgesTheSidebarAndOffersUpdateNow)
+{
+    preferences.setValue(u"settings.tab"_s, u"about"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    auto* sidebar = static_cast<SettingsSidebar*>(view->sidebar());
+    EXPECT_EQ(sidebar->row(SettingsPane::about)->badge(), std::nullopt);
+    updates.didFindValidUpdate(u"2.0"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates.availableVersion().has_value(); }, 2000));
+    EXPECT_EQ(sidebar->row(SettingsPane::about)->badge(), u"1"_s);
+    EXPECT_EQ(sidebar->row(SettingsPane::general)->badge(), std::nullopt);
+    bool updateNow = false;
+    for (QAbstractButton* button : view->paneContent()->findChildren<QAbstractButton*>())
+        updateNow |= button->text() == u"Update Now"_s;
+    EXPECT_TRUE(updateNow);
+    gallery::renderBoth(u"settings-about-update"_s, [this] { return makeView(); }, QSize(760, 560),
+                        [](QWidget*) { QTest::qWait(50); }, gallery::Settle::byPrepare);
+}
+
+TEST_F(SettingsViewTest, GalleryOfEveryPane)
+{
+    manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s, u"com.example.Unknown"_s});
+    keys.layout = {{8, u"c"_s}};
+    // The form lays itself out once shown; the picture waits for that.
+    const auto settle = [](QWidget*) { QTest::qWait(50); };
+    for (const SettingsPane pane : settings_pane::allCases()) {
+        preferences.setValue(u"settings.tab"_s, settings_pane::rawValue(pane));
+        const QStringList written = gallery::renderBoth(u"settings-"_s + settings_pane::rawValue(pane),
+                                                        [this] { return makeView(); }, QSize(760, 640), settle,
+                                                        gallery::Settle::byPrepare);
+        for (const QString& path : written)
+            EXPECT_FALSE(path.isEmpty());
+    }
+    preferences.setValue(u"settings.tab"_s, u"shortcuts"_s);
+    pindra::setShortcut(*manager, u"cmd_shift_v"_s, ShortcutAction::incognito);
+    registrar.registerHotKeys();
+    gallery::renderBoth(u"settings-shortcuts-failure"_s, [this] { return makeView(); }, QSize(760, 560), settle,
+                        gallery::Settle::byPrepare);
+    gallery::renderBoth(u"settings-recorder"_s, [this] {
+        auto* dialog = new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys}, &keys);
+        return dialog;
+    }, {}, [](QWidget* dialog) { static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 8, 0x100}); },
+                        gallery::Settle::byPrepare);
+    gallery::renderBoth(u"settings-recorder-free"_s, [this] {
+        return new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys}, &keys);
+    }, {}, [](QWidget* dialog) { static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 96, 0}); },
+                        gallery::Settle::byPrepare);
+    gallery::renderBoth(u"history-limit-control-unlimited"_s, [] {
+        return new HistoryLimitControl(0, {});
+    }, QSize(480, 120));
+    gallery::renderBoth(u"history-limit-control-300"_s, [] {
+        return new HistoryLimitControl(300, {});
+    }, QSize(480, 120));
+}
+
+} // namespace
+} // namespace pindra
