@@ -1,6 +1,6 @@
 #include "app/AboutView.h"
 
-#include "app/UpdateController.h"
+#include "shell/UpdateController.h"
 #include "ui/DSButtons.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"

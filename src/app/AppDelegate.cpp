@@ -2,7 +2,7 @@
 
 #include "app/EditShortcutMonitor.h"
 #include "app/ShellWindow.h"
-#include "app/UpdateController.h"
+#include "shell/UpdateController.h"
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "paste/PasteEngine.h"

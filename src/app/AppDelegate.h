@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BundleInfo.h"
+#include "shell/BundleInfo.h"
 #include "app/PanelPlacement.h"
 #include "app/ShellActions.h"
 #include "app/ShellViews.h"

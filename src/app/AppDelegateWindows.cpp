@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/ShellWindow.h"
-#include "app/UpdateController.h"
+#include "shell/UpdateController.h"
 #include "core/ClipboardManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Preferences.h"

@@ -1,7 +1,7 @@
 #include "app/StatusItemController.h"
 
-#include "app/Shortcuts.h"
-#include "app/UpdateController.h"
+#include "shell/Shortcuts.h"
+#include "shell/UpdateController.h"
 #include "core/ClipboardManager.h"
 #include "platform/Preferences.h"
 #include "ui/IconRegistry.h"

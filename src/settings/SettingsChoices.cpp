@@ -1,6 +1,6 @@
 #include "settings/SettingsChoices.h"
 
-#include "app/InstalledApps.h"
+#include "shell/InstalledApps.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "settings/ShortcutEditing.h"
 
-#include "app/ShortcutRegistrar.h"
+#include "shell/ShortcutRegistrar.h"
 #include "core/ClipboardManager.h"
 
 #include <X11/X.h>

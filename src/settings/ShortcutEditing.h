@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Shortcuts.h"
+#include "shell/Shortcuts.h"
 
 #include <QList>
 #include <QString>

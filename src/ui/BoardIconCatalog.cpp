@@ -201,6 +201,12 @@ bool hasEmojiPresentation(char32_t scalar)
     return u_hasBinaryProperty(UChar32(scalar), UCHAR_EMOJI_PRESENTATION);
 }
 
+bool containsEmoji(const QString& text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(), [](uint scalar) { return hasEmojiPresentation(scalar); });
+}
+
 std::optional<QString> boardColorHex(double red, double green, double blue)
 {
     const auto byte = [](double component) {

@@ -57,6 +57,8 @@ bool isCustomColor(const QString& colorHex);
 QStringList unicodeScalarNames(const QString& text);
 // Whether the scalar has the Emoji_Presentation property.
 bool hasEmojiPresentation(char32_t scalar);
+// True when a scalar of the text is shown as emoji by default.
+bool containsEmoji(const QString& text);
 
 // Six upper-case hex digits (RRGGBB) of the colour in sRGB; components are
 // rounded half away from zero and clamped to 0...255. None for a colour that

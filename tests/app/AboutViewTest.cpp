@@ -1,5 +1,5 @@
 #include "app/AboutView.h"
-#include "app/UpdateController.h"
+#include "shell/UpdateController.h"
 #include "platform/fake/ManualScheduler.h"
 #include "ui/DSButtons.h"
 

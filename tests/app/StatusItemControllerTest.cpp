@@ -1,7 +1,7 @@
 #include "app/StatusItemController.h"
 
 #include "app/FakeShell.h"
-#include "app/UpdateController.h"
+#include "shell/UpdateController.h"
 #include "platform/HotKeys.h"
 #include "support/HistoryFixture.h"
 #include "ui/IconRegistry.h"

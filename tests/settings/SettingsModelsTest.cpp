@@ -4,8 +4,8 @@
 #include "settings/SettingsPane.h"
 #include "settings/ShortcutEditing.h"
 
-#include "app/InstalledApps.h"
-#include "app/ShortcutRegistrar.h"
+#include "shell/InstalledApps.h"
+#include "shell/ShortcutRegistrar.h"
 #include "platform/fake/FakeHotKeys.h"
 #include "support/HistoryFixture.h"
 

@@ -1,7 +1,7 @@
 // Global hot keys against a real X server: a private Xvfb, key presses made
 // with XTest, and a second client that holds a grab of its own.
 
-#include "app/ShortcutRegistrar.h"
+#include "shell/ShortcutRegistrar.h"
 #include "platform/NotificationCenter.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/linux/X11HotKeys.h"

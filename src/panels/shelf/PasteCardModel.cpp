@@ -183,12 +183,6 @@ QList<MenuEntry> menuEntries(const ClipboardItem& item, const QString& targetApp
     return entries;
 }
 
-bool containsEmoji(const QString& text)
-{
-    const QList<uint> scalars = text.toUcs4();
-    return std::any_of(scalars.begin(), scalars.end(), [](uint scalar) { return hasEmojiPresentation(scalar); });
-}
-
 QString boardMenuTitle(const ClipboardCollection& board)
 {
     if (containsEmoji(board.icon))

@@ -111,8 +111,6 @@ struct MenuEntry {
 QList<MenuEntry> menuEntries(const ClipboardItem& item, const QString& targetAppName);
 // A board in the "Add to Board" submenu: an emoji icon before the name.
 QString boardMenuTitle(const ClipboardCollection& board);
-// True when a scalar of the text is shown as emoji by default.
-bool containsEmoji(const QString& text);
 
 } // namespace PasteCard
 

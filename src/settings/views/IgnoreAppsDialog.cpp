@@ -1,6 +1,6 @@
 #include "settings/views/IgnoreAppsDialog.h"
 
-#include "app/InstalledApps.h"
+#include "shell/InstalledApps.h"
 #include "core/ClipboardManager.h"
 #include "settings/SettingsChoices.h"
 #include "settings/views/SettingsComponents.h"

@@ -1,9 +1,9 @@
 #include "settings/views/SettingsView.h"
 
-#include "app/InstalledApps.h"
-#include "app/LaunchAtLoginManager.h"
-#include "app/ShortcutRegistrar.h"
-#include "app/UpdateController.h"
+#include "shell/InstalledApps.h"
+#include "shell/LaunchAtLoginManager.h"
+#include "shell/ShortcutRegistrar.h"
+#include "shell/UpdateController.h"
 #include "backup/CloudBackup.h"
 #include "backup/views/CloudBackupSection.h"
 #include "core/ClipboardManager.h"

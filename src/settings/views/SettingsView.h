@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BundleInfo.h"
-#include "app/Shortcuts.h"
+#include "shell/BundleInfo.h"
+#include "shell/Shortcuts.h"
 #include "settings/KeyboardSettings.h"
 #include "settings/SettingsPane.h"
 

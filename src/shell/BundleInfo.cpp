@@ -1,4 +1,4 @@
-#include "app/BundleInfo.h"
+#include "shell/BundleInfo.h"
 
 #include "platform/Config.h"
 

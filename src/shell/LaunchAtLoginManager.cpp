@@ -1,4 +1,4 @@
-#include "app/LaunchAtLoginManager.h"
+#include "shell/LaunchAtLoginManager.h"
 
 #include "platform/Log.h"
 

@@ -1,4 +1,4 @@
-#include "app/ShortcutRegistrar.h"
+#include "shell/ShortcutRegistrar.h"
 
 #include "core/ClipboardManager.h"
 #include "platform/Log.h"

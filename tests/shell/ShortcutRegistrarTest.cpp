@@ -1,4 +1,4 @@
-#include "app/ShortcutRegistrar.h"
+#include "shell/ShortcutRegistrar.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeHotKeys.h"

@@ -1,4 +1,4 @@
-#include "app/Shortcuts.h"
+#include "shell/Shortcuts.h"
 
 #include "platform/fake/FakeHotKeys.h"
 

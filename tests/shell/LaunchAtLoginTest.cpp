@@ -1,4 +1,4 @@
-#include "app/LaunchAtLoginManager.h"
+#include "shell/LaunchAtLoginManager.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 

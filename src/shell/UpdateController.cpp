@@ -1,4 +1,4 @@
-#include "app/UpdateController.h"
+#include "shell/UpdateController.h"
 
 #include "platform/Log.h"
 

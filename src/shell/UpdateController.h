@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BundleInfo.h"
+#include "shell/BundleInfo.h"
 #include "platform/Error.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/AppIconView.h"
+#include "shell/AppIconView.h"
 
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"

@@ -1,4 +1,4 @@
-#include "app/Shortcuts.h"
+#include "shell/Shortcuts.h"
 
 #include "ui/KeyGlyphs.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Shortcuts.h"
+#include "shell/Shortcuts.h"
 #include "core/HistoryServices.h"
 #include "platform/HotKeys.h"
 

@@ -1,4 +1,4 @@
-#include "app/InstalledApps.h"
+#include "shell/InstalledApps.h"
 
 #include <QCollator>
 #include <QDir>

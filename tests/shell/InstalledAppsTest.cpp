@@ -1,5 +1,5 @@
-#include "app/AppIconView.h"
-#include "app/InstalledApps.h"
+#include "shell/AppIconView.h"
+#include "shell/InstalledApps.h"
 #include "platform/fake/FakeWorkspace.h"
 
 #include "support/Files.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InstalledApps.h"
+#include "shell/InstalledApps.h"
 
 #include <QWidget>
 
