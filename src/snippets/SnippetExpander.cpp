@@ -9,6 +9,7 @@
 
 #include <QChar>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -281,19 +282,44 @@ void SnippetExpander::expand(const Snippet& snippet, const QString& trailing)
     clearRun();
     m_expansion = Expansion{};
     m_expansion.snippetID = snippet.id;
-    m_expansion.snapshot = snapshotPasteboard();
 
+    const qsizetype deletes = graphemes(snippet.abbreviation).size() + graphemes(trailing).size();
+    for (qsizetype i = 0; i < deletes; ++i)
+        m_deps.keys.press(Qt::Key_Backspace);
+    m_stepTimer = m_deps.scheduler.schedule(kPasteDelay, [this] {
+        m_stepTimer = Scheduler::kNoTimer;
+        m_expansion.pasteDue = true;
+        pasteWhenReady();
+    });
+    // The clipboard is saved to be put back, and read for {clipboard}; an
+    // owner that is slow to answer never holds up the main thread.
+    const quint64 generation = ++m_expansionGeneration;
+    QPointer<SnippetExpander> self(this);
+    m_deps.pasteboard.readSnapshot([self, generation, content = snippet.content, trailing](const Pasteboard* contents) {
+        if (self && self->m_isExpanding && self->m_expansionGeneration == generation)
+            self->takeClipboardContents(contents, content, trailing);
+    });
+}
+
+void SnippetExpander::takeClipboardContents(const Pasteboard* contents, const QString& content,
+                                            const QString& trailing)
+{
+    // Nothing readable: nothing to put back, and {clipboard} is empty.
+    m_expansion.snapshot = contents ? snapshotOf(*contents) : QList<PasteboardData>();
     const SnippetRenderer::Rendered rendered =
-        SnippetRenderer::render(snippet.content, m_deps.pasteboard.string(), m_deps.clock.now(),
+        SnippetRenderer::render(content, contents ? contents->string() : QString(), m_deps.clock.now(),
                                 m_deps.renderContext.value_or(SnippetRenderer::Context::current()));
     m_expansion.text = rendered.text + trailing;
     const qsizetype trailingLength = graphemes(trailing).size();
     m_expansion.leftPresses = rendered.cursorOffset == 0 ? 0 : int(rendered.cursorOffset + trailingLength);
+    m_expansion.contentsRead = true;
+    pasteWhenReady();
+}
 
-    const qsizetype deletes = graphemes(snippet.abbreviation).size() + trailingLength;
-    for (qsizetype i = 0; i < deletes; ++i)
-        m_deps.keys.press(Qt::Key_Backspace);
-    m_stepTimer = m_deps.scheduler.schedule(kPasteDelay, [this] { pasteText(); });
+void SnippetExpander::pasteWhenReady()
+{
+    if (m_expansion.contentsRead && m_expansion.pasteDue)
+        pasteText();
 }
 
 void SnippetExpander::pasteText()
@@ -327,11 +353,11 @@ void SnippetExpander::finishExpansion()
     m_isExpanding = false;
 }
 
-QList<PasteboardData> SnippetExpander::snapshotPasteboard() const
+QList<PasteboardData> SnippetExpander::snapshotOf(const Pasteboard& contents)
 {
     QList<PasteboardData> snapshot;
-    for (const QString& type : m_deps.pasteboard.types()) {
-        QByteArray bytes = m_deps.pasteboard.data(type);
+    for (const QString& type : contents.types()) {
+        QByteArray bytes = contents.data(type);
         if (!bytes.isEmpty())
             snapshot.append({type, std::move(bytes)});
     }

@@ -91,7 +91,7 @@ public:
     void expand(const Snippet& snippet, const QString& trailing);
 
     // Every type on the clipboard with its bytes.
-    QList<PasteboardData> snapshotPasteboard() const;
+    static QList<PasteboardData> snapshotOf(const Pasteboard& contents);
     void restorePasteboard(const QList<PasteboardData>& snapshot);
 
     const QString& buffer() const { return m_buffer; }
@@ -103,6 +103,10 @@ public:
 private:
     void clearRun();
     bool ownWindowIsActive() const;
+    // The clipboard's content arrives on its owner's time (or not at all):
+    // the paste waits for it and for the paste delay, whichever comes last.
+    void takeClipboardContents(const Pasteboard* contents, const QString& content, const QString& trailing);
+    void pasteWhenReady();
     void pasteText();
     void moveCaret();
     void finishExpansion();
@@ -112,7 +116,11 @@ private:
         QString text;
         int leftPresses = 0;
         QList<PasteboardData> snapshot;
+        bool contentsRead = false;
+        bool pasteDue = false;
     };
+    // Tells a late clipboard answer from the expansion that asked for it.
+    quint64 m_expansionGeneration = 0;
 
     Dependencies m_deps;
     QList<QMetaObject::Connection> m_connections;

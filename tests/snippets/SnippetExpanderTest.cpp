@@ -241,6 +241,34 @@ TEST_F(SnippetExpanderTest, EmptyClipboardStaysEmptyAndClipboardPlaceholderIsFil
     EXPECT_EQ(pasteboard.string(), QStringLiteral("copied"));
 }
 
+TEST_F(SnippetExpanderTest, PasteWaitsForASlowClipboardOwnerAndGoesOnWithoutOneThatNeverAnswers)
+{
+    add(QStringLiteral(";c"), QStringLiteral("[{clipboard}]"));
+    pasteboard.copyString(QStringLiteral("copied"));
+    history->setLastChangeCount(pasteboard.changeCount());
+    pasteboard.holdsSnapshots = true;
+
+    monitor.type(QStringLiteral(";c"));
+    EXPECT_EQ(presses(Qt::Key_Backspace), 2);
+    scheduler.advance(0.5);
+    // Neither the text nor what to put back is known yet.
+    EXPECT_TRUE(pasted.isEmpty());
+    EXPECT_TRUE(expander->isExpanding());
+    pasteboard.answerSnapshots();
+    EXPECT_EQ(pasted, QStringList{QStringLiteral("[copied]")});
+    finish();
+    EXPECT_FALSE(expander->isExpanding());
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("copied"));
+
+    // A read that ends with nothing: the snippet still expands.
+    monitor.type(QStringLiteral(";c"));
+    pasteboard.answerSnapshots(false);
+    finish();
+    EXPECT_EQ(pasted.last(), QStringLiteral("[]"));
+    EXPECT_FALSE(expander->isExpanding());
+    EXPECT_EQ(store->snippets().first().useCount, 2);
+}
+
 TEST_F(SnippetExpanderTest, CaretMovesBackToTheMarkerPastTheTrailingText)
 {
     add(QStringLiteral("hi"), QStringLiteral("Hi {cursor}!"));

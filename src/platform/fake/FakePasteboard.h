@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include <memory>
+#include <utility>
 
 namespace pindra {
 
@@ -21,6 +22,26 @@ public:
         copy(std::move(mime));
     }
     void copyString(const QString& text) { copyData({{PasteboardType::plainText, text.toUtf8()}}); }
+
+    // While set, reads of the whole content wait for answerSnapshots(), as
+    // with an owner that is slow to answer.
+    bool holdsSnapshots = false;
+    void readSnapshot(SnapshotHandler done) override
+    {
+        if (!holdsSnapshots) {
+            done(this);
+            return;
+        }
+        m_heldSnapshots.append(std::move(done));
+    }
+    // Answers the waiting reads with the content, or with nothing as after a
+    // time-out.
+    void answerSnapshots(bool readable = true)
+    {
+        const QList<SnapshotHandler> held = std::exchange(m_heldSnapshots, {});
+        for (const SnapshotHandler& done : held)
+            done(readable ? this : nullptr);
+    }
     // Takes any content, e.g. one holding a QImage or URL objects.
     void copy(std::unique_ptr<QMimeData> mime)
     {
@@ -37,6 +58,7 @@ protected:
 
 private:
     std::unique_ptr<QMimeData> m_contents;
+    QList<SnapshotHandler> m_heldSnapshots;
 };
 
 } // namespace pindra
