@@ -11,6 +11,7 @@
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 #include "ui/SharedAppearanceGuard.h"
+#include "support/Transitions.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -54,18 +55,7 @@ public:
         QCoreApplication::processEvents();
     }
 
-    // Brings every running transition under `root` to its end.
-    static void finishTransitions(QObject* root)
-    {
-        for (QVariantAnimation* run : root->findChildren<QVariantAnimation*>()) {
-            if (run->state() == QAbstractAnimation::Running && run->duration() >= 0)
-                run->setCurrentTime(run->duration());
-        }
-        for (Transition* transition : root->findChildren<Transition*>())
-            transition->finish();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void finishTransitions(QObject* root) { test::finishTransitions(root); }
     static qsizetype ghosts(const QWidget* root)
     {
         return root->findChildren<QWidget*>(QStringLiteral("transitionGhost")).size();
@@ -351,8 +341,7 @@ TEST_F(CursorPasteViewTest, Gallery)
         };
     };
     const auto render = [&](const QString& name, std::function<void(CursorPasteView&)> prepare) {
-        for (const QString& path : gallery::renderBoth(name, make, {}, with(prepare)))
-            EXPECT_FALSE(path.isEmpty());
+        EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth(name, make, {}, with(prepare)))) << name.toStdString();
     };
     render("cursor-popup", {});
     const auto stacked = [this](CursorPasteView& view) {
