@@ -2,8 +2,13 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of their own.
+SANITIZE_DIR ?= build-sanitize
+# libFuzzer targets (clang), in a folder of their own; each runs this long.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test format-check test-sanitize fuzz bench clean
 
 all: build
 
@@ -21,11 +26,42 @@ build: configure
 run: build
 	@$(BUILD_DIR)/bin/pindra
 
+# The layout check joins the tests once the tree has been formatted, which
+# the file .format-enforced marks.
 test: build
+	@if [ -f .format-enforced ]; then bash scripts/check-format.sh; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+format-check:
+	@bash scripts/check-format.sh
+
+# Every suite under both sanitizers. Leaks inside system libraries that are
+# not ours are listed in tests/sanitizer/lsan.supp.
+test-sanitize: deps
+	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DPINDRA_SANITIZE=ON -DPINDRA_BUILD_BENCH=OFF; \
+	fi
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && \
+	  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Each fuzz target for FUZZ_SECONDS from its seed corpus in fuzz/corpus;
+# a crash stops the run and leaves the input in $(FUZZ_DIR)/crashes.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DPINDRA_FUZZ=ON -DPINDRA_WARNINGS_AS_ERRORS=OFF -DPINDRA_BUILD_TESTS=OFF -DPINDRA_BUILD_BENCH=OFF; \
+	fi
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	@bash scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
