@@ -35,18 +35,20 @@ test: build
 format-check:
 	@bash scripts/check-format.sh
 
-# Every suite under both sanitizers. Leaks inside system libraries that are
-# not ours are listed in tests/sanitizer/lsan.supp.
+# Every suite under both sanitizers. Leaks and undefined behaviour inside
+# system libraries that are not ours are listed in tests/sanitizer/. The
+# sanitizers' code makes GCC guess at uninitialised values it cannot see
+# through, so warnings do not stop this build; the normal one has them.
 test-sanitize: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DPINDRA_SANITIZE=ON -DPINDRA_BUILD_BENCH=OFF; \
+	    -DPINDRA_SANITIZE=ON -DPINDRA_WARNINGS_AS_ERRORS=OFF -DPINDRA_BUILD_BENCH=OFF; \
 	fi
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && \
 	  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizer/ubsan.supp \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Each fuzz target for FUZZ_SECONDS from its seed corpus in fuzz/corpus;

@@ -25,7 +25,7 @@ fi
 mkdir -p "$build/crashes"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizer/ubsan.supp
 failed=()
 for name in "${targets[@]}"; do
   mkdir -p "$build/corpus/$name"
