@@ -2,8 +2,13 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of their own.
+SANITIZE_DIR ?= build-sanitize
+# libFuzzer targets (clang), in a folder of their own; each runs this long.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test format-check test-sanitize fuzz bench clean
 
 all: build
 
@@ -21,11 +26,44 @@ build: configure
 run: build
 	@$(BUILD_DIR)/bin/pindra
 
+# The layout check joins the tests once the tree has been formatted, which
+# the file .format-enforced marks.
 test: build
+	@if [ -f .format-enforced ]; then bash scripts/check-format.sh; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+format-check:
+	@bash scripts/check-format.sh
+
+# Every suite under both sanitizers. Leaks and undefined behaviour inside
+# system libraries that are not ours are listed in tests/sanitizer/. The
+# sanitizers' code makes GCC guess at uninitialised values it cannot see
+# through, so warnings do not stop this build; the normal one has them.
+test-sanitize: deps
+	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DPINDRA_SANITIZE=ON -DPINDRA_WARNINGS_AS_ERRORS=OFF -DPINDRA_BUILD_BENCH=OFF; \
+	fi
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && \
+	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizer/ubsan.supp \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Each fuzz target for FUZZ_SECONDS from its seed corpus in fuzz/corpus;
+# a crash stops the run and leaves the input in $(FUZZ_DIR)/crashes.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DPINDRA_FUZZ=ON -DPINDRA_WARNINGS_AS_ERRORS=OFF -DPINDRA_BUILD_TESTS=OFF -DPINDRA_BUILD_BENCH=OFF; \
+	fi
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	@bash scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

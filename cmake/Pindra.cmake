@@ -25,6 +25,10 @@ function(pindra_unoptimized_test_code target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
+# Every test runs in a session of its own: a temporary home and XDG folders,
+# a private session bus, no display of the caller's.
+set(PINDRA_PRIVATE_SESSION ${PROJECT_SOURCE_DIR}/tests/support/private-session.sh)
+
 # One test executable per area, from every .cpp in tests/<area>/.
 function(pindra_add_tests area)
   cmake_parse_arguments(ARG "" "FILTER" "LINK" ${ARGN})
@@ -36,12 +40,17 @@ function(pindra_add_tests area)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE pindra_test_support ${ARG_LINK})
   pindra_unoptimized_test_code(${target})
+  # Test discovery runs every case through this prefix.
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PINDRA_PRIVATE_SESSION})
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
   endif()
+  # A case's ctest name is its suite, test and case name; its parameter's
+  # bytes, which change from build to build, stay out.
   gtest_discover_tests(${target}
     TEST_FILTER "${ARG_FILTER}"
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PINDRA_TESTING=1" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()

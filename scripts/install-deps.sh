@@ -2,6 +2,9 @@
 # Installs the Debian 12 packages Pindra needs to build, test and run.
 # Only packages that are missing are installed; a machine that has them all
 # is left alone (no network, no root needed then).
+#
+#   install-deps.sh          what `make run`, `make test` and `make bench` use
+#   install-deps.sh fuzz     also clang and its fuzzing runtime (`make fuzz`)
 set -euo pipefail
 
 packages=(
@@ -11,15 +14,21 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev libcanberra-dev
   dbus gnome-keyring
-  xvfb xclip x11-utils xdotool openbox
-  libx11-dev libxtst-dev libxfixes-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev at-spi2-core
-  libtesseract-dev tesseract-ocr-eng libzbar-dev
+  xvfb xclip openbox
+  libx11-dev libxtst-dev libxfixes-dev libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev at-spi2-core
+  libglib2.0-dev
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
   libqrencode-dev
   qt6-svg-dev bootstrap-icons fonts-noto-color-emoji
   libicu-dev libpcre2-dev
   libphonenumber-dev
 )
+
+# libFuzzer comes with clang's runtime; the normal build needs neither.
+if [[ ${1:-} == fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

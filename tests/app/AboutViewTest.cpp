@@ -118,8 +118,7 @@ TEST_F(AboutViewTest, BackgroundIsWhiteOrDarkGreyAndFollowsTheAppearance)
 TEST_F(AboutViewTest, RendersInBothAppearances)
 {
     const QStringList paths = gallery::renderBoth(u"about"_s, [this] { return makeView().release(); });
-    for (const QString& path : paths)
-        EXPECT_FALSE(path.isEmpty());
+    EXPECT_TRUE(gallery::checkPictures(paths, QSize(340, 430)));
 }
 
 } // namespace

@@ -9,10 +9,23 @@ trap 'rm -rf "$home"' EXIT
 export XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config PINDRA_SECRET_STORE=file
 "$pindra" >"$home/log" 2>&1 &
 pid=$!
-for _ in $(seq 100); do
-  grep -q 'Pindra started' "$home/log" 2>/dev/null && break
-  sleep 0.05
+# The signal goes only to a program that has started: one that never says
+# so (or dies first) fails the test.
+started=
+for _ in $(seq 200); do
+  if grep -q 'Pindra started' "$home/log" 2>/dev/null; then
+    started=1
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
 done
+if [[ -z $started ]]; then
+  echo "pindra did not report its start"
+  kill -KILL "$pid" 2>/dev/null || true
+  cat "$home/log"
+  exit 1
+fi
 kill -"$signal" "$pid"
 wait "$pid" || { echo "pindra exited with $?"; cat "$home/log"; exit 1; }
 for file in history.json collections.json; do

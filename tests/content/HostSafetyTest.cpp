@@ -77,7 +77,7 @@ TEST(HostSafetyTest, blockedLinkHosts)
 {
     const char* blocked[] = {"localhost", "LOCALHOST.", "api.localhost", "printer.local", "Printer.Local.",
         "db.internal", "10.1.2.3", "127.0.0.1", "0.0.0.0", "169.254.10.1", "172.16.0.1", "172.31.255.255",
-        "192.168.1.1", "10.1.2.3.nip.io", "127.1", "0x7f.0.0.1", "017700000001", "2130706433", "127.0.0.1.",
+        "192.168.1.1", "10.1.2.3.nip.io", "169.254.1.1.nip.io", "127.1", "0x7f.0.0.1", "017700000001", "2130706433", "127.0.0.1.",
         "[::1]", "::ffff:127.0.0.1", "[::ffff:7f00:1]", "100.64.1.1", "[fd12::1]", "[fe80::1]", "224.0.0.1", "0010.1.2.3", ""};
     for (const char* host : blocked)
         EXPECT_TRUE(isBlockedLinkHost(QString::fromLatin1(host))) << host;

@@ -10,6 +10,7 @@
 #include "ui/FloatingPanelWindow.h"
 #include "platform/fake/FakeCompositor.h"
 #include "ui/Gallery.h"
+#include "support/Transitions.h"
 
 #include <QApplication>
 #include <QImage>
@@ -257,8 +258,9 @@ TEST_F(MCPApprovalPanelTest, ThePanelSitsTopRightAndFollowsTheCentre)
     EXPECT_EQ(view->prompt()->titleText(), "An AI app wants to read your clipboard");
     // Presented again while fading out: it stays.
     center.requestApproval({"Cursor", std::nullopt}, "Move a clip to Trash", true, [](Decision) {});
-    QTest::qWait(300);
+    test::finishTransitions(&host);
     EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowOpacity(), 1.0);
     center.answer(Decision::deny);
     QTRY_VERIFY(!panel->isVisible());
     center.setPanel(nullptr);
@@ -301,12 +303,10 @@ TEST_F(MCPApprovalPanelTest, Gallery)
             return frame;
         };
     };
-    for (const QString& path :
-         gallery::renderBoth("mcp-approval-read", card(Content{"Claude (Terminal)", "Search for “invoice”, up to 10 clips (from Mail, last 7 days)", false, 0, 42})) +
-             gallery::renderBoth("mcp-approval-write", card(Content{"Cursor", "Move the clip “Monday Tuesday” to Trash", true, 2, 7}))) {
-        ASSERT_FALSE(path.isEmpty());
-        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
-    }
+    const Content read{"Claude (Terminal)", "Search for “invoice”, up to 10 clips (from Mail, last 7 days)", false, 0, 42};
+    const Content write{"Cursor", "Move the clip “Monday Tuesday” to Trash", true, 2, 7};
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth("mcp-approval-read", card(read))));
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth("mcp-approval-write", card(write))));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FakeAppSocket.h"
 #include "mcp/ToolCatalogue.h"
+#include "support/CaseNames.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ClientLabelTest,
                                          LabelCase{"codex-mcp-client", "Codex"}, LabelCase{"ChatGPT", "ChatGPT"},
                                          LabelCase{"raycast", "Raycast"}, LabelCase{"Visual Studio Code", "Visual Studio Code"},
                                          LabelCase{"vscode-insiders", "VS Code"}, LabelCase{"copilot", "GitHub Copilot"},
-                                         LabelCase{"My Agent", "My Agent"}));
+                                         LabelCase{"My Agent", "My Agent"}),
+                         [](const auto& info) { return test::caseName(info.param.clientName); });
 
 TEST_F(MCPBridgeTest, InitializeNamesTheClientAndDescribesTheServer)
 {
@@ -257,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{R"({"ok":false,"error":{}})", "Pindra declined the request.", true},
                     AnswerCase{R"({"error":"No clip with that id."})", "No clip with that id.", true},
                     AnswerCase{R"(not json)", "Lost the connection to Pindra. Try again.", true},
-                    AnswerCase{R"([{"ok":true}])", "Lost the connection to Pindra. Try again.", true}));
+                    AnswerCase{R"([{"ok":true}])", "Lost the connection to Pindra. Try again.", true}),
+    [](const auto& info) { return test::numberedCaseName(info.index, info.param.answer); });
 
 TEST_F(MCPBridgeTest, ASecondAnswerInTheSameReadServesTheNextCall)
 {

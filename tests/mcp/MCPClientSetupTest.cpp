@@ -1,6 +1,7 @@
 #include "mcp/MCPClientSetup.h"
 
 #include "support/Files.h"
+#include "support/CaseNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,7 +138,8 @@ TEST_P(MCPClientEscapingTest, PathsSurviveEveryFormat)
 
 INSTANTIATE_TEST_SUITE_P(Paths, MCPClientEscapingTest,
                          ::testing::Values("/home/a \"quoted\"/pindra", "C:\\odd\\path\\pindra", "/home/new\nline/pindra",
-                                           "/home/tab\there/$(id)/`x`/pindra", "/home/ünï/pindra"));
+                                           "/home/tab\there/$(id)/`x`/pindra", "/home/ünï/pindra"),
+                         [](const auto& info) { return test::numberedCaseName(info.index, std::string(info.param)); });
 
 TEST_F(MCPClientSetupTest, AddingToAMissingFileCreatesItsFolder)
 {
@@ -365,10 +367,12 @@ TEST(MCPClientTOMLTest, CommandOfTheServerTable)
 
 TEST(MCPClientEnvironmentTest, CommandIsThisExecutable)
 {
+    // This test program, where the build put it; the build folder may be
+    // reached through a link.
     const MCPClientSetup::Environment env = MCPClientSetup::Environment::current();
-    EXPECT_EQ(env.serverCommandPath, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-    EXPECT_TRUE(QFileInfo(env.serverCommandPath).isAbsolute());
-    EXPECT_EQ(env.homeFolder, QDir::homePath());
+    EXPECT_EQ(env.serverCommandPath, QFileInfo(QStringLiteral(PINDRA_TEST_EXECUTABLE)).canonicalFilePath());
+    EXPECT_TRUE(env.serverCommandPath.endsWith(QStringLiteral("/test_mcp")));
+    EXPECT_EQ(env.homeFolder, qEnvironmentVariable("HOME"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "mcp/MCPSettings.h"
 #include "platform/fake/RecordingSounds.h"
 #include "support/HistoryFixture.h"
+#include "support/CaseNames.h"
 
 namespace pindra {
 namespace {
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{Decision::allowAlways, true, true, Outcome::allowed, 3, true, "tool text"},
         OutcomeCase{Decision::grantActive, true, true, Outcome::allowedByGrant, 3, true, "tool text"},
         OutcomeCase{Decision::allowOnce, false, true, Outcome::failed, 0, false, "No clip with that id."},
-        OutcomeCase{Decision::grantActive, false, true, Outcome::failed, 0, false, "No clip with that id."}));
+        OutcomeCase{Decision::grantActive, false, true, Outcome::failed, 0, false, "No clip with that id."}),
+    [](const auto& info) { return test::numberedCaseName(info.index, info.param.text); });
 
 TEST_F(MCPRequestGateTest, WritesAreAskedAsWritesAndLoggedWhenTheyFinish)
 {

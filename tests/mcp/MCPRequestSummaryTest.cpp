@@ -1,6 +1,7 @@
 #include "mcp/MCPRequestSummary.h"
 
 #include "support/HistoryFixture.h"
+#include "support/CaseNames.h"
 
 namespace pindra {
 namespace {
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"add_to_board", R"({})", "Put a clip on the board “”"},
         SummaryCase{"make_coffee", R"({"id":"x"})", "make_coffee"},
         // Arguments that are no object read as none.
-        SummaryCase{"list_recent_clips", R"([1,2])", "Read your 10 most recent clips"}));
+        SummaryCase{"list_recent_clips", R"([1,2])", "Read your 10 most recent clips"}),
+    [](const auto& info) { return test::numberedCaseName(info.index, info.param.tool); });
 
 TEST(MCPRequestSummaryWithoutHistoryTest, NamesNoClip)
 {

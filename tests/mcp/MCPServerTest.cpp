@@ -20,7 +20,10 @@
 #include <future>
 #include <memory>
 #include <csignal>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pindra {
@@ -88,6 +91,15 @@ QByteArray readLines(int fd, int lines)
         received.append(buffer, count);
     }
     return received;
+}
+
+bool loggedRejection(const test::LogCapture& log)
+{
+    for (const auto& entry : log.entries(QStringLiteral("com.pindra.app"))) {
+        if (entry.message.contains(QStringLiteral("MCP: rejected a connection from another program")))
+            return true;
+    }
+    return false;
 }
 
 class MCPServerTest : public testing::Test {
@@ -245,13 +257,47 @@ TEST_F(MCPServerTest, RefusesAnyOtherProgram)
     });
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(handler.calls.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (const auto& entry : log.entries(QStringLiteral("com.pindra.app"))) {
-            if (entry.message.contains(QStringLiteral("MCP: rejected a connection from another program")))
-                return true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loggedRejection(log); }));
+}
+
+// The same executable run by another user (here: this test, forked and
+// switched to "nobody") is another person's program and is refused.
+TEST_F(MCPServerTest, RefusesItsOwnExecutableUnderAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a process under another user";
+    test::LogCapture log;
+    MCPServer server(handler, options());
+    ASSERT_TRUE(server.startListening());
+    // Let the other user reach the socket at all.
+    for (const QString& path : {folder.path(), folder.path() + QStringLiteral("/Pindra")})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(socketPath).constData(), 0666), 0);
+    const sockaddr_un address = *mcpSocketAddress(socketPath);
+
+    // The child reports: 0 refused (closed unanswered), 1 answered, 2 could
+    // not connect or switch users.
+    const int status = offMainThread([&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                ::_exit(2);
+            ::send(fd, "{\"tool\":\"a\"}\n", 13, MSG_NOSIGNAL);
+            pollfd readable{fd, POLLIN, 0};
+            char byte = 0;
+            const bool answered = ::poll(&readable, 1, 5000) == 1 && ::read(fd, &byte, 1) == 1;
+            ::_exit(answered ? 1 : 0);
         }
-        return false;
-    }));
+        int waited = -1;
+        ::waitpid(child, &waited, 0);
+        return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(handler.calls.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loggedRejection(log); }));
 }
 
 TEST_F(MCPServerTest, ReplacesASocketFileLeftByAnEarlierRun)

@@ -189,8 +189,7 @@ TEST_F(ClipPreviewBodyTest, RendersToTheGallery)
         const QStringList paths = gallery::renderBoth(
             "clip-preview-body-" + name,
             [&] { return new ClipPreviewBody(shown, *manager, privacySettings); }, QSize(340, 200));
-        for (const QString& path : paths)
-            EXPECT_FALSE(path.isEmpty());
+        EXPECT_TRUE(gallery::checkPictures(paths, QSize(340, 200))) << name.toStdString();
     }
 }
 

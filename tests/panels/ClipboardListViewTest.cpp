@@ -346,9 +346,9 @@ TEST_F(ClipboardListViewTest, ChosenAppearanceDarkensTheListScrollBar)
 {
     fill(12);
     auto view = makeView();
-    // Rows are laid out on a later turn of the event loop.
-    QTest::qWait(50);
     QScrollBar* bar = view->list()->verticalScrollBar();
+    // Rows are laid out on a later turn of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }));
     const auto drawnGroove = [bar] {
         const QImage image = bar->grab().toImage();
         return image.pixelColor(image.width() / 2, image.height() / 2);
@@ -411,16 +411,14 @@ TEST_F(ClipboardListViewTest, RendersToTheGallery)
             return new ClipboardListView(*manager, {[] {}}, viewServices());
         },
         QSize(380, 480), settle);
-    for (const QString& path : paths)
-        EXPECT_FALSE(path.isEmpty());
+    EXPECT_TRUE(gallery::checkPictures(paths, QSize(380, 480)));
 
     manager->resume();
     manager->setItems({});
     const QStringList empty = gallery::renderBoth(
         "popover-clip-list-empty", [this] { return new ClipboardListView(*manager, {[] {}}, viewServices()); },
         QSize(380, 480), settle);
-    for (const QString& path : empty)
-        EXPECT_FALSE(path.isEmpty());
+    EXPECT_TRUE(gallery::checkPictures(empty, QSize(380, 480)));
 }
 
 } // namespace

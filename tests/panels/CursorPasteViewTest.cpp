@@ -13,6 +13,7 @@
 #include "panels/AccessibleTree.h"
 #include "panels/OpaquePanelGallery.h"
 #include "ui/SharedAppearanceGuard.h"
+#include "support/Transitions.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -56,18 +57,7 @@ public:
         QCoreApplication::processEvents();
     }
 
-    // Brings every running transition under `root` to its end.
-    static void finishTransitions(QObject* root)
-    {
-        for (QVariantAnimation* run : root->findChildren<QVariantAnimation*>()) {
-            if (run->state() == QAbstractAnimation::Running && run->duration() >= 0)
-                run->setCurrentTime(run->duration());
-        }
-        for (Transition* transition : root->findChildren<Transition*>())
-            transition->finish();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void finishTransitions(QObject* root) { test::finishTransitions(root); }
     static qsizetype ghosts(const QWidget* root)
     {
         return root->findChildren<QWidget*>(QStringLiteral("transitionGhost")).size();
@@ -380,8 +370,7 @@ TEST_F(CursorPasteViewTest, Gallery)
         };
     };
     const auto render = [&](const QString& name, std::function<void(CursorPasteView&)> prepare) {
-        for (const QString& path : gallery::renderBoth(name, make, {}, with(prepare)))
-            EXPECT_FALSE(path.isEmpty());
+        EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth(name, make, {}, with(prepare)))) << name.toStdString();
     };
     render("cursor-popup", {});
     const auto stacked = [this](CursorPasteView& view) {

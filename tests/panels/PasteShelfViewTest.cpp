@@ -759,9 +759,10 @@ TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
         {"shelf-empty", {900, 280}, [](PasteShelfView& view) { view.model().setSearchText(QStringLiteral("zzz")); }},
     };
     for (const auto& picture : pictures) {
-        for (const QString& path :
-             gallery::renderBoth(picture.name, make, picture.size, after(picture.change), gallery::Settle::byPrepare))
-            EXPECT_FALSE(path.isEmpty()) << picture.name.toStdString();
+        EXPECT_TRUE(gallery::checkPictures(
+            gallery::renderBoth(picture.name, make, picture.size, after(picture.change), gallery::Settle::byPrepare),
+            picture.size))
+            << picture.name.toStdString();
     }
 }
 

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace pindra {
 namespace {
@@ -178,11 +182,15 @@ TEST_F(DesktopEntryIndexFolderTest, NoticesNewEntries)
 {
     write(m_system, u"one.desktop"_s, "Name=One\n");
     write(m_system, u"sub/two.desktop"_s, "Name=Two\n");
+    // File times have a coarse grain on some file systems: the folders are
+    // dated an hour back, so the change below gives them another time.
+    for (const QString& folder : {m_system, m_system + u"/sub"_s}) {
+        const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), anHourAgo, 0), 0);
+    }
     const DesktopEntryIndex found = index();
     EXPECT_FALSE(found.isStale());
 
-    // File times have a coarse grain on some file systems: make the change visible.
-    QThread::msleep(20);
     write(m_system, u"sub/three.desktop"_s, "Name=Three\n");
     EXPECT_TRUE(found.isStale());
     EXPECT_NE(index().entry(u"sub-three"_s), nullptr);

@@ -386,13 +386,9 @@ TEST(SearchSuggestionMenuTest, emptyListLeavesTheHeadingAlone)
     EXPECT_EQ(texts.first()->text(), "Filter by");
 }
 
-void expectWritten(const QStringList& paths)
+void expectPictures(const QStringList& paths)
 {
-    ASSERT_EQ(paths.size(), 2);
-    for (const QString& path : paths) {
-        ASSERT_FALSE(path.isEmpty());
-        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
-    }
+    EXPECT_TRUE(gallery::checkPictures(paths));
 }
 
 const QList<SearchToken>& galleryTokens()
@@ -407,10 +403,10 @@ const QList<SearchToken>& galleryTokens()
 
 TEST(SearchViewsGalleryTest, fieldBarAndMenu)
 {
-    expectWritten(gallery::renderBoth(QStringLiteral("search-field-empty"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("search-field-empty"), [] {
         return new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34, QStringLiteral("⌘K"));
     }, QSize(380, 34)));
-    expectWritten(gallery::renderBoth(QStringLiteral("search-field-chips"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("search-field-chips"), [] {
         auto* field = new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34);
         // One application with an icon, one without.
         field->setAppIconProvider([](const std::optional<QString>&, const QString& name) {
@@ -424,15 +420,15 @@ TEST(SearchViewsGalleryTest, fieldBarAndMenu)
                                      galleryTokens()[0], galleryTokens()[1], galleryTokens()[3]}});
         return field;
     }, QSize(540, 34)));
-    expectWritten(gallery::renderBoth(QStringLiteral("search-field-refine"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("search-field-refine"), [] {
         auto* field = new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34);
         field->setQuery({"", {galleryTokens()[2]}});
         return field;
     }, QSize(380, 34)));
-    expectWritten(gallery::renderBoth(QStringLiteral("search-suggestion-bar"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("search-suggestion-bar"), [] {
         return new SearchSuggestionBar(galleryTokens().mid(0, 4), {}, noIcon);
     }, QSize(520, 26), [](QWidget*) { /* let it move in */ }));
-    expectWritten(gallery::renderBoth(QStringLiteral("search-suggestion-menu"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("search-suggestion-menu"), [] {
         return new SearchSuggestionMenu(galleryTokens().mid(1, 6), {}, noIcon);
     }, {}, [](QWidget* widget) {
         auto* menu = static_cast<SearchSuggestionMenu*>(widget);

@@ -2,6 +2,7 @@
 
 #include "platform/fake/FakeAppearance.h"
 #include "ui/DesignTokens.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Appearances, AppearancePaletteTest,
                          ::testing::Values(PaletteCase{lightAppearanceName, false},
                                            PaletteCase{darkAppearanceName, true},
                                            PaletteCase{QStringLiteral("HighContrastDark"), true},
-                                           PaletteCase{QStringLiteral("sepia"), false}));
+                                           PaletteCase{QStringLiteral("sepia"), false}),
+                         [](const auto& info) { return test::caseName(info.param.appearance); });
 
 // A panel root with a scrolling text box and a menu, as the panels hold them.
 struct Panel {

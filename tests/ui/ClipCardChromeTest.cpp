@@ -1,6 +1,7 @@
 #include "ui/ClipCardChrome.h"
 
 #include "SharedAppearanceGuard.h"
+#include "support/Transitions.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST(ClipCardChromeTest, ContentHearsTheHoverFlag)
     EXPECT_FALSE(spy.at(1).at(0).toBool());
     // Reduce Motion: the hover transition is the quick ease-out.
     EXPECT_TRUE(isQuickEaseOut(card.runningAnimation()));
-    QTest::qWait(200);
+    test::finishTransitions(&card);
     EXPECT_EQ(card.displayedLook().lift, 0);
 
     // Selection is not animated by the card.

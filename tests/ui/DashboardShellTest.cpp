@@ -1,6 +1,7 @@
 #include "ui/DashboardShell.h"
 
 #include "SharedAppearanceGuard.h"
+#include "support/Transitions.h"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +249,7 @@ TEST(RailButtonTest, HoverAndSelectionAnimateWithTheResponsiveMotion)
     shared.appearance.setReduceMotion(true);
     button.setFields(fields);
     EXPECT_TRUE(isQuickEaseOut(button.runningAnimation()));
-    QTest::qWait(200);
+    test::finishTransitions(&button);
     EXPECT_FALSE(button.runningAnimation().has_value());
 
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());

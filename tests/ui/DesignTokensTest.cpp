@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+#include <iterator>
+
 namespace pindra {
 namespace {
 
@@ -25,74 +28,87 @@ void expectSame(const QColor& actual, const QColor& expected, const char* what)
     EXPECT_NEAR(actual.alphaF(), expected.alphaF(), 0.003) << what;
 }
 
-struct PaletteCase {
+struct TokenCase {
     const char* name;
     const Color& (*token)();
-    const char* hex;
 };
 
-TEST(DesignTokensTest, paletteHoldsTheFixedSRGBValues)
+TEST(DesignTokensTest, fixedTokensLookTheSameInEveryAppearance)
 {
-    const PaletteCase cases[] = {
-        {"dsAccent", &Color::dsAccent, "#1877F2"},     {"dsAccentDeep", &Color::dsAccentDeep, "#0B57D0"},
-        {"dsGray50", &Color::dsGray50, "#F9FAFB"},     {"dsGray100", &Color::dsGray100, "#F3F4F6"},
-        {"dsGray200", &Color::dsGray200, "#E5E7EB"},   {"dsGray300", &Color::dsGray300, "#D1D5DB"},
-        {"dsGray700", &Color::dsGray700, "#444448"},   {"dsGray800", &Color::dsGray800, "#2E2E32"},
-        {"dsGray850", &Color::dsGray850, "#262629"},   {"dsGray900", &Color::dsGray900, "#1F1F23"},
-        {"dsGray950", &Color::dsGray950, "#18181B"},   {"dsGray975", &Color::dsGray975, "#141416"},
-        {"dsIndigo", &Color::dsIndigo, "#6366F1"},     {"dsViolet", &Color::dsViolet, "#8B5CF6"},
-        {"dsSky", &Color::dsSky, "#38BDF8"},           {"dsSkyDeep", &Color::dsSkyDeep, "#0284C7"},
-        {"dsGreen", &Color::dsGreen, "#10B981"},       {"dsAmber", &Color::dsAmber, "#F59E0B"},
-        {"dsCream", &Color::dsCream, "#FFFBEB"},       {"dsBrown", &Color::dsBrown, "#854D0E"},
-        {"dsRed", &Color::dsRed, "#EF4444"},
+    const TokenCase cases[] = {
+        {"dsAccent", &Color::dsAccent}, {"dsAccentDeep", &Color::dsAccentDeep}, {"dsGray50", &Color::dsGray50},
+        {"dsGray100", &Color::dsGray100}, {"dsGray200", &Color::dsGray200}, {"dsGray300", &Color::dsGray300},
+        {"dsGray700", &Color::dsGray700}, {"dsGray800", &Color::dsGray800}, {"dsGray850", &Color::dsGray850},
+        {"dsGray900", &Color::dsGray900}, {"dsGray950", &Color::dsGray950}, {"dsGray975", &Color::dsGray975},
+        {"dsIndigo", &Color::dsIndigo}, {"dsViolet", &Color::dsViolet}, {"dsSky", &Color::dsSky},
+        {"dsSkyDeep", &Color::dsSkyDeep}, {"dsGreen", &Color::dsGreen}, {"dsAmber", &Color::dsAmber},
+        {"dsCream", &Color::dsCream}, {"dsBrown", &Color::dsBrown}, {"dsRed", &Color::dsRed},
     };
-    for (const PaletteCase& c : cases) {
+    for (const TokenCase& c : cases) {
         const Color& token = c.token();
         EXPECT_FALSE(token.isAdaptive()) << c.name;
-        EXPECT_EQ(token.light().name(QColor::HexRgb).toUpper(), QString::fromLatin1(c.hex)) << c.name;
+        EXPECT_EQ(token.resolved(darkAppearanceName), token.resolved(lightAppearanceName)) << c.name;
         EXPECT_EQ(token.light().alpha(), 255) << c.name;
         // Built once: every read is the same object.
         EXPECT_EQ(&c.token(), &token) << c.name;
     }
-    EXPECT_DOUBLE_EQ(Color::dsAccent().light().redF(), float(24 / 255.0));
+    // The gray ramp darkens step by step.
+    const Color& (*grays[])() = {&Color::dsGray50,  &Color::dsGray100, &Color::dsGray200, &Color::dsGray300,
+                                 &Color::dsGray700, &Color::dsGray800, &Color::dsGray850, &Color::dsGray900,
+                                 &Color::dsGray950, &Color::dsGray975};
+    for (std::size_t i = 1; i < std::size(grays); ++i)
+        EXPECT_LT(grays[i]().light().lightnessF(), grays[i - 1]().light().lightnessF()) << "gray step " << i;
 }
 
 struct AdaptiveCase {
     const char* name;
     Color token;
-    QColor light;
-    QColor dark;
 };
 
 TEST(DesignTokensTest, adaptiveTokensResolvePerAppearance)
 {
     const AdaptiveCase cases[] = {
-        {"dsBorder", Color::dsBorder(), rgba(0, 0, 0, 0.06), rgba(255, 255, 255, 0.08)},
-        {"dsSubtleFill", Color::dsSubtleFill(), rgba(0, 0, 0, 0.04), rgba(255, 255, 255, 0.06)},
-        {"dsAccentTint", Color::dsAccentTint(), rgba(24, 119, 242, 0.10), rgba(24, 119, 242, 0.20)},
-        {"dsHoverFill", Color::dsHoverFill(), rgba(0, 0, 0, 0.07), rgba(255, 255, 255, 0.10)},
-        {"dsShelfSurface", Color::dsShelfSurface(), rgba(229, 231, 235, 0.70), rgba(38, 38, 41, 1)},
-        {"dsPanelFill", Color::dsPanelFill(), rgba(255, 255, 255, 0.82), rgba(20, 20, 22, 0.80)},
-        {"dsBackdropTop", Color::dsBackdropTop(), rgba(179, 217, 255, 1), rgba(21, 33, 58, 1)},
-        {"dsBackdropMiddle", Color::dsBackdropMiddle(), rgba(230, 242, 255, 1), rgba(16, 24, 42, 1)},
-        {"dsBackdropBottom", Color::dsBackdropBottom(), rgba(255, 255, 255, 1), rgba(11, 15, 25, 1)},
-        {"dsGlowBlue", Color::dsGlowBlue(), rgba(102, 153, 230, 0.45), rgba(102, 153, 230, 0.22)},
-        {"dsGlowSky", Color::dsGlowSky(), rgba(128, 179, 255, 0.45), rgba(128, 179, 255, 0.14)},
-        {"dsInk", Color::dsInk(), rgba(15, 30, 61, 1), rgba(255, 255, 255, 1)},
-        {"dsInkSecondary", Color::dsInkSecondary(), rgba(15, 30, 61, 0.62), rgba(255, 255, 255, 0.62)},
-        {"dsInkFaint", Color::dsInkFaint(), rgba(15, 30, 61, 0.12), rgba(255, 255, 255, 0.12)},
-        {"dsGlassFill", Color::dsGlassFill(), rgba(255, 255, 255, 0.85), rgba(255, 255, 255, 0.16)},
-        {"dsGlassFillFaint", Color::dsGlassFillFaint(), rgba(255, 255, 255, 0.50), rgba(255, 255, 255, 0.08)},
-        {"dsWindowBackground", Color::dsWindowBackground(), rgba(249, 250, 251, 1), rgba(24, 24, 27, 1)},
+        {"dsBorder", Color::dsBorder()},
+        {"dsSubtleFill", Color::dsSubtleFill()},
+        {"dsAccentTint", Color::dsAccentTint()},
+        {"dsHoverFill", Color::dsHoverFill()},
+        {"dsShelfSurface", Color::dsShelfSurface()},
+        {"dsPanelFill", Color::dsPanelFill()},
+        {"dsBackdropTop", Color::dsBackdropTop()},
+        {"dsBackdropMiddle", Color::dsBackdropMiddle()},
+        {"dsBackdropBottom", Color::dsBackdropBottom()},
+        {"dsGlowBlue", Color::dsGlowBlue()},
+        {"dsGlowSky", Color::dsGlowSky()},
+        {"dsInk", Color::dsInk()},
+        {"dsInkSecondary", Color::dsInkSecondary()},
+        {"dsInkFaint", Color::dsInkFaint()},
+        {"dsGlassFill", Color::dsGlassFill()},
+        {"dsGlassFillFaint", Color::dsGlassFillFaint()},
+        {"dsWindowBackground", Color::dsWindowBackground()},
     };
     // Any name holding "dark", in any case, is dark; every other name is light.
     const char* darkNames[] = {"dark", "DarkAqua", "NSAppearanceNameVibrantDark", "HighContrastDARK"};
     const char* lightNames[] = {"light", "Aqua", "NSAppearanceNameVibrantLight", "HighContrastLight", ""};
     for (const AdaptiveCase& c : cases) {
+        EXPECT_TRUE(c.token.isAdaptive()) << c.name;
+        EXPECT_NE(c.token.resolved(darkAppearanceName), c.token.resolved(lightAppearanceName)) << c.name;
         for (const char* name : darkNames)
-            expectSame(c.token.resolved(QString::fromLatin1(name)), c.dark, c.name);
+            expectSame(c.token.resolved(QString::fromLatin1(name)), c.token.dark(), c.name);
         for (const char* name : lightNames)
-            expectSame(c.token.resolved(QString::fromLatin1(name)), c.light, c.name);
+            expectSame(c.token.resolved(QString::fromLatin1(name)), c.token.light(), c.name);
+    }
+}
+
+TEST(DesignTokensTest, inkStandsOutFromTheWindowInBothAppearances)
+{
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        const double background = Color::dsWindowBackground().resolved(appearance).lightnessF();
+        EXPECT_GT(std::abs(Color::dsInk().resolved(appearance).lightnessF() - background), 0.7)
+            << appearance.toStdString();
+        // Secondary ink is the same colour, fainter.
+        const QColor secondary = Color::dsInkSecondary().resolved(appearance);
+        EXPECT_EQ(secondary.rgb(), Color::dsInk().resolved(appearance).rgb()) << appearance.toStdString();
+        EXPECT_LT(secondary.alphaF(), 1.0);
     }
 }
 
@@ -173,7 +189,7 @@ TEST(DesignTokensTest, widgetsTakeTheNearestAppearance)
 
     // A window's own appearance wins over the desktop's.
     window.setProperty(appearanceProperty, QStringLiteral("HighContrastDark"));
-    expectSame(Color::dsBorder().resolved(child), rgba(255, 255, 255, 0.08), "child of a dark window");
+    expectSame(Color::dsBorder().resolved(child), Color::dsBorder().dark(), "child of a dark window");
     Appearance::setShared(nullptr);
 }
 

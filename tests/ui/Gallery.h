@@ -4,6 +4,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QTest>
@@ -11,6 +12,8 @@
 #include <QWidget>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #ifndef PINDRA_GALLERY_DIR
 #define PINDRA_GALLERY_DIR "gallery"
@@ -86,6 +89,44 @@ inline QStringList renderBoth(const QString& name, const std::function<QWidget*(
     const Color background = Color::dsWindowBackground();
     return {render(name, lightAppearanceName, make, size, prepare, background, settle),
             render(name, darkAppearanceName, make, size, prepare, background, settle)};
+}
+
+// Whether the pictures of renderBoth show what a person would see: both were
+// written, both are the canvas around a widget of `widgetSize` (when given),
+// each holds more than a flat background, and the dark one is not the light
+// one again.
+inline ::testing::AssertionResult checkPictures(const QStringList& paths, QSize widgetSize = {})
+{
+    if (paths.size() != 2)
+        return ::testing::AssertionFailure() << paths.size() << " pictures instead of a light and a dark one";
+    QList<QImage> images;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            return ::testing::AssertionFailure() << "a picture was not written";
+        const QImage image(path);
+        if (image.isNull())
+            return ::testing::AssertionFailure() << "unreadable picture " << path.toStdString();
+        if (widgetSize.isValid() && image.size() != widgetSize + QSize(32, 32))
+            return ::testing::AssertionFailure()
+                   << path.toStdString() << " is " << image.width() << "x" << image.height() << ", not the "
+                   << widgetSize.width() << "x" << widgetSize.height() << " widget within its margins";
+        // A widget that drew nothing leaves the canvas's colour, which the
+        // margin shows, nearly everywhere.
+        const QRgb canvas = image.pixel(1, 1);
+        qsizetype drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                drawn += image.pixel(x, y) != canvas;
+        }
+        if (drawn * 100 < qsizetype(image.width()) * image.height())
+            return ::testing::AssertionFailure() << path.toStdString() << " shows nothing but its background";
+        images << image;
+    }
+    if (images[0].size() != images[1].size())
+        return ::testing::AssertionFailure() << "the light and the dark picture differ in size";
+    if (images[0] == images[1])
+        return ::testing::AssertionFailure() << "the dark picture is the light one again";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace pindra::gallery

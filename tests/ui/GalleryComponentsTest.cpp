@@ -9,6 +9,7 @@
 #include "ui/ClipImage.h"
 #include "ui/DashboardShell.h"
 #include "ui/SensitiveMask.h"
+#include "support/Transitions.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,9 @@ void hover(QWidget* widget)
     QCoreApplication::sendEvent(widget, &enter);
 }
 
-void expectWritten(const QStringList& paths)
+void expectPictures(const QStringList& paths)
 {
-    ASSERT_EQ(paths.size(), 2);
-    for (const QString& path : paths) {
-        ASSERT_FALSE(path.isEmpty());
-        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
-    }
+    EXPECT_TRUE(gallery::checkPictures(paths));
 }
 
 // Text in the label colour of the appearance it is drawn in.
@@ -114,12 +111,12 @@ QWidget* dashboard()
 
 TEST(GalleryComponentsTest, dashboardShell)
 {
-    expectWritten(gallery::renderBoth("dashboard-shell", dashboard));
+    expectPictures(gallery::renderBoth("dashboard-shell", dashboard));
 }
 
 TEST(GalleryComponentsTest, clipCards)
 {
-    expectWritten(gallery::renderBoth("clip-cards", [] {
+    expectPictures(gallery::renderBoth("clip-cards", [] {
         auto* box = new QWidget;
         auto* row = new QHBoxLayout(box);
         row->setSpacing(18);
@@ -138,13 +135,13 @@ TEST(GalleryComponentsTest, clipCards)
         }
         return box;
     }, {}, [](QWidget* box) {
-        // Hovered once shown, and given time to settle.
+        // Hovered once shown, the hover brought to rest.
         for (auto* card : box->findChildren<ClipCardChrome*>()) {
             if (card->property("hovered").toBool())
                 hover(card);
         }
-        QTest::qWait(400);
-    }));
+        test::finishTransitions(box);
+    }, gallery::Settle::byPrepare));
 }
 
 TEST(GalleryComponentsTest, sensitiveMask)
@@ -153,7 +150,7 @@ TEST(GalleryComponentsTest, sensitiveMask)
     PrivacySettings privacy(preferences);
     ClipboardItem item;
     item.isSensitive = true;
-    expectWritten(gallery::renderBoth("sensitive-mask", [&] {
+    expectPictures(gallery::renderBoth("sensitive-mask", [&] {
         auto* box = new QWidget;
         auto* column = new QVBoxLayout(box);
         column->addWidget(new SensitiveMask(text("sk-live-0123456789"), item, true, privacy));
@@ -166,7 +163,7 @@ TEST(GalleryComponentsTest, sensitiveMask)
 
 TEST(GalleryComponentsTest, boardGlyphsAndTiles)
 {
-    expectWritten(gallery::renderBoth("board-tiles", [] {
+    expectPictures(gallery::renderBoth("board-tiles", [] {
         auto* box = new QWidget;
         auto* grid = new QGridLayout(box);
         grid->setSpacing(12);
@@ -190,7 +187,7 @@ TEST(GalleryComponentsTest, boardIconPicker)
         QString boardIcon = icon;
         QString colorHex = "F97316";
         const QString name = icon == "star.fill" ? "board-icon-picker-symbols" : "board-icon-picker-emoji";
-        expectWritten(gallery::renderBoth(name, [&] {
+        expectPictures(gallery::renderBoth(name, [&] {
             return new BoardIconPicker({[&] { return boardIcon; }, [&](const QString& t) { boardIcon = t; }},
                                        {[&] { return colorHex; }, [&](const QString& t) { colorHex = t; }});
         }, QSize(340, 230)));
@@ -226,7 +223,7 @@ TEST_F(GalleryImagesTest, clipImages)
     animated.type = ClipboardType::image;
     writeFile("Media/" + *animated.imageFileName(), gif);
 
-    expectWritten(gallery::renderBoth("clip-images", [&] {
+    expectPictures(gallery::renderBoth("clip-images", [&] {
         auto* box = new QWidget;
         auto* row = new QHBoxLayout(box);
         auto* fit = new ClipImage(*manager, still, ContentMode::fit);

@@ -66,19 +66,12 @@ protected:
 
 TEST(GalleryTest, tokens)
 {
-    for (const QString& path : gallery::renderBoth(QStringLiteral("tokens"), [] { return new TokenSwatches; })) {
-        ASSERT_FALSE(path.isEmpty());
-        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
-    }
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth(QStringLiteral("tokens"), [] { return new TokenSwatches; })));
 }
 
-void expectWritten(const QStringList& paths)
+void expectPictures(const QStringList& paths)
 {
-    ASSERT_EQ(paths.size(), 2);
-    for (const QString& path : paths) {
-        ASSERT_FALSE(path.isEmpty());
-        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
-    }
+    EXPECT_TRUE(gallery::checkPictures(paths));
 }
 
 // Every button style in each size, then at rest, hovered, pressed and disabled.
@@ -128,16 +121,16 @@ void hover(QWidget* widget)
 
 TEST(GalleryTest, buttons)
 {
-    expectWritten(gallery::renderBoth(QStringLiteral("buttons-rest"), [] { return buttonSheet({}); }));
-    expectWritten(gallery::renderBoth(QStringLiteral("buttons-hovered"), [] { return buttonSheet({}); }, {}, [](QWidget* sheet) {
+    expectPictures(gallery::renderBoth(QStringLiteral("buttons-rest"), [] { return buttonSheet({}); }));
+    expectPictures(gallery::renderBoth(QStringLiteral("buttons-hovered"), [] { return buttonSheet({}); }, {}, [](QWidget* sheet) {
         for (DSButton* button : sheet->findChildren<DSButton*>())
             hover(button);
     }));
-    expectWritten(gallery::renderBoth(QStringLiteral("buttons-pressed"), [] { return buttonSheet({}); }, {}, [](QWidget* sheet) {
+    expectPictures(gallery::renderBoth(QStringLiteral("buttons-pressed"), [] { return buttonSheet({}); }, {}, [](QWidget* sheet) {
         for (DSButton* button : sheet->findChildren<DSButton*>())
             button->setDown(true);
     }));
-    expectWritten(gallery::renderBoth(QStringLiteral("buttons-disabled"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("buttons-disabled"), [] {
         QWidget* sheet = buttonSheet({});
         sheet->setEnabled(false);
         return sheet;
@@ -200,17 +193,17 @@ TEST(GalleryTest, panels)
         if (rows.size() > 1)
             hover(rows[1]);
     };
-    expectWritten(gallery::renderBoth(QStringLiteral("panel-floating"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("panel-floating"), [] {
         return new PanelChrome(PanelChrome::Context::floating, 20, panelContent());
     }, {}, hoverSecondRow));
-    expectWritten(gallery::renderBoth(QStringLiteral("panel-embedded"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("panel-embedded"), [] {
         return new PanelChrome(PanelChrome::Context::embedded, 20, panelContent());
     }));
 }
 
 TEST(GalleryTest, labelsAndEmptyStates)
 {
-    expectWritten(gallery::renderBoth(QStringLiteral("labels"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("labels"), [] {
         auto* sheet = new QWidget;
         auto* column = new QVBoxLayout(sheet);
         column->setSpacing(12);
@@ -228,7 +221,7 @@ TEST(GalleryTest, labelsAndEmptyStates)
 
 TEST(GalleryTest, selectionControls)
 {
-    expectWritten(gallery::renderBoth(QStringLiteral("selection"), [] {
+    expectPictures(gallery::renderBoth(QStringLiteral("selection"), [] {
         auto* sheet = new QWidget;
         auto* column = new QVBoxLayout(sheet);
         column->setSpacing(12);

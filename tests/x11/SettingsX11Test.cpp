@@ -168,7 +168,6 @@ int main(int argc, char** argv)
     pindra::displayName = desktop.name();
     qputenv("DISPLAY", desktop.name());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("PINDRA_TESTING", "1");
     QApplication app(argc, argv);
     if (!desktop.waitForWindowManager(15000))
         return 1;

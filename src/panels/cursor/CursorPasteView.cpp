@@ -675,7 +675,8 @@ void CursorPasteView::replaceRow(int index)
         return;
     QWidget* old = m_rows.at(index);
     QWidget* row = makeRow(index);
-    m_rowsLayout->replaceWidget(old, row);
+    // The layout hands back the old row's item, which is ours to delete.
+    delete m_rowsLayout->replaceWidget(old, row);
     m_rows[index] = row;
     discard(old);
 }

@@ -276,6 +276,13 @@ ClipboardListView::ClipboardListView(ClipboardManager& manager, Callbacks callba
     refreshEmptyState();
 }
 
+// The search field reports losing focus while the widgets below this view
+// are torn down, when this object is no longer a ClipboardListView.
+ClipboardListView::~ClipboardListView()
+{
+    disconnect(m_model, nullptr, this, nullptr);
+}
+
 QWidget* ClipboardListView::makeHeader()
 {
     auto* trailing = new QWidget;

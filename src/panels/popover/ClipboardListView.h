@@ -68,6 +68,7 @@ public:
     static constexpr int kHeight = 480;
 
     ClipboardListView(ClipboardManager& manager, Callbacks callbacks, Services services, QWidget* parent = nullptr);
+    ~ClipboardListView() override;
 
     ClipboardListModel& model() { return *m_model; }
 

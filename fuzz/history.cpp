@@ -1,0 +1,13 @@
+// The history file once unsealed.
+#include "FuzzTarget.h"
+
+#include "core/ClipboardItem.h"
+
+PINDRA_FUZZ_TARGET(data, size)
+{
+    pindra::fuzz::ensureApplication();
+    pindra::fuzz::checkRoundTrip(
+        pindra::fuzz::bytes(data, size), [](QByteArray json) { return pindra::decodeClipboardItems(std::move(json)); },
+        pindra::encodeClipboardItems);
+    return 0;
+}

@@ -1,0 +1,40 @@
+// Lines the bridge (or any process of this user) sends over the
+// application's socket. The tool handler answers at once.
+#include "FuzzTarget.h"
+
+#include "mcp/MCPServer.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class EchoHandler : public pindra::MCPToolCallHandler {
+public:
+    void handleToolCall(const QString& client, const QString& tool, const QByteArray& argumentsJson,
+                        std::function<void(pindra::MCPToolResult)> done) override
+    {
+        done({true, client + tool + QString::fromUtf8(argumentsJson)});
+    }
+};
+
+} // namespace
+
+PINDRA_FUZZ_TARGET(data, size)
+{
+    pindra::fuzz::ensureApplication();
+    static EchoHandler handler;
+    static pindra::MCPServer server(handler);
+    const QByteArray line = pindra::fuzz::bytes(data, size);
+    // The server answers on a worker thread while the main thread runs the
+    // handler.
+    std::atomic<bool> finished = false;
+    std::thread worker([&] {
+        (void)server.handleRequestLine(line, QStringLiteral("fuzz"));
+        finished = true;
+    });
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+    return 0;
+}
