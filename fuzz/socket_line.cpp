@@ -11,10 +11,10 @@ namespace {
 
 class EchoHandler : public pindra::MCPToolCallHandler {
 public:
-    void handleToolCall(const QString& client, const QString& tool, const QByteArray& argumentsJson,
+    void handleToolCall(const pindra::MCPCaller& caller, const QString& tool, const QByteArray& argumentsJson,
                         std::function<void(pindra::MCPToolResult)> done) override
     {
-        done({true, client + tool + QString::fromUtf8(argumentsJson)});
+        done({true, caller.label + tool + QString::fromUtf8(argumentsJson)});
     }
 };
 
@@ -30,7 +30,7 @@ PINDRA_FUZZ_TARGET(data, size)
     // handler.
     std::atomic<bool> finished = false;
     std::thread worker([&] {
-        (void)server.handleRequestLine(line, QStringLiteral("fuzz"));
+        (void)server.handleRequestLine(line, pindra::MCPCallingApp{QStringLiteral("Fuzz"), QStringLiteral("fuzz"), QStringLiteral("/fuzz")});
         finished = true;
     });
     while (!finished)
