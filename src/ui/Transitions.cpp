@@ -129,6 +129,9 @@ TransitionFrame transitionFrame(TransitionStyle style, qreal presence, QSizeF si
     case TransitionStyle::moveFromBottom:
         frame.offsetY = size.height() * (1 - std::clamp<qreal>(presence, 0, 1));
         break;
+    case TransitionStyle::moveFromTop:
+        frame.offsetY = -size.height() * (1 - std::clamp<qreal>(presence, 0, 1));
+        break;
     }
     return frame;
 }

@@ -97,8 +97,8 @@ private:
 };
 
 // How a view comes in and goes: a fade; a fade with a scale from nothing
-// about its centre; a fade with a slide in from its own bottom edge.
-enum class TransitionStyle { opacity, scale, moveFromBottom };
+// about its centre; a fade with a slide in from its own bottom or top edge.
+enum class TransitionStyle { opacity, scale, moveFromBottom, moveFromTop };
 
 // The look of a view at `presence` (0: gone, 1: in place) in a box of `size`.
 struct TransitionFrame {

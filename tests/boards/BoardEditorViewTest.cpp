@@ -10,6 +10,7 @@
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/Painting.h"
+#include "ui/SharedAppearanceGuard.h"
 
 #include <QAccessible>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -139,6 +141,40 @@ void settle(QWidget*)
         QCoreApplication::processEvents();
 }
 
+// Ends every entrance, exit, turn and change of colour under `root` by hand.
+void endAnimations(QObject* root)
+{
+    for (QVariantAnimation* run : root->findChildren<QVariantAnimation*>())
+        if (run->state() == QAbstractAnimation::Running)
+            run->setCurrentTime(run->duration());
+    for (Transition* transition : root->findChildren<Transition*>())
+        transition->finish();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+qsizetype ghostsUnder(const QWidget* root)
+{
+    return root->findChildren<QWidget*>(QStringLiteral("transitionGhost")).size();
+}
+
+// The rows of `box` in `picture` where anything but the sheet's background
+// shows, as [first, last]; none when all of it is background.
+std::optional<std::pair<int, int>> drawnRows(const QImage& picture, const QRect& box)
+{
+    const QRgb background = picture.pixel(box.left() - 6, box.top());
+    std::optional<std::pair<int, int>> rows;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (picture.pixel(x, y) != background) {
+                rows = std::pair(rows ? rows->first : y - box.top(), y - box.top());
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
 TEST_F(BoardEditorViewTest, Gallery)
 {
     fillHistory();
@@ -162,15 +198,25 @@ TEST_F(BoardEditorViewTest, Gallery)
     freshSmart.rules = defaultBoardRules();
     render("board-editor-new-smart", [&] { return editorWidget(freshSmart, true); }, QSize(660, 1000),
            [](QWidget* w) {
-               // The picker fades out with the editor's spring.
-               static_cast<BoardEditor*>(w)->model().toggleAppearance();
-               QTest::qWait(800);
+               static_cast<BoardEditor*>(w)->appearanceRow()->click();
+               endAnimations(w);
            });
+    // Halfway into the picker's entrance from the top edge.
+    render("board-editor-picker-entering", [&] { return editorWidget(work, false); }, {}, [](QWidget* w) {
+        auto* sheet = static_cast<BoardEditor*>(w);
+        sheet->appearanceRow()->click();
+        auto* entrance = sheet->pickerCard()->findChild<QVariantAnimation*>();
+        ASSERT_NE(entrance, nullptr);
+        entrance->setCurrentTime(entrance->duration() / 8);
+    });
     render("board-editor-smart", [&] { return editorWidget(smart, false); });
     // The whole scrolling column at once.
     render("board-editor-smart-full", [&] { return editorWidget(smart, false); }, QSize(660, 1140));
     render("board-editor-smart-to-manual", [&] { return editorWidget(smart, false); }, QSize(660, 760),
-           [](QWidget* w) { static_cast<BoardEditor*>(w)->kindCard(false)->click(); });
+           [](QWidget* w) {
+               static_cast<BoardEditor*>(w)->kindCard(false)->click();
+               endAnimations(w);
+           });
 }
 
 TEST_F(BoardEditorViewTest, SaveNeedsANameAndReturnSavesOnlyThen)
@@ -382,6 +428,141 @@ TEST_F(BoardEditorViewTest, ControlsNameThemselvesToScreenReaders)
     }
     EXPECT_EQ(sheet->optionsSection()->popupToggle()->accessibleDescription(),
               QStringLiteral("A tab in the Shift+Super+V popup. Switch tabs with Ctrl+Tab."));
+}
+
+TEST_F(BoardEditorViewTest, ChangesTakeTheEditorAnimationOrNone)
+{
+    enum class Timing { editor, none };
+    struct Case {
+        const char* name;
+        bool smart;
+        bool isNew;
+        std::function<void(BoardEditor&)> act;
+        Timing timing;
+    };
+    const Case cases[] = {
+        {"the header's tile", false, false, [](BoardEditor& e) { e.tileButton()->click(); }, Timing::editor},
+        {"the Icon & Color row", true, true, [](BoardEditor& e) { e.appearanceRow()->click(); }, Timing::editor},
+        {"the smart card", false, false, [](BoardEditor& e) { e.kindCard(true)->click(); }, Timing::editor},
+        {"the manual card", true, false, [](BoardEditor& e) { e.kindCard(false)->click(); }, Timing::editor},
+        {"a template", true, true, [](BoardEditor& e) { e.templateCards().first()->click(); }, Timing::none},
+        {"typing a name", false, false, [](BoardEditor& e) { QTest::keyClicks(e.nameField(), QStringLiteral("s")); },
+         Timing::none},
+        {"an option", false, false, [](BoardEditor& e) { e.optionsSection()->keepToggle()->click(); },
+         Timing::none},
+    };
+    SharedAppearanceGuard shared;
+    for (const bool reduce : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (reduce ? " with reduced motion" : ""));
+            ClipboardCollection b = work;
+            if (c.smart)
+                b.rules = defaultBoardRules();
+            // The setting is read at the change, not when the sheet opens.
+            shared.appearance.setReduceMotion(!reduce);
+            auto sheet = editor(b, c.isNew);
+            shared.appearance.setReduceMotion(reduce);
+            std::optional<std::optional<Animation>> seen;
+            QObject::connect(&sheet->model(), &BoardEditorModel::changed, sheet.get(), [&] {
+                if (!seen)
+                    seen = sheet->changeAnimation();
+            });
+            c.act(*sheet);
+            ASSERT_TRUE(seen.has_value()) << "the change was announced";
+            EXPECT_FALSE(sheet->changeAnimation().has_value()) << "nothing is left animated afterwards";
+            if (c.timing == Timing::none) {
+                EXPECT_FALSE(seen->has_value());
+            } else if (reduce) {
+                EXPECT_TRUE(isQuickEaseOut(*seen));
+            } else {
+                ASSERT_TRUE(isSpring(*seen));
+                EXPECT_DOUBLE_EQ((*seen)->response, 0.28);
+                EXPECT_DOUBLE_EQ((*seen)->dampingFraction, 0.82);
+            }
+        }
+    }
+}
+
+TEST_F(BoardEditorViewTest, PickerMovesInFromTheTopEdgeAndBackOut)
+{
+    SharedAppearanceGuard shared;
+    auto sheet = editor(work, false);
+    sheet->setAttribute(Qt::WA_DontShowOnScreen);
+    sheet->show();
+    settle(sheet.get());
+    RoundedCard* card = sheet->pickerCard();
+    ASSERT_FALSE(card->isVisible());
+
+    sheet->appearanceRow()->click();
+    ASSERT_TRUE(card->isVisible());
+    settle(sheet.get());
+    EXPECT_TRUE(sheet->appearanceRow()->runningAnimation().has_value()) << "the chevron turns";
+    auto* entrance = card->findChild<QVariantAnimation*>();
+    ASSERT_NE(entrance, nullptr);
+    const Animation timing = BoardEditor::editorAnimation(false);
+    EXPECT_EQ(entrance->duration(), timing.durationMs);
+    const QRect box(card->mapTo(sheet.get(), QPoint(0, 0)), card->size());
+    // Early on the card's lower edge has come only part of the way down:
+    // what shows hangs from the top, and the rest of its box is still empty.
+    int step = 0;
+    while (timing.valueForProgress(qreal(step) / entrance->duration()) < 0.4)
+        step += 5;
+    entrance->setCurrentTime(step);
+    const qreal presence = timing.valueForProgress(qreal(step) / entrance->duration());
+    ASSERT_LT(presence, 0.8);
+    const auto entering = drawnRows(sheet->grab().toImage(), box);
+    ASSERT_TRUE(entering.has_value());
+    EXPECT_EQ(entering->first, 0);
+    EXPECT_LE(entering->second, int(std::ceil(presence * box.height())) + 1);
+    EXPECT_GE(entering->second, int(presence * box.height()) - 2);
+
+    endAnimations(sheet.get());
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+    const auto settled = drawnRows(sheet->grab().toImage(), box);
+    ASSERT_TRUE(settled.has_value());
+    EXPECT_EQ(*settled, std::pair(0, box.height() - 1));
+
+    // Leaving, the card goes from the layout at once; its picture slides
+    // back up and fades above the sections that take its place.
+    sheet->tileButton()->click();
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_EQ(ghostsUnder(sheet.get()), 1);
+    endAnimations(sheet.get());
+    EXPECT_EQ(ghostsUnder(sheet.get()), 0);
+}
+
+TEST_F(BoardEditorViewTest, SwitchingTheKindFadesItsSectionsInAndOut)
+{
+    SharedAppearanceGuard shared;
+    auto sheet = editor(smartWithEveryGroup(), false);
+    sheet->setAttribute(Qt::WA_DontShowOnScreen);
+    sheet->show();
+    settle(sheet.get());
+
+    sheet->kindCard(false)->click();
+    EXPECT_FALSE(sheet->smartSection()->isVisible());
+    EXPECT_EQ(ghostsUnder(sheet.get()), 1) << "the rules fade out";
+    ASSERT_TRUE(sheet->keepNote()->isVisible());
+    EXPECT_NE(sheet->keepNote()->graphicsEffect(), nullptr) << "the keep note fades in";
+    for (const bool smart : {false, true})
+        EXPECT_TRUE(isSpring(sheet->kindCard(smart)->runningAnimation())) << "both cards change colour";
+    endAnimations(sheet.get());
+    EXPECT_EQ(ghostsUnder(sheet.get()), 0);
+    EXPECT_EQ(sheet->keepNote()->graphicsEffect(), nullptr);
+    EXPECT_FALSE(sheet->kindCard(true)->runningAnimation().has_value());
+
+    sheet->kindCard(true)->click();
+    ASSERT_TRUE(sheet->smartSection()->isVisible());
+    EXPECT_NE(sheet->smartSection()->graphicsEffect(), nullptr);
+    EXPECT_FALSE(sheet->keepNote()->isVisible());
+    endAnimations(sheet.get());
+
+    // A change outside the editor's animation shows at once.
+    sheet->model().setSmart(false);
+    EXPECT_FALSE(sheet->smartSection()->isVisible());
+    EXPECT_EQ(sheet->keepNote()->graphicsEffect(), nullptr);
+    EXPECT_EQ(ghostsUnder(sheet.get()), 0);
+    EXPECT_FALSE(sheet->kindCard(false)->runningAnimation().has_value());
 }
 
 } // namespace

@@ -64,6 +64,9 @@ TEST(TransitionsTest, FramesAtEachPresence)
         {TransitionStyle::moveFromBottom, 0.5, {0.5, 1, 20}},
         {TransitionStyle::moveFromBottom, 1.05, {1, 1, 0}},
         {TransitionStyle::moveFromBottom, -0.1, {0, 1, 40}},
+        {TransitionStyle::moveFromTop, 0, {0, 1, -40}},
+        {TransitionStyle::moveFromTop, 0.5, {0.5, 1, -20}},
+        {TransitionStyle::moveFromTop, 1.05, {1, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.style) << " at " << c.presence);

@@ -9,7 +9,6 @@
 #include "ui/Transitions.h"
 #include "platform/Appearance.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -49,12 +48,28 @@ protected:
     }
 };
 
-// The editor's spring (response 0.28 s, damping 0.82), or a quick ease-out
-// while the desktop asks for less motion; read at each change.
-Animation editorAnimation()
+bool reduceMotionNow()
 {
     const Appearance* appearance = Appearance::shared();
-    return Animation::springOrQuick(0.28, 0.82, appearance && appearance->reduceMotion());
+    return appearance != nullptr && appearance->reduceMotion();
+}
+
+// Shows or hides a section; in an animated change it comes and goes with
+// `style`. A leaving section goes at once and leaves a picture of itself
+// to play the way out over the sections that move up.
+void showSection(QWidget* section, bool shown, TransitionStyle style, const std::optional<Animation>& timing)
+{
+    if (shown == !section->isHidden())
+        return;
+    if (shown) {
+        section->setVisible(true);
+        if (timing)
+            transitionIn(section, style, *timing);
+    } else {
+        if (timing)
+            transitionOut(section, style, *timing);
+        section->setVisible(false);
+    }
 }
 
 QVBoxLayout* columnOf(QWidget* widget, int spacing)
@@ -92,15 +107,15 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(kSectionSpacing);
     column->addWidget(buildHeader());
-    column->addWidget(buildAppearance());
+    column->addLayout(buildAppearance(content));
     column->addWidget(buildKind());
 
-    auto* smartArea = new QWidget(content);
-    auto* smartColumn = columnOf(smartArea, 12);
+    m_smartArea = new QWidget(content);
+    auto* smartColumn = columnOf(m_smartArea, 12);
     smartColumn->addWidget(buildTemplates());
-    m_rules = new BoardRulesSection(m_model, smartArea);
+    m_rules = new BoardRulesSection(m_model, m_smartArea);
     smartColumn->addWidget(m_rules);
-    column->addWidget(smartArea);
+    column->addWidget(m_smartArea);
     column->addWidget(buildKeepNote());
 
     m_options = new BoardOptionsSection(m_model, content);
@@ -142,7 +157,7 @@ QWidget* BoardEditor::buildHeader()
     m_tile = new BoardTileButton(56, header);
     m_tile->setAccessibleName(QStringLiteral("Icon and color"));
     m_tile->setToolTip(QStringLiteral("Change icon and color"));
-    connect(m_tile, &QAbstractButton::clicked, &m_model, &BoardEditorModel::toggleAppearance);
+    connect(m_tile, &QAbstractButton::clicked, this, [this] { animated([this] { m_model.toggleAppearance(); }); });
     row->addWidget(m_tile, 0, Qt::AlignVCenter);
 
     auto* fields = new QWidget(header);
@@ -160,14 +175,18 @@ QWidget* BoardEditor::buildHeader()
     return header;
 }
 
-QWidget* BoardEditor::buildAppearance()
+// The row and the picker sit straight in the scrolling column, so the
+// picture of a leaving picker is not cut off where the section shrinks.
+QLayout* BoardEditor::buildAppearance(QWidget* content)
 {
-    auto* section = new QWidget();
-    auto* column = columnOf(section, 12);
-    m_appearanceRow = new DisclosureRow(QStringLiteral("Icon & Color"), section);
-    connect(m_appearanceRow, &QAbstractButton::clicked, &m_model, &BoardEditorModel::toggleAppearance);
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_appearanceRow = new DisclosureRow(QStringLiteral("Icon & Color"), content);
+    connect(m_appearanceRow, &QAbstractButton::clicked, this,
+            [this] { animated([this] { m_model.toggleAppearance(); }); });
     column->addWidget(m_appearanceRow);
-    m_pickerCard = new RoundedCard(14, 0, 10, section);
+    m_pickerCard = new RoundedCard(14, 0, 10, content);
     m_picker = new BoardIconPicker(StringBinding{[this] { return m_model.board().icon; },
                                                  [this](const QString& icon) { m_model.setIcon(icon); }},
                                    StringBinding{[this] { return m_model.board().colorHex; },
@@ -175,15 +194,8 @@ QWidget* BoardEditor::buildAppearance()
                                    m_pickerCard);
     m_pickerCard->column()->addWidget(m_picker);
     column->addWidget(m_pickerCard);
-    auto* fade = new QGraphicsOpacityEffect(m_pickerCard);
-    m_pickerCard->setGraphicsEffect(fade);
-    m_pickerShown = m_model.showAppearance();
-    m_pickerPresence = new AnimatedValue(m_pickerShown ? 1 : 0, this);
-    fade->setOpacity(m_pickerShown ? 1 : 0);
-    m_pickerCard->setVisible(m_pickerShown);
-    connect(m_pickerPresence, &AnimatedValue::stepped, fade,
-            [fade](qreal presence) { fade->setOpacity(std::clamp<qreal>(presence, 0, 1)); });
-    return section;
+    m_pickerCard->setVisible(m_model.showAppearance());
+    return column;
 }
 
 QWidget* BoardEditor::buildKind()
@@ -200,8 +212,8 @@ QWidget* BoardEditor::buildKind()
                                QStringLiteral("Clips that match your rules show up on their own, from any board. "
                                               "You can still add clips by hand."),
                                section);
-    connect(m_manualCard, &QAbstractButton::clicked, this, [this] { m_model.setSmart(false); });
-    connect(m_smartCard, &QAbstractButton::clicked, this, [this] { m_model.setSmart(true); });
+    connect(m_manualCard, &QAbstractButton::clicked, this, [this] { animated([this] { m_model.setSmart(false); }); });
+    connect(m_smartCard, &QAbstractButton::clicked, this, [this] { animated([this] { m_model.setSmart(true); }); });
     cards->addWidget(m_manualCard, 1);
     cards->addWidget(m_smartCard, 1);
     column->addLayout(cards);
@@ -303,24 +315,39 @@ void BoardEditor::showDeleteConfirmation()
     box->open();
 }
 
+Animation BoardEditor::editorAnimation(bool reduceMotion)
+{
+    return Animation::springOrQuick(0.28, 0.82, reduceMotion);
+}
+
+void BoardEditor::animated(const std::function<void()>& change)
+{
+    const std::optional<Animation> outer = m_changeAnimation;
+    m_changeAnimation = editorAnimation(reduceMotionNow());
+    change();
+    m_changeAnimation = outer;
+}
+
 void BoardEditor::refresh()
 {
     const ClipboardCollection& board = m_model.board();
+    const std::optional<Animation>& timing = m_changeAnimation;
     m_tile->showBoard(board.icon, board.colorHex);
     m_name->showText(board.name);
     m_name->setPlaceholderText(m_model.namePlaceholder());
     m_note->showText(board.note);
-    m_appearanceRow->setOpen(m_model.showAppearance());
-    showPicker(m_model.showAppearance());
+    m_appearanceRow->setOpen(m_model.showAppearance(), timing);
     if (m_model.showAppearance())
         m_picker->refresh();
-    m_manualCard->setSelected(!m_model.isSmart());
-    m_smartCard->setSelected(m_model.isSmart());
+    showSection(m_pickerCard, m_model.showAppearance(), TransitionStyle::moveFromTop, timing);
+    m_manualCard->setSelected(!m_model.isSmart(), timing);
+    m_smartCard->setSelected(m_model.isSmart(), timing);
+    // It comes and goes with the smart section around it, or at once.
     m_templates->setVisible(m_model.showsTemplatePicker());
-    m_rules->parentWidget()->setVisible(m_model.isSmart());
     if (m_model.isSmart())
         m_rules->refresh();
-    m_keepNote->setVisible(m_model.showsKeepNote());
+    showSection(m_smartArea, m_model.isSmart(), TransitionStyle::opacity, timing);
+    showSection(m_keepNote, m_model.showsKeepNote(), TransitionStyle::opacity, timing);
     m_keepToggle->showChecked(m_model.keepMatches());
     m_keepText->setText(m_model.keepMatches()
                             ? QStringLiteral("Clips the rules matched are added to this board by hand, unless "
@@ -332,19 +359,6 @@ void BoardEditor::refresh()
     m_refusal->setVisible(!m_model.deleteRefusal().isEmpty());
     m_save->setText(m_model.saveTitle());
     m_save->setEnabled(m_model.canSave());
-}
-
-void BoardEditor::showPicker(bool shown)
-{
-    if (shown == m_pickerShown)
-        return;
-    m_pickerShown = shown;
-    if (shown) {
-        m_pickerCard->setVisible(true);
-        m_pickerPresence->moveTo(1, editorAnimation());
-    } else {
-        m_pickerPresence->moveTo(0, editorAnimation(), [this] { m_pickerCard->setVisible(false); });
-    }
 }
 
 void BoardEditor::refreshMatches()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/BoardEditorModel.h"
+#include "ui/DesignTokens.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -8,13 +9,15 @@
 #include <QTimer>
 #include <QWidget>
 
-class QGridLayout;
+#include <functional>
+#include <optional>
 
+class QGridLayout;
+class QLayout;
 class QScrollArea;
 
 namespace pindra {
 
-class AnimatedValue;
 class BoardIconPicker;
 class BoardLiveCountSection;
 class BoardOptionsSection;
@@ -45,6 +48,16 @@ public:
 
     BoardEditorModel& model() { return m_model; }
 
+    // The editor's spring (response 0.28 s, damping 0.82), or a quick
+    // ease-out while the desktop asks for less motion.
+    static Animation editorAnimation(bool reduceMotion);
+    // Runs a change of the editor's state in the editor's animation, with
+    // the desktop's motion setting read now. Sections that come or go with
+    // the change move in or out; other changes show at once.
+    void animated(const std::function<void()>& change);
+    // The animation of the change being shown now; none outside animated().
+    const std::optional<Animation>& changeAnimation() const { return m_changeAnimation; }
+
     // Parts, for the presenter and tests.
     QScrollArea* scrollArea() const { return m_scroll; }
     BoardTileButton* tileButton() const { return m_tile; }
@@ -53,7 +66,11 @@ public:
     DisclosureRow* appearanceRow() const { return m_appearanceRow; }
     BoardIconPicker* iconPicker() const { return m_picker; }
     KindCard* kindCard(bool smart) const { return smart ? m_smartCard : m_manualCard; }
+    // The card around the icon and colour picker.
+    RoundedCard* pickerCard() const { return m_pickerCard; }
     QWidget* templatePicker() const { return m_templates; }
+    // The template picker and rule lists, shown while the board is smart.
+    QWidget* smartSection() const { return m_smartArea; }
     QList<TemplateCard*> templateCards() const { return m_templateCards; }
     BoardRulesSection* rulesSection() const { return m_rules; }
     RoundedCard* keepNote() const { return m_keepNote; }
@@ -76,7 +93,7 @@ protected:
 
 private:
     QWidget* buildHeader();
-    QWidget* buildAppearance();
+    QLayout* buildAppearance(QWidget* content);
     QWidget* buildKind();
     QWidget* buildTemplates();
     QWidget* buildKeepNote();
@@ -85,7 +102,6 @@ private:
     void refreshMatches();
     void save();
     void showDeleteConfirmation();
-    void showPicker(bool shown);
 
     BoardEditorModel m_model;
     QScrollArea* m_scroll = nullptr;
@@ -97,6 +113,7 @@ private:
     BoardIconPicker* m_picker = nullptr;
     KindCard* m_manualCard = nullptr;
     KindCard* m_smartCard = nullptr;
+    QWidget* m_smartArea = nullptr;
     QWidget* m_templates = nullptr;
     QList<TemplateCard*> m_templateCards;
     BoardRulesSection* m_rules = nullptr;
@@ -110,9 +127,7 @@ private:
     DSButton* m_save = nullptr;
     DSText* m_refusal = nullptr;
     QPointer<QMessageBox> m_confirmation;
-    // The icon and colour picker fades in and out with the editor's spring.
-    AnimatedValue* m_pickerPresence = nullptr;
-    bool m_pickerShown = false;
+    std::optional<Animation> m_changeAnimation;
     // Keeps the copy times current while the sheet is shown.
     QTimer m_clock;
 };

@@ -391,6 +391,7 @@ void BoardTileButton::paintEvent(QPaintEvent*)
 
 DisclosureRow::DisclosureRow(const QString& title, QWidget* parent)
     : QAbstractButton(parent)
+    , m_turn(new Transition(this))
 {
     setText(title);
     setFont(systemFont(13, QFont::DemiBold));
@@ -399,11 +400,22 @@ DisclosureRow::DisclosureRow(const QString& title, QWidget* parent)
     setOpen(false);
 }
 
-void DisclosureRow::setOpen(bool open)
+void DisclosureRow::setOpen(bool open, const std::optional<Animation>& timing)
 {
+    if (open != m_open && timing) {
+        m_timing = *timing;
+        m_turn->start(*timing);
+    } else if (open != m_open) {
+        m_turn->finish();
+    }
     m_open = open;
     setAccessibleName(open ? QStringLiteral("Hide icon and color") : QStringLiteral("Change icon and color"));
     update();
+}
+
+std::optional<Animation> DisclosureRow::runningAnimation() const
+{
+    return m_turn->isRunning() ? std::optional<Animation>(m_timing) : std::nullopt;
 }
 
 QSize DisclosureRow::sizeHint() const
@@ -426,8 +438,8 @@ void DisclosureRow::paintEvent(QPaintEvent*)
     const QPointF center(width() - 7, height() / 2.0);
     painter.save();
     painter.translate(center);
-    if (m_open)
-        painter.rotate(180);
+    // A spring may turn it a little past the half turn on the way.
+    painter.rotate(180 * (m_open ? m_turn->value() : 1 - m_turn->value()));
     paintSymbol(painter, QPointF(0, 0), 11, QStringLiteral("chevron.down"), Color::tertiaryLabelColor().resolved(this));
     painter.restore();
     if (hasFocus())
@@ -446,6 +458,7 @@ KindCard::KindCard(const QString& symbol, const QString& title, const QString& d
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_detail(detail)
+    , m_selection(new Transition(this))
 {
     setText(title);
     setCheckable(true);
@@ -457,10 +470,27 @@ KindCard::KindCard(const QString& symbol, const QString& title, const QString& d
     setSizePolicy(policy);
 }
 
-void KindCard::setSelected(bool selected)
+void KindCard::setSelected(bool selected, const std::optional<Animation>& timing)
 {
+    if (selected != isChecked() && timing) {
+        m_timing = *timing;
+        m_selection->start(*timing);
+    } else if (selected != isChecked()) {
+        m_selection->finish();
+    }
     setChecked(selected);
     update();
+}
+
+std::optional<Animation> KindCard::runningAnimation() const
+{
+    return m_selection->isRunning() ? std::optional<Animation>(m_timing) : std::nullopt;
+}
+
+qreal KindCard::selectedness() const
+{
+    const qreal progress = std::clamp<qreal>(m_selection->value(), 0, 1);
+    return isChecked() ? progress : 1 - progress;
 }
 
 QRectF KindCard::detailRect(int width) const
@@ -490,13 +520,16 @@ void KindCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool selected = isChecked();
+    const qreal amount = selectedness();
+    const bool selected = amount >= 0.5;
+    const QColor accent = Color::dsAccent().resolved(this);
     const QRectF frame(rect());
-    painter.fillPath(continuousRoundedRect(frame, 10),
-                     selected ? Color::dsAccentTint().resolved(this) : Color::dsSubtleFill().resolved(this));
-    if (selected) {
-        painter.strokePath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 9.25),
-                           QPen(Color::dsAccent().resolved(this), 1.5));
+    painter.fillPath(continuousRoundedRect(frame, 10), mixColors(Color::dsSubtleFill().resolved(this),
+                                                                 Color::dsAccentTint().resolved(this), amount));
+    if (amount > 0) {
+        QColor border = accent;
+        border.setAlphaF(border.alphaF() * amount);
+        painter.strokePath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 9.25), QPen(border, 1.5));
     } else if (hasFocus()) {
         painter.strokePath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 9.25),
                            QPen(Color::dsAccent().resolved(this).lighter(130), 1.5));
@@ -505,12 +538,12 @@ void KindCard::paintEvent(QPaintEvent*)
     const qreal lineHeight = std::max<qreal>(QFontMetricsF(titleFont).height(), 16);
     const qreal middle = kCardPadding + lineHeight / 2;
     paintSymbol(painter, QPointF(kCardPadding + 8, middle), 13, m_symbol,
-                selected ? Color::dsAccent().resolved(this) : Color::secondaryLabelColor().resolved(this));
+                mixColors(Color::secondaryLabelColor().resolved(this), accent, amount));
     paintLine(painter, QRectF(kCardPadding + 22, kCardPadding, width() - 2 * kCardPadding - 44, lineHeight), text(),
               titleFont, Color::labelColor().resolved(this));
     paintSymbol(painter, QPointF(width() - kCardPadding - 8, middle), 13,
                 selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                selected ? Color::dsAccent().resolved(this) : Color::tertiaryLabelColor().resolved(this));
+                mixColors(Color::tertiaryLabelColor().resolved(this), accent, amount));
     painter.setFont(systemFont(12));
     painter.setPen(Color::secondaryLabelColor().resolved(this));
     painter.drawText(detailRect(width()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_detail);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -18,6 +19,7 @@ namespace pindra {
 class BoardIconTile;
 class DSCheckbox;
 class DSText;
+class Transition;
 
 // The controls of the board editor sheet, drawn in the design system's
 // colours for the appearance they sit in.
@@ -162,8 +164,11 @@ class DisclosureRow : public QAbstractButton {
     Q_OBJECT
 public:
     explicit DisclosureRow(const QString& title, QWidget* parent = nullptr);
-    void setOpen(bool open);
+    // With a timing the chevron turns in it; otherwise at once.
+    void setOpen(bool open, const std::optional<Animation>& timing = {});
     bool isOpen() const { return m_open; }
+    // The timing of the chevron's turn while it runs.
+    std::optional<Animation> runningAnimation() const;
     QSize sizeHint() const override;
 
 protected:
@@ -171,6 +176,8 @@ protected:
 
 private:
     bool m_open = false;
+    Transition* m_turn;
+    Animation m_timing;
 };
 
 // One of the two cards of "How clips get here".
@@ -178,8 +185,11 @@ class KindCard : public QAbstractButton {
     Q_OBJECT
 public:
     KindCard(const QString& symbol, const QString& title, const QString& detail, QWidget* parent = nullptr);
-    void setSelected(bool selected);
+    // With a timing the card's colours move to the new state in it.
+    void setSelected(bool selected, const std::optional<Animation>& timing = {});
     bool isSelected() const { return isChecked(); }
+    // The timing of the change of colours while it runs.
+    std::optional<Animation> runningAnimation() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -191,9 +201,13 @@ protected:
 
 private:
     QRectF detailRect(int width) const;
+    // How selected the card looks now, from 0 to 1.
+    qreal selectedness() const;
 
     QString m_symbol;
     QString m_detail;
+    Transition* m_selection;
+    Animation m_timing;
 };
 
 // A template's card: its tile, name and one-line summary.
