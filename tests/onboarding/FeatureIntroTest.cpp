@@ -1,5 +1,7 @@
 #include "onboarding/FeatureIntro.h"
 
+#include "core/ClipboardManager.h"
+
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/fake/ManualScheduler.h"
 
@@ -18,6 +20,13 @@ TEST(FeatureIntroTest, SeenKeysAndRawValues)
         EXPECT_FALSE(feature_intro::fromRawValue(raw).has_value()) << raw.toStdString();
     for (const FeatureIntro intro : feature_intro::allCases())
         EXPECT_EQ(feature_intro::steps(intro).size(), 3);
+}
+
+TEST(FeatureIntroTest, ErasingAllDataRemovesEverySeenFlag)
+{
+    const QStringList erased = ClipboardManager::resetPreferenceKeys();
+    for (const QString& key : featureIntroSeenKeys())
+        EXPECT_TRUE(erased.contains(key)) << key.toStdString();
 }
 
 class FeatureIntroPresenterTest : public ::testing::Test {

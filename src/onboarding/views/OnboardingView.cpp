@@ -8,11 +8,14 @@
 #include "ui/DashboardShell.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/Transitions.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -660,7 +663,10 @@ QWidget* OnboardingView::makeHistoryPage()
 void OnboardingView::stepChanged()
 {
     const int step = m_model->currentStep();
+    const bool animates = isVisible() && m_pages->currentIndex() != step;
     m_pages->setCurrentIndex(step);
+    if (animates)
+        animatePageIn(m_pages->currentWidget());
     m_back->setVisible(m_model->canGoBack());
     m_continue->setText(m_model->continueTitle());
     m_continue->setAccessibleName(m_model->continueTitle());
@@ -668,6 +674,37 @@ void OnboardingView::stepChanged()
     for (QAbstractButton* row : std::as_const(m_rows))
         static_cast<StepRow*>(row)->refresh();
     focusPage();
+}
+
+void OnboardingView::animatePageIn(QWidget* page)
+{
+    // The new page moves in from the trailing edge while it fades in; the
+    // page area springs the same way whatever the motion setting.
+    if (!m_pageMotion) {
+        m_pageMotion = new AnimatedValue(1, this);
+        connect(m_pageMotion, &AnimatedValue::stepped, this, [this](qreal value) {
+            QWidget* current = m_pages->currentWidget();
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(current->graphicsEffect()))
+                effect->setOpacity(std::clamp(value, 0.0, 1.0));
+            current->move(int(std::lround((1 - value) * 28)), 0);
+        });
+    }
+    // A move cut short leaves its page as it was: put every page back first.
+    for (int i = 0; i < m_pages->count(); ++i) {
+        m_pages->widget(i)->setGraphicsEffect(nullptr);
+        m_pages->widget(i)->move(0, 0);
+    }
+    auto* effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0);
+    page->setGraphicsEffect(effect);
+    page->move(28, 0);
+    m_pageMotion->jumpTo(0);
+    m_pageMotion->moveTo(1, Animation::spring(0.35, 0.82), [page = QPointer<QWidget>(page)] {
+        if (!page)
+            return;
+        page->setGraphicsEffect(nullptr);
+        page->move(0, 0);
+    });
 }
 
 void OnboardingView::accessibilityChanged()

@@ -11,6 +11,7 @@ class QStackedWidget;
 
 namespace pindra {
 
+class AnimatedValue;
 class DSButton;
 class HistoryLimitControl;
 
@@ -45,6 +46,7 @@ private:
     void stepChanged();
     void accessibilityChanged();
     void focusPage();
+    void animatePageIn(QWidget* page);
 
     OnboardingModel* m_model;
     AppIconLookup m_appIcons;
@@ -57,6 +59,7 @@ private:
     QWidget* m_accessibilityTile = nullptr;
     QAbstractButton* m_loginSwitch = nullptr;
     HistoryLimitControl* m_history = nullptr;
+    AnimatedValue* m_pageMotion = nullptr;
 };
 
 } // namespace pindra
