@@ -10,6 +10,18 @@ namespace pindra {
 
 namespace {
 
+// Applies `change` to a copy of `state`; true when anything changed.
+template <typename State>
+bool changeState(State& state, const std::function<void(State&)>& change)
+{
+    State next = state;
+    change(next);
+    if (next == state)
+        return false;
+    state = std::move(next);
+    return true;
+}
+
 DemoMotion springOrQuick(const ReduceMotionQuery& reduceMotion, DemoMotion spring)
 {
     return reduceMotion && reduceMotion() ? DemoMotion::quick : spring;
@@ -32,12 +44,8 @@ SnippetsIntroDemo::~SnippetsIntroDemo()
 
 void SnippetsIntroDemo::set(const std::function<void(State&)>& change, DemoMotion motion)
 {
-    State next = m_state;
-    change(next);
-    if (next == m_state)
-        return;
-    m_state = next;
-    Q_EMIT changed(motion);
+    if (changeState(m_state, change))
+        Q_EMIT changed(motion);
 }
 
 void SnippetsIntroDemo::expand(const std::function<void(State&)>& change)
@@ -164,12 +172,8 @@ AIToolsIntroDemo::AIToolsIntroDemo(ReduceMotionQuery reduceMotion, QObject* pare
 
 void AIToolsIntroDemo::set(const std::function<void(State&)>& change, DemoMotion motion)
 {
-    State next = m_state;
-    change(next);
-    if (next == m_state)
-        return;
-    m_state = next;
-    Q_EMIT changed(motion);
+    if (changeState(m_state, change))
+        Q_EMIT changed(motion);
 }
 
 DemoScript AIToolsIntroDemo::script()

@@ -232,6 +232,17 @@ QFont tracked(QFont font, qreal tracking)
     return font;
 }
 
+// A page's column, centred in the page area; the page closes it with a
+// stretch of its own.
+QVBoxLayout* pageColumn(QWidget* page, int spacing)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addStretch(1);
+    return layout;
+}
+
 // The title and subtitle above a page.
 QWidget* pageHeader(const QString& title, const QString& subtitle, QWidget* parent)
 {
@@ -465,10 +476,7 @@ QWidget* OnboardingView::makeSidebar()
 QWidget* OnboardingView::makeWelcomePage()
 {
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
-    layout->addStretch(1);
+    QVBoxLayout* layout = pageColumn(page, 20);
 
     const DemoApp own = demo_apps::pindra();
     QIcon icon = QGuiApplication::windowIcon();
@@ -545,10 +553,7 @@ QWidget* OnboardingView::makeWelcomePage()
 QWidget* OnboardingView::makeSetupPage()
 {
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addStretch(1);
+    QVBoxLayout* layout = pageColumn(page, 16);
     layout->addWidget(pageHeader(u"Set up your shortcuts"_s, u"Two shortcuts and one permission, and you’re ready."_s, page));
 
     auto* cards = new QVBoxLayout;
@@ -614,10 +619,7 @@ QWidget* OnboardingView::makeSetupPage()
 QWidget* OnboardingView::makeHistoryPage()
 {
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addStretch(1);
+    QVBoxLayout* layout = pageColumn(page, 16);
     layout->addWidget(pageHeader(u"How much should Pindra remember?"_s,
                                  u"Pick a history size. You can change it any time in Settings."_s, page));
 
