@@ -7,6 +7,7 @@
 #include "support/HistoryFixture.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
+#include "onboarding/DemoPlayer.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -100,6 +101,20 @@ TEST_F(OnboardingViewTest, IntroSheetReturnPressesGotItAndClosingMarksSeen)
     QApplication::processEvents();
     EXPECT_EQ(preferences.boolean("featureIntro.seen.boards"), true);
     EXPECT_FALSE(boards.presenter().isPresented());
+}
+
+TEST_F(OnboardingViewTest, ClosingASheetMidDemoStopsItsLoop)
+{
+    for (const FeatureIntro intro : feature_intro::allCases()) {
+        auto sheet = std::make_unique<FeatureIntroSheet>(intro, demoServices(/*reduceMotion=*/false), [] {});
+        sheet->show();
+        scheduler.advance(1.7); // inside a pause, with a highlight fading for snippets
+        EXPECT_TRUE(sheet->demo()->player().isRunning());
+        sheet->hide();
+        EXPECT_FALSE(sheet->demo()->player().isRunning());
+        sheet.reset();
+        EXPECT_EQ(scheduler.pendingCount(), 0) << feature_intro::rawValue(intro).toStdString();
+    }
 }
 
 TEST_F(OnboardingViewTest, IntroButtonSaysWhatItDoes)

@@ -256,7 +256,8 @@ DemoView::DemoView(std::unique_ptr<DemoModel> model, DemoServices services, QWid
 
 DemoView::~DemoView()
 {
-    m_player->cancel();
+    // The subclass that paints is gone already: no more pictures.
+    disconnect(m_model.get(), nullptr, this, nullptr);
 }
 
 void DemoView::showEvent(QShowEvent* event)
