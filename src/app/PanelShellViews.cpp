@@ -76,7 +76,7 @@ QWidget* PanelShellViews::makeShelf(const QString& targetAppName, ShelfCallbacks
     return new PasteShelfView(m_deps.manager, targetAppName, std::move(viewCallbacks), m_shelfServices);
 }
 
-// The dashboard and onboarding views do not exist yet: labelled stand-ins.
+// The dashboard view does not exist yet: a labelled stand-in.
 QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
 {
     return labelled(QStringLiteral("Dashboard"), rawValue(category));
@@ -84,6 +84,8 @@ QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
 
 QWidget* PanelShellViews::makeOnboarding(std::function<void()> onComplete)
 {
+    if (m_deps.makeOnboarding)
+        return m_deps.makeOnboarding(std::move(onComplete));
     QWidget* widget = labelled(QStringLiteral("Onboarding"), QStringLiteral("Welcome to Pindra"));
     addButton(widget, QStringLiteral("Get Started"), std::move(onComplete));
     return widget;

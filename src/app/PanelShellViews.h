@@ -21,8 +21,8 @@ class Scheduler;
 class SnippetStore;
 class Sounds;
 
-// The quick-access panels' views; the dashboard and onboarding windows keep
-// labelled stand-ins until those views exist.
+// The quick-access panels' views and the onboarding window's; the dashboard
+// keeps a labelled stand-in until its view exists.
 class PanelShellViews final : public ShellViews {
 public:
     struct Dependencies {
@@ -39,6 +39,8 @@ public:
         ClipSourceOpening* clipSource = nullptr;
         // An application's icon by desktop entry id, then name.
         std::function<QIcon(const std::optional<QString>& bundleID, const QString& name)> appIcons;
+        // The first-start window's content, from the onboarding views.
+        std::function<QWidget*(std::function<void()> onComplete)> makeOnboarding;
     };
 
     explicit PanelShellViews(Dependencies deps);

@@ -1,4 +1,7 @@
 #include "app/AboutView.h"
+#include "app/AccessibilityManager.h"
+#include "onboarding/views/OnboardingView.h"
+#include "platform/Appearance.h"
 #include "app/AppBusService.h"
 #include "app/AppDelegate.h"
 #include "app/BridgeMode.h"
@@ -264,17 +267,32 @@ int main(int argc, char** argv)
     PasteEngine::setShared(&pasteEngine);
 
     UpdateController updates;
+    std::unique_ptr<LoginItem> loginItem = makeLoginItem();
+    LaunchAtLoginManager launchAtLogin(*loginItem);
+    // "Trusted" is the accessibility bus answering; asking opens the
+    // desktop's accessibility settings.
+    AccessibilityManager accessibilityManager(accessibility, opener, scheduler);
     AppIconProvider appIcons(desktopEntries);
     PanelShellViews views({history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(),
                            privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
                            [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
                                return appIcons.icon(bundleID, name).value_or(QIcon());
+                           },
+                           [&](std::function<void()> onComplete) -> QWidget* {
+                               OnboardingModel::Dependencies onboarding{
+                                   preferences, launchAtLogin, scheduler, &history,
+                                   [&accessibilityManager] { return accessibilityManager.isAccessibilityTrusted(); },
+                                   [&accessibilityManager] { accessibilityManager.requestAccessibilityPermission(); }};
+                               return new OnboardingView(
+                                   onboarding, std::move(onComplete),
+                                   [&appIcons](const std::optional<QString>& id, const QString& name) {
+                                       return appIcons.icon(id, name);
+                                   });
                            }});
+
 
     // The settings window: made when "Settings…" is chosen, over the
     // stores above.
-    std::unique_ptr<LoginItem> loginItem = makeLoginItem();
-    LaunchAtLoginManager launchAtLogin(*loginItem);
     InstalledAppsProvider installedApps(*workspace);
     FeedbackSender feedback(preferences, FeedbackSender::configuredEndpoint(), QCoreApplication::applicationVersion(),
                             currentOsVersion());

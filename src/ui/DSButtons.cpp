@@ -269,8 +269,8 @@ void DSButton::paintEvent(QPaintEvent*)
     const QSizeF label = labelSize();
     const QFont font = labelFont();
     qreal x = frame.center().x() - label.width() / 2;
-    if (!m_symbol.isEmpty()) {
-        const qreal side = IconRegistry::sideForPointSize(font.pointSizeF());
+    const qreal side = IconRegistry::sideForPointSize(font.pointSizeF());
+    if (!m_symbol.isEmpty() && !m_symbolTrailing) {
         IconRegistry::paint(painter, QRectF(x, frame.center().y() - side / 2, side, side), m_symbol, ink);
         x += side + symbolSpacing;
     }
@@ -279,7 +279,16 @@ void DSButton::paintEvent(QPaintEvent*)
         painter.setPen(ink);
         painter.drawText(QRectF(x, frame.top(), frame.right() - x, frame.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          text());
+        x += QFontMetricsF(font).horizontalAdvance(text()) + symbolSpacing;
     }
+    if (!m_symbol.isEmpty() && m_symbolTrailing)
+        IconRegistry::paint(painter, QRectF(x, frame.center().y() - side / 2, side, side), m_symbol, ink);
+}
+
+void DSButton::setSymbolTrailing(bool trailing)
+{
+    m_symbolTrailing = trailing;
+    update();
 }
 
 } // namespace pindra

@@ -95,6 +95,8 @@ public:
     // A symbol before the text (or alone, for the icon style).
     void setSymbol(const QString& symbolName);
     QString symbol() const { return m_symbol; }
+    // The symbol after the text instead of before it ("Continue →").
+    void setSymbolTrailing(bool trailing);
 
     bool isHovering() const { return m_hovering; }
     DSButtonState state() const;
@@ -118,6 +120,7 @@ private:
 
     DSButtonStyle m_style;
     QString m_symbol;
+    bool m_symbolTrailing = false;
     bool m_hovering = false;
     DSButtonState m_shownState;
     DSButtonState m_fromState;
