@@ -128,9 +128,7 @@ AppPickerSheet::AppPickerSheet(const QString& title, const QString& subtitle, QS
     textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(3);
     textColumn->addWidget(new DSText(title, systemFont(14, QFont::Bold), Color::labelColor(), texts));
-    auto* subtitleText = new DSText(subtitle, systemFont(12), Color::secondaryLabelColor(), texts);
-    subtitleText->setWraps(true);
-    textColumn->addWidget(subtitleText);
+    textColumn->addWidget(paste_views::wrappedText(subtitle, systemFont(12), Color::secondaryLabelColor(), texts));
     headerRow->addWidget(texts, 1);
     m_cancel = new DSButton(QStringLiteral("Cancel"), DSButtonStyle::ghost(DSButtonSize::regular), header);
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
@@ -170,7 +168,8 @@ AppPickerSheet::AppPickerSheet(const QString& title, const QString& subtitle, QS
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(1);
     m_list->setContentsMargins(8, 8, 8, 8);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    paste_views::styleScrollBars(m_list);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { pick(m_list->row(item)); });
     m_stack->addWidget(m_list);

@@ -9,6 +9,7 @@
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -55,6 +56,7 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    paste_views::styleScrollBars(m_scroll);
     auto* content = new QWidget();
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -72,14 +74,11 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
     namesColumn->setContentsMargins(0, 0, 0, 0);
     namesColumn->setSpacing(2);
     namesColumn->addWidget(new DSText(rule.appName, systemFont(20, QFont::DemiBold), Color::labelColor(), names));
-    auto* identity = new QLabel(rule.bundleID, names);
-    identity->setFont(systemFont(11));
-    identity->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    identity->setAccessibleName(QStringLiteral("Application id"));
-    QPalette palette = identity->palette();
-    palette.setColor(QPalette::WindowText, Color::secondaryLabelColor().resolved(this));
-    identity->setPalette(palette);
-    namesColumn->addWidget(identity);
+    m_identity = new QLabel(rule.bundleID, names);
+    m_identity->setFont(systemFont(11));
+    m_identity->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_identity->setAccessibleName(QStringLiteral("Application id"));
+    namesColumn->addWidget(m_identity);
     headerRow->addWidget(names, 1);
     column->addWidget(header);
 
@@ -99,6 +98,8 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
         m_page.store().setDontSave(on, m_rule.bundleID, m_rule.appName);
     }));
     m_captureGroup = new QWidget();
+    m_captureFade = new QGraphicsOpacityEffect(m_captureGroup);
+    m_captureGroup->setGraphicsEffect(m_captureFade);
     auto* group = new QVBoxLayout(m_captureGroup);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(0);
@@ -220,6 +221,8 @@ void AppRuleDetail::refresh()
         control->setChecked(on);
     }
     m_captureGroup->setEnabled(!excluded);
+    // Dimmed as a whole, labels included, while nothing is saved.
+    m_captureFade->setOpacity(excluded ? 0.45 : 1.0);
     m_capture->setFooter(excluded ? AppRuleFormTexts::excludedFooter(m_rule.appName) : QString());
 
     const auto boards = boardPickerItems(m_page.history().collections(), containsEmoji);
@@ -234,6 +237,15 @@ void AppRuleDetail::refresh()
         m_formatExplanation->setText(formatExplanation(format));
     m_snippets->setChecked(!m_rule.snippetsOff.value_or(false));
     m_refreshing = false;
+}
+
+void AppRuleDetail::showEvent(QShowEvent* event)
+{
+    // The caption's colour follows the appearance the form is shown in.
+    QPalette palette = m_identity->palette();
+    palette.setColor(QPalette::WindowText, Color::secondaryLabelColor().resolved(this));
+    m_identity->setPalette(palette);
+    QWidget::showEvent(event);
 }
 
 void AppRuleDetail::commitTag()

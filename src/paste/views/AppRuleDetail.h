@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
+class QLabel;
 class QScrollArea;
 
 namespace pindra {
@@ -50,6 +52,9 @@ public:
     // Removing: the confirmation, then the page removes the rule.
     void confirmRemove();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void commitTag();
@@ -57,6 +62,8 @@ private:
     AppRulesPage& m_page;
     AppRule m_rule;
     QScrollArea* m_scroll = nullptr;
+    QLabel* m_identity = nullptr;
+    QGraphicsOpacityEffect* m_captureFade = nullptr;
     paste_views::FormSection* m_capture = nullptr;
     QWidget* m_captureGroup = nullptr;
     QList<std::pair<AppRuleSetting, paste_views::FormSwitch*>> m_switches;

@@ -59,10 +59,8 @@ QWidget* rowContent(QWidget* icon, const QString& title, const QString& caption,
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    auto* name = new DSText(title, systemFont(13), Color::labelColor(), texts);
-    name->setMinimumWidth(0);
-    auto* sub = new DSText(caption, systemFont(11), Color::secondaryLabelColor(), texts);
-    sub->setMinimumWidth(0);
+    auto* name = new paste_views::ElidedText(title, systemFont(13), Color::labelColor(), texts);
+    auto* sub = new paste_views::ElidedText(caption, systemFont(11), Color::secondaryLabelColor(), texts);
     column->addWidget(name);
     column->addWidget(sub);
     row->addWidget(texts, 1);
@@ -136,7 +134,7 @@ QWidget* AppRulesView::buildSidebar()
     intro->setToolTip(QStringLiteral("Watch a short demo"));
     connect(intro, &QAbstractButton::clicked, this, &AppRulesView::introRequested);
     headerRow->addWidget(intro);
-    m_add = new DSButton(QString(), DSButtonStyle::icon(24), header);
+    m_add = new DSButton(QString(), DSButtonStyle::icon(24, Color::secondaryLabelColor()), header);
     m_add->setSymbol(QStringLiteral("plus"));
     m_add->setToolTip(QStringLiteral("Add an app"));
     m_add->setAccessibleName(QStringLiteral("Add an app"));
@@ -149,6 +147,7 @@ QWidget* AppRulesView::buildSidebar()
     m_sidebarScroll->setWidgetResizable(true);
     m_sidebarScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sidebarScroll->viewport()->setAutoFillBackground(false);
+    paste_views::styleScrollBars(m_sidebarScroll);
     m_sidebarList = new QWidget();
     m_sidebarList->setAutoFillBackground(false);
     m_sidebarLayout = new QVBoxLayout(m_sidebarList);
@@ -165,6 +164,7 @@ QWidget* AppRulesView::buildDefaults()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    paste_views::styleScrollBars(scroll);
     auto* panel = new QWidget();
     panel->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(panel);
@@ -176,9 +176,8 @@ QWidget* AppRulesView::buildDefaults()
     introColumn->setContentsMargins(0, 4, 0, 4);
     introColumn->setSpacing(6);
     introColumn->addWidget(new DSText(AppRulesPage::defaultsTitle(), systemFont(20, QFont::DemiBold), Color::labelColor(), intro));
-    auto* explanation = new DSText(AppRulesPage::defaultsExplanation(), systemFont(13), Color::secondaryLabelColor(), intro);
-    explanation->setWraps(true);
-    introColumn->addWidget(explanation);
+    introColumn->addWidget(
+        paste_views::wrappedText(AppRulesPage::defaultsExplanation(), systemFont(13), Color::secondaryLabelColor(), intro));
     column->addWidget(intro);
 
     auto* copy = new FormSection(QStringLiteral("When you copy"), panel);

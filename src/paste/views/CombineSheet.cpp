@@ -300,6 +300,7 @@ QWidget* CombineSheet::buildOrderColumn()
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(true);
+    paste_views::styleScrollBars(m_list);
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) { rowsMoved(start, row); });
     layout->addWidget(m_list, 1);
@@ -320,10 +321,9 @@ QWidget* CombineSheet::buildSeparatorColumn()
         m_stackRows.append(row);
         stack->addWidget(row);
     }
-    auto* tip = new DSText(QStringLiteral("Tip: click into the first field of a form, then paste with Tab to fill every "
-                                          "field in one go."),
-                           systemFont(11), Color::tertiaryLabelColor(), m_stackPane);
-    tip->setWraps(true);
+    auto* tip = paste_views::wrappedText(QStringLiteral("Tip: click into the first field of a form, then paste with "
+                                                        "Tab to fill every field in one go."),
+                                         systemFont(11), Color::tertiaryLabelColor(), m_stackPane);
     stack->addSpacing(4);
     stack->addWidget(tip);
     stack->addStretch(1);
@@ -356,15 +356,18 @@ QWidget* CombineSheet::buildSeparatorColumn()
     m_preview->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_preview->viewport()->setAutoFillBackground(false);
     m_preview->document()->setDocumentMargin(10);
+    m_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_preview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_preview->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    paste_views::styleScrollBars(m_preview);
     m_previewStack->addWidget(m_preview);
 
     auto* masked = new QWidget(m_previewStack);
     auto* maskedColumn = column(masked, 8, {10, 10, 10, 10});
     maskedColumn->addStretch(1);
     auto* dots = new DSText(sensitiveDots, systemFont(14, QFont::Bold), Color::secondaryLabelColor(), masked);
-    dots->setAlignment(Qt::AlignCenter);
     dots->setAccessibleName(sensitiveDots);
-    maskedColumn->addWidget(dots);
+    maskedColumn->addWidget(dots, 0, Qt::AlignHCenter);
     auto* show = new SensitiveShowButton(masked);
     show->setAccessibleName(QStringLiteral("Show"));
     connect(show, &QAbstractButton::clicked, &m_model, &CombineSheetModel::revealAll);
@@ -436,6 +439,9 @@ void CombineSheet::refresh()
     // While masked the preview holds nothing that could be read or selected.
     m_preview->setPlainText(masked ? QString() : m_model.mergedText());
     m_previewStack->setCurrentIndex(masked ? 1 : 0);
+    QPalette palette = m_preview->palette();
+    palette.setColor(QPalette::Text, Color::labelColor().resolved(this));
+    m_preview->setPalette(palette);
 
     m_save->setVisible(!stack);
     m_copy->setVisible(!stack);

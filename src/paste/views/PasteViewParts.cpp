@@ -3,7 +3,9 @@
 #include "ui/DSLabels.h"
 #include "ui/Painting.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -126,13 +128,67 @@ void FormSection::addRow(QWidget* row)
 void FormSection::setFooter(const QString& text)
 {
     if (!m_footer) {
-        m_footer = new DSText(text, systemFont(11), Color::secondaryLabelColor(), this);
-        m_footer->setWraps(true);
+        m_footer = wrappedText(text, systemFont(11), Color::secondaryLabelColor(), this);
         m_footer->setContentsMargins(4, 0, 4, 0);
         m_column->addWidget(m_footer);
     }
     m_footer->setText(text);
     m_footer->setVisible(!text.isEmpty());
+}
+
+void styleScrollBars(QAbstractScrollArea* area)
+{
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+}
+
+DSText* wrappedText(const QString& text, const QFont& font, const Color& color, QWidget* parent)
+{
+    auto* label = new DSText(text, font, color, parent);
+    label->setWraps(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+ElidedText::ElidedText(const QString& text, const QFont& font, const Color& color, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color)
+{
+    setFont(font);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ElidedText::setText(const QString& text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSize ElidedText::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
+}
+
+QSize ElidedText::minimumSizeHint() const
+{
+    return {0, QFontMetrics(font()).height()};
+}
+
+void ElidedText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color.resolved(this));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
 }
 
 QWidget* settingLabel(const QString& symbol, const Color& tint, const QString& title, const QString& subtitle,
@@ -152,9 +208,7 @@ QWidget* settingLabel(const QString& symbol, const Color& tint, const QString& t
     auto* titleText = new DSText(title, systemFont(13), Color::labelColor(), texts);
     column->addWidget(titleText);
     if (!subtitle.isEmpty()) {
-        auto* subtitleText = new DSText(subtitle, systemFont(11), Color::secondaryLabelColor(), texts);
-        subtitleText->setWraps(true);
-        column->addWidget(subtitleText);
+        column->addWidget(wrappedText(subtitle, systemFont(11), Color::secondaryLabelColor(), texts));
     }
     row->addWidget(texts, 1);
     label->setAccessibleName(title);
@@ -170,7 +224,11 @@ QWidget* formRow(QWidget* label, QWidget* trailing, QWidget* parent)
     row->setSpacing(12);
     if (label) {
         label->setParent(rowWidget);
-        row->addWidget(label, 1);
+        // A fixed-width label keeps to the leading edge; others take the row.
+        if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed)
+            row->addWidget(label, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        else
+            row->addWidget(label, 1);
     }
     if (trailing) {
         trailing->setParent(rowWidget);

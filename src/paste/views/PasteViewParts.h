@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractScrollArea;
 class QVBoxLayout;
 
 namespace pindra {
@@ -68,6 +69,30 @@ private:
     QVBoxLayout* m_rows;
     DSText* m_footer = nullptr;
     QVBoxLayout* m_column;
+};
+
+// Slim grey scroll bars that read on both appearances.
+void styleScrollBars(QAbstractScrollArea* area);
+
+// A text that wraps, aligned to the leading edge.
+DSText* wrappedText(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
+
+// One line of text cut with an ellipsis where it does not fit; it never
+// asks for more width than it is given.
+class ElidedText : public QWidget {
+public:
+    ElidedText(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    Color m_color;
 };
 
 // A label of a form row: a symbol in a tint, then a title over a caption.
