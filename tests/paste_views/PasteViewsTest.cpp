@@ -161,6 +161,19 @@ TEST_F(PasteViewsTest, CombineSheetMasksSecretsAndFollowsItsControls)
     EXPECT_TRUE(sheet.orderList()->item(0)->text().startsWith("ghp_"));
 }
 
+TEST_F(PasteViewsTest, DraggingARowMovesItInTheOrder)
+{
+    const QList<QUuid> ids = addClips();
+    CombineSheet sheet(sheetDeps(), ids, CombineSheetModel::Mode::merge);
+    // What a drop inside the list does to its rows.
+    ASSERT_TRUE(sheet.orderList()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.model().order(), (QList<QUuid>{ids[2], ids[0], ids[1]}));
+    ASSERT_EQ(sheet.orderList()->count(), 3);
+    EXPECT_EQ(sheet.orderList()->item(0)->text(), QStringLiteral("Meeting moved to 3 pm"));
+    EXPECT_TRUE(sheet.preview()->toPlainText().startsWith("Meeting moved"));
+}
+
 TEST_F(PasteViewsTest, RulesPageGallery)
 {
     const auto render = [&](const QString& name, QSize size, std::optional<QString> selection = std::nullopt) {

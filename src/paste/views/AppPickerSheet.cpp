@@ -30,7 +30,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QWidget* view = option.widget;
+        // The list's own style sheet would mislead the appearance; its window tells.
+        const QWidget* view = option.widget ? option.widget->window() : nullptr;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF row = QRectF(option.rect).adjusted(0, 1, 0, -1);

@@ -115,6 +115,18 @@ AppRulesView::AppRulesView(AppRulesPage& page, InstalledAppsProvider& apps, AppI
     refresh();
 }
 
+AppRulesView::~AppRulesView() = default;
+
+AppRuleDetail* AppRulesView::detail() const
+{
+    return m_detail;
+}
+
+AppPickerSheet* AppRulesView::picker() const
+{
+    return m_picker;
+}
+
 QWidget* AppRulesView::buildSidebar()
 {
     auto* sidebar = new paste_views::Surface(paste_views::sidebarSurface(), this);

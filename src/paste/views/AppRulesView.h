@@ -26,6 +26,7 @@ public:
     static constexpr int kSidebarWidth = 260;
 
     AppRulesView(AppRulesPage& page, InstalledAppsProvider& apps, AppIconProvider& icons, QWidget* parent = nullptr);
+    ~AppRulesView() override;
 
     AppRulesPage& page() const { return m_page; }
 
@@ -36,9 +37,9 @@ public:
     QList<DSListRow*> ruleRows() const { return m_ruleRows; }
     DSListRow* everyOtherAppRow() const { return m_otherRow; }
     QList<DSButton*> suggestionButtons() const { return m_addButtons; }
-    AppRuleDetail* detail() const { return m_detail; }
+    AppRuleDetail* detail() const;
     QWidget* defaultsPanel() const { return m_defaults; }
-    AppPickerSheet* picker() const { return m_picker; }
+    AppPickerSheet* picker() const;
     DSButton* addButton() const { return m_add; }
 
 Q_SIGNALS:
