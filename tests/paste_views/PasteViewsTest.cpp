@@ -13,6 +13,7 @@
 #include "shell/AppIconView.h"
 #include "ui/DSButtons.h"
 #include "ui/DSSelection.h"
+#include "ui/DSSwitch.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 

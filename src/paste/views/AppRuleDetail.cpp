@@ -7,6 +7,7 @@
 #include "shell/AppIconView.h"
 #include "ui/BoardIconCatalog.h"
 #include "ui/DSButtons.h"
+#include "ui/DSSwitch.h"
 #include "ui/Painting.h"
 
 #include <QGraphicsOpacityEffect>
@@ -20,7 +21,6 @@
 namespace pindra {
 
 using paste_views::FormSection;
-using paste_views::FormSwitch;
 using paste_views::formRow;
 using paste_views::settingLabel;
 
@@ -85,7 +85,7 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
     // When you copy.
     m_capture = new FormSection(AppRuleFormTexts::captureHeader(rule.appName), content);
     auto addSwitch = [this](AppRuleSetting setting, auto&& write) {
-        auto* control = new FormSwitch();
+        auto* control = new DSSwitch();
         control->setAccessibleName(title(setting));
         connect(control, &QAbstractButton::toggled, this, [this, write](bool on) {
             if (!m_refreshing)
@@ -150,7 +150,7 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
                                      title(AppRuleSetting::pasteAs), formatExplanation(PasteFormat::keepFormatting));
     m_formatExplanation = formatLabel->findChildren<DSText*>().value(1);
     paste->addRow(formRow(formatLabel, m_format));
-    m_snippets = new FormSwitch();
+    m_snippets = new DSSwitch();
     m_snippets->setAccessibleName(QStringLiteral("Expand snippets"));
     connect(m_snippets, &QAbstractButton::toggled, this, [this](bool on) {
         if (!m_refreshing)
@@ -173,7 +173,7 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
     refresh();
 }
 
-paste_views::FormSwitch* AppRuleDetail::settingSwitch(AppRuleSetting setting) const
+DSSwitch* AppRuleDetail::settingSwitch(AppRuleSetting setting) const
 {
     for (const auto& [s, control] : m_switches) {
         if (s == setting)

@@ -17,10 +17,10 @@ namespace pindra {
 class AppIconProvider;
 class AppRulesPage;
 class DSButton;
+class DSSwitch;
 class DSText;
 namespace paste_views {
 class FormSection;
-class FormSwitch;
 }
 
 // The form of one application's rule: what happens to what is copied in it
@@ -37,8 +37,8 @@ public:
     bool isExcluded() const;
 
     // Parts, for tests.
-    paste_views::FormSwitch* settingSwitch(AppRuleSetting setting) const;
-    paste_views::FormSwitch* snippetsSwitch() const { return m_snippets; }
+    DSSwitch* settingSwitch(AppRuleSetting setting) const;
+    DSSwitch* snippetsSwitch() const { return m_snippets; }
     QComboBox* boardPicker() const { return m_board; }
     QComboBox* erasePicker() const { return m_erase; }
     QComboBox* formatPicker() const { return m_format; }
@@ -66,13 +66,13 @@ private:
     QGraphicsOpacityEffect* m_captureFade = nullptr;
     paste_views::FormSection* m_capture = nullptr;
     QWidget* m_captureGroup = nullptr;
-    QList<std::pair<AppRuleSetting, paste_views::FormSwitch*>> m_switches;
+    QList<std::pair<AppRuleSetting, DSSwitch*>> m_switches;
     QComboBox* m_board = nullptr;
     QComboBox* m_erase = nullptr;
     QComboBox* m_format = nullptr;
     DSText* m_formatExplanation = nullptr;
     QLineEdit* m_tag = nullptr;
-    paste_views::FormSwitch* m_snippets = nullptr;
+    DSSwitch* m_snippets = nullptr;
     DSButton* m_remove = nullptr;
     QPointer<QMessageBox> m_confirmation;
     bool m_refreshing = false;

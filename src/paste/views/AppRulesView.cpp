@@ -8,6 +8,7 @@
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DSSelection.h"
+#include "ui/ElidedLine.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -59,8 +60,8 @@ QWidget* rowContent(QWidget* icon, const QString& title, const QString& caption,
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    auto* name = new paste_views::ElidedText(title, systemFont(13), Color::labelColor(), texts);
-    auto* sub = new paste_views::ElidedText(caption, systemFont(11), Color::secondaryLabelColor(), texts);
+    auto* name = new ElidedLine(title, systemFont(13), Color::labelColor(), texts);
+    auto* sub = new ElidedLine(caption, systemFont(11), Color::secondaryLabelColor(), texts);
     column->addWidget(name);
     column->addWidget(sub);
     row->addWidget(texts, 1);

@@ -48,33 +48,6 @@ void Surface::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), m_fill.resolved(this));
 }
 
-FormSwitch::FormSwitch(QWidget* parent)
-    : QAbstractButton(parent)
-{
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void FormSwitch::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.4);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const qreal radius = track.height() / 2;
-    const Color fill = isChecked() ? Color::dsAccent() : Color::adaptive(Color::dsGray200(), Color::dsGray800());
-    painter.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(Color::dsBorder().resolved(this), 1));
-    painter.setBrush(fill.resolved(this));
-    painter.drawRoundedRect(track, radius, radius);
-    const qreal knob = track.height() - 4;
-    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-    painter.setBrush(QColor(Qt::white));
-    painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
-    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-}
-
 // The card's fill and outline, and the lines between its rows.
 class FormSection::Card : public QWidget {
 public:
@@ -151,44 +124,6 @@ DSText* wrappedText(const QString& text, const QFont& font, const Color& color, 
     label->setWraps(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
-}
-
-ElidedText::ElidedText(const QString& text, const QFont& font, const Color& color, QWidget* parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_color(color)
-{
-    setFont(font);
-    setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void ElidedText::setText(const QString& text)
-{
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QSize ElidedText::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
-}
-
-QSize ElidedText::minimumSizeHint() const
-{
-    return {0, QFontMetrics(font()).height()};
-}
-
-void ElidedText::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(m_color.resolved(this));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
 }
 
 QWidget* settingLabel(const QString& symbol, const Color& tint, const QString& title, const QString& subtitle,

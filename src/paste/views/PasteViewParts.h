@@ -41,17 +41,6 @@ private:
     Color m_fill;
 };
 
-// An on/off switch of the forms.
-class FormSwitch : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit FormSwitch(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {38, 22}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 // A section of a grouped form: a header, a rounded card whose rows are
 // divided by lines, and an optional footer.
 class FormSection : public QWidget {
@@ -76,24 +65,6 @@ void styleScrollBars(QAbstractScrollArea* area);
 
 // A text that wraps, aligned to the leading edge.
 DSText* wrappedText(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
-
-// One line of text cut with an ellipsis where it does not fit; it never
-// asks for more width than it is given.
-class ElidedText : public QWidget {
-public:
-    ElidedText(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
-    QString text() const { return m_text; }
-    void setText(const QString& text);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    Color m_color;
-};
 
 // A label of a form row: a symbol in a tint, then a title over a caption.
 QWidget* settingLabel(const QString& symbol, const Color& tint, const QString& title, const QString& subtitle,
