@@ -31,21 +31,30 @@ QByteArray displayName;
 
 using test::waitFor;
 
-using PasteEngineX11Test = test::RealClipboardFixture;
+// The real clipboard and keys, and a text window of this process to paste into.
+class PasteEngineX11Test : public test::RealClipboardFixture {
+protected:
+    void showTarget()
+    {
+        ASSERT_TRUE(keys.isAvailable());
+        editor.setWindowTitle(QStringLiteral("target"));
+        editor.resize(300, 200);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, waitMs));
+        target.windowID = editor.winId();
+    }
+
+    ClipCopier copier{{history, pasteboard, preferences, secureStore, nullptr}};
+    XTestKeyInjector keys{displayName};
+    X11Workspace workspace{displayName, {}, {}};
+    QPlainTextEdit editor;
+    RunningApplication target;
+};
 
 TEST_F(PasteEngineX11Test, StackArrivesInTheTargetWindow)
 {
-    ClipCopier copier({history, pasteboard, preferences, secureStore, nullptr});
-    XTestKeyInjector keys(displayName);
-    ASSERT_TRUE(keys.isAvailable());
-    X11Workspace workspace(displayName, {}, {});
-
     // The target, and a window of "ours" that is in front when the paste starts.
-    QPlainTextEdit editor;
-    editor.setWindowTitle(QStringLiteral("target"));
-    editor.resize(300, 200);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, waitMs));
+    showTarget();
     QLabel own(QStringLiteral("own window"));
     own.resize(200, 100);
     own.show();
@@ -69,8 +78,6 @@ TEST_F(PasteEngineX11Test, StackArrivesInTheTargetWindow)
     }
     history.setItems(clips);
 
-    RunningApplication target;
-    target.windowID = editor.winId();
     engine.paste(clips, StackSeparator::newLine, target);
     EXPECT_TRUE(hidden);
 
@@ -85,20 +92,8 @@ TEST_F(PasteEngineX11Test, StackArrivesInTheTargetWindow)
 
 TEST_F(PasteEngineX11Test, MergedClipsArriveAsOneText)
 {
-    ClipCopier copier({history, pasteboard, preferences, secureStore, nullptr});
-    XTestKeyInjector keys(displayName);
-    ASSERT_TRUE(keys.isAvailable());
-    X11Workspace workspace(displayName, {}, {});
-
-    QPlainTextEdit editor;
-    editor.setWindowTitle(QStringLiteral("target"));
-    editor.resize(300, 200);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, waitMs));
-
+    showTarget();
     PasteEngine engine({&copier, pasteboard, preferences, keys, scheduler, &workspace, nullptr, nullptr, {}, {}});
-    RunningApplication target;
-    target.windowID = editor.winId();
     // The application's side of the command bus: a text is pasted as it is.
     QObject::connect(&notifications, &NotificationCenter::posted,
                      [&](const QString& name, const QVariant& object, const QVariantMap&) {

@@ -51,28 +51,16 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
     setAccessibleName(rule.appName);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    paste_views::styleScrollBars(m_scroll);
-    auto* content = new QWidget();
-    content->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(20);
+    QVBoxLayout* column = nullptr;
+    m_scroll = paste_views::scrollingColumn(this, 20, {24, 20, 24, 24}, &column);
+    QWidget* content = m_scroll->widget();
 
     // The application: icon, name and identity.
     auto* header = new QWidget(content);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 4, 0, 4);
-    headerRow->setSpacing(12);
+    auto* headerRow = paste_views::rowLayout(header, 12, {0, 4, 0, 4});
     headerRow->addWidget(new AppIconView(icons, rule.bundleID, rule.appName, 44, header));
     auto* names = new QWidget(header);
-    auto* namesColumn = new QVBoxLayout(names);
-    namesColumn->setContentsMargins(0, 0, 0, 0);
-    namesColumn->setSpacing(2);
+    auto* namesColumn = paste_views::columnLayout(names, 2);
     namesColumn->addWidget(new DSText(rule.appName, systemFont(20, QFont::DemiBold), Color::labelColor(), names));
     m_identity = new QLabel(rule.bundleID, names);
     m_identity->setFont(systemFont(11));
@@ -100,9 +88,7 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
     m_captureGroup = new QWidget();
     m_captureFade = new QGraphicsOpacityEffect(m_captureGroup);
     m_captureGroup->setGraphicsEffect(m_captureFade);
-    auto* group = new QVBoxLayout(m_captureGroup);
-    group->setContentsMargins(0, 0, 0, 0);
-    group->setSpacing(0);
+    auto* group = paste_views::columnLayout(m_captureGroup, 0);
     auto flag = [this](AppRuleFlag field) {
         return [this, field](bool on) { m_page.store().setFlag(field, on, m_rule.bundleID, m_rule.appName); };
     };
@@ -167,7 +153,6 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
     connect(m_remove, &QAbstractButton::clicked, this, &AppRuleDetail::confirmRemove);
     column->addWidget(m_remove, 0, Qt::AlignLeft);
     column->addStretch(1);
-    m_scroll->setWidget(content);
     root->addWidget(m_scroll);
 
     refresh();

@@ -51,15 +51,11 @@ protected:
 QWidget* rowContent(QWidget* icon, const QString& title, const QString& caption, QWidget* trailing = nullptr)
 {
     auto* content = new QWidget();
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(8, 5, 8, 5);
-    row->setSpacing(8);
+    auto* row = paste_views::rowLayout(content, 8, {8, 5, 8, 5});
     icon->setParent(content);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QWidget(content);
-    auto* column = new QVBoxLayout(texts);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
+    auto* column = paste_views::columnLayout(texts, 1);
     auto* name = new ElidedLine(title, systemFont(13), Color::labelColor(), texts);
     auto* sub = new ElidedLine(caption, systemFont(11), Color::secondaryLabelColor(), texts);
     column->addWidget(name);
@@ -132,14 +128,10 @@ QWidget* AppRulesView::buildSidebar()
 {
     auto* sidebar = new paste_views::Surface(paste_views::sidebarSurface(), this);
     sidebar->setFixedWidth(kSidebarWidth);
-    auto* column = new QVBoxLayout(sidebar);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = paste_views::columnLayout(sidebar, 0);
 
     auto* header = new QWidget(sidebar);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(14, 14, 14, 6);
-    headerRow->setSpacing(8);
+    auto* headerRow = paste_views::rowLayout(header, 8, {14, 14, 14, 6});
     headerRow->addWidget(new DSText(QStringLiteral("Apps"), systemFont(13, QFont::DemiBold), Color::labelColor(), header));
     headerRow->addStretch(1);
     auto* intro = new DSButton(QStringLiteral("How it works"), DSButtonStyle::ghost(DSButtonSize::small), header);
@@ -155,39 +147,20 @@ QWidget* AppRulesView::buildSidebar()
     headerRow->addWidget(m_add);
     column->addWidget(header);
 
-    m_sidebarScroll = new QScrollArea(sidebar);
-    m_sidebarScroll->setFrameShape(QFrame::NoFrame);
-    m_sidebarScroll->setWidgetResizable(true);
-    m_sidebarScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_sidebarScroll->viewport()->setAutoFillBackground(false);
-    paste_views::styleScrollBars(m_sidebarScroll);
-    m_sidebarList = new QWidget();
-    m_sidebarList->setAutoFillBackground(false);
-    m_sidebarLayout = new QVBoxLayout(m_sidebarList);
-    m_sidebarLayout->setContentsMargins(8, 4, 8, 12);
-    m_sidebarLayout->setSpacing(2);
-    m_sidebarScroll->setWidget(m_sidebarList);
+    m_sidebarScroll = paste_views::scrollingColumn(sidebar, 2, {8, 4, 8, 12}, &m_sidebarLayout);
+    m_sidebarList = m_sidebarScroll->widget();
     column->addWidget(m_sidebarScroll, 1);
     return sidebar;
 }
 
 QWidget* AppRulesView::buildDefaults()
 {
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    paste_views::styleScrollBars(scroll);
-    auto* panel = new QWidget();
-    panel->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = paste_views::scrollingColumn(nullptr, 20, {24, 24, 24, 24}, &column);
+    QWidget* panel = scroll->widget();
 
     auto* intro = new QWidget(panel);
-    auto* introColumn = new QVBoxLayout(intro);
-    introColumn->setContentsMargins(0, 4, 0, 4);
-    introColumn->setSpacing(6);
+    auto* introColumn = paste_views::columnLayout(intro, 6, {0, 4, 0, 4});
     introColumn->addWidget(new DSText(AppRulesPage::defaultsTitle(), systemFont(20, QFont::DemiBold), Color::labelColor(), intro));
     introColumn->addWidget(
         paste_views::wrappedText(AppRulesPage::defaultsExplanation(), systemFont(13), Color::secondaryLabelColor(), intro));
@@ -213,7 +186,6 @@ QWidget* AppRulesView::buildDefaults()
     add->setFooter(AppRulesPage::pasteFooter());
     column->addWidget(add);
     column->addStretch(1);
-    scroll->setWidget(panel);
     return scroll;
 }
 

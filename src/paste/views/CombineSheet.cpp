@@ -27,6 +27,7 @@ namespace pindra {
 namespace {
 
 using paste_views::Hairline;
+using paste_views::columnLayout;
 
 constexpr int kRowHeight = 34;
 constexpr int kIdRole = Qt::UserRole + 1;
@@ -206,14 +207,6 @@ protected:
     }
 };
 
-QVBoxLayout* column(QWidget* widget, int spacing, const QMargins& margins = {})
-{
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 } // namespace
 
 CombineSheet::CombineSheet(CombineSheetModel::Dependencies deps, QList<QUuid> itemIDs, CombineSheetModel::Mode mode,
@@ -231,7 +224,7 @@ CombineSheet::CombineSheet(CombineSheetModel::Dependencies deps, QList<QUuid> it
             setResult(QDialog::Accepted);
     });
 
-    auto* root = column(this, 0);
+    auto* root = columnLayout(this, 0);
     root->addWidget(buildHeader());
     root->addWidget(new Hairline(Qt::Horizontal, this));
     auto* body = new QWidget(this);
@@ -256,7 +249,7 @@ QWidget* CombineSheet::buildHeader()
     row->setContentsMargins(20, 16, 20, 14);
     row->setSpacing(12);
     auto* texts = new QWidget(header);
-    auto* textColumn = column(texts, 3);
+    auto* textColumn = columnLayout(texts, 3);
     m_title = new DSText(QString(), systemFont(15, QFont::Bold), Color::labelColor(), texts);
     m_subtitle = new DSText(QString(), systemFont(12), Color::secondaryLabelColor(), texts);
     textColumn->addWidget(m_title);
@@ -277,7 +270,7 @@ QWidget* CombineSheet::buildOrderColumn()
 {
     auto* pane = new paste_views::Surface(orderSurface(), this);
     pane->setFixedWidth(kOrderWidth);
-    auto* layout = column(pane, 6, {10, 12, 10, 8});
+    auto* layout = columnLayout(pane, 6, {10, 12, 10, 8});
     auto* headerRow = new QHBoxLayout();
     headerRow->setContentsMargins(6, 0, 0, 0);
     headerRow->addWidget(new DSGroupLabel(QStringLiteral("Order \u00B7 drag to rearrange"), pane), 1);
@@ -311,10 +304,10 @@ QWidget* CombineSheet::buildOrderColumn()
 QWidget* CombineSheet::buildSeparatorColumn()
 {
     auto* pane = new QWidget(this);
-    auto* layout = column(pane, 0, {16, 16, 16, 16});
+    auto* layout = columnLayout(pane, 0, {16, 16, 16, 16});
 
     m_stackPane = new QWidget(pane);
-    auto* stack = column(m_stackPane, 8);
+    auto* stack = columnLayout(m_stackPane, 8);
     stack->addWidget(new DSGroupLabel(QStringLiteral("Between clips, press"), m_stackPane));
     for (StackSeparator separator : allStackSeparators) {
         auto* row = new SeparatorRow(label(separator), stackSeparatorSubtitle(separator), m_stackPane);
@@ -331,7 +324,7 @@ QWidget* CombineSheet::buildSeparatorColumn()
     layout->addWidget(m_stackPane, 1);
 
     m_mergePane = new QWidget(pane);
-    auto* merge = column(m_mergePane, 8);
+    auto* merge = columnLayout(m_mergePane, 8);
     merge->addWidget(new DSGroupLabel(QStringLiteral("Join with"), m_mergePane));
     auto* grid = new QGridLayout();
     grid->setSpacing(6);
@@ -364,7 +357,7 @@ QWidget* CombineSheet::buildSeparatorColumn()
     m_previewStack->addWidget(m_preview);
 
     auto* masked = new QWidget(m_previewStack);
-    auto* maskedColumn = column(masked, 8, {10, 10, 10, 10});
+    auto* maskedColumn = columnLayout(masked, 8, {10, 10, 10, 10});
     maskedColumn->addStretch(1);
     auto* dots = new DSText(sensitiveDots, systemFont(14, QFont::Bold), Color::secondaryLabelColor(), masked);
     dots->setAccessibleName(sensitiveDots);

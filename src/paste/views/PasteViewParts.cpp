@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -107,6 +108,37 @@ void FormSection::setFooter(const QString& text)
     }
     m_footer->setText(text);
     m_footer->setVisible(!text.isEmpty());
+}
+
+QVBoxLayout* columnLayout(QWidget* widget, int spacing, const QMargins& margins)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* rowLayout(QWidget* widget, int spacing, const QMargins& margins)
+{
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QScrollArea* scrollingColumn(QWidget* parent, int spacing, const QMargins& margins, QVBoxLayout** column)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    styleScrollBars(scroll);
+    auto* content = new QWidget();
+    content->setAutoFillBackground(false);
+    *column = columnLayout(content, spacing, margins);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 void styleScrollBars(QAbstractScrollArea* area)

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QAbstractScrollArea;
+class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pindra {
@@ -59,6 +61,13 @@ private:
     DSText* m_footer = nullptr;
     QVBoxLayout* m_column;
 };
+
+// Layouts of a widget with their margins and spacing.
+QVBoxLayout* columnLayout(QWidget* widget, int spacing, const QMargins& margins = {});
+QHBoxLayout* rowLayout(QWidget* widget, int spacing, const QMargins& margins = {});
+// A vertical scroll area over a clear content widget whose column it returns
+// in `column`.
+QScrollArea* scrollingColumn(QWidget* parent, int spacing, const QMargins& margins, QVBoxLayout** column);
 
 // Slim grey scroll bars that read on both appearances.
 void styleScrollBars(QAbstractScrollArea* area);
