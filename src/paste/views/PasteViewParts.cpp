@@ -135,9 +135,10 @@ QScrollArea* scrollingColumn(QWidget* parent, int spacing, const QMargins& margi
     scroll->viewport()->setAutoFillBackground(false);
     styleScrollBars(scroll);
     auto* content = new QWidget();
-    content->setAutoFillBackground(false);
     *column = columnLayout(content, spacing, margins);
     scroll->setWidget(content);
+    // Set after setWidget, which turns it on: the surface below shows through.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
