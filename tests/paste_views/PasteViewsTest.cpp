@@ -147,6 +147,8 @@ TEST_F(PasteViewsTest, CombineSheetMasksSecretsAndFollowsItsControls)
 
     sheet.mergeChips()[2]->click();
     EXPECT_EQ(sheet.model().mergeSeparator(), MergeSeparator::bullets);
+    // A merge choice settles in.
+    EXPECT_TRUE(sheet.isSettling());
     EXPECT_TRUE(sheet.preview()->toPlainText().startsWith("- Room 4B"));
     sheet.copyButton()->click();
     EXPECT_EQ(sheet.copyButton()->text(), QStringLiteral("Copied"));

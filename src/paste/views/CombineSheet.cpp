@@ -7,8 +7,10 @@
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
+#include "ui/Transitions.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -42,9 +45,10 @@ Color orderSurface()
 // leave-out button; drawn, so long histories of choices stay cheap.
 class OrderRowDelegate : public QStyledItemDelegate {
 public:
-    OrderRowDelegate(CombineSheetModel& model, QObject* parent)
+    OrderRowDelegate(CombineSheetModel& model, CombineSheet* sheet, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_model(model)
+        , m_sheet(sheet)
     {
     }
 
@@ -95,12 +99,17 @@ public:
             return false;
         const QUuid id = index.data(kIdRole).toUuid();
         // The list is rebuilt by the change; not while the view is in its handler.
-        QTimer::singleShot(0, &m_model, [model = &m_model, id] { model->leaveOut(id); });
+        QTimer::singleShot(0, &m_model, [model = &m_model, sheet = m_sheet, id] {
+            if (sheet)
+                sheet->animateNextChange();
+            model->leaveOut(id);
+        });
         return true;
     }
 
 private:
     CombineSheetModel& m_model;
+    QPointer<CombineSheet> m_sheet;
 };
 
 // A stack separator choice: a radio mark, the title over its explanation.
@@ -238,8 +247,34 @@ CombineSheet::CombineSheet(CombineSheetModel::Dependencies deps, QList<QUuid> it
     root->addWidget(new Hairline(Qt::Horizontal, this));
     root->addWidget(buildFooter());
 
+    // What an animated change settles: the order, the preview and Copy.
+    m_settle = new AnimatedValue(1, this);
+    for (QWidget* part : std::initializer_list<QWidget*>{m_list, m_previewStack, m_copy}) {
+        auto* fade = new QGraphicsOpacityEffect(part);
+        fade->setOpacity(1);
+        fade->setEnabled(false);
+        part->setGraphicsEffect(fade);
+        m_fades.append(fade);
+    }
+    connect(m_settle, &AnimatedValue::stepped, this, [this](qreal value) {
+        for (QGraphicsOpacityEffect* fade : m_fades) {
+            fade->setEnabled(value < 1);
+            fade->setOpacity(std::clamp<qreal>(value, 0, 1));
+        }
+    });
+
     connect(&m_model, &CombineSheetModel::changed, this, &CombineSheet::refresh);
     refresh();
+}
+
+void CombineSheet::animateNextChange()
+{
+    m_animateNext = true;
+}
+
+bool CombineSheet::isSettling() const
+{
+    return m_settle->isRunning();
 }
 
 QWidget* CombineSheet::buildHeader()
@@ -278,7 +313,10 @@ QWidget* CombineSheet::buildOrderColumn()
     m_reverse->setSymbol(QStringLiteral("arrow.up.arrow.down"));
     m_reverse->setToolTip(QStringLiteral("Reverse the order"));
     m_reverse->setAccessibleName(QStringLiteral("Reverse the order"));
-    connect(m_reverse, &QAbstractButton::clicked, &m_model, &CombineSheetModel::reverseOrder);
+    connect(m_reverse, &QAbstractButton::clicked, this, [this] {
+        animateNextChange();
+        m_model.reverseOrder();
+    });
     headerRow->addWidget(m_reverse);
     layout->addLayout(headerRow);
 
@@ -288,7 +326,7 @@ QWidget* CombineSheet::buildOrderColumn()
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAttribute(Qt::WA_TranslucentBackground);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
-    m_list->setItemDelegate(new OrderRowDelegate(m_model, m_list));
+    m_list->setItemDelegate(new OrderRowDelegate(m_model, this, m_list));
     m_list->setMouseTracking(true);
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
@@ -331,7 +369,10 @@ QWidget* CombineSheet::buildSeparatorColumn()
     int index = 0;
     for (MergeSeparator separator : allMergeSeparators) {
         auto* chip = new MergeChip(label(separator), systemImage(separator), m_mergePane);
-        connect(chip, &QAbstractButton::clicked, this, [this, separator] { m_model.setMergeSeparator(separator); });
+        connect(chip, &QAbstractButton::clicked, this, [this, separator] {
+            animateNextChange();
+            m_model.setMergeSeparator(separator);
+        });
         m_chips.append(chip);
         // Three columns of at least 104 points fit the column's width.
         grid->addWidget(chip, index / 3, index % 3);
@@ -388,7 +429,10 @@ QWidget* CombineSheet::buildFooter()
     connect(m_save, &QAbstractButton::clicked, &m_model, &CombineSheetModel::saveAsClip);
     m_copy = new DSButton(QStringLiteral("Copy"), DSButtonStyle::secondary(false, DSButtonSize::regular), footer);
     m_copy->setSymbol(QStringLiteral("doc.on.doc"));
-    connect(m_copy, &QAbstractButton::clicked, &m_model, &CombineSheetModel::copyMerged);
+    connect(m_copy, &QAbstractButton::clicked, this, [this] {
+        animateNextChange();
+        m_model.copyMerged();
+    });
     m_paste = new DSButton(QString(), DSButtonStyle::primary(false, DSButtonSize::regular), footer);
     m_paste->setSymbol(QStringLiteral("arrow.turn.down.left"));
     connect(m_paste, &QAbstractButton::clicked, this, [this] {
@@ -444,6 +488,11 @@ void CombineSheet::refresh()
     m_paste->setText(stack ? m_model.pasteStackTitle() : QStringLiteral("Paste"));
     m_paste->setAccessibleName(m_paste->text());
     refreshList();
+    if (m_animateNext) {
+        m_animateNext = false;
+        m_settle->jumpTo(0.35);
+        m_settle->moveTo(1, Animation::dsResponsive());
+    }
 }
 
 void CombineSheet::refreshList()

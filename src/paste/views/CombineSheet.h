@@ -6,6 +6,7 @@
 #include <QList>
 
 class QAbstractButton;
+class QGraphicsOpacityEffect;
 class QGridLayout;
 class QListWidget;
 class QPlainTextEdit;
@@ -13,6 +14,7 @@ class QStackedWidget;
 
 namespace pindra {
 
+class AnimatedValue;
 class DSButton;
 class DSSegmented;
 class DSText;
@@ -40,6 +42,12 @@ public:
     QList<QAbstractButton*> mergeChips() const { return m_chips; }
     QPlainTextEdit* preview() const { return m_preview; }
     bool previewIsMasked() const;
+    // The settling of an animated change (reverse, leave out, merge choice,
+    // Copy); none when idle.
+    bool isSettling() const;
+    // The next change settles in with the sheet's spring (a quick ease-out
+    // under reduced motion).
+    void animateNextChange();
     DSButton* cancelButton() const { return m_cancel; }
     DSButton* pasteButton() const { return m_paste; }
     DSButton* copyButton() const { return m_copy; }
@@ -75,6 +83,9 @@ private:
     DSButton* m_copy = nullptr;
     DSButton* m_save = nullptr;
     bool m_refreshingList = false;
+    bool m_animateNext = false;
+    AnimatedValue* m_settle = nullptr;
+    QList<QGraphicsOpacityEffect*> m_fades;
 };
 
 } // namespace pindra
