@@ -1,5 +1,7 @@
 #include "mcp/MCPClient.h"
 
+#include "shell/known/KnownApplications.h"
+
 namespace pindra {
 
 namespace {
@@ -7,11 +9,11 @@ namespace {
 QList<MCPClient> makeKnownClients()
 {
     using Format = MCPClient::Format;
-    // Identities: the applications' own ids first, then the names of their
-    // desktop entries on Linux.
+    // Identities: the desktop entry ids of the known applications table; the
+    // command-line clients are found by their files alone.
     return {
         {QStringLiteral("claude"), QStringLiteral("Claude"),
-         {QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("claude-desktop")},
+         KnownApplications::desktopIDs(QStringLiteral("claude")),
          {},
          {QStringLiteral(".config/Claude/claude_desktop_config.json")},
          Format::json(QStringLiteral("mcpServers"), false),
@@ -25,43 +27,42 @@ QList<MCPClient> makeKnownClients()
          QStringLiteral("Run it once in Terminal. Claude Code picks it up in new sessions."),
          QStringLiteral("terminal")},
         {QStringLiteral("codex"), QStringLiteral("ChatGPT Codex"),
-         {QStringLiteral("com.openai.codex")},
+         {},
          {QStringLiteral(".codex")},
          {QStringLiteral(".codex/config.toml")},
          Format::codexTOML(),
          QStringLiteral("Then restart Codex, in the ChatGPT app or in Terminal."),
          QStringLiteral("app")},
         {QStringLiteral("cursor"), QStringLiteral("Cursor"),
-         {QStringLiteral("com.todesktop.230313mzl4w4u92"), QStringLiteral("cursor")},
+         KnownApplications::desktopIDs(QStringLiteral("cursor")),
          {},
          {QStringLiteral(".cursor/mcp.json")},
          Format::json(QStringLiteral("mcpServers"), false),
          QStringLiteral("Then reopen Cursor and turn on Pindra under Settings → MCP."),
          QStringLiteral("app")},
         {QStringLiteral("vscode"), QStringLiteral("VS Code"),
-         {QStringLiteral("com.microsoft.VSCode"), QStringLiteral("com.microsoft.VSCodeInsiders"), QStringLiteral("code"),
-          QStringLiteral("code-insiders")},
+         KnownApplications::desktopIDs(QStringLiteral("vscode")),
          {},
          {QStringLiteral(".config/Code/User/mcp.json")},
          Format::json(QStringLiteral("servers"), true),
          QStringLiteral("Then reload VS Code and start Pindra from the MCP Servers list."),
          QStringLiteral("app")},
         {QStringLiteral("antigravity"), QStringLiteral("Antigravity"),
-         {QStringLiteral("com.google.antigravity"), QStringLiteral("antigravity")},
+         KnownApplications::desktopIDs(QStringLiteral("antigravity")),
          {},
          {QStringLiteral(".gemini/antigravity/mcp_config.json"), QStringLiteral(".gemini/config/mcp_config.json")},
          Format::json(QStringLiteral("mcpServers"), false),
          QStringLiteral("Then reopen Antigravity. Pindra appears under MCP Servers."),
          QStringLiteral("app")},
         {QStringLiteral("windsurf"), QStringLiteral("Windsurf"),
-         {QStringLiteral("com.exafunction.windsurf"), QStringLiteral("windsurf")},
+         KnownApplications::desktopIDs(QStringLiteral("windsurf")),
          {},
          {QStringLiteral(".codeium/windsurf/mcp_config.json")},
          Format::json(QStringLiteral("mcpServers"), false),
          QStringLiteral("Then reopen Windsurf and refresh the MCP list in Cascade."),
          QStringLiteral("app")},
         {QStringLiteral("zed"), QStringLiteral("Zed"),
-         {QStringLiteral("dev.zed.Zed"), QStringLiteral("dev.zed.Zed-Preview")},
+         KnownApplications::desktopIDs(QStringLiteral("zed")),
          {},
          {QStringLiteral(".config/zed/settings.json")},
          Format::json(QStringLiteral("context_servers"), false),

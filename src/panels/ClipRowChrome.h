@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/DesignTokens.h"
+#include "ui/ElidedLine.h"
 
 #include <QFont>
 #include <QImage>
@@ -18,25 +19,6 @@ class ClipboardManager;
 // A link's stored page image or site icon for a row's tile. Only names the
 // store gave its media folder are looked up: a path or an address gives none.
 QImage linkMediaImage(ClipboardManager& manager, const std::optional<QString>& name);
-
-// One line of text in a token colour, cut with an ellipsis when narrow.
-class ElidedLine : public QWidget {
-    Q_OBJECT
-public:
-    ElidedLine(const QString& text, const QFont& font, const Color& color, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-    void setText(const QString& text);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    Color m_color;
-};
 
 // The chrome a clip row has in both the popover and the cursor popup: a
 // horizontal stack (tile, text column, accessories) on a rounded background

@@ -1,5 +1,7 @@
 #include "shell/InstalledApps.h"
 
+#include "shell/known/KnownApplications.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -148,28 +150,6 @@ std::optional<AppInfo> InstalledAppsProvider::addApp(const QString& desktopFile)
 
 AppIconProvider::AppIconProvider(const DesktopEntryIndex& entries) : m_entries(entries) {}
 
-const QHash<QString, QString>& AppIconProvider::knownBundleIDs()
-{
-    // Names that clips of other systems carry, mapped to the desktop entry
-    // ids these applications have on Linux; applications without a Linux
-    // build have no row.
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("chrome"), QStringLiteral("google-chrome")},
-        {QStringLiteral("google chrome"), QStringLiteral("google-chrome")},
-        {QStringLiteral("finder"), QStringLiteral("org.gnome.Nautilus")},
-        {QStringLiteral("slack"), QStringLiteral("slack")},
-        {QStringLiteral("discord"), QStringLiteral("discord")},
-        {QStringLiteral("telegram"), QStringLiteral("org.telegram.desktop")},
-        {QStringLiteral("cursor"), QStringLiteral("cursor")},
-        {QStringLiteral("vs code"), QStringLiteral("code")},
-        {QStringLiteral("vscode"), QStringLiteral("code")},
-        {QStringLiteral("visual studio code"), QStringLiteral("code")},
-        {QStringLiteral("terminal"), QStringLiteral("org.gnome.Terminal")},
-        {QStringLiteral("sublime text"), QStringLiteral("sublime_text")},
-    };
-    return table;
-}
-
 std::optional<QIcon> AppIconProvider::entryIcon(const QString& id) const
 {
     const DesktopEntry* entry = m_entries.entry(id);
@@ -209,8 +189,9 @@ std::optional<QIcon> AppIconProvider::icon(const std::optional<QString>& bundleI
     }
     if (appName) {
         const QString lowered = appName->toLower().trimmed();
-        if (const auto known = knownBundleIDs().constFind(lowered); known != knownBundleIDs().constEnd()) {
-            if (auto found = entryIcon(*known))
+        // A well-known application under the name other systems give it.
+        for (const QString& id : KnownApplications::desktopIDsForName(lowered)) {
+            if (auto found = entryIcon(id))
                 return remember(key, *found);
         }
         // An installed application of exactly that name.

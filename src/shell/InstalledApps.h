@@ -101,9 +101,6 @@ class AppIconProvider {
 public:
     explicit AppIconProvider(const DesktopEntryIndex& entries);
 
-    // Lower-case names to the desktop entry ids of well-known applications.
-    static const QHash<QString, QString>& knownBundleIDs();
-
     // The icon, or none (nothing cached then, so a later call tries again).
     std::optional<QIcon> icon(const std::optional<QString>& bundleID, const std::optional<QString>& appName);
 

@@ -201,6 +201,8 @@ TEST_F(AppIconProviderTest, FindsTheIconByIdentifierKnownNameOrExactName)
 {
     writeEntry(systemFolder(), u"org.example.Red"_s, "Name=Red App\nIcon=" + pictureFile(u"red"_s, Qt::red).toUtf8() + "\n");
     writeEntry(systemFolder(), u"google-chrome"_s, "Name=Google Chrome\nIcon=" + pictureFile(u"blue"_s, Qt::blue).toUtf8() + "\n");
+    // Installed as a Flatpak under a name other than its usual one.
+    writeEntry(systemFolder(), u"com.slack.Slack"_s, "Name=Chat\nIcon=" + pictureFile(u"green"_s, Qt::green).toUtf8() + "\n");
     const DesktopEntryIndex index(folders(), {});
     AppIconProvider icons(index);
 
@@ -213,6 +215,7 @@ TEST_F(AppIconProviderTest, FindsTheIconByIdentifierKnownNameOrExactName)
         {u"org.example.Red"_s, std::nullopt, qRgb(255, 0, 0)},
         {u"unknown"_s, u"Google Chrome "_s, qRgb(0, 0, 255)},
         {std::nullopt, u"  CHROME"_s, qRgb(0, 0, 255)},
+        {std::nullopt, u"Slack"_s, qRgb(0, 255, 0)},
         {std::nullopt, u"Red App"_s, qRgb(255, 0, 0)},
         // The exact-name test takes the name as it is.
         {std::nullopt, u"red app"_s, std::nullopt},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DSSwitch.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -15,16 +17,10 @@ class DSButton;
 class DSText;
 class SymbolView;
 
-// An on-off switch drawn as a capsule with a knob; checkable, so screen
-// readers hear its state.
-class BackupSwitch final : public QAbstractButton {
-    Q_OBJECT
+// The backup section's switch: the design system's.
+class BackupSwitch final : public DSSwitch {
 public:
-    explicit BackupSwitch(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    using DSSwitch::DSSwitch;
 };
 
 // The options button: an ellipsis in a circle, without a menu indicator.

@@ -1,0 +1,292 @@
+// The rules page, the app picker and the combine sheet, offscreen: their
+// pictures in both appearances, and what their controls do.
+
+#include "paste/views/AppPickerSheet.h"
+#include "paste/views/AppRuleDetail.h"
+#include "paste/views/AppRulesView.h"
+#include "paste/views/CombineSheet.h"
+#include "paste/views/PasteViewParts.h"
+
+#include "core/PrivacySettings.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/linux/DesktopEntryIndex.h"
+#include "shell/AppIconView.h"
+#include "ui/DSButtons.h"
+#include "ui/DSSelection.h"
+#include "ui/DSSwitch.h"
+#include "ui/Painting.h"
+#include "ui/SensitiveMask.h"
+
+#include "support/HistoryFixture.h"
+#include "ui/Gallery.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pindra;
+using pindra::test::HistoryFixture;
+
+namespace {
+
+class PasteViewsTest : public HistoryFixture {
+public:
+    PrivacySettings privacySettings{preferences};
+    std::unique_ptr<ClipboardManager> history;
+    std::unique_ptr<AppRuleStore> store;
+    QTemporaryDir applications;
+    std::unique_ptr<DesktopEntryIndex> entries;
+    std::unique_ptr<DesktopEntryAppNames> names;
+    std::unique_ptr<AppIconProvider> icons;
+    FakeWorkspace workspace;
+    std::unique_ptr<InstalledAppsProvider> provider;
+    std::unique_ptr<AppRulesPage> page;
+
+    void SetUp() override
+    {
+        privacy = &privacySettings;
+        history = makeManager();
+        store = std::make_unique<AppRuleStore>(preferences, *history);
+        // The icons of the test machine's theme where it has them.
+        install("com.slack.Slack", "Slack", "user-available");
+        install("org.gnome.Terminal", "Terminal", "utilities-terminal");
+        install("md.obsidian.Obsidian", "Obsidian", "accessories-text-editor");
+        install("firefox", "Firefox", "web-browser");
+        install("org.gnome.TextEditor", "Text Editor", "accessories-text-editor");
+        install("org.gnome.Calculator", "Calculator", "accessories-calculator");
+        entries = std::make_unique<DesktopEntryIndex>(QStringList{applications.path()}, QString());
+        names = std::make_unique<DesktopEntryAppNames>(*entries);
+        icons = std::make_unique<AppIconProvider>(*entries);
+        provider = std::make_unique<InstalledAppsProvider>(workspace, QStringList{applications.path()}, QString());
+        page = std::make_unique<AppRulesPage>(*store, *history, preferences, names.get());
+        preferences.setValue(AppRulesPage::kIntroSeenKey, true);
+    }
+
+    void install(const QString& id, const QString& name, const QString& icon)
+    {
+        QFile file(QDir(applications.path()).filePath(id + ".desktop"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + id.toUtf8()
+                   + "\nIcon=" + icon.toUtf8() + "\n");
+    }
+
+    void addRules()
+    {
+        ClipboardCollection work;
+        work.name = QStringLiteral("Work");
+        work.icon = QStringLiteral("folder.fill");
+        history->setCollections({work});
+        store->setPasteFormat(PasteFormat::plainText, "org.gnome.Terminal", "Terminal");
+        store->setFlag(&AppRule::autoPin, true, "org.gnome.TextEditor", "Text Editor");
+        store->setTag("notes", "org.gnome.TextEditor", "Text Editor");
+        store->setEraseAfter(60, "org.gnome.TextEditor", "Text Editor");
+        store->updateRule("org.gnome.TextEditor", "Text Editor", [&](AppRule& rule) { rule.boardID = work.id; });
+        store->setDontSave(true, "org.keepassxc.KeePassXC", "KeePassXC");
+    }
+
+    QList<QUuid> addClips(bool secret = false)
+    {
+        QList<ClipboardItem> items{clip("Meeting moved to 3 pm", 30), clip("https://example.org/agenda", 20),
+                                   clip("Room 4B, second floor", 10)};
+        items[1].type = ClipboardType::link;
+        items[1].linkTitle = QStringLiteral("Agenda for the planning meeting");
+        if (secret) {
+            items[0].content = QStringLiteral("ghp_9fJ2kLmQ81xZpW0aVbN3cD5eF7gH9iJ1kL2m");
+            items[0].isSensitive = true;
+        }
+        history->setItems(items);
+        return {items[2].id, items[1].id, items[0].id};
+    }
+
+    CombineSheetModel::Dependencies sheetDeps()
+    {
+        return {*history, preferences, notifications, clock, &pasteboard, &sounds, &privacySettings};
+    }
+};
+
+} // namespace
+
+TEST_F(PasteViewsTest, CombineSheetGallery)
+{
+    const QList<QUuid> ids = addClips();
+    for (auto mode : {CombineSheetModel::Mode::stack, CombineSheetModel::Mode::merge}) {
+        const QString name = mode == CombineSheetModel::Mode::stack ? "combine-stack" : "combine-merge";
+        const QStringList paths = gallery::renderBoth(name, [&] { return new CombineSheet(sheetDeps(), ids, mode); });
+        for (const QString& path : paths)
+            EXPECT_FALSE(path.isEmpty());
+    }
+    SavedSeparators::save(MergeSeparator::bullets, preferences);
+    privacySettings.setHideSensitiveClips(true);
+    const QList<QUuid> masked = addClips(true);
+    EXPECT_FALSE(gallery::renderBoth("combine-merge-masked", [&] {
+                     return new CombineSheet(sheetDeps(), masked, CombineSheetModel::Mode::merge);
+                 }).contains(QString()));
+}
+
+TEST_F(PasteViewsTest, CombineSheetMasksSecretsAndFollowsItsControls)
+{
+    privacySettings.setHideSensitiveClips(true);
+    const QList<QUuid> ids = addClips(true);
+    CombineSheet sheet(sheetDeps(), ids, CombineSheetModel::Mode::merge);
+    EXPECT_TRUE(sheet.previewIsMasked());
+    EXPECT_TRUE(sheet.preview()->toPlainText().isEmpty());
+    ASSERT_EQ(sheet.orderList()->count(), 3);
+    EXPECT_EQ(sheet.orderList()->item(2)->text(), sensitiveDots);
+    EXPECT_FALSE(sheet.saveButton()->isHidden());
+
+    sheet.model().revealAll();
+    EXPECT_FALSE(sheet.previewIsMasked());
+    EXPECT_TRUE(sheet.preview()->toPlainText().startsWith("Room 4B"));
+    EXPECT_TRUE(sheet.orderList()->item(2)->text().startsWith("ghp_"));
+
+    sheet.mergeChips()[2]->click();
+    EXPECT_EQ(sheet.model().mergeSeparator(), MergeSeparator::bullets);
+    // A merge choice settles in.
+    EXPECT_TRUE(sheet.isSettling());
+    EXPECT_TRUE(sheet.preview()->toPlainText().startsWith("- Room 4B"));
+    sheet.copyButton()->click();
+    EXPECT_EQ(sheet.copyButton()->text(), QStringLiteral("Copied"));
+
+    sheet.modeControl()->setSelection(int(CombineSheetModel::Mode::stack));
+    Q_EMIT sheet.modeControl()->selectionChanged(int(CombineSheetModel::Mode::stack));
+    EXPECT_EQ(sheet.pasteButton()->text(), QStringLiteral("Paste 3 Clips"));
+    EXPECT_TRUE(sheet.saveButton()->isHidden());
+    sheet.stackRows()[1]->click();
+    EXPECT_EQ(SavedSeparators::stack(preferences), StackSeparator::tab);
+
+    sheet.reverseButton()->click();
+    EXPECT_TRUE(sheet.orderList()->item(0)->text().startsWith("ghp_"));
+}
+
+TEST_F(PasteViewsTest, DraggingARowMovesItInTheOrder)
+{
+    const QList<QUuid> ids = addClips();
+    CombineSheet sheet(sheetDeps(), ids, CombineSheetModel::Mode::merge);
+    // What a drop inside the list does to its rows.
+    ASSERT_TRUE(sheet.orderList()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.model().order(), (QList<QUuid>{ids[2], ids[0], ids[1]}));
+    ASSERT_EQ(sheet.orderList()->count(), 3);
+    EXPECT_EQ(sheet.orderList()->item(0)->text(), QStringLiteral("Meeting moved to 3 pm"));
+    EXPECT_TRUE(sheet.preview()->toPlainText().startsWith("Meeting moved"));
+}
+
+TEST_F(PasteViewsTest, RulesPageGallery)
+{
+    const auto render = [&](const QString& name, QSize size, std::optional<QString> selection = std::nullopt) {
+        // Appearing selects the first application; the picture then shows the one asked for.
+        const auto select = [&, selection](QWidget*) {
+            page->setSelection(selection);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        for (const QString& path :
+             gallery::renderBoth(name, [&] { return new AppRulesView(*page, *provider, *icons); }, size, select))
+            EXPECT_FALSE(path.isEmpty());
+    };
+    render("app-rules-empty", {860, 600});
+    addRules();
+    render("app-rules-detail", {860, 680}, QStringLiteral("org.gnome.TextEditor"));
+    render("app-rules-excluded", {860, 680}, QStringLiteral("org.keepassxc.KeePassXC"));
+    render("app-rules-defaults", {860, 600});
+}
+
+TEST_F(PasteViewsTest, RulesPageSelectsAndRemoves)
+{
+    addRules();
+    AppRulesView view(*page, *provider, *icons);
+    view.resize(860, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    // Appearing selects the first listed application.
+    EXPECT_EQ(page->selection(), QStringLiteral("org.keepassxc.KeePassXC"));
+    ASSERT_TRUE(view.detail());
+    EXPECT_TRUE(view.detail()->isExcluded());
+    EXPECT_FALSE(view.detail()->captureGroup()->isEnabled());
+    ASSERT_TRUE(view.detail()->captureSection()->footer());
+    EXPECT_TRUE(view.detail()->captureSection()->footer()->isVisibleTo(view.detail()));
+
+    // The paste side stays usable for an excluded application.
+    view.detail()->snippetsSwitch()->click();
+    EXPECT_EQ(store->rule(QStringLiteral("org.keepassxc.KeePassXC"))->snippetsOff, true);
+
+    // Suggestions: Slack and Obsidian are installed without a rule.
+    ASSERT_EQ(view.suggestionButtons().size(), 2);
+    EXPECT_EQ(view.suggestionButtons()[0]->accessibleName(), QStringLiteral("Add Slack"));
+    view.suggestionButtons()[0]->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->selection(), QStringLiteral("com.slack.Slack"));
+    EXPECT_EQ(view.detail()->rule().bundleID, QStringLiteral("com.slack.Slack"));
+    EXPECT_EQ(view.detail()->formatPicker()->currentText(), QStringLiteral("Plain text"));
+    EXPECT_EQ(view.suggestionButtons().size(), 1);
+
+    // The tag field writes the cleaned tag on every keystroke.
+    QTest::keyClicks(view.detail()->tagField(), "#chat");
+    EXPECT_EQ(store->rule(QStringLiteral("com.slack.Slack"))->tag, QStringLiteral("chat"));
+
+    // Removing through the form, after its confirmation.
+    view.detail()->confirmRemove();
+    ASSERT_TRUE(view.detail()->confirmation());
+    for (QAbstractButton* button : view.detail()->confirmation()->buttons()) {
+        if (button->text() == QStringLiteral("Remove Rule"))
+            button->click();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->rule(QStringLiteral("com.slack.Slack")));
+    EXPECT_EQ(page->selection(), std::nullopt);
+    EXPECT_FALSE(view.defaultsPanel()->isHidden());
+    EXPECT_TRUE(view.everyOtherAppRow()->isSelected());
+}
+
+TEST_F(PasteViewsTest, PickerListsWhatIsNotExcludedAndPicksOnce)
+{
+    QList<AppInfo> apps;
+    for (const char* name : {"Calculator", "Firefox", "Text Editor"}) {
+        AppInfo app;
+        app.name = QString::fromUtf8(name);
+        app.id = app.bundleIdentifier = app.name.toLower();
+        apps.append(app);
+    }
+    auto visibleNames = [&](const QSet<QString>& excluded, const QString& search) {
+        QStringList list;
+        for (const AppInfo& app : AppPickerSheet::visibleApps(apps, excluded, search))
+            list << app.name;
+        return list;
+    };
+    EXPECT_EQ(visibleNames({"firefox"}, ""), (QStringList{"Calculator", "Text Editor"}));
+    EXPECT_EQ(visibleNames({}, "TOR"), (QStringList{"Calculator", "Text Editor"}));
+    EXPECT_EQ(visibleNames({}, " "), QStringList{"Text Editor"});
+    EXPECT_EQ(visibleNames({}, "firefox.desktop"), QStringList{});
+
+    QList<QString> picked;
+    AppPickerSheet sheet(AppRulesPage::pickerTitle(), AppRulesPage::pickerSubtitle(), {"firefox"},
+                         [&](const AppInfo& app) { picked << app.bundleIdentifier; }, *provider);
+    EXPECT_TRUE(sheet.list()->count() == 0);
+    sheet.show();
+    EXPECT_TRUE(sheet.showsProgress());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->hasLoaded(); }, 5000));
+    EXPECT_FALSE(sheet.showsProgress());
+    EXPECT_EQ(sheet.list()->count(), 5);
+    sheet.searchField()->setText("calc");
+    ASSERT_EQ(sheet.list()->count(), 1);
+    sheet.pick(0);
+    EXPECT_EQ(picked, QList<QString>{"org.gnome.Calculator"});
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(PasteViewsTest, PickerGallery)
+{
+    provider->load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->hasLoaded(); }, 5000));
+    for (const QString& path : gallery::renderBoth("app-picker", [&] {
+             return new AppPickerSheet(AppRulesPage::pickerTitle(), AppRulesPage::pickerSubtitle(), {"firefox"}, {},
+                                       *provider);
+         }))
+        EXPECT_FALSE(path.isEmpty());
+}
