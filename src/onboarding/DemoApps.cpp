@@ -1,6 +1,6 @@
 #include "onboarding/DemoApps.h"
 
-#include "shell/InstalledApps.h"
+#include "shell/known/KnownApplications.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,25 +8,25 @@ namespace pindra::demo_apps {
 
 namespace {
 
-// The id the installed-apps table gives a name, else `fallback`.
-std::optional<QString> knownID(const QString& name, std::optional<QString> fallback)
+// The usual desktop id of a known application; none for one without a
+// Linux build.
+std::optional<QString> knownID(const QString& key)
 {
-    const auto& table = AppIconProvider::knownBundleIDs();
-    const auto found = table.constFind(name.toLower());
-    if (found != table.constEnd())
-        return *found;
-    return fallback;
+    const QStringList ids = KnownApplications::desktopIDs(key);
+    if (ids.isEmpty())
+        return std::nullopt;
+    return ids.first();
 }
 
 } // namespace
 
-DemoApp slack() { return {u"Slack"_s, knownID(u"Slack"_s, u"slack"_s)}; }
-DemoApp obsidian() { return {u"Obsidian"_s, knownID(u"Obsidian"_s, u"md.obsidian.Obsidian"_s)}; }
+DemoApp slack() { return {u"Slack"_s, knownID(u"slack"_s)}; }
+DemoApp obsidian() { return {u"Obsidian"_s, knownID(u"obsidian"_s)}; }
 DemoApp figma() { return {u"Figma"_s, std::nullopt}; }
 DemoApp messages() { return {u"Messages"_s, std::nullopt}; }
-DemoApp banking() { return {u"Banking"_s, knownID(u"Firefox"_s, u"firefox-esr"_s)}; }
-DemoApp mail() { return {u"New Message"_s, knownID(u"Thunderbird"_s, u"thunderbird"_s)}; }
-DemoApp claude() { return {u"Claude"_s, std::nullopt}; }
+DemoApp banking() { return {u"Banking"_s, knownID(u"firefox"_s)}; }
+DemoApp mail() { return {u"New Message"_s, knownID(u"thunderbird"_s)}; }
+DemoApp claude() { return {u"Claude"_s, knownID(u"claude"_s)}; }
 DemoApp pindra() { return {u"Pindra"_s, u"com.pindra.app"_s}; }
 
 } // namespace pindra::demo_apps
