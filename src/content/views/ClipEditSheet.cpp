@@ -133,6 +133,7 @@ QWidget* ClipEditSheet::buildContent()
     frameLayout->addWidget(m_editor);
     layout->addWidget(m_editorFrame, 1);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_model.setContent(m_editor->toPlainText()); });
+    connect(m_editor, &PlainTextEditor::submitRequested, this, &ClipEditSheet::save);
 
     m_overlay = new ProgressCapsule(m_editorFrame);
     auto* row = new QHBoxLayout(m_overlay);

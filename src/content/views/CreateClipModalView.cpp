@@ -240,6 +240,7 @@ QWidget* CreateClipModalView::buildTextForm()
     layout->addWidget(m_count, 0, Qt::AlignLeft);
     connect(m_textEditor, &QPlainTextEdit::textChanged, this,
             [this] { m_model.setTextContent(m_textEditor->toPlainText()); });
+    connect(m_textEditor, &PlainTextEditor::submitRequested, this, &CreateClipModalView::save);
     return form;
 }
 
@@ -265,6 +266,7 @@ QWidget* CreateClipModalView::buildCodeForm()
     layout->addWidget(chrome);
     connect(m_codeEditor, &QPlainTextEdit::textChanged, this,
             [this] { m_model.setCodeContent(m_codeEditor->toPlainText()); });
+    connect(m_codeEditor, &PlainTextEditor::submitRequested, this, &CreateClipModalView::save);
     return form;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QtMath>
@@ -140,6 +141,16 @@ bool PlainTextEditor::event(QEvent* event)
             parentWidget()->update();
     }
     return handled;
+}
+
+void PlainTextEditor::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        Q_EMIT submitRequested();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void PlainTextEditor::applyColors()

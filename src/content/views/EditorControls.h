@@ -58,8 +58,13 @@ public:
     // undo history survive ordinary typing.
     void showText(const QString& text);
 
+Q_SIGNALS:
+    // Ctrl+Enter: the editor's own Return breaks the line.
+    void submitRequested();
+
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyColors();

@@ -121,7 +121,7 @@ QRCodeSheet::QRCodeSheet(const QString& text, std::function<void()> onDone, Past
     column->addLayout(buttons);
 
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        auto* shortcut = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, m_done, &QAbstractButton::click);
     }
     connect(&m_model, &QRCodeSheetModel::changed, this, &QRCodeSheet::refresh);
