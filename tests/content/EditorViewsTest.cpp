@@ -85,6 +85,14 @@ protected:
     ScriptedLanguageModel scripted;
     FakePasteboard clipboard;
     PrivacySettings privacy{preferences};
+    std::vector<std::unique_ptr<ScriptedLanguageModel>> models;
+
+    // One model per picture: each sheet gets its own script.
+    ScriptedLanguageModel& freshModel()
+    {
+        models.push_back(std::make_unique<ScriptedLanguageModel>());
+        return *models.back();
+    }
 
     ClipboardItem stored(const QString& content, ClipboardType type, std::optional<QString> title = std::nullopt)
     {
@@ -125,24 +133,25 @@ TEST_F(EditorViewsTest, GalleryOfTheEditSheet)
 
     // A rewrite under way after one that came back, and one that failed.
     render("clip-edit-running", [&] {
-        scripted.setHolding(true);
-        scripted.answer(QStringLiteral("Hi team,\n\nThe release is on Friday. Please check the notes before "
-                                       "stand-up and let me know if anything is missing."));
-        auto* sheet = new ClipEditSheet(*manager, scripted, text, {});
+        ScriptedLanguageModel& model = freshModel();
+        model.setHolding(true);
+        model.answer(QStringLiteral("Hi team,\n\nThe release is on Friday. Please check the notes before "
+                                    "stand-up and let me know if anything is missing."));
+        auto* sheet = new ClipEditSheet(*manager, model, text, {});
         sheet->model().runAI(ClipAIAction::fixGrammar);
-        scripted.releaseNext();
+        model.releaseNext();
         sheet->model().runAI(ClipAIAction::summarise);
         return sheet;
     });
     render("clip-edit-failed", [&] {
-        scripted.setHolding(true);
-        scripted.fail(Error{QStringLiteral("Model"), 2, QStringLiteral("The model stopped before it finished.")});
-        auto* sheet = new ClipEditSheet(*manager, scripted, text, {});
+        ScriptedLanguageModel& model = freshModel();
+        model.setHolding(true);
+        model.fail(Error{QStringLiteral("Model"), 2, QStringLiteral("The model stopped before it finished.")});
+        auto* sheet = new ClipEditSheet(*manager, model, text, {});
         sheet->model().runAI(ClipAIAction::shorten);
-        scripted.releaseNext();
+        model.releaseNext();
         return sheet;
     });
-    scripted.setHolding(false);
 }
 
 TEST_F(EditorViewsTest, GalleryOfTheNewClipCard)

@@ -155,6 +155,7 @@ QWidget* ClipEditSheet::buildAI()
     row->setSpacing(8);
     m_aiButton = new DSButton(QStringLiteral("Write with AI"), DSButtonStyle::secondary(false, DSButtonSize::small),
                               group);
+    dimWhenDisabled(m_aiButton);
     m_aiButton->setSymbol(QStringLiteral("sparkles"));
     m_aiMenu = new QMenu(m_aiButton);
     for (ClipAIAction action : allClipAIActions) {

@@ -325,6 +325,7 @@ QWidget* CreateClipModalView::buildLinkForm()
     addressRow->addWidget(new InputFieldChrome(m_url, 32, 10, address), 1);
     m_suggest = new DSButton(QStringLiteral("Suggest title"), DSButtonStyle::secondary(false, DSButtonSize::regular),
                              address);
+    dimWhenDisabled(m_suggest);
     m_suggest->setSymbol(QStringLiteral("sparkles"));
     m_suggest->setToolTip(QStringLiteral("Builds a title from the URL itself. Pindra never opens the link."));
     m_suggest->setAccessibleName(QStringLiteral("Suggest a title from the URL"));
@@ -417,7 +418,9 @@ void CreateClipModalView::refresh()
     m_board->showChoices(boards, m_model.selectedBoardID() ? QVariant(*m_model.selectedBoardID()) : QVariant());
 
     m_save->setEnabled(m_model.canSave());
-    adjustSize();
+    // As high as the selected form needs.
+    layout()->activate();
+    setFixedHeight(layout()->sizeHint().height());
 }
 
 void CreateClipModalView::save()

@@ -4,6 +4,7 @@
 #include "ui/Painting.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -39,7 +40,45 @@ bool needsColors(QEvent::Type type)
     return type == QEvent::PaletteChange || type == QEvent::ParentChange || type == QEvent::Show;
 }
 
+class DisabledDimmer : public QObject {
+public:
+    explicit DisabledDimmer(QWidget* widget)
+        : QObject(widget)
+        , m_widget(widget)
+    {
+        widget->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        if (m_widget->isEnabled()) {
+            m_widget->setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = new QGraphicsOpacityEffect(m_widget);
+        effect->setOpacity(0.45);
+        m_widget->setGraphicsEffect(effect);
+    }
+
+    QWidget* m_widget;
+};
+
 } // namespace
+
+void dimWhenDisabled(QWidget* widget)
+{
+    new DisabledDimmer(widget);
+}
 
 QString styleColor(const QColor& color)
 {

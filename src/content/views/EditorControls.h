@@ -117,6 +117,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// Draws `widget` faded while it is disabled (for styles that have no
+// disabled look of their own).
+void dimWhenDisabled(QWidget* widget);
+
 // "#RRGGBB" of a colour as a style sheet writes it.
 QString styleColor(const QColor& color);
 

@@ -1,5 +1,6 @@
 #include "content/views/QRCodeSheet.h"
 
+#include "content/views/EditorControls.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
 
@@ -105,9 +106,11 @@ QRCodeSheet::QRCodeSheet(const QString& text, std::function<void()> onDone, Past
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     m_save = new DSButton(QStringLiteral("Save\u2026"), DSButtonStyle::secondary(false, DSButtonSize::regular), this);
+    dimWhenDisabled(m_save);
     connect(m_save, &QAbstractButton::clicked, this, &QRCodeSheet::saveImage);
     buttons->addWidget(m_save);
     m_copy = new DSButton(QStringLiteral("Copy Image"), DSButtonStyle::secondary(false, DSButtonSize::regular), this);
+    dimWhenDisabled(m_copy);
     connect(m_copy, &QAbstractButton::clicked, this, &QRCodeSheet::copyImage);
     buttons->addWidget(m_copy);
     buttons->addStretch(1);
