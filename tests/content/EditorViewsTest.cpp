@@ -254,6 +254,12 @@ TEST_F(EditorViewsTest, TheFlowWrapsChipsAtTheirIdealSizes)
     flow->setGeometry(QRect(0, 0, 100, 48));
     EXPECT_EQ(chips[1]->geometry(), QRect(48, 0, 40, 20));
     EXPECT_EQ(chips[2]->geometry(), QRect(0, 28, 40, 20));
+
+    // A hidden chip takes neither room nor spacing.
+    chips[1]->hide();
+    EXPECT_EQ(flow->heightForWidth(100), 20);
+    flow->setGeometry(QRect(0, 0, 100, 20));
+    EXPECT_EQ(chips[2]->geometry(), QRect(48, 0, 40, 20));
 }
 
 TEST_F(EditorViewsTest, TheEditSheetBindsItsModel)

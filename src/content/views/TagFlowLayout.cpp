@@ -40,11 +40,9 @@ QList<QSizeF> TagFlowLayout::idealSizes() const
 {
     QList<QSizeF> sizes;
     sizes.reserve(m_items.size());
+    // Hidden widgets take no room, nor spacing.
     for (const QLayoutItem* item : m_items) {
-        // Hidden widgets take no room.
-        if (item->isEmpty())
-            sizes.append(QSizeF(0, 0));
-        else
+        if (!item->isEmpty())
             sizes.append(QSizeF(item->sizeHint()));
     }
     return sizes;
@@ -76,8 +74,11 @@ void TagFlowLayout::setGeometry(const QRect& rect)
     QLayout::setGeometry(rect);
     const QRectF bounds = QRectF(rect).marginsRemoved(QMarginsF(contentsMargins()));
     const QList<QRectF> frames = TagFlow::place(idealSizes(), bounds, m_spacing);
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_items[i]->setGeometry(frames[i].toAlignedRect());
+    qsizetype next = 0;
+    for (QLayoutItem* item : std::as_const(m_items)) {
+        if (!item->isEmpty())
+            item->setGeometry(frames[next++].toAlignedRect());
+    }
 }
 
 } // namespace pindra
