@@ -17,23 +17,9 @@ namespace pindra {
 
 namespace {
 
-// White, or the darkest surface grey in the dark appearance.
-Color sheetFill()
-{
-    return Color(Qt::white, Color::rgb(24, 24, 27));
-}
-
 DSText* captionLabel(const QString& text, QWidget* parent)
 {
     return new DSText(text, systemFont(11), Color::secondaryLabelColor(), parent);
-}
-
-QVBoxLayout* column(QWidget* widget, int spacing)
-{
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 // The frame of the text editor: a 1-point separator line inside a rounded
@@ -90,7 +76,7 @@ ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, co
     root->addWidget(new DSText(m_model.heading(), systemFont(13, QFont::DemiBold), Color::labelColor(), this));
 
     auto* titleGroup = new QWidget(this);
-    auto* titleColumn = column(titleGroup, 5);
+    auto* titleColumn = editorColumn(titleGroup, 5);
     titleColumn->addWidget(captionLabel(QStringLiteral("Title"), titleGroup));
     m_titleField = new PlainLineEdit(systemFont(13), QStringLiteral("Optional. Shown instead of the clip\u2019s text."));
     m_titleField->setAccessibleName(QStringLiteral("Title"));
@@ -105,13 +91,7 @@ ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, co
     }
     root->addWidget(buildButtons());
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_model.cancel(); });
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
-                                     QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &ClipEditSheet::save);
-    }
+    addSheetKeys(this, [this] { m_model.cancel(); }, [this] { save(); });
 
     connect(&m_model, &ClipEditModel::changed, this, &ClipEditSheet::refresh);
     refresh();
@@ -121,11 +101,11 @@ ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, co
 QWidget* ClipEditSheet::buildContent()
 {
     auto* group = new QWidget(this);
-    auto* layout = column(group, 5);
+    auto* layout = editorColumn(group, 5);
     layout->addWidget(captionLabel(QStringLiteral("Content"), group));
     m_editorFrame = new EditorFrame(group);
     m_editorFrame->setMinimumHeight(200);
-    auto* frameLayout = column(m_editorFrame, 0);
+    auto* frameLayout = editorColumn(m_editorFrame, 0);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     m_editor = new PlainTextEditor(m_model.usesMonospacedFont(), m_editorFrame);
     m_editor->setAccessibleName(QStringLiteral("Content"));
@@ -150,7 +130,7 @@ QWidget* ClipEditSheet::buildContent()
 QWidget* ClipEditSheet::buildAI()
 {
     auto* group = new QWidget(this);
-    auto* layout = column(group, 6);
+    auto* layout = editorColumn(group, 6);
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
     m_aiButton = new DSButton(QStringLiteral("Write with AI"), DSButtonStyle::secondary(false, DSButtonSize::small),
@@ -254,7 +234,7 @@ void ClipEditSheet::save()
 void ClipEditSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), sheetFill().resolved(this));
+    painter.fillRect(rect(), editorSurface().resolved(this));
 }
 
 ClipEditDialog::ClipEditDialog(ClipboardManager& manager, LanguageModel& model, const ClipboardItem& item,

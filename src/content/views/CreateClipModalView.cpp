@@ -19,31 +19,17 @@ namespace {
 
 constexpr qreal kCornerRadius = 16;
 
-// White, or the darkest surface grey in the dark appearance.
-Color cardFill()
-{
-    return Color(Qt::white, Color::rgb(24, 24, 27));
-}
-
 DSText* fieldLabel(const QString& text, QWidget* parent, QFont::Weight weight = QFont::Medium)
 {
     return new DSText(text, systemFont(12, weight), Color::secondaryLabelColor(), parent);
 }
 
-QVBoxLayout* column(QWidget* widget, int spacing)
+// A text editor padded 8 inside the input chrome (itself padded 2).
+QWidget* chromedEditor(PlainTextEditor* editor, QWidget* parent)
 {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout* row(QWidget* widget, int spacing)
-{
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
+    auto* chrome = new InputFieldChrome(editor, std::nullopt, 2, parent);
+    chrome->layout()->setContentsMargins(2 + 8, 8, 2 + 8, 8);
+    return chrome;
 }
 
 // A panel in the subtle fill, radius 12.
@@ -151,7 +137,7 @@ CreateClipModalView::CreateClipModalView(ClipboardManager& manager, std::optiona
     setAccessibleName(QStringLiteral("New clip"));
     setAttribute(Qt::WA_StyledBackground, false);
 
-    auto* root = column(this, 0);
+    auto* root = editorColumn(this, 0);
     root->addWidget(buildHeader());
     root->addWidget(buildCategoryRow());
     root->addWidget(buildForm());
@@ -165,13 +151,7 @@ CreateClipModalView::CreateClipModalView(ClipboardManager& manager, std::optiona
         },
         QMarginsF(shadowMargins(DSShadow::modal())), this));
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_model.dismiss(); });
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
-                                     QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &CreateClipModalView::save);
-    }
+    addSheetKeys(this, [this] { m_model.dismiss(); }, [this] { save(); });
 
     connect(&m_model, &CreateClipModel::changed, this, &CreateClipModalView::refresh);
     refresh();
@@ -180,7 +160,7 @@ CreateClipModalView::CreateClipModalView(ClipboardManager& manager, std::optiona
 QWidget* CreateClipModalView::buildHeader()
 {
     auto* header = new QWidget(this);
-    auto* layout = row(header, 0);
+    auto* layout = editorRow(header, 0);
     layout->setContentsMargins(24, 20, 24, 4);
     QFont titleFont = systemFont(18, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
@@ -198,7 +178,7 @@ QWidget* CreateClipModalView::buildHeader()
 QWidget* CreateClipModalView::buildCategoryRow()
 {
     auto* bar = new QWidget(this);
-    auto* layout = row(bar, 0);
+    auto* layout = editorRow(bar, 0);
     layout->setContentsMargins(24, 14, 24, 14);
     QList<DSSegmentOption> options;
     for (NewClipCategory category : allNewClipCategories)
@@ -215,7 +195,7 @@ QWidget* CreateClipModalView::buildCategoryRow()
 QWidget* CreateClipModalView::buildForm()
 {
     auto* form = new QWidget(this);
-    auto* layout = column(form, 14);
+    auto* layout = editorColumn(form, 14);
     layout->setContentsMargins(24, 0, 24, 20);
     m_formPages = {buildTextForm(), buildCodeForm(), buildColorForm(), buildLinkForm()};
     for (QWidget* page : std::as_const(m_formPages)) {
@@ -229,13 +209,11 @@ QWidget* CreateClipModalView::buildForm()
 QWidget* CreateClipModalView::buildTextForm()
 {
     auto* form = new QWidget();
-    auto* layout = column(form, 6);
+    auto* layout = editorColumn(form, 6);
     m_textEditor = new PlainTextEditor(false);
     m_textEditor->setAccessibleName(QStringLiteral("Text"));
     m_textEditor->setFixedHeight(150);
-    auto* chrome = new InputFieldChrome(m_textEditor, std::nullopt, 2, form);
-    chrome->layout()->setContentsMargins(2 + 8, 8, 2 + 8, 8);
-    layout->addWidget(chrome);
+    layout->addWidget(chromedEditor(m_textEditor, form));
     m_count = new DSText(QString(), systemFont(11), Color::tertiaryLabelColor(), form);
     layout->addWidget(m_count, 0, Qt::AlignLeft);
     connect(m_textEditor, &QPlainTextEdit::textChanged, this,
@@ -247,9 +225,9 @@ QWidget* CreateClipModalView::buildTextForm()
 QWidget* CreateClipModalView::buildCodeForm()
 {
     auto* form = new QWidget();
-    auto* layout = column(form, 8);
+    auto* layout = editorColumn(form, 8);
     auto* languageRow = new QWidget(form);
-    auto* rowLayout = row(languageRow, 8);
+    auto* rowLayout = editorRow(languageRow, 8);
     rowLayout->addWidget(fieldLabel(QStringLiteral("Language"), languageRow));
     m_language = new EditorMenuPicker(QStringLiteral("Language"), 130, languageRow);
     rowLayout->addWidget(m_language);
@@ -261,9 +239,7 @@ QWidget* CreateClipModalView::buildCodeForm()
     m_codeEditor = new PlainTextEditor(true);
     m_codeEditor->setAccessibleName(QStringLiteral("Code"));
     m_codeEditor->setFixedHeight(140);
-    auto* chrome = new InputFieldChrome(m_codeEditor, std::nullopt, 2, form);
-    chrome->layout()->setContentsMargins(2 + 8, 8, 2 + 8, 8);
-    layout->addWidget(chrome);
+    layout->addWidget(chromedEditor(m_codeEditor, form));
     connect(m_codeEditor, &QPlainTextEdit::textChanged, this,
             [this] { m_model.setCodeContent(m_codeEditor->toPlainText()); });
     connect(m_codeEditor, &PlainTextEditor::submitRequested, this, &CreateClipModalView::save);
@@ -273,17 +249,17 @@ QWidget* CreateClipModalView::buildCodeForm()
 QWidget* CreateClipModalView::buildColorForm()
 {
     auto* form = new QWidget();
-    auto* layout = column(form, 12);
+    auto* layout = editorColumn(form, 12);
     auto* panel = new SubtlePanel(form);
-    auto* panelRow = row(panel, 16);
+    auto* panelRow = editorRow(panel, 16);
     panelRow->setContentsMargins(14, 14, 14, 14);
     m_swatch = new Swatch(m_model, panel);
     panelRow->addWidget(m_swatch);
 
     auto* controls = new QWidget(panel);
-    auto* controlColumn = column(controls, 8);
+    auto* controlColumn = editorColumn(controls, 8);
     auto* hexRow = new QWidget(controls);
-    auto* hexLayout = row(hexRow, 8);
+    auto* hexLayout = editorRow(hexRow, 8);
     hexLayout->addWidget(fieldLabel(QStringLiteral("Hex"), hexRow, QFont::Bold));
     m_hex = new PlainLineEdit(monospacedSystemFont(13, QFont::Medium), QStringLiteral("#RRGGBB"));
     m_hex->setAccessibleName(QStringLiteral("Hex"));
@@ -295,7 +271,7 @@ QWidget* CreateClipModalView::buildColorForm()
     connect(m_hex, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setHexString(text); });
 
     auto* pickRow = new QWidget(controls);
-    auto* pickLayout = row(pickRow, 8);
+    auto* pickLayout = editorRow(pickRow, 8);
     m_well = new ColorWell(pickRow);
     pickLayout->addWidget(m_well);
     pickLayout->addWidget(new DSText(QStringLiteral("Pick Native Color"), systemFont(12, QFont::Medium),
@@ -313,10 +289,10 @@ QWidget* CreateClipModalView::buildColorForm()
 QWidget* CreateClipModalView::buildLinkForm()
 {
     auto* form = new QWidget();
-    auto* layout = column(form, 10);
+    auto* layout = editorColumn(form, 10);
 
     auto* address = new QWidget(form);
-    auto* addressColumn = column(address, 4);
+    auto* addressColumn = editorColumn(address, 4);
     addressColumn->addWidget(fieldLabel(QStringLiteral("URL"), address));
     auto* addressRow = new QHBoxLayout();
     addressRow->setSpacing(8);
@@ -336,7 +312,7 @@ QWidget* CreateClipModalView::buildLinkForm()
     connect(m_suggest, &QAbstractButton::clicked, this, [this] { m_model.suggestTitle(); });
 
     auto* titleBlock = new QWidget(form);
-    auto* titleColumn = column(titleBlock, 4);
+    auto* titleColumn = editorColumn(titleBlock, 4);
     titleColumn->addWidget(fieldLabel(QStringLiteral("Title (optional)"), titleBlock));
     m_linkTitle = new PlainLineEdit(systemFont(13), QStringLiteral("Page or article title"));
     m_linkTitle->setAccessibleName(QStringLiteral("Title (optional)"));
@@ -352,7 +328,7 @@ QWidget* CreateClipModalView::buildLinkForm()
 QWidget* CreateClipModalView::buildBoardRow()
 {
     auto* bar = new QWidget();
-    auto* layout = row(bar, 8);
+    auto* layout = editorRow(bar, 8);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->addWidget(fieldLabel(QStringLiteral("Board"), bar));
     m_board = new EditorMenuPicker(QStringLiteral("Board"), 170, bar);
@@ -368,10 +344,10 @@ QWidget* CreateClipModalView::buildBoardRow()
 QWidget* CreateClipModalView::buildFooter()
 {
     auto* footer = new QWidget(this);
-    auto* layout = row(footer, 8);
+    auto* layout = editorRow(footer, 8);
     layout->setContentsMargins(24, 16, 24, 16);
     auto* hint = new QWidget(footer);
-    auto* hintRow = row(hint, 4);
+    auto* hintRow = editorRow(hint, 4);
     hintRow->addWidget(new DSKeycap(QStringLiteral("Ctrl+\u21B5"), hint));
     hintRow->addWidget(new DSText(QStringLiteral("to save"), systemFont(11), Color::tertiaryLabelColor(), hint));
     layout->addWidget(hint);
@@ -444,7 +420,7 @@ void CreateClipModalView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = continuousRoundedRect(QRectF(rect()), kCornerRadius);
-    painter.fillPath(shape, cardFill().resolved(this));
+    painter.fillPath(shape, editorSurface().resolved(this));
     painter.strokePath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5),
                        QPen(Color::dsBorder().resolved(this), 1));
 }

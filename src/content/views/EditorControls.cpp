@@ -6,10 +6,14 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyleOptionComboBox>
 #include <QtMath>
+
+#include <functional>
 
 namespace pindra {
 
@@ -35,9 +39,14 @@ void applyEditColors(QWidget& field, const char* className, bool& applying)
     applying = false;
 }
 
-bool needsColors(QEvent::Type type)
+// What both fields do after an event: take the colours of wherever they
+// now are, and let the chrome around them show the focus.
+void followEvent(QWidget& field, QEvent::Type type, const std::function<void()>& applyColors)
 {
-    return type == QEvent::PaletteChange || type == QEvent::ParentChange || type == QEvent::Show;
+    if (type == QEvent::PaletteChange || type == QEvent::ParentChange || type == QEvent::Show)
+        applyColors();
+    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && field.parentWidget())
+        field.parentWidget()->update();
 }
 
 class DisabledDimmer : public QObject {
@@ -74,6 +83,38 @@ private:
 };
 
 } // namespace
+
+Color editorSurface()
+{
+    return Color(Qt::white, Color::rgb(24, 24, 27));
+}
+
+QVBoxLayout* editorColumn(QWidget* widget, int spacing)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* editorRow(QWidget* widget, int spacing)
+{
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void addSheetKeys(QWidget* sheet, std::function<void()> cancel, std::function<void()> save)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), sheet, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, sheet, std::move(cancel));
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, sheet, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, sheet, save);
+    }
+}
 
 void dimWhenDisabled(QWidget* widget)
 {
@@ -136,12 +177,7 @@ void PlainLineEdit::showText(const QString& text)
 bool PlainLineEdit::event(QEvent* event)
 {
     const bool handled = QLineEdit::event(event);
-    if (needsColors(event->type()))
-        applyColors();
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        if (parentWidget())
-            parentWidget()->update();
-    }
+    followEvent(*this, event->type(), [this] { applyColors(); });
     return handled;
 }
 
@@ -173,12 +209,7 @@ void PlainTextEditor::showText(const QString& text)
 bool PlainTextEditor::event(QEvent* event)
 {
     const bool handled = QPlainTextEdit::event(event);
-    if (needsColors(event->type()))
-        applyColors();
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        if (parentWidget())
-            parentWidget()->update();
-    }
+    followEvent(*this, event->type(), [this] { applyColors(); });
     return handled;
 }
 

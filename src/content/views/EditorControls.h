@@ -8,7 +8,11 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
 
 namespace pindra {
 
@@ -116,6 +120,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The surface of the editors' sheets and cards: white, or the darkest
+// surface grey in the dark appearance.
+Color editorSurface();
+// A column or row without margins.
+QVBoxLayout* editorColumn(QWidget* widget, int spacing);
+QHBoxLayout* editorRow(QWidget* widget, int spacing);
+
+// Escape runs `cancel`; Return, Enter and their Ctrl forms run `save`,
+// while the focus is inside `sheet` (a text editor keeps its own Return).
+void addSheetKeys(QWidget* sheet, std::function<void()> cancel, std::function<void()> save);
 
 // Draws `widget` faded while it is disabled (for styles that have no
 // disabled look of their own).

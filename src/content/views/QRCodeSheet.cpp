@@ -19,11 +19,6 @@ constexpr int kWidth = 320;
 constexpr int kCodeSide = 240;
 constexpr int kCodePadding = 12;
 
-Color sheetFill()
-{
-    return Color(Qt::white, Color::rgb(24, 24, 27));
-}
-
 // The code on a white rounded tile (white in the dark appearance too),
 // drawn without smoothing; a blurred stand-in while the clip is masked.
 class CodeView : public QWidget {
@@ -170,7 +165,7 @@ void QRCodeSheet::refresh()
 void QRCodeSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), sheetFill().resolved(this));
+    painter.fillRect(rect(), editorSurface().resolved(this));
 }
 
 QRCodeDialog::QRCodeDialog(const QString& text, std::function<void()> onDone, Pasteboard& pasteboard,
