@@ -55,12 +55,12 @@ ClipboardType clipType(NewClipCategory category)
     return kCategories[size_t(category)].type;
 }
 
-int characterCount(const QString& text)
+int CreateClipModel::characterCount(const QString& text)
 {
     return int(graphemes(text).size());
 }
 
-int wordCount(const QString& text)
+int CreateClipModel::wordCount(const QString& text)
 {
     int words = 0;
     bool inWord = false;

@@ -80,6 +80,10 @@ public:
     void setLinkTitle(const QString& title);
     std::optional<QString> fetchError() const { return m_fetchError; }
 
+    // Characters (user-perceived) and words (runs without white space).
+    static int characterCount(const QString& text);
+    static int wordCount(const QString& text);
+
     bool canSave() const;
     bool canSuggestTitle() const;
     // "12 characters · 3 words" of the text form.
@@ -118,9 +122,5 @@ private:
     QString m_linkTitle;
     std::optional<QString> m_fetchError;
 };
-
-// Characters (user-perceived) and words (runs without white space) of a text.
-int characterCount(const QString& text);
-int wordCount(const QString& text);
 
 } // namespace pindra
