@@ -56,6 +56,7 @@ TEST(QRCodeTest, AShortTextIsScaledByTheLargestWholeFactorWithin512)
     const QImage image = qrCodeImage(QStringLiteral("hi"));
     // 21 modules of version 1 and a quiet zone of 4 on each side: 29 x 17.
     EXPECT_EQ(image.size(), QSize(493, 493));
+    EXPECT_EQ(QRCodeSheetModel(QStringLiteral("hi")).moduleCount(), 29);
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(4 * 17, 4 * 17), qRgb(0, 0, 0)); // the finder pattern's corner
 }

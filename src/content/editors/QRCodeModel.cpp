@@ -59,6 +59,7 @@ QRCodeSheetModel::QRCodeSheetModel(const QString& text, PrivacySettings* privacy
     : QObject(parent)
     , m_text(text)
     , m_image(qrCodeImage(text))
+    , m_modules(m_image.isNull() ? 0 : qrCodeImage(text, 1).width())
     , m_privacy(privacy)
     , m_item(std::move(item))
 {

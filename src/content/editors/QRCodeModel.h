@@ -43,6 +43,8 @@ public:
     // Null when the text does not fit.
     const QImage& image() const { return m_image; }
     bool hasImage() const { return !m_image.isNull(); }
+    // Modules across the code, quiet zone included; 0 without an image.
+    int moduleCount() const { return m_modules; }
     bool isMasked() const;
     // The text under the code: dots while masked.
     QString shownText() const;
@@ -65,6 +67,7 @@ Q_SIGNALS:
 private:
     QString m_text;
     QImage m_image;
+    int m_modules;
     PrivacySettings* m_privacy;
     std::optional<ClipboardItem> m_item;
     bool m_didCopy = false;

@@ -348,7 +348,7 @@ QWidget* CreateClipModalView::buildFooter()
     layout->setContentsMargins(24, 16, 24, 16);
     auto* hint = new QWidget(footer);
     auto* hintRow = editorRow(hint, 4);
-    hintRow->addWidget(new DSKeycap(QStringLiteral("Ctrl+\u21B5"), hint));
+    hintRow->addWidget(new DSKeycap(QStringLiteral("Ctrl+Enter"), hint));
     hintRow->addWidget(new DSText(QStringLiteral("to save"), systemFont(11), Color::tertiaryLabelColor(), hint));
     layout->addWidget(hint);
     layout->addStretch(1);

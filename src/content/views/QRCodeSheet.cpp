@@ -47,7 +47,11 @@ protected:
             return;
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(code, m_model.image());
+        // Whole pixels per module keep every module the same size.
+        const int modules = std::max(1, m_model.moduleCount());
+        const qreal side = std::max(modules, (kCodeSide / modules) * modules);
+        painter.drawImage(QRectF(code.center().x() - side / 2, code.center().y() - side / 2, side, side),
+                          m_model.image());
     }
 
 private:
