@@ -449,10 +449,15 @@ TEST_F(EditorViewsTest, TheQRSheetClosesOnReturnAndSavesWhereItIsTold)
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_EQ(done, 1);
 
-    QRCodeSheet tooLong(QString(3000, QLatin1Char('x')), {}, clipboard);
+    // One byte past what a code holds: the message instead of the code.
+    QRCodeSheet tooLong(QString(kQRCodeCapacityBytes + 1, QLatin1Char('x')), {}, clipboard);
+    EXPECT_EQ(tooLong.tooLongText()->text(), QStringLiteral("This clip is too long for a QR code."));
+    EXPECT_FALSE(tooLong.tooLongText()->isHidden());
+    EXPECT_TRUE(tooLong.codeView()->isHidden());
     EXPECT_FALSE(tooLong.saveButton()->isEnabled());
     EXPECT_FALSE(tooLong.copyButton()->isEnabled());
-    EXPECT_FALSE(tooLong.tooLongText()->isHidden());
+    QRCodeSheet fits(QString(kQRCodeCapacityBytes, QLatin1Char('x')), {}, clipboard);
+    EXPECT_TRUE(fits.tooLongText()->isHidden());
 }
 
 TEST_F(EditorViewsTest, AMaskedQRSheetExposesOnlyTheMask)
