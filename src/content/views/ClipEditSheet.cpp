@@ -191,7 +191,7 @@ void ClipEditSheet::refresh()
         }
         m_editor->setReadOnly(!m_model.isContentEditable());
         if (const auto running = m_model.running()) {
-            m_progressText->setText(progressText(*running));
+            setLabelText(m_progressText, progressText(*running));
             m_overlay->adjustSize();
             m_overlay->show();
             m_overlay->raise();
@@ -200,8 +200,8 @@ void ClipEditSheet::refresh()
             m_overlay->hide();
         }
         m_aiButton->setEnabled(m_model.isAIMenuEnabled());
-        m_caption->setText(m_model.aiCaption());
-        m_error->setText(m_model.aiError().value_or(QString()));
+        setLabelText(m_caption, m_model.aiCaption());
+        setLabelText(m_error, m_model.aiError().value_or(QString()));
         m_error->setVisible(m_model.aiError().has_value());
     }
     m_undo->setVisible(!m_model.undoStack().isEmpty());

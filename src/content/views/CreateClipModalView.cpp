@@ -371,7 +371,7 @@ void CreateClipModalView::refresh()
     for (int i = 0; i < m_formPages.size(); ++i)
         m_formPages[i]->setVisible(i == int(m_model.selectedCategory()));
     m_categories->setSelection(int(m_model.selectedCategory()));
-    m_count->setText(m_model.countLine());
+    setLabelText(m_count, m_model.countLine());
 
     QList<std::pair<QString, QVariant>> languages;
     for (const QString& name : CreateClipModel::languages())
@@ -385,7 +385,7 @@ void CreateClipModalView::refresh()
     m_url->showText(m_model.linkURL());
     m_linkTitle->showText(m_model.linkTitle());
     m_suggest->setEnabled(m_model.canSuggestTitle());
-    m_fetchError->setText(m_model.fetchError().value_or(QString()));
+    setLabelText(m_fetchError, m_model.fetchError().value_or(QString()));
     m_fetchError->setVisible(m_model.fetchError().has_value());
 
     QList<std::pair<QString, QVariant>> boards;

@@ -116,6 +116,12 @@ void addSheetKeys(QWidget* sheet, std::function<void()> cancel, std::function<vo
     }
 }
 
+void setLabelText(DSText* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleName(text);
+}
+
 void dimWhenDisabled(QWidget* widget)
 {
     new DisabledDimmer(widget);

@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace pindra {
 
+class DSText;
+
 // The controls of the clip editors, drawn in the design system's colours
 // for the appearance they sit in.
 
@@ -131,6 +133,9 @@ QHBoxLayout* editorRow(QWidget* widget, int spacing);
 // Escape runs `cancel`; Return, Enter and their Ctrl forms run `save`,
 // while the focus is inside `sheet` (a text editor keeps its own Return).
 void addSheetKeys(QWidget* sheet, std::function<void()> cancel, std::function<void()> save);
+
+// Shows `text` in a label and gives it to screen readers too.
+void setLabelText(DSText* label, const QString& text);
 
 // Draws `widget` faded while it is disabled (for styles that have no
 // disabled look of their own).

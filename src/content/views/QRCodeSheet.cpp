@@ -91,6 +91,7 @@ QRCodeSheet::QRCodeSheet(const QString& text, std::function<void()> onDone, Past
     m_tooLong = new DSText(QString::fromLatin1(QRCodeSheetModel::kTooLongMessage), systemFont(13),
                            Color::secondaryLabelColor(), this);
     m_tooLong->setWraps(true);
+    m_tooLong->setAccessibleName(m_tooLong->text());
     column->addWidget(m_tooLong);
 
     m_text = new DSText(QString(), systemFont(11), Color::secondaryLabelColor(), this);
@@ -158,7 +159,7 @@ void QRCodeSheet::refresh()
     m_text->setWraps(true);
     m_text->setText(metrics.elidedText(oneLine, Qt::ElideMiddle, 264 * 2 - 24));
     m_text->setAccessibleName(m_model.isMasked() ? QStringLiteral("Hidden") : shown);
-    m_saveError->setText(m_model.saveError().value_or(QString()));
+    setLabelText(m_saveError, m_model.saveError().value_or(QString()));
     m_saveError->setVisible(m_model.saveError().has_value());
     m_save->setEnabled(m_model.canExport());
     m_copy->setText(m_model.copyTitle());
