@@ -173,12 +173,8 @@ QWidget* ClipEditSheet::buildButtons()
     connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoAIChange(); });
     row->addWidget(m_undo);
     row->addStretch(1);
-    m_cancel = new DSButton(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular), bar);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model.cancel(); });
-    row->addWidget(m_cancel);
-    m_save = new DSButton(QStringLiteral("Save"), DSButtonStyle::primary(false, DSButtonSize::regular), bar);
-    connect(m_save, &QAbstractButton::clicked, this, &ClipEditSheet::save);
-    row->addWidget(m_save);
+    std::tie(m_cancel, m_save) =
+        addCancelAndSave(row, bar, QStringLiteral("Save"), [this] { m_model.cancel(); }, [this] { save(); });
     return bar;
 }
 

@@ -206,19 +206,27 @@ QWidget* CreateClipModalView::buildForm()
     return form;
 }
 
+PlainTextEditor* CreateClipModalView::formEditor(bool monospaced, const QString& name, int height,
+                                                 std::function<void(const QString&)> changed)
+{
+    auto* editor = new PlainTextEditor(monospaced);
+    editor->setAccessibleName(name);
+    editor->setFixedHeight(height);
+    connect(editor, &QPlainTextEdit::textChanged, this,
+            [editor, changed = std::move(changed)] { changed(editor->toPlainText()); });
+    connect(editor, &PlainTextEditor::submitRequested, this, &CreateClipModalView::save);
+    return editor;
+}
+
 QWidget* CreateClipModalView::buildTextForm()
 {
     auto* form = new QWidget();
     auto* layout = editorColumn(form, 6);
-    m_textEditor = new PlainTextEditor(false);
-    m_textEditor->setAccessibleName(QStringLiteral("Text"));
-    m_textEditor->setFixedHeight(150);
+    m_textEditor = formEditor(false, QStringLiteral("Text"), 150,
+                              [this](const QString& text) { m_model.setTextContent(text); });
     layout->addWidget(chromedEditor(m_textEditor, form));
     m_count = new DSText(QString(), systemFont(11), Color::tertiaryLabelColor(), form);
     layout->addWidget(m_count, 0, Qt::AlignLeft);
-    connect(m_textEditor, &QPlainTextEdit::textChanged, this,
-            [this] { m_model.setTextContent(m_textEditor->toPlainText()); });
-    connect(m_textEditor, &PlainTextEditor::submitRequested, this, &CreateClipModalView::save);
     return form;
 }
 
@@ -236,13 +244,9 @@ QWidget* CreateClipModalView::buildCodeForm()
     connect(m_language, &QComboBox::activated, this,
             [this](int index) { m_model.setSelectedLanguage(m_language->itemData(index).toString()); });
 
-    m_codeEditor = new PlainTextEditor(true);
-    m_codeEditor->setAccessibleName(QStringLiteral("Code"));
-    m_codeEditor->setFixedHeight(140);
+    m_codeEditor = formEditor(true, QStringLiteral("Code"), 140,
+                              [this](const QString& code) { m_model.setCodeContent(code); });
     layout->addWidget(chromedEditor(m_codeEditor, form));
-    connect(m_codeEditor, &QPlainTextEdit::textChanged, this,
-            [this] { m_model.setCodeContent(m_codeEditor->toPlainText()); });
-    connect(m_codeEditor, &PlainTextEditor::submitRequested, this, &CreateClipModalView::save);
     return form;
 }
 
@@ -352,12 +356,8 @@ QWidget* CreateClipModalView::buildFooter()
     hintRow->addWidget(new DSText(QStringLiteral("to save"), systemFont(11), Color::tertiaryLabelColor(), hint));
     layout->addWidget(hint);
     layout->addStretch(1);
-    m_cancel = new DSButton(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular), footer);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model.dismiss(); });
-    layout->addWidget(m_cancel);
-    m_save = new DSButton(QStringLiteral("Save clip"), DSButtonStyle::primary(false, DSButtonSize::regular), footer);
-    connect(m_save, &QAbstractButton::clicked, this, &CreateClipModalView::save);
-    layout->addWidget(m_save);
+    std::tie(m_cancel, m_save) = addCancelAndSave(layout, footer, QStringLiteral("Save clip"),
+                                                  [this] { m_model.dismiss(); }, [this] { save(); });
     return footer;
 }
 

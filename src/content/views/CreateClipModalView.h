@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <functional>
+
 class QColorDialog;
 class QStackedLayout;
 
@@ -86,6 +88,8 @@ private:
     QWidget* buildHeader();
     QWidget* buildCategoryRow();
     QWidget* buildForm();
+    PlainTextEditor* formEditor(bool monospaced, const QString& name, int height,
+                                std::function<void(const QString&)> changed);
     QWidget* buildTextForm();
     QWidget* buildCodeForm();
     QWidget* buildColorForm();

@@ -1,5 +1,6 @@
 #include "content/views/EditorControls.h"
 
+#include "ui/DSButtons.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -114,6 +115,19 @@ void addSheetKeys(QWidget* sheet, std::function<void()> cancel, std::function<vo
         auto* shortcut = new QShortcut(keys, sheet, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         QObject::connect(shortcut, &QShortcut::activated, sheet, save);
     }
+}
+
+std::pair<DSButton*, DSButton*> addCancelAndSave(QHBoxLayout* row, QWidget* parent, const QString& saveTitle,
+                                                 std::function<void()> cancel, std::function<void()> save)
+{
+    auto* cancelButton =
+        new DSButton(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular), parent);
+    QObject::connect(cancelButton, &QAbstractButton::clicked, parent, std::move(cancel));
+    row->addWidget(cancelButton);
+    auto* saveButton = new DSButton(saveTitle, DSButtonStyle::primary(false, DSButtonSize::regular), parent);
+    QObject::connect(saveButton, &QAbstractButton::clicked, parent, std::move(save));
+    row->addWidget(saveButton);
+    return {cancelButton, saveButton};
 }
 
 void setLabelText(DSText* label, const QString& text)

@@ -134,6 +134,12 @@ QHBoxLayout* editorRow(QWidget* widget, int spacing);
 // while the focus is inside `sheet` (a text editor keeps its own Return).
 void addSheetKeys(QWidget* sheet, std::function<void()> cancel, std::function<void()> save);
 
+// Appends "Cancel" (secondary) and the primary `saveTitle` button to `row`,
+// wired to `cancel` and `save`; returns both, Cancel first.
+std::pair<class DSButton*, class DSButton*> addCancelAndSave(QHBoxLayout* row, QWidget* parent,
+                                                             const QString& saveTitle, std::function<void()> cancel,
+                                                             std::function<void()> save);
+
 // Shows `text` in a label and gives it to screen readers too.
 void setLabelText(DSText* label, const QString& text);
 
