@@ -128,10 +128,10 @@ QString errorDescription(ClipAIError error, const QLocale& locale)
     case ClipAIError::unavailable:
         return kNoModelReason;
     case ClipAIError::tooLong:
-        return QStringLiteral("This clip is too long. Apple Intelligence handles up to about ")
+        return QStringLiteral("This clip is too long. The on-device language model handles up to about ")
                + locale.toString(kClipAIMaxCharacters) + QStringLiteral(" characters.");
     case ClipAIError::empty:
-        return QStringLiteral("Apple Intelligence didn't return anything. Try again.");
+        return QStringLiteral("The on-device language model didn't return anything. Try again.");
     }
     return {};
 }
@@ -164,15 +164,15 @@ std::optional<QString> onDeviceAIUnavailableReason(const LanguageModel& model)
     case Availability::unsupported:
         return kNoModelReason;
     case Availability::deviceNotEligible:
-        return QStringLiteral("This computer doesn't support Apple Intelligence.");
+        return QStringLiteral("This computer doesn't support the on-device language model.");
     case Availability::appleIntelligenceNotEnabled:
-        return QStringLiteral("Turn on Apple Intelligence in system settings to use this.");
+        return QStringLiteral("Turn on the on-device language model in system settings to use this.");
     case Availability::modelNotReady:
-        return QStringLiteral("Apple Intelligence is still getting ready. Try again in a few minutes.");
+        return QStringLiteral("The on-device language model is still getting ready. Try again in a few minutes.");
     case Availability::otherReason:
         break;
     }
-    return QStringLiteral("Apple Intelligence isn't available right now.");
+    return QStringLiteral("The on-device language model isn't available right now.");
 }
 
 std::optional<QString> cleanedAIAnswer(const QString& answer)

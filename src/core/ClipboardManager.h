@@ -220,6 +220,11 @@ public:
     // Editing and organising clips and boards. An identifier that names no
     // clip makes an operation do nothing.
     static bool isEditableType(ClipboardType type);
+    // A clip made by hand: goes in at its place in the history order (after
+    // the pinned clips) beside any equal clip, and is indexed, limited and
+    // saved like a captured one; a link then gets its preview. One change
+    // of the list.
+    void insertClip(ClipboardItem item);
     void updateTitle(const std::optional<QString>& title, const QUuid& id);
     void updateContent(const QString& text, const QUuid& id);
     void togglePin(const QUuid& id);

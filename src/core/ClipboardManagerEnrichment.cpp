@@ -7,6 +7,7 @@
 #include "content/LinkPreview.h"
 #include "core/OfflineContentServices.h"
 #include "core/PrivacySettings.h"
+#include "core/SensitiveContent.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextRecognizer.h"
 
@@ -30,9 +31,12 @@ void ClipboardManager::recognizeText(const QImage& image, const ClipboardItem& i
             found.barcodePayload.reset();
         if (found.text.isEmpty() && !found.barcodePayload)
             return;
+        // A picture of a code hides its text from sight, not from anyone who
+        // scans it: a secret payload makes the picture as private as the text.
+        const bool secretPayload = found.barcodePayload && looksLikeSecret(*found.barcodePayload);
         QMetaObject::invokeMethod(
             this,
-            [this, id, found] {
+            [this, id, found, secretPayload] {
                 const qsizetype index = indexOf(id);
                 if (index < 0)
                     return;
@@ -41,6 +45,8 @@ void ClipboardManager::recognizeText(const QImage& image, const ClipboardItem& i
                     clip.extractedText = found.text;
                 if (found.barcodePayload)
                     clip.barcodePayload = found.barcodePayload;
+                if (secretPayload)
+                    clip.isSensitive = true;
                 Q_EMIT itemsChanged();
                 indexInSpotlight(m_items[index]);
                 scheduleSave();

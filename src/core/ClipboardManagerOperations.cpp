@@ -28,6 +28,21 @@ void ClipboardManager::indexInSpotlight(const ClipboardItem& item)
         m_services.searchIndex->indexClip(item);
 }
 
+void ClipboardManager::insertClip(ClipboardItem item)
+{
+    const QUuid id = item.id;
+    const bool link = item.type == ClipboardType::link;
+    addNewClip(std::move(item));
+    settleFrontClip();
+    if (const qsizetype index = indexOf(id); index >= 0)
+        indexInSpotlight(m_items[index]);
+    enforceHistoryLimit();
+    Q_EMIT itemsChanged();
+    scheduleSave();
+    if (link)
+        prepareLinkPreview(id);
+}
+
 void ClipboardManager::updateTitle(const std::optional<QString>& title, const QUuid& id)
 {
     const qsizetype index = indexOf(id);

@@ -154,6 +154,17 @@ DSButtonState DSButton::state() const
     return DSButtonState{m_hovering, isDown(), isEnabled()};
 }
 
+namespace {
+
+// A symbol as tall as the label's capitals: the font holds a desktop point
+// size, the registry takes the design size.
+qreal symbolSide(const QFont& font)
+{
+    return IconRegistry::sideForPointSize(font.pointSizeF() * 96.0 / 72.0);
+}
+
+} // namespace
+
 QFont DSButton::labelFont() const
 {
     if (m_style.kind == DSButtonKind::icon)
@@ -166,7 +177,7 @@ QSizeF DSButton::labelSize() const
     const QFontMetricsF metrics(labelFont());
     qreal width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     if (!m_symbol.isEmpty()) {
-        const qreal side = IconRegistry::sideForPointSize(labelFont().pointSizeF());
+        const qreal side = symbolSide(labelFont());
         width += side + (text().isEmpty() ? 0 : symbolSpacing);
     }
     return QSizeF(std::ceil(width), metrics.height());
@@ -269,7 +280,7 @@ void DSButton::paintEvent(QPaintEvent*)
     const QSizeF label = labelSize();
     const QFont font = labelFont();
     qreal x = frame.center().x() - label.width() / 2;
-    const qreal side = IconRegistry::sideForPointSize(font.pointSizeF());
+    const qreal side = symbolSide(font);
     if (!m_symbol.isEmpty() && !m_symbolTrailing) {
         IconRegistry::paint(painter, QRectF(x, frame.center().y() - side / 2, side, side), m_symbol, ink);
         x += side + symbolSpacing;

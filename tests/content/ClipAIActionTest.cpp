@@ -124,12 +124,12 @@ TEST(ClipAIActionTest, UnavailableReasonFollowsTheModel)
     const Row rows[] = {
         {Availability::available, std::nullopt},
         {Availability::unsupported, QStringLiteral("Needs an on-device language model, which this computer does not have.")},
-        {Availability::deviceNotEligible, QStringLiteral("This computer doesn't support Apple Intelligence.")},
+        {Availability::deviceNotEligible, QStringLiteral("This computer doesn't support the on-device language model.")},
         {Availability::appleIntelligenceNotEnabled,
-         QStringLiteral("Turn on Apple Intelligence in system settings to use this.")},
+         QStringLiteral("Turn on the on-device language model in system settings to use this.")},
         {Availability::modelNotReady,
-         QStringLiteral("Apple Intelligence is still getting ready. Try again in a few minutes.")},
-        {Availability::otherReason, QStringLiteral("Apple Intelligence isn't available right now.")},
+         QStringLiteral("The on-device language model is still getting ready. Try again in a few minutes.")},
+        {Availability::otherReason, QStringLiteral("The on-device language model isn't available right now.")},
     };
     ScriptedLanguageModel model;
     for (const Row& row : rows) {
@@ -229,14 +229,14 @@ TEST(ClipAIActionTest, AnswerIsTrimmedAndMustNotBeBlank)
         } else {
             EXPECT_EQ(failure(outcome), ClipAIError::empty);
             EXPECT_EQ(outcome->error().localizedDescription(),
-                      QStringLiteral("Apple Intelligence didn't return anything. Try again."));
+                      QStringLiteral("The on-device language model didn't return anything. Try again."));
         }
     }
 }
 
 TEST(ClipAIActionTest, TooLongMessageFollowsTheLocale)
 {
-    const QString before = QStringLiteral("This clip is too long. Apple Intelligence handles up to about ");
+    const QString before = QStringLiteral("This clip is too long. The on-device language model handles up to about ");
     const QString after = QStringLiteral(" characters.");
     EXPECT_EQ(errorDescription(ClipAIError::tooLong, QLocale(QLocale::English, QLocale::UnitedStates)),
               before + QStringLiteral("6,000") + after);

@@ -1,6 +1,7 @@
 #include "support/HistoryFixture.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -271,4 +272,35 @@ TEST_F(ClipOperationsTest, RemovingTrashedItemsSparesClipsNoLongerInTheTrash)
 
     manager->removeTrashedItemsPermanently({QUuid::createUuid()});
     EXPECT_FALSE(manager->hasPendingSave());
+}
+
+TEST_F(ClipOperationsTest, AClipMadeByHandGoesInAfterThePinnedClipsAndIsLimitedIndexedAndSaved)
+{
+    seed({clip("pinned", 5, true)});
+    manager->setHistoryLimit(3);
+    recorder.calls.clear();
+    clock.set(Date::fromReferenceSeconds(100));
+    ClipboardItem made;
+    made.content = QStringLiteral("b"); // equal to a clip already there: both stay
+    made.timestamp = clock.now();
+    QSignalSpy changed(manager.get(), &ClipboardManager::itemsChanged);
+
+    manager->insertClip(made);
+    EXPECT_EQ(contents(manager->items()), (QStringList{"pinned", "b", "a", "b"})); // "c", the oldest, trimmed
+    EXPECT_EQ(manager->items()[1].id, made.id);
+    EXPECT_EQ(recorder.calls, (QStringList{"indexClip b", "removeClip c"}));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_TRUE(manager->hasPendingSave());
+}
+
+TEST_F(ClipOperationsTest, ALinkMadeByHandGetsItsOfflinePreview)
+{
+    seed();
+    ClipboardItem link;
+    link.content = QStringLiteral("https://example.com/blog/my-first-post");
+    link.type = ClipboardType::link;
+    link.timestamp = Date::fromReferenceSeconds(100);
+    manager->insertClip(link);
+    ASSERT_EQ(manager->items().first().id, link.id);
+    EXPECT_EQ(manager->items().first().linkTitle, QStringLiteral("My First Post"));
 }

@@ -85,6 +85,32 @@ TEST_F(EnrichmentTest, RecognitionResultsLandOnTheImageClip)
     }
 }
 
+TEST_F(EnrichmentTest, APictureOfACodeHoldingASecretIsMarkedSensitive)
+{
+    struct Case {
+        const char* name;
+        RecognizedContent found;
+        bool sensitive;
+    };
+    const Case cases[] = {
+        {"a token in a QR code", {"", QStringLiteral("ghp_9f8e7d6c5b4a3210fedcba9876543210abcd")}, true},
+        {"a link in a QR code", {"", QStringLiteral("https://example.com/menu")}, false},
+        // Only the decoded payload counts: recognised words are read, not scanned.
+        {"a token as text", {"ghp_9f8e7d6c5b4a3210fedcba9876543210abcd", std::nullopt}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recognizer.result = c.found;
+        start();
+        copyImage(picture());
+        poll();
+        finishRecognition();
+        ASSERT_EQ(manager->items().size(), 1);
+        EXPECT_EQ(first().isSensitive, c.sensitive);
+        manager->clearHistory();
+    }
+}
+
 TEST_F(EnrichmentTest, RecognitionForAClipRemovedMeanwhileIsDropped)
 {
     recognizer.result = {"text", std::nullopt};
