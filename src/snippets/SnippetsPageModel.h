@@ -50,6 +50,7 @@ public:
     static const QList<Template>& templates();
 
     SnippetStore& store() const { return m_deps.store; }
+    const Dependencies& dependencies() const { return m_deps; }
 
     // The page came into view: selection restored, trust re-read every 2 s.
     void appear();
