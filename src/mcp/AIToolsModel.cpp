@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <unicode/datefmt.h>
 #include <unicode/listformatter.h>
 #include <unicode/reldatefmt.h>
 
@@ -354,9 +355,18 @@ QList<MCPLogEntry> AIToolsModel::activity() const
 
 QString AIToolsModel::detailsLine(const MCPLogEntry& entry) const
 {
-    const QDateTime local = entry.date.toDateTime().toLocalTime();
-    QString line = entry.client + QStringLiteral(" · ") + m_deps.locale.toString(local.date(), QLocale::ShortFormat)
-                   + QStringLiteral(" ") + m_deps.locale.toString(local.time(), QLocale::ShortFormat);
+    // The abbreviated date and the short time ("Dec 14, 2026, 10:31 PM").
+    QString when;
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(m_deps.locale)));
+    if (format) {
+        icu::UnicodeString out;
+        format->format(UDate(entry.date.unixSeconds() * 1000.0), out);
+        when = qtText(out);
+    } else {
+        when = m_deps.locale.toString(entry.date.toDateTime().toLocalTime(), QLocale::ShortFormat);
+    }
+    QString line = entry.client + QStringLiteral(" · ") + when;
     if (MCPLogEntry::wasAllowed(entry.outcome)) {
         line += QStringLiteral(" · %1 clip%2 shared").arg(entry.clipCount).arg(entry.clipCount == 1 ? "" : "s");
     }

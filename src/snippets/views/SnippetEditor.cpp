@@ -98,6 +98,7 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     auto* form = new QWidget;
     form->setAutoFillBackground(false);
     scroll->setWidget(form);
+    form->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(18);
