@@ -6,7 +6,10 @@
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QScrollBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTextLayout>
 
 #include <cmath>
@@ -391,6 +394,72 @@ void setSlimScrollBars(QAbstractScrollArea* area)
         "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
     area->verticalScrollBar()->setStyleSheet(sheet);
     area->horizontalScrollBar()->setStyleSheet(sheet);
+}
+
+} // namespace pindra
+
+namespace pindra {
+
+QAbstractScrollArea* pageScrollArea(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setClearBase(scroll);
+    setClearBase(scroll->viewport());
+    setSlimScrollBars(scroll);
+    scroll->setWidget(content);
+    // The area fills its widget unless told otherwise.
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+void askToConfirm(QWidget* parent, const QString& title, const QString& message, const QString& destructiveTitle,
+                  std::function<void(bool confirmed)> answered)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    box->setInformativeText(message);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QAbstractButton* destructive = box->addButton(destructiveTitle, QMessageBox::DestructiveRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [box, destructive, answered = std::move(answered)] {
+        if (answered)
+            answered(box->clickedButton() == destructive);
+    });
+    box->open();
+}
+
+FilledSurface::FilledSurface(const Color& color, QWidget* parent) : QWidget(parent), m_color(color) {}
+
+void FilledSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_color.resolved(this));
+}
+
+SymbolWell::SymbolWell(const QString& symbol, qreal side, qreal radius, qreal symbolPoints, const Color& symbolColor,
+                       const Color& fill, QWidget* parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_radius(radius)
+    , m_glyph(IconRegistry::sideForPointSize(symbolPoints))
+    , m_symbolColor(symbolColor)
+    , m_fill(fill)
+{
+    setFixedSize(int(std::ceil(side)), int(std::ceil(side)));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolWell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString appearance = appearanceName(this);
+    const QRectF bounds(rect());
+    painter.fillPath(continuousRoundedRect(bounds, m_radius), m_fill.resolved(appearance));
+    IconRegistry::paint(painter, QRectF(bounds.center() - QPointF(m_glyph / 2, m_glyph / 2), QSizeF(m_glyph, m_glyph)),
+                        m_symbol, m_symbolColor.resolved(appearance));
 }
 
 } // namespace pindra

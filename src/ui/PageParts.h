@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace pindra {
@@ -152,6 +153,47 @@ protected:
 void setClearBase(QWidget* widget);
 // Slim scroll bars in a neutral grey that read on light and dark pages.
 void setSlimScrollBars(QAbstractScrollArea* area);
+
+// A scroll area for a page's column: frameless, no sideways scrolling, slim
+// bars, and the page's own colour behind `content`.
+QAbstractScrollArea* pageScrollArea(QWidget* content, QWidget* parent = nullptr);
+
+// Asks before something that cannot be undone: a window-modal question
+// with "Cancel" and a destructive button; `answered` gets whether it was
+// pressed (any other way of closing counts as Cancel).
+void askToConfirm(QWidget* parent, const QString& title, const QString& message, const QString& destructiveTitle,
+                  std::function<void(bool confirmed)> answered);
+
+// A plain surface of one adaptive colour.
+class FilledSurface : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilledSurface(const Color& color, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Color m_color;
+};
+
+// A symbol centred in a rounded square of a fill.
+class SymbolWell : public QWidget {
+    Q_OBJECT
+public:
+    SymbolWell(const QString& symbol, qreal side, qreal radius, qreal symbolPoints, const Color& symbolColor,
+               const Color& fill, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    qreal m_radius;
+    qreal m_glyph;
+    Color m_symbolColor;
+    Color m_fill;
+};
 
 // A 1-point rule of dsBorder, horizontal or vertical.
 class PageHairline : public QWidget {

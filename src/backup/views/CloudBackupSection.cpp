@@ -22,41 +22,6 @@
 
 namespace pindra {
 
-// MARK: - Switch
-
-BackupSwitch::BackupSwitch(QWidget* parent)
-    : QAbstractButton(parent)
-{
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize BackupSwitch::sizeHint() const
-{
-    return {38, 22};
-}
-
-void BackupSwitch::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.45);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const qreal radius = track.height() / 2;
-    const Color fill = isChecked() ? Color::dsAccent() : Color::adaptive(Color::dsGray200(), Color::dsGray800());
-    // Off, the track keeps an outline so it reads on light surfaces too.
-    painter.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(Color::dsBorder().resolved(this), 1));
-    painter.setBrush(fill.resolved(this));
-    painter.drawRoundedRect(track, radius, radius);
-    const qreal knob = track.height() - 4;
-    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-    painter.setBrush(QColor(Qt::white));
-    painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
-    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-}
-
 // MARK: - Options button
 
 BackupOptionsButton::BackupOptionsButton(QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PageParts.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -15,16 +17,12 @@ class DSButton;
 class DSText;
 class SymbolView;
 
-// An on-off switch drawn as a capsule with a knob; checkable, so screen
+// The backup's on-off switch: the design system's, checkable, so screen
 // readers hear its state.
-class BackupSwitch final : public QAbstractButton {
+class BackupSwitch final : public DSSwitch {
     Q_OBJECT
 public:
-    explicit BackupSwitch(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    using DSSwitch::DSSwitch;
 };
 
 // The options button: an ellipsis in a circle, without a menu indicator.

@@ -108,13 +108,6 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
         connect(shortcut, &QShortcut::activated, done, &QAbstractButton::click);
     }
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setClearBase(scroll);
-    setClearBase(scroll->viewport());
-    setSlimScrollBars(scroll);
     auto* content = new QWidget;
     setClearBase(content);
     auto* column = new QVBoxLayout(content);
@@ -130,12 +123,7 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
         cardLayout->setSpacing(8);
         auto* top = new QHBoxLayout;
         top->setSpacing(10);
-        auto* symbol = new TextChip(QString(), systemFont(13), Color::dsViolet(), Color::dsViolet().opacity(0.12), 0, 0,
-                                    7.0, card);
-        symbol->setFixedSize(28, 28);
-        auto* glyph = new SymbolView(useCase.icon, 13, Color::dsViolet(), symbol);
-        glyph->move((28 - glyph->width()) / 2, (28 - glyph->height()) / 2);
-        top->addWidget(symbol);
+        top->addWidget(new SymbolWell(useCase.icon, 28, 7, 13, Color::dsViolet(), Color::dsViolet().opacity(0.12), card));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(new PageText(useCase.title, systemFont(13, QFont::DemiBold), Color::labelColor(), card));
@@ -186,9 +174,7 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
         body->addWidget(line);
     }
     column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(pageScrollArea(content, this), 1);
 }
 
 void AICapabilitiesSheet::paintEvent(QPaintEvent*)

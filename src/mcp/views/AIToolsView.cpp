@@ -46,21 +46,6 @@ Color tint(Tab tab)
     return Color::blue();
 }
 
-class Filled : public QWidget {
-public:
-    Filled(const Color& color, QWidget* parent = nullptr) : QWidget(parent), m_color(color) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_color.resolved(this));
-    }
-
-private:
-    Color m_color;
-};
-
 // The step badge: a green circle with a check mark once done, else the
 // number on a subtle circle.
 class StepBadge : public QWidget {
@@ -116,12 +101,8 @@ public:
             icon->setAttribute(Qt::WA_TransparentForMouseEvents);
             layout->addWidget(icon);
         } else {
-            auto* well = new TextChip(QString(), systemFont(12), Color::clear(), Color::dsSubtleFill(), 0, 0, 6.0, this);
-            well->setFixedSize(22, 22);
-            auto* symbol = new SymbolView(client.symbol, 12, Color::secondaryLabelColor(), well);
-            symbol->move((22 - symbol->width()) / 2, (22 - symbol->height()) / 2);
-            well->setAttribute(Qt::WA_TransparentForMouseEvents);
-            layout->addWidget(well);
+            layout->addWidget(
+                new SymbolWell(client.symbol, 22, 6, 12, Color::secondaryLabelColor(), Color::dsSubtleFill(), this));
         }
         auto* name = new PageText(client.name, systemFont(12, QFont::DemiBold), Color::labelColor(), this);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -260,7 +241,7 @@ AIToolsView::AIToolsView(AIToolsModel::Dependencies deps, CodeBlockContext codeB
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto* tabList = new Filled(tabListBackground(), this);
+    auto* tabList = new FilledSurface(tabListBackground(), this);
     tabList->setFixedWidth(220);
     auto* tabLayout = new QVBoxLayout(tabList);
     tabLayout->setContentsMargins(10, 14, 10, 14);
@@ -275,16 +256,9 @@ AIToolsView::AIToolsView(AIToolsModel::Dependencies deps, CodeBlockContext codeB
     root->addWidget(tabList);
     root->addWidget(new PageHairline(Qt::Vertical, this));
 
-    auto* pane = new Filled(contentBackground(), this);
+    auto* pane = new FilledSurface(contentBackground(), this);
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(pane);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setClearBase(scroll);
-    setClearBase(scroll->viewport());
-    setSlimScrollBars(scroll);
     auto* holder = new QWidget;
     setClearBase(holder);
     auto* holderLayout = new QHBoxLayout(holder);
@@ -297,10 +271,7 @@ AIToolsView::AIToolsView(AIToolsModel::Dependencies deps, CodeBlockContext codeB
     m_column->addWidget(makeHeaderCard());
     holderLayout->addWidget(column, 1, Qt::AlignTop);
     holderLayout->addStretch(0);
-    scroll->setWidget(holder);
-    // The pane's own colour shows through (the area fills its widget by default).
-    holder->setAutoFillBackground(false);
-    paneLayout->addWidget(scroll);
+    paneLayout->addWidget(pageScrollArea(holder, pane));
     root->addWidget(pane, 1);
 
     connect(&m_model, &AIToolsModel::changed, this, &AIToolsView::refresh);
@@ -654,11 +625,8 @@ QWidget* AIToolsView::makeActivityTab()
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(14, 14, 14, 14);
         rowLayout->setSpacing(12);
-        auto* well = new TextChip(QString(), systemFont(14), Color::clear(), Color::dsSubtleFill(), 0, 0, 8.0, row);
-        well->setFixedSize(30, 30);
-        auto* symbol = new SymbolView(QStringLiteral("tray"), 14, Color::tertiaryLabelColor(), well);
-        symbol->move((30 - symbol->width()) / 2, (30 - symbol->height()) / 2);
-        rowLayout->addWidget(well);
+        rowLayout->addWidget(
+            new SymbolWell(QStringLiteral("tray"), 30, 8, 14, Color::tertiaryLabelColor(), Color::dsSubtleFill(), row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new PageText(QStringLiteral("No requests yet"), systemFont(12, QFont::DemiBold),
@@ -704,17 +672,11 @@ QWidget* AIToolsView::makeActivityTab()
 void AIToolsView::confirmClear()
 {
     m_confirming = true;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Clear AI activity?"),
-                                QStringLiteral("Clear AI activity?"), QMessageBox::NoButton, this);
-    box->setInformativeText(QStringLiteral("The record of past requests will be deleted."));
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QAbstractButton* clear = box->addButton(QStringLiteral("Clear"), QMessageBox::DestructiveRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, clear] {
-        m_confirming = false;
-        m_model.answerClear(box->clickedButton() == clear);
-    });
-    box->open();
+    askToConfirm(this, QStringLiteral("Clear AI activity?"), QStringLiteral("The record of past requests will be deleted."),
+                 QStringLiteral("Clear"), [this](bool clear) {
+                     m_confirming = false;
+                     m_model.answerClear(clear);
+                 });
 }
 
 void AIToolsView::showCapabilities()

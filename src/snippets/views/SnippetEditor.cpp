@@ -88,17 +88,8 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    setSlimScrollBars(scroll);
-    outer->addWidget(scroll);
     auto* form = new QWidget;
-    form->setAutoFillBackground(false);
-    scroll->setWidget(form);
-    form->setAutoFillBackground(false);
+    outer->addWidget(pageScrollArea(form, this));
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(18);

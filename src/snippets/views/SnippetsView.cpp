@@ -36,22 +36,6 @@ Color listBackground()
     return Color(Color::rgb(249, 250, 251), Color::rgb(20, 20, 22));
 }
 
-// A plain widget filled with an adaptive colour.
-class Filled : public QWidget {
-public:
-    Filled(const Color& color, QWidget* parent = nullptr) : QWidget(parent), m_color(color) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_color.resolved(this));
-    }
-
-private:
-    Color m_color;
-};
-
 // A template card: its name and content on the left, the abbreviation at
 // the right, on the page's card look; the whole card is the button.
 class TemplateCard : public QAbstractButton {
@@ -292,7 +276,7 @@ QWidget* SnippetsView::makeHeader()
 
 QWidget* SnippetsView::makeEmptyState()
 {
-    auto* page = new Filled(pageBackground());
+    auto* page = new FilledSurface(pageBackground());
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(32, 32, 32, 32);
     outer->addStretch(1);
@@ -341,7 +325,7 @@ QWidget* SnippetsView::makeBrowser()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto* column = new Filled(listBackground(), browser);
+    auto* column = new FilledSurface(listBackground(), browser);
     column->setFixedWidth(260);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -390,7 +374,7 @@ QWidget* SnippetsView::makeBrowser()
     row->addWidget(new PageHairline(Qt::Vertical, browser));
 
     m_detail = new QStackedWidget(browser);
-    auto* detailPage = new Filled(pageBackground(), m_detail);
+    auto* detailPage = new FilledSurface(pageBackground(), m_detail);
     auto* detailLayout = new QVBoxLayout(detailPage);
     detailLayout->addWidget(new DSEmptyState(QStringLiteral("text.insert"), QStringLiteral("Select a snippet"),
                                              QStringLiteral("Or create a new one to start typing less."), detailPage));
@@ -479,22 +463,14 @@ void SnippetsView::showRowMenu(const QPoint& position)
 void SnippetsView::askToDelete()
 {
     m_askingToDelete = true;
-    auto* box = new QMessageBox(QMessageBox::Warning, m_model.deleteTitle(),
-                                QStringLiteral("Its abbreviation will stop expanding. This cannot be undone."),
-                                QMessageBox::NoButton, this);
-    box->setText(m_model.deleteTitle());
-    box->setInformativeText(QStringLiteral("Its abbreviation will stop expanding. This cannot be undone."));
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QAbstractButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
-        m_askingToDelete = false;
-        if (box->clickedButton() == remove)
-            m_model.confirmDelete();
-        else
-            m_model.cancelDelete();
-    });
-    box->open();
+    askToConfirm(this, m_model.deleteTitle(), QStringLiteral("Its abbreviation will stop expanding. This cannot be undone."),
+                 QStringLiteral("Delete"), [this](bool confirmed) {
+                     m_askingToDelete = false;
+                     if (confirmed)
+                         m_model.confirmDelete();
+                     else
+                         m_model.cancelDelete();
+                 });
 }
 
 void SnippetsView::showEvent(QShowEvent* event)
