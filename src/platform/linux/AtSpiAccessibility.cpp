@@ -2,6 +2,7 @@
 
 #include <atspi/atspi.h>
 
+#include <QCoreApplication>
 #include <QQueue>
 
 #include <mutex>
@@ -491,8 +492,13 @@ void AtSpiFocusWatcher::focusChanged(void* source, bool gained)
     if (gained) {
         setTimeout(250);
         GError* error = nullptr;
-        const AtspiRole role = atspi_accessible_get_role(element, &error);
-        const bool password = !failed(error) && role == ATSPI_ROLE_PASSWORD_TEXT;
+        // Our own windows answer on this thread, which is busy here: never ask
+        // them (their keys are not watched anyway). The process id comes from
+        // the bus, not from the application.
+        const guint pid = atspi_accessible_get_process_id(element, &error);
+        const bool own = !failed(error) && qint64(pid) == QCoreApplication::applicationPid();
+        const AtspiRole role = own ? ATSPI_ROLE_INVALID : atspi_accessible_get_role(element, &error);
+        const bool password = !own && !failed(error) && role == ATSPI_ROLE_PASSWORD_TEXT;
         if (m_focused != nullptr)
             g_object_unref(m_focused);
         m_focused = g_object_ref(element);

@@ -473,6 +473,12 @@ void SnippetsView::askToDelete()
                  });
 }
 
+void SnippetsView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), pageBackground().resolved(this));
+}
+
 void SnippetsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
