@@ -1,5 +1,7 @@
 #include "mcp/AIToolsModel.h"
 
+#include "AIToolsFixture.h"
+
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPSettings.h"
 
@@ -25,7 +27,7 @@ namespace {
 
 using Connection = MCPClient::Connection;
 using Tab = AIToolsModel::Tab;
-const QString kCommand = QStringLiteral("/opt/pindra/bin/pindra");
+const QString kCommand = test::kAIToolsCommand;
 
 MCPLogEntry entry(const QString& client, MCPLogEntry::Outcome outcome, Date date, qint64 clips = 0)
 {
@@ -38,12 +40,11 @@ MCPLogEntry entry(const QString& client, MCPLogEntry::Outcome outcome, Date date
     return e;
 }
 
-class AIToolsModelTest : public ::testing::Test {
+class AIToolsModelTest : public test::AIToolsFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(store.isValid());
+        AIToolsFixture::SetUp();
         clock.set(Date::fromDateTime(QDateTime(QDate(2026, 9, 28), QTime(12, 0), QTimeZone::utc())));
     }
 
@@ -55,12 +56,6 @@ protected:
         }
         return *m_model;
     }
-    void write(const QString& relative, const QByteArray& data)
-    {
-        const QString path = QDir(home.path()).filePath(relative);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        test::writePlain(path, data);
-    }
     void connectClaude(const QString& command = kCommand)
     {
         installed << QStringLiteral("claude-desktop");
@@ -68,20 +63,6 @@ protected:
               QStringLiteral(R"({"mcpServers": {"pindra": {"command": "%1"}}})").arg(command).toUtf8());
     }
 
-    QTemporaryDir home;
-    QTemporaryDir store;
-    QSet<QString> installed;
-    InMemoryPreferences preferences;
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    FakeSecretStore secrets;
-    SecureStore secureStore{secrets};
-    MCPSettings settings{preferences};
-    MCPLogStore log{{secureStore, executor, clock, store.path()}};
-    MCPApprovalCenter approvals{{preferences, clock, scheduler, nullptr}};
-    MCPClientSetup setup{{home.path(), kCommand, [this](const QString& id) { return installed.contains(id); }}};
-    AIToolsModel::ConnectionCache cache;
     std::unique_ptr<AIToolsModel> m_model;
 };
 

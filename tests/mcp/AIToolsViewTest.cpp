@@ -2,6 +2,8 @@
 #include "mcp/views/AIToolsView.h"
 #include "mcp/views/CodeBlock.h"
 
+#include "AIToolsFixture.h"
+
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPSettings.h"
 
@@ -29,14 +31,13 @@
 namespace pindra {
 namespace {
 
-const QString kCommand = QStringLiteral("/opt/pindra/bin/pindra");
+const QString kCommand = test::kAIToolsCommand;
 
-class AIToolsViewTest : public ::testing::Test {
+class AIToolsViewTest : public test::AIToolsFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(store.isValid());
+        AIToolsFixture::SetUp();
         clock.set(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
     }
     AIToolsView* makeView()
@@ -44,12 +45,6 @@ protected:
         return new AIToolsView({settings, log, approvals, setup, preferences, scheduler, cache, clock,
                                 QLocale(QLocale::English, QLocale::UnitedStates)},
                                {pasteboard, scheduler, [this] { ++writes; }});
-    }
-    void write(const QString& relative, const QByteArray& data)
-    {
-        const QString path = QDir(home.path()).filePath(relative);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        test::writePlain(path, data);
     }
     void logRequest(const QString& client, const QString& request, MCPLogEntry::Outcome outcome, double secondsAgo,
                     qint64 clips)
@@ -85,22 +80,8 @@ protected:
         approvals.answer(MCPApprovalCenter::Decision::allowForHour);
     }
 
-    QTemporaryDir home;
-    QTemporaryDir store;
-    QSet<QString> installed;
-    InMemoryPreferences preferences;
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    FakeSecretStore secrets;
-    SecureStore secureStore{secrets};
     FakePasteboard pasteboard;
     int writes = 0;
-    MCPSettings settings{preferences};
-    MCPLogStore log{{secureStore, executor, clock, store.path()}};
-    MCPApprovalCenter approvals{{preferences, clock, scheduler, nullptr}};
-    MCPClientSetup setup{{home.path(), kCommand, [this](const QString& id) { return installed.contains(id); }}};
-    AIToolsModel::ConnectionCache cache;
 };
 
 TEST_F(AIToolsViewTest, SwitchAndTabsFollowTheStores)

@@ -3,13 +3,8 @@
 #include "snippets/SnippetsPageModel.h"
 #include "snippets/SnippetStore.h"
 
-#include "core/SecureStore.h"
-#include "platform/fake/FakeKeyMonitor.h"
-#include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryPreferences.h"
-#include "platform/fake/ManualExecutor.h"
-#include "platform/fake/ManualScheduler.h"
+#include "SnippetPagesFixture.h"
+
 
 #include <QTemporaryDir>
 
@@ -23,12 +18,7 @@ namespace {
 Snippet makeSnippet(const QString& abbreviation, const QString& name = QStringLiteral("Name"), bool enabled = true,
                     const QString& content = QStringLiteral("text"))
 {
-    Snippet snippet;
-    snippet.name = name;
-    snippet.abbreviation = abbreviation;
-    snippet.content = content;
-    snippet.isEnabled = enabled;
-    return snippet;
+    return test::snippetOf(abbreviation, name, enabled, content);
 }
 
 QStringList abbreviations(const QList<Snippet>& snippets)
@@ -65,29 +55,17 @@ private:
     Pasteboard& m_inner;
 };
 
-class SnippetsPageTest : public ::testing::Test {
+class SnippetsPageTest : public test::SnippetPagesFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        store = std::make_unique<SnippetStore>(
-            SnippetStore::Dependencies{preferences, secureStore, scheduler, executor, clock, folder.path()});
+        SnippetPagesFixture::SetUp();
         page = std::make_unique<SnippetsPageModel>(
             SnippetsPageModel::Dependencies{*store, monitor, pasteboard, scheduler, clock, [this] { ++writes; }});
     }
 
-    QTemporaryDir folder;
-    InMemoryPreferences preferences;
-    FakeSecretStore secrets;
-    SecureStore secureStore{secrets};
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    FakeKeyMonitor monitor;
-    FakePasteboard pasteboard;
     CountingPasteboard counting{pasteboard};
     int writes = 0;
-    std::unique_ptr<SnippetStore> store;
     std::unique_ptr<SnippetsPageModel> page;
 };
 

@@ -3,13 +3,8 @@
 
 #include "snippets/SnippetStore.h"
 
-#include "core/SecureStore.h"
-#include "platform/fake/FakeKeyMonitor.h"
-#include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryPreferences.h"
-#include "platform/fake/ManualExecutor.h"
-#include "platform/fake/ManualScheduler.h"
+#include "SnippetPagesFixture.h"
+
 #include "ui/Gallery.h"
 #include "ui/PageParts.h"
 
@@ -30,23 +25,11 @@ namespace {
 Snippet sample(const QString& name, const QString& abbreviation, const QString& content, bool enabled = true,
                qint64 uses = 0)
 {
-    Snippet snippet;
-    snippet.name = name;
-    snippet.abbreviation = abbreviation;
-    snippet.content = content;
-    snippet.isEnabled = enabled;
-    snippet.useCount = uses;
-    return snippet;
+    return test::snippetOf(abbreviation, name, enabled, content, uses);
 }
 
-class SnippetsViewTest : public ::testing::Test {
+class SnippetsViewTest : public test::SnippetPagesFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        store = std::make_unique<SnippetStore>(
-            SnippetStore::Dependencies{preferences, secureStore, scheduler, executor, clock, folder.path()});
-    }
     SnippetsView* makeView()
     {
         return new SnippetsView({*store, monitor, pasteboard, scheduler, clock, {}});
@@ -65,16 +48,6 @@ protected:
         });
     }
 
-    QTemporaryDir folder;
-    InMemoryPreferences preferences;
-    FakeSecretStore secrets;
-    SecureStore secureStore{secrets};
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    FakeKeyMonitor monitor;
-    FakePasteboard pasteboard;
-    std::unique_ptr<SnippetStore> store;
 };
 
 TEST_F(SnippetsViewTest, EmptyStoreOffersTemplatesThenTheBrowser)
