@@ -406,8 +406,9 @@ void SnippetsView::refresh()
     if (noMatch) {
         m_noMatch->setText(*noMatch);
         const QSize hint = m_noMatch->sizeHint();
-        m_noMatch->setGeometry(std::max(0, (m_list->width() - hint.width()) / 2), std::max(0, m_list->height() / 3),
-                               std::min(hint.width(), m_list->width()), hint.height());
+        m_noMatch->setGeometry(std::max(0, (m_list->width() - hint.width()) / 2),
+                               std::max(0, (m_list->height() - hint.height()) / 2), std::min(hint.width(), m_list->width()),
+                               hint.height());
     }
     const int row = m_model.selectedID() ? m_listModel->rowOf(*m_model.selectedID()) : -1;
     if (row >= 0)
