@@ -319,9 +319,11 @@ int main(int argc, char** argv)
     };
 
     // Typed abbreviations expand in any application.
+    // Password fields are told apart by the focus the accessibility bus reports.
     std::unique_ptr<KeyMonitor> keyMonitor = makeKeyMonitor();
+    std::unique_ptr<FocusWatcher> focusWatcher = makeFocusWatcher();
     SnippetExpander expander({snippets, *keyMonitor, *keys, pasteboard, scheduler, SystemClock::instance(),
-                              workspace.get(), &history, &appRules, isTerminal});
+                              workspace.get(), &history, &appRules, isTerminal, {}, {}, focusWatcher.get()});
     SnippetExpander::setShared(&expander);
 
     // AI applications reach the history through the socket, each request

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/JsonParsing.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
 #include "platform/linux/DesktopEntryIndex.h"
@@ -122,12 +123,137 @@ std::optional<QString> tomlStringValue(QStringView text)
     return std::nullopt;
 }
 
-// The end of the table that starts at `from`: the first line feed directly
-// followed by "[", or the end of the text.
-qsizetype tableEnd(const QString& text, qsizetype from)
+struct TOMLHeader {
+    // Offset of the line's first character.
+    qsizetype lineStart = 0;
+    QStringList path;
+    bool arrayTable = false;
+};
+
+// One key of a table header at `i`: bare, or a basic or literal string.
+std::optional<QString> tomlKey(QStringView line, qsizetype& i)
 {
-    const qsizetype end = text.indexOf(QLatin1StringView("\n["), from);
-    return end < 0 ? text.size() : end;
+    if (i >= line.size())
+        return std::nullopt;
+    const QChar first = line[i];
+    if (first == u'"' || first == u'\'') {
+        const std::optional<QString> value = tomlStringValue(line.mid(i));
+        if (!value)
+            return std::nullopt;
+        // Skip to the closing quote, honouring escapes in basic strings.
+        qsizetype j = i + 1;
+        while (j < line.size() && line[j] != first) {
+            if (first == u'"' && line[j] == u'\\')
+                ++j;
+            ++j;
+        }
+        i = j + 1;
+        return value;
+    }
+    const qsizetype start = i;
+    while (i < line.size() && (line[i].isLetterOrNumber() || line[i] == u'_' || line[i] == u'-'))
+        ++i;
+    if (i == start)
+        return std::nullopt;
+    return line.mid(start, i - start).toString();
+}
+
+// A table header line ("[a.b]" or "[[a.b]]", then only blanks or a comment).
+std::optional<TOMLHeader> tomlHeader(QStringView line)
+{
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t'))
+            ++i;
+    };
+    skipBlanks();
+    if (i >= line.size() || line[i] != u'[')
+        return std::nullopt;
+    TOMLHeader header;
+    ++i;
+    if (i < line.size() && line[i] == u'[') {
+        header.arrayTable = true;
+        ++i;
+    }
+    for (;;) {
+        skipBlanks();
+        std::optional<QString> key = tomlKey(line, i);
+        if (!key)
+            return std::nullopt;
+        header.path.append(*key);
+        skipBlanks();
+        if (i < line.size() && line[i] == u'.') {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (i >= line.size() || line[i] != u']')
+        return std::nullopt;
+    ++i;
+    if (header.arrayTable) {
+        if (i >= line.size() || line[i] != u']')
+            return std::nullopt;
+        ++i;
+    }
+    skipBlanks();
+    if (i < line.size() && line[i] != u'#' && line[i] != u'\r')
+        return std::nullopt;
+    return header;
+}
+
+// The table headers of a TOML text, in order: lines that start a table,
+// outside multi-line strings. Comments and values never count.
+QList<TOMLHeader> tomlHeaders(const QString& text)
+{
+    QList<TOMLHeader> headers;
+    // The delimiter of a multi-line string still open, if any.
+    QString openString;
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        if (openString.isEmpty()) {
+            if (std::optional<TOMLHeader> header = tomlHeader(line)) {
+                header->lineStart = lineStart;
+                headers.append(std::move(*header));
+            }
+        }
+        // Follow strings across the line to know whether one stays open.
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (!openString.isEmpty()) {
+                if (openString == QLatin1StringView("\"\"\"") && line[i] == u'\\') {
+                    ++i;
+                    continue;
+                }
+                if (line.mid(i).startsWith(openString)) {
+                    i += openString.size() - 1;
+                    openString.clear();
+                }
+                continue;
+            }
+            const QChar c = line[i];
+            if (c == u'#')
+                break;
+            if (c != u'"' && c != u'\'')
+                continue;
+            const QString triple(3, c);
+            if (line.mid(i).startsWith(triple)) {
+                openString = triple;
+                i += 2;
+                continue;
+            }
+            // A one-line string: skip to its end.
+            for (++i; i < line.size() && line[i] != c; ++i) {
+                if (c == u'"' && line[i] == u'\\')
+                    ++i;
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+    return headers;
 }
 
 void sortMembers(rapidjson::Value& value)
@@ -195,6 +321,7 @@ MCPClientSetup::Environment MCPClientSetup::Environment::current()
 {
     Environment env;
     env.homeFolder = QDir::homePath();
+    env.configHome = AppPaths().configHome();
     env.serverCommandPath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (env.serverCommandPath.isEmpty())
         env.serverCommandPath = QCoreApplication::applicationFilePath();
@@ -238,11 +365,24 @@ std::optional<QString> MCPClientSetup::findInstalledClient(const MCPClient& clie
 
 QStringList MCPClientSetup::configURLs(const MCPClient& client) const
 {
+    static constexpr QLatin1StringView kConfigPrefix(".config/");
     QStringList urls;
     const QDir home(m_env.homeFolder);
-    for (const QString& path : client.configPaths)
-        urls.append(home.filePath(path));
+    for (const QString& path : client.configPaths) {
+        if (!m_env.configHome.isEmpty() && path.startsWith(kConfigPrefix))
+            urls.append(QDir(m_env.configHome).filePath(path.mid(kConfigPrefix.size())));
+        else
+            urls.append(home.filePath(path));
+    }
     return urls;
+}
+
+QString MCPClientSetup::displayPath(const QString& path) const
+{
+    const QString home = QDir::cleanPath(m_env.homeFolder) + u'/';
+    if (path.startsWith(home))
+        return QStringLiteral("~/") + path.mid(home.size());
+    return path;
 }
 
 QString MCPClientSetup::claudeAddCommand() const
@@ -325,9 +465,11 @@ std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client
 
     const mode_t mode = read ? existingMode(path) : mode_t(0600);
     if (read) {
+        // The first backup holds the user's own file; later adds never
+        // replace it with one of ours.
         const QString backup = path + kBackupSuffix;
-        QFile::remove(backup);
-        QFile::copy(path, backup);
+        if (!QFileInfo::exists(backup) && !QFileInfo(backup).isSymLink())
+            QFile::copy(path, backup);
     } else {
         (void)createFolder(QFileInfo(path).absolutePath());
     }
@@ -377,9 +519,14 @@ std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client
                 return couldNotReadMessage(fileName);
             text = std::move(*decoded);
         }
-        const qsizetype header = text.indexOf(kTOMLHeader);
-        if (header >= 0)
-            text.remove(header, tableEnd(text, header + kTOMLHeader.size()) - header);
+        if (const std::optional<TextRange> table = codexServerTable(text)) {
+            const bool last = table->end == text.size();
+            text.remove(table->start, table->end - table->start);
+            // Our table at the end came after a blank line of ours: drop it
+            // too, so that adding again gives the same file.
+            if (last && (text == QLatin1StringView("\n") || text.endsWith(QLatin1StringView("\n\n"))))
+                text.chop(1);
+        }
         if (!text.isEmpty() && !text.endsWith(u'\n'))
             text += u'\n';
         text += u'\n' + configSnippet(client) + u'\n';
@@ -393,13 +540,28 @@ std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client
     return std::nullopt;
 }
 
+std::optional<MCPClientSetup::TextRange> MCPClientSetup::codexServerTable(const QString& toml)
+{
+    const QList<TOMLHeader> headers = tomlHeaders(toml);
+    const QStringList wanted{QStringLiteral("mcp_servers"), QString::fromLatin1(kServerName)};
+    for (qsizetype i = 0; i < headers.size(); ++i) {
+        if (headers[i].arrayTable || headers[i].path != wanted)
+            continue;
+        const qsizetype end = i + 1 < headers.size() ? headers[i + 1].lineStart - 1 : toml.size();
+        return TextRange{headers[i].lineStart, end};
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> MCPClientSetup::codexTOMLCommand(const QString& toml)
 {
-    const qsizetype header = toml.indexOf(kTOMLHeader);
-    if (header < 0)
+    const std::optional<TextRange> range = codexServerTable(toml);
+    if (!range)
         return std::nullopt;
-    const qsizetype start = header + kTOMLHeader.size();
-    const QStringView table = QStringView(toml).mid(start, tableEnd(toml, start) - start);
+    const qsizetype headerEnd = toml.indexOf(u'\n', range->start);
+    if (headerEnd < 0 || headerEnd >= range->end)
+        return std::nullopt;
+    const QStringView table = QStringView(toml).mid(headerEnd + 1, range->end - headerEnd - 1);
     for (const QStringView rawLine : table.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringView line = trimmedSpacesAndTabs(rawLine);
         const qsizetype equals = line.indexOf(u'=');

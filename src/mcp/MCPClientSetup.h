@@ -28,6 +28,9 @@ public:
         QString serverCommandPath;
         // Whether an application with this identity is installed.
         std::function<bool(const QString& bundleID)> isApplicationInstalled;
+        // Where ".config/..." paths live: $XDG_CONFIG_HOME; empty for the
+        // home folder's ".config".
+        QString configHome = {};
 
         // The user's home, this executable (its canonical path) and the
         // desktop entries of the installed applications.
@@ -43,8 +46,11 @@ public:
     QList<MCPClient> installedClients() const;
     // The first of the client's identities that is installed, if any.
     std::optional<QString> findInstalledClient(const MCPClient& client) const;
-    // The client's configuration files as full paths, in order.
+    // The client's configuration files as full paths, in order; ".config/"
+    // paths follow $XDG_CONFIG_HOME.
     QStringList configURLs(const MCPClient& client) const;
+    // A full path as the user reads it: "~/" for the home folder.
+    QString displayPath(const QString& path) const;
 
     // The configuration text for the user to copy.
     QString configSnippet(const MCPClient& client) const;
@@ -60,6 +66,15 @@ public:
 
     // The command of the [mcp_servers.pindra] table of a TOML text.
     static std::optional<QString> codexTOMLCommand(const QString& toml);
+    // Where the [mcp_servers.pindra] table stands: from its header line to
+    // the line feed before the next table header, or to the end. Only a
+    // header at the start of a line counts, never one inside a comment or a
+    // multi-line string.
+    struct TextRange {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    static std::optional<TextRange> codexServerTable(const QString& toml);
 
     static QString couldNotReadMessage(const QString& fileName);
     static QString couldNotWriteMessage(const QString& fileName);

@@ -127,6 +127,13 @@ void SnippetExpander::refresh()
     m_connections << connect(&m_deps.monitor, &KeyMonitor::keyPressed, this, &SnippetExpander::handleKeyDown)
                   << connect(&m_deps.monitor, &KeyMonitor::mousePressed, this, &SnippetExpander::clearRun)
                   << connect(&m_deps.monitor, &KeyMonitor::activeWindowChanged, this, &SnippetExpander::clearRun);
+    if (m_deps.focus) {
+        m_deps.focus->start();
+        m_connections << connect(m_deps.focus, &FocusWatcher::passwordFieldFocusChanged, this, [this](bool focused) {
+            if (focused)
+                clearRun();
+        });
+    }
     m_listening = true;
 }
 
@@ -136,8 +143,11 @@ void SnippetExpander::stop()
     for (const QMetaObject::Connection& connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
-    if (m_listening)
+    if (m_listening) {
         m_deps.monitor.stop();
+        if (m_deps.focus)
+            m_deps.focus->stop();
+    }
     m_listening = false;
     m_buffer.clear();
 }
@@ -162,6 +172,11 @@ void SnippetExpander::handleKeyDown(const MonitoredKey& key)
 {
     if (m_isExpanding || ownWindowIsActive())
         return;
+    // What is typed into a password field is never kept.
+    if (m_deps.focus && m_deps.focus->isPasswordFieldFocused()) {
+        clearRun();
+        return;
+    }
     // Alt+letter is a menu or window shortcut on this desktop and types
     // nothing, so it ends a run like Ctrl and Super do.
     if (key.modifiers.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {

@@ -4,6 +4,7 @@
 #include "snippets/SnippetRenderer.h"
 
 #include "platform/Clock.h"
+#include "platform/FocusWatcher.h"
 #include "platform/KeyMonitor.h"
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
@@ -52,6 +53,9 @@ public:
         std::function<bool()> ownWindowIsActive = {};
         // Locale and time zone of the placeholders; none: the current ones.
         std::optional<SnippetRenderer::Context> renderContext = {};
+        // Tells when a password field has the focus: nothing typed there is
+        // kept and nothing expands. None: every field is watched.
+        FocusWatcher* focus = nullptr;
     };
 
     static constexpr double kTrustCheckInterval = 4.0;

@@ -37,6 +37,11 @@ void DSSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(Qt::white));
     painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus()) {
+        painter.setPen(QPen(Color::dsAccent().opacity(0.5).resolved(this), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
+    }
 }
 
 } // namespace pindra

@@ -347,6 +347,76 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"manual", "other", "", std::nullopt, Connection::unknown}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
+// What a user had stays after one add and after a second: only our own
+// entry changes, and the ".backup" keeps the file as the user left it.
+struct KeepCase {
+    const char* name;
+    const char* client;
+    const char* file;
+    QByteArray before;
+    QByteArray after;
+};
+
+class MCPClientKeepsConfigurationTest : public MCPClientSetupTest, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(MCPClientKeepsConfigurationTest, UsersSettingsSurviveEveryAdd)
+{
+    const KeepCase& c = GetParam();
+    write(c.file, c.before);
+    ASSERT_TRUE(setup().addServer(client(c.client)).startsWith(QStringLiteral("Added. ")));
+    EXPECT_EQ(read(c.file), c.after);
+    EXPECT_EQ(read(QString::fromLatin1(c.file) + QStringLiteral(".backup")), c.before);
+    // A second add (from another copy of the application) changes only the
+    // entry and leaves the first backup alone.
+    ASSERT_TRUE(setup(QStringLiteral("/other/pindra")).addServer(client(c.client)).startsWith(QStringLiteral("Added. ")));
+    ASSERT_TRUE(setup().addServer(client(c.client)).startsWith(QStringLiteral("Added. ")));
+    EXPECT_EQ(read(c.file), c.after);
+    EXPECT_EQ(read(QString::fromLatin1(c.file) + QStringLiteral(".backup")), c.before);
+    EXPECT_EQ(setup().connectionStatus(client(c.client)), Connection::connected);
+}
+
+const QByteArray kTable = "[mcp_servers.pindra]\ncommand = \"/opt/pindra/bin/pindra\"\nargs = [\"--mcp\"]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MCPClientKeepsConfigurationTest,
+    ::testing::Values(
+        KeepCase{"commentNamingTheHeader", "codex", ".codex/config.toml",
+                 "[settings]\n# later: [mcp_servers.pindra]\nmodel = \"o3\"\napproval = \"never\"\n\n[other]\nx = 1\n",
+                 "[settings]\n# later: [mcp_servers.pindra]\nmodel = \"o3\"\napproval = \"never\"\n\n[other]\nx = 1\n\n"
+                     + kTable},
+        KeepCase{"headerInsideAMultiLineString", "codex", ".codex/config.toml",
+                 "notes = \"\"\"\n[mcp_servers.pindra]\nkeep me\n\"\"\"\nmodel = \"o3\"\n",
+                 "notes = \"\"\"\n[mcp_servers.pindra]\nkeep me\n\"\"\"\nmodel = \"o3\"\n\n" + kTable},
+        KeepCase{"otherTables", "codex", ".codex/config.toml",
+                 "model = \"o3\"\n\n[mcp_servers.github]\ncommand = \"gh\"\n\n[profiles.fast]\nmodel = \"mini\"\n",
+                 "model = \"o3\"\n\n[mcp_servers.github]\ncommand = \"gh\"\n\n[profiles.fast]\nmodel = \"mini\"\n\n" + kTable},
+        KeepCase{"ourTableBetweenOthers", "codex", ".codex/config.toml",
+                 "[a]\nx = 1\n  [ mcp_servers . \"pindra\" ]  # ours\ncommand = \"/old\"\n[b]\ny = 2\n",
+                 "[a]\nx = 1\n\n[b]\ny = 2\n\n" + kTable},
+        KeepCase{"jsonWithOtherServers", "cursor", ".cursor/mcp.json",
+                 R"({"mcpServers": {"github": {"command": "gh", "args": ["mcp"]}}, "theme": "dark"})",
+                 "{\n  \"mcpServers\": {\n    \"github\": {\n      \"args\": [\n        \"mcp\"\n      ],\n"
+                 "      \"command\": \"gh\"\n    },\n    \"pindra\": {\n      \"args\": [\n        \"--mcp\"\n      ],\n"
+                 "      \"command\": \"/opt/pindra/bin/pindra\"\n    }\n  },\n  \"theme\": \"dark\"\n}"}),
+    [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MCPClientSetupTest, ConfigPathsFollowTheConfigHome)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    MCPClientSetup::Environment env{home.path(), kCommand, {}, config.path()};
+    const MCPClientSetup withConfigHome(env);
+    EXPECT_EQ(withConfigHome.configURLs(client("zed")), QStringList{QDir(config.path()).filePath("zed/settings.json")});
+    // Files kept directly under the home folder stay there.
+    EXPECT_EQ(withConfigHome.configURLs(client("cursor")), QStringList{path(".cursor/mcp.json")});
+    EXPECT_TRUE(withConfigHome.addServer(client("vscode")).startsWith(QStringLiteral("Added. ")));
+    EXPECT_TRUE(QFile::exists(QDir(config.path()).filePath("Code/User/mcp.json")));
+    EXPECT_FALSE(QFile::exists(path(".config/Code/User/mcp.json")));
+    EXPECT_EQ(withConfigHome.connectionStatus(client("vscode")), Connection::connected);
+    EXPECT_EQ(withConfigHome.displayPath(path(".cursor/mcp.json")), QStringLiteral("~/.cursor/mcp.json"));
+    EXPECT_EQ(withConfigHome.displayPath(QStringLiteral("/etc/x")), QStringLiteral("/etc/x"));
+}
+
 TEST(MCPClientTOMLTest, CommandOfTheServerTable)
 {
     const struct {
@@ -360,6 +430,9 @@ TEST(MCPClientTOMLTest, CommandOfTheServerTable)
         {"[mcp_servers.pindra]\ncommand = '/lit\\eral'", QStringLiteral("/lit\\eral")},
         {"[mcp_servers.pindra]\ncommand = \"/q\\\"uote\\\\d\\n\\u00fc\" # note", QStringLiteral("/q\"uote\\d\nü")},
         {"[mcp_servers.pindra]\ncommand = /bare\"", QStringLiteral("/bare")},
+        {"# [mcp_servers.pindra]\ncommand = \"/in/comment\"", std::nullopt},
+        {"x = \"[mcp_servers.pindra]\"\ncommand = \"/in/value\"", std::nullopt},
+        {"[[mcp_servers.pindra]]\ncommand = \"/array\"", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MCPClientSetup::codexTOMLCommand(QString::fromUtf8(c.toml)), c.command) << c.toml;

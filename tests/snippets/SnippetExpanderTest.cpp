@@ -3,6 +3,7 @@
 #include "snippets/SnippetStore.h"
 
 #include "paste/AppRuleStore.h"
+#include "platform/fake/FakeFocusWatcher.h"
 #include "platform/fake/FakeKeyMonitor.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/RecordingKeyInjector.h"
@@ -67,7 +68,7 @@ protected:
             *store, monitor, keys, pasteboard, scheduler, clock, &workspace, withHistory, rules.get(),
             [](const RunningApplication& app) { return app.bundleIdentifier == QStringLiteral("org.gnome.Terminal"); },
             [this] { return ownWindowActive; },
-            SnippetRenderer::Context{QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()}});
+            SnippetRenderer::Context{QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()}, &focus});
         made->start();
         return made;
     }
@@ -105,6 +106,7 @@ protected:
                                  [&](const RecordingKeyInjector::Press& p) { return p.key == key; }));
     }
 
+    FakeFocusWatcher focus;
     std::unique_ptr<ClipboardManager> history;
     std::unique_ptr<AppRuleStore> rules;
     std::unique_ptr<SnippetStore> store;
@@ -428,6 +430,28 @@ TEST_F(SnippetExpanderTest, MatchPrefersTheLongestAndListOrderOnTies)
     EXPECT_EQ(store->snippets().at(1).id, first);
     EXPECT_EQ(store->snippets().at(1).useCount, 1);
     EXPECT_EQ(store->snippets().at(2).useCount, 0);
+}
+
+TEST_F(SnippetExpanderTest, PasswordFieldsKeepNothingAndExpandNothing)
+{
+    add(QStringLiteral(";sig"), QStringLiteral("Best"));
+    ASSERT_TRUE(focus.isRunning());
+    monitor.type(QStringLiteral(";s"));
+    focus.focusPasswordField(true);
+    EXPECT_TRUE(expander->buffer().isEmpty()) << "the run before the field is dropped";
+    monitor.type(QStringLiteral(";sig"));
+    finish();
+    EXPECT_TRUE(expander->buffer().isEmpty());
+    EXPECT_EQ(presses(Qt::Key_V), 0);
+
+    focus.focusPasswordField(false);
+    monitor.type(QStringLiteral(";sig"));
+    finish();
+    EXPECT_EQ(presses(Qt::Key_V), 1);
+
+    // Switched off, the watcher stops with the monitor.
+    store->setExpansionEnabled(false);
+    EXPECT_FALSE(focus.isRunning());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/linux/XTestKeyInjector.h"
 
 #include "x11/RealClipboardFixture.h"
+#include "x11/XTestTypist.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,6 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTest>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include "x11/DesktopTestMain.h"
 
@@ -31,52 +28,6 @@ constexpr int waitMs = 10000;
 QByteArray displayName;
 
 using test::waitFor;
-
-// Types printable ASCII the way a user would, key by key, with Shift where
-// the character sits on the shifted level.
-class Typist {
-public:
-    Typist() : m_display(XOpenDisplay(displayName.constData())) {}
-    ~Typist()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display != nullptr; }
-
-    void type(const char* text)
-    {
-        const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
-        for (const char* c = text; *c; ++c) {
-            const KeySym sym = KeySym(static_cast<unsigned char>(*c));
-            const KeyCode code = XKeysymToKeycode(m_display, sym);
-            ASSERT_NE(code, 0) << *c;
-            const bool shifted = XkbKeycodeToKeysymShim(code, 0) != sym;
-            if (shifted)
-                XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
-            XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-            if (shifted)
-                XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
-            XSync(m_display, False);
-            // Keys at a human pace: each is recorded before the next.
-            QTest::qWait(15);
-        }
-    }
-
-private:
-    KeySym XkbKeycodeToKeysymShim(KeyCode code, int index)
-    {
-        int perCode = 0;
-        KeySym* syms = XGetKeyboardMapping(m_display, code, 1, &perCode);
-        const KeySym sym = syms && index < perCode ? syms[index] : NoSymbol;
-        if (syms)
-            XFree(syms);
-        return sym;
-    }
-
-    Display* m_display;
-};
 
 using SnippetExpanderX11Test = test::RealClipboardFixture;
 
@@ -98,7 +49,7 @@ TEST_F(SnippetExpanderX11Test, AbbreviationTypedInAWindowBecomesTheSnippet)
     XTestKeyInjector keys(displayName);
     ASSERT_TRUE(keys.isAvailable());
     X11Workspace workspace(displayName, {}, {});
-    Typist typist;
+    test::XTestTypist typist(displayName);
     ASSERT_TRUE(typist.isOpen());
 
     QPlainTextEdit editor;

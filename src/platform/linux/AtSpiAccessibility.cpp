@@ -2,6 +2,7 @@
 
 #include <atspi/atspi.h>
 
+#include <QCoreApplication>
 #include <QQueue>
 
 #include <mutex>
@@ -17,6 +18,8 @@ std::mutex& atspiMutex()
     return mutex;
 }
 
+GMainContext* atspiContext = nullptr;
+
 // Call with the lock held.
 bool ensureInitialised()
 {
@@ -27,7 +30,8 @@ bool ensureInitialised()
         if (atspi_get_a11y_bus() == nullptr)
             return false;
         // Replies and signals are read only inside our own calls, under the lock.
-        atspi_set_main_context(g_main_context_new());
+        atspiContext = g_main_context_new();
+        atspi_set_main_context(atspiContext);
         return true;
     }();
     return ready;
@@ -401,6 +405,136 @@ AccessibleElementPtr AtSpiAccessibility::application(qint64 processID, double ti
     if (found == nullptr)
         return nullptr;
     return std::make_shared<AtSpiElement>(found, timeout);
+}
+
+namespace {
+
+constexpr auto kFocusEvent = "object:state-changed:focused";
+// Focus changes are read at least this often.
+constexpr int kPumpIntervalMs = 40;
+// Events handled in one go, so that a flood never holds the lock for long.
+constexpr int kPumpLimit = 200;
+
+void onFocusEvent(AtspiEvent* event, void* data)
+{
+    if (event != nullptr && event->source != nullptr)
+        static_cast<AtSpiFocusWatcher*>(data)->focusChanged(event->source, event->detail1 != 0);
+    if (event != nullptr)
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+} // namespace
+
+AtSpiFocusWatcher::AtSpiFocusWatcher(QObject* parent) : FocusWatcher(parent)
+{
+    m_pumpTimer.setInterval(kPumpIntervalMs);
+    connect(&m_pumpTimer, &QTimer::timeout, this, &AtSpiFocusWatcher::pump);
+}
+
+AtSpiFocusWatcher::~AtSpiFocusWatcher()
+{
+    stop();
+}
+
+bool AtSpiFocusWatcher::start()
+{
+    if (m_listener != nullptr)
+        return true;
+    {
+        std::lock_guard lock(atspiMutex());
+        if (!ensureInitialised())
+            return false;
+        setTimeout(1000);
+        AtspiEventListener* listener = atspi_event_listener_new(onFocusEvent, this, nullptr);
+        GError* error = nullptr;
+        if (!atspi_event_listener_register(listener, kFocusEvent, &error) || failed(error)) {
+            g_object_unref(listener);
+            return false;
+        }
+        m_listener = listener;
+    }
+    m_pumpTimer.start();
+    return true;
+}
+
+void AtSpiFocusWatcher::stop()
+{
+    m_pumpTimer.stop();
+    if (m_listener == nullptr)
+        return;
+    {
+        std::lock_guard lock(atspiMutex());
+        setTimeout(1000);
+        auto* listener = static_cast<AtspiEventListener*>(m_listener);
+        GError* error = nullptr;
+        atspi_event_listener_deregister(listener, kFocusEvent, &error);
+        failed(error);
+        g_object_unref(listener);
+        m_listener = nullptr;
+        if (m_focused != nullptr)
+            g_object_unref(m_focused);
+        m_focused = nullptr;
+    }
+    const bool was = std::exchange(m_password, false);
+    if (was)
+        Q_EMIT passwordFieldFocusChanged(false);
+}
+
+bool AtSpiFocusWatcher::isPasswordFieldFocused()
+{
+    pump();
+    return m_password;
+}
+
+void AtSpiFocusWatcher::focusChanged(void* source, bool gained)
+{
+    auto* element = static_cast<AtspiAccessible*>(source);
+    if (gained) {
+        setTimeout(250);
+        GError* error = nullptr;
+        // Our own windows answer on this thread, which is busy here: never ask
+        // them (their keys are not watched anyway). The process id comes from
+        // the bus, not from the application.
+        const guint pid = atspi_accessible_get_process_id(element, &error);
+        const bool own = !failed(error) && qint64(pid) == QCoreApplication::applicationPid();
+        const AtspiRole role = own ? ATSPI_ROLE_INVALID : atspi_accessible_get_role(element, &error);
+        const bool password = !own && !failed(error) && role == ATSPI_ROLE_PASSWORD_TEXT;
+        if (m_focused != nullptr)
+            g_object_unref(m_focused);
+        m_focused = g_object_ref(element);
+        if (password != m_password) {
+            m_password = password;
+            m_changed = password;
+        }
+    } else if (element == m_focused) {
+        g_object_unref(m_focused);
+        m_focused = nullptr;
+        if (m_password) {
+            m_password = false;
+            m_changed = false;
+        }
+    }
+}
+
+void AtSpiFocusWatcher::pump()
+{
+    if (m_listener == nullptr || atspiContext == nullptr)
+        return;
+    {
+        // Another thread's look-up holds the lock: the next round reads the events.
+        std::unique_lock lock(atspiMutex(), std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+        for (int i = 0; i < kPumpLimit && g_main_context_iteration(atspiContext, FALSE); ++i) {
+        }
+    }
+    if (const std::optional<bool> changed = std::exchange(m_changed, std::nullopt))
+        Q_EMIT passwordFieldFocusChanged(*changed);
+}
+
+std::unique_ptr<FocusWatcher> makeFocusWatcher()
+{
+    return std::make_unique<AtSpiFocusWatcher>();
 }
 
 std::unique_ptr<Accessibility> makeAccessibility()

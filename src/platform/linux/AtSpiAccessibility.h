@@ -1,6 +1,11 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/FocusWatcher.h"
+
+#include <QTimer>
+
+#include <optional>
 
 namespace pindra {
 
@@ -11,6 +16,35 @@ class AtSpiAccessibility final : public Accessibility {
 public:
     bool isTrusted() const override;
     AccessibleElementPtr application(qint64 processID, double timeoutSeconds) override;
+};
+
+// Focus changes from the accessibility bus: toolkits announce them only to
+// registered listeners, so the watcher registers one and reads the events
+// on the library's own main context, under its lock, a few times a second
+// and before every answer.
+class AtSpiFocusWatcher final : public FocusWatcher {
+    Q_OBJECT
+public:
+    explicit AtSpiFocusWatcher(QObject* parent = nullptr);
+    ~AtSpiFocusWatcher() override;
+
+    bool start() override;
+    void stop() override;
+    bool isRunning() const override { return m_listener != nullptr; }
+    bool isPasswordFieldFocused() override;
+
+    // Called by the library's event callback, under its lock.
+    void focusChanged(void* source, bool gained);
+
+private:
+    void pump();
+
+    void* m_listener = nullptr;
+    // The element that last gained the focus (a reference is held).
+    void* m_focused = nullptr;
+    bool m_password = false;
+    std::optional<bool> m_changed;
+    QTimer m_pumpTimer;
 };
 
 } // namespace pindra

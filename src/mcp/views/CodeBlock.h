@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+#include "platform/Scheduler.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QPlainTextEdit;
+
+namespace pindra {
+
+class DSButton;
+
+// What a code block needs to copy: the clipboard, the timer of its check
+// mark, and who to tell that the clipboard now holds our own write (so
+// capture skips it).
+struct CodeBlockContext {
+    Pasteboard& pasteboard;
+    Scheduler& scheduler;
+    std::function<void()> didWritePasteboard = {};
+};
+
+// A text to copy elsewhere, in a small monospaced box that scrolls sideways,
+// with a copy button that shows a green check mark for 1.6 s.
+class CodeBlock : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kCopiedSeconds = 1.6;
+
+    CodeBlock(const QString& text, CodeBlockContext context, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    bool isCopied() const { return m_copied; }
+    DSButton* copyButton() const { return m_button; }
+    void copy();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setCopied(bool copied);
+
+    QString m_text;
+    CodeBlockContext m_context;
+    DSButton* m_button;
+    QPlainTextEdit* m_field = nullptr;
+    bool m_copied = false;
+};
+
+} // namespace pindra

@@ -1,0 +1,256 @@
+#include "mcp/AIToolsModel.h"
+
+#include "AIToolsFixture.h"
+
+#include "mcp/MCPLogStore.h"
+#include "mcp/MCPSettings.h"
+
+#include "core/SecureStore.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/fake/ManualScheduler.h"
+#include "support/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pindra {
+namespace {
+
+using Connection = MCPClient::Connection;
+using Tab = AIToolsModel::Tab;
+const QString kCommand = test::kAIToolsCommand;
+
+MCPLogEntry entry(const QString& client, MCPLogEntry::Outcome outcome, Date date, qint64 clips = 0)
+{
+    MCPLogEntry e;
+    e.client = client;
+    e.request = QStringLiteral("Read one clip in full");
+    e.outcome = outcome;
+    e.date = date;
+    e.clipCount = clips;
+    return e;
+}
+
+class AIToolsModelTest : public test::AIToolsFixture {
+protected:
+    void SetUp() override
+    {
+        AIToolsFixture::SetUp();
+        clock.set(Date::fromDateTime(QDateTime(QDate(2026, 9, 28), QTime(12, 0), QTimeZone::utc())));
+    }
+
+    AIToolsModel& model()
+    {
+        if (!m_model) {
+            m_model = std::make_unique<AIToolsModel>(AIToolsModel::Dependencies{
+                settings, log, approvals, setup, preferences, scheduler, cache, clock, QLocale(QLocale::English)});
+        }
+        return *m_model;
+    }
+    void connectClaude(const QString& command = kCommand)
+    {
+        installed << QStringLiteral("claude-desktop");
+        write(".config/Claude/claude_desktop_config.json",
+              QStringLiteral(R"({"mcpServers": {"pindra": {"command": "%1"}}})").arg(command).toUtf8());
+    }
+
+    std::unique_ptr<AIToolsModel> m_model;
+};
+
+TEST_F(AIToolsModelTest, StatusLinesFollowAccessConnectionsAndTheLog)
+{
+    // Off wins over everything.
+    connectClaude();
+    log.append(entry(QStringLiteral("Claude"), MCPLogEntry::Outcome::allowed, clock.now()));
+    model().appear();
+    EXPECT_EQ(model().statusLine(), QStringLiteral("AI access is off"));
+    EXPECT_EQ(model().statusColor(), AIToolsModel::StatusColor::off);
+
+    settings.setEnabled(true);
+    EXPECT_EQ(model().statusLine(), QStringLiteral("On · connected to Claude"));
+    EXPECT_EQ(model().statusColor(), AIToolsModel::StatusColor::green);
+
+    log.clear();
+    EXPECT_EQ(model().statusDetail(), QStringLiteral("No requests yet. Ask your AI app about something you copied."));
+    EXPECT_EQ(model().listText({"Claude", "Cursor"}), QStringLiteral("Claude and Cursor"));
+    EXPECT_EQ(model().listText({"A", "B", "C"}), QStringLiteral("A, B, and C"));
+}
+
+TEST_F(AIToolsModelTest, UsedByTheHostOfTheNewestRequest)
+{
+    settings.setEnabled(true);
+    model().appear();
+    EXPECT_EQ(model().statusLine(), QStringLiteral("On · waiting for an AI app"));
+    EXPECT_EQ(model().statusDetail(), QStringLiteral("Connect an app below to finish setting up."));
+    EXPECT_EQ(model().statusColor(), AIToolsModel::StatusColor::amber);
+
+    log.append(entry(QStringLiteral("Claude Code in Terminal"), MCPLogEntry::Outcome::denied,
+                     clock.now().addingSeconds(-120)));
+    EXPECT_EQ(model().statusLine(), QStringLiteral("On · used by Terminal"));
+    EXPECT_EQ(model().statusDetail(), QStringLiteral("Last request 2 minutes ago. You approve every request."));
+    EXPECT_EQ(model().statusColor(), AIToolsModel::StatusColor::green);
+    EXPECT_FALSE(model().hasAllowedRequest());
+
+    log.append(entry(QStringLiteral("Zed"), MCPLogEntry::Outcome::allowedByGrant, clock.now().addingSeconds(-86400)));
+    EXPECT_EQ(model().statusLine(), QStringLiteral("On · used by Zed"));
+    EXPECT_EQ(model().statusDetail(), QStringLiteral("Last request yesterday. You approve every request."));
+    EXPECT_TRUE(model().hasAllowedRequest());
+}
+
+TEST_F(AIToolsModelTest, TabsComeFromThePreferenceAndCarryBadges)
+{
+    const struct {
+        const char* stored;
+        Tab tab;
+    } cases[] = {{"activity", Tab::activity}, {"permissions", Tab::permissions}, {"nonsense", Tab::connect}};
+    for (const auto& c : cases) {
+        preferences.setValue(QString::fromLatin1(AIToolsModel::kTabKey), QString::fromLatin1(c.stored));
+        m_model.reset();
+        EXPECT_EQ(model().tab(), c.tab) << c.stored;
+    }
+    model().setTab(Tab::permissions);
+    EXPECT_EQ(preferences.text(QString::fromLatin1(AIToolsModel::kTabKey)), QStringLiteral("permissions"));
+
+    EXPECT_FALSE(model().badge(Tab::activity));
+    log.append(entry(QStringLiteral("Claude"), MCPLogEntry::Outcome::allowed, clock.now()));
+    log.append(entry(QStringLiteral("Claude"), MCPLogEntry::Outcome::failed, clock.now()));
+    EXPECT_EQ(model().badge(Tab::activity), 2);
+    EXPECT_FALSE(model().badge(Tab::connect));
+    EXPECT_FALSE(model().badge(Tab::permissions));
+}
+
+TEST_F(AIToolsModelTest, ConnectionStatesAreReadOnlyWhenTheFileChanged)
+{
+    connectClaude(QStringLiteral("/old/pindra"));
+    model().appear();
+    EXPECT_EQ(model().connection(MCPClient::knownClients().first()), Connection::outdated);
+    EXPECT_EQ(AIToolsModel::connectionLook(Connection::outdated).word, QStringLiteral("Needs update"));
+    const int reads = cache.reads;
+    scheduler.advance(AIToolsModel::kRefreshInterval);
+    scheduler.advance(AIToolsModel::kRefreshInterval);
+    EXPECT_EQ(cache.reads, reads) << "an unchanged file is read again";
+
+    // The button and warning of an outdated entry, then an add.
+    model().selectClient(MCPClient::knownClients().first());
+    EXPECT_EQ(model().addButton().title, QStringLiteral("Update Claude"));
+    EXPECT_EQ(model().outdatedWarning(),
+              QStringLiteral("Claude points at an older copy of Pindra. Update it so requests reach this one."));
+    model().add(model().selectedClient());
+    EXPECT_EQ(model().installMessage(), QStringLiteral("Added. Then quit and reopen Claude. Pindra shows up in its tools."));
+    // A file rewritten within the same second is still noticed by size or
+    // date; make the date differ for certain.
+    const QString config = setup.configURLs(model().selectedClient()).first();
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    file.close();
+    scheduler.advance(AIToolsModel::kRefreshInterval);
+    EXPECT_EQ(model().connection(model().selectedClient()), Connection::connected);
+    EXPECT_EQ(model().addButton().title, QStringLiteral("Add Again"));
+    EXPECT_FALSE(model().addButton().prominent);
+    model().selectClient(model().selectedClient());
+    EXPECT_TRUE(model().installMessage().isEmpty());
+
+    // A missing file is looked at on every tick.
+    QFile::remove(config);
+    const int before = cache.reads;
+    scheduler.advance(AIToolsModel::kRefreshInterval);
+    scheduler.advance(AIToolsModel::kRefreshInterval);
+    EXPECT_EQ(cache.reads, before + 2);
+    EXPECT_EQ(model().connection(model().selectedClient()), Connection::notConnected);
+    model().disappear();
+    scheduler.advance(AIToolsModel::kRefreshInterval);
+    EXPECT_EQ(cache.reads, before + 2);
+}
+
+TEST_F(AIToolsModelTest, ConnectStepsAndByHandTexts)
+{
+    model().appear();
+    ASSERT_EQ(model().clients().size(), 1);
+    EXPECT_EQ(model().selectedClient().id, QStringLiteral("other"));
+    EXPECT_EQ(model().connectTitle(), QStringLiteral("Set up in three steps"));
+    EXPECT_EQ(model().stepTwoTitle(), QStringLiteral("Connect your AI app"));
+    EXPECT_EQ(model().tryItLead(), QStringLiteral("Try this in your AI app:"));
+    EXPECT_EQ(model().connection(model().selectedClient()), Connection::unknown);
+
+    installed << QStringLiteral("antigravity");
+    model().refreshClients();
+    EXPECT_EQ(model().selectedClient().id, QStringLiteral("other")) << "a known selection is kept";
+    model().selectClient(model().clients().first());
+    EXPECT_EQ(model().byHandText(),
+              QStringLiteral("Add this to ~/.gemini/antigravity/mcp_config.json and ~/.gemini/config/mcp_config.json:"));
+    EXPECT_EQ(model().addButton().title, QStringLiteral("Add to Antigravity"));
+
+    connectClaude();
+    settings.setEnabled(true);
+    log.append(entry(QStringLiteral("Claude"), MCPLogEntry::Outcome::allowed, clock.now(), 1));
+    model().refreshClients();
+    EXPECT_EQ(model().connectTitle(), QStringLiteral("Connected apps"));
+    EXPECT_EQ(model().stepTwoTitle(), QStringLiteral("Connect another app, or update one"));
+}
+
+TEST_F(AIToolsModelTest, PermissionRowsShowTheLabelAndRevokeTheKey)
+{
+    const MCPCaller caller{QStringLiteral("Claude"), MCPCaller::grantKeyOf(QStringLiteral("Claude"), QStringLiteral("claude-desktop"))};
+    approvals.requestApproval(caller, QStringLiteral("Read one clip in full"), false, [](MCPApprovalCenter::Decision) {});
+    approvals.answer(MCPApprovalCenter::Decision::allowAlways);
+    const auto rows = model().permissions();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().label(), QStringLiteral("Claude"));
+    EXPECT_EQ(model().grantText(rows.first()), QStringLiteral("Always: reads and changes"));
+    EXPECT_EQ(model().badge(Tab::permissions), 1);
+    model().revoke(rows.first());
+    EXPECT_TRUE(model().permissions().isEmpty());
+
+    MCPApprovalCenter::Permission grant{QStringLiteral("Zed"), clock.now().addingSeconds(1800)};
+    EXPECT_TRUE(model().grantText(grant).startsWith(QStringLiteral("Reads until ")));
+}
+
+TEST_F(AIToolsModelTest, ActivityShowsTheNewestHundredWithClipCounts)
+{
+    for (int i = 0; i < 250; ++i)
+        log.append(entry(QStringLiteral("Claude"), MCPLogEntry::Outcome::denied, clock.now()));
+    EXPECT_EQ(model().activity().size(), 100);
+
+    const struct {
+        MCPLogEntry::Outcome outcome;
+        qint64 clips;
+        const char* ending;
+    } cases[] = {
+        {MCPLogEntry::Outcome::allowed, 0, " · 0 clips shared"},
+        {MCPLogEntry::Outcome::allowedByGrant, 1, " · 1 clip shared"},
+        {MCPLogEntry::Outcome::allowed, 3, " · 3 clips shared"},
+        {MCPLogEntry::Outcome::denied, 3, "PM"},
+        {MCPLogEntry::Outcome::timedOut, 3, "PM"},
+    };
+    for (const auto& c : cases) {
+        const QString line = model().detailsLine(entry(QStringLiteral("Claude"), c.outcome, clock.now(), c.clips));
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Claude · "))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QString::fromUtf8(c.ending)) || !MCPLogEntry::wasAllowed(c.outcome))
+            << line.toStdString();
+        EXPECT_EQ(line.contains(QStringLiteral("shared")), MCPLogEntry::wasAllowed(c.outcome)) << line.toStdString();
+    }
+    EXPECT_EQ(AIToolsModel::outcomeBadge(MCPLogEntry::Outcome::blockedOff).text, QStringLiteral("Blocked: off"));
+    EXPECT_EQ(AIToolsModel::outcomeBadge(MCPLogEntry::Outcome::allowedByGrant).text, QStringLiteral("Allowed automatically"));
+
+    model().askToClear();
+    model().answerClear(false);
+    EXPECT_EQ(log.entries().size(), 250);
+    model().askToClear();
+    EXPECT_TRUE(model().confirmClear());
+    model().answerClear(true);
+    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_FALSE(model().confirmClear());
+}
+
+} // namespace
+} // namespace pindra
