@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellViews.h"
+#include "dashboard/views/MainDashboardView.h"
 #include "panels/shelf/PasteShelfServices.h"
 
 #include <functional>
@@ -18,11 +19,13 @@ class Pasteboard;
 class Preferences;
 class PrivacySettings;
 class Scheduler;
+class SemanticSearch;
 class SnippetStore;
 class Sounds;
+class UpdateController;
 
-// The quick-access panels' views; the dashboard and onboarding windows keep
-// labelled stand-ins until those views exist.
+// The views of the quick-access panels and of the dashboard; onboarding
+// keeps a labelled stand-in until its view exists.
 class PanelShellViews final : public ShellViews {
 public:
     struct Dependencies {
@@ -39,6 +42,12 @@ public:
         ClipSourceOpening* clipSource = nullptr;
         // An application's icon by desktop entry id, then name.
         std::function<QIcon(const std::optional<QString>& bundleID, const QString& name)> appIcons;
+        // The dashboard's banners, meaning search, and the pages and sheets
+        // whose views the application hands it.
+        UpdateController* updates = nullptr;
+        SemanticSearch* semanticSearch = nullptr;
+        MainDashboardView::PageFactory dashboardPages = {};
+        MainDashboardView::Sheets dashboardSheets = {};
     };
 
     explicit PanelShellViews(Dependencies deps);

@@ -265,11 +265,6 @@ int main(int argc, char** argv)
 
     UpdateController updates;
     AppIconProvider appIcons(desktopEntries);
-    PanelShellViews views({history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(),
-                           privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
-                           [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
-                               return appIcons.icon(bundleID, name).value_or(QIcon());
-                           }});
 
     // The settings window: made when "Settings…" is chosen, over the
     // stores above.
@@ -278,7 +273,7 @@ int main(int argc, char** argv)
     InstalledAppsProvider installedApps(*workspace);
     FeedbackSender feedback(preferences, FeedbackSender::configuredEndpoint(), QCoreApplication::applicationVersion(),
                             currentOsVersion());
-    const auto makeSettingsView = [&]() -> QWidget* {
+    const auto makeSettings = [&](bool embedded) -> QWidget* {
         SettingsView::Services settings{history,       preferences, NotificationCenter::defaultCenter(),
                                         privacy,       shortcuts,   launchAtLogin,
                                         installedApps, updates,     feedback,
@@ -297,8 +292,20 @@ int main(int argc, char** argv)
         settings.startProgram = [](const KeyboardSettingsCommand& command) {
             QProcess::startDetached(command.program, command.arguments);
         };
-        return new SettingsView(std::move(settings), /*isEmbedded=*/false);
+        return new SettingsView(std::move(settings), embedded);
     };
+    const auto makeSettingsView = [makeSettings]() -> QWidget* { return makeSettings(/*embedded=*/false); };
+
+    PanelShellViews views({history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(),
+                           privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
+                           [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
+                               return appIcons.icon(bundleID, name).value_or(QIcon());
+                           },
+                           &updates, &semanticSearch,
+                           // The dashboard's pages that live above it.
+                           [makeSettings](DashboardCategory page) -> QWidget* {
+                               return page == DashboardCategory::settings ? makeSettings(/*embedded=*/true) : nullptr;
+                           }});
 
     // Typed abbreviations expand in any application.
     std::unique_ptr<KeyMonitor> keyMonitor = makeKeyMonitor();
