@@ -164,6 +164,8 @@ protected:
         QDir().mkpath(PINDRA_GALLERY_DIR);
         const QString path = QStringLiteral(PINDRA_GALLERY_DIR "/") + name + ".png";
         QWidget* shown = widget ? widget : view.get();
+        // Hover and selection fades come to rest first.
+        QTest::qWait(350);
         EXPECT_TRUE(shown->grab().save(path)) << path.toStdString();
         return path;
     }

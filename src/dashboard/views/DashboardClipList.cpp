@@ -37,9 +37,9 @@ QString clipKindSymbol(ClipboardType type)
     case ClipboardType::color: return QStringLiteral("drop");
     case ClipboardType::link: return QStringLiteral("link");
     case ClipboardType::code: return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case ClipboardType::file: return QStringLiteral("doc");
+    case ClipboardType::file: return QStringLiteral("doc.fill");
     }
-    return QStringLiteral("doc");
+    return QStringLiteral("doc.fill");
 }
 
 // ---- Model
@@ -258,7 +258,20 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
 void DashboardClipListView::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = indexAt(event->position().toPoint());
+    m_pressPosition = event->position().toPoint();
     QListView::mousePressEvent(event);
+}
+
+void DashboardClipListView::mouseMoveEvent(QMouseEvent* event)
+{
+    // The list selects nothing of its own, so it starts its drags itself.
+    if ((event->buttons() & Qt::LeftButton) && m_pressed.isValid()
+        && (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        startDrag(Qt::CopyAction);
+        m_pressed = QModelIndex();
+        return;
+    }
+    QListView::mouseMoveEvent(event);
 }
 
 void DashboardClipListView::mouseReleaseEvent(QMouseEvent* event)

@@ -71,6 +71,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -79,7 +80,8 @@ protected:
 private:
     MainDashboardModel& m_dashboard;
     DashboardClipListModel* m_model;
-    QModelIndex m_pressed;
+    QPersistentModelIndex m_pressed;
+    QPoint m_pressPosition;
 };
 
 // Kind colours of the dashboard's tiles.

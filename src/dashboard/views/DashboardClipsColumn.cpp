@@ -59,9 +59,11 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     title->setFont(titleFont);
     title->setAccessibleName(QStringLiteral("Clips"));
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(18, 6, 18, 12);
     titleRow->addWidget(title);
+    titleRow->addStretch(1);
     layout->addLayout(titleRow);
 
     auto* scroll = new QScrollArea(this);
@@ -79,6 +81,7 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     auto* typesRow = new QHBoxLayout;
     typesRow->setContentsMargins(10, 0, 10, 4);
     typesRow->addWidget(types);
+    typesRow->addStretch(1);
     stack->addLayout(typesRow);
 
     for (DashboardCategory category : categories()) {
@@ -140,7 +143,7 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     auto* hintText = new DSText(QStringLiteral("Group clips you want to keep, or let smart boards collect them for you."),
                                 systemFont(11), Color::tertiaryLabelColor(), m_emptyHint);
     hintText->setWraps(true);
-    hintText->setAlignment(Qt::AlignLeft);
+    hintText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     hint->addWidget(hintText);
     auto* hintButtons = new QHBoxLayout;
     hintButtons->setSpacing(6);
@@ -158,6 +161,9 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     stack->addStretch(1);
 
     scroll->setWidget(content);
+    // The column's fill shows through.
+    content->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
     refresh();
 }

@@ -83,6 +83,9 @@ DashboardRail::DashboardRail(MainDashboardModel& model, QWidget* parent)
     }
     stack->addStretch(1);
     scroll->setWidget(list);
+    // The rail's backdrop shows through.
+    list->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
     layout->addSpacing(8);

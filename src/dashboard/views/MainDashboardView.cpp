@@ -15,6 +15,7 @@
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DashboardShell.h"
+#include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
 #include <QDialog>
@@ -105,6 +106,36 @@ private:
     std::function<void()> m_onClick;
 };
 
+// The search field's rounded well with its magnifying glass.
+class SearchBox : public QWidget {
+public:
+    SearchBox(QLineEdit* field, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(30, 0, 6, 0);
+        field->setFrame(false);
+        field->setAttribute(Qt::WA_MacShowFocusRect, false);
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+        field->setFont(systemFont(13));
+        layout->addWidget(field);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.fillPath(continuousRoundedRect(box, 8), Color::dsSubtleFill().resolved(this));
+        painter.setPen(QPen(Color::dsBorder().resolved(this), 1));
+        painter.drawPath(continuousRoundedRect(box, 8));
+        const qreal side = IconRegistry::sideForPointSize(12);
+        IconRegistry::paint(painter, QRectF(10, (height() - side) / 2.0, side, side),
+                            QStringLiteral("magnifyingglass"), Color::tertiaryLabelColor().resolved(this));
+    }
+};
+
 std::optional<QString> themeAppearance(const QString& mode)
 {
     if (mode == QStringLiteral("dark"))
@@ -193,20 +224,16 @@ QWidget* MainDashboardView::buildContentArea()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(24, 14, 24, 12);
     row->setSpacing(12);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
     m_title = new DSText(QString(), systemFont(20, QFont::Bold), Color::labelColor(), header);
-    m_subtitle = new DSText(QString(), systemFont(11), Color::tertiaryLabelColor(), header);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    row->addLayout(titles);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(m_title);
     row->addStretch(1);
     m_search = new QLineEdit(header);
     m_search->setPlaceholderText(QStringLiteral("Search clips"));
     m_search->setAccessibleName(QStringLiteral("Search clips"));
     m_search->setClearButtonEnabled(true);
-    m_search->setFixedWidth(240);
-    m_search->setFixedHeight(30);
+    auto* searchBox = new SearchBox(m_search, header);
+    searchBox->setFixedSize(260, 32);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Plain words only: typed filters stay words until the search row
         // shows filters as chips.
@@ -214,7 +241,7 @@ QWidget* MainDashboardView::buildContentArea()
         m_model->searchTextDidChange(text.trimmed());
         Q_EMIT m_model->changed();
     });
-    row->addWidget(m_search);
+    row->addWidget(searchBox);
     m_emptyTrash = new DSButton(QStringLiteral("Empty Trash"), DSButtonStyle::destructive(false, DSButtonSize::small),
                                 header);
     m_emptyTrash->setSymbol(QStringLiteral("trash"));
@@ -255,7 +282,9 @@ QWidget* MainDashboardView::buildClipBrowser()
     infoRow->setContentsMargins(24, 0, 24, 0);
     infoRow->setSpacing(8);
     m_infoBar = new DSText(QString(), systemFont(12), Color::secondaryLabelColor(), info);
-    infoRow->addWidget(m_infoBar, 1);
+    m_infoBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    infoRow->addWidget(m_infoBar);
+    infoRow->addStretch(1);
     column->addWidget(info);
 
     m_listStack = new QStackedWidget(listColumn);
@@ -307,6 +336,7 @@ QWidget* MainDashboardView::buildClipBrowser()
     detailScroll->viewport()->setAutoFillBackground(false);
     auto* detailBackground = new FilledWidget(sidebarFill());
     detailScroll->setWidget(detailBackground);
+    detailBackground->setAutoFillBackground(false);
     row->addWidget(m_detail);
     m_detailRule->hide();
     m_detail->hide();
@@ -398,14 +428,7 @@ void MainDashboardView::refreshHeader()
     QString title = board ? m_model->currentBoard(*m_model->selectedBoard).name : rawValue(m_model->selectedCategory);
     m_title->setText(title);
     m_title->setAccessibleName(title);
-    QString subtitle;
-    if (clips) {
-        const qsizetype count = m_listModel->rowCount();
-        subtitle = count == 1 ? QStringLiteral("1 clip") : QString::number(count) + QStringLiteral(" clips");
-    }
-    m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(clips);
-    m_search->setVisible(clips);
+    m_search->parentWidget()->setVisible(clips);
     if (m_search->text() != m_model->query.text)
         m_search->setText(m_model->query.text);
     if (m_model->isSearchFocused && clips) {
@@ -477,7 +500,14 @@ void MainDashboardView::refreshPage()
 void MainDashboardView::refreshBrowser()
 {
     m_listModel->reload();
-    m_infoBar->setText(m_model->listInfoText());
+    // The category's line, else how many clips the list holds.
+    QString info = m_model->listInfoText();
+    if (info.isEmpty()) {
+        const int count = m_listModel->rowCount();
+        info = count == 1 ? QStringLiteral("1 clip") : QString::number(count) + QStringLiteral(" clips");
+    }
+    m_infoBar->setText(info);
+    m_infoBar->setAccessibleName(info);
     std::optional<ClipboardCollection> board;
     if (m_model->selectedBoard)
         board = m_model->currentBoard(*m_model->selectedBoard);
@@ -515,6 +545,7 @@ void MainDashboardView::refreshDetail()
     if (!content)
         content = plainDetail(*item);
     static_cast<QScrollArea*>(m_detail)->setWidget(content);
+    content->setAutoFillBackground(false);
 }
 
 void MainDashboardView::presentSheet(QWidget* content, std::function<void()> onClosed)
@@ -660,6 +691,8 @@ void MainDashboardView::refreshAlert()
     alert->setWindowTitle(action.title());
     alert->setText(action.title());
     alert->setInformativeText(action.message());
+    // Room for the message on two or three lines, not six.
+    alert->setStyleSheet(QStringLiteral("QLabel { min-width: 300px; }"));
     QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* confirm = alert->addButton(action.confirmTitle(), QMessageBox::DestructiveRole);
     alert->setDefaultButton(cancel);

@@ -145,7 +145,6 @@ private:
     DashboardClipsColumn* m_clipsColumn = nullptr;
     DashboardCardChrome* m_clipsCard = nullptr;
     DSText* m_title = nullptr;
-    DSText* m_subtitle = nullptr;
     QLineEdit* m_search = nullptr;
     DSButton* m_emptyTrash = nullptr;
     QWidget* m_bannerSlot = nullptr;
