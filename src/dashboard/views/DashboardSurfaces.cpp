@@ -92,7 +92,8 @@ NoticeBanner::NoticeBanner(QWidget* parent)
     layout->setContentsMargins(12 + 8 + 10, 0, 12, 0);
     layout->setSpacing(10);
     layout->addWidget(m_title);
-    layout->addWidget(m_message, 1);
+    layout->addWidget(m_message);
+    layout->addStretch(1);
     layout->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, [this] {
         if (m_action)
