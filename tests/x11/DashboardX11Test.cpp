@@ -6,6 +6,7 @@
 // with XTest, then checks the history pindra wrote at SIGTERM.
 
 #include "core/ClipboardManager.h"
+#include "support/HomeStores.h"
 #include "core/SecureStore.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -33,6 +34,7 @@
 #include <atspi/atspi.h>
 
 #include "x11/PrivateDesktop.h"
+#include "x11/AccessibilityBus.h"
 
 #include <X11/Xutil.h>
 
@@ -45,28 +47,12 @@ QByteArray displayName;
 QString pindraExecutable;
 QSize screenSize(1366, 768);
 
+using test::applicationOf;
 using test::waitFor;
 
 // ---- The store of the private home, as the application builds it
 
-struct Stores {
-    std::unique_ptr<SecretStore> secrets;
-    std::unique_ptr<SecureStore> secureStore;
-    InMemoryPreferences preferences;
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    NotificationCenter notifications;
-    std::unique_ptr<ClipboardManager> manager;
-
-    explicit Stores(const AppPaths& paths)
-    {
-        secrets = makeSecretStore(paths.storeFolder());
-        secureStore = std::make_unique<SecureStore>(*secrets);
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, *secureStore, clock, scheduler, executor, notifications, paths.dataHome()});
-    }
-};
+using Stores = test::HomeStores;
 
 // ---- The accessibility bus
 
@@ -108,22 +94,6 @@ AtspiAccessible* findNamed(AtspiAccessible* element, const QString& name, int de
     return nullptr;
 }
 
-AtspiAccessible* applicationOf(qint64 pid)
-{
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    AtspiAccessible* found = nullptr;
-    const gint count = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
-    for (gint i = 0; i < count && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (app && atspi_accessible_get_process_id(app, nullptr) == guint(pid))
-            found = app;
-        else if (app)
-            g_object_unref(app);
-    }
-    if (desktop)
-        g_object_unref(desktop);
-    return found;
-}
 
 // Where the element named `name` is on the screen; empty while it is not
 // shown.
@@ -396,15 +366,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (!desktop.waitForWindowManager(15000))
         return 1;
+    // The accessibility bus's socket goes to a private runtime folder.
     QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qDBusRegisterMetaType<QMap<QString, QString>>();
-    QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                         "org.freedesktop.DBus", "UpdateActivationEnvironment");
-    update << QVariant::fromValue(QMap<QString, QString>{{"XDG_RUNTIME_DIR", runtime.path()},
-                                                         {"DISPLAY", QString::fromLatin1(desktop.name())}});
-    QDBusConnection::sessionBus().call(update);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    atspi_init();
+    pindra::test::startAccessibilityBus(desktop.name(), runtime);
     return RUN_ALL_TESTS();
 }

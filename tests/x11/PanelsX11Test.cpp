@@ -32,6 +32,7 @@
 #include <atspi/atspi.h>
 
 #include "x11/PrivateDesktop.h"
+#include "x11/AccessibilityBus.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -45,6 +46,7 @@ QSize screenSize(1440, 900);
 const QString kSecret = QStringLiteral("hunter2-vault-passphrase");
 const QString kPlain = QStringLiteral("Invoice 2291 for Acme");
 
+using test::applicationOf;
 using test::waitFor;
 
 // ---- The X server as the test reads it
@@ -212,23 +214,6 @@ void collectTexts(AtspiAccessible* element, QStringList& texts, int depth, int& 
     }
 }
 
-// The application with process `pid` on the accessibility bus.
-AtspiAccessible* applicationOf(qint64 pid)
-{
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    AtspiAccessible* found = nullptr;
-    const gint count = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
-    for (gint i = 0; i < count && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (app && atspi_accessible_get_process_id(app, nullptr) == guint(pid))
-            found = app;
-        else if (app)
-            g_object_unref(app);
-    }
-    if (desktop)
-        g_object_unref(desktop);
-    return found;
-}
 
 QStringList accessibleTextsOf(qint64 pid)
 {
@@ -522,14 +507,6 @@ int main(int argc, char** argv)
     // The accessibility bus's socket goes to the runtime folder: a private
     // one, so that runs side by side keep their buses apart.
     QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qDBusRegisterMetaType<QMap<QString, QString>>();
-    QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                         "org.freedesktop.DBus", "UpdateActivationEnvironment");
-    update << QVariant::fromValue(QMap<QString, QString>{{"XDG_RUNTIME_DIR", runtime.path()},
-                                                         {"DISPLAY", QString::fromLatin1(desktop.name())}});
-    QDBusConnection::sessionBus().call(update);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    atspi_init();
+    pindra::test::startAccessibilityBus(desktop.name(), runtime);
     return RUN_ALL_TESTS();
 }

@@ -66,13 +66,7 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(10, 0, 10, 12);
     stack->setSpacing(2);
@@ -160,11 +154,7 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     stack->addWidget(m_emptyHint);
     stack->addStretch(1);
 
-    scroll->setWidget(content);
-    // The column's fill shows through.
-    content->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(seeThroughScrollArea(content, true, this), 1);
     refresh();
 }
 

@@ -65,14 +65,7 @@ DashboardRail::DashboardRail(MainDashboardModel& model, QWidget* parent)
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(list);
     stack->setContentsMargins(0, 2, 0, 2);
     stack->setSpacing(4);
@@ -82,11 +75,7 @@ DashboardRail::DashboardRail(MainDashboardModel& model, QWidget* parent)
             stack->addWidget(new RailSeparator(list), 0, Qt::AlignHCenter);
     }
     stack->addStretch(1);
-    scroll->setWidget(list);
-    // The rail's backdrop shows through.
-    list->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(seeThroughScrollArea(list, false, this), 1);
 
     layout->addSpacing(8);
     layout->addWidget(makeButton(m_entries[6]), 0, Qt::AlignHCenter);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace pindra {
 
@@ -181,6 +182,21 @@ void CopiedToast::paintEvent(QPaintEvent*)
     painter.setFont(systemFont(12, QFont::DemiBold));
     painter.drawText(QRectF(16 + side + 8, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
                      QStringLiteral("Copied"));
+}
+
+QScrollArea* seeThroughScrollArea(QWidget* content, bool indicators, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!indicators)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // The scroll area fills its content itself unless told otherwise.
+    for (QWidget* widget : {static_cast<QWidget*>(scroll), scroll->viewport(), content})
+        widget->setAutoFillBackground(false);
+    return scroll;
 }
 
 // ---- Empty page

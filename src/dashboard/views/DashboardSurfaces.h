@@ -11,6 +11,7 @@
 
 class QDropEvent;
 class QMimeData;
+class QScrollArea;
 
 namespace pindra {
 
@@ -76,6 +77,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// A frameless vertical scroll area over `content` that lets the surface
+// behind it show through; `indicators` false hides its scroll bar.
+QScrollArea* seeThroughScrollArea(QWidget* content, bool indicators, QWidget* parent);
 
 // What a page shows while its view has not been given to the window.
 class EmptyPage : public QWidget {

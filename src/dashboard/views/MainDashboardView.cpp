@@ -327,16 +327,10 @@ QWidget* MainDashboardView::buildClipBrowser()
 
     m_detailRule = hairline(Qt::Vertical, browser);
     row->addWidget(m_detailRule);
-    m_detail = new QScrollArea(browser);
-    auto* detailScroll = static_cast<QScrollArea*>(m_detail);
-    detailScroll->setFrameShape(QFrame::NoFrame);
-    detailScroll->setWidgetResizable(true);
-    detailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    detailScroll->setFixedWidth(kDetailWidth);
-    detailScroll->viewport()->setAutoFillBackground(false);
     auto* detailBackground = new FilledWidget(sidebarFill());
-    detailScroll->setWidget(detailBackground);
-    detailBackground->setAutoFillBackground(false);
+    QScrollArea* detailScroll = seeThroughScrollArea(detailBackground, true, browser);
+    detailScroll->setFixedWidth(kDetailWidth);
+    m_detail = detailScroll;
     row->addWidget(m_detail);
     m_detailRule->hide();
     m_detail->hide();
