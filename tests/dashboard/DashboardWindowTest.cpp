@@ -454,6 +454,9 @@ TEST_F(DashboardGalleryTest, EmptyHistoryAndNoBoards)
     for (const QString theme : {"light", "dark"}) {
         makeView(theme);
         EXPECT_TRUE(view->clipsColumn()->emptyHint()->isVisible());
+        // The hint's buttons fit: no row is pushed past the column's inset.
+        DSNavRow* row = view->clipsColumn()->categoryRow(DashboardCategory::all);
+        EXPECT_LE(row->mapTo(view->clipsColumn(), QPoint(row->width(), 0)).x(), DashboardClipsColumn::kWidth - 10);
         picture("dashboard-empty-" + theme);
     }
 }

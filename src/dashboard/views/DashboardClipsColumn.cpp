@@ -132,15 +132,20 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     // The hint and its two buttons while there is no board.
     m_emptyHint = new QWidget(content);
     auto* hint = new QVBoxLayout(m_emptyHint);
-    hint->setContentsMargins(10, 6, 10, 6);
+    // The buttons are wider than the design's small controls: they line up
+    // with the rows' edges, the text with the heading, so both fit.
+    hint->setContentsMargins(0, 6, 0, 6);
     hint->setSpacing(8);
     auto* hintText = new DSText(QStringLiteral("Group clips you want to keep, or let smart boards collect them for you."),
                                 systemFont(11), Color::tertiaryLabelColor(), m_emptyHint);
     hintText->setWraps(true);
     hintText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    hint->addWidget(hintText);
+    auto* hintTextRow = new QHBoxLayout;
+    hintTextRow->setContentsMargins(10, 0, 10, 0);
+    hintTextRow->addWidget(hintText);
+    hint->addLayout(hintTextRow);
     auto* hintButtons = new QHBoxLayout;
-    hintButtons->setSpacing(6);
+    hintButtons->setSpacing(2);
     auto* newBoard = new DSButton(QStringLiteral("New Board"), DSButtonStyle::secondary(false, DSButtonSize::small),
                                   m_emptyHint);
     auto* smartBoard = new DSButton(QStringLiteral("Smart Board"),
