@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
@@ -274,6 +275,35 @@ TEST_F(DashboardWindowTest, DropsPinPutOnABoardAndTrashButNeverDeleteForGood)
     EXPECT_TRUE(dropOn(view->clipsColumn()->categoryRow(DashboardCategory::pinned), words));
     delete words;
     EXPECT_EQ(contents(manager->items()), contents(before));
+}
+
+TEST_F(DashboardWindowTest, BoardMenusOfferWhatTheirKindAllows)
+{
+    makeView();
+    const auto titles = [&](const ClipboardCollection& board) {
+        std::unique_ptr<QMenu> menu(view->clipsColumn()->makeBoardMenu(board, view.get()));
+        QStringList list;
+        for (QAction* action : menu->actions())
+            list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return list;
+    };
+    EXPECT_EQ(titles(work), (QStringList{"Edit Board…", "Make Smart…", "-", "Delete Board"}));
+    EXPECT_EQ(titles(receipts), (QStringList{"Edit Board…", "Edit Rules…", "Duplicate", "-", "Delete Board"}));
+
+    // Duplicate stores a copy at once; Delete removes the shown board and
+    // the list falls back to the category.
+    std::unique_ptr<QMenu> menu(view->clipsColumn()->makeBoardMenu(receipts, view.get()));
+    menu->actions().at(2)->trigger();
+    settleView();
+    ASSERT_EQ(manager->collections().size(), 4);
+    EXPECT_EQ(manager->collections().last().name, "Receipts Copy");
+    EXPECT_NE(view->clipsColumn()->boardRow(manager->collections().last().id), nullptr);
+    click(view->clipsColumn()->boardRow(work.id));
+    menu.reset(view->clipsColumn()->makeBoardMenu(work, view.get()));
+    menu->actions().last()->trigger();
+    settleView();
+    EXPECT_FALSE(view->model().selectedBoard.has_value());
+    EXPECT_EQ(view->clipsColumn()->boardRow(work.id), nullptr);
 }
 
 TEST_F(DashboardWindowTest, TheListDragsItsClipIdsAsText)
