@@ -398,7 +398,9 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     EXPECT_TRUE(view->toast()->isVisible());
     scheduler.advance(1.6);
     settleView();
-    EXPECT_FALSE(view->toast()->isVisible());
+    EXPECT_FALSE(view->model().showCopiedAlert);
+    // It fades out, then leaves.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->toast()->isVisible(); }, 3000));
 }
 
 TEST_F(DashboardWindowTest, ThemeChangesFollowTheStoredMode)

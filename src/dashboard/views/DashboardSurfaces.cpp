@@ -163,6 +163,12 @@ CopiedToast::CopiedToast(QWidget* parent)
         QMarginsF(shadowMargins(shadow)), this));
 }
 
+void CopiedToast::setPresence(qreal presence)
+{
+    m_presence = presence;
+    update();
+}
+
 QSize CopiedToast::sizeHint() const
 {
     const qreal text = QFontMetricsF(systemFont(12, QFont::DemiBold)).horizontalAdvance(QStringLiteral("Copied"));
@@ -175,6 +181,8 @@ void CopiedToast::paintEvent(QPaintEvent*)
     const QColor pill = Color(Color::rgb(20, 20, 22), Color::white().dark()).resolved(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::clamp<qreal>(m_presence, 0, 1));
+    painter.translate(0, (1 - m_presence) * 12);
     painter.fillPath(continuousRoundedRect(QRectF(rect()), height() / 2.0), pill);
     const qreal side = IconRegistry::sideForPointSize(11);
     IconRegistry::paint(painter, QRectF(16, (height() - side) / 2.0, side, side), QStringLiteral("checkmark"), ink);

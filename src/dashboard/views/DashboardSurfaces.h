@@ -72,10 +72,17 @@ class CopiedToast : public QWidget {
 public:
     explicit CopiedToast(QWidget* parent = nullptr);
 
+    // How far it has come in (0 to 1): it fades and rises from below.
+    void setPresence(qreal presence);
+    qreal presence() const { return m_presence; }
+
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_presence = 1;
 };
 
 // A frameless vertical scroll area over `content` that lets the surface

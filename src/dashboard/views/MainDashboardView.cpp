@@ -17,6 +17,8 @@
 #include "ui/DashboardShell.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/Transitions.h"
+#include "platform/Appearance.h"
 
 #include <QDialog>
 #include <QGraphicsBlurEffect>
@@ -177,6 +179,12 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
 
     m_toast = new CopiedToast(this);
     m_toast->hide();
+    m_toastPresence = new PresenceTransition(false, this);
+    connect(m_toastPresence, &PresenceTransition::presenceChanged, m_toast, &CopiedToast::setPresence);
+    connect(m_toastPresence, &PresenceTransition::settled, m_toast, [this](bool present) {
+        if (!present)
+            m_toast->hide();
+    });
 
     connect(m_model.get(), &MainDashboardModel::changed, this, &MainDashboardView::scheduleRefresh);
     ClipboardManager& manager = m_services.manager;
@@ -752,8 +760,21 @@ void MainDashboardView::refreshOverlay()
 
 void MainDashboardView::refreshToast()
 {
-    m_toast->setVisible(m_model->showCopiedAlert);
-    placeOverlays();
+    // In with a short spring, out with a 0.2 s ease-in-out; the 0.12 s
+    // ease-out under Reduce Motion.
+    const bool shown = m_model->showCopiedAlert;
+    if (shown == m_toastPresence->isPresent())
+        return;
+    const Appearance* appearance = Appearance::shared();
+    const bool reduceMotion = appearance && appearance->reduceMotion();
+    if (shown) {
+        m_toast->setPresence(m_toastPresence->presence());
+        m_toast->show();
+        placeOverlays();
+    }
+    m_toastPresence->setPresent(shown, reduceMotion ? Animation::dsQuick()
+                                       : shown      ? Animation::spring(0.25, 0.8)
+                                                    : AnimationTimings::easeInOut(0.2));
 }
 
 void MainDashboardView::placeOverlays()

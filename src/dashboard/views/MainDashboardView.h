@@ -31,6 +31,7 @@ class DSButton;
 class DSEmptyState;
 class DSText;
 class NoticeBanner;
+class PresenceTransition;
 class NotificationCenter;
 class Preferences;
 class PrivacySettings;
@@ -164,6 +165,7 @@ private:
     QWidget* m_detail = nullptr;
     std::optional<ClipboardItem> m_detailItem;
     CopiedToast* m_toast = nullptr;
+    PresenceTransition* m_toastPresence = nullptr;
     QWidget* m_overlay = nullptr;
     QPointer<QDialog> m_sheet;
     // Which field the open sheet presents.
