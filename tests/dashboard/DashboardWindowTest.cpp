@@ -10,6 +10,7 @@
 #include "dashboard/views/DashboardRail.h"
 #include "dashboard/views/DashboardSurfaces.h"
 #include "dashboard/views/MainDashboardView.h"
+#include "shell/UpdateController.h"
 #include "stats/views/StatsView.h"
 #include "ui/DSButtons.h"
 #include "ui/DashboardShell.h"
@@ -37,6 +38,7 @@ namespace {
 class DashboardWindowTest : public DashboardFixture {
 protected:
     ClipboardCollection work, receipts, vault;
+    UpdateController updates;
     std::unique_ptr<MainDashboardView> view;
     QHash<DashboardCategory, int> pagesMade;
 
@@ -108,6 +110,7 @@ protected:
         MainDashboardView::Services services{*manager, preferences, clock, scheduler};
         services.notifications = &notifications;
         services.semanticSearch = &semantic;
+        services.updates = &updates;
         services.pages = [this](DashboardCategory page) -> QWidget* {
             ++pagesMade[page];
             if (page == DashboardCategory::snippets)
@@ -391,6 +394,20 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     EXPECT_FALSE(manager->isPaused());
     EXPECT_FALSE(view->banner()->isVisible());
 
+    // A found update has its banner, hidden while capture is paused.
+    updates.didFindValidUpdate("2.4.1");
+    settleView();
+    ASSERT_TRUE(view->banner()->isVisible());
+    EXPECT_EQ(view->banner()->title(), "Pindra 2.4.1 is available");
+    EXPECT_EQ(view->banner()->button()->text(), "Update…");
+    manager->pause(15);
+    settleView();
+    EXPECT_EQ(view->banner()->title(), "Capture paused");
+    EXPECT_EQ(view->banner()->message(), "Resumes in about 15 min. New copies aren’t saved.");
+    manager->resume();
+    settleView();
+    EXPECT_EQ(view->banner()->title(), "Pindra 2.4.1 is available");
+
     // A double click copies and shows the toast for 1.5 s.
     click(view->rail()->button("Clips"));
     view->model().copyOnDoubleClick(manager->items().first());
@@ -449,6 +466,9 @@ TEST_F(DashboardGalleryTest, WindowPagesAndSurfaces)
         settleView();
         picture("dashboard-banner-paused-" + theme);
         manager->resume();
+        updates.didFindValidUpdate("2.4.1");
+        settleView();
+        picture("dashboard-banner-update-" + theme);
         view->model().copyOnDoubleClick(manager->items().first());
         settleView();
         picture("dashboard-toast-" + theme);

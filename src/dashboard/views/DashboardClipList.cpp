@@ -252,7 +252,7 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setAccessibleName(QStringLiteral("Clips"));
+    setAccessibleName(QStringLiteral("Clip list"));
 }
 
 void DashboardClipListView::mousePressEvent(QMouseEvent* event)
