@@ -12,7 +12,17 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include "x11/PrivateDesktop.h"
+
+#include <QSize>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 #include <atspi/atspi.h>
+
+#include <cstdio>
 
 namespace pindra::test {
 
@@ -49,6 +59,49 @@ inline AtspiAccessible* applicationOf(qint64 pid)
     if (desktop)
         g_object_unref(desktop);
     return found;
+}
+
+// The entry of a test that starts pindra on a private desktop (openbox, no
+// compositor) with an accessibility bus: argv[1] names the executable, an
+// optional argv[2] the screen ("1366x768"). Run it under dbus-run-session.
+// `Application` is the test's own Qt application class.
+template <typename Application>
+int pindraDesktopMain(int argc, char** argv, int firstDisplay, QByteArray& displayName, QString& executable,
+                      QSize& screenSize)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Windows come and go while a test walks the tree.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s <pindra executable> [<width>x<height>]\n", argv[0]);
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        fprintf(stderr, "No session bus: run the test under dbus-run-session\n");
+        return 1;
+    }
+    executable = QString::fromLocal8Bit(argv[1]);
+    if (argc > 2) {
+        const QList<QByteArray> size = QByteArray(argv[2]).split('x');
+        if (size.size() == 2)
+            screenSize = QSize(size[0].toInt(), size[1].toInt());
+    }
+    const QByteArray screen =
+        QByteArray::number(screenSize.width()) + 'x' + QByteArray::number(screenSize.height()) + "x24";
+    PrivateDesktop desktop;
+    if (!desktop.start(firstDisplay, PrivateDesktop::WindowManager::openbox, screen))
+        return 1;
+    displayName = desktop.name();
+    qputenv("DISPLAY", desktop.name());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+    Application app(argc, argv);
+    if (!desktop.waitForWindowManager(15000))
+        return 1;
+    QTemporaryDir runtime;
+    startAccessibilityBus(desktop.name(), runtime);
+    return RUN_ALL_TESTS();
 }
 
 } // namespace pindra::test

@@ -337,37 +337,6 @@ TEST_F(DashboardX11Test, SwitchesCategoriesAndBoardsAndDragsClipsOntoABoardAndPi
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s <pindra executable> [<width>x<height>]\n", argv[0]);
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        fprintf(stderr, "No session bus: run the test under dbus-run-session\n");
-        return 1;
-    }
-    pindra::pindraExecutable = QString::fromLocal8Bit(argv[1]);
-    if (argc > 2) {
-        const QList<QByteArray> size = QByteArray(argv[2]).split('x');
-        if (size.size() == 2)
-            pindra::screenSize = QSize(size[0].toInt(), size[1].toInt());
-    }
-    const QByteArray screen = QByteArray::number(pindra::screenSize.width()) + 'x'
-        + QByteArray::number(pindra::screenSize.height()) + "x24";
-    pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(360, pindra::test::PrivateDesktop::WindowManager::openbox, screen))
-        return 1;
-    pindra::displayName = desktop.name();
-    qputenv("DISPLAY", desktop.name());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("WAYLAND_DISPLAY");
-    qunsetenv("AT_SPI_BUS_ADDRESS");
-    QGuiApplication app(argc, argv);
-    if (!desktop.waitForWindowManager(15000))
-        return 1;
-    // The accessibility bus's socket goes to a private runtime folder.
-    QTemporaryDir runtime;
-    pindra::test::startAccessibilityBus(desktop.name(), runtime);
-    return RUN_ALL_TESTS();
+    return pindra::test::pindraDesktopMain<QGuiApplication>(argc, argv, 360, pindra::displayName, pindra::pindraExecutable,
+                                                        pindra::screenSize);
 }

@@ -476,37 +476,6 @@ TEST_F(PanelsX11Test, PanelsFollowACompositorThatStartsAndStops)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s <pindra executable> [<width>x<height>]\n", argv[0]);
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        fprintf(stderr, "No session bus: run the test under dbus-run-session\n");
-        return 1;
-    }
-    pindra::pindraExecutable = QString::fromLocal8Bit(argv[1]);
-    if (argc > 2) {
-        const QList<QByteArray> size = QByteArray(argv[2]).split('x');
-        if (size.size() == 2)
-            pindra::screenSize = QSize(size[0].toInt(), size[1].toInt());
-    }
-    const QByteArray screen = QByteArray::number(pindra::screenSize.width()) + 'x'
-        + QByteArray::number(pindra::screenSize.height()) + "x24";
-    pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(320, pindra::test::PrivateDesktop::WindowManager::openbox, screen))
-        return 1;
-    pindra::displayName = desktop.name();
-    qputenv("DISPLAY", desktop.name());
-    qunsetenv("WAYLAND_DISPLAY");
-    qunsetenv("AT_SPI_BUS_ADDRESS");
-    QCoreApplication app(argc, argv);
-    if (!desktop.waitForWindowManager(15000))
-        return 1;
-    // The accessibility bus's socket goes to the runtime folder: a private
-    // one, so that runs side by side keep their buses apart.
-    QTemporaryDir runtime;
-    pindra::test::startAccessibilityBus(desktop.name(), runtime);
-    return RUN_ALL_TESTS();
+    return pindra::test::pindraDesktopMain<QCoreApplication>(argc, argv, 320, pindra::displayName, pindra::pindraExecutable,
+                                                        pindra::screenSize);
 }
