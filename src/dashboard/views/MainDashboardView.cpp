@@ -438,8 +438,10 @@ void MainDashboardView::refreshHeader()
         m_search->setFocus(Qt::ShortcutFocusReason);
         m_search->selectAll();
     }
-    m_emptyTrash->setVisible(!board && m_model->selectedCategory == DashboardCategory::trash);
-    m_emptyTrash->setEnabled(m_model->sidebarCounts().trash > 0);
+    const bool inTrash = !board && m_model->selectedCategory == DashboardCategory::trash;
+    m_emptyTrash->setVisible(inTrash);
+    if (inTrash)
+        m_emptyTrash->setEnabled(!m_services.manager.trashedItems().isEmpty());
 }
 
 void MainDashboardView::refreshBanner()
