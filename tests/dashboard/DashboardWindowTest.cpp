@@ -194,7 +194,8 @@ TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)
 
     click(view->rail()->button("Snippets"));
     EXPECT_EQ(view->model().selectedCategory, DashboardCategory::snippets);
-    EXPECT_FALSE(view->clipsColumnCard()->isVisible());
+    // The Clips column leaves towards the leading edge, then goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumnCard()->isVisible(); }, 2000));
     EXPECT_EQ(qobject_cast<QLabel*>(view->currentPage())->text(), "the snippets page");
     // Pages the application gives none of stay empty; Analytics is built in.
     click(view->rail()->button("Rules"));
@@ -215,6 +216,13 @@ TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)
     click(view->rail()->button("Clips"));
     EXPECT_EQ(view->model().selectedCategory, DashboardCategory::all);
     EXPECT_TRUE(view->clipsColumnCard()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->clipsColumnCard()->width() == DashboardClipsColumn::kWidth; }, 2000));
+
+    // A section asked for by another part of the application shows at once.
+    notifications.post("ShowDashboardCategory", QVariant::fromValue(DashboardCategory::stats));
+    settleView();
+    EXPECT_FALSE(view->clipsColumnCard()->isVisible());
 }
 
 TEST_F(DashboardWindowTest, CategoryAndBoardRowsChooseWhatTheListShows)

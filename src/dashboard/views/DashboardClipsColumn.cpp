@@ -82,7 +82,13 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
         NavRowFields fields;
         fields.title = rawValue(category);
         fields.icon = icon(category);
-        auto* row = new DSNavRow(fields, [this, category] { m_model.selectCategory(category); }, content);
+        auto* row = new DSNavRow(
+            fields,
+            [this, category] {
+                Q_EMIT navigating();
+                m_model.selectCategory(category);
+            },
+            content);
         m_categoryRows.insert(category, row);
         stack->addWidget(row);
     }
@@ -202,6 +208,7 @@ void DashboardClipsColumn::rebuildBoardRows()
     for (const ClipboardCollection& board : boards) {
         const QUuid id = board.id;
         auto* row = new DSNavRow({}, [this, id] {
+            Q_EMIT navigating();
             const ClipboardCollection stored = boardWithID(id);
             m_model.showBoard(stored);
         });

@@ -36,6 +36,10 @@ public:
     // The board menu as the row's context menu shows it.
     QMenu* makeBoardMenu(const ClipboardCollection& board, QWidget* parent);
 
+Q_SIGNALS:
+    // A row is about to change the section or board; the change animates.
+    void navigating();
+
 private:
     void rebuildBoardRows();
     // The stored board with this id.

@@ -98,6 +98,7 @@ RailButton* DashboardRail::makeButton(const Entry& entry)
     const DashboardCategory category = entry.category;
     const bool isClips = entry.item == DashboardRailItem::clips;
     auto* button = new RailButton(fields, [this, category, isClips] {
+        Q_EMIT navigating();
         if (isClips)
             m_model.showClipsFromRail();
         else

@@ -25,6 +25,10 @@ public:
     RailButton* button(const QString& title) const;
     QList<RailButton*> buttons() const { return m_buttons; }
 
+Q_SIGNALS:
+    // A button is about to change the section; the change animates.
+    void navigating();
+
 private:
     struct Entry {
         QString title;

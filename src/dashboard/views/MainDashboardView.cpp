@@ -177,6 +177,17 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
     auto* content = new DashboardCardChrome(contentFill(), buildContentArea(), m_shell);
     shell->addWidget(content, 1);
 
+    m_clipsPresence = new PresenceTransition(m_model->activeRailItem() == DashboardRailItem::clips, this);
+    connect(m_clipsPresence, &PresenceTransition::presenceChanged, m_clipsCard, [this](qreal presence) {
+        m_clipsCard->setFixedWidth(qRound(DashboardClipsColumn::kWidth * std::clamp<qreal>(presence, 0, 1)));
+    });
+    connect(m_clipsPresence, &PresenceTransition::settled, m_clipsCard, [this](bool present) {
+        m_clipsCard->setVisible(present);
+    });
+    const auto navigating = [this] { m_animateNavigation = true; };
+    connect(m_rail, &DashboardRail::navigating, this, navigating);
+    connect(m_clipsColumn, &DashboardClipsColumn::navigating, this, navigating);
+
     m_toast = new CopiedToast(this);
     m_toast->hide();
     m_toastPresence = new PresenceTransition(false, this);
@@ -392,10 +403,7 @@ void MainDashboardView::refresh()
     m_refreshPending = false;
     applyTheme();
     m_rail->refresh();
-    const bool clipsShown = m_model->activeRailItem() == DashboardRailItem::clips;
-    m_clipsCard->setVisible(clipsShown);
-    if (clipsShown)
-        m_clipsColumn->refresh();
+    refreshClipsColumn();
     refreshHeader();
     refreshBanner();
     refreshPage();
@@ -403,6 +411,23 @@ void MainDashboardView::refresh()
     refreshAlert();
     refreshOverlay();
     refreshToast();
+}
+
+void MainDashboardView::refreshClipsColumn()
+{
+    const bool shown = m_model->activeRailItem() == DashboardRailItem::clips;
+    const bool animate = std::exchange(m_animateNavigation, false);
+    if (shown)
+        m_clipsColumn->refresh();
+    if (shown == m_clipsPresence->isPresent())
+        return;
+    const Appearance* appearance = Appearance::shared();
+    const bool reduceMotion = appearance && appearance->reduceMotion();
+    if (shown)
+        m_clipsCard->show();
+    m_clipsPresence->setPresent(shown, !animate       ? AnimationTimings::none()
+                                       : reduceMotion ? Animation::dsQuick()
+                                                      : AnimationTimings::easeInOut(0.18));
 }
 
 void MainDashboardView::applyTheme()

@@ -131,6 +131,7 @@ private:
     void refreshOverlay();
     void refreshToast();
     void applyTheme();
+    void refreshClipsColumn();
     void presentSheet(QWidget* content, std::function<void()> onClosed);
     void closeSheet();
     void placeOverlays();
@@ -166,6 +167,10 @@ private:
     std::optional<ClipboardItem> m_detailItem;
     CopiedToast* m_toast = nullptr;
     PresenceTransition* m_toastPresence = nullptr;
+    // The Clips column comes in from the leading edge on a navigation from
+    // the rail or the column itself; other changes show at once.
+    PresenceTransition* m_clipsPresence = nullptr;
+    bool m_animateNavigation = false;
     QWidget* m_overlay = nullptr;
     QPointer<QDialog> m_sheet;
     // Which field the open sheet presents.
