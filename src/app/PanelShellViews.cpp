@@ -76,12 +76,20 @@ QWidget* PanelShellViews::makeShelf(const QString& targetAppName, ShelfCallbacks
     return new PasteShelfView(m_deps.manager, targetAppName, std::move(viewCallbacks), m_shelfServices);
 }
 
-// The dashboard view does not exist yet: a labelled stand-in.
 QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
 {
-    return labelled(QStringLiteral("Dashboard"), rawValue(category));
+    MainDashboardView::Services services{m_deps.manager, m_deps.preferences, m_deps.clock, m_deps.scheduler};
+    services.notifications = &m_deps.notifications;
+    services.semanticSearch = m_deps.semanticSearch;
+    services.updates = m_deps.updates;
+    services.privacy = &m_deps.privacy;
+    services.pages = m_deps.dashboardPages;
+    services.sheets = m_deps.dashboardSheets;
+    return new MainDashboardView(std::move(services), category);
 }
 
+// The onboarding view comes from the application; without one, a labelled
+// stand-in.
 QWidget* PanelShellViews::makeOnboarding(std::function<void()> onComplete)
 {
     if (m_deps.makeOnboarding)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellViews.h"
+#include "dashboard/views/MainDashboardView.h"
 #include "panels/shelf/PasteShelfServices.h"
 
 #include <functional>
@@ -18,10 +19,12 @@ class Pasteboard;
 class Preferences;
 class PrivacySettings;
 class Scheduler;
+class SemanticSearch;
 class SnippetStore;
 class Sounds;
+class UpdateController;
 
-// The quick-access panels' views and the onboarding window's; the dashboard
+// The views of the quick-access panels, the dashboard and onboarding; onboarding
 // keeps a labelled stand-in until its view exists.
 class PanelShellViews final : public ShellViews {
 public:
@@ -41,6 +44,12 @@ public:
         std::function<QIcon(const std::optional<QString>& bundleID, const QString& name)> appIcons;
         // The first-start window's content, from the onboarding views.
         std::function<QWidget*(std::function<void()> onComplete)> makeOnboarding;
+        // The dashboard's banners, meaning search, and the pages and sheets
+        // whose views the application hands it.
+        UpdateController* updates = nullptr;
+        SemanticSearch* semanticSearch = nullptr;
+        MainDashboardView::PageFactory dashboardPages = {};
+        MainDashboardView::Sheets dashboardSheets = {};
     };
 
     explicit PanelShellViews(Dependencies deps);

@@ -273,22 +273,6 @@ int main(int argc, char** argv)
     // desktop's accessibility settings.
     AccessibilityManager accessibilityManager(accessibility, opener, scheduler);
     AppIconProvider appIcons(desktopEntries);
-    PanelShellViews views({history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(),
-                           privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
-                           [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
-                               return appIcons.icon(bundleID, name).value_or(QIcon());
-                           },
-                           [&](std::function<void()> onComplete) -> QWidget* {
-                               OnboardingModel::Dependencies onboarding{
-                                   preferences, launchAtLogin, scheduler, &history,
-                                   [&accessibilityManager] { return accessibilityManager.isAccessibilityTrusted(); },
-                                   [&accessibilityManager] { accessibilityManager.requestAccessibilityPermission(); }};
-                               return new OnboardingView(
-                                   onboarding, std::move(onComplete),
-                                   [&appIcons](const std::optional<QString>& id, const QString& name) {
-                                       return appIcons.icon(id, name);
-                                   });
-                           }});
 
 
     // The settings window: made when "Settings…" is chosen, over the
@@ -296,7 +280,7 @@ int main(int argc, char** argv)
     InstalledAppsProvider installedApps(*workspace);
     FeedbackSender feedback(preferences, FeedbackSender::configuredEndpoint(), QCoreApplication::applicationVersion(),
                             currentOsVersion());
-    const auto makeSettingsView = [&]() -> QWidget* {
+    const auto makeSettings = [&](bool embedded) -> QWidget* {
         SettingsView::Services settings{history,       preferences, NotificationCenter::defaultCenter(),
                                         privacy,       shortcuts,   launchAtLogin,
                                         installedApps, updates,     feedback,
@@ -315,8 +299,31 @@ int main(int argc, char** argv)
         settings.startProgram = [](const KeyboardSettingsCommand& command) {
             QProcess::startDetached(command.program, command.arguments);
         };
-        return new SettingsView(std::move(settings), /*isEmbedded=*/false);
+        return new SettingsView(std::move(settings), embedded);
     };
+    const auto makeSettingsView = [makeSettings]() -> QWidget* { return makeSettings(/*embedded=*/false); };
+
+    PanelShellViews views({history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(),
+                           privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
+                           [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
+                               return appIcons.icon(bundleID, name).value_or(QIcon());
+                           },
+                           [&](std::function<void()> onComplete) -> QWidget* {
+                               OnboardingModel::Dependencies onboarding{
+                                   preferences, launchAtLogin, scheduler, &history,
+                                   [&accessibilityManager] { return accessibilityManager.isAccessibilityTrusted(); },
+                                   [&accessibilityManager] { accessibilityManager.requestAccessibilityPermission(); }};
+                               return new OnboardingView(
+                                   onboarding, std::move(onComplete),
+                                   [&appIcons](const std::optional<QString>& id, const QString& name) {
+                                       return appIcons.icon(id, name);
+                                   });
+                           },
+                           &updates, &semanticSearch,
+                           // The dashboard's pages that live above it.
+                           [makeSettings](DashboardCategory page) -> QWidget* {
+                               return page == DashboardCategory::settings ? makeSettings(/*embedded=*/true) : nullptr;
+                           }});
 
     // Typed abbreviations expand in any application.
     // Password fields are told apart by the focus the accessibility bus reports.

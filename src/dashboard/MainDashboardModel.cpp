@@ -31,6 +31,16 @@ DashboardBanner bannerFor(bool isPaused, bool isIncognito, const std::optional<Q
     return DashboardBanner::none;
 }
 
+QString pausedBannerMessage(const std::optional<Date>& pauseUntil, Date now)
+{
+    if (!pauseUntil)
+        return QStringLiteral("New copies aren’t saved until you resume.");
+    const double left = pauseUntil->referenceSeconds() - now.referenceSeconds();
+    const qint64 minutes = std::max<qint64>(1, qint64(left / 60));
+    return QStringLiteral("Resumes in about ") + QString::number(minutes)
+        + QStringLiteral(" min. New copies aren’t saved.");
+}
+
 QString updateBannerTitle(const QString& version)
 {
     return QStringLiteral("Pindra ") + version + QStringLiteral(" is available");
@@ -93,12 +103,7 @@ QString dragPayload(const QList<QUuid>& ids)
 
 BoardRules defaultSmartRules()
 {
-    BoardRules rules;
-    rules.matchAll = true;
-    rules.includeManual = true;
-    rules.sort = BoardRules::Sort::newest;
-    rules.limit.reset();
-    return rules;
+    return defaultBoardRules();
 }
 
 MainDashboardModel::MainDashboardModel(Dependencies deps, DashboardCategory category,

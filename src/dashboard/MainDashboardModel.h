@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boards/BoardEditorModel.h"
 #include "core/BoardRules.h"
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
@@ -32,12 +33,6 @@ class NotificationCenter;
 class Preferences;
 class Scheduler;
 class SemanticSearch;
-
-// The board editor's request: a board and whether it is new.
-struct BoardDraft {
-    ClipboardCollection board;
-    bool isNew = false;
-};
 
 // The QR code sheet's request; a fresh id makes each one a presentation.
 struct QRCodeRequest {
@@ -74,6 +69,9 @@ struct BoardMenuItem {
 // The banner above the page: capture paused wins over an update.
 enum class DashboardBanner { none, capturePaused, updateAvailable };
 DashboardBanner bannerFor(bool isPaused, bool isIncognito, const std::optional<QString>& availableVersion);
+// The capture-paused banner's message: with an end, the whole minutes
+// left (at least 1).
+QString pausedBannerMessage(const std::optional<Date>& pauseUntil, Date now);
 // "Pindra 2.4.1 is available".
 QString updateBannerTitle(const QString& version);
 

@@ -3,6 +3,7 @@
 // fed JSON-RPC lines on its standard input.
 
 #include "core/ClipboardManager.h"
+#include "support/HomeStores.h"
 #include "core/SecureStore.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -52,25 +53,7 @@ QString idText(const QUuid& id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-// The history store of the private home, built as the application builds it.
-struct Stores {
-    std::unique_ptr<SecretStore> secrets;
-    std::unique_ptr<SecureStore> secureStore;
-    InMemoryPreferences preferences;
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    NotificationCenter notifications;
-    std::unique_ptr<ClipboardManager> manager;
-
-    explicit Stores(const AppPaths& paths)
-    {
-        secrets = makeSecretStore(paths.storeFolder());
-        secureStore = std::make_unique<SecureStore>(*secrets);
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, *secureStore, clock, scheduler, executor, notifications, paths.dataHome()});
-    }
-};
+using Stores = test::HomeStores;
 
 class McpEndToEndTest : public ::testing::Test {
 protected:

@@ -32,6 +32,7 @@
 #include <atspi/atspi.h>
 
 #include "x11/PrivateDesktop.h"
+#include "x11/AccessibilityBus.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -45,6 +46,7 @@ QSize screenSize(1440, 900);
 const QString kSecret = QStringLiteral("hunter2-vault-passphrase");
 const QString kPlain = QStringLiteral("Invoice 2291 for Acme");
 
+using test::applicationOf;
 using test::waitFor;
 
 // ---- The X server as the test reads it
@@ -212,23 +214,6 @@ void collectTexts(AtspiAccessible* element, QStringList& texts, int depth, int& 
     }
 }
 
-// The application with process `pid` on the accessibility bus.
-AtspiAccessible* applicationOf(qint64 pid)
-{
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    AtspiAccessible* found = nullptr;
-    const gint count = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
-    for (gint i = 0; i < count && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (app && atspi_accessible_get_process_id(app, nullptr) == guint(pid))
-            found = app;
-        else if (app)
-            g_object_unref(app);
-    }
-    if (desktop)
-        g_object_unref(desktop);
-    return found;
-}
 
 QStringList accessibleTextsOf(qint64 pid)
 {
@@ -491,45 +476,6 @@ TEST_F(PanelsX11Test, PanelsFollowACompositorThatStartsAndStops)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s <pindra executable> [<width>x<height>]\n", argv[0]);
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        fprintf(stderr, "No session bus: run the test under dbus-run-session\n");
-        return 1;
-    }
-    pindra::pindraExecutable = QString::fromLocal8Bit(argv[1]);
-    if (argc > 2) {
-        const QList<QByteArray> size = QByteArray(argv[2]).split('x');
-        if (size.size() == 2)
-            pindra::screenSize = QSize(size[0].toInt(), size[1].toInt());
-    }
-    const QByteArray screen = QByteArray::number(pindra::screenSize.width()) + 'x'
-        + QByteArray::number(pindra::screenSize.height()) + "x24";
-    pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(320, pindra::test::PrivateDesktop::WindowManager::openbox, screen))
-        return 1;
-    pindra::displayName = desktop.name();
-    qputenv("DISPLAY", desktop.name());
-    qunsetenv("WAYLAND_DISPLAY");
-    qunsetenv("AT_SPI_BUS_ADDRESS");
-    QCoreApplication app(argc, argv);
-    if (!desktop.waitForWindowManager(15000))
-        return 1;
-    // The accessibility bus's socket goes to the runtime folder: a private
-    // one, so that runs side by side keep their buses apart.
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qDBusRegisterMetaType<QMap<QString, QString>>();
-    QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                         "org.freedesktop.DBus", "UpdateActivationEnvironment");
-    update << QVariant::fromValue(QMap<QString, QString>{{"XDG_RUNTIME_DIR", runtime.path()},
-                                                         {"DISPLAY", QString::fromLatin1(desktop.name())}});
-    QDBusConnection::sessionBus().call(update);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    atspi_init();
-    return RUN_ALL_TESTS();
+    return pindra::test::pindraDesktopMain<QCoreApplication>(argc, argv, 320, pindra::displayName, pindra::pindraExecutable,
+                                                        pindra::screenSize);
 }

@@ -310,9 +310,9 @@ void CheckRow::paintEvent(QPaintEvent*)
     }
 }
 
-// SymbolButton.
+// RuleSymbolButton.
 
-SymbolButton::SymbolButton(const QString& symbol, qreal pointSize, const Color& tint, QWidget* parent)
+RuleSymbolButton::RuleSymbolButton(const QString& symbol, qreal pointSize, const Color& tint, QWidget* parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_pointSize(pointSize)
@@ -322,27 +322,27 @@ SymbolButton::SymbolButton(const QString& symbol, qreal pointSize, const Color& 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize SymbolButton::sizeHint() const
+QSize RuleSymbolButton::sizeHint() const
 {
     const int side = int(std::ceil(IconRegistry::sideForPointSize(m_pointSize))) + 6;
     return {side, side};
 }
 
-void SymbolButton::enterEvent(QEnterEvent* event)
+void RuleSymbolButton::enterEvent(QEnterEvent* event)
 {
     QAbstractButton::enterEvent(event);
     m_hovering = true;
     update();
 }
 
-void SymbolButton::leaveEvent(QEvent* event)
+void RuleSymbolButton::leaveEvent(QEvent* event)
 {
     QAbstractButton::leaveEvent(event);
     m_hovering = false;
     update();
 }
 
-void SymbolButton::paintEvent(QPaintEvent*)
+void RuleSymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -125,10 +125,10 @@ private:
 };
 
 // A plain symbol button, such as a rule's remove button.
-class SymbolButton : public QAbstractButton {
+class RuleSymbolButton : public QAbstractButton {
     Q_OBJECT
 public:
-    SymbolButton(const QString& symbol, qreal pointSize, const Color& tint, QWidget* parent = nullptr);
+    RuleSymbolButton(const QString& symbol, qreal pointSize, const Color& tint, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

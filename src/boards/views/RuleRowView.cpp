@@ -42,7 +42,7 @@ RuleRowView::RuleRowView(BoardEditorModel& model, BoardEditorModel::RuleList lis
     , m_field(rule.field)
     , m_fieldMenu(new MenuButton(this))
     , m_comparison(new PopupPicker(QStringLiteral("Comparison"), this))
-    , m_remove(new SymbolButton(QStringLiteral("minus.circle.fill"), 14, Color::tertiaryLabelColor(), this))
+    , m_remove(new RuleSymbolButton(QStringLiteral("minus.circle.fill"), 14, Color::tertiaryLabelColor(), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

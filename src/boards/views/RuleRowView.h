@@ -8,7 +8,7 @@ class QHBoxLayout;
 
 namespace pindra {
 
-class SymbolButton;
+class RuleSymbolButton;
 class InputField;
 class MenuButton;
 class PopupPicker;
@@ -29,7 +29,7 @@ public:
 
     MenuButton* fieldMenu() const { return m_fieldMenu; }
     PopupPicker* comparisonPicker() const { return m_comparison; }
-    SymbolButton* removeButton() const { return m_remove; }
+    RuleSymbolButton* removeButton() const { return m_remove; }
     // The value editor's parts, where the field has them.
     InputField* valueField() const { return m_text; }
     PopupPicker* valuePicker() const { return m_picker; }
@@ -46,7 +46,7 @@ private:
     BoardRule::Field m_field;
     MenuButton* m_fieldMenu;
     PopupPicker* m_comparison;
-    SymbolButton* m_remove;
+    RuleSymbolButton* m_remove;
     InputField* m_text = nullptr;
     PopupPicker* m_picker = nullptr;
     PopupPicker* m_endPicker = nullptr;

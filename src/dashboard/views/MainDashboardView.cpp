@@ -1,0 +1,839 @@
+#include "dashboard/views/MainDashboardView.h"
+
+#include "boards/views/BoardEditor.h"
+#include "core/ClipboardManager.h"
+#include "core/PrivacySettings.h"
+#include "dashboard/ClipDisplayTexts.h"
+#include "dashboard/views/DashboardClipList.h"
+#include "dashboard/views/DashboardClipsColumn.h"
+#include "dashboard/views/DashboardRail.h"
+#include "dashboard/views/DashboardSurfaces.h"
+#include "platform/Clock.h"
+#include "shell/UpdateController.h"
+#include "stats/views/StatsView.h"
+#include "ui/AppearancePalette.h"
+#include "ui/DSButtons.h"
+#include "ui/DSLabels.h"
+#include "ui/DashboardShell.h"
+#include "ui/IconRegistry.h"
+#include "ui/Painting.h"
+#include "ui/Transitions.h"
+#include "platform/Appearance.h"
+
+#include <QDialog>
+#include <QGraphicsBlurEffect>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pindra {
+
+namespace {
+
+// The Clips column's fill, also the detail column's background.
+Color sidebarFill()
+{
+    return Color(Color::rgb(249, 250, 251), Color::rgb(20, 20, 22));
+}
+
+Color contentFill()
+{
+    return Color(Color::white().light(), Color::rgb(24, 24, 27));
+}
+
+// A surface painted in one colour.
+class FilledWidget : public QWidget {
+public:
+    FilledWidget(const Color& fill, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_fill(fill)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_fill.resolved(this));
+    }
+
+private:
+    Color m_fill;
+};
+
+// A 1-point hairline in the border colour.
+QWidget* hairline(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new FilledWidget(Color::dsBorder(), parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
+// The dimmed backdrop behind the new-clip modal; a click on it closes.
+class Backdrop : public QWidget {
+public:
+    Backdrop(std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent)
+        , m_onClick(std::move(onClick))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.18)));
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QWidget* modal = childAt(event->position().toPoint());
+        if (!modal && m_onClick)
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+// The search field's rounded well with its magnifying glass.
+class SearchBox : public QWidget {
+public:
+    SearchBox(QLineEdit* field, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(30, 0, 6, 0);
+        field->setFrame(false);
+        field->setAttribute(Qt::WA_MacShowFocusRect, false);
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+        field->setFont(systemFont(13));
+        layout->addWidget(field);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.fillPath(continuousRoundedRect(box, 8), Color::dsSubtleFill().resolved(this));
+        painter.setPen(QPen(Color::dsBorder().resolved(this), 1));
+        painter.drawPath(continuousRoundedRect(box, 8));
+        const qreal side = IconRegistry::sideForPointSize(12);
+        IconRegistry::paint(painter, QRectF(10, (height() - side) / 2.0, side, side),
+                            QStringLiteral("magnifyingglass"), Color::tertiaryLabelColor().resolved(this));
+    }
+};
+
+std::optional<QString> themeAppearance(const QString& mode)
+{
+    if (mode == QStringLiteral("dark"))
+        return darkAppearanceName;
+    if (mode == QStringLiteral("light"))
+        return lightAppearanceName;
+    return std::nullopt;
+}
+
+} // namespace
+
+MainDashboardView::MainDashboardView(Services services, DashboardCategory category, QWidget* parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("MainDashboardView"));
+    m_model = std::make_unique<MainDashboardModel>(
+        MainDashboardModel::Dependencies{m_services.manager, m_services.preferences, m_services.clock,
+                                         m_services.scheduler, m_services.notifications, m_services.semanticSearch},
+        category);
+    setMinimumSize(820, 560);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    m_shell = new DashboardShell(this);
+    root->addWidget(m_shell);
+    auto* shell = new QHBoxLayout(m_shell);
+    shell->setContentsMargins(0, 8, 8, 8);
+    shell->setSpacing(8);
+
+    m_rail = new DashboardRail(*m_model, m_shell);
+    shell->addWidget(m_rail);
+    m_clipsColumn = new DashboardClipsColumn(*m_model);
+    m_clipsCard = new DashboardCardChrome(sidebarFill(), m_clipsColumn, m_shell);
+    m_clipsCard->setFixedWidth(DashboardClipsColumn::kWidth);
+    shell->addWidget(m_clipsCard);
+    auto* content = new DashboardCardChrome(contentFill(), buildContentArea(), m_shell);
+    shell->addWidget(content, 1);
+
+    m_clipsPresence = new PresenceTransition(m_model->activeRailItem() == DashboardRailItem::clips, this);
+    connect(m_clipsPresence, &PresenceTransition::presenceChanged, m_clipsCard, [this](qreal presence) {
+        m_clipsCard->setFixedWidth(qRound(DashboardClipsColumn::kWidth * std::clamp<qreal>(presence, 0, 1)));
+    });
+    connect(m_clipsPresence, &PresenceTransition::settled, m_clipsCard, [this](bool present) {
+        m_clipsCard->setVisible(present);
+    });
+    const auto navigating = [this] { m_animateNavigation = true; };
+    connect(m_rail, &DashboardRail::navigating, this, navigating);
+    connect(m_clipsColumn, &DashboardClipsColumn::navigating, this, navigating);
+
+    m_toast = new CopiedToast(this);
+    m_toast->hide();
+    m_toastPresence = new PresenceTransition(false, this);
+    connect(m_toastPresence, &PresenceTransition::presenceChanged, m_toast, &CopiedToast::setPresence);
+    connect(m_toastPresence, &PresenceTransition::settled, m_toast, [this](bool present) {
+        if (!present)
+            m_toast->hide();
+    });
+
+    connect(m_model.get(), &MainDashboardModel::changed, this, &MainDashboardView::scheduleRefresh);
+    ClipboardManager& manager = m_services.manager;
+    for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
+                        &ClipboardManager::unlockedBoardIDsChanged, &ClipboardManager::monitoringStateChanged})
+        connect(&manager, signal, this, &MainDashboardView::scheduleRefresh);
+    if (m_services.updates)
+        connect(m_services.updates, &UpdateController::availableVersionChanged, this,
+                &MainDashboardView::scheduleRefresh);
+
+    auto* search = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), this);
+    connect(search, &QShortcut::activated, this, [this] {
+        m_model->onFocusDashboardSearch();
+    });
+    auto* find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
+    connect(find, &QShortcut::activated, this, [this] { m_model->onFocusDashboardSearch(); });
+    auto* newClip = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), this);
+    connect(newClip, &QShortcut::activated, this, [this] { m_model->setNewClipDialogShown(true); });
+
+    refresh();
+}
+
+MainDashboardView::~MainDashboardView()
+{
+    if (m_sheet)
+        m_sheet->deleteLater();
+    if (m_alert)
+        m_alert->deleteLater();
+}
+
+QWidget* MainDashboardView::clipsColumnCard() const
+{
+    return m_clipsCard;
+}
+
+QWidget* MainDashboardView::buildContentArea()
+{
+    auto* area = new QWidget;
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The header row: the page's title and, over clips, the search.
+    auto* header = new QWidget(area);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 14, 24, 12);
+    row->setSpacing(12);
+    m_title = new DSText(QString(), systemFont(20, QFont::Bold), Color::labelColor(), header);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(m_title);
+    row->addStretch(1);
+    m_search = new QLineEdit(header);
+    m_search->setPlaceholderText(QStringLiteral("Search clips"));
+    m_search->setAccessibleName(QStringLiteral("Search clips"));
+    m_search->setClearButtonEnabled(true);
+    auto* searchBox = new SearchBox(m_search, header);
+    searchBox->setFixedSize(260, 32);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Plain words only: typed filters stay words until the search row
+        // shows filters as chips.
+        m_model->query.text = text;
+        m_model->searchTextDidChange(text.trimmed());
+        Q_EMIT m_model->changed();
+    });
+    row->addWidget(searchBox);
+    m_emptyTrash = new DSButton(QStringLiteral("Empty Trash"), DSButtonStyle::destructive(false, DSButtonSize::small),
+                                header);
+    m_emptyTrash->setSymbol(QStringLiteral("trash"));
+    connect(m_emptyTrash, &QAbstractButton::clicked, this, [this] { m_model->confirmEmptyTrash(); });
+    row->addWidget(m_emptyTrash);
+    layout->addWidget(header);
+
+    m_bannerSlot = new QWidget(area);
+    auto* slot = new QHBoxLayout(m_bannerSlot);
+    slot->setContentsMargins(24, 0, 24, 12);
+    m_banner = new NoticeBanner(m_bannerSlot);
+    slot->addWidget(m_banner);
+    layout->addWidget(m_bannerSlot);
+
+    layout->addWidget(hairline(Qt::Horizontal, area));
+
+    m_pageStack = new QStackedWidget(area);
+    m_browser = buildClipBrowser();
+    m_pageStack->addWidget(m_browser);
+    layout->addWidget(m_pageStack, 1);
+    return area;
+}
+
+QWidget* MainDashboardView::buildClipBrowser()
+{
+    auto* browser = new QWidget;
+    auto* row = new QHBoxLayout(browser);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* listColumn = new QWidget(browser);
+    auto* column = new QVBoxLayout(listColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* info = new QWidget(listColumn);
+    info->setFixedHeight(40);
+    auto* infoRow = new QHBoxLayout(info);
+    infoRow->setContentsMargins(24, 0, 24, 0);
+    infoRow->setSpacing(8);
+    m_infoBar = new DSText(QString(), systemFont(12), Color::secondaryLabelColor(), info);
+    m_infoBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    infoRow->addWidget(m_infoBar);
+    infoRow->addStretch(1);
+    column->addWidget(info);
+
+    m_listStack = new QStackedWidget(listColumn);
+    m_listModel = new DashboardClipListModel(*m_model, m_services.privacy, this);
+    m_list = new DashboardClipListView(*m_model, m_listModel, m_listStack);
+    Clock* clock = &m_services.clock;
+    m_list->setItemDelegate(new DashboardClipDelegate([clock] { return clock->now(); }, m_list));
+    m_listStack->addWidget(m_list);
+
+    m_emptyHolder = new QWidget(m_listStack);
+    auto* emptyLayout = new QVBoxLayout(m_emptyHolder);
+    emptyLayout->setContentsMargins(20, 20, 20, 60);
+    m_listStack->addWidget(m_emptyHolder);
+
+    // A closed board: its name, and Unlock.
+    m_locked = new QWidget(m_listStack);
+    auto* locked = new QVBoxLayout(m_locked);
+    locked->setContentsMargins(20, 20, 20, 20);
+    locked->setSpacing(8);
+    locked->addStretch(1);
+    auto* lockSymbol = new SymbolView(QStringLiteral("lock.fill"), 28, Color::tertiaryLabelColor(), m_locked);
+    locked->addWidget(lockSymbol, 0, Qt::AlignHCenter);
+    m_lockedTitle = new DSText(QString(), systemFont(15, QFont::DemiBold), Color::labelColor(), m_locked);
+    locked->addWidget(m_lockedTitle, 0, Qt::AlignHCenter);
+    auto* lockedMessage = new DSText(QStringLiteral("Unlock it with your password to see its clips."), systemFont(12),
+                                     Color::secondaryLabelColor(), m_locked);
+    locked->addWidget(lockedMessage, 0, Qt::AlignHCenter);
+    auto* unlock = new DSButton(QStringLiteral("Unlock"), DSButtonStyle::primary(false, DSButtonSize::regular), m_locked);
+    unlock->setSymbol(QStringLiteral("lock.open"));
+    connect(unlock, &QAbstractButton::clicked, this, [this] {
+        if (m_model->selectedBoard)
+            m_services.manager.unlockCollection(m_model->currentBoard(*m_model->selectedBoard));
+    });
+    locked->addSpacing(6);
+    locked->addWidget(unlock, 0, Qt::AlignHCenter);
+    locked->addStretch(1);
+    m_listStack->addWidget(m_locked);
+    column->addWidget(m_listStack, 1);
+    row->addWidget(listColumn, 1);
+
+    m_detailRule = hairline(Qt::Vertical, browser);
+    row->addWidget(m_detailRule);
+    auto* detailBackground = new FilledWidget(sidebarFill());
+    QScrollArea* detailScroll = seeThroughScrollArea(detailBackground, true, browser);
+    detailScroll->setFixedWidth(kDetailWidth);
+    m_detail = detailScroll;
+    row->addWidget(m_detail);
+    m_detailRule->hide();
+    m_detail->hide();
+    return browser;
+}
+
+QWidget* MainDashboardView::plainDetail(const ClipboardItem& item)
+{
+    auto* detail = new FilledWidget(sidebarFill());
+    auto* layout = new QVBoxLayout(detail);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(6);
+    const bool masked = m_listModel->isMasked(item);
+    auto* title = new DSText(masked ? QString::fromUtf8(kMaskedText) : displayTitle(item).simplified(),
+                             systemFont(15, QFont::DemiBold), Color::labelColor(), detail);
+    title->setWraps(true);
+    title->setAlignment(Qt::AlignLeft);
+    layout->addWidget(title);
+    auto* subtitle = new DSText(clipSubtitle(item) + QStringLiteral(" · ")
+                                    + relativeTimeText(item, m_services.clock.now()),
+                                systemFont(11), Color::tertiaryLabelColor(), detail);
+    layout->addWidget(subtitle);
+    layout->addSpacing(8);
+    auto* text = new QLabel(detail);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(masked ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Long clips show their start; a copy takes all of it.
+    text->setText(masked ? QString::fromUtf8(kMaskedText) : item.content.left(4000));
+    text->setFont(item.type == ClipboardType::code ? monospacedSystemFont(12) : systemFont(12));
+    text->setAccessibleName(masked ? QString::fromUtf8(kMaskedText) : QStringLiteral("Content"));
+    layout->addWidget(text);
+    layout->addStretch(1);
+    return detail;
+}
+
+void MainDashboardView::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void MainDashboardView::refresh()
+{
+    m_refreshPending = false;
+    applyTheme();
+    m_rail->refresh();
+    refreshClipsColumn();
+    refreshHeader();
+    refreshBanner();
+    refreshPage();
+    refreshSheets();
+    refreshAlert();
+    refreshOverlay();
+    refreshToast();
+}
+
+void MainDashboardView::refreshClipsColumn()
+{
+    const bool shown = m_model->activeRailItem() == DashboardRailItem::clips;
+    const bool animate = std::exchange(m_animateNavigation, false);
+    if (shown)
+        m_clipsColumn->refresh();
+    if (shown == m_clipsPresence->isPresent())
+        return;
+    const Appearance* appearance = Appearance::shared();
+    const bool reduceMotion = appearance && appearance->reduceMotion();
+    if (shown)
+        m_clipsCard->show();
+    m_clipsPresence->setPresent(shown, !animate       ? AnimationTimings::none()
+                                       : reduceMotion ? Animation::dsQuick()
+                                                      : AnimationTimings::easeInOut(0.18));
+}
+
+void MainDashboardView::applyTheme()
+{
+    const std::optional<QString> appearance = themeAppearance(m_model->themeMode);
+    const QVariant current = property(appearanceProperty);
+    const std::optional<QString> applied =
+        current.isValid() && !current.toString().isEmpty() ? std::optional<QString>(current.toString()) : std::nullopt;
+    if (applied != appearance) {
+        setWidgetAppearance(*this, appearance);
+        update();
+    }
+}
+
+bool MainDashboardView::showsClipBrowser() const
+{
+    const DashboardRailItem item = m_model->activeRailItem();
+    return item == DashboardRailItem::clips || item == DashboardRailItem::trash;
+}
+
+void MainDashboardView::refreshHeader()
+{
+    const bool board = m_model->selectedBoard.has_value();
+    const bool clips = showsClipBrowser();
+    QString title = board ? m_model->currentBoard(*m_model->selectedBoard).name : rawValue(m_model->selectedCategory);
+    m_title->setText(title);
+    m_title->setAccessibleName(title);
+    m_search->parentWidget()->setVisible(clips);
+    if (m_search->text() != m_model->query.text)
+        m_search->setText(m_model->query.text);
+    if (m_model->isSearchFocused && clips) {
+        m_model->isSearchFocused = false;
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    }
+    const bool inTrash = !board && m_model->selectedCategory == DashboardCategory::trash;
+    m_emptyTrash->setVisible(inTrash);
+    if (inTrash)
+        m_emptyTrash->setEnabled(!m_services.manager.trashedItems().isEmpty());
+}
+
+void MainDashboardView::refreshBanner()
+{
+    const std::optional<QString> version =
+        m_services.updates ? m_services.updates->availableVersion() : std::optional<QString>();
+    switch (m_model->banner(version)) {
+    case DashboardBanner::capturePaused: {
+        const QString message = pausedBannerMessage(m_services.manager.pauseUntilDate(), m_services.clock.now());
+        m_banner->setNotice(Color::dsAmber(), QStringLiteral("Capture paused"), message, QStringLiteral("Resume"),
+                            [this] { m_model->resumeCapture(); });
+        m_bannerSlot->show();
+        break;
+    }
+    case DashboardBanner::updateAvailable:
+        m_banner->setNotice(Color::dsAccent(), updateBannerTitle(*version),
+                            QStringLiteral("Your history and settings carry over."), QStringLiteral("Update…"),
+                            [this] {
+                                if (m_services.updates)
+                                    m_services.updates->checkForUpdates();
+                            });
+        m_bannerSlot->show();
+        break;
+    case DashboardBanner::none: m_bannerSlot->hide(); break;
+    }
+}
+
+QWidget* MainDashboardView::makePage(DashboardCategory category)
+{
+    QWidget* page = m_services.pages ? m_services.pages(category) : nullptr;
+    if (!page && category == DashboardCategory::stats)
+        page = new StatsView(m_services.manager, m_services.preferences, m_services.clock);
+    if (!page)
+        page = new EmptyPage(rawValue(category));
+    return page;
+}
+
+QWidget* MainDashboardView::currentPage() const
+{
+    return m_pageStack->currentWidget();
+}
+
+void MainDashboardView::refreshPage()
+{
+    const DashboardCategory category = m_model->selectedCategory;
+    if (showsClipBrowser()) {
+        m_pageStack->setCurrentWidget(m_browser);
+        refreshBrowser();
+        return;
+    }
+    QWidget* page = m_pages.value(category);
+    if (!page) {
+        page = makePage(category);
+        m_pages.insert(category, page);
+        m_pageStack->addWidget(page);
+    }
+    m_pageStack->setCurrentWidget(page);
+}
+
+void MainDashboardView::refreshBrowser()
+{
+    m_listModel->reload();
+    // The category's line, else how many clips the list holds.
+    QString info = m_model->listInfoText();
+    if (info.isEmpty()) {
+        const int count = m_listModel->rowCount();
+        info = count == 1 ? QStringLiteral("1 clip") : QString::number(count) + QStringLiteral(" clips");
+    }
+    m_infoBar->setText(info);
+    m_infoBar->setAccessibleName(info);
+    std::optional<ClipboardCollection> board;
+    if (m_model->selectedBoard)
+        board = m_model->currentBoard(*m_model->selectedBoard);
+    if (board && board->isLocked && !m_services.manager.unlockedBoardIDs().contains(board->id)) {
+        m_lockedTitle->setText(board->name + QStringLiteral(" is locked"));
+        m_listStack->setCurrentWidget(m_locked);
+    } else if (m_listModel->rowCount() == 0) {
+        const MainDashboardModel::EmptyState state = m_model->emptyState();
+        if (m_empty)
+            m_empty->deleteLater();
+        m_empty = new DSEmptyState(state.symbol, state.title, state.message, m_emptyHolder);
+        m_emptyHolder->layout()->addWidget(m_empty);
+        m_listStack->setCurrentWidget(m_emptyHolder);
+    } else {
+        m_listStack->setCurrentWidget(m_list);
+    }
+    refreshDetail();
+}
+
+void MainDashboardView::refreshDetail()
+{
+    const std::optional<ClipboardItem> item =
+        m_listStack->currentWidget() == m_locked ? std::nullopt : m_model->selectedItem();
+    m_detailRule->setVisible(item.has_value());
+    m_detail->setVisible(item.has_value());
+    if (!item) {
+        m_detailItem.reset();
+        return;
+    }
+    if (m_detailItem && m_detailItem->id == item->id && m_detailItem->content == item->content
+        && m_detailItem->title == item->title && m_detailItem->isSensitive == item->isSensitive)
+        return;
+    m_detailItem = item;
+    QWidget* content = m_services.detailPane ? m_services.detailPane(*item) : nullptr;
+    if (!content)
+        content = plainDetail(*item);
+    static_cast<QScrollArea*>(m_detail)->setWidget(content);
+    content->setAutoFillBackground(false);
+}
+
+void MainDashboardView::presentSheet(QWidget* content, std::function<void()> onClosed)
+{
+    auto* dialog = qobject_cast<QDialog*>(content);
+    if (!dialog) {
+        dialog = new QDialog(this, Qt::Sheet);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        dialog->setWindowTitle(window()->windowTitle());
+    }
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    setWidgetAppearance(*dialog, themeAppearance(m_model->themeMode));
+    QPointer<QDialog> guard(dialog);
+    connect(dialog, &QDialog::finished, this, [this, guard, onClosed = std::move(onClosed)] {
+        if (m_sheet == guard) {
+            m_sheet.clear();
+            m_sheetKind = SheetKind::none;
+            m_sheetKey.clear();
+        }
+        if (onClosed)
+            onClosed();
+    });
+    m_sheet = dialog;
+    dialog->open();
+}
+
+void MainDashboardView::closeSheet()
+{
+    if (!m_sheet)
+        return;
+    QPointer<QDialog> sheet = m_sheet;
+    m_sheet.clear();
+    m_sheetKind = SheetKind::none;
+    m_sheetKey.clear();
+    sheet->done(QDialog::Accepted);
+}
+
+void MainDashboardView::refreshSheets()
+{
+    MainDashboardModel& model = *m_model;
+    // The field each sheet presents, with a key that changes with its value.
+    SheetKind wanted = SheetKind::none;
+    QString key;
+    if (model.boardDraft) {
+        wanted = SheetKind::boardEditor;
+        key = model.boardDraft->board.id.toString() + (model.boardDraft->isNew ? u'n' : u'e');
+    } else if (model.showBoardsIntro) {
+        wanted = SheetKind::boardsIntro;
+        key = QStringLiteral("intro");
+    } else if (model.editingItem) {
+        wanted = SheetKind::clipEdit;
+        key = model.editingItem->id.toString();
+    } else if (model.qrRequest) {
+        wanted = SheetKind::qrCode;
+        key = model.qrRequest->id.toString();
+    } else if (model.combineRequest) {
+        wanted = SheetKind::combine;
+        key = model.combineRequest->id.toString();
+    }
+    if (wanted == m_sheetKind && key == m_sheetKey)
+        return;
+    closeSheet();
+    QPointer<MainDashboardModel> guard(m_model.get());
+    const auto done = [guard](auto clear) {
+        return [guard, clear] {
+            if (guard)
+                clear(*guard);
+        };
+    };
+    QWidget* content = nullptr;
+    std::function<void()> onClosed;
+    switch (wanted) {
+    case SheetKind::none: return;
+    case SheetKind::boardEditor: {
+        content = new BoardEditorSheet(
+            m_services.manager, *model.boardDraft,
+            [guard](const std::optional<ClipboardCollection>& board) {
+                if (guard)
+                    guard->finishBoardEditing(board);
+            },
+            m_services.shortcutName, this);
+        onClosed = done([](MainDashboardModel& m) {
+            m.boardDraft.reset();
+            Q_EMIT m.changed();
+        });
+        break;
+    }
+    case SheetKind::boardsIntro: {
+        onClosed = done([](MainDashboardModel& m) {
+            m.showBoardsIntro = false;
+            Q_EMIT m.changed();
+        });
+        if (m_services.sheets.boardsIntro)
+            content = m_services.sheets.boardsIntro([this] { closeSheet(); });
+        break;
+    }
+    case SheetKind::clipEdit:
+        onClosed = done([](MainDashboardModel& m) { m.closeClipEditSheet(); });
+        if (m_services.sheets.clipEdit)
+            content = m_services.sheets.clipEdit(*model.editingItem, [this] { closeSheet(); });
+        break;
+    case SheetKind::qrCode:
+        onClosed = done([](MainDashboardModel& m) { m.closeQRCodeSheet(); });
+        if (m_services.sheets.qrCode)
+            content = m_services.sheets.qrCode(*model.qrRequest, [this] { closeSheet(); });
+        break;
+    case SheetKind::combine:
+        onClosed = done([](MainDashboardModel& m) { m.finishCombine(); });
+        if (m_services.sheets.combine)
+            content = m_services.sheets.combine(*model.combineRequest, [this] { closeSheet(); });
+        break;
+    }
+    if (!content) {
+        // No view for this sheet in this build: the request ends unseen.
+        QTimer::singleShot(0, this, onClosed);
+        return;
+    }
+    m_sheetKind = wanted;
+    m_sheetKey = key;
+    presentSheet(content, std::move(onClosed));
+}
+
+void MainDashboardView::refreshAlert()
+{
+    const std::optional<PendingDestruction>& pending = m_model->pendingDestruction;
+    const QString key = pending ? pending->id() : QString();
+    if (key == m_alertKey)
+        return;
+    m_alertKey = key;
+    if (m_alert) {
+        QPointer<QMessageBox> old = m_alert;
+        m_alert.clear();
+        old->done(QMessageBox::Cancel);
+    }
+    if (!pending)
+        return;
+    const PendingDestruction action = *pending;
+    auto* alert = new QMessageBox(this);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(action.title());
+    alert->setText(action.title());
+    alert->setInformativeText(action.message());
+    // Room for the message on two or three lines, not six.
+    alert->setStyleSheet(QStringLiteral("QLabel { min-width: 300px; }"));
+    QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* confirm = alert->addButton(action.confirmTitle(), QMessageBox::DestructiveRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    setWidgetAppearance(*alert, themeAppearance(m_model->themeMode));
+    QPointer<MainDashboardModel> guard(m_model.get());
+    QPointer<QMessageBox> self(alert);
+    connect(alert, &QMessageBox::finished, this, [this, guard, self, confirm, action] {
+        if (!guard)
+            return;
+        const bool confirmed = self && self->clickedButton() == confirm;
+        if (m_alert == self) {
+            m_alert.clear();
+            m_alertKey.clear();
+        }
+        // Any close ends the request; only the destructive button deletes.
+        if (confirmed)
+            guard->confirmDestructionAlert(action);
+        else if (guard->pendingDestruction && guard->pendingDestruction->id() == action.id())
+            guard->setDestructionAlertPresented(false);
+    });
+    m_alert = alert;
+    alert->open();
+}
+
+void MainDashboardView::refreshOverlay()
+{
+    const bool wanted = m_model->showNewClipDialog;
+    if (wanted == (m_overlay != nullptr))
+        return;
+    if (!wanted) {
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+        m_shell->setGraphicsEffect(nullptr);
+        return;
+    }
+    QPointer<MainDashboardModel> guard(m_model.get());
+    const auto dismiss = [guard] {
+        if (guard)
+            guard->setNewClipDialogShown(false);
+    };
+    std::optional<QUuid> boardID;
+    if (m_model->selectedBoard)
+        boardID = m_model->selectedBoard->id;
+    QWidget* modal = m_services.sheets.newClip ? m_services.sheets.newClip(boardID, dismiss) : nullptr;
+    if (!modal) {
+        QTimer::singleShot(0, this, dismiss);
+        return;
+    }
+    auto* blur = new QGraphicsBlurEffect(m_shell);
+    blur->setBlurRadius(2);
+    m_shell->setGraphicsEffect(blur);
+    auto* backdrop = new Backdrop(dismiss, this);
+    modal->setParent(backdrop);
+    m_overlay = backdrop;
+    placeOverlays();
+    backdrop->show();
+    modal->show();
+    modal->setFocus();
+}
+
+void MainDashboardView::refreshToast()
+{
+    // In with a short spring, out with a 0.2 s ease-in-out; the 0.12 s
+    // ease-out under Reduce Motion.
+    const bool shown = m_model->showCopiedAlert;
+    if (shown == m_toastPresence->isPresent())
+        return;
+    const Appearance* appearance = Appearance::shared();
+    const bool reduceMotion = appearance && appearance->reduceMotion();
+    if (shown) {
+        m_toast->setPresence(m_toastPresence->presence());
+        m_toast->show();
+        placeOverlays();
+    }
+    m_toastPresence->setPresent(shown, reduceMotion ? Animation::dsQuick()
+                                       : shown      ? Animation::spring(0.25, 0.8)
+                                                    : AnimationTimings::easeInOut(0.2));
+}
+
+void MainDashboardView::placeOverlays()
+{
+    const QSize toast = m_toast->sizeHint();
+    m_toast->setGeometry((width() - toast.width()) / 2, height() - 24 - toast.height(), toast.width(),
+                         toast.height());
+    // The toast sits above the dimmed shell and below the modal.
+    if (m_overlay) {
+        m_overlay->setGeometry(rect());
+        if (QWidget* modal = m_overlay->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QSize modalSize = modal->sizeHint().boundedTo(size() - QSize(40, 40));
+            modal->setGeometry(QRect(QPoint((width() - modalSize.width()) / 2, (height() - modalSize.height()) / 2),
+                                     modalSize));
+        }
+        m_toast->raise();
+        m_overlay->raise();
+    } else {
+        m_toast->raise();
+    }
+}
+
+void MainDashboardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void MainDashboardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model->loadSemanticAvailability();
+}
+
+} // namespace pindra

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "boards/BoardEditorModel.h"
+#include "dashboard/MainDashboardModel.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include <QDialog>
+class QLineEdit;
+#include <QMessageBox>
+class QStackedWidget;
+
+namespace pindra {
+
+class ClipboardManager;
+class Clock;
+class CopiedToast;
+class DashboardCardChrome;
+class DashboardClipDelegate;
+class DashboardClipListModel;
+class DashboardClipListView;
+class DashboardClipsColumn;
+class DashboardRail;
+class DashboardShell;
+class DSButton;
+class DSEmptyState;
+class DSText;
+class NoticeBanner;
+class PresenceTransition;
+class NotificationCenter;
+class Preferences;
+class PrivacySettings;
+class Scheduler;
+class SemanticSearch;
+class UpdateController;
+
+// The dashboard window's content: the icon rail, the Clips column, and the
+// content column with its header, banner and the page of the selected
+// category; above them the "Copied" toast and the new-clip overlay; the
+// sheets and the confirmation alert over the window. Everything it shows
+// and does comes from its MainDashboardModel; it only draws and forwards.
+class MainDashboardView : public QWidget {
+    Q_OBJECT
+public:
+    // The page of a rail item (Snippets, App Rules, AI Tools, Analytics,
+    // Settings), made once when first shown; null leaves the page empty.
+    using PageFactory = std::function<QWidget*(DashboardCategory page)>;
+    // The content of a sheet; the window holds it in a sheet over itself and
+    // `done` closes it.
+    template <typename Request>
+    using SheetFactory = std::function<QWidget*(const Request& request, std::function<void()> done)>;
+    // The sheets, the overlay and the intro whose views come from elsewhere;
+    // while one is missing, asking for it shows nothing.
+    struct Sheets {
+        SheetFactory<ClipboardItem> clipEdit;
+        SheetFactory<QRCodeRequest> qrCode;
+        SheetFactory<CombineRequest> combine;
+        // The new-clip modal over the dimmed window; the board it files into.
+        SheetFactory<std::optional<QUuid>> newClip;
+        std::function<QWidget*(std::function<void()> done)> boardsIntro;
+    };
+    // The detail column's content for a clip; none shows the clip plainly.
+    using DetailFactory = std::function<QWidget*(const ClipboardItem& item)>;
+
+    struct Services {
+        ClipboardManager& manager;
+        Preferences& preferences;
+        Clock& clock;
+        Scheduler& scheduler;
+        NotificationCenter* notifications = nullptr;
+        SemanticSearch* semanticSearch = nullptr;
+        UpdateController* updates = nullptr;
+        PrivacySettings* privacy = nullptr;
+        PageFactory pages = {};
+        Sheets sheets = {};
+        DetailFactory detailPane = {};
+        BoardEditorModel::ShortcutNamer shortcutName = {};
+    };
+
+    static constexpr int kDetailWidth = 340;
+
+    explicit MainDashboardView(Services services, DashboardCategory category = DashboardCategory::all,
+                               QWidget* parent = nullptr);
+    ~MainDashboardView() override;
+
+    MainDashboardModel& model() { return *m_model; }
+
+    // Shows the model's state now (it also follows on its own).
+    void refresh();
+
+    // Parts, for tests and pictures.
+    DashboardRail* rail() const { return m_rail; }
+    DashboardClipsColumn* clipsColumn() const { return m_clipsColumn; }
+    QWidget* clipsColumnCard() const;
+    DashboardClipListView* clipList() const { return m_list; }
+    DashboardClipListModel* clipListModel() const { return m_listModel; }
+    NoticeBanner* banner() const { return m_banner; }
+    CopiedToast* toast() const { return m_toast; }
+    QWidget* detailColumn() const { return m_detail; }
+    QWidget* currentPage() const;
+    QWidget* page(DashboardCategory category) const { return m_pages.value(category); }
+    QLineEdit* searchField() const { return m_search; }
+    DSText* headerTitle() const { return m_title; }
+    QWidget* lockedBoardScreen() const { return m_locked; }
+    QDialog* sheet() const { return m_sheet; }
+    QMessageBox* alert() const { return m_alert; }
+    QWidget* newClipOverlay() const { return m_overlay; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Clip categories, boards and the Trash show the clip browser.
+    bool showsClipBrowser() const;
+    QWidget* buildContentArea();
+    QWidget* buildClipBrowser();
+    void scheduleRefresh();
+    void refreshHeader();
+    void refreshBanner();
+    void refreshPage();
+    void refreshBrowser();
+    void refreshDetail();
+    void refreshSheets();
+    void refreshAlert();
+    void refreshOverlay();
+    void refreshToast();
+    void applyTheme();
+    void refreshClipsColumn();
+    void presentSheet(QWidget* content, std::function<void()> onClosed);
+    void closeSheet();
+    void placeOverlays();
+    QWidget* makePage(DashboardCategory category);
+    QWidget* plainDetail(const ClipboardItem& item);
+
+    Services m_services;
+    std::unique_ptr<MainDashboardModel> m_model;
+    bool m_refreshPending = false;
+
+    DashboardShell* m_shell = nullptr;
+    DashboardRail* m_rail = nullptr;
+    DashboardClipsColumn* m_clipsColumn = nullptr;
+    DashboardCardChrome* m_clipsCard = nullptr;
+    DSText* m_title = nullptr;
+    QLineEdit* m_search = nullptr;
+    DSButton* m_emptyTrash = nullptr;
+    QWidget* m_bannerSlot = nullptr;
+    NoticeBanner* m_banner = nullptr;
+    QStackedWidget* m_pageStack = nullptr;
+    QWidget* m_browser = nullptr;
+    QHash<DashboardCategory, QWidget*> m_pages;
+    DSText* m_infoBar = nullptr;
+    QStackedWidget* m_listStack = nullptr;
+    DashboardClipListModel* m_listModel = nullptr;
+    DashboardClipListView* m_list = nullptr;
+    DSEmptyState* m_empty = nullptr;
+    QWidget* m_emptyHolder = nullptr;
+    QWidget* m_locked = nullptr;
+    DSText* m_lockedTitle = nullptr;
+    QWidget* m_detailRule = nullptr;
+    QWidget* m_detail = nullptr;
+    std::optional<ClipboardItem> m_detailItem;
+    CopiedToast* m_toast = nullptr;
+    PresenceTransition* m_toastPresence = nullptr;
+    // The Clips column comes in from the leading edge on a navigation from
+    // the rail or the column itself; other changes show at once.
+    PresenceTransition* m_clipsPresence = nullptr;
+    bool m_animateNavigation = false;
+    QWidget* m_overlay = nullptr;
+    QPointer<QDialog> m_sheet;
+    // Which field the open sheet presents.
+    enum class SheetKind { none, boardEditor, clipEdit, qrCode, combine, boardsIntro };
+    SheetKind m_sheetKind = SheetKind::none;
+    QString m_sheetKey;
+    QPointer<QMessageBox> m_alert;
+    QString m_alertKey;
+};
+
+} // namespace pindra

@@ -1,0 +1,524 @@
+// The dashboard window offscreen: what its rail, Clips column, drop targets,
+// sheets, banner, toast and alert do to the model and the history, and its
+// pictures in build/gallery.
+
+#include "DashboardFixture.h"
+
+#include "boards/views/BoardEditor.h"
+#include "dashboard/views/DashboardClipList.h"
+#include "dashboard/views/DashboardClipsColumn.h"
+#include "dashboard/views/DashboardRail.h"
+#include "dashboard/views/DashboardSurfaces.h"
+#include "dashboard/views/MainDashboardView.h"
+#include "shell/UpdateController.h"
+#include "stats/views/StatsView.h"
+#include "ui/DSButtons.h"
+#include "ui/DashboardShell.h"
+#include "ui/Painting.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#ifndef PINDRA_GALLERY_DIR
+#define PINDRA_GALLERY_DIR "gallery"
+#endif
+
+using namespace pindra;
+using namespace pindra::test;
+
+namespace {
+
+class DashboardWindowTest : public DashboardFixture {
+protected:
+    ClipboardCollection work, receipts, vault;
+    UpdateController updates;
+    std::unique_ptr<MainDashboardView> view;
+    QHash<DashboardCategory, int> pagesMade;
+
+    void SetUp() override
+    {
+        work.name = "Work";
+        work.icon = "briefcase.fill";
+        work.colorHex = "1877F2";
+        receipts.name = "Receipts";
+        receipts.icon = "sparkles";
+        receipts.colorHex = "8B5CF6";
+        receipts.rules = defaultSmartRules();
+        BoardRule rule;
+        rule.field = BoardRule::Field::type;
+        rule.op = BoardRule::Op::equals;
+        rule.value = "link";
+        receipts.rules->rules = {rule};
+        vault.name = "Vault";
+        vault.icon = "lock.fill";
+        vault.colorHex = "EF4444";
+        vault.isLocked = true;
+        manager->setCollections({work, receipts, vault});
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // One clip of every kind, a masked secret, a pinned clip, one on each
+    // board and two in the trash.
+    void seedEveryKind()
+    {
+        QList<ClipboardItem> items;
+        auto add = [&](const QString& content, double age, ClipboardType type) -> ClipboardItem& {
+            items.append(made(content, age, type));
+            return items.last();
+        };
+        add("Quarterly report draft: revenue up 12% over the last quarter, costs flat", 30, ClipboardType::text)
+            .sourceAppName = "Text Editor";
+        add("https://www.example.com/blog/2026/clipboard-tips", 120, ClipboardType::link).linkTitle =
+            "Ten clipboard tips";
+        add("#1877F2", 400, ClipboardType::color);
+        ClipboardItem& code = add("func greet(name: String) -> String {\n    return \"Hello, \\(name)\"\n}", 900,
+                                  ClipboardType::code);
+        code.language = "swift";
+        add("/home/ada/Pictures/screenshot.png", 3600, ClipboardType::file);
+        ClipboardItem& image = add("Screenshot 2026-12-14", 7200, ClipboardType::image);
+        image.title = "Screenshot";
+        ClipboardItem& secret = add("sk-live-51HvQ2kL9xZ8b7c6d5e4f3g2h1", 60, ClipboardType::text);
+        secret.isSensitive = true;
+        ClipboardItem& pinned = add("Meeting room: 4th floor, Orion", 86400 * 2, ClipboardType::text);
+        pinned.isPinned = true;
+        ClipboardItem& onWork = add("Standup notes: ship the dashboard", 86400 * 3, ClipboardType::text);
+        onWork.collectionID = work.id;
+        ClipboardItem& hidden = add("vault combination 12-34-56", 500, ClipboardType::text);
+        hidden.collectionID = vault.id;
+        ClipboardItem& gone = add("Old draft", 86400 * 9, ClipboardType::text);
+        gone.isDeleted = true;
+        ClipboardItem& gone2 = add("Another old draft", 86400 * 10, ClipboardType::text);
+        gone2.isDeleted = true;
+        seed(items);
+    }
+
+    void makeView(const QString& theme = "light", DashboardCategory category = DashboardCategory::all)
+    {
+        preferences.setValue("themeMode", theme);
+        MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+        services.notifications = &notifications;
+        services.semanticSearch = &semantic;
+        services.updates = &updates;
+        services.pages = [this](DashboardCategory page) -> QWidget* {
+            ++pagesMade[page];
+            if (page == DashboardCategory::snippets)
+                return new QLabel("the snippets page");
+            return nullptr;
+        };
+        view = std::make_unique<MainDashboardView>(services, category);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1200, 760);
+        view->show();
+        settleView();
+    }
+
+    void settleView()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        view->refresh();
+        QCoreApplication::processEvents();
+    }
+
+    void click(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settleView();
+    }
+
+    // Drags `mime` onto `target` and drops it there; whether it was taken.
+    bool dropOn(QWidget* target, QMimeData* mime)
+    {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        settleView();
+        return drop.isAccepted();
+    }
+
+    QMimeData* textDrag(const QList<ClipboardItem>& items)
+    {
+        auto* mime = new QMimeData;
+        QList<QUuid> ids;
+        for (const ClipboardItem& item : items)
+            ids.append(item.id);
+        mime->setText(dragPayload(ids));
+        return mime;
+    }
+
+    QString picture(const QString& name, QWidget* widget = nullptr)
+    {
+        QDir().mkpath(PINDRA_GALLERY_DIR);
+        const QString path = QStringLiteral(PINDRA_GALLERY_DIR "/") + name + ".png";
+        QWidget* shown = widget ? widget : view.get();
+        // Hover and selection fades come to rest first.
+        QTest::qWait(350);
+        EXPECT_TRUE(shown->grab().save(path)) << path.toStdString();
+        return path;
+    }
+
+    QStringList listed() const
+    {
+        QStringList titles;
+        const auto* model = view->clipListModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            titles << model->items().at(row).content;
+        return titles;
+    }
+};
+
+TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)
+{
+    seedEveryKind();
+    makeView();
+    EXPECT_TRUE(view->clipsColumnCard()->isVisible());
+    EXPECT_EQ(view->headerTitle()->text(), "All Clips");
+    EXPECT_TRUE(view->rail()->button("Clips")->isChecked());
+
+    click(view->rail()->button("Snippets"));
+    EXPECT_EQ(view->model().selectedCategory, DashboardCategory::snippets);
+    // The Clips column leaves towards the leading edge, then goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumnCard()->isVisible(); }, 2000));
+    EXPECT_EQ(qobject_cast<QLabel*>(view->currentPage())->text(), "the snippets page");
+    // Pages the application gives none of stay empty; Analytics is built in.
+    click(view->rail()->button("Rules"));
+    EXPECT_TRUE(qobject_cast<EmptyPage*>(view->currentPage()));
+    click(view->rail()->button("Stats"));
+    EXPECT_TRUE(qobject_cast<StatsView*>(view->currentPage()));
+    click(view->rail()->button("Settings"));
+    EXPECT_TRUE(view->rail()->button("Settings")->isChecked());
+    EXPECT_FALSE(view->rail()->button("Clips")->isChecked());
+    // Each page is made once.
+    click(view->rail()->button("Snippets"));
+    EXPECT_EQ(pagesMade.value(DashboardCategory::snippets), 1);
+
+    // The Trash lists only trashed clips, beside no Clips column.
+    click(view->rail()->button("Trash"));
+    EXPECT_FALSE(view->clipsColumnCard()->isVisible());
+    EXPECT_EQ(listed(), (QStringList{"Old draft", "Another old draft"}));
+    click(view->rail()->button("Clips"));
+    EXPECT_EQ(view->model().selectedCategory, DashboardCategory::all);
+    EXPECT_TRUE(view->clipsColumnCard()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->clipsColumnCard()->width() == DashboardClipsColumn::kWidth; }, 2000));
+
+    // A section asked for by another part of the application shows at once.
+    notifications.post("ShowDashboardCategory", QVariant::fromValue(DashboardCategory::stats));
+    settleView();
+    EXPECT_FALSE(view->clipsColumnCard()->isVisible());
+}
+
+TEST_F(DashboardWindowTest, CategoryAndBoardRowsChooseWhatTheListShows)
+{
+    seedEveryKind();
+    makeView();
+    DashboardClipsColumn* column = view->clipsColumn();
+    EXPECT_EQ(column->categoryRow(DashboardCategory::all)->fields().count, 9);
+    EXPECT_EQ(column->categoryRow(DashboardCategory::links)->fields().count, 1);
+    click(column->categoryRow(DashboardCategory::links));
+    EXPECT_EQ(listed(), QStringList{"https://www.example.com/blog/2026/clipboard-tips"});
+
+    click(column->boardRow(work.id));
+    EXPECT_EQ(view->model().selectedBoard->id, work.id);
+    EXPECT_EQ(view->headerTitle()->text(), "Work");
+    EXPECT_EQ(listed(), QStringList{"Standup notes: ship the dashboard"});
+    EXPECT_TRUE(column->boardRow(work.id)->fields().isSelected);
+    EXPECT_FALSE(column->categoryRow(DashboardCategory::links)->fields().isSelected);
+    // A smart board is marked and counts what its rules collect.
+    EXPECT_EQ(column->boardRow(receipts.id)->fields().accessory, "sparkles");
+    EXPECT_EQ(column->boardRow(receipts.id)->fields().count, 1);
+    EXPECT_FALSE(column->emptyHint()->isVisible());
+
+    // A closed board shows its lock and the locked screen, not its clips.
+    EXPECT_EQ(column->boardRow(vault.id)->fields().icon, "lock.fill");
+    click(column->boardRow(vault.id));
+    EXPECT_TRUE(view->lockedBoardScreen()->isVisible());
+    EXPECT_FALSE(view->clipList()->isVisible());
+}
+
+TEST_F(DashboardWindowTest, DropsPinPutOnABoardAndTrashButNeverDeleteForGood)
+{
+    seedEveryKind();
+    makeView();
+    const ClipboardItem text = stored("Quarterly report draft: revenue up 12% over the last quarter, costs flat");
+    const ClipboardItem color = stored("#1877F2");
+    const ClipboardItem trashed = stored("Old draft");
+
+    EXPECT_TRUE(dropOn(view->clipsColumn()->boardRow(work.id), textDrag({text, color})));
+    EXPECT_EQ(stored(text.content).collectionID, work.id);
+    EXPECT_EQ(stored(color.content).collectionID, work.id);
+
+    EXPECT_TRUE(dropOn(view->clipsColumn()->categoryRow(DashboardCategory::pinned), textDrag({color})));
+    EXPECT_TRUE(stored(color.content).isPinned);
+    EXPECT_EQ(view->clipsColumn()->categoryRow(DashboardCategory::pinned)->fields().count, 2);
+
+    // A clip already in the trash stays there: the Trash button moves, the
+    // alert alone deletes.
+    EXPECT_TRUE(dropOn(view->rail()->button("Trash"), textDrag({text, trashed})));
+    EXPECT_TRUE(stored(text.content).isDeleted);
+    EXPECT_TRUE(exists(trashed.content));
+
+    // Anything but text is refused; text naming no clip changes nothing.
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
+    EXPECT_FALSE(dropOn(view->rail()->button("Trash"), files));
+    delete files;
+    const QList<ClipboardItem> before = manager->items();
+    auto* words = new QMimeData;
+    words->setText("hello, world");
+    EXPECT_TRUE(dropOn(view->clipsColumn()->categoryRow(DashboardCategory::pinned), words));
+    delete words;
+    EXPECT_EQ(contents(manager->items()), contents(before));
+}
+
+TEST_F(DashboardWindowTest, BoardMenusOfferWhatTheirKindAllows)
+{
+    makeView();
+    const auto titles = [&](const ClipboardCollection& board) {
+        std::unique_ptr<QMenu> menu(view->clipsColumn()->makeBoardMenu(board, view.get()));
+        QStringList list;
+        for (QAction* action : menu->actions())
+            list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return list;
+    };
+    EXPECT_EQ(titles(work), (QStringList{"Edit Board…", "Make Smart…", "-", "Delete Board"}));
+    EXPECT_EQ(titles(receipts), (QStringList{"Edit Board…", "Edit Rules…", "Duplicate", "-", "Delete Board"}));
+
+    // Duplicate stores a copy at once; Delete removes the shown board and
+    // the list falls back to the category.
+    std::unique_ptr<QMenu> menu(view->clipsColumn()->makeBoardMenu(receipts, view.get()));
+    menu->actions().at(2)->trigger();
+    settleView();
+    ASSERT_EQ(manager->collections().size(), 4);
+    EXPECT_EQ(manager->collections().last().name, "Receipts Copy");
+    EXPECT_NE(view->clipsColumn()->boardRow(manager->collections().last().id), nullptr);
+    click(view->clipsColumn()->boardRow(work.id));
+    menu.reset(view->clipsColumn()->makeBoardMenu(work, view.get()));
+    menu->actions().last()->trigger();
+    settleView();
+    EXPECT_FALSE(view->model().selectedBoard.has_value());
+    EXPECT_EQ(view->clipsColumn()->boardRow(work.id), nullptr);
+}
+
+TEST_F(DashboardWindowTest, TheListDragsItsClipIdsAsText)
+{
+    seedEveryKind();
+    makeView();
+    auto* model = view->clipListModel();
+    std::unique_ptr<QMimeData> mime(model->mimeData({model->index(0)}));
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(mime->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(mime->text(), dragPayload({model->items().first().id}));
+}
+
+TEST_F(DashboardWindowTest, AMaskedClipShowsAndTellsOnlyItsMask)
+{
+    seedEveryKind();
+    makeView();
+    auto* model = view->clipListModel();
+    const int row = model->rowOf(stored("sk-live-51HvQ2kL9xZ8b7c6d5e4f3g2h1").id);
+    ASSERT_GE(row, 0);
+    const QModelIndex index = model->index(row);
+    for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)})
+        EXPECT_FALSE(model->data(index, role).toString().contains("sk-live")) << role;
+    // Selected, its detail column keeps the mask too.
+    view->model().selectItem(model->items().at(row));
+    settleView();
+    ASSERT_TRUE(view->detailColumn()->isVisible());
+    for (QLabel* label : view->detailColumn()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("sk-live"));
+}
+
+TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
+{
+    seedEveryKind();
+    makeView();
+    // The board editor opens from "New Board" and closes clearing the draft.
+    view->model().startNewBoard(false);
+    settleView();
+    auto* sheet = qobject_cast<BoardEditorSheet*>(view->sheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->reject();
+    settleView();
+    EXPECT_FALSE(view->model().boardDraft.has_value());
+    EXPECT_EQ(view->sheet(), nullptr);
+
+    // Sheets whose views the application did not give end at once.
+    view->model().qrRequest = QRCodeRequest{QUuid::createUuid(), "hello"};
+    Q_EMIT view->model().changed();
+    settleView();
+    settleView();
+    EXPECT_FALSE(view->model().qrRequest.has_value());
+
+    // Empty Trash asks first; Cancel keeps the trash, confirming empties it.
+    click(view->rail()->button("Trash"));
+    view->model().confirmEmptyTrash();
+    settleView();
+    ASSERT_NE(view->alert(), nullptr);
+    EXPECT_EQ(view->alert()->text(), "Empty Trash?");
+    view->alert()->reject();
+    settleView();
+    EXPECT_FALSE(view->model().pendingDestruction.has_value());
+    EXPECT_TRUE(exists("Old draft"));
+    view->model().confirmEmptyTrash();
+    settleView();
+    ASSERT_NE(view->alert(), nullptr);
+    for (QAbstractButton* button : view->alert()->buttons()) {
+        if (button->text() == "Empty Trash")
+            button->click();
+    }
+    settleView();
+    EXPECT_FALSE(exists("Old draft"));
+    EXPECT_FALSE(exists("Another old draft"));
+    EXPECT_EQ(view->alert(), nullptr);
+
+    // Paused capture shows its banner; Resume ends it.
+    EXPECT_FALSE(view->banner()->isVisible());
+    manager->pause();
+    settleView();
+    ASSERT_TRUE(view->banner()->isVisible());
+    EXPECT_EQ(view->banner()->title(), "Capture paused");
+    EXPECT_EQ(view->banner()->message(), "New copies aren’t saved until you resume.");
+    view->banner()->button()->click();
+    settleView();
+    EXPECT_FALSE(manager->isPaused());
+    EXPECT_FALSE(view->banner()->isVisible());
+
+    // A found update has its banner, hidden while capture is paused.
+    updates.didFindValidUpdate("2.4.1");
+    settleView();
+    ASSERT_TRUE(view->banner()->isVisible());
+    EXPECT_EQ(view->banner()->title(), "Pindra 2.4.1 is available");
+    EXPECT_EQ(view->banner()->button()->text(), "Update…");
+    manager->pause(15);
+    settleView();
+    EXPECT_EQ(view->banner()->title(), "Capture paused");
+    EXPECT_EQ(view->banner()->message(), "Resumes in about 15 min. New copies aren’t saved.");
+    manager->resume();
+    settleView();
+    EXPECT_EQ(view->banner()->title(), "Pindra 2.4.1 is available");
+
+    // A double click copies and shows the toast for 1.5 s.
+    click(view->rail()->button("Clips"));
+    view->model().copyOnDoubleClick(manager->items().first());
+    settleView();
+    EXPECT_TRUE(view->toast()->isVisible());
+    scheduler.advance(1.6);
+    settleView();
+    EXPECT_FALSE(view->model().showCopiedAlert);
+    // It fades out, then leaves.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->toast()->isVisible(); }, 3000));
+}
+
+TEST_F(DashboardWindowTest, ThemeChangesFollowTheStoredMode)
+{
+    makeView("dark");
+    EXPECT_EQ(appearanceName(view.get()), "dark");
+    preferences.setValue("themeMode", "light");
+    notifications.post("ThemeChanged");
+    settleView();
+    EXPECT_EQ(appearanceName(view.get()), "light");
+}
+
+// ---- Pictures ------------------------------------------------------------
+
+class DashboardGalleryTest : public DashboardWindowTest {};
+
+TEST_F(DashboardGalleryTest, WindowPagesAndSurfaces)
+{
+    seedEveryKind();
+    for (const QString theme : {"light", "dark"}) {
+        makeView(theme);
+        picture("dashboard-all-" + theme);
+        view->model().selectItem(stored("func greet(name: String) -> String {\n    return \"Hello, \\(name)\"\n}"));
+        settleView();
+        picture("dashboard-detail-" + theme);
+        view->model().selectCategory(DashboardCategory::trash);
+        settleView();
+        picture("dashboard-trash-" + theme);
+        for (DashboardCategory page : {DashboardCategory::snippets, DashboardCategory::pasteRules,
+                                       DashboardCategory::aiTools, DashboardCategory::stats,
+                                       DashboardCategory::settings}) {
+            view->model().selectCategory(page);
+            settleView();
+            picture("dashboard-page-" + rawValue(page).toLower().replace(' ', '-') + "-" + theme);
+        }
+        view->model().showBoard(vault);
+        settleView();
+        picture("dashboard-locked-board-" + theme);
+        view->model().showBoard(work);
+        view->model().isPinnedTargeted = true;
+        settleView();
+        picture("dashboard-board-drop-target-" + theme);
+        view->model().isPinnedTargeted = false;
+
+        manager->pause(15);
+        settleView();
+        picture("dashboard-banner-paused-" + theme);
+        manager->resume();
+        updates.didFindValidUpdate("2.4.1");
+        settleView();
+        picture("dashboard-banner-update-" + theme);
+        view->model().copyOnDoubleClick(manager->items().first());
+        settleView();
+        picture("dashboard-toast-" + theme);
+
+        view->model().startNewBoard(true);
+        settleView();
+        ASSERT_NE(view->sheet(), nullptr);
+        view->sheet()->resize(BoardEditor::kWidth, BoardEditor::kHeight);
+        picture("dashboard-sheet-board-editor-" + theme, view->sheet());
+        view->sheet()->reject();
+        settleView();
+
+        view->model().selectCategory(DashboardCategory::trash);
+        view->model().confirmEmptyTrash();
+        settleView();
+        ASSERT_NE(view->alert(), nullptr);
+        view->alert()->adjustSize();
+        picture("dashboard-alert-" + theme, view->alert());
+        view->alert()->reject();
+        settleView();
+        view.reset();
+    }
+    // The window on common screens, from the top.
+    for (const QSize size : {QSize(1366, 768), QSize(1440, 900), QSize(960, 600)}) {
+        makeView("light");
+        view->resize(size);
+        settleView();
+        picture(QStringLiteral("dashboard-window-%1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
+TEST_F(DashboardGalleryTest, EmptyHistoryAndNoBoards)
+{
+    manager->setCollections({});
+    for (const QString theme : {"light", "dark"}) {
+        makeView(theme);
+        EXPECT_TRUE(view->clipsColumn()->emptyHint()->isVisible());
+        // The hint's buttons fit: no row is pushed past the column's inset.
+        DSNavRow* row = view->clipsColumn()->categoryRow(DashboardCategory::all);
+        EXPECT_LE(row->mapTo(view->clipsColumn(), QPoint(row->width(), 0)).x(), DashboardClipsColumn::kWidth - 10);
+        picture("dashboard-empty-" + theme);
+    }
+}
+
+} // namespace
