@@ -746,6 +746,25 @@ QString rawValue(ClipboardType type)
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
+QString clipboardTypePluralName(ClipboardType type)
+{
+    switch (type) {
+    case ClipboardType::text:
+        return QStringLiteral("Text");
+    case ClipboardType::image:
+        return QStringLiteral("Images");
+    case ClipboardType::color:
+        return QStringLiteral("Colors");
+    case ClipboardType::link:
+        return QStringLiteral("Links");
+    case ClipboardType::code:
+        return QStringLiteral("Code");
+    case ClipboardType::file:
+        return QStringLiteral("Files");
+    }
+    return {};
+}
+
 std::optional<ClipboardType> clipboardTypeFromRawValue(const QString& raw)
 {
     for (ClipboardType type : allClipboardTypes) {

@@ -21,6 +21,8 @@ enum class ClipboardType { text, image, color, link, code, file };
 QString rawValue(ClipboardType type);
 // Exact, case-sensitive; none for any other text.
 std::optional<ClipboardType> clipboardTypeFromRawValue(const QString& raw);
+// The kind as a group of clips is named to the user: "Text", "Images", …
+QString clipboardTypePluralName(ClipboardType type);
 constexpr std::array<ClipboardType, 6> allClipboardTypes{ClipboardType::text, ClipboardType::image,
                                                          ClipboardType::color, ClipboardType::link,
                                                          ClipboardType::code, ClipboardType::file};

@@ -201,21 +201,7 @@ QString SearchToken::label(const SearchContext& context) const
     case Kind::board:
         return text;
     case Kind::type:
-        switch (clipType) {
-        case ClipboardType::text:
-            return QStringLiteral("Text");
-        case ClipboardType::image:
-            return QStringLiteral("Images");
-        case ClipboardType::color:
-            return QStringLiteral("Colors");
-        case ClipboardType::link:
-            return QStringLiteral("Links");
-        case ClipboardType::code:
-            return QStringLiteral("Code");
-        case ClipboardType::file:
-            return QStringLiteral("Files");
-        }
-        break;
+        return clipboardTypePluralName(clipType);
     case Kind::date:
         return scope.label(context);
     case Kind::tag:

@@ -80,21 +80,7 @@ QString charactersFootnote(qint64 characters, const QLocale& locale)
 
 QString kindName(ClipboardType type)
 {
-    switch (type) {
-    case ClipboardType::text:
-        return QStringLiteral("Text");
-    case ClipboardType::image:
-        return QStringLiteral("Images");
-    case ClipboardType::color:
-        return QStringLiteral("Colors");
-    case ClipboardType::link:
-        return QStringLiteral("Links");
-    case ClipboardType::code:
-        return QStringLiteral("Code");
-    case ClipboardType::file:
-        return QStringLiteral("Files");
-    }
-    return {};
+    return clipboardTypePluralName(type);
 }
 
 qint64 kindPercent(qint64 count, qint64 total)

@@ -54,15 +54,7 @@ QString CursorPasteScope::label() const
     case Kind::all: return QStringLiteral("All");
     case Kind::snippets: return QStringLiteral("Snippets");
     case Kind::board: return boardName;
-    case Kind::type:
-        switch (clipType) {
-        case ClipboardType::text: return QStringLiteral("Text");
-        case ClipboardType::image: return QStringLiteral("Images");
-        case ClipboardType::color: return QStringLiteral("Colors");
-        case ClipboardType::link: return QStringLiteral("Links");
-        case ClipboardType::code: return QStringLiteral("Code");
-        case ClipboardType::file: return QStringLiteral("Files");
-        }
+    case Kind::type: return clipboardTypePluralName(clipType);
     }
     return {};
 }
