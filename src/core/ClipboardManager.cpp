@@ -265,6 +265,50 @@ QList<ClipboardItem> ClipboardManager::trashedItems() const
     return trashed;
 }
 
+QList<ClipboardItem> ClipboardManager::newestItems(qsizetype limit,
+                                                   const std::function<bool(const ClipboardItem&)>& chosen) const
+{
+    QList<ClipboardItem> found;
+    if (limit <= 0)
+        return found;
+    const QList<ClipboardItem>& items = m_items;
+    const qsizetype end = items.size();
+    if (m_inHistoryOrder) {
+        // Pinned clips lead and each part is newest first: merge the two
+        // parts until enough are found.
+        const qsizetype pinnedEnd =
+            std::partition_point(items.cbegin(), items.cend(), [](const ClipboardItem& item) { return item.isPinned; })
+            - items.cbegin();
+        const auto skipToChosen = [&](qsizetype& i, qsizetype partEnd) {
+            while (i < partEnd && !chosen(items[i]))
+                ++i;
+        };
+        qsizetype pinned = 0;
+        qsizetype unpinned = pinnedEnd;
+        skipToChosen(pinned, pinnedEnd);
+        skipToChosen(unpinned, end);
+        while (found.size() < limit && (pinned < pinnedEnd || unpinned < end)) {
+            const bool takePinned =
+                unpinned >= end || (pinned < pinnedEnd && !(items[unpinned].timestamp > items[pinned].timestamp));
+            qsizetype& i = takePinned ? pinned : unpinned;
+            found.append(items[i]);
+            ++i;
+            skipToChosen(i, takePinned ? pinnedEnd : end);
+        }
+        return found;
+    }
+    std::vector<qsizetype> order;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (chosen(items[i]))
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return items[a].timestamp > items[b].timestamp; });
+    for (size_t i = 0; i < order.size() && found.size() < limit; ++i)
+        found.append(items[order[i]]);
+    return found;
+}
+
 bool ClipboardManager::comesBefore(const ClipboardItem& a, const ClipboardItem& b)
 {
     if (a.isPinned != b.isPinned)

@@ -94,6 +94,10 @@ public:
     const QList<ClipboardItem>& items() const { return m_items; }
     void setItems(QList<ClipboardItem> items);
     QList<ClipboardItem> trashedItems() const;
+    // The first `limit` clips that `chosen` accepts by capture time, newest
+    // first (equal times in history order). Reads only as far as it must
+    // while the list is in history order.
+    QList<ClipboardItem> newestItems(qsizetype limit, const std::function<bool(const ClipboardItem&)>& chosen) const;
     const QList<ClipboardCollection>& collections() const { return m_collections; }
     void setCollections(QList<ClipboardCollection> collections);
     static void sortIntoHistoryOrder(QList<ClipboardItem>& items);
