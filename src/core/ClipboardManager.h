@@ -417,6 +417,8 @@ private:
     QSet<QUuid> m_unlockedBoardIDs;
     qint64 m_lastChangeCount = 0;
     bool m_readingPasteboard = false;
+    // A check came while a read was under way.
+    bool m_checkAfterRead = false;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     bool m_isPaused = false;
