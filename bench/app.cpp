@@ -378,8 +378,7 @@ void BM_QuitUnchanged(benchmark::State& state)
     for (auto _ : state) {
         a.manager->waitForBackgroundWork();
         a.manager->cancelPendingSave();
-        a.manager->saveHistory(true);
-        a.manager->saveCollections(true);
+        a.manager->saveChangesNow();
     }
 }
 

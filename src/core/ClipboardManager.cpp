@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 #include <numeric>
 #include <vector>
 #include <mutex>
@@ -145,7 +146,11 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
 {
     m_classifier.setMaxThreadCount(1);
     // Pins and boards decide which clips count towards the limit.
-    connect(this, &ClipboardManager::collectionsChanged, this, [this] { m_countedClips.reset(); });
+    connect(this, &ClipboardManager::collectionsChanged, this, [this] {
+        m_countedClips.reset();
+        ++m_collectionsRevision;
+    });
+    connect(this, &ClipboardManager::itemsChanged, this, [this] { ++m_historyRevision; });
     setUpFolders(deps.dataHome);
     readSettings();
     createFolder(m_mediaURL, 0700);
@@ -551,8 +556,19 @@ void ClipboardManager::cancelPendingSave()
     m_pendingSave = Scheduler::kNoTimer;
 }
 
+void ClipboardManager::saveChangesNow()
+{
+    if (m_historyRevision != m_savedHistoryRevision)
+        saveHistory(true);
+    if (m_collectionsRevision != m_savedCollectionsRevision)
+        saveCollections(true);
+    // Writes already under way finish before this returns.
+    m_storageExecutor.runSync([] {});
+}
+
 void ClipboardManager::scheduleSave()
 {
+    ++m_historyRevision;
     cancelPendingSave();
     QPointer<ClipboardManager> self(this);
     m_pendingSave = m_scheduler.schedule(kSaveDelaySeconds, [self] {
@@ -580,12 +596,15 @@ Status ClipboardManager::performHistorySave(bool synchronously)
     // The list is shared, not copied: the writer sees this snapshot whatever
     // the main thread does next, and never touches the store itself.
     HistorySnapshot snapshot{m_items, m_storageURL, m_backupStorageURL, m_clock.now(), m_fileState, &m_secureStore};
+    const quint64 saved = std::exchange(m_savedHistoryRevision, m_historyRevision);
     if (!synchronously) {
         m_storageExecutor.post([snapshot = std::move(snapshot)] { writeHistory(snapshot); });
         return {};
     }
     Status status;
     m_storageExecutor.runSync([&] { status = writeHistory(snapshot); });
+    if (!status.ok())
+        m_savedHistoryRevision = saved;
     return status;
 }
 
@@ -597,6 +616,7 @@ void ClipboardManager::saveCollections(bool synchronously)
     }
 
     CollectionsSnapshot snapshot{m_collections, m_collectionsURL, m_clock.now(), m_fileState, &m_secureStore};
+    m_savedCollectionsRevision = m_collectionsRevision;
     auto write = [snapshot = std::move(snapshot)] { writeCollections(snapshot); };
     if (synchronously)
         m_storageExecutor.runSync(write);
@@ -704,6 +724,8 @@ void ClipboardManager::loadCollections()
     }
     m_boardsUnknown = false;
     setCollections(std::move(*decoded));
+    // The file holds what was read.
+    m_savedCollectionsRevision = m_collectionsRevision;
     if (loaded.wasPlain)
         saveCollections(true);
 }
@@ -789,6 +811,10 @@ void ClipboardManager::loadHistory()
     repairLoadedItems(items);
     sortIntoHistoryOrder(items);
     setItems(std::move(items));
+    // The file holds what was read, unless it came from the backup copy;
+    // a trim below counts as a change.
+    if (source == m_storageURL && !rewrite)
+        m_savedHistoryRevision = m_historyRevision;
     setBlocked(m_historyBlocked, false);
 
     // Unknown boards may keep their clips: no trimming until they are known.

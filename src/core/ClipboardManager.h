@@ -149,6 +149,10 @@ public:
     void saveCollections(bool synchronously);
     void loadHistory();
     void loadCollections();
+    // Writes the history and the boards at once, each only when it changed
+    // since it was last read or written, and waits for the writes under
+    // way: what quitting does.
+    void saveChangesNow();
     bool hasPendingSave() const { return m_pendingSave != Scheduler::kNoTimer; }
     void cancelPendingSave();
     // True while a stored file could not be opened because the key could not
@@ -467,6 +471,12 @@ private:
     QString m_mediaURL;
 
     Scheduler::TimerId m_pendingSave = Scheduler::kNoTimer;
+    // Counted up by every change; equal to the saved one while the files
+    // hold what is in memory.
+    quint64 m_historyRevision = 1;
+    quint64 m_savedHistoryRevision = 0;
+    quint64 m_collectionsRevision = 1;
+    quint64 m_savedCollectionsRevision = 0;
     // Files found unreadable, kept aside before they are next written; shared
     // with the writers on the storage executor.
     std::shared_ptr<FileState> m_fileState;

@@ -845,3 +845,33 @@ TEST_F(ClipboardManagerTest, NewestItemsMergePinnedAndUnpinnedByTime)
     manager->setItems({clip("b", 200), clip("a", 300), clip("c", 100, true)});
     EXPECT_EQ(contents(manager->newestItems(2, all)), QStringList({"a", "b"}));
 }
+
+// Quitting writes only what changed since the files were read or written.
+TEST_F(ClipboardManagerTest, SaveChangesNowWritesOnlyWhatChanged)
+{
+    {
+        auto first = makeManager();
+        first->setItems({clip("kept", 100)});
+        first->addCollection("Work", "star", "F59E0B");
+        first->saveChangesNow();
+        EXPECT_TRUE(QFileInfo::exists(first->storageURL()));
+        EXPECT_TRUE(QFileInfo::exists(first->collectionsURL()));
+    }
+    auto manager = makeManager();
+    ASSERT_EQ(manager->items().size(), 1);
+    // Removed behind its back: a write would bring the files back.
+    QFile::remove(manager->storageURL());
+    QFile::remove(manager->collectionsURL());
+    manager->saveChangesNow();
+    EXPECT_FALSE(QFileInfo::exists(manager->storageURL()));
+    EXPECT_FALSE(QFileInfo::exists(manager->collectionsURL()));
+
+    manager->togglePin(manager->items().first().id);
+    manager->saveChangesNow();
+    EXPECT_TRUE(QFileInfo::exists(manager->storageURL()));
+    EXPECT_FALSE(QFileInfo::exists(manager->collectionsURL()));
+
+    manager->addCollection("Home", "house", "10B981");
+    manager->saveChangesNow();
+    EXPECT_TRUE(QFileInfo::exists(manager->collectionsURL()));
+}
