@@ -269,7 +269,7 @@ void BM_CursorOpen(benchmark::State& state)
 
 // Waits outside the timing for work a key left running, until the list is
 // settled; returns the milliseconds that took.
-double settle(CursorPasteView& popup)
+double settle(CursorPasteView&)
 {
     QElapsedTimer timer;
     timer.start();

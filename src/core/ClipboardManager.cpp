@@ -64,13 +64,17 @@ void keepBackupCopy(const QString& from, const QString& to)
         writeFileAtomically(to, *bytes, 0600);
 }
 
-// Whether the file can be read and, when sealed, opened.
+// Whether the file can be read and, when sealed, opened; read in pieces.
 bool fileOpens(SecureStore& secureStore, const QString& path)
 {
-    auto bytes = readFileContents(path);
-    if (!bytes)
+    // Only a regular file is read: never a wait on anything else.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    return !SecureStore::isEncrypted(*bytes) || secureStore.decrypt(*bytes).ok();
+    if (!SecureStore::isEncrypted(file.read(SecureStore::kMagicSize + 1)))
+        return true;
+    file.close();
+    return secureStore.fileOpens(path);
 }
 
 Status writeSealed(SecureStore& secureStore, const QString& path, const QByteArray& json)
@@ -629,7 +633,6 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
     Status status = snapshot.fileState->setAsideBeforeWrite({snapshot.storageURL, snapshot.backupStorageURL},
                                                             snapshot.now);
     if (status.ok()) {
-        const QByteArray json = encodeClipboardItems(snapshot.items);
         if (QFileInfo::exists(snapshot.storageURL)) {
             // The backup copy is replaced only by a file that opens: one
             // damaged since it was written goes aside instead, and the copy
@@ -640,7 +643,19 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
                 logInfo(QStringLiteral("Kept the unreadable history file as \"%1\"").arg(*aside));
             }
         }
-        status = writeSealed(*snapshot.secureStore, snapshot.storageURL, json);
+        // Encoded and sealed while it is written: the history is never
+        // held a second time as text.
+        status = writeFileAtomically(
+            snapshot.storageURL,
+            [&](const ByteSink& file) {
+                return snapshot.secureStore->encryptStream(
+                    [&](const ByteSink& plain) {
+                        return encodeClipboardItems(snapshot.items, plain) ? Status{}
+                                                                           : SecureStore::error(SecureStore::CipherError::failure);
+                    },
+                    file);
+            },
+            0600);
     }
     if (!status.ok())
         logError(QStringLiteral("History save failed"), status.error());
