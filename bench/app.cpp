@@ -10,8 +10,7 @@
 //                 same run: an AES-GCM open and a JSON parse of the same bytes
 // CursorOpen:     the cursor popup made, shown and painted once
 // CursorKey:      "deploy cluster" typed into the popup's search field key by
-//                 key; the main thread's time per key (results that arrive
-//                 later are waited for outside the timing, and reported)
+//                 key; the main thread's time per key, mean and longest
 // ListRecentClips: the AI tool "list_recent_clips" with limit 1
 // Capture:        a new text from the clipboard's change to the clip in the
 //                 history, with the popover's list model listening
@@ -267,14 +266,10 @@ void BM_CursorOpen(benchmark::State& state)
     }
 }
 
-// Waits outside the timing for work a key left running, until the list is
-// settled; returns the milliseconds that took.
-double settle(CursorPasteView&)
+// Runs what a key left queued, outside the timing.
+void settle()
 {
-    QElapsedTimer timer;
-    timer.start();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void BM_CursorKey(benchmark::State& state)
@@ -287,8 +282,6 @@ void BM_CursorKey(benchmark::State& state)
     QCoreApplication::processEvents();
     QLineEdit* field = popup->searchField()->lineEdit();
     double longest = 0;
-    double waited = 0;
-    qint64 keys = 0;
     for (auto _ : state) {
         for (const QChar c : kTypedQuery) {
             QElapsedTimer timer;
@@ -298,20 +291,18 @@ void BM_CursorKey(benchmark::State& state)
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             longest = std::max(longest, ms);
             state.PauseTiming();
-            waited += settle(*popup);
-            ++keys;
+            settle();
             state.ResumeTiming();
         }
         state.PauseTiming();
         field->clear();
         QCoreApplication::processEvents();
-        settle(*popup);
+        settle();
         state.ResumeTiming();
     }
     state.counters["keys"] = double(kTypedQuery.size());
     state.counters["shown"] = double(popup->model().currentCount());
     record("keyLongest", a.count, longest);
-    record("keyResults", a.count, waited / double(std::max<qint64>(1, keys)));
 }
 
 void BM_ListRecentClips(benchmark::State& state)
@@ -444,8 +435,6 @@ int main(int argc, char** argv)
          time("BM_CursorKey", 100000) / keys, 16, "under 16 ms");
     line("search key, main-thread work (ms, longest)", figure("keyLongest", 10000), figure("keyLongest", 100000), 16,
          "under 16 ms");
-    line("search key, results after the key (ms, mean)", figure("keyResults", 10000),
-         figure("keyResults", 100000), 1e9, "(no goal)");
     line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000),
          5, "under 5 ms");
     line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2,
