@@ -8,6 +8,11 @@
 // PollAnsweringOwner: the floor: an owner that answers at once, with a text
 //                     that is captured
 // IdleSecond:         the floor: an idle second of the same event loop
+// CopyToClip:         from the owner's copy to the clip in the history, with
+//                     the 0.75 s poll running as in the application and the
+//                     clipboard's change notification (XFixes) heard; goal
+//                     under 50 ms
+// CopyToClipPollOnly: the same with the poll alone, for comparison
 // QClipboardSilentOwner: for comparison, what reading the same silent owner
 //                     through QClipboard on the main thread costs
 //
@@ -31,9 +36,11 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 
 using namespace pindra;
@@ -198,6 +205,58 @@ void BM_QClipboardSilentOwner(benchmark::State& state)
 
 } // namespace
 
+// The time from a copy to its clip, median over the iterations.
+void copyToClip(benchmark::State& state, bool heard)
+{
+    Store store;
+    if (!heard)
+        store.pasteboard.setChangeHandler({});
+    Owner owner(true);
+    QTimer poll;
+    poll.setInterval(int(ClipboardManager::kPollIntervalSeconds * 1000));
+    QObject::connect(&poll, &QTimer::timeout, [&] { store.manager->checkPasteboard(); });
+    poll.start();
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        const qsizetype clips = store.manager->items().size();
+        QElapsedTimer timer;
+        timer.start();
+        owner.copy(++n);
+        runEventLoopUntil([&] { return store.manager->items().size() > clips; });
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (store.manager->items().size() == clips) {
+            state.SkipWithError("the copy was not captured");
+            break;
+        }
+        // The next copy comes at another point of the poll's period.
+        state.PauseTiming();
+        runEventLoopUntil([&, wait = QElapsedTimer()]() mutable {
+            if (!wait.isValid())
+                wait.start();
+            return wait.elapsed() >= 37 * (n % 7);
+        });
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["longest_ms"] = times.back();
+    }
+}
+
+void BM_CopyToClip(benchmark::State& state)
+{
+    copyToClip(state, true);
+}
+
+void BM_CopyToClipPollOnly(benchmark::State& state)
+{
+    copyToClip(state, false);
+}
+
+BENCHMARK(BM_CopyToClip)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyToClipPollOnly)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IdleSecond)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PollAnsweringOwner)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PollSilentOwner)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -187,8 +187,8 @@ void AppDelegate::flushStores()
     ClipboardManager& manager = m_deps.manager;
     manager.waitForBackgroundWork();
     manager.cancelPendingSave();
-    manager.saveHistory(true);
-    manager.saveCollections(true);
+    // Nothing changed: the files already hold it all.
+    manager.saveChangesNow();
     if (m_deps.snippets) {
         if (m_deps.snippets->isSavePending())
             m_deps.snippets->save();

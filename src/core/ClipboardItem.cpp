@@ -913,6 +913,27 @@ QByteArray encodeClipboardItems(const QList<ClipboardItem>& items)
                              capacity);
 }
 
+bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink)
+{
+    constexpr size_t kPiece = size_t(1) << 20;
+    rapidjson::StringBuffer buffer(nullptr, kPiece + 64 * 1024);
+    JsonWriter writer(buffer);
+    const auto flush = [&] {
+        const bool taken = sink(QByteArrayView(buffer.GetString(), qsizetype(buffer.GetSize())));
+        // The writer keeps its own nesting; only the text written so far goes.
+        buffer.Clear();
+        return taken;
+    };
+    writer.StartArray();
+    for (const ClipboardItem& item : items) {
+        writeJson(writer, item);
+        if (buffer.GetSize() >= kPiece && !flush())
+            return false;
+    }
+    writer.EndArray();
+    return writer.IsComplete() && flush();
+}
+
 Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json)
 {
     // A written clip takes a few hundred bytes; guessing high only reserves

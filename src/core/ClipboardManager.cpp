@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 #include <numeric>
 #include <vector>
 #include <mutex>
@@ -63,13 +64,17 @@ void keepBackupCopy(const QString& from, const QString& to)
         writeFileAtomically(to, *bytes, 0600);
 }
 
-// Whether the file can be read and, when sealed, opened.
+// Whether the file can be read and, when sealed, opened; read in pieces.
 bool fileOpens(SecureStore& secureStore, const QString& path)
 {
-    auto bytes = readFileContents(path);
-    if (!bytes)
+    // Only a regular file is read: never a wait on anything else.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    return !SecureStore::isEncrypted(*bytes) || secureStore.decrypt(*bytes).ok();
+    if (!SecureStore::isEncrypted(file.read(SecureStore::kMagicSize + 1)))
+        return true;
+    file.close();
+    return secureStore.fileOpens(path);
 }
 
 Status writeSealed(SecureStore& secureStore, const QString& path, const QByteArray& json)
@@ -145,7 +150,11 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
 {
     m_classifier.setMaxThreadCount(1);
     // Pins and boards decide which clips count towards the limit.
-    connect(this, &ClipboardManager::collectionsChanged, this, [this] { m_countedClips.reset(); });
+    connect(this, &ClipboardManager::collectionsChanged, this, [this] {
+        m_countedClips.reset();
+        ++m_collectionsRevision;
+    });
+    connect(this, &ClipboardManager::itemsChanged, this, [this] { ++m_historyRevision; });
     setUpFolders(deps.dataHome);
     readSettings();
     createFolder(m_mediaURL, 0700);
@@ -263,6 +272,50 @@ QList<ClipboardItem> ClipboardManager::trashedItems() const
     std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(trashed),
                  [](const ClipboardItem& item) { return item.isDeleted; });
     return trashed;
+}
+
+QList<ClipboardItem> ClipboardManager::newestItems(qsizetype limit,
+                                                   const std::function<bool(const ClipboardItem&)>& chosen) const
+{
+    QList<ClipboardItem> found;
+    if (limit <= 0)
+        return found;
+    const QList<ClipboardItem>& items = m_items;
+    const qsizetype end = items.size();
+    if (m_inHistoryOrder) {
+        // Pinned clips lead and each part is newest first: merge the two
+        // parts until enough are found.
+        const qsizetype pinnedEnd =
+            std::partition_point(items.cbegin(), items.cend(), [](const ClipboardItem& item) { return item.isPinned; })
+            - items.cbegin();
+        const auto skipToChosen = [&](qsizetype& i, qsizetype partEnd) {
+            while (i < partEnd && !chosen(items[i]))
+                ++i;
+        };
+        qsizetype pinned = 0;
+        qsizetype unpinned = pinnedEnd;
+        skipToChosen(pinned, pinnedEnd);
+        skipToChosen(unpinned, end);
+        while (found.size() < limit && (pinned < pinnedEnd || unpinned < end)) {
+            const bool takePinned =
+                unpinned >= end || (pinned < pinnedEnd && !(items[unpinned].timestamp > items[pinned].timestamp));
+            qsizetype& i = takePinned ? pinned : unpinned;
+            found.append(items[i]);
+            ++i;
+            skipToChosen(i, takePinned ? pinnedEnd : end);
+        }
+        return found;
+    }
+    std::vector<qsizetype> order;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (chosen(items[i]))
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return items[a].timestamp > items[b].timestamp; });
+    for (size_t i = 0; i < order.size() && found.size() < limit; ++i)
+        found.append(items[order[i]]);
+    return found;
 }
 
 bool ClipboardManager::comesBefore(const ClipboardItem& a, const ClipboardItem& b)
@@ -507,8 +560,19 @@ void ClipboardManager::cancelPendingSave()
     m_pendingSave = Scheduler::kNoTimer;
 }
 
+void ClipboardManager::saveChangesNow()
+{
+    if (m_historyRevision != m_savedHistoryRevision)
+        saveHistory(true);
+    if (m_collectionsRevision != m_savedCollectionsRevision)
+        saveCollections(true);
+    // Writes already under way finish before this returns.
+    m_storageExecutor.runSync([] {});
+}
+
 void ClipboardManager::scheduleSave()
 {
+    ++m_historyRevision;
     cancelPendingSave();
     QPointer<ClipboardManager> self(this);
     m_pendingSave = m_scheduler.schedule(kSaveDelaySeconds, [self] {
@@ -536,12 +600,15 @@ Status ClipboardManager::performHistorySave(bool synchronously)
     // The list is shared, not copied: the writer sees this snapshot whatever
     // the main thread does next, and never touches the store itself.
     HistorySnapshot snapshot{m_items, m_storageURL, m_backupStorageURL, m_clock.now(), m_fileState, &m_secureStore};
+    const quint64 saved = std::exchange(m_savedHistoryRevision, m_historyRevision);
     if (!synchronously) {
         m_storageExecutor.post([snapshot = std::move(snapshot)] { writeHistory(snapshot); });
         return {};
     }
     Status status;
     m_storageExecutor.runSync([&] { status = writeHistory(snapshot); });
+    if (!status.ok())
+        m_savedHistoryRevision = saved;
     return status;
 }
 
@@ -553,6 +620,7 @@ void ClipboardManager::saveCollections(bool synchronously)
     }
 
     CollectionsSnapshot snapshot{m_collections, m_collectionsURL, m_clock.now(), m_fileState, &m_secureStore};
+    m_savedCollectionsRevision = m_collectionsRevision;
     auto write = [snapshot = std::move(snapshot)] { writeCollections(snapshot); };
     if (synchronously)
         m_storageExecutor.runSync(write);
@@ -565,7 +633,6 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
     Status status = snapshot.fileState->setAsideBeforeWrite({snapshot.storageURL, snapshot.backupStorageURL},
                                                             snapshot.now);
     if (status.ok()) {
-        const QByteArray json = encodeClipboardItems(snapshot.items);
         if (QFileInfo::exists(snapshot.storageURL)) {
             // The backup copy is replaced only by a file that opens: one
             // damaged since it was written goes aside instead, and the copy
@@ -576,7 +643,19 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
                 logInfo(QStringLiteral("Kept the unreadable history file as \"%1\"").arg(*aside));
             }
         }
-        status = writeSealed(*snapshot.secureStore, snapshot.storageURL, json);
+        // Encoded and sealed while it is written: the history is never
+        // held a second time as text.
+        status = writeFileAtomically(
+            snapshot.storageURL,
+            [&](const ByteSink& file) {
+                return snapshot.secureStore->encryptStream(
+                    [&](const ByteSink& plain) {
+                        return encodeClipboardItems(snapshot.items, plain) ? Status{}
+                                                                           : SecureStore::error(SecureStore::CipherError::failure);
+                    },
+                    file);
+            },
+            0600);
     }
     if (!status.ok())
         logError(QStringLiteral("History save failed"), status.error());
@@ -660,6 +739,8 @@ void ClipboardManager::loadCollections()
     }
     m_boardsUnknown = false;
     setCollections(std::move(*decoded));
+    // The file holds what was read.
+    m_savedCollectionsRevision = m_collectionsRevision;
     if (loaded.wasPlain)
         saveCollections(true);
 }
@@ -745,6 +826,10 @@ void ClipboardManager::loadHistory()
     repairLoadedItems(items);
     sortIntoHistoryOrder(items);
     setItems(std::move(items));
+    // The file holds what was read, unless it came from the backup copy;
+    // a trim below counts as a change.
+    if (source == m_storageURL && !rewrite)
+        m_savedHistoryRevision = m_historyRevision;
     setBlocked(m_historyBlocked, false);
 
     // Unknown boards may keep their clips: no trimming until they are known.

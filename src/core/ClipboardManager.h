@@ -94,6 +94,10 @@ public:
     const QList<ClipboardItem>& items() const { return m_items; }
     void setItems(QList<ClipboardItem> items);
     QList<ClipboardItem> trashedItems() const;
+    // The first `limit` clips that `chosen` accepts by capture time, newest
+    // first (equal times in history order). Reads only as far as it must
+    // while the list is in history order.
+    QList<ClipboardItem> newestItems(qsizetype limit, const std::function<bool(const ClipboardItem&)>& chosen) const;
     const QList<ClipboardCollection>& collections() const { return m_collections; }
     void setCollections(QList<ClipboardCollection> collections);
     static void sortIntoHistoryOrder(QList<ClipboardItem>& items);
@@ -145,6 +149,10 @@ public:
     void saveCollections(bool synchronously);
     void loadHistory();
     void loadCollections();
+    // Writes the history and the boards at once, each only when it changed
+    // since it was last read or written, and waits for the writes under
+    // way: what quitting does.
+    void saveChangesNow();
     bool hasPendingSave() const { return m_pendingSave != Scheduler::kNoTimer; }
     void cancelPendingSave();
     // True while a stored file could not be opened because the key could not
@@ -418,6 +426,8 @@ private:
     QSet<QUuid> m_unlockedBoardIDs;
     qint64 m_lastChangeCount = 0;
     bool m_readingPasteboard = false;
+    // A check came while a read was under way.
+    bool m_checkAfterRead = false;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     bool m_isPaused = false;
@@ -466,6 +476,12 @@ private:
     QString m_mediaURL;
 
     Scheduler::TimerId m_pendingSave = Scheduler::kNoTimer;
+    // Counted up by every change; equal to the saved one while the files
+    // hold what is in memory.
+    quint64 m_historyRevision = 1;
+    quint64 m_savedHistoryRevision = 0;
+    quint64 m_collectionsRevision = 1;
+    quint64 m_savedCollectionsRevision = 0;
     // Files found unreadable, kept aside before they are next written; shared
     // with the writers on the storage executor.
     std::shared_ptr<FileState> m_fileState;

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QPointer>
 
+#include <utility>
+
 #include <algorithm>
 
 namespace pindra {
@@ -58,14 +60,26 @@ void ClipboardManager::startMonitoring()
         if (self)
             self->resumeIfPauseExpired();
     });
+    // Where the desktop tells of a change, the same check runs at once; the
+    // poll stays for desktops that do not.
+    if (m_pasteboard) {
+        m_pasteboard->setChangeHandler([self] {
+            if (self)
+                self->checkPasteboard();
+        });
+    }
 }
 
 void ClipboardManager::checkPasteboard()
 {
     // While a read is under way its change count stands; the next poll
     // after it sees any newer one.
-    if (!m_pasteboard || m_readingPasteboard)
+    if (!m_pasteboard)
         return;
+    if (m_readingPasteboard) {
+        m_checkAfterRead = true;
+        return;
+    }
     const qint64 count = m_pasteboard->changeCount();
     if (count == m_lastChangeCount)
         return;
@@ -87,6 +101,16 @@ void ClipboardManager::checkPasteboard()
         if (!self)
             return;
         self->m_readingPasteboard = false;
+        // A change told of during the read is looked at once it is done.
+        if (std::exchange(self->m_checkAfterRead, false)) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->checkPasteboard();
+                },
+                Qt::QueuedConnection);
+        }
         // Nothing readable, paused meanwhile, or our own write came since.
         if (!contents || self->m_isIncognitoMode || self->m_isPaused || self->m_lastChangeCount != count)
             return;

@@ -5,6 +5,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -164,6 +168,101 @@ Result<QByteArray> SecureStore::encrypt(const QByteArray& plain)
     if (!key)
         return key.error();
     return sealAfter(QByteArrayView(kMagic, kMagicSize), *key, plain);
+}
+
+namespace {
+
+// Pieces the cipher is given at a time, well within its int lengths.
+constexpr qsizetype kStreamPiece = qsizetype(1) << 20;
+
+} // namespace
+
+Status SecureStore::encryptStream(const std::function<Status(const ByteSink&)>& produce, const ByteSink& sealed)
+{
+    auto key = encryptionKey();
+    if (!key)
+        return key.error();
+    unsigned char nonce[kNonceSize];
+    if (RAND_bytes(nonce, kNonceSize) != 1)
+        return error(CipherError::failure);
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key->constData());
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes, nonce) != 1)
+        return error(CipherError::failure);
+    if (!sealed(QByteArrayView(kMagic, kMagicSize))
+        || !sealed(QByteArrayView(reinterpret_cast<const char*>(nonce), kNonceSize)))
+        return error(CipherError::failure);
+
+    QByteArray out(kStreamPiece, Qt::Uninitialized);
+    bool cipherFailed = false;
+    const Status produced = produce([&](QByteArrayView plain) {
+        while (!plain.isEmpty()) {
+            const qsizetype piece = std::min(plain.size(), kStreamPiece);
+            int length = 0;
+            if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
+                                  reinterpret_cast<const unsigned char*>(plain.constData()), int(piece)) != 1) {
+                cipherFailed = true;
+                return false;
+            }
+            if (!sealed(QByteArrayView(out.constData(), length)))
+                return false;
+            plain = plain.sliced(piece);
+        }
+        return true;
+    });
+    if (cipherFailed)
+        return error(CipherError::failure);
+    if (!produced.ok())
+        return produced;
+    int length = 0;
+    unsigned char tag[kTagSize];
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) != 1)
+        return error(CipherError::failure);
+    if (!sealed(QByteArrayView(out.constData(), length))
+        || !sealed(QByteArrayView(reinterpret_cast<const char*>(tag), kTagSize)))
+        return error(CipherError::failure);
+    return {};
+}
+
+bool SecureStore::fileOpens(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < kMagicSize + kNonceSize + kTagSize || file.read(kMagicSize) != QByteArrayView(kMagic, kMagicSize))
+        return false;
+    auto key = encryptionKey();
+    if (!key)
+        return false;
+    const QByteArray nonce = file.read(kNonceSize);
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key->constData());
+    if (nonce.size() != kNonceSize || !ctx
+        || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes,
+                              reinterpret_cast<const unsigned char*>(nonce.constData())) != 1)
+        return false;
+    qint64 left = size - kMagicSize - kNonceSize - kTagSize;
+    QByteArray out(kStreamPiece, Qt::Uninitialized);
+    while (left > 0) {
+        const QByteArray piece = file.read(std::min<qint64>(left, kStreamPiece));
+        int length = 0;
+        if (piece.isEmpty()
+            || EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
+                                 reinterpret_cast<const unsigned char*>(piece.constData()), int(piece.size())) != 1)
+            return false;
+        left -= piece.size();
+    }
+    QByteArray tag = file.read(kTagSize);
+    int length = 0;
+    return tag.size() == kTagSize
+           && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1
+           && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length) == 1;
 }
 
 Result<QByteArray> SecureStore::decrypt(const QByteArray& envelope)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/SecretStore.h"
 
@@ -43,6 +44,13 @@ public:
     Result<QByteArray> encrypt(const QByteArray& plain);
     Result<QByteArray> decrypt(const QByteArray& envelope);
     static bool isEncrypted(const QByteArray& bytes);
+    // The envelope of `encrypt` made in pieces: `produce` hands the plain
+    // text to the sink it is given piece by piece, and the sealed bytes go
+    // to `sealed` in order, so neither text is ever held whole.
+    Status encryptStream(const std::function<Status(const ByteSink&)>& produce, const ByteSink& sealed);
+    // Whether the envelope in the file opens under the key, read in pieces
+    // and nothing of it kept.
+    bool fileOpens(const QString& path);
 
     // The key: cached, else read, else moved from the old service, else
     // made. A look-up that fails (as opposed to finding nothing) gives

@@ -84,19 +84,6 @@ void renderClipForAI(PrettyWriter& writer, const ClipboardItem& item, qsizetype 
     writer.EndObject();
 }
 
-std::optional<ClipboardItem> findClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
-{
-    const auto idText = arguments.text("id");
-    const QUuid id = idText ? parseUuid(*idText) : QUuid();
-    if (id.isNull())
-        return std::nullopt;
-    for (const ClipboardItem& item : shared) {
-        if (item.id == id)
-            return item;
-    }
-    return std::nullopt;
-}
-
 MCPToolOutcome failure(const QString& text)
 {
     return {false, text, 0};
@@ -115,23 +102,46 @@ MCPTools::MCPTools(Dependencies deps, QObject* parent)
 {
 }
 
-QList<ClipboardItem> MCPTools::sharedClips(const QList<ClipboardItem>& items,
-                                           const QList<ClipboardCollection>& collections)
+QSet<QUuid> MCPTools::lockedBoardIDs(const QList<ClipboardCollection>& collections)
 {
     QSet<QUuid> locked;
     for (const ClipboardCollection& board : collections) {
         if (board.isLocked)
             locked.insert(board.id);
     }
+    return locked;
+}
+
+bool MCPTools::isShared(const ClipboardItem& item, const QSet<QUuid>& locked)
+{
+    // Whether a locked board is open on screen does not matter here.
+    return !item.isDeleted && !item.isSensitive && !(item.collectionID && locked.contains(*item.collectionID));
+}
+
+QList<ClipboardItem> MCPTools::sharedClips(const QList<ClipboardItem>& items,
+                                           const QList<ClipboardCollection>& collections)
+{
+    const QSet<QUuid> locked = lockedBoardIDs(collections);
     QList<ClipboardItem> shared;
     shared.reserve(items.size());
     for (const ClipboardItem& item : items) {
-        // Whether a locked board is open on screen does not matter here.
-        if (item.isDeleted || item.isSensitive || (item.collectionID && locked.contains(*item.collectionID)))
-            continue;
-        shared.append(item);
+        if (isShared(item, locked))
+            shared.append(item);
     }
     return shared;
+}
+
+std::optional<ClipboardItem> MCPTools::findClip(const MCPToolArguments& arguments) const
+{
+    const auto idText = arguments.text("id");
+    const QUuid id = idText ? parseUuid(*idText) : QUuid();
+    if (id.isNull())
+        return std::nullopt;
+    for (const ClipboardItem& item : m_history->items()) {
+        if (item.id == id)
+            return isShared(item, lockedBoardIDs(m_history->collections())) ? std::optional(item) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QString MCPTools::textForAI(const ClipboardItem& item)
@@ -229,22 +239,22 @@ void MCPTools::runTool(const QString& tool, const MCPToolArguments& arguments,
             done(*now);
         return;
     }
-    const QList<ClipboardItem> shared = sharedClips(m_history->items(), m_history->collections());
+    // The tools read the history where it lies: no copy of it per call.
     MCPToolOutcome outcome;
     if (tool == u"list_recent_clips")
-        outcome = listRecentClips(arguments, shared);
+        outcome = listRecentClips(arguments);
     else if (tool == u"get_clip")
-        outcome = getClip(arguments, shared);
+        outcome = getClip(arguments);
     else if (tool == u"list_boards")
         outcome = listBoards();
     else if (tool == u"save_clip")
         outcome = saveClip(arguments);
     else if (tool == u"pin_clip")
-        outcome = pinClip(arguments, shared);
+        outcome = pinClip(arguments);
     else if (tool == u"add_to_board")
-        outcome = addToBoard(arguments, shared);
+        outcome = addToBoard(arguments);
     else if (tool == u"delete_clip")
-        outcome = deleteClip(arguments, shared);
+        outcome = deleteClip(arguments);
     else
         outcome = failure(QStringLiteral("Unknown tool ") + tool + QLatin1Char('.'));
     done(outcome);
@@ -260,8 +270,9 @@ MCPToolOutcome MCPTools::searchClips(const MCPToolArguments& arguments, std::fun
     const SearchQuery filters = filterQuery(arguments);
     const SearchMatcher filterMatcher = filters.matcher(collections, true, context);
     QList<ClipboardItem> base;
-    for (const ClipboardItem& item : sharedClips(m_history->items(), collections)) {
-        if (filterMatcher.matches(item))
+    const QSet<QUuid> locked = lockedBoardIDs(collections);
+    for (const ClipboardItem& item : m_history->items()) {
+        if (isShared(item, locked) && filterMatcher.matches(item))
             base.append(item);
     }
     SearchQuery full = filters;
@@ -328,25 +339,21 @@ MCPToolOutcome MCPTools::searchAnswer(const QString& query, QList<ClipboardItem>
     return {true, QString::fromUtf8(clipsJSON(found, kListTextLimit, m_history->collections())), found.size()};
 }
 
-MCPToolOutcome MCPTools::listRecentClips(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+MCPToolOutcome MCPTools::listRecentClips(const MCPToolArguments& arguments)
 {
     const qsizetype limit = arguments.limit(10, 50);
     const SearchMatcher matcher =
         filterQuery(arguments).matcher(m_history->collections(), true, SearchContext::current(m_clock));
-    QList<ClipboardItem> clips;
-    for (const ClipboardItem& item : shared) {
-        if (matcher.matches(item))
-            clips.append(item);
-    }
-    sortNewestFirst(clips);
-    if (clips.size() > limit)
-        clips.resize(limit);
+    const QSet<QUuid> locked = lockedBoardIDs(m_history->collections());
+    // Only as many clips are read as it takes to find `limit` of them.
+    const QList<ClipboardItem> clips = m_history->newestItems(
+        limit, [&](const ClipboardItem& item) { return isShared(item, locked) && matcher.matches(item); });
     return {true, QString::fromUtf8(clipsJSON(clips, kListTextLimit, m_history->collections())), clips.size()};
 }
 
-MCPToolOutcome MCPTools::getClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+MCPToolOutcome MCPTools::getClip(const MCPToolArguments& arguments)
 {
-    const auto clip = findClip(arguments, shared);
+    const auto clip = findClip(arguments);
     if (!clip)
         return failure(kNoSuchClip);
     return {true, QString::fromUtf8(clipsJSON({*clip}, kFullTextLimit, m_history->collections())), 1};
@@ -429,9 +436,9 @@ MCPToolOutcome MCPTools::saveClip(const MCPToolArguments& arguments)
     return {true, QStringLiteral("Saved. Clip id: ") + uuidText(item.id), 1};
 }
 
-MCPToolOutcome MCPTools::pinClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+MCPToolOutcome MCPTools::pinClip(const MCPToolArguments& arguments)
 {
-    const auto clip = findClip(arguments, shared);
+    const auto clip = findClip(arguments);
     if (!clip)
         return failure(kNoSuchClip);
     const bool pinned = arguments.boolean("pinned").value_or(true);
@@ -439,9 +446,9 @@ MCPToolOutcome MCPTools::pinClip(const MCPToolArguments& arguments, const QList<
     return {true, pinned ? QStringLiteral("Pinned.") : QStringLiteral("Unpinned."), 1};
 }
 
-MCPToolOutcome MCPTools::addToBoard(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+MCPToolOutcome MCPTools::addToBoard(const MCPToolArguments& arguments)
 {
-    const auto clip = findClip(arguments, shared);
+    const auto clip = findClip(arguments);
     if (!clip)
         return failure(kNoSuchClip);
     const QString name = arguments.text("board").value_or(QString());
@@ -452,9 +459,9 @@ MCPToolOutcome MCPTools::addToBoard(const MCPToolArguments& arguments, const QLi
     return {true, QStringLiteral("Added to ") + quoted(board->name) + QLatin1Char('.'), 1};
 }
 
-MCPToolOutcome MCPTools::deleteClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared)
+MCPToolOutcome MCPTools::deleteClip(const MCPToolArguments& arguments)
 {
-    const auto clip = findClip(arguments, shared);
+    const auto clip = findClip(arguments);
     if (!clip)
         return failure(kNoSuchClip);
     m_history->deleteItems({clip->id});

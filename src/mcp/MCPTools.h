@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -68,6 +69,10 @@ public:
     // The clips an AI application may see, in the history's order.
     static QList<ClipboardItem> sharedClips(const QList<ClipboardItem>& items,
                                             const QList<ClipboardCollection>& collections);
+    // Whether an AI application may see the clip; `locked` holds the
+    // locked boards.
+    static bool isShared(const ClipboardItem& item, const QSet<QUuid>& locked);
+    static QSet<QUuid> lockedBoardIDs(const QList<ClipboardCollection>& collections);
     // The JSON array (pretty-printed) of the clips as an AI application
     // reads them, each text cut to `maxCharacters`.
     static QByteArray clipsJSON(const QList<ClipboardItem>& clips, qsizetype maxCharacters,
@@ -88,13 +93,15 @@ public:
 
 private:
     MCPToolOutcome searchClips(const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)>& done);
-    MCPToolOutcome listRecentClips(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
-    MCPToolOutcome getClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
+    MCPToolOutcome listRecentClips(const MCPToolArguments& arguments);
+    MCPToolOutcome getClip(const MCPToolArguments& arguments);
     MCPToolOutcome listBoards();
     MCPToolOutcome saveClip(const MCPToolArguments& arguments);
-    MCPToolOutcome pinClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
-    MCPToolOutcome addToBoard(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
-    MCPToolOutcome deleteClip(const MCPToolArguments& arguments, const QList<ClipboardItem>& shared);
+    MCPToolOutcome pinClip(const MCPToolArguments& arguments);
+    MCPToolOutcome addToBoard(const MCPToolArguments& arguments);
+    MCPToolOutcome deleteClip(const MCPToolArguments& arguments);
+    // The clip with the id of the arguments when an AI application may see it.
+    std::optional<ClipboardItem> findClip(const MCPToolArguments& arguments) const;
     // Adds the clips found by meaning to the word matches, then answers.
     void finishSearch(QString query, qsizetype limit, QList<ClipboardItem> base, QList<ClipboardItem> strict,
                       std::function<void(MCPToolOutcome)> done);

@@ -55,7 +55,7 @@ private:
     QByteArray m_path;
 };
 
-bool writeAll(int fd, const QByteArray& data)
+bool writeAll(int fd, QByteArrayView data)
 {
     const char* next = data.constData();
     qsizetype left = data.size();
@@ -87,6 +87,12 @@ void syncFolder(const QByteArray& folder)
 
 Status writeFileAtomically(const QString& path, const QByteArray& data, mode_t mode)
 {
+    return writeFileAtomically(
+        path, [&](const ByteSink& write) { return write(data) ? Status{} : Status(Error{}); }, mode);
+}
+
+Status writeFileAtomically(const QString& path, const std::function<Status(const ByteSink&)>& produce, mode_t mode)
+{
     // A symbolic link (a dotfile kept in a repository) stays a link: its
     // target is replaced instead.
     const QFileInfo given(path);
@@ -104,8 +110,16 @@ Status writeFileAtomically(const QString& path, const QByteArray& data, mode_t m
 
     if (::fchmod(fd, mode) != 0)
         return fileError(errno, QStringLiteral("Could not set the mode of"), path);
-    if (!writeAll(fd, data))
-        return fileError(errno, QStringLiteral("Could not write"), path);
+    int writeError = 0;
+    const Status produced = produce([&](QByteArrayView piece) {
+        if (writeError == 0 && !writeAll(fd, piece))
+            writeError = errno ? errno : EIO;
+        return writeError == 0;
+    });
+    if (writeError != 0)
+        return fileError(writeError, QStringLiteral("Could not write"), path);
+    if (!produced.ok())
+        return produced;
     if (::fsync(fd) != 0)
         return fileError(errno, QStringLiteral("Could not flush"), path);
     if (temporary.close() != 0)

@@ -4,9 +4,12 @@
 #include "platform/Error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <sys/types.h>
+
+#include <functional>
 
 namespace pindra {
 
@@ -20,6 +23,14 @@ inline constexpr const char* kFileErrorDomain = "com.pindra.file";
 // and the target is left as it was. When `path` is a symbolic link, the file
 // it points to is replaced and the link kept.
 Status writeFileAtomically(const QString& path, const QByteArray& data, mode_t mode = 0600);
+
+// Takes bytes in pieces; false when they could not be taken.
+using ByteSink = std::function<bool(QByteArrayView)>;
+// The same with the bytes made while they are written: `produce` hands each
+// piece to the sink it is given, so the whole never sits in memory. A
+// failure of `produce` or of a write leaves the target as it was.
+Status writeFileAtomically(const QString& path, const std::function<Status(const ByteSink&)>& produce,
+                           mode_t mode = 0600);
 
 // Renames a file that could not be read to "<name>.unreadable-<UTC time>"
 // (e.g. "history.json.unreadable-20261214T081500Z", with "-1", "-2", ...

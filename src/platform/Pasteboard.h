@@ -51,8 +51,9 @@ struct PasteboardData {
     QByteArray bytes;
 };
 
-// The system clipboard. There is no reliable "it changed" notification to
-// build the history on, so callers poll `changeCount()`: it grows on every
+// The system clipboard. Its "it changed" notification is a hint, not a
+// promise (not every desktop sends it), so callers poll `changeCount()` and
+// may also look at once when told of a change: the count grows on every
 // change of the content, also on our own writes, and a write bumps it before
 // returning, so a caller that records the count right after writing never
 // mistakes its own content for a new copy.
@@ -61,6 +62,11 @@ public:
     virtual ~Pasteboard() = default;
 
     virtual qint64 changeCount() const = 0;
+
+    // Runs `handler` on this thread soon after another application changed
+    // the content, where the desktop tells (never for our own writes); an
+    // empty handler stops it. By default nothing is told.
+    virtual void setChangeHandler(std::function<void()> handler) { (void)handler; }
 
     // The MIME types on offer; empty when the clipboard is empty.
     virtual QStringList types() const = 0;

@@ -120,6 +120,29 @@ TEST(ClipboardItemTest, WritesFullClipInKeyOrder)
               R"("useCount":3,"lastUsedAt":700000100.5}])");
 }
 
+// Handed out in pieces, the history's text is the same as made at once.
+TEST(ClipboardItemTest, EncodingInPiecesGivesTheSameText)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 4000; ++i) {
+        ClipboardItem item = i % 2 ? fullClip() : minimalClip();
+        item.content = QString(i % 700, QLatin1Char('x')) + QString::number(i);
+        items << item;
+    }
+    for (const QList<ClipboardItem>& list : {items, QList<ClipboardItem>{}}) {
+        QByteArray joined;
+        int pieces = 0;
+        ASSERT_TRUE(encodeClipboardItems(list, [&](QByteArrayView piece) {
+            joined += piece;
+            ++pieces;
+            return true;
+        }));
+        EXPECT_EQ(joined, encodeClipboardItems(list));
+        EXPECT_EQ(pieces > 1, !list.isEmpty());
+    }
+    EXPECT_FALSE(encodeClipboardItems(items, [](QByteArrayView) { return false; }));
+}
+
 TEST(ClipboardItemTest, RoundTripsEveryField)
 {
     ClipboardItem second = minimalClip();

@@ -816,3 +816,62 @@ TEST_F(ClipboardManagerTest, HistoryOrderIsPinnedFirstThenNewestAndStable)
     ClipboardManager::sortIntoHistoryOrder(items);
     EXPECT_EQ(contents(items), (QStringList{"pinned new", "pinned old", "new", "tie A", "tie B", "tie C", "old"}));
 }
+
+// The newest clips by capture time, as read from the history in place:
+// pinned clips lead the list but take their turn by time here.
+TEST_F(ClipboardManagerTest, NewestItemsMergePinnedAndUnpinnedByTime)
+{
+    auto manager = makeManager();
+    const auto contents = [](const QList<ClipboardItem>& items) {
+        QStringList list;
+        for (const ClipboardItem& item : items)
+            list << item.content;
+        return list;
+    };
+    const auto all = [](const ClipboardItem&) { return true; };
+    const auto noOdd = [](const ClipboardItem& item) { return !item.content.startsWith(QLatin1String("odd")); };
+
+    // In history order: pinned first, each part newest first; "tie" shares
+    // the time of "pinned new" and comes after it, as the list has them.
+    manager->setItems({clip("pinned new", 900, true), clip("odd pinned", 700, true), clip("pinned old", 100, true),
+                       clip("tie", 900), clip("odd", 800), clip("mid", 500), clip("old", 50)});
+    EXPECT_EQ(contents(manager->newestItems(10, all)),
+              QStringList({"pinned new", "tie", "odd", "odd pinned", "mid", "pinned old", "old"}));
+    EXPECT_EQ(contents(manager->newestItems(3, noOdd)), QStringList({"pinned new", "tie", "mid"}));
+    EXPECT_EQ(contents(manager->newestItems(1, all)), QStringList({"pinned new"}));
+    EXPECT_TRUE(manager->newestItems(0, all).isEmpty());
+
+    // Out of history order, every clip is looked at.
+    manager->setItems({clip("b", 200), clip("a", 300), clip("c", 100, true)});
+    EXPECT_EQ(contents(manager->newestItems(2, all)), QStringList({"a", "b"}));
+}
+
+// Quitting writes only what changed since the files were read or written.
+TEST_F(ClipboardManagerTest, SaveChangesNowWritesOnlyWhatChanged)
+{
+    {
+        auto first = makeManager();
+        first->setItems({clip("kept", 100)});
+        first->addCollection("Work", "star", "F59E0B");
+        first->saveChangesNow();
+        EXPECT_TRUE(QFileInfo::exists(first->storageURL()));
+        EXPECT_TRUE(QFileInfo::exists(first->collectionsURL()));
+    }
+    auto manager = makeManager();
+    ASSERT_EQ(manager->items().size(), 1);
+    // Removed behind its back: a write would bring the files back.
+    QFile::remove(manager->storageURL());
+    QFile::remove(manager->collectionsURL());
+    manager->saveChangesNow();
+    EXPECT_FALSE(QFileInfo::exists(manager->storageURL()));
+    EXPECT_FALSE(QFileInfo::exists(manager->collectionsURL()));
+
+    manager->togglePin(manager->items().first().id);
+    manager->saveChangesNow();
+    EXPECT_TRUE(QFileInfo::exists(manager->storageURL()));
+    EXPECT_FALSE(QFileInfo::exists(manager->collectionsURL()));
+
+    manager->addCollection("Home", "house", "10B981");
+    manager->saveChangesNow();
+    EXPECT_TRUE(QFileInfo::exists(manager->collectionsURL()));
+}

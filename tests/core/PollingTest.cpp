@@ -156,3 +156,22 @@ TEST_F(PollingTest, PauseOfZeroMinutesResumesOnTheNextTick)
 }
 
 } // namespace
+
+// Where the clipboard tells of a change, the copy is captured without
+// waiting for the next tick; a pause still holds.
+TEST_F(PollingTest, AToldChangeIsCheckedAtOnce)
+{
+    pasteboard.setTellsChanges(true);
+    start();
+    pasteboard.copyString("told");
+    settle();
+    EXPECT_EQ(contents(), QStringList{"told"});
+
+    manager->pause();
+    pasteboard.copyString("while paused");
+    settle();
+    manager->resume();
+    scheduler.advance(0.75);
+    settle();
+    EXPECT_EQ(contents(), QStringList{"told"});
+}

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <thread>
@@ -47,6 +49,55 @@ TEST(SecureStoreTest, SealsWithFreshNonceAndOpens)
     auto opened = store.decrypt(*empty);
     ASSERT_TRUE(opened.ok());
     EXPECT_TRUE(opened->isEmpty());
+}
+
+// A text sealed in pieces (larger than the cipher's piece, split unevenly)
+// opens as the whole; a file check reads the envelope in pieces and fails
+// on any damage.
+TEST(SecureStoreTest, StreamedSealOpensAsOneAndFilesAreCheckedInPieces)
+{
+    FakeSecretStore secrets;
+    SecureStore store(secrets);
+    QByteArray plain;
+    for (int i = 0; plain.size() < 3 * 1024 * 1024; ++i)
+        plain += "clip " + QByteArray::number(i) + ", ";
+    const QList<qsizetype> cuts{0, 7, 1024 * 1024 + 3, plain.size()};
+    QByteArray sealed;
+    const Status status = store.encryptStream(
+        [&](const ByteSink& sink) {
+            for (qsizetype i = 0; i + 1 < cuts.size(); ++i)
+                sink(QByteArrayView(plain).sliced(cuts[i], cuts[i + 1] - cuts[i]));
+            return Status{};
+        },
+        [&](QByteArrayView piece) {
+            sealed += piece;
+            return true;
+        });
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(sealed.size(), plain.size() + 33);
+    EXPECT_EQ(*store.decrypt(sealed), plain);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sealed");
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write(sealed);
+    EXPECT_TRUE(store.fileOpens(path));
+    QByteArray flipped = sealed;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 1);
+    write(flipped);
+    EXPECT_FALSE(store.fileOpens(path));
+    write(sealed.left(sealed.size() - 1));
+    EXPECT_FALSE(store.fileOpens(path));
+    EXPECT_FALSE(store.fileOpens(dir.filePath("missing")));
+
+    // A refused piece stops the seal with an error.
+    EXPECT_FALSE(store.encryptStream([&](const ByteSink& sink) { return sink(plain) ? Status{} : Status(malformed()); },
+                                     [](QByteArrayView) { return false; })
+                     .ok());
 }
 
 TEST(SecureStoreTest, EnvelopeShapes)

@@ -673,3 +673,21 @@ TEST_F(CursorPasteModelTest, ChangesCarryTheAnimationTheyRunWith)
         }
     }
 }
+
+// The clips a search starts from are kept between key presses, but every
+// change of the history is seen by the next search at once.
+TEST_F(CursorPasteModelTest, SearchesSeeTheHistoryAsItIsNow)
+{
+    manager->setItems({clip("alpha one", 300), clip("beta", 200)});
+    auto model = makeModel();
+    model->setQuery(SearchQuery{QStringLiteral("alpha"), {}});
+    ASSERT_EQ(model->currentClips().size(), 1);
+
+    manager->setItems({clip("alpha two", 400), clip("alpha one", 300), clip("beta", 200)});
+    model->setQuery(SearchQuery{QStringLiteral("alph"), {}});
+    EXPECT_EQ(contents(model->currentClips()), QStringList({"alpha two", "alpha one"}));
+
+    manager->deleteItem(manager->items().first().id);
+    model->setQuery(SearchQuery{QStringLiteral("alpha"), {}});
+    EXPECT_EQ(contents(model->currentClips()), QStringList({"alpha one"}));
+}

@@ -125,8 +125,10 @@ CursorPasteModel::CursorPasteModel(ClipboardManager& manager, SnippetStore& snip
 
     // Every published change of the history is one announcement.
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
-                        &ClipboardManager::unlockedBoardIDsChanged})
+                        &ClipboardManager::unlockedBoardIDsChanged}) {
+        connect(&m_manager, signal, this, [this] { m_base.reset(); });
         connect(&m_manager, signal, this, &CursorPasteModel::storeAnnouncedChange);
+    }
     connect(&m_manager, &ClipboardManager::settingChanged, this, &CursorPasteModel::storeAnnouncedChange);
     connect(&m_manager, &ClipboardManager::monitoringStateChanged, this, &CursorPasteModel::storeAnnouncedChange);
     connect(&m_snippets, &SnippetStore::snippetsChanged, this, [this] {
@@ -170,6 +172,22 @@ QList<CursorPasteScope> CursorPasteModel::scopes() const
 
 QList<ClipboardItem> CursorPasteModel::baseClips() const
 {
+    // Boards may follow the time; every other list is kept until the
+    // history changes, so a key press copies no clips.
+    if (m_scope.kind != Scope::Kind::board) {
+        const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
+        if (!m_base || m_base->hidden != hidden) {
+            const QList<ClipboardItem> visible = m_manager.visibleItems();
+            QList<ClipboardItem> clips;
+            clips.reserve(visible.size());
+            for (const ClipboardItem& item : visible) {
+                if (!item.isDeleted)
+                    clips << item;
+            }
+            m_base = Base{hidden, std::move(clips)};
+        }
+        return m_base->clips;
+    }
     const QList<ClipboardItem> visible = m_manager.visibleItems();
     if (m_scope.kind == Scope::Kind::board) {
         for (const ClipboardCollection& board : m_manager.collections()) {

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <Qt>
@@ -264,6 +265,13 @@ private:
     QString m_themeMode;
     bool m_isSearchFocused = false;
     std::optional<Cache> m_cached;
+    // The clips a search starts from (any scope but a board's), until the
+    // history or its locked boards change.
+    struct Base {
+        QSet<QUuid> hidden;
+        QList<ClipboardItem> clips;
+    };
+    mutable std::optional<Base> m_base;
     QList<SearchToken> m_suggestions;
     Scheduler::TimerId m_debounce = Scheduler::kNoTimer;
     std::optional<Animation> m_changeAnimation;

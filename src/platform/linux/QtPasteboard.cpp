@@ -102,8 +102,19 @@ void QtPasteboard::setContents(QMimeData* data)
 
 void QtPasteboard::onDataChanged()
 {
-    if (!m_writing)
-        bumpChangeCount();
+    if (m_writing)
+        return;
+    bumpChangeCount();
+    // On the next turn of the event loop, not inside Qt's event handling.
+    if (m_changeHandler) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_changeHandler)
+                    m_changeHandler();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace pindra

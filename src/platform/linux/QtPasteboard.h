@@ -23,6 +23,8 @@ public:
     ~QtPasteboard() override;
 
     void readSnapshot(SnapshotHandler done) override;
+    // Told through the X selection-change events (XFixes) Qt follows.
+    void setChangeHandler(std::function<void()> handler) override { m_changeHandler = std::move(handler); }
 
 protected:
     const QMimeData* contents() const override;
@@ -35,6 +37,7 @@ private:
     std::unique_ptr<X11SelectionReader> m_reader;
     // Qt reports our own writes as changes too; the write counts itself.
     bool m_writing = false;
+    std::function<void()> m_changeHandler;
 };
 
 } // namespace pindra

@@ -1,0 +1,457 @@
+// The application's own paths over a history of 10,000 and 100,000 mixed
+// clips: the real history store on a sealed file, the popover's list model,
+// the cursor popup (offscreen) and the AI tools, each figure against its goal
+// and the ratio between the two sizes.
+//
+//   build/bin/bench_app [--benchmark_filter=...]
+//
+// Startup:        a new history store reads the sealed file, and the
+//                 popover's list has its rows; beside it the floor of the
+//                 same run: an AES-GCM open and a JSON parse of the same bytes
+// CursorOpen:     the cursor popup made, shown and painted once
+// CursorKey:      "deploy cluster" typed into the popup's search field key by
+//                 key; the main thread's time per key, mean and longest
+// ListRecentClips: the AI tool "list_recent_clips" with limit 1
+// Capture:        a new text from the clipboard's change to the clip in the
+//                 history, with the popover's list model listening
+// Save:           a save written at once; its peak resident memory
+// QuitUnchanged:  what quitting does to the history with nothing changed
+//
+// Memory is read from /proc/self/status: the resident size after start-up
+// (goal: twice the clips' text plus 60 MB) and the peak while saving
+// (goal: under 300 MB), at each size with only that size's history loaded.
+
+#include "GeneratedClips.h"
+#include "RatioReporter.h"
+
+#include "core/ClipboardManager.h"
+#include "core/PrivacySettings.h"
+#include "core/SecureStore.h"
+#include "mcp/MCPTools.h"
+#include "panels/cursor/CursorPasteView.h"
+#include "panels/popover/ClipboardListModel.h"
+#include "paste/AppRuleStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SerialExecutor.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/fake/ManualScheduler.h"
+#include "search/views/SmartSearchField.h"
+#include "snippets/SnippetStore.h"
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace pindra;
+
+namespace {
+
+constexpr int kSizes[] = {10000, 100000};
+const QString kTypedQuery = QStringLiteral("deploy cluster");
+
+// kB from a line of /proc/self/status ("VmRSS", "VmHWM").
+double statusMB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
+    }
+    return -1;
+}
+
+// Starts a new peak: VmHWM falls back to the resident size now.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Figures other than times, by name.
+std::map<std::string, double>& figures()
+{
+    static std::map<std::string, double> map;
+    return map;
+}
+void record(const std::string& name, int size, double value)
+{
+    figures()[name + "/" + std::to_string(size)] = value;
+}
+double figure(const std::string& name, int size)
+{
+    const auto found = figures().find(name + "/" + std::to_string(size));
+    return found == figures().end() ? -1 : found->second;
+}
+
+double textBytes(const QList<ClipboardItem>& clips)
+{
+    double bytes = 0;
+    auto add = [&](const std::optional<QString>& text) {
+        if (text)
+            bytes += double(text->toUtf8().size());
+    };
+    for (const ClipboardItem& item : clips) {
+        bytes += double(item.content.toUtf8().size());
+        for (const auto* field : {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText,
+                                  &item.sourceURL, &item.sourceTitle, &item.sourceAppName})
+            add(*field);
+    }
+    return bytes;
+}
+
+// One history on disk and the application's stores over it.
+struct App {
+    explicit App(int count) : count(count)
+    {
+        preferences.setValue(QStringLiteral("historyLimit"), QVariant::fromValue<qint64>(count));
+        workspace.front = fakeApplication(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"));
+        {
+            QList<ClipboardItem> clips = bench::mixedClips(count);
+            ClipboardManager::sortIntoHistoryOrder(clips);
+            textMB = textBytes(clips) / (1024.0 * 1024.0);
+            auto writer = makeManager();
+            writer->setItems(std::move(clips));
+            writer->saveHistory(true);
+            writer->saveCollections(true);
+        }
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("Pindra/history.json")));
+        file.open(QIODevice::ReadOnly);
+        sealed = file.readAll();
+        malloc_trim(0);
+    }
+
+    std::unique_ptr<ClipboardManager> makeManager()
+    {
+        return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
+            preferences, secureStore, clock, scheduler, executor, notifications, dir.path(), {}, &pasteboard,
+            nullptr, nullptr, nullptr, &privacy, &workspace, nullptr});
+    }
+
+    // Start-up: the history read, then the popover's list ready.
+    void start()
+    {
+        manager = makeManager();
+        list = std::make_unique<ClipboardListModel>(
+            *manager, [] {}, ClipboardListModel::Services{preferences, scheduler, notifications});
+        benchmark::DoNotOptimize(list->displayedItems().size());
+    }
+
+    void stop()
+    {
+        tools.reset();
+        list.reset();
+        rules.reset();
+        snippets.reset();
+        manager.reset();
+    }
+
+    void startAll()
+    {
+        start();
+        QDir().mkpath(manager->storeFolder());
+        snippets = std::make_unique<SnippetStore>(SnippetStore::Dependencies{
+            preferences, secureStore, scheduler, executor, clock, manager->storeFolder()});
+        rules = std::make_unique<AppRuleStore>(preferences, *manager);
+        tools = std::make_unique<MCPTools>(MCPTools::Dependencies{manager.get(), nullptr, clock});
+    }
+
+    std::unique_ptr<CursorPasteView> makeCursorPopup()
+    {
+        return std::make_unique<CursorPasteView>(
+            *manager, *snippets, *rules, std::nullopt, CursorPasteModel::Callbacks{},
+            CursorPasteView::Services{preferences, pasteboard, scheduler, clock, privacy,
+                                      [](const std::optional<QString>&, const QString&) { return QIcon(); },
+                                      [](const ClipboardItem&) { return false; }});
+    }
+
+    int count;
+    double textMB = 0;
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    SecureStore secureStore{secrets};
+    InMemoryPreferences preferences;
+    FakeClock clock{Date::fromReferenceSeconds(bench::kNewestClipTime + 60)};
+    ManualScheduler scheduler{clock};
+    SerialExecutor executor{QStringLiteral("com.pindra.storage")};
+    NotificationCenter notifications;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    PrivacySettings privacy{preferences};
+    QByteArray sealed;
+
+    std::unique_ptr<ClipboardManager> manager;
+    std::unique_ptr<ClipboardListModel> list;
+    std::unique_ptr<SnippetStore> snippets;
+    std::unique_ptr<AppRuleStore> rules;
+    std::unique_ptr<MCPTools> tools;
+};
+
+// One size at a time: the other size's history is gone before the next is
+// made, so the memory figures see one history only.
+App& app(int count)
+{
+    static std::unique_ptr<App> current;
+    if (!current || current->count != count) {
+        current.reset();
+        malloc_trim(0);
+        current = std::make_unique<App>(count);
+    }
+    return *current;
+}
+
+void BM_LoadFloor(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    const QByteArray key = *a.secureStore.encryptionKey();
+    const QByteArrayView combined = QByteArrayView(a.sealed).sliced(SecureStore::kMagicSize);
+    for (auto _ : state) {
+        auto plain = SecureStore::open(key, combined);
+        rapidjson::Document document;
+        document.Parse(plain->constData(), size_t(plain->size()));
+        benchmark::DoNotOptimize(document.IsArray());
+    }
+}
+
+void BM_Startup(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.stop();
+        malloc_trim(0);
+        state.ResumeTiming();
+        a.start();
+    }
+    if (a.manager->items().size() != a.count)
+        state.SkipWithError("the history did not load");
+    malloc_trim(0);
+    record("rss", a.count, statusMB("VmRSS"));
+    record("text", a.count, a.textMB);
+}
+
+void BM_CursorOpen(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    for (auto _ : state) {
+        auto popup = a.makeCursorPopup();
+        popup->setAttribute(Qt::WA_DontShowOnScreen);
+        popup->show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(popup->grab().size());
+        state.PauseTiming();
+        popup.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// Runs what a key left queued, outside the timing.
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
+void BM_CursorKey(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    auto popup = a.makeCursorPopup();
+    popup->setAttribute(Qt::WA_DontShowOnScreen);
+    popup->show();
+    QCoreApplication::processEvents();
+    QLineEdit* field = popup->searchField()->lineEdit();
+    double longest = 0;
+    for (auto _ : state) {
+        for (const QChar c : kTypedQuery) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(field, c.toLatin1());
+            QCoreApplication::processEvents();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, ms);
+            state.PauseTiming();
+            settle();
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        field->clear();
+        QCoreApplication::processEvents();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = double(kTypedQuery.size());
+    state.counters["shown"] = double(popup->model().currentCount());
+    record("keyLongest", a.count, longest);
+}
+
+void BM_ListRecentClips(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    const MCPToolArguments arguments(QByteArrayLiteral("{\"limit\":1}"));
+    qint64 returned = 0;
+    for (auto _ : state) {
+        a.tools->runTool(QStringLiteral("list_recent_clips"), arguments,
+                         [&](MCPToolOutcome outcome) { returned = outcome.clipCount; });
+    }
+    if (returned != 1)
+        state.SkipWithError("no clip listed");
+}
+
+void BM_Capture(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    qint64 published = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged, [&] { ++published; });
+    qint64 n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.clock.advance(0.5);
+        a.pasteboard.copyString(QStringLiteral("new text %1 with a few words, grün").arg(n++));
+        const qint64 before = published;
+        state.ResumeTiming();
+        a.manager->checkPasteboard();
+        a.manager->waitForBackgroundWork();
+        QCoreApplication::sendPostedEvents();
+        state.PauseTiming();
+        a.manager->cancelPendingSave();
+        if (published == before) {
+            state.SkipWithError("the clip was not captured");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    QObject::disconnect(counting);
+}
+
+void BM_Save(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    malloc_trim(0);
+    double peak = 0;
+    for (auto _ : state) {
+        resetPeak();
+        a.manager->saveHistory(true);
+        peak = std::max(peak, statusMB("VmHWM"));
+    }
+    record("savePeak", a.count, peak);
+}
+
+// The history's part of quitting, as the application does it.
+void BM_QuitUnchanged(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    for (auto _ : state) {
+        a.manager->waitForBackgroundWork();
+        a.manager->cancelPendingSave();
+        a.manager->saveChangesNow();
+    }
+}
+
+std::map<std::string, int>& iterationsOf()
+{
+    static std::map<std::string, int> map;
+    return map;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The offscreen platform warns of every window it cannot size.
+    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")))
+            standard(type, context, message);
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    // One size after the other, in this order.
+    for (const int size : kSizes) {
+        auto add = [&](const char* name, void (*function)(benchmark::State&), int iterations) {
+            iterationsOf()[name] = iterations;
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(size)
+                ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        };
+        add("BM_LoadFloor", BM_LoadFloor, 5);
+        add("BM_Startup", BM_Startup, 3);
+        add("BM_Save", BM_Save, 3);
+        add("BM_CursorOpen", BM_CursorOpen, 10);
+        add("BM_CursorKey", BM_CursorKey, 3);
+        add("BM_ListRecentClips", BM_ListRecentClips, 100);
+        add("BM_Capture", BM_Capture, 200);
+        add("BM_QuitUnchanged", BM_QuitUnchanged, 3);
+    }
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto time = [&](const char* name, int size) {
+        return reporter.time(std::string(name) + "/" + std::to_string(size) + "/iterations:" +
+                             std::to_string(iterationsOf()[name]) + "/real_time");
+    };
+    auto verdict = [](double value, double goal) {
+        return value < 0 || goal >= 1e9 ? "" : value < goal ? "  met" : "  NOT MET";
+    };
+    std::printf("\n%-44s %12s %12s %8s  goal\n", "path", "10,000", "100,000", "ratio");
+    auto line = [&](const char* label, double small, double large, double goal, const char* goalText) {
+        std::printf("%-44s %12.2f %12.2f %8.2f  %s%s\n", label, small, large, small > 0 ? large / small : 0.0,
+                    goalText, verdict(large, goal));
+    };
+    const double keys = double(kTypedQuery.size());
+    line("cursor popup open to first frame (ms)", time("BM_CursorOpen", 10000), time("BM_CursorOpen", 100000), 50,
+         "under 50 ms");
+    line("search key, main-thread work (ms, mean)", time("BM_CursorKey", 10000) / keys,
+         time("BM_CursorKey", 100000) / keys, 16, "under 16 ms");
+    line("search key, main-thread work (ms, longest)", figure("keyLongest", 10000), figure("keyLongest", 100000), 16,
+         "under 16 ms");
+    line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000),
+         5, "under 5 ms");
+    line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2,
+         "under 2 ms");
+    line("start-up to a usable clip list (ms)", time("BM_Startup", 10000), time("BM_Startup", 100000),
+         1.5 * time("BM_LoadFloor", 100000), "within 1.5x the load floor");
+    line("  the load floor: open + parse (ms)", time("BM_LoadFloor", 10000), time("BM_LoadFloor", 100000), 1e9,
+         "");
+    line("quit with nothing changed (ms)", time("BM_QuitUnchanged", 10000), time("BM_QuitUnchanged", 100000), 200,
+         "under 200 ms");
+    line("save (ms)", time("BM_Save", 10000), time("BM_Save", 100000), 1e9, "(no goal)");
+    const double goalRss = 2 * figure("text", 100000) + 60;
+    char rssGoal[64];
+    std::snprintf(rssGoal, sizeof rssGoal, "under %.0f MB (2x %.0f MB text + 60)", goalRss, figure("text", 100000));
+    line("resident memory after start (MB)", figure("rss", 10000), figure("rss", 100000), goalRss, rssGoal);
+    line("peak resident memory while saving (MB)", figure("savePeak", 10000), figure("savePeak", 100000), 300,
+         "under 300 MB");
+    benchmark::Shutdown();
+    return 0;
+}
