@@ -8,6 +8,6 @@ PINDRA_FUZZ_TARGET(data, size)
     pindra::fuzz::ensureApplication();
     pindra::fuzz::checkRoundTrip(
         pindra::fuzz::bytes(data, size), [](QByteArray json) { return pindra::decodeClipboardItems(std::move(json)); },
-        pindra::encodeClipboardItems);
+        [](const QList<pindra::ClipboardItem>& items) { return pindra::encodeClipboardItems(items); });
     return 0;
 }
