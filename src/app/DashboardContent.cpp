@@ -1,6 +1,8 @@
 #include "app/DashboardContent.h"
 
 #include "content/views/ClipEditSheet.h"
+#include "core/ClipboardManager.h"
+#include "platform/Pasteboard.h"
 #include "content/views/CreateClipModalView.h"
 #include "content/views/QRCodeSheet.h"
 #include "mcp/views/AIToolsView.h"
@@ -34,6 +36,14 @@ Page* withIntro(Page* page, FeatureIntro intro, bool automatic, const DashboardC
     return page;
 }
 
+// The pages copy texts for the user; capture leaves those out of the history.
+std::function<void()> skipCapture(const DashboardContent& content)
+{
+    ClipboardManager* history = &content.history;
+    Pasteboard* pasteboard = &content.pasteboard;
+    return [history, pasteboard] { history->setLastChangeCount(pasteboard->changeCount()); };
+}
+
 QWidget* rulesPage(const DashboardContent& content)
 {
     // The page model outlives the view's children: it becomes the view's
@@ -54,13 +64,14 @@ MainDashboardView::PageFactory dashboardPages(const DashboardContent& content)
         case DashboardCategory::pasteRules: return rulesPage(content);
         case DashboardCategory::snippets:
             return withIntro(new SnippetsView({content.snippets, content.keyMonitor, content.pasteboard,
-                                               content.scheduler, content.clock}),
+                                               content.scheduler, content.clock, skipCapture(content)}),
                              FeatureIntro::snippets, /*automatic=*/true, content);
         case DashboardCategory::aiTools:
             return withIntro(new AIToolsView({content.mcpSettings, content.mcpLog, content.approvals, content.mcpSetup,
                                               content.preferences, content.scheduler, content.connections,
                                               content.clock},
-                                             {content.pasteboard, content.scheduler}, &content.appIcons),
+                                             {content.pasteboard, content.scheduler, skipCapture(content)},
+                                             &content.appIcons),
                              FeatureIntro::aiTools, /*automatic=*/true, content);
         case DashboardCategory::settings: return content.settings ? content.settings() : nullptr;
         default: return nullptr;

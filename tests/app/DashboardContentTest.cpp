@@ -174,6 +174,21 @@ TEST_F(DashboardContentTest, PagesOpenTheirIntroFirstByThemselvesThenOnRequest)
     EXPECT_TRUE(aiHost->presenter().automatic());
 }
 
+TEST_F(DashboardContentTest, TextsThePagesCopyStayOutOfTheHistory)
+{
+    for (const FeatureIntro intro : feature_intro::allCases())
+        feature_intro::markSeen(intro, preferences);
+    makeView();
+    auto* snippetsPage = qobject_cast<SnippetsView*>(open(QStringLiteral("Snippets")));
+    ASSERT_TRUE(snippetsPage);
+    Snippet snippet;
+    snippet.content = QStringLiteral("221B Baker Street");
+    snippetsPage->model().copyText(snippet);
+    ASSERT_EQ(pasteboard.string().value_or(QString()), snippet.content);
+    // Capture compares the clipboard's change count with the one it last saw.
+    EXPECT_EQ(manager->lastChangeCount(), pasteboard.changeCount());
+}
+
 TEST_F(DashboardContentTest, SheetsGetWhatTheirRequestsAsk)
 {
     seed({made(QStringLiteral("first"), 20), made(QStringLiteral("second"), 10)});
