@@ -12,6 +12,10 @@
 #include "app/StatusItemController.h"
 #include "app/SingleInstance.h"
 #include "app/PanelShellViews.h"
+#include "app/DashboardContent.h"
+#include "mcp/MCPClientSetup.h"
+#include "paste/AppRulesPage.h"
+#include "platform/LanguageModel.h"
 #include "shell/LaunchAtLoginManager.h"
 #include "platform/LoginItem.h"
 #include "backup/views/CloudBackupSection.h"
@@ -303,6 +307,33 @@ int main(int argc, char** argv)
     };
     const auto makeSettingsView = [makeSettings]() -> QWidget* { return makeSettings(/*embedded=*/false); };
 
+    // The AI tools' stores; the socket's server is made further down.
+    MCPSettings mcpSettings(preferences);
+    MCPSettings::setShared(&mcpSettings);
+    MCPLogStore mcpLog({secureStore, storageExecutor, SystemClock::instance(), paths.storeFolder()});
+    MCPLogStore::setShared(&mcpLog);
+    MCPApprovalCenter approvals({preferences, SystemClock::instance(), scheduler, sounds.get()});
+    MCPApprovalCenter::setShared(&approvals);
+    MCPClientSetup mcpSetup(MCPClientSetup::Environment::current());
+    AIToolsModel::ConnectionCache mcpConnections;
+    // Keys typed in other applications: snippets expand from them, and the
+    // snippets page shows whether they can be watched.
+    std::unique_ptr<KeyMonitor> keyMonitor = makeKeyMonitor();
+    std::unique_ptr<LanguageModel> languageModel = makeLanguageModel();
+    const DesktopEntryAppNames installedAppNames(desktopEntries);
+
+    // The dashboard's pages and sheets from the views beside it.
+    DashboardContent dashboardContent{history,        appRules,      snippets,      preferences,
+                                      scheduler,      NotificationCenter::defaultCenter(),
+                                      SystemClock::instance(),       pasteboard,    *keyMonitor,
+                                      installedApps,  appIcons,      *languageModel, mcpSettings,
+                                      mcpLog,         approvals,     mcpSetup,      mcpConnections};
+    dashboardContent.installedNames = &installedAppNames;
+    dashboardContent.privacy = &privacy;
+    dashboardContent.sounds = sounds.get();
+    dashboardContent.reduceMotion = [&appearance] { return appearance.reduceMotion(); };
+    dashboardContent.settings = [makeSettings] { return makeSettings(/*embedded=*/true); };
+
     PanelShellViews views({history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(),
                            privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
                            [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
@@ -320,14 +351,10 @@ int main(int argc, char** argv)
                                    });
                            },
                            &updates, &semanticSearch,
-                           // The dashboard's pages that live above it.
-                           [makeSettings](DashboardCategory page) -> QWidget* {
-                               return page == DashboardCategory::settings ? makeSettings(/*embedded=*/true) : nullptr;
-                           }});
+                           dashboardPages(dashboardContent), dashboardSheets(dashboardContent)});
 
     // Typed abbreviations expand in any application.
     // Password fields are told apart by the focus the accessibility bus reports.
-    std::unique_ptr<KeyMonitor> keyMonitor = makeKeyMonitor();
     std::unique_ptr<FocusWatcher> focusWatcher = makeFocusWatcher();
     SnippetExpander expander({snippets, *keyMonitor, *keys, pasteboard, scheduler, SystemClock::instance(),
                               workspace.get(), &history, &appRules, isTerminal, {}, {}, focusWatcher.get()});
@@ -335,12 +362,6 @@ int main(int argc, char** argv)
 
     // AI applications reach the history through the socket, each request
     // approved by the user and logged.
-    MCPSettings mcpSettings(preferences);
-    MCPSettings::setShared(&mcpSettings);
-    MCPLogStore mcpLog({secureStore, storageExecutor, SystemClock::instance(), paths.storeFolder()});
-    MCPLogStore::setShared(&mcpLog);
-    MCPApprovalCenter approvals({preferences, SystemClock::instance(), scheduler, sounds.get()});
-    MCPApprovalCenter::setShared(&approvals);
     MCPApprovalPanelHost approvalPanel(approvals, SystemClock::instance(), scheduler);
     approvals.setPanel(&approvalPanel);
     MCPTools mcpTools({&history, &semanticSearch, SystemClock::instance()});

@@ -1,0 +1,113 @@
+#include "app/DashboardContent.h"
+
+#include "content/views/ClipEditSheet.h"
+#include "core/ClipboardManager.h"
+#include "platform/Pasteboard.h"
+#include "content/views/CreateClipModalView.h"
+#include "content/views/QRCodeSheet.h"
+#include "mcp/views/AIToolsView.h"
+#include "onboarding/FeatureIntro.h"
+#include "onboarding/views/FeatureIntroViews.h"
+#include "paste/AppRulesPage.h"
+#include "paste/views/AppRulesView.h"
+#include "paste/views/CombineSheet.h"
+#include "shell/InstalledApps.h"
+#include "snippets/views/SnippetsView.h"
+
+namespace pindra {
+
+namespace {
+
+DemoServices demoServices(const DashboardContent& content)
+{
+    AppIconProvider* icons = &content.appIcons;
+    return {content.scheduler,
+            [icons](const std::optional<QString>& id, const QString& name) { return icons->icon(id, name); },
+            content.reduceMotion};
+}
+
+// "How it works" on the page opens its intro; an automatic intro also opens
+// by itself the first time the page comes on screen.
+template <typename Page>
+Page* withIntro(Page* page, FeatureIntro intro, bool automatic, const DashboardContent& content)
+{
+    auto* host = new FeatureIntroHost(*page, intro, automatic, content.preferences, demoServices(content));
+    QObject::connect(page, &Page::introRequested, host, [host] { host->presenter().setPresented(true); });
+    return page;
+}
+
+// The pages copy texts for the user; capture leaves those out of the history.
+std::function<void()> skipCapture(const DashboardContent& content)
+{
+    ClipboardManager* history = &content.history;
+    Pasteboard* pasteboard = &content.pasteboard;
+    return [history, pasteboard] { history->setLastChangeCount(pasteboard->changeCount()); };
+}
+
+QWidget* rulesPage(const DashboardContent& content)
+{
+    // The page model outlives the view's children: it becomes the view's
+    // last child.
+    auto* model = new AppRulesPage(content.rules, content.history, content.preferences, content.installedNames);
+    auto* view = new AppRulesView(*model, content.installedApps, content.appIcons);
+    model->setParent(view);
+    // The view asks for its intro itself the first time it is shown.
+    return withIntro(view, FeatureIntro::pasteRules, /*automatic=*/false, content);
+}
+
+} // namespace
+
+MainDashboardView::PageFactory dashboardPages(const DashboardContent& content)
+{
+    return [content](DashboardCategory page) -> QWidget* {
+        switch (page) {
+        case DashboardCategory::pasteRules: return rulesPage(content);
+        case DashboardCategory::snippets:
+            return withIntro(new SnippetsView({content.snippets, content.keyMonitor, content.pasteboard,
+                                               content.scheduler, content.clock, skipCapture(content)}),
+                             FeatureIntro::snippets, /*automatic=*/true, content);
+        case DashboardCategory::aiTools:
+            return withIntro(new AIToolsView({content.mcpSettings, content.mcpLog, content.approvals, content.mcpSetup,
+                                              content.preferences, content.scheduler, content.connections,
+                                              content.clock},
+                                             {content.pasteboard, content.scheduler, skipCapture(content)},
+                                             &content.appIcons),
+                             FeatureIntro::aiTools, /*automatic=*/true, content);
+        case DashboardCategory::settings: return content.settings ? content.settings() : nullptr;
+        default: return nullptr;
+        }
+    };
+}
+
+MainDashboardView::Sheets dashboardSheets(const DashboardContent& content)
+{
+    MainDashboardView::Sheets sheets;
+    sheets.clipEdit = [content](const ClipboardItem& item, std::function<void()> done) -> QWidget* {
+        return new ClipEditSheet(content.history, content.languageModel, item, std::move(done));
+    };
+    sheets.qrCode = [content](const QRCodeRequest& request, std::function<void()> done) -> QWidget* {
+        return new QRCodeSheet(request.text, std::move(done), content.pasteboard, content.privacy);
+    };
+    // The sheet closes itself (Cancel, a paste, Save as Clip).
+    sheets.combine = [content](const CombineRequest& request, std::function<void()>) -> QWidget* {
+        const auto mode = request.mode == CombineRequest::Mode::merge ? CombineSheetModel::Mode::merge
+                                                                       : CombineSheetModel::Mode::stack;
+        return new CombineSheet({content.history, content.preferences, content.notifications, content.clock,
+                                 &content.pasteboard, content.sounds, content.privacy},
+                                request.itemIDs, mode);
+    };
+    sheets.newClip = [content](const std::optional<QUuid>& boardID, std::function<void()> done) -> QWidget* {
+        return new CreateClipModalView(content.history, boardID, std::move(done));
+    };
+    sheets.boardsIntro = [content](std::function<void()> done) -> QWidget* {
+        auto* sheet = new FeatureIntroSheet(FeatureIntro::boards, demoServices(content), std::move(done));
+        // Every closing marks it seen, "Got It" or not.
+        Preferences* preferences = &content.preferences;
+        QObject::connect(sheet, &QDialog::finished, sheet,
+                         [preferences] { feature_intro::markSeen(FeatureIntro::boards, *preferences); });
+        return sheet;
+    };
+    return sheets;
+}
+
+} // namespace pindra

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dashboard/views/MainDashboardView.h"
+#include "mcp/AIToolsModel.h"
+
+#include <functional>
+
+namespace pindra {
+
+class AppIconProvider;
+class AppRuleStore;
+class ClipboardManager;
+class Clock;
+class InstalledAppNames;
+class InstalledAppsProvider;
+class KeyMonitor;
+class LanguageModel;
+class MCPApprovalCenter;
+class MCPClientSetup;
+class MCPLogStore;
+class MCPSettings;
+class NotificationCenter;
+class Pasteboard;
+class Preferences;
+class PrivacySettings;
+class Scheduler;
+class SnippetStore;
+class Sounds;
+
+// The dashboard's pages and sheets whose views live beside it: the per-app
+// rules, snippets, AI tools and settings pages with their feature intros,
+// and the clip editor, QR code, combine, new-clip and boards intro sheets.
+struct DashboardContent {
+    ClipboardManager& history;
+    AppRuleStore& rules;
+    SnippetStore& snippets;
+    Preferences& preferences;
+    Scheduler& scheduler;
+    NotificationCenter& notifications;
+    Clock& clock;
+    Pasteboard& pasteboard;
+    const KeyMonitor& keyMonitor;
+    InstalledAppsProvider& installedApps;
+    AppIconProvider& appIcons;
+    LanguageModel& languageModel;
+    MCPSettings& mcpSettings;
+    MCPLogStore& mcpLog;
+    MCPApprovalCenter& approvals;
+    MCPClientSetup& mcpSetup;
+    // Kept for the process, so the AI tools page reads unchanged
+    // configuration files only once.
+    AIToolsModel::ConnectionCache& connections;
+    const InstalledAppNames* installedNames = nullptr;
+    PrivacySettings* privacy = nullptr;
+    Sounds* sounds = nullptr;
+    // The desktop's reduce-motion setting now, for the intros' demos.
+    std::function<bool()> reduceMotion = {};
+    // The embedded settings page.
+    std::function<QWidget*()> settings = {};
+};
+
+// The pages of the rail items above; the dashboard makes the others itself.
+MainDashboardView::PageFactory dashboardPages(const DashboardContent& content);
+MainDashboardView::Sheets dashboardSheets(const DashboardContent& content);
+
+} // namespace pindra

@@ -1,0 +1,239 @@
+// The dashboard's pages and sheets as the application hands them over:
+// each rail item gets its page, the pages' intros open, and the sheets get
+// what their requests ask for.
+
+#include "dashboard/DashboardFixture.h"
+
+#include "app/DashboardContent.h"
+#include "content/views/ClipEditSheet.h"
+#include "content/views/CreateClipModalView.h"
+#include "content/views/QRCodeSheet.h"
+#include "dashboard/views/DashboardRail.h"
+#include "ui/DashboardShell.h"
+#include "mcp/MCPApprovalCenter.h"
+#include "mcp/MCPClientSetup.h"
+#include "mcp/MCPLogStore.h"
+#include "mcp/MCPSettings.h"
+#include "mcp/views/AIToolsView.h"
+#include "onboarding/FeatureIntro.h"
+#include "onboarding/views/FeatureIntroViews.h"
+#include "paste/AppRuleStore.h"
+#include "paste/AppRulesPage.h"
+#include "paste/views/AppRulesView.h"
+#include "paste/views/CombineSheet.h"
+#include "platform/fake/FakeKeyMonitor.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/ScriptedLanguageModel.h"
+#include "platform/linux/DesktopEntryIndex.h"
+#include "shell/InstalledApps.h"
+#include "snippets/SnippetStore.h"
+#include "snippets/views/SnippetsView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+using namespace pindra;
+using namespace pindra::test;
+
+namespace {
+
+class DashboardContentTest : public DashboardFixture {
+protected:
+    QTemporaryDir home;
+    AppRuleStore rules{preferences, *manager};
+    SnippetStore snippets{{preferences, secureStore, scheduler, executor, clock, storeFolder()}};
+    FakeKeyMonitor keyMonitor;
+    FakeWorkspace workspace;
+    DesktopEntryIndex entries{QStringList{home.path()}, QString()};
+    DesktopEntryAppNames names{entries};
+    InstalledAppsProvider installedApps{workspace, QStringList{home.path()}, QString()};
+    AppIconProvider icons{entries};
+    ScriptedLanguageModel languageModel;
+    MCPSettings mcpSettings{preferences};
+    MCPLogStore mcpLog{{secureStore, executor, clock, storeFolder()}};
+    MCPApprovalCenter approvals{{preferences, clock, scheduler, nullptr}};
+    MCPClientSetup mcpSetup{{home.path(), QStringLiteral("/usr/bin/pindra"), [](const QString&) { return false; }}};
+    AIToolsModel::ConnectionCache connections;
+    std::unique_ptr<MainDashboardView> view;
+
+    DashboardContent content()
+    {
+        DashboardContent made{*manager,     rules,     snippets,     preferences,   scheduler,
+                              notifications, clock,    pasteboard,   keyMonitor,    installedApps,
+                              icons,        languageModel, mcpSettings, mcpLog,     approvals,
+                              mcpSetup,     connections};
+        made.installedNames = &names;
+        made.reduceMotion = [] { return true; };
+        made.settings = [] { return new QLabel(QStringLiteral("the settings page")); };
+        return made;
+    }
+
+    void makeView()
+    {
+        MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+        services.notifications = &notifications;
+        services.pages = dashboardPages(content());
+        services.sheets = dashboardSheets(content());
+        view = std::make_unique<MainDashboardView>(services);
+        view->resize(1200, 760);
+        view->show();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        QCoreApplication::processEvents();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QWidget* open(const QString& railTitle)
+    {
+        QWidget* button = view->rail()->button(railTitle);
+        EXPECT_NE(button, nullptr) << railTitle.toStdString();
+        if (!button)
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        settle();
+        return view->currentPage();
+    }
+};
+
+TEST_F(DashboardContentTest, EveryRailItemOpensItsOwnPage)
+{
+    // Seen already: no intro sheet gets in the way here.
+    for (const FeatureIntro intro : feature_intro::allCases())
+        feature_intro::markSeen(intro, preferences);
+    makeView();
+    EXPECT_TRUE(qobject_cast<AppRulesView*>(open(QStringLiteral("Rules"))));
+    EXPECT_TRUE(qobject_cast<SnippetsView*>(open(QStringLiteral("Snippets"))));
+    EXPECT_TRUE(qobject_cast<AIToolsView*>(open(QStringLiteral("AI"))));
+    // The dashboard makes the statistics page itself (its header and the
+    // onboarding views' name the icon lookup differently).
+    QWidget* stats = open(QStringLiteral("Stats"));
+    ASSERT_TRUE(stats);
+    EXPECT_STREQ(stats->metaObject()->className(), "pindra::StatsView");
+    auto* settings = qobject_cast<QLabel*>(open(QStringLiteral("Settings")));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->text(), "the settings page");
+    // Going back shows the same page, alive.
+    auto* rulesPage = qobject_cast<AppRulesView*>(open(QStringLiteral("Rules")));
+    ASSERT_TRUE(rulesPage);
+    // The rules page's model lives and dies with it.
+    EXPECT_EQ(rulesPage->page().parent(), rulesPage);
+}
+
+TEST_F(DashboardContentTest, PagesOpenTheirIntroFirstByThemselvesThenOnRequest)
+{
+    feature_intro::markSeen(FeatureIntro::pasteRules, preferences);
+    makeView();
+
+    // Not seen yet: the snippets intro opens by itself, once.
+    QWidget* snippetsPage = open(QStringLiteral("Snippets"));
+    auto* snippetsHost = snippetsPage->findChild<FeatureIntroHost*>();
+    ASSERT_TRUE(snippetsHost);
+    scheduler.advance(FeatureIntroPresenter::kAutomaticDelaySeconds);
+    settle();
+    ASSERT_TRUE(snippetsHost->sheet());
+    EXPECT_EQ(snippetsHost->sheet()->intro(), FeatureIntro::snippets);
+    snippetsHost->sheet()->reject();
+    settle();
+    EXPECT_TRUE(feature_intro::isSeen(FeatureIntro::snippets, preferences));
+
+    // Seen: the rules intro waits for "How it works".
+    QWidget* rulesPage = open(QStringLiteral("Rules"));
+    auto* rulesHost = rulesPage->findChild<FeatureIntroHost*>();
+    ASSERT_TRUE(rulesHost);
+    scheduler.advance(1);
+    settle();
+    EXPECT_FALSE(rulesHost->sheet());
+    QAbstractButton* howItWorks = nullptr;
+    for (auto* button : rulesPage->findChildren<QAbstractButton*>()) {
+        if (button->text() == "How it works")
+            howItWorks = button;
+    }
+    ASSERT_TRUE(howItWorks);
+    howItWorks->click();
+    settle();
+    ASSERT_TRUE(rulesHost->sheet());
+    EXPECT_EQ(rulesHost->sheet()->intro(), FeatureIntro::pasteRules);
+    rulesHost->sheet()->reject();
+    settle();
+
+    // The AI tools page too.
+    QWidget* aiPage = open(QStringLiteral("AI"));
+    auto* aiHost = aiPage->findChild<FeatureIntroHost*>();
+    ASSERT_TRUE(aiHost);
+    EXPECT_EQ(aiHost->presenter().intro(), FeatureIntro::aiTools);
+    EXPECT_TRUE(aiHost->presenter().automatic());
+}
+
+TEST_F(DashboardContentTest, TextsThePagesCopyStayOutOfTheHistory)
+{
+    for (const FeatureIntro intro : feature_intro::allCases())
+        feature_intro::markSeen(intro, preferences);
+    makeView();
+    auto* snippetsPage = qobject_cast<SnippetsView*>(open(QStringLiteral("Snippets")));
+    ASSERT_TRUE(snippetsPage);
+    Snippet snippet;
+    snippet.content = QStringLiteral("221B Baker Street");
+    snippetsPage->model().copyText(snippet);
+    ASSERT_EQ(pasteboard.string().value_or(QString()), snippet.content);
+    // Capture compares the clipboard's change count with the one it last saw.
+    EXPECT_EQ(manager->lastChangeCount(), pasteboard.changeCount());
+}
+
+TEST_F(DashboardContentTest, SheetsGetWhatTheirRequestsAsk)
+{
+    seed({made(QStringLiteral("first"), 20), made(QStringLiteral("second"), 10)});
+    const QList<QUuid> ids{stored(QStringLiteral("first")).id, stored(QStringLiteral("second")).id};
+    const MainDashboardView::Sheets sheets = dashboardSheets(content());
+
+    for (const auto mode : {CombineRequest::Mode::stack, CombineRequest::Mode::merge}) {
+        CombineRequest request;
+        request.itemIDs = ids;
+        request.mode = mode;
+        std::unique_ptr<QWidget> widget(sheets.combine(request, [] {}));
+        auto* combine = qobject_cast<CombineSheet*>(widget.get());
+        ASSERT_TRUE(combine);
+        EXPECT_EQ(combine->model().mode(), mode == CombineRequest::Mode::merge ? CombineSheetModel::Mode::merge
+                                                                              : CombineSheetModel::Mode::stack);
+    }
+
+    int closed = 0;
+    std::unique_ptr<QWidget> edit(sheets.clipEdit(stored(QStringLiteral("first")), [&closed] { ++closed; }));
+    auto* editSheet = qobject_cast<ClipEditSheet*>(edit.get());
+    ASSERT_TRUE(editSheet);
+    editSheet->cancelButton()->click();
+    EXPECT_EQ(closed, 1);
+
+    std::unique_ptr<QWidget> qr(sheets.qrCode(QRCodeRequest{QUuid::createUuid(), QStringLiteral("hello")},
+                                              [&closed] { ++closed; }));
+    auto* qrSheet = qobject_cast<QRCodeSheet*>(qr.get());
+    ASSERT_TRUE(qrSheet);
+    qrSheet->doneButton()->click();
+    EXPECT_EQ(closed, 2);
+
+    std::unique_ptr<QWidget> newClip(sheets.newClip(std::nullopt, [&closed] { ++closed; }));
+    auto* modal = qobject_cast<CreateClipModalView*>(newClip.get());
+    ASSERT_TRUE(modal);
+    modal->cancelButton()->click();
+    EXPECT_EQ(closed, 3);
+
+    // The boards intro is marked seen however it closes.
+    std::unique_ptr<QWidget> intro(sheets.boardsIntro([] {}));
+    auto* introSheet = qobject_cast<FeatureIntroSheet*>(intro.get());
+    ASSERT_TRUE(introSheet);
+    EXPECT_EQ(introSheet->intro(), FeatureIntro::boards);
+    EXPECT_FALSE(feature_intro::isSeen(FeatureIntro::boards, preferences));
+    introSheet->reject();
+    EXPECT_TRUE(feature_intro::isSeen(FeatureIntro::boards, preferences));
+}
+
+} // namespace
