@@ -209,7 +209,7 @@ TEST_F(AIToolsViewTest, ClientGridTakesAsManyColumnsAsFit)
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
     QSet<int> seen;
-    for (const int pageWidth : {560, 700, 1000}) {
+    for (const int pageWidth : {1000, 700, 560}) {
         SCOPED_TRACE(pageWidth);
         view->resize(pageWidth, 760);
         QCoreApplication::processEvents();
@@ -395,7 +395,7 @@ TEST_F(AIToolsGalleryTest, SetUp)
     picture(QStringLiteral("ai-tools-activity-full"), AIToolsModel::Tab::activity);
     picture(QStringLiteral("ai-tools-connect-1366x768"), AIToolsModel::Tab::connect, {}, QSize(1366 - 300, 768 - 120));
     // A narrow dashboard: fewer tile columns.
-    picture(QStringLiteral("ai-tools-connect-narrow"), AIToolsModel::Tab::connect, {}, QSize(700, 760));
+    picture(QStringLiteral("ai-tools-connect-narrow"), AIToolsModel::Tab::connect, {}, QSize(860, 760));
 }
 
 TEST_F(AIToolsGalleryTest, CapabilitiesSheet)

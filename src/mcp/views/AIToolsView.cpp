@@ -144,6 +144,14 @@ private:
     QList<QWidget*> m_tiles;
 };
 
+// The scrolled content of the page. Its height follows its width; the
+// scroll area would otherwise keep it at least as tall as at its narrowest
+// and scroll through empty space.
+class PageHolder : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
+
 bool reduceMotionNow()
 {
     const Appearance* appearance = Appearance::shared();
@@ -344,7 +352,7 @@ AIToolsView::AIToolsView(AIToolsModel::Dependencies deps, CodeBlockContext codeB
     auto* pane = new FilledSurface(contentBackground(), this);
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    auto* holder = new QWidget;
+    auto* holder = new PageHolder;
     setClearBase(holder);
     auto* holderLayout = new QHBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
@@ -584,7 +592,13 @@ QWidget* AIToolsView::makeClientDetail(const MCPClient& client)
         add->setSymbol(look.symbol);
         connect(add, &QAbstractButton::clicked, this, [this, client] { m_model.add(client); });
         addRow->addWidget(add, 0, Qt::AlignVCenter);
-        addRow->addWidget(smallText(client.finishHint, Color::tertiaryLabelColor(), detail), 1);
+        // Free to grow downwards: a fixed height in a row would keep it to
+        // the one line of its natural width.
+        PageText* hint = smallText(client.finishHint, Color::tertiaryLabelColor(), detail);
+        QSizePolicy hintPolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        hintPolicy.setHeightForWidth(true);
+        hint->setSizePolicy(hintPolicy);
+        addRow->addWidget(hint, 1, Qt::AlignVCenter);
         layout->addLayout(addRow);
         if (const std::optional<QString> warning = m_model.outdatedWarning()) {
             auto* line = smallText(*warning, Color::dsBrown(), detail, QFont::Medium);
