@@ -320,7 +320,9 @@ void AIToolsModel::selectClient(const MCPClient& client)
 {
     m_clientID = client.id;
     m_installMessage.clear();
+    m_change = Change::clientSelection;
     Q_EMIT changed();
+    m_change = Change::plain;
 }
 
 void AIToolsModel::add(const MCPClient& client)

@@ -133,6 +133,7 @@ public:
     std::optional<QString> outdatedWarning() const;
     // "Add this to ~/a and ~/b:"
     QString byHandText() const;
+    // Moves the selection (an animated change) and drops the last add's text.
     void selectClient(const MCPClient& client);
     void add(const MCPClient& client);
 
@@ -153,11 +154,17 @@ public:
     QString listText(const QStringList& items) const;
     QString relativeText(Date date) const;
 
+    // What kind of change `changed` announces: choosing a client moves the
+    // selection with an animation; every other change shows at once.
+    enum class Change { plain, clientSelection };
+    Change change() const { return m_change; }
+
 Q_SIGNALS:
     void changed();
 
 private:
     Dependencies m_deps;
+    Change m_change = Change::plain;
     Tab m_tab = Tab::connect;
     QList<MCPClient> m_clients;
     QString m_clientID;

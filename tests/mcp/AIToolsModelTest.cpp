@@ -252,5 +252,41 @@ TEST_F(AIToolsModelTest, ActivityShowsTheNewestHundredWithClipCounts)
     EXPECT_FALSE(model().confirmClear());
 }
 
+TEST_F(AIToolsModelTest, OnlyChoosingAClientIsAnAnimatedChange)
+{
+    using Change = AIToolsModel::Change;
+    installed << QStringLiteral("cursor");
+    model().appear();
+    const MCPClient other = model().clients().last();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Change change;
+    };
+    const Case cases[] = {
+        {"choosing a client", [&] { model().selectClient(other); }, Change::clientSelection},
+        {"choosing the same client again", [&] { model().selectClient(other); }, Change::clientSelection},
+        {"an add", [&] { model().add(other); }, Change::plain},
+        {"a tab", [&] { model().setTab(AIToolsModel::Tab::activity); }, Change::plain},
+        {"the access switch", [&] { model().setEnabled(true); }, Change::plain},
+        {"a refresh", [&] { model().refreshClients(); }, Change::plain},
+        {"a new log entry", [&] { log.append(entry(QStringLiteral("Cursor"), MCPLogEntry::Outcome::allowed, clock.now())); }, Change::plain},
+        {"asking to clear", [&] { model().askToClear(); }, Change::plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Change> seen;
+        QObject context;
+        QObject::connect(&model(), &AIToolsModel::changed, &context, [&] {
+            if (!seen)
+                seen = model().change();
+        });
+        c.act();
+        ASSERT_TRUE(seen.has_value()) << "the change was announced";
+        EXPECT_EQ(*seen, c.change);
+        EXPECT_EQ(model().change(), Change::plain) << "nothing is left marked afterwards";
+    }
+}
+
 } // namespace
 } // namespace pindra

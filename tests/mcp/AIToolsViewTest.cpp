@@ -17,12 +17,14 @@
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/PageParts.h"
+#include "ui/SharedAppearanceGuard.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,39 @@ namespace pindra {
 namespace {
 
 const QString kCommand = test::kAIToolsCommand;
+using test::isQuickEaseOut;
+using test::isSpring;
+using test::SharedAppearanceGuard;
+
+// Brings every running transition under `root` to its end, by hand.
+void endAnimations(QObject* root)
+{
+    for (QVariantAnimation* run : root->findChildren<QVariantAnimation*>())
+        if (run->state() == QAbstractAnimation::Running)
+            run->setCurrentTime(run->duration());
+    for (AIToolsClientTile* tile : root->findChildren<AIToolsClientTile*>())
+        tile->finishAnimation();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QList<int> runningDurations(QObject* root)
+{
+    QList<int> durations;
+    for (QVariantAnimation* run : root->findChildren<QVariantAnimation*>())
+        if (run->state() == QAbstractAnimation::Running)
+            durations.append(run->duration());
+    return durations;
+}
+
+int ghostsUnder(QWidget* root)
+{
+    int count = 0;
+    for (QWidget* child : root->findChildren<QWidget*>())
+        if (child->objectName() == QStringLiteral("transitionGhost") && child->isVisible())
+            ++count;
+    return count;
+}
 
 class AIToolsViewTest : public test::AIToolsFixture {
 protected:
@@ -129,6 +164,184 @@ TEST_F(AIToolsViewTest, CodeBlockCopiesOnceAndShowsTheCheckMarkForAWhile)
     EXPECT_FALSE(sheet.codeBlocks().at(1)->isCopied());
 }
 
+TEST_F(AIToolsViewTest, OnlyChoosingAClientAnimatesAndReduceMotionTakesTheQuickEaseOut)
+{
+    using Change = AIToolsModel::Change;
+    struct Case {
+        Change change;
+        bool reduce;
+        std::optional<Animation> expected;
+    };
+    const Case cases[] = {
+        {Change::clientSelection, false, Animation::spring(0.2, 0.85)},
+        {Change::clientSelection, true, Animation::dsQuick()},
+        {Change::plain, false, std::nullopt},
+        {Change::plain, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.change) << (c.reduce ? " with reduced motion" : ""));
+        const std::optional<Animation> timing = AIToolsView::changeAnimation(c.change, c.reduce);
+        ASSERT_EQ(timing.has_value(), c.expected.has_value());
+        if (!timing)
+            continue;
+        EXPECT_EQ(timing->kind, c.expected->kind);
+        EXPECT_EQ(timing->durationMs, c.expected->durationMs);
+        EXPECT_DOUBLE_EQ(timing->response, c.expected->response);
+        EXPECT_DOUBLE_EQ(timing->dampingFraction, c.expected->dampingFraction);
+        EXPECT_DOUBLE_EQ(timing->blendDuration, 0);
+    }
+    EXPECT_TRUE(isSpring(AIToolsView::changeAnimation(Change::clientSelection, false)));
+    EXPECT_TRUE(isQuickEaseOut(AIToolsView::changeAnimation(Change::clientSelection, true)));
+}
+
+TEST_F(AIToolsViewTest, ClientColumnsAreAtLeast128WideAnd8Apart)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {127, 1}, {263, 1}, {264, 2}, {399, 2}, {400, 3},
+                                         {535, 3}, {536, 4}, {640, 4}, {672, 5}, {1000, 7}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(AIToolsView::clientColumns(width), columns) << width;
+}
+
+TEST_F(AIToolsViewTest, ClientGridTakesAsManyColumnsAsFit)
+{
+    everything();
+    std::unique_ptr<AIToolsView> view(makeView());
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    QSet<int> seen;
+    for (const int pageWidth : {1000, 700, 560}) {
+        SCOPED_TRACE(pageWidth);
+        view->resize(pageWidth, 760);
+        QCoreApplication::processEvents();
+        QWidget* grid = view->findChild<QWidget*>(QStringLiteral("clientGrid"));
+        ASSERT_NE(grid, nullptr);
+        const QList<AIToolsClientTile*> tiles =
+            grid->findChildren<AIToolsClientTile*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_GE(tiles.size(), 5);
+        const int width = grid->width();
+        const int columns = AIToolsView::clientColumns(width);
+        seen.insert(columns);
+        for (int i = 0; i < tiles.size(); ++i) {
+            const QRect box = tiles[i]->geometry();
+            EXPECT_EQ(box.top() == 0, i < columns) << "tile " << i << " is in row " << i / columns;
+            EXPECT_GE(box.width(), 127);
+            if (i % columns == 0) {
+                EXPECT_EQ(box.left(), 0);
+            }
+            if (i % columns == columns - 1) {
+                EXPECT_EQ(box.right(), width - 1) << "the columns fill the row";
+            } else if (i + 1 < tiles.size()) {
+                EXPECT_EQ(tiles[i + 1]->geometry().left() - box.right() - 1, 8);
+            }
+        }
+        EXPECT_EQ(grid->height(), tiles.last()->geometry().bottom() + 1);
+    }
+    EXPECT_GE(seen.size(), 2) << "a narrower page has fewer columns";
+}
+
+TEST_F(AIToolsViewTest, ChoosingATileMovesTheSelectionWithTheSpringOrTheQuickEaseOut)
+{
+    everything();
+    write(".config/zed/settings.json", "// comments\n{}");
+    SharedAppearanceGuard shared;
+    auto client = [](AIToolsView& view, const QString& id) {
+        for (const MCPClient& c : view.model().clients())
+            if (c.id == id)
+                return c;
+        return MCPClient();
+    };
+    auto tileOf = [](AIToolsView& view, const QString& name) -> AIToolsClientTile* {
+        for (auto* tile : view.findChildren<AIToolsClientTile*>())
+            if (tile->isVisible() && tile->accessibleName().startsWith(name + QStringLiteral(", ")))
+                return tile;
+        return nullptr;
+    };
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "with reduced motion" : "");
+        shared.appearance.setReduceMotion(!reduce);
+        std::unique_ptr<AIToolsView> view(makeView());
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1000, 900);
+        view->show();
+        QCoreApplication::processEvents();
+        // The setting is read at the change, not when the page is built.
+        shared.appearance.setReduceMotion(reduce);
+        const int duration = AIToolsView::changeAnimation(AIToolsModel::Change::clientSelection, reduce)->durationMs;
+
+        // An add shows its line at once.
+        view->model().selectClient(client(*view, QStringLiteral("zed")));
+        endAnimations(view.get());
+        view->model().add(client(*view, QStringLiteral("zed")));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(runningDurations(view.get()).isEmpty());
+        EXPECT_EQ(ghostsUnder(view.get()), 0);
+
+        // Choosing another tile: both tiles change colour, the new detail
+        // fades in and the add's line fades out, all with one timing.
+        AIToolsClientTile* cursor = tileOf(*view, QStringLiteral("Cursor"));
+        ASSERT_NE(cursor, nullptr);
+        cursor->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->model().selectedClient().id, QStringLiteral("cursor"));
+        const QList<int> durations = runningDurations(view.get());
+        EXPECT_EQ(durations.size(), 2) << "the detail and the add's line";
+        for (const int d : durations)
+            EXPECT_EQ(d, duration);
+        int changing = 0;
+        for (AIToolsClientTile* tile : view->findChildren<AIToolsClientTile*>()) {
+            if (!tile->isVisible() || !tile->runningAnimation())
+                continue;
+            ++changing;
+            EXPECT_EQ(tile->runningAnimation()->durationMs, duration);
+            EXPECT_TRUE(reduce ? isQuickEaseOut(tile->runningAnimation()) : isSpring(tile->runningAnimation()));
+        }
+        EXPECT_EQ(changing, 2) << "the tile left and the tile chosen change colour";
+        EXPECT_EQ(ghostsUnder(view.get()), 1);
+        EXPECT_TRUE(view->shownChange() == std::nullopt) << "nothing is left animated afterwards";
+        endAnimations(view.get());
+        EXPECT_TRUE(runningDurations(view.get()).isEmpty());
+        EXPECT_EQ(ghostsUnder(view.get()), 0);
+
+        // Other changes show at once.
+        view->model().setTab(AIToolsModel::Tab::permissions);
+        view->model().setTab(AIToolsModel::Tab::connect);
+        view->model().refreshClients();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(runningDurations(view.get()).isEmpty());
+        for (AIToolsClientTile* tile : view->findChildren<AIToolsClientTile*>())
+            EXPECT_FALSE(tile->isVisible() && tile->runningAnimation().has_value());
+    }
+}
+
+TEST_F(AIToolsViewTest, CheckMarkComesAndGoesWithTheTimingReadAtEachChange)
+{
+    SharedAppearanceGuard shared;
+    CodeBlock block(QStringLiteral("claude mcp add pindra"), {pasteboard, scheduler, {}});
+    block.setAttribute(Qt::WA_DontShowOnScreen);
+    block.resize(400, 60);
+    block.show();
+    EXPECT_FALSE(block.runningAnimation().has_value());
+
+    block.copy();
+    ASSERT_TRUE(isSpring(block.runningAnimation()));
+    EXPECT_DOUBLE_EQ(block.runningAnimation()->response, 0.2);
+    EXPECT_DOUBLE_EQ(block.runningAnimation()->dampingFraction, 0.85);
+    EXPECT_EQ(ghostsUnder(&block), 1) << "the copy symbol fades out as the check mark fades in";
+    EXPECT_EQ(block.copyButton()->symbol(), QStringLiteral("checkmark"));
+    endAnimations(&block);
+    EXPECT_FALSE(block.runningAnimation().has_value());
+    EXPECT_EQ(block.copyButton()->graphicsEffect(), nullptr);
+    EXPECT_EQ(ghostsUnder(&block), 0);
+
+    shared.appearance.setReduceMotion(true);
+    scheduler.advance(CodeBlock::kCopiedSeconds);
+    EXPECT_FALSE(block.isCopied());
+    EXPECT_EQ(block.copyButton()->symbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_TRUE(isQuickEaseOut(block.runningAnimation())) << "the reset reads the setting anew";
+    endAnimations(&block);
+    EXPECT_FALSE(block.runningAnimation().has_value());
+}
+
 // ---- Pictures ----------------------------------------------------------------
 
 class AIToolsGalleryTest : public AIToolsViewTest {
@@ -145,6 +358,7 @@ protected:
                     if (prepare)
                         prepare(view);
                     QCoreApplication::processEvents();
+                    endAnimations(view);
                 },
                 pageCardFill(), gallery::Settle::byPrepare);
             ASSERT_FALSE(path.isEmpty());
@@ -180,6 +394,8 @@ TEST_F(AIToolsGalleryTest, SetUp)
     picture(QStringLiteral("ai-tools-permissions-full"), AIToolsModel::Tab::permissions);
     picture(QStringLiteral("ai-tools-activity-full"), AIToolsModel::Tab::activity);
     picture(QStringLiteral("ai-tools-connect-1366x768"), AIToolsModel::Tab::connect, {}, QSize(1366 - 300, 768 - 120));
+    // A narrow dashboard: fewer tile columns.
+    picture(QStringLiteral("ai-tools-connect-narrow"), AIToolsModel::Tab::connect, {}, QSize(860, 760));
 }
 
 TEST_F(AIToolsGalleryTest, CapabilitiesSheet)
@@ -188,7 +404,10 @@ TEST_F(AIToolsGalleryTest, CapabilitiesSheet)
         const QString path = gallery::render(
             QStringLiteral("ai-capabilities"), appearance,
             [&] { return new AICapabilitiesSheet({pasteboard, scheduler, {}}, {}); }, {},
-            [](QWidget* widget) { static_cast<AICapabilitiesSheet*>(widget)->codeBlocks().first()->copy(); },
+            [](QWidget* widget) {
+                static_cast<AICapabilitiesSheet*>(widget)->codeBlocks().first()->copy();
+                endAnimations(widget);
+            },
             pageCardFill(), gallery::Settle::byPrepare);
         ASSERT_FALSE(path.isEmpty());
     }

@@ -8,9 +8,11 @@
 #include "ui/IconRegistry.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
+#include "ui/Transitions.h"
+#include "platform/Appearance.h"
 
 #include <QDialog>
-#include <QGridLayout>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -18,7 +20,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pindra {
 
@@ -79,66 +83,80 @@ private:
     bool m_done;
 };
 
-// A tile of the client grid: icon, name, and the connection state.
-class ClientTile : public QAbstractButton {
+// The client tiles in as many columns as fit, each at least 128 wide and
+// all of one width, row by row.
+class ClientGrid : public QWidget {
 public:
-    ClientTile(const MCPClient& client, MCPClient::Connection state, bool selected, std::optional<QString> bundleID,
-               AppIconProvider* icons, QWidget* parent = nullptr)
-        : QAbstractButton(parent)
-        , m_selected(selected)
+    explicit ClientGrid(QWidget* parent = nullptr) : QWidget(parent)
     {
-        const AIToolsModel::ConnectionLook look = AIToolsModel::connectionLook(state);
-        setAccessibleName(client.name + QStringLiteral(", ") + look.word);
-        setCheckable(true);
-        setChecked(selected);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(10, 10, 10, 10);
-        layout->setSpacing(6);
-        if (bundleID && icons) {
-            auto* icon = new AppIconView(*icons, bundleID, client.name, 22, this);
-            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-            layout->addWidget(icon);
-        } else {
-            layout->addWidget(
-                new SymbolWell(client.symbol, 22, 6, 12, Color::secondaryLabelColor(), Color::dsSubtleFill(), this));
-        }
-        auto* name = new PageText(client.name, systemFont(12, QFont::DemiBold), Color::labelColor(), this);
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(name);
-        auto* stateRow = new QHBoxLayout;
-        stateRow->setSpacing(4);
-        const Color dot = look.dot == AIToolsModel::ConnectionLook::Dot::green   ? Color::dsGreen()
-                          : look.dot == AIToolsModel::ConnectionLook::Dot::amber ? Color::dsAmber()
-                                                                                   : Color::tertiaryLabelColor();
-        stateRow->addWidget(new PageDot(dot, 6, this));
-        auto* word = new PageText(look.word, systemFont(10, QFont::Medium),
-                                  look.wordGreen ? Color::dsGreen() : Color::tertiaryLabelColor(), this);
-        word->setAttribute(Qt::WA_TransparentForMouseEvents);
-        stateRow->addWidget(word, 1);
-        layout->addLayout(stateRow);
+        setObjectName(QStringLiteral("clientGrid"));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void addTile(QWidget* tile)
+    {
+        tile->setParent(this);
+        m_tiles.append(tile);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override
+    {
+        const int width = 4 * AIToolsView::kTileMinimumWidth + 3 * AIToolsView::kTileSpacing;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {AIToolsView::kTileMinimumWidth, heightForWidth(AIToolsView::kTileMinimumWidth)};
     }
 
 protected:
-    void nextCheckState() override {}
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QString appearance = appearanceName(this);
-        const QRectF bounds(rect());
-        painter.fillPath(continuousRoundedRect(bounds, 8),
-                         (m_selected ? Color::dsAccentTint() : Color::dsSubtleFill()).resolved(appearance));
-        if (m_selected) {
-            painter.setPen(QPen(Color::dsAccent().opacity(0.55).resolved(appearance), 1.5));
-            painter.drawPath(continuousRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 7.25));
-        }
-    }
+    void resizeEvent(QResizeEvent*) override { place(width(), true); }
 
 private:
-    bool m_selected;
+    // Lays the tiles out at `width` (or only measures); the height they take.
+    int place(int width, bool apply) const
+    {
+        const int spacing = AIToolsView::kTileSpacing;
+        const int columns = AIToolsView::clientColumns(width);
+        const qreal pitch = (width + spacing) / qreal(columns);
+        int top = 0;
+        for (int first = 0; first < m_tiles.size(); first += columns) {
+            const int last = std::min<int>(first + columns, m_tiles.size());
+            int rowHeight = 0;
+            for (int i = first; i < last; ++i)
+                rowHeight = std::max(rowHeight, m_tiles[i]->sizeHint().height());
+            if (apply) {
+                for (int i = first; i < last; ++i) {
+                    const int column = i - first;
+                    const int left = int(std::round(column * pitch));
+                    const int right = int(std::round((column + 1) * pitch)) - spacing;
+                    m_tiles[i]->setGeometry(left, top, right - left, rowHeight);
+                }
+            }
+            top += rowHeight + spacing;
+        }
+        return m_tiles.isEmpty() ? 0 : top - spacing;
+    }
+
+    QList<QWidget*> m_tiles;
 };
+
+// The scrolled content of the page. Its height follows its width; the
+// scroll area would otherwise keep it at least as tall as at its narrowest
+// and scroll through empty space.
+class PageHolder : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
+
+bool reduceMotionNow()
+{
+    const Appearance* appearance = Appearance::shared();
+    return appearance != nullptr && appearance->reduceMotion();
+}
 
 PageText* smallText(const QString& text, const Color& color, QWidget* parent, QFont::Weight weight = QFont::Normal)
 {
@@ -158,6 +176,81 @@ QWidget* borderedRows(QWidget* parent, QVBoxLayout** rows)
 }
 
 } // namespace
+
+// MARK: - Client tile
+
+AIToolsClientTile::AIToolsClientTile(const MCPClient& client, MCPClient::Connection state, bool selected,
+                                     std::optional<QString> bundleID, AppIconProvider* icons, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_selected(selected)
+    , m_selection(new Transition(this))
+{
+    setObjectName(QStringLiteral("clientTile"));
+    const AIToolsModel::ConnectionLook look = AIToolsModel::connectionLook(state);
+    setAccessibleName(client.name + QStringLiteral(", ") + look.word);
+    setCheckable(true);
+    setChecked(selected);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(6);
+    if (bundleID && icons) {
+        auto* icon = new AppIconView(*icons, bundleID, client.name, 22, this);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(icon);
+    } else {
+        layout->addWidget(
+            new SymbolWell(client.symbol, 22, 6, 12, Color::secondaryLabelColor(), Color::dsSubtleFill(), this));
+    }
+    auto* name = new PageText(client.name, systemFont(12, QFont::DemiBold), Color::labelColor(), this);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(name);
+    auto* stateRow = new QHBoxLayout;
+    stateRow->setSpacing(4);
+    const Color dot = look.dot == AIToolsModel::ConnectionLook::Dot::green   ? Color::dsGreen()
+                      : look.dot == AIToolsModel::ConnectionLook::Dot::amber ? Color::dsAmber()
+                                                                             : Color::tertiaryLabelColor();
+    stateRow->addWidget(new PageDot(dot, 6, this));
+    auto* word = new PageText(look.word, systemFont(10, QFont::Medium),
+                              look.wordGreen ? Color::dsGreen() : Color::tertiaryLabelColor(), this);
+    word->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stateRow->addWidget(word, 1);
+    layout->addLayout(stateRow);
+}
+
+void AIToolsClientTile::changeFrom(const Animation& timing)
+{
+    m_timing = timing;
+    m_selection->start(timing);
+}
+
+std::optional<Animation> AIToolsClientTile::runningAnimation() const
+{
+    return m_selection->isRunning() ? std::optional<Animation>(m_timing) : std::nullopt;
+}
+
+void AIToolsClientTile::finishAnimation()
+{
+    m_selection->finish();
+}
+
+void AIToolsClientTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString appearance = appearanceName(this);
+    const QRectF bounds(rect());
+    // A spring may overshoot; the look stays between the two ends.
+    const qreal progress = std::clamp<qreal>(m_selection->value(), 0, 1);
+    const qreal amount = m_selected ? progress : 1 - progress;
+    painter.fillPath(continuousRoundedRect(bounds, 8), mixColors(Color::dsSubtleFill().resolved(appearance),
+                                                                 Color::dsAccentTint().resolved(appearance), amount));
+    if (amount > 0) {
+        painter.setPen(QPen(Color::dsAccent().opacity(0.55 * amount).resolved(appearance), 1.5));
+        painter.drawPath(continuousRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 7.25));
+    }
+}
 
 // MARK: - Tab row
 
@@ -259,7 +352,7 @@ AIToolsView::AIToolsView(AIToolsModel::Dependencies deps, CodeBlockContext codeB
     auto* pane = new FilledSurface(contentBackground(), this);
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    auto* holder = new QWidget;
+    auto* holder = new PageHolder;
     setClearBase(holder);
     auto* holderLayout = new QHBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
@@ -341,13 +434,42 @@ void AIToolsView::refresh()
     }
     m_switch->setChecked(m_model.isEnabled());
     m_switch->setToolTip(m_model.isEnabled() ? QStringLiteral("Turn off AI access") : QStringLiteral("Turn on AI access"));
-    rebuildTab();
+    m_shownChange = changeAnimation(m_model.change(), reduceMotionNow());
+    rebuildTab(m_shownChange);
+    m_shownChange.reset();
     if (m_model.confirmClear() && !m_confirming)
         confirmClear();
 }
 
-void AIToolsView::rebuildTab()
+std::optional<Animation> AIToolsView::changeAnimation(AIToolsModel::Change change, bool reduceMotion)
 {
+    switch (change) {
+    case AIToolsModel::Change::clientSelection: return Animation::dsResponsive(reduceMotion);
+    case AIToolsModel::Change::plain: break;
+    }
+    return std::nullopt;
+}
+
+int AIToolsView::clientColumns(int width)
+{
+    return std::max(1, (width + kTileSpacing) / (kTileMinimumWidth + kTileSpacing));
+}
+
+void AIToolsView::rebuildTab(const std::optional<Animation>& timing)
+{
+    // The line of the last add fades out over the new content.
+    if (timing && m_installLine && m_installLine->isVisible()) {
+        QWidget* column = m_column->parentWidget();
+        const QPoint at = m_installLine->mapTo(column, QPoint(0, 0));
+        if (QVariantAnimation* run = transitionOut(m_installLine, TransitionStyle::opacity, *timing)) {
+            auto* ghost = static_cast<QWidget*>(run->parent());
+            ghost->setParent(column);
+            ghost->move(at);
+            ghost->show();
+            ghost->raise();
+        }
+    }
+    m_installLine = nullptr;
     if (m_tabContent) {
         // Off screen at once; deleted later, as a button of it may be the sender.
         m_column->removeWidget(m_tabContent);
@@ -416,23 +538,24 @@ QWidget* AIToolsView::makeConnectTab()
     auto* stepTwoLayout = new QVBoxLayout(stepTwo);
     stepTwoLayout->setContentsMargins(0, 0, 0, 0);
     stepTwoLayout->setSpacing(10);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
+    auto* grid = new ClientGrid(stepTwo);
     const MCPClient selected = m_model.selectedClient();
-    const QList<MCPClient>& clients = m_model.clients();
-    constexpr int kColumns = 4;
-    for (int i = 0; i < clients.size(); ++i) {
-        const MCPClient client = clients[i];
-        auto* tile = new ClientTile(client, m_model.connection(client), client.id == selected.id,
-                                    m_model.setup().findInstalledClient(client), m_icons, stepTwo);
+    const QString shownBefore = std::exchange(m_shownClientID, selected.id);
+    const std::optional<Animation>& timing = m_shownChange;
+    for (const MCPClient& client : m_model.clients()) {
+        const bool isSelected = client.id == selected.id;
+        auto* tile = new AIToolsClientTile(client, m_model.connection(client), isSelected,
+                                    m_model.setup().findInstalledClient(client), m_icons);
         connect(tile, &QAbstractButton::clicked, this, [this, client] { m_model.selectClient(client); });
-        grid->addWidget(tile, i / kColumns, i % kColumns);
+        grid->addTile(tile);
+        if (timing && isSelected != (client.id == shownBefore))
+            tile->changeFrom(*timing);
     }
-    for (int column = 0; column < kColumns; ++column)
-        grid->setColumnStretch(column, 1);
-    stepTwoLayout->addLayout(grid);
-    stepTwoLayout->addWidget(makeClientDetail(selected));
+    stepTwoLayout->addWidget(grid);
+    QWidget* detail = makeClientDetail(selected);
+    stepTwoLayout->addWidget(detail);
+    if (timing && shownBefore != selected.id)
+        transitionIn(detail, TransitionStyle::opacity, *timing);
     rows->addWidget(makeStep(2, !m_model.connectedClients().isEmpty(), m_model.stepTwoTitle(), stepTwo, true));
     rows->addWidget(new PageHairline(Qt::Horizontal, card));
 
@@ -469,7 +592,13 @@ QWidget* AIToolsView::makeClientDetail(const MCPClient& client)
         add->setSymbol(look.symbol);
         connect(add, &QAbstractButton::clicked, this, [this, client] { m_model.add(client); });
         addRow->addWidget(add, 0, Qt::AlignVCenter);
-        addRow->addWidget(smallText(client.finishHint, Color::tertiaryLabelColor(), detail), 1);
+        // Free to grow downwards: a fixed height in a row would keep it to
+        // the one line of its natural width.
+        PageText* hint = smallText(client.finishHint, Color::tertiaryLabelColor(), detail);
+        QSizePolicy hintPolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        hintPolicy.setHeightForWidth(true);
+        hint->setSizePolicy(hintPolicy);
+        addRow->addWidget(hint, 1, Qt::AlignVCenter);
         layout->addLayout(addRow);
         if (const std::optional<QString> warning = m_model.outdatedWarning()) {
             auto* line = smallText(*warning, Color::dsBrown(), detail, QFont::Medium);
@@ -521,6 +650,7 @@ QWidget* AIToolsView::makeClientDetail(const MCPClient& client)
         auto* line = smallText(message, added ? Color::dsGreen() : Color::dsBrown(), detail, QFont::Medium);
         line->setSymbol(added ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle"));
         layout->addWidget(line);
+        m_installLine = line;
     }
     return detail;
 }

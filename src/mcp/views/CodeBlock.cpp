@@ -3,6 +3,8 @@
 #include "ui/DSButtons.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
+#include "ui/Transitions.h"
+#include "platform/Appearance.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -97,11 +99,28 @@ void CodeBlock::copy()
     });
 }
 
+Animation CodeBlock::copiedAnimation(bool reduceMotion)
+{
+    return Animation::dsResponsive(reduceMotion);
+}
+
+std::optional<Animation> CodeBlock::runningAnimation() const
+{
+    if (m_run && m_run->state() == QAbstractAnimation::Running)
+        return m_timing;
+    return std::nullopt;
+}
+
 void CodeBlock::setCopied(bool copied)
 {
+    const Appearance* appearance = Appearance::shared();
+    m_timing = copiedAnimation(appearance != nullptr && appearance->reduceMotion());
+    // The old symbol and tint fade out as the new ones fade in.
+    transitionOut(m_button, TransitionStyle::opacity, m_timing);
     m_copied = copied;
     m_button->setSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
     m_button->setStyle(copied ? DSButtonStyle::icon(26, Color::dsGreen()) : DSButtonStyle::icon(26));
+    m_run = transitionIn(m_button, TransitionStyle::opacity, m_timing);
 }
 
 void CodeBlock::paintEvent(QPaintEvent*)

@@ -3,10 +3,15 @@
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
 
+#include "ui/DesignTokens.h"
+
+#include <QPointer>
 #include <QString>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 
@@ -37,6 +42,12 @@ public:
     DSButton* copyButton() const { return m_button; }
     void copy();
 
+    // The timing of the check mark coming and going: a spring, or the quick
+    // ease-out under Reduce Motion (read at each change).
+    static Animation copiedAnimation(bool reduceMotion);
+    // The timing of the look change under way; none once it has settled.
+    std::optional<Animation> runningAnimation() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +60,8 @@ private:
     DSButton* m_button;
     QPlainTextEdit* m_field = nullptr;
     bool m_copied = false;
+    QPointer<QVariantAnimation> m_run;
+    Animation m_timing;
 };
 
 } // namespace pindra
