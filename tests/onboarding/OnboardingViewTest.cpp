@@ -1,4 +1,5 @@
 #include "onboarding/views/FeatureIntroViews.h"
+#include "onboarding/views/OnboardingMotion.h"
 #include "onboarding/views/OnboardingView.h"
 
 #include "platform/fake/FakeLoginItem.h"
@@ -7,6 +8,7 @@
 #include "support/HistoryFixture.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
+#include "ui/Transitions.h"
 #include "onboarding/DemoPlayer.h"
 
 #include <QAbstractSlider>
@@ -67,6 +69,112 @@ TEST_F(OnboardingViewTest, ButtonsFollowThePageAndReturnFinishesOnTheLastPage)
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(preferences.integer("historyLimit"), 0);
     EXPECT_EQ(loginItem.registerCalls, 1);
+}
+
+// ---- Motion -------------------------------------------------------------------
+
+bool sameTiming(const Animation& a, const Animation& b)
+{
+    return a.kind == b.kind && a.durationMs == b.durationMs && a.response == b.response
+        && a.dampingFraction == b.dampingFraction;
+}
+
+TEST(OnboardingMotionTest, RowsFollowReduceMotionWhileThePageAreaAlwaysSprings)
+{
+    struct Case {
+        bool reduceMotion;
+        Animation rows;
+    };
+    for (const Case& c : {Case{false, Animation::spring(0.34, 0.86)}, Case{true, Animation::dsQuick()}}) {
+        SCOPED_TRACE(c.reduceMotion);
+        EXPECT_TRUE(sameTiming(onboardingStepAnimation(c.reduceMotion), c.rows));
+    }
+    EXPECT_TRUE(sameTiming(onboardingPageAnimation(), Animation::spring(0.35, 0.82)));
+}
+
+TEST(OnboardingMotionTest, IncomingPageComesFromTheTrailingEdgeAndTheOutgoingLeavesTowardsTheLeading)
+{
+    struct Case {
+        bool incoming;
+        qreal progress;
+        bool rtl;
+        PageSlideFrame frame;
+    };
+    const QList<Case> cases{
+        {true, 0, false, {600, 0}},    {true, 0.5, false, {300, 0.5}}, {true, 1, false, {0, 1}},
+        {false, 0, false, {0, 1}},     {false, 0.5, false, {-300, 0.5}}, {false, 1, false, {-600, 0}},
+        {true, 0, true, {-600, 0}},    {false, 1, true, {600, 0}},
+        // A spring's overshoot moves the page a little past its place but
+        // never makes it more than opaque.
+        {true, 1.05, false, {-30, 1}}, {false, 1.05, false, {-630, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.incoming << " " << c.progress << " " << c.rtl);
+        const PageSlideFrame frame = pageSlideFrame(c.incoming, c.progress, 600, c.rtl);
+        EXPECT_NEAR(frame.offsetX, c.frame.offsetX, 1e-9);
+        EXPECT_NEAR(frame.opacity, c.frame.opacity, 1e-9);
+    }
+}
+
+TEST(OnboardingMotionTest, RowLookByPlaceAgainstTheCurrentStep)
+{
+    struct Case {
+        int index;
+        int current;
+        StepRowLook look;
+    };
+    for (const Case& c : {Case{0, 0, {1, 0}}, Case{1, 0, {0, 0}}, Case{0, 2, {0, 1}}, Case{2, 2, {1, 0}},
+                          Case{2, 1, {0, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.index << " of " << c.current);
+        EXPECT_EQ(stepRowLook(c.index, c.current), c.look);
+    }
+}
+
+TEST_F(OnboardingViewTest, PageChangeMovesBothPagesAndTheRowsBlend)
+{
+    std::unique_ptr<OnboardingView> view(makeView());
+    view->resize(880, 600);
+    view->show();
+    auto* pages = view->page(0)->parentWidget();
+    view->model().continueOrFinish();
+
+    auto* motion = view->findChild<AnimatedValue*>("pageMotion");
+    ASSERT_NE(motion, nullptr);
+    auto* leaving = pages->findChild<QWidget*>("onboardingLeavingPage");
+    ASSERT_NE(leaving, nullptr) << "the welcome page stays as a picture while it leaves";
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Halfway through by hand: the setup page still stands to the right of
+    // its place, and the rows are between their looks.
+    motion->clock().setCurrentTime(motion->clock().duration() / 2);
+    EXPECT_GT(view->page(1)->x(), 0);
+    auto* rowCurrent = view->stepRows()[1]->findChild<AnimatedValue*>("stepRowCurrent");
+    ASSERT_NE(rowCurrent, nullptr);
+    EXPECT_TRUE(rowCurrent->isRunning());
+    EXPECT_EQ(rowCurrent->target(), 1);
+    EXPECT_EQ(view->stepRows()[0]->findChild<AnimatedValue*>("stepRowDone")->target(), 1);
+
+    motion->finish();
+    EXPECT_EQ(view->page(1)->pos(), QPoint(0, 0));
+    EXPECT_EQ(view->page(1)->graphicsEffect(), nullptr);
+    EXPECT_EQ(pages->findChild<QWidget*>("onboardingLeavingPage"), nullptr) << "the picture goes at the end";
+
+    // A change cut short by another starts from a clean page area.
+    view->model().goToStep(0);
+    view->model().continueOrFinish();
+    EXPECT_EQ(pages->findChildren<QWidget*>("onboardingLeavingPage").size(), 1);
+    motion->finish();
+    EXPECT_EQ(view->page(0)->graphicsEffect(), nullptr);
+}
+
+TEST_F(OnboardingViewTest, HiddenViewChangesPagesAtOnce)
+{
+    std::unique_ptr<OnboardingView> view(makeView());
+    view->model().continueOrFinish();
+    EXPECT_EQ(view->findChild<QWidget*>("onboardingLeavingPage"), nullptr);
+    auto* rowCurrent = view->stepRows()[1]->findChild<AnimatedValue*>("stepRowCurrent");
+    EXPECT_FALSE(rowCurrent->isRunning());
+    EXPECT_EQ(rowCurrent->value(), 1);
 }
 
 TEST_F(OnboardingViewTest, GrantedAccessShowsTheChipInsteadOfTheButton)
