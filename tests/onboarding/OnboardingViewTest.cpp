@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
 namespace pindra {
 namespace {
 
@@ -36,6 +40,18 @@ public:
     DemoServices demoServices(bool reduceMotion = true)
     {
         return {scheduler, {}, [reduceMotion] { return reduceMotion; }};
+    }
+    // Plays the demo's script until `element` moves towards `target`; null
+    // when it never does.
+    AnimatedValue* playUntilMoving(const DemoView& demo, const QString& element, qreal target)
+    {
+        for (int tick = 0; tick < 400; ++tick) {
+            AnimatedValue* value = demo.element(element);
+            if (value != nullptr && value->target() == target && value->isRunning())
+                return value;
+            scheduler.advance(0.02);
+        }
+        return nullptr;
     }
 };
 
@@ -177,6 +193,73 @@ TEST_F(OnboardingViewTest, HiddenViewChangesPagesAtOnce)
     EXPECT_EQ(rowCurrent->value(), 1);
 }
 
+TEST(DemoMotionTest, EachChangeTakesItsOwnTiming)
+{
+    struct Case {
+        DemoMotion motion;
+        Animation timing;
+    };
+    const QList<Case> cases{{DemoMotion::quick, Animation::dsQuick()},
+                            {DemoMotion::spring, Animation::spring(0.28, 0.82)},
+                            {DemoMotion::slowSpring, Animation::spring(0.34, 0.86)},
+                            {DemoMotion::expansionSpring, Animation::spring(0.2, 0.85)},
+                            {DemoMotion::fadeOut, AnimationTimings::easeOut(0.6)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.motion));
+        EXPECT_TRUE(sameTiming(demoMotionTiming(c.motion), c.timing));
+    }
+    EXPECT_TRUE(AnimationTimings::isInstant(demoMotionTiming(DemoMotion::none)));
+}
+
+TEST_F(OnboardingViewTest, DemoElementsMoveOnTheirOwnAndTakeTheQuickEaseOutOnceReduceMotionIsOn)
+{
+    // Each case: the element that moves when the script reaches it, and where
+    // it heads. The clock is stepped by hand.
+    struct Case {
+        FeatureIntro intro;
+        QString element;
+        qreal target;
+    };
+    const QList<Case> cases{{FeatureIntro::snippets, u"addressExpanded"_s, 1},
+                            {FeatureIntro::snippets, u";dateActive"_s, 1},
+                            {FeatureIntro::pasteRules, u"scene1"_s, 1},
+                            {FeatureIntro::pasteRules, u"scene0"_s, 0},
+                            {FeatureIntro::aiTools, u"prompt"_s, 1},
+                            {FeatureIntro::aiTools, u"answer"_s, 1},
+                            {FeatureIntro::aiTools, u"logged"_s, 1},
+                            {FeatureIntro::boards, u"flight"_s, 1},
+                            {FeatureIntro::boards, u"smart2"_s, 1}};
+    for (const bool reduceLater : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << feature_intro::rawValue(c.intro).toStdString() << " "
+                                            << c.element.toStdString() << " reduce " << reduceLater);
+            auto reduce = std::make_shared<bool>(false);
+            std::unique_ptr<DemoView> demo(makeIntroDemo(c.intro, {scheduler, {}, [reduce] { return *reduce; }}));
+            demo->show();
+            *reduce = reduceLater; // the setting changes while the loop plays
+            AnimatedValue* value = playUntilMoving(*demo, c.element, c.target);
+            ASSERT_NE(value, nullptr) << "the element changed without moving";
+            if (reduceLater)
+                EXPECT_EQ(value->clock().duration(), Animation::dsQuick().durationMs);
+            else
+                EXPECT_GT(value->clock().duration(), Animation::dsQuick().durationMs);
+            value->clock().setCurrentTime(0);
+            EXPECT_NEAR(value->value(), 1 - c.target, 1e-6) << "starts where the element stood";
+            value->finish();
+            EXPECT_EQ(value->value(), c.target);
+        }
+    }
+}
+
+TEST_F(OnboardingViewTest, ExpansionHighlightFadesOverItsOwnEaseOut)
+{
+    std::unique_ptr<DemoView> demo(makeIntroDemo(FeatureIntro::snippets, demoServices(/*reduceMotion=*/false)));
+    demo->show();
+    AnimatedValue* highlight = playUntilMoving(*demo, u"addressHighlight"_s, 0);
+    ASSERT_NE(highlight, nullptr) << "the highlight went out at once";
+    EXPECT_EQ(highlight->clock().duration(), 600);
+}
+
 TEST_F(OnboardingViewTest, GrantedAccessShowsTheChipInsteadOfTheButton)
 {
     trusted = true;
@@ -281,6 +364,32 @@ TEST_F(OnboardingGalleryTest, DemosMidway)
             QStringLiteral("feature-intro-demo-%1-midway").arg(feature_intro::rawValue(intro)),
             [&] { return makeIntroDemo(intro, demoServices(/*reduceMotion=*/false)); }, kDemoAreaSize,
             [&](QWidget*) { scheduler.advance(seconds); }, gallery::Settle::wait);
+        for (const QString& path : paths)
+            EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    }
+}
+
+TEST_F(OnboardingGalleryTest, DemoElementsMidMove)
+{
+    // Each demo caught 40 % of the way through one element's move.
+    const QList<std::tuple<FeatureIntro, QString, qreal>> moments{{FeatureIntro::snippets, u";dateActive"_s, 1},
+                                                                {FeatureIntro::pasteRules, u"scene1"_s, 1},
+                                                                {FeatureIntro::aiTools, u"prompt"_s, 1},
+                                                                {FeatureIntro::boards, u"smart1"_s, 1}};
+    for (const auto& [intro, element, target] : moments) {
+        const QStringList paths = gallery::renderBoth(
+            QStringLiteral("feature-intro-demo-%1-moving").arg(feature_intro::rawValue(intro)),
+            [&] { return makeIntroDemo(intro, demoServices(/*reduceMotion=*/false)); }, kDemoAreaSize,
+            [&](QWidget* widget) {
+                AnimatedValue* value = playUntilMoving(*static_cast<DemoView*>(widget), element, target);
+                ASSERT_NE(value, nullptr);
+                // Every other element stands where it is heading.
+                for (AnimatedValue* other : widget->findChildren<AnimatedValue*>())
+                    if (other != value)
+                        other->finish();
+                value->clock().setCurrentTime(value->clock().duration() * 4 / 10);
+            },
+            gallery::Settle::byPrepare);
         for (const QString& path : paths)
             EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
     }
