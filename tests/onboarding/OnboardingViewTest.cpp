@@ -1,4 +1,5 @@
 #include "onboarding/views/FeatureIntroViews.h"
+#include "onboarding/views/OnboardingMotion.h"
 #include "onboarding/views/OnboardingView.h"
 
 #include "platform/fake/FakeLoginItem.h"
@@ -7,6 +8,7 @@
 #include "support/HistoryFixture.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
+#include "ui/Transitions.h"
 #include "onboarding/DemoPlayer.h"
 
 #include <QAbstractSlider>
@@ -15,6 +17,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace pindra {
 namespace {
@@ -34,6 +40,18 @@ public:
     DemoServices demoServices(bool reduceMotion = true)
     {
         return {scheduler, {}, [reduceMotion] { return reduceMotion; }};
+    }
+    // Plays the demo's script until `element` moves towards `target`; null
+    // when it never does.
+    AnimatedValue* playUntilMoving(const DemoView& demo, const QString& element, qreal target)
+    {
+        for (int tick = 0; tick < 400; ++tick) {
+            AnimatedValue* value = demo.element(element);
+            if (value != nullptr && value->target() == target && value->isRunning())
+                return value;
+            scheduler.advance(0.02);
+        }
+        return nullptr;
     }
 };
 
@@ -67,6 +85,179 @@ TEST_F(OnboardingViewTest, ButtonsFollowThePageAndReturnFinishesOnTheLastPage)
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(preferences.integer("historyLimit"), 0);
     EXPECT_EQ(loginItem.registerCalls, 1);
+}
+
+// ---- Motion -------------------------------------------------------------------
+
+bool sameTiming(const Animation& a, const Animation& b)
+{
+    return a.kind == b.kind && a.durationMs == b.durationMs && a.response == b.response
+        && a.dampingFraction == b.dampingFraction;
+}
+
+TEST(OnboardingMotionTest, RowsFollowReduceMotionWhileThePageAreaAlwaysSprings)
+{
+    struct Case {
+        bool reduceMotion;
+        Animation rows;
+    };
+    for (const Case& c : {Case{false, Animation::spring(0.34, 0.86)}, Case{true, Animation::dsQuick()}}) {
+        SCOPED_TRACE(c.reduceMotion);
+        EXPECT_TRUE(sameTiming(onboardingStepAnimation(c.reduceMotion), c.rows));
+    }
+    EXPECT_TRUE(sameTiming(onboardingPageAnimation(), Animation::spring(0.35, 0.82)));
+}
+
+TEST(OnboardingMotionTest, IncomingPageComesFromTheTrailingEdgeAndTheOutgoingLeavesTowardsTheLeading)
+{
+    struct Case {
+        bool incoming;
+        qreal progress;
+        bool rtl;
+        PageSlideFrame frame;
+    };
+    const QList<Case> cases{
+        {true, 0, false, {600, 0}},    {true, 0.5, false, {300, 0.5}}, {true, 1, false, {0, 1}},
+        {false, 0, false, {0, 1}},     {false, 0.5, false, {-300, 0.5}}, {false, 1, false, {-600, 0}},
+        {true, 0, true, {-600, 0}},    {false, 1, true, {600, 0}},
+        // A spring's overshoot moves the page a little past its place but
+        // never makes it more than opaque.
+        {true, 1.05, false, {-30, 1}}, {false, 1.05, false, {-630, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.incoming << " " << c.progress << " " << c.rtl);
+        const PageSlideFrame frame = pageSlideFrame(c.incoming, c.progress, 600, c.rtl);
+        EXPECT_NEAR(frame.offsetX, c.frame.offsetX, 1e-9);
+        EXPECT_NEAR(frame.opacity, c.frame.opacity, 1e-9);
+    }
+}
+
+TEST(OnboardingMotionTest, RowLookByPlaceAgainstTheCurrentStep)
+{
+    struct Case {
+        int index;
+        int current;
+        StepRowLook look;
+    };
+    for (const Case& c : {Case{0, 0, {1, 0}}, Case{1, 0, {0, 0}}, Case{0, 2, {0, 1}}, Case{2, 2, {1, 0}},
+                          Case{2, 1, {0, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.index << " of " << c.current);
+        EXPECT_EQ(stepRowLook(c.index, c.current), c.look);
+    }
+}
+
+TEST_F(OnboardingViewTest, PageChangeMovesBothPagesAndTheRowsBlend)
+{
+    std::unique_ptr<OnboardingView> view(makeView());
+    view->resize(880, 600);
+    view->show();
+    auto* pages = view->page(0)->parentWidget();
+    view->model().continueOrFinish();
+
+    auto* motion = view->findChild<AnimatedValue*>("pageMotion");
+    ASSERT_NE(motion, nullptr);
+    auto* leaving = pages->findChild<QWidget*>("onboardingLeavingPage");
+    ASSERT_NE(leaving, nullptr) << "the welcome page stays as a picture while it leaves";
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Halfway through by hand: the setup page still stands to the right of
+    // its place, and the rows are between their looks.
+    motion->clock().setCurrentTime(motion->clock().duration() / 2);
+    EXPECT_GT(view->page(1)->x(), 0);
+    auto* rowCurrent = view->stepRows()[1]->findChild<AnimatedValue*>("stepRowCurrent");
+    ASSERT_NE(rowCurrent, nullptr);
+    EXPECT_TRUE(rowCurrent->isRunning());
+    EXPECT_EQ(rowCurrent->target(), 1);
+    EXPECT_EQ(view->stepRows()[0]->findChild<AnimatedValue*>("stepRowDone")->target(), 1);
+
+    motion->finish();
+    EXPECT_EQ(view->page(1)->pos(), QPoint(0, 0));
+    EXPECT_EQ(view->page(1)->graphicsEffect(), nullptr);
+    EXPECT_EQ(pages->findChild<QWidget*>("onboardingLeavingPage"), nullptr) << "the picture goes at the end";
+
+    // A change cut short by another starts from a clean page area.
+    view->model().goToStep(0);
+    view->model().continueOrFinish();
+    EXPECT_EQ(pages->findChildren<QWidget*>("onboardingLeavingPage").size(), 1);
+    motion->finish();
+    EXPECT_EQ(view->page(0)->graphicsEffect(), nullptr);
+}
+
+TEST_F(OnboardingViewTest, HiddenViewChangesPagesAtOnce)
+{
+    std::unique_ptr<OnboardingView> view(makeView());
+    view->model().continueOrFinish();
+    EXPECT_EQ(view->findChild<QWidget*>("onboardingLeavingPage"), nullptr);
+    auto* rowCurrent = view->stepRows()[1]->findChild<AnimatedValue*>("stepRowCurrent");
+    EXPECT_FALSE(rowCurrent->isRunning());
+    EXPECT_EQ(rowCurrent->value(), 1);
+}
+
+TEST(DemoMotionTest, EachChangeTakesItsOwnTiming)
+{
+    struct Case {
+        DemoMotion motion;
+        Animation timing;
+    };
+    const QList<Case> cases{{DemoMotion::quick, Animation::dsQuick()},
+                            {DemoMotion::spring, Animation::spring(0.28, 0.82)},
+                            {DemoMotion::slowSpring, Animation::spring(0.34, 0.86)},
+                            {DemoMotion::expansionSpring, Animation::spring(0.2, 0.85)},
+                            {DemoMotion::fadeOut, AnimationTimings::easeOut(0.6)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.motion));
+        EXPECT_TRUE(sameTiming(demoMotionTiming(c.motion), c.timing));
+    }
+    EXPECT_TRUE(AnimationTimings::isInstant(demoMotionTiming(DemoMotion::none)));
+}
+
+TEST_F(OnboardingViewTest, DemoElementsMoveOnTheirOwnAndTakeTheQuickEaseOutOnceReduceMotionIsOn)
+{
+    // Each case: the element that moves when the script reaches it, and where
+    // it heads. The clock is stepped by hand.
+    struct Case {
+        FeatureIntro intro;
+        QString element;
+        qreal target;
+    };
+    const QList<Case> cases{{FeatureIntro::snippets, u"addressExpanded"_s, 1},
+                            {FeatureIntro::snippets, u";dateActive"_s, 1},
+                            {FeatureIntro::pasteRules, u"scene1"_s, 1},
+                            {FeatureIntro::pasteRules, u"scene0"_s, 0},
+                            {FeatureIntro::aiTools, u"prompt"_s, 1},
+                            {FeatureIntro::aiTools, u"answer"_s, 1},
+                            {FeatureIntro::aiTools, u"logged"_s, 1},
+                            {FeatureIntro::boards, u"flight"_s, 1},
+                            {FeatureIntro::boards, u"smart2"_s, 1}};
+    for (const bool reduceLater : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << feature_intro::rawValue(c.intro).toStdString() << " "
+                                            << c.element.toStdString() << " reduce " << reduceLater);
+            auto reduce = std::make_shared<bool>(false);
+            std::unique_ptr<DemoView> demo(makeIntroDemo(c.intro, {scheduler, {}, [reduce] { return *reduce; }}));
+            demo->show();
+            *reduce = reduceLater; // the setting changes while the loop plays
+            AnimatedValue* value = playUntilMoving(*demo, c.element, c.target);
+            ASSERT_NE(value, nullptr) << "the element changed without moving";
+            if (reduceLater)
+                EXPECT_EQ(value->clock().duration(), Animation::dsQuick().durationMs);
+            else
+                EXPECT_GT(value->clock().duration(), Animation::dsQuick().durationMs);
+            value->clock().setCurrentTime(0);
+            EXPECT_NEAR(value->value(), 1 - c.target, 1e-6) << "starts where the element stood";
+            value->finish();
+            EXPECT_EQ(value->value(), c.target);
+        }
+    }
+}
+
+TEST_F(OnboardingViewTest, ExpansionHighlightFadesOverItsOwnEaseOut)
+{
+    std::unique_ptr<DemoView> demo(makeIntroDemo(FeatureIntro::snippets, demoServices(/*reduceMotion=*/false)));
+    demo->show();
+    AnimatedValue* highlight = playUntilMoving(*demo, u"addressHighlight"_s, 0);
+    ASSERT_NE(highlight, nullptr) << "the highlight went out at once";
+    EXPECT_EQ(highlight->clock().duration(), 600);
 }
 
 TEST_F(OnboardingViewTest, GrantedAccessShowsTheChipInsteadOfTheButton)
@@ -173,6 +364,32 @@ TEST_F(OnboardingGalleryTest, DemosMidway)
             QStringLiteral("feature-intro-demo-%1-midway").arg(feature_intro::rawValue(intro)),
             [&] { return makeIntroDemo(intro, demoServices(/*reduceMotion=*/false)); }, kDemoAreaSize,
             [&](QWidget*) { scheduler.advance(seconds); }, gallery::Settle::wait);
+        for (const QString& path : paths)
+            EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    }
+}
+
+TEST_F(OnboardingGalleryTest, DemoElementsMidMove)
+{
+    // Each demo caught 40 % of the way through one element's move.
+    const QList<std::tuple<FeatureIntro, QString, qreal>> moments{{FeatureIntro::snippets, u";dateActive"_s, 1},
+                                                                {FeatureIntro::pasteRules, u"scene1"_s, 1},
+                                                                {FeatureIntro::aiTools, u"prompt"_s, 1},
+                                                                {FeatureIntro::boards, u"smart1"_s, 1}};
+    for (const auto& [intro, element, target] : moments) {
+        const QStringList paths = gallery::renderBoth(
+            QStringLiteral("feature-intro-demo-%1-moving").arg(feature_intro::rawValue(intro)),
+            [&] { return makeIntroDemo(intro, demoServices(/*reduceMotion=*/false)); }, kDemoAreaSize,
+            [&](QWidget* widget) {
+                AnimatedValue* value = playUntilMoving(*static_cast<DemoView*>(widget), element, target);
+                ASSERT_NE(value, nullptr);
+                // Every other element stands where it is heading.
+                for (AnimatedValue* other : widget->findChildren<AnimatedValue*>())
+                    if (other != value)
+                        other->finish();
+                value->clock().setCurrentTime(value->clock().duration() * 4 / 10);
+            },
+            gallery::Settle::byPrepare);
         for (const QString& path : paths)
             EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
     }

@@ -29,6 +29,8 @@ namespace {
 
 QByteArray displayName;
 QString pindraExecutable;
+// The screen, "1366x768" unless the command line names another.
+QByteArray screenSize = "1366x768";
 
 using test::waitFor;
 
@@ -130,15 +132,16 @@ TEST(OnboardingX11Test, FreshHomeWalksOnboardingWithKeysAndStoresTheChoices)
         return focus == window;
     })) << "the onboarding window did not take the focus";
     QTest::qWait(300);
-    saveScreen(x, QStringLiteral("onboarding-x11-welcome-1366x768"));
+    saveScreen(x, QStringLiteral("onboarding-x11-welcome-") + QString::fromLatin1(screenSize));
 
     press(x, XK_Return); // Welcome -> Shortcuts, focus on "Grant access"
     press(x, XK_Tab);    // the launch-at-login switch
     press(x, XK_space);  // on
-    saveScreen(x, QStringLiteral("onboarding-x11-setup-1366x768"));
+    saveScreen(x, QStringLiteral("onboarding-x11-setup-") + QString::fromLatin1(screenSize));
     press(x, XK_Return); // -> History, focus on the size slider
     press(x, XK_Right);  // 250
     press(x, XK_Right);  // 500
+    saveScreen(x, QStringLiteral("onboarding-x11-history-") + QString::fromLatin1(screenSize));
     const QString defaults = home.filePath(".config/Pindra/defaults.json");
     EXPECT_FALSE(readDefaults(defaults).contains("historyLimit")) << "nothing is stored before the finish";
     press(x, XK_Return); // Start using Pindra
@@ -167,12 +170,14 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     if (argc < 2) {
-        fprintf(stderr, "usage: %s <pindra executable>\n", argv[0]);
+        fprintf(stderr, "usage: %s <pindra executable> [<width>x<height>]\n", argv[0]);
         return 1;
     }
     pindra::pindraExecutable = QString::fromLocal8Bit(argv[1]);
+    if (argc > 2)
+        pindra::screenSize = argv[2];
     pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(280, pindra::test::PrivateDesktop::WindowManager::openbox, "1366x768x24"))
+    if (!desktop.start(280, pindra::test::PrivateDesktop::WindowManager::openbox, pindra::screenSize + "x24"))
         return 1;
     pindra::displayName = desktop.name();
     QCoreApplication app(argc, argv);

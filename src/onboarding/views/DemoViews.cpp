@@ -6,6 +6,7 @@
 #include "ui/BoardGlyph.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/Transitions.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -240,7 +241,7 @@ DemoView::DemoView(std::unique_ptr<DemoModel> model, DemoServices services, QWid
     , m_model(std::move(model))
     , m_services(std::move(services))
     , m_player(std::make_unique<DemoPlayer>(*m_model, m_services.scheduler))
-    , m_transition(new Transition(this))
+    , m_timing(AnimationTimings::none())
 {
     setFixedSize(kDemoAreaSize);
     // The demo is a picture: the sheet's texts say what it shows.
@@ -265,7 +266,9 @@ void DemoView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_caretClock.start();
     m_caretTimer.start();
-    m_current = renderScene();
+    // The first picture stands at once.
+    m_timing = AnimationTimings::none();
+    renderScene();
     m_player->start(m_services.reduceMotion && m_services.reduceMotion());
 }
 
@@ -286,40 +289,59 @@ std::optional<QIcon> DemoView::appIcon(const std::optional<QString>& id, const Q
     return m_services.appIcons ? m_services.appIcons(id, name) : std::nullopt;
 }
 
-QPixmap DemoView::renderScene()
+Animation demoMotionTiming(DemoMotion motion)
 {
-    const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap(size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    switch (motion) {
+    case DemoMotion::quick: return Animation::dsQuick();
+    case DemoMotion::spring: return Animation::spring(0.28, 0.82);
+    case DemoMotion::slowSpring: return Animation::spring(0.34, 0.86);
+    case DemoMotion::expansionSpring: return Animation::spring(0.2, 0.85);
+    case DemoMotion::fadeOut: return AnimationTimings::easeOut(0.6);
+    case DemoMotion::none: break;
+    }
+    return AnimationTimings::none();
+}
+
+qreal DemoView::animated(const QString& name, qreal target)
+{
+    auto it = m_elements.find(name);
+    if (it == m_elements.end()) {
+        auto* value = new AnimatedValue(target, this);
+        value->setObjectName(name);
+        connect(value, &AnimatedValue::stepped, this, qOverload<>(&QWidget::update));
+        it = m_elements.emplace(name, value).first;
+    }
+    AnimatedValue* value = it->second;
+    if (value->target() != target) {
+        if (AnimationTimings::isInstant(m_timing))
+            value->jumpTo(target);
+        else
+            value->moveTo(target, m_timing);
+    }
+    return value->value();
+}
+
+AnimatedValue* DemoView::element(const QString& name) const
+{
+    const auto it = m_elements.find(name);
+    return it == m_elements.end() ? nullptr : it->second;
+}
+
+void DemoView::renderScene()
+{
+    // Painting the new state sets where each element heads; the picture
+    // itself is thrown away.
+    QPixmap scratch(1, 1);
+    QPainter painter(&scratch);
     paintScene(painter, appearanceName(this));
-    return pixmap;
 }
 
 void DemoView::modelChanged(DemoMotion motion)
 {
-    if (!isVisible())
-        return;
-    m_previous = m_transition->isRunning() ? grab() : m_current;
-    m_current = renderScene();
-    if (motion == DemoMotion::none) {
-        m_transition->finish();
-        update();
-        return;
-    }
-    Animation timing;
-    switch (motion) {
-    case DemoMotion::quick: timing = Animation::dsQuick(); break;
-    case DemoMotion::spring: timing = Animation::spring(0.28, 0.82); break;
-    case DemoMotion::slowSpring: timing = Animation::spring(0.34, 0.86); break;
-    case DemoMotion::expansionSpring: timing = Animation::spring(0.2, 0.85); break;
-    case DemoMotion::fadeOut: timing = Animation{Animation::Kind::easeOut, 600, QEasingCurve(QEasingCurve::OutCubic)}; break;
-    case DemoMotion::none: break;
-    }
-    m_transition->start(timing);
+    m_timing = isVisible() ? demoMotionTiming(motion) : AnimationTimings::none();
+    renderScene();
+    m_timing = AnimationTimings::none();
+    update();
 }
 
 void DemoView::paintEvent(QPaintEvent*)
@@ -327,12 +349,6 @@ void DemoView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_transition->isRunning() && !m_previous.isNull()) {
-        const qreal t = std::clamp(m_transition->value(), 0.0, 1.0);
-        painter.setOpacity(1 - t);
-        painter.drawPixmap(0, 0, m_previous);
-        painter.setOpacity(t);
-    }
     // Drawn live, so the caret blinks.
     paintScene(painter, appearanceName(this));
 }
@@ -386,30 +402,43 @@ void SnippetsIntroDemoView::paintScene(QPainter& painter, const QString& appeara
     y += lineHeight(body) + 8;
 
     const QFont typed = monospacedSystemFont(12, QFont::DemiBold);
-    const auto paintLine = [&](const QString& prefix, const QString& typedText, bool done, const QString& expansion,
-                               bool highlighted, bool caret) {
+    const auto paintLine = [&](const QString& key, const QString& prefix, const QString& typedText, bool done,
+                               const QString& expansion, bool highlighted, bool caret) {
         qreal cx = x + drawRuns(painter, QPointF(x, y), {{prefix, body, label}}).width();
-        if (done) {
-            const qreal w = textWidth(body, expansion) + 4;
-            if (highlighted) {
+        // The typed abbreviation gives way to its expansion in one change;
+        // the highlight comes with it and fades on its own.
+        const qreal expanded = std::clamp(animated(key + u"Expanded"_s, done ? 1 : 0), 0.0, 1.0);
+        const qreal highlight = std::clamp(animated(key + u"Highlight"_s, done && highlighted ? 1 : 0), 0.0, 1.0);
+        const qreal opacity = painter.opacity();
+        const qreal expansionWidth = textWidth(body, expansion) + 4;
+        if (expanded < 1) {
+            painter.setOpacity(opacity * (1 - expanded));
+            const qreal w = drawRuns(painter, QPointF(cx, y + (lineHeight(body) - lineHeight(typed)) / 2),
+                                     {{typedText, typed, accent}})
+                                .width();
+            if (!done)
+                cx += w;
+        }
+        if (expanded > 0) {
+            painter.setOpacity(opacity * expanded);
+            if (highlight > 0) {
                 QColor fill = accent;
-                fill.setAlphaF(0.22f);
-                painter.fillPath(continuousRoundedRect(QRectF(cx, y, w, lineHeight(body)), 3), fill);
+                fill.setAlphaF(float(0.22 * highlight));
+                painter.fillPath(continuousRoundedRect(QRectF(cx, y, expansionWidth, lineHeight(body)), 3), fill);
             }
             drawRuns(painter, QPointF(cx + 2, y), {{expansion, body, label}});
-            cx += w;
-        } else {
-            cx += drawRuns(painter, QPointF(cx, y + (lineHeight(body) - lineHeight(typed)) / 2), {{typedText, typed, accent}})
-                      .width();
         }
+        painter.setOpacity(opacity);
+        if (done)
+            cx += expansionWidth;
         if (caret)
             paintCaret(painter, QPointF(cx + 1, y + (lineHeight(body) - 14) / 2), caretOpacity());
         y += lineHeight(body) + 8;
     };
-    paintLine(u"Our office: "_s, state.line1, state.line1Done, SnippetsIntroDemo::kAddress, demo().addressHighlighted(),
+    paintLine(u"address"_s, u"Our office: "_s, state.line1, state.line1Done, SnippetsIntroDemo::kAddress, demo().addressHighlighted(),
               demo().showsAddressCaret());
     if (demo().hasDateLine())
-        paintLine(u"Sent "_s, state.line2, state.line2Done, todayText(), state.flash, true);
+        paintLine(u"date"_s, u"Sent "_s, state.line2, state.line2Done, todayText(), state.flash, true);
 
     // The snippets column.
     const qreal columnX = left + 290 + 18;
@@ -419,7 +448,10 @@ void SnippetsIntroDemoView::paintScene(QPainter& painter, const QString& appeara
              Color::tertiaryLabelColor().resolved(appearance));
     cy += lineHeight(title) + 8;
     const QFont chipFont = monospacedSystemFont(11, QFont::Bold);
-    const auto paintRow = [&](const QString& abbreviation, const QString& expansion, bool active) {
+    const auto paintRow = [&](const QString& abbreviation, const QString& expansion, bool isActive) {
+        // The rows swap their look smoothly: size, opacity and border.
+        const qreal active = animated(abbreviation + u"Active"_s, isActive ? 1 : 0);
+        const qreal activeLook = std::clamp(active, 0.0, 1.0);
         const bool placeholder = expansion.startsWith(u'{');
         const QFont expansionFont = placeholder ? monospacedSystemFont(11, QFont::DemiBold) : systemFont(11);
         const QColor expansionColor = placeholder ? violet : Color::secondaryLabelColor().resolved(appearance);
@@ -431,21 +463,22 @@ void SnippetsIntroDemoView::paintScene(QPainter& painter, const QString& appeara
         measure.end();
         const QRectF row(columnX, cy, 170, 10 + 18 + 4 + textHeight + 10);
         painter.save();
-        if (!active) {
-            painter.translate(row.center());
-            painter.scale(0.97, 0.97);
-            painter.translate(-row.center());
-            painter.setOpacity(painter.opacity() * 0.65);
-        }
+        // A spring may carry the size a little past full.
+        const qreal scale = 0.97 + 0.03 * active;
+        painter.translate(row.center());
+        painter.scale(scale, scale);
+        painter.translate(-row.center());
+        painter.setOpacity(painter.opacity() * (0.65 + 0.35 * activeLook));
         painter.fillPath(continuousRoundedRect(row, 8), cardSurface().resolved(appearance));
-        QColor stroke = active ? accent : cardBorder().resolved(appearance);
-        if (active)
-            stroke.setAlphaF(0.6f);
-        const qreal strokeWidth = active ? 1.5 : 1;
-        painter.strokePath(continuousRoundedRect(row.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2,
-                                                              -strokeWidth / 2),
-                                                 8 - strokeWidth / 2),
-                           QPen(stroke, strokeWidth));
+        QColor activeStroke = accent;
+        activeStroke.setAlphaF(float(0.6 * activeLook));
+        QColor stroke = cardBorder().resolved(appearance);
+        stroke.setAlphaF(float(stroke.alphaF() * (1 - activeLook)));
+        const qreal strokeWidth = 1 + 0.5 * activeLook;
+        const QPainterPath edge = continuousRoundedRect(
+            row.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2), 8 - strokeWidth / 2);
+        painter.strokePath(edge, QPen(stroke, strokeWidth));
+        painter.strokePath(edge, QPen(activeStroke, strokeWidth));
         const QRectF chip(row.left() + 10, row.top() + 10, textWidth(chipFont, abbreviation) + 10, 18);
         painter.fillPath(continuousRoundedRect(chip, 4), Color::dsAccentTint().resolved(appearance));
         drawLine(painter, chip, abbreviation, chipFont, accent, Qt::AlignCenter);
@@ -524,65 +557,82 @@ void PasteRulesIntroDemoView::paintScene(QPainter& painter, const QString& appea
     IconRegistry::paint(painter, QRectF(left + 196 + 14, middle - arrowSide / 2, arrowSide, arrowSide),
                         u"arrow.right"_s, tertiary);
 
-    // The target window.
-    const DemoApp own = demo_apps::pindra();
-    const QRectF window(left + 196 + 14 + arrowSide + 14, middle - 85, 240, 170);
-    const QRectF content = pasteSide ? paintDemoWindow(painter, window, scene.app, true,
-                                                       appIcon(scene.bundleID, scene.app), appearance)
-                                     : paintDemoWindow(painter, window, own.name, true,
-                                                       appIcon(own.desktopID, own.name), appearance);
-    const qreal x = content.left() + 12;
-    const qreal innerWidth = content.width() - 24;
-    qreal cy = content.top() + 12;
-    QColor tint = pindra::tint(scene.setting);
-    QColor chipFill = tint;
-    chipFill.setAlphaF(0.12f);
-    const QRectF chip = paintChip(painter, QPointF(x, cy), 20, 7, icon(scene.setting), scene.result,
-                                  systemFont(10, QFont::DemiBold), tint, chipFill);
-    cy = chip.bottom() + 8;
+    // The target window, one per scene: a new one moves in from the trailing
+    // edge while it fades in, the old one fades out where it stands.
+    const qreal windowLeft = left + 196 + 14 + arrowSide + 14;
+    const auto paintTarget = [&](const PasteRulesIntroDemo::Scene& scene, const QRectF& window) {
+        const bool pasteSide = scene.format.has_value();
+        const DemoApp own = demo_apps::pindra();
+        const QRectF content = pasteSide ? paintDemoWindow(painter, window, scene.app, true,
+                                                           appIcon(scene.bundleID, scene.app), appearance)
+                                         : paintDemoWindow(painter, window, own.name, true,
+                                                           appIcon(own.desktopID, own.name), appearance);
+        const qreal x = content.left() + 12;
+        const qreal innerWidth = content.width() - 24;
+        qreal cy = content.top() + 12;
+        QColor tint = pindra::tint(scene.setting);
+        QColor chipFill = tint;
+        chipFill.setAlphaF(0.12f);
+        const QRectF chip = paintChip(painter, QPointF(x, cy), 20, 7, icon(scene.setting), scene.result,
+                                      systemFont(10, QFont::DemiBold), tint, chipFill);
+        cy = chip.bottom() + 8;
 
-    if (pasteSide) {
-        switch (*scene.format) {
-        case PasteFormat::keepFormatting: richSample(painter, QPointF(x, cy)); break;
-        case PasteFormat::plainText:
-            for (const QString& line : {u"Release 1.1"_s, u"Paste stacks and snippets"_s, u"Details at "_s + address})
-                cy += drawRuns(painter, QPointF(x, cy), {{line, regular, label}}).height() + 3;
-            break;
-        case PasteFormat::markdown: {
-            const QFont mono = monospacedSystemFont(11);
-            const QList<QList<Run>> lines{
-                {{u"## "_s, mono, violet}, {u"Release 1.1"_s, mono, label}},
-                {{u"- **"_s, mono, violet}, {u"Paste stacks"_s, mono, label}, {u"**"_s, mono, violet},
-                 {u" and snippets"_s, mono, label}},
-                {{u"- Details at ["_s, mono, violet}, {address, mono, label}, {u"](…)"_s, mono, violet}},
-            };
-            for (const QList<Run>& line : lines)
-                cy += drawRuns(painter, QPointF(x, cy), line).height() + 3;
-            break;
+        if (pasteSide) {
+            switch (*scene.format) {
+            case PasteFormat::keepFormatting: richSample(painter, QPointF(x, cy)); break;
+            case PasteFormat::plainText:
+                for (const QString& line : {u"Release 1.1"_s, u"Paste stacks and snippets"_s, u"Details at "_s + address})
+                    cy += drawRuns(painter, QPointF(x, cy), {{line, regular, label}}).height() + 3;
+                break;
+            case PasteFormat::markdown: {
+                const QFont mono = monospacedSystemFont(11);
+                const QList<QList<Run>> lines{
+                    {{u"## "_s, mono, violet}, {u"Release 1.1"_s, mono, label}},
+                    {{u"- **"_s, mono, violet}, {u"Paste stacks"_s, mono, label}, {u"**"_s, mono, violet},
+                     {u" and snippets"_s, mono, label}},
+                    {{u"- Details at ["_s, mono, violet}, {address, mono, label}, {u"](…)"_s, mono, violet}},
+                };
+                for (const QList<Run>& line : lines)
+                    cy += drawRuns(painter, QPointF(x, cy), line).height() + 3;
+                break;
+            }
+            }
+            return;
         }
+        if (scene.setting == AppRuleSetting::dontSave) {
+            drawWrapped(painter, QPointF(x, cy), innerWidth, u"Nothing from %1 is in your history."_s.arg(scene.app),
+                        regular, secondary);
+            return;
         }
-        return;
+        const bool isPrivate = scene.setting == AppRuleSetting::keepPrivate;
+        const QString rowTitle = isPrivate ? QString(12, QChar(0x2022)) : scene.copied.value_or(QString());
+        const QString rowSubtitle = isPrivate ? u"Hidden from AI apps and Spotlight"_s : u"In the Design board"_s;
+        const QFont titleFont = systemFont(11, QFont::Medium);
+        const QFont subtitleFont = systemFont(10, QFont::Medium);
+        const qreal textHeight = lineHeight(titleFont) + 1 + lineHeight(subtitleFont);
+        const QRectF row(x, cy, innerWidth, std::max(18.0, textHeight) + 16);
+        painter.fillPath(continuousRoundedRect(row, 6), Color::dsSubtleFill().resolved(appearance));
+        paintDemoAppIcon(painter, QRectF(row.left() + 8, row.center().y() - 9, 18, 18), appIcon(scene.bundleID, scene.app),
+                         appearance);
+        const qreal tx = row.left() + 8 + 18 + 8;
+        const qreal ty = row.center().y() - textHeight / 2;
+        drawLine(painter, QRectF(tx, ty, row.right() - 8 - tx, lineHeight(titleFont)), rowTitle, titleFont, label);
+        drawLine(painter, QRectF(tx, ty + lineHeight(titleFont) + 1, row.right() - 8 - tx, lineHeight(subtitleFont)),
+                 rowSubtitle, subtitleFont, tertiary);
+    };
+    const QList<PasteRulesIntroDemo::Scene>& scenes = demo().scenes();
+    for (int i = 0; i < scenes.size(); ++i) {
+        const bool shown = i == demo().index();
+        const qreal presence = animated(u"scene%1"_s.arg(i), shown ? 1 : 0);
+        if (presence <= 0 && !shown)
+            continue;
+        const qreal opacity = painter.opacity();
+        const qreal travel = shown ? 240 * (1 - std::clamp(presence, 0.0, 1.0)) : 0;
+        painter.setOpacity(opacity * std::clamp(presence, 0.0, 1.0));
+        paintTarget(scenes[i], QRectF(windowLeft + (layoutDirection() == Qt::RightToLeft ? -travel : travel),
+                                      middle - 85, 240, 170));
+        painter.setOpacity(opacity);
     }
-    if (scene.setting == AppRuleSetting::dontSave) {
-        drawWrapped(painter, QPointF(x, cy), innerWidth, u"Nothing from %1 is in your history."_s.arg(scene.app),
-                    regular, secondary);
-        return;
-    }
-    const bool isPrivate = scene.setting == AppRuleSetting::keepPrivate;
-    const QString rowTitle = isPrivate ? QString(12, QChar(0x2022)) : scene.copied.value_or(QString());
-    const QString rowSubtitle = isPrivate ? u"Hidden from AI apps and Spotlight"_s : u"In the Design board"_s;
-    const QFont titleFont = systemFont(11, QFont::Medium);
-    const QFont subtitleFont = systemFont(10, QFont::Medium);
-    const qreal textHeight = lineHeight(titleFont) + 1 + lineHeight(subtitleFont);
-    const QRectF row(x, cy, innerWidth, std::max(18.0, textHeight) + 16);
-    painter.fillPath(continuousRoundedRect(row, 6), Color::dsSubtleFill().resolved(appearance));
-    paintDemoAppIcon(painter, QRectF(row.left() + 8, row.center().y() - 9, 18, 18), appIcon(scene.bundleID, scene.app),
-                     appearance);
-    const qreal tx = row.left() + 8 + 18 + 8;
-    const qreal ty = row.center().y() - textHeight / 2;
-    drawLine(painter, QRectF(tx, ty, row.right() - 8 - tx, lineHeight(titleFont)), rowTitle, titleFont, label);
-    drawLine(painter, QRectF(tx, ty + lineHeight(titleFont) + 1, row.right() - 8 - tx, lineHeight(subtitleFont)),
-             rowSubtitle, subtitleFont, tertiary);
 }
 
 // ---- AI tools ------------------------------------------------------------------
@@ -655,7 +705,11 @@ void AIToolsIntroDemoView::paintScene(QPainter& painter, const QString& appearan
         drawWrapped(painter, frame.topLeft() + QPointF(10, 7), textW + 0.5, state.typed, questionFont, ink);
         y = frame.bottom() + 10;
     }
+    const qreal baseOpacity = painter.opacity();
+    // The chip fades in and out; a new text shows in place.
+    const qreal chip = std::clamp(animated(u"status"_s, state.status ? 1 : 0), 0.0, 1.0);
     if (state.status) {
+        painter.setOpacity(baseOpacity * chip);
         const QFont font = systemFont(10, QFont::Medium);
         const QRectF frame(x, y, 8 + 12 + 5 + textWidth(font, *state.status) + 8, 20);
         painter.fillPath(capsulePath(frame), Color::dsSubtleFill().resolved(appearance));
@@ -665,23 +719,41 @@ void AIToolsIntroDemoView::paintScene(QPainter& painter, const QString& appearan
         drawLine(painter, QRectF(frame.left() + 25, frame.top(), frame.width() - 25, 20), *state.status, font,
                  Color::secondaryLabelColor().resolved(appearance));
         y = frame.bottom() + 10;
+        painter.setOpacity(baseOpacity);
     }
-    if (state.answer) {
-        drawWrappedRuns(painter, QPointF(x, y), std::min(230.0, innerWidth),
+    // The answer comes up from the bottom edge while it fades in.
+    const qreal answer = animated(u"answer"_s, state.answer ? 1 : 0);
+    if (state.answer || answer > 0) {
+        const TransitionFrame frame =
+            transitionFrame(TransitionStyle::moveFromBottom, answer, QSizeF(innerWidth, window.bottom() - y));
+        painter.setOpacity(baseOpacity * frame.opacity);
+        drawWrappedRuns(painter, QPointF(x, y + frame.offsetY), std::min(230.0, innerWidth),
                         {{u"It was "_s, questionFont, label},
                          {u"INV-20931"_s, systemFont(11, QFont::Bold), label},
                          {u", $1,240.00, copied from %1."_s.arg(AIToolsIntroDemo::kPaymentHost), questionFont, label}});
+        painter.setOpacity(baseOpacity);
     }
 
-    if (state.showPrompt) {
+    // The approval card comes down from the top edge and leaves upwards.
+    const qreal prompt = animated(u"prompt"_s, state.showPrompt ? 1 : 0);
+    if (state.showPrompt || prompt > 0) {
         const QPixmap card = approvalCard(appearance);
         const QSizeF cardSize = QSizeF(card.size()) / card.devicePixelRatio();
-        const QRectF target(296, 14, cardSize.width() * 0.62, cardSize.height() * 0.62);
+        const TransitionFrame frame = transitionFrame(TransitionStyle::moveFromTop, prompt,
+                                                      QSizeF(cardSize.width(), 14 + cardSize.height() * 0.62));
+        painter.setOpacity(baseOpacity * frame.opacity);
+        const QRectF target(296, 14 + frame.offsetY, cardSize.width() * 0.62, cardSize.height() * 0.62);
         paintShadow(painter, continuousRoundedRect(target, 16 * 0.62), shadow(0.12, 10, 4), appearance);
         painter.drawPixmap(target, card, QRectF(QPointF(0, 0), QSizeF(card.size())));
+        painter.setOpacity(baseOpacity);
     }
 
-    if (state.logged) {
+    // The log entry slides in from the trailing edge while it fades in.
+    const qreal logged = animated(u"logged"_s, state.logged ? 1 : 0);
+    if (state.logged || logged > 0) {
+        const qreal travel = (width() - 300) * (1 - std::clamp(logged, 0.0, 1.0));
+        painter.setOpacity(baseOpacity * std::clamp(logged, 0.0, 1.0));
+        painter.translate(layoutDirection() == Qt::RightToLeft ? -travel : travel, 0);
         const QFont titleFont = systemFont(11, QFont::DemiBold);
         const QFont subtitleFont = systemFont(10);
         const QFont badgeFont = systemFont(10, QFont::DemiBold);
@@ -701,6 +773,8 @@ void AIToolsIntroDemoView::paintScene(QPainter& painter, const QString& appearan
                  titleFont, label);
         drawLine(painter, QRectF(row.left() + 10, ty + lineHeight(titleFont) + 1, textWidthLeft, lineHeight(subtitleFont)),
                  u"Claude · just now · 1 clip"_s, subtitleFont, Color::tertiaryLabelColor().resolved(appearance));
+        painter.translate(layoutDirection() == Qt::RightToLeft ? travel : -travel, 0);
+        painter.setOpacity(baseOpacity);
     }
 }
 
@@ -764,27 +838,49 @@ void BoardsIntroDemoView::paintScene(QPainter& painter, const QString& appearanc
         const qreal x = left + 12;
         clipRow(QRectF(x, y, w, 26), u"text.alignleft"_s, u"Hotel confirmation #4821"_s);
         y += 26 + 6;
-        if (demo().dropped()) {
-            clipRow(QRectF(x, y, w, 26), u"text.alignleft"_s, u"Flight AA 102 · 9:40"_s);
-        } else {
+        // The flight clip comes down from the top edge in place of the drop place.
+        const qreal dropped = animated(u"flight"_s, demo().dropped() ? 1 : 0);
+        const qreal opacity = painter.opacity();
+        if (dropped < 1) {
+            painter.setOpacity(opacity * std::clamp(1 - dropped, 0.0, 1.0));
             QPen dashed(tertiary, 1);
             dashed.setDashPattern({4, 3});
             painter.strokePath(continuousRoundedRect(QRectF(x + 0.5, y + 0.5, w - 1, 25), 5.5), dashed);
             drawLine(painter, QRectF(x, y, w, 26), u"Drop here"_s, footerFont, tertiary, Qt::AlignCenter);
         }
+        if (dropped > 0) {
+            const TransitionFrame frame = transitionFrame(TransitionStyle::moveFromTop, dropped, QSizeF(w, 26));
+            painter.setOpacity(opacity * frame.opacity);
+            clipRow(QRectF(x, y + frame.offsetY, w, 26), u"text.alignleft"_s, u"Flight AA 102 · 9:40"_s);
+        }
+        painter.setOpacity(opacity);
     });
     const qreal smartLeft = left + 220 + 16;
     board(smartLeft, u"Dev Links"_s, u"sparkles"_s, Color::dsViolet().light(), u"Kind is Links · Website contains dev"_s,
           [&](qreal& y, qreal w) {
               const qreal x = smartLeft + 12;
               const QStringList& clips = demo().smartClips();
-              for (int i = 0; i < std::min(demo().arrived(), int(clips.size())); ++i) {
-                  clipRow(QRectF(x, y, w, 26), u"link"_s, clips[i]);
+              const qreal opacity = painter.opacity();
+              // Each arrival comes down from the top edge under the ones before.
+              qreal first = 0;
+              const qreal listTop = y;
+              for (int i = 0; i < int(clips.size()); ++i) {
+                  const qreal arrived = animated(u"smart%1"_s.arg(i), i < demo().arrived() ? 1 : 0);
+                  if (i == 0)
+                      first = std::clamp(arrived, 0.0, 1.0);
+                  if (arrived <= 0)
+                      continue;
+                  const TransitionFrame frame = transitionFrame(TransitionStyle::moveFromTop, arrived, QSizeF(w, 26));
+                  painter.setOpacity(opacity * frame.opacity);
+                  clipRow(QRectF(x, y + frame.offsetY, w, 26), u"link"_s, clips[i]);
                   y += 26 + 6;
               }
-              if (demo().arrived() == 0)
-                  drawLine(painter, QRectF(x, y, w, lineHeight(footerFont)), u"Waiting for matches…"_s, footerFont,
+              if (first < 1) {
+                  painter.setOpacity(opacity * (1 - first));
+                  drawLine(painter, QRectF(x, listTop, w, lineHeight(footerFont)), u"Waiting for matches…"_s, footerFont,
                            tertiary);
+              }
+              painter.setOpacity(opacity);
           });
 }
 

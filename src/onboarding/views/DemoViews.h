@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,7 @@ namespace pindra {
 
 class DemoPlayer;
 class Scheduler;
-class Transition;
+class AnimatedValue;
 
 // An application's icon by desktop entry id, then by name; none when the
 // desktop has no icon for it.
@@ -49,9 +50,13 @@ void paintDemoAppIcon(QPainter& painter, const QRectF& rect, const std::optional
 // over 0.5 s and back in over 0.5 s, once a second.
 qreal blinkingCaretOpacity(qint64 elapsedMs);
 
+// The timing a demo's change asks for.
+Animation demoMotionTiming(DemoMotion motion);
+
 // The host of one demo: owns its model and player, plays while on screen
-// (the final picture at once under reduce motion), stops when hidden, and
-// cross-fades each animated change. Subclasses paint the picture.
+// (the final picture at once under reduce motion) and stops when hidden.
+// Subclasses paint the picture, each element moving on its own through
+// animated().
 class DemoView : public QWidget {
     Q_OBJECT
 public:
@@ -72,17 +77,25 @@ protected:
     qreal caretOpacity() const;
     std::optional<QIcon> appIcon(const std::optional<QString>& id, const QString& name) const;
     const DemoServices& services() const { return m_services; }
+    // The value of one element of the picture (a presence, a highlight),
+    // read while painting: it heads for `target` with the timing of the
+    // change that set it, at once for a change without animation.
+    qreal animated(const QString& element, qreal target);
+
+public:
+    // The element's value, for tests that step a change by hand.
+    AnimatedValue* element(const QString& name) const;
 
 private:
-    QPixmap renderScene();
+    void renderScene();
     void modelChanged(DemoMotion motion);
 
     std::unique_ptr<DemoModel> m_model;
     DemoServices m_services;
     std::unique_ptr<DemoPlayer> m_player;
-    Transition* m_transition = nullptr;
-    QPixmap m_previous;
-    QPixmap m_current;
+    // The timing of the change being drawn; none between changes.
+    Animation m_timing;
+    std::map<QString, AnimatedValue*> m_elements;
     QTimer m_caretTimer;
     QElapsedTimer m_caretClock;
 };

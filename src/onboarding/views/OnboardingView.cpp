@@ -1,12 +1,14 @@
 #include "onboarding/views/OnboardingView.h"
 
 #include "backup/views/CloudBackupSection.h"
+#include "onboarding/views/OnboardingMotion.h"
 #include "settings/views/HistoryLimitControl.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DSPanel.h"
 #include "ui/DashboardShell.h"
 #include "ui/IconRegistry.h"
+#include "ui/ClipImage.h"
 #include "ui/Painting.h"
 #include "ui/Transitions.h"
 
@@ -146,6 +148,8 @@ public:
         : QAbstractButton(parent)
         , m_index(index)
         , m_model(model)
+        , m_current(0, this)
+        , m_done(0, this)
     {
         setFixedHeight(38);
         setFocusPolicy(Qt::NoFocus);
@@ -153,12 +157,23 @@ public:
         const OnboardingModel::Step& step = OnboardingModel::steps().at(index);
         setText(step.title);
         setAccessibleName(u"Step %1 of %2: %3"_s.arg(index + 1).arg(OnboardingModel::totalSteps).arg(step.title));
-        refresh();
+        const StepRowLook look = stepRowLook(m_index, m_model.currentStep());
+        m_current.setObjectName(u"stepRowCurrent"_s);
+        m_current.jumpTo(look.current);
+        m_done.setObjectName(u"stepRowDone"_s);
+        m_done.jumpTo(look.done);
+        connect(&m_current, &AnimatedValue::stepped, this, [this] { update(); });
+        connect(&m_done, &AnimatedValue::stepped, this, [this] { update(); });
+        refresh(AnimationTimings::none());
     }
-    void refresh()
+    // Moves the highlight and the badge to the model's step with `timing`.
+    void refresh(const Animation& timing)
     {
         setEnabled(m_model.canGoToStep(m_index));
         setChecked(m_index == m_model.currentStep());
+        const StepRowLook look = stepRowLook(m_index, m_model.currentStep());
+        m_current.moveTo(look.current, timing);
+        m_done.moveTo(look.done, timing);
         update();
     }
 
@@ -171,8 +186,13 @@ protected:
         const QString appearance = appearanceName(this);
         const bool current = m_index == m_model.currentStep();
         const bool done = m_index < m_model.currentStep();
-        const QRectF frame = QRectF(rect()).adjusted(0, 0, 0, 0);
-        if (current) {
+        // A spring may overshoot; the looks blend within 0 and 1.
+        const qreal currentWeight = std::clamp(m_current.value(), 0.0, 1.0);
+        const qreal doneWeight = std::clamp(m_done.value(), 0.0, 1.0);
+        const qreal laterWeight = std::clamp(1 - currentWeight - doneWeight, 0.0, 1.0);
+        const QRectF frame = QRectF(rect());
+        if (currentWeight > 0) {
+            painter.setOpacity(currentWeight);
             const QPainterPath shape = continuousRoundedRect(frame.adjusted(1, 1, -1, -2), 11);
             paintShadow(painter, shape, DSShadow{Color(QColor(0, 0, 0, 20)), 3, 1}, appearance);
             painter.fillPath(shape, Color::dsGlassFill().resolved(appearance));
@@ -184,28 +204,41 @@ protected:
             return font;
         }();
         painter.setFont(digits);
-        if (current) {
+        if (currentWeight > 0) {
+            painter.setOpacity(currentWeight);
             painter.setPen(Qt::NoPen);
             painter.setBrush(Color::dsAccent().light());
             painter.drawEllipse(badge);
             painter.setPen(Qt::white);
             painter.drawText(badge, Qt::AlignCenter, QString::number(m_index + 1));
-        } else if (done) {
+        }
+        if (doneWeight > 0) {
+            painter.setOpacity(doneWeight);
             painter.setPen(Qt::NoPen);
             painter.setBrush(Color::dsAccentTint().resolved(appearance));
             painter.drawEllipse(badge);
             const qreal side = IconRegistry::sideForPointSize(10);
             IconRegistry::paint(painter, QRectF(badge.center().x() - side / 2, badge.center().y() - side / 2, side, side),
                                 u"checkmark"_s, Color::dsAccent().light());
-        } else {
+        }
+        if (laterWeight > 0) {
+            painter.setOpacity(laterWeight);
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(Color::dsInkFaint().resolved(appearance), 1.5));
             painter.drawEllipse(badge.adjusted(0.75, 0.75, -0.75, -0.75));
             painter.setPen(Color::dsInkSecondary().resolved(appearance));
             painter.drawText(badge, Qt::AlignCenter, QString::number(m_index + 1));
         }
+        painter.setOpacity(1);
         painter.setFont(systemFont(13, current ? QFont::DemiBold : QFont::Medium));
-        painter.setPen((current || done ? Color::dsInk() : Color::dsInkSecondary()).resolved(appearance));
+        // The title turns from grey to ink as the row stops being a later one.
+        const QColor ink = Color::dsInk().resolved(appearance);
+        const QColor grey = Color::dsInkSecondary().resolved(appearance);
+        const qreal inkWeight = done || current ? 1 - laterWeight : 0;
+        painter.setPen(QColor::fromRgbF(grey.redF() + (ink.redF() - grey.redF()) * inkWeight,
+                                        grey.greenF() + (ink.greenF() - grey.greenF()) * inkWeight,
+                                        grey.blueF() + (ink.blueF() - grey.blueF()) * inkWeight,
+                                        grey.alphaF() + (ink.alphaF() - grey.alphaF()) * inkWeight));
         painter.drawText(QRectF(badge.right() + 10, frame.top(), frame.right() - badge.right() - 20, frame.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
     }
@@ -213,6 +246,40 @@ protected:
 private:
     int m_index;
     const OnboardingModel& m_model;
+    AnimatedValue m_current;
+    AnimatedValue m_done;
+};
+
+// A picture of the page that is leaving, drawn where the page stood while it
+// moves out; it takes no clicks.
+class LeavingPage final : public QWidget {
+public:
+    LeavingPage(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+        setObjectName(u"onboardingLeavingPage"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+    }
+    void setFrame(const PageSlideFrame& frame)
+    {
+        m_frame = frame;
+        update();
+    }
+    const PageSlideFrame& frame() const { return m_frame; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_frame.opacity);
+        painter.drawPixmap(QPointF(m_frame.offsetX, 0), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    PageSlideFrame m_frame;
 };
 
 DSText* text(const QString& value, const QFont& font, const Color& color, QWidget* parent, bool wraps = false,
@@ -666,42 +733,57 @@ void OnboardingView::stepChanged()
 {
     const int step = m_model->currentStep();
     const bool animates = isVisible() && m_pages->currentIndex() != step;
+    QWidget* leaving = m_pages->currentWidget();
+    // The picture is taken as the page stands, mid-move or not.
+    const QPixmap leavingPicture = animates && leaving != nullptr ? m_pages->grab() : QPixmap();
     m_pages->setCurrentIndex(step);
     if (animates)
-        animatePageIn(m_pages->currentWidget());
+        animatePageChange(m_pages->currentWidget(), leavingPicture);
     m_back->setVisible(m_model->canGoBack());
     m_continue->setText(m_model->continueTitle());
     m_continue->setAccessibleName(m_model->continueTitle());
     m_continue->updateGeometry();
+    // The rows read the motion setting anew at every page change.
+    const Animation rowTiming = animates ? onboardingStepAnimation(reduceMotionNow()) : AnimationTimings::none();
     for (QAbstractButton* row : std::as_const(m_rows))
-        static_cast<StepRow*>(row)->refresh();
+        static_cast<StepRow*>(row)->refresh(rowTiming);
     focusPage();
 }
 
-void OnboardingView::animatePageIn(QWidget* page)
+void OnboardingView::animatePageChange(QWidget* page, const QPixmap& leavingPicture)
 {
-    // The new page moves in from the trailing edge while it fades in; the
-    // page area springs the same way whatever the motion setting.
     if (!m_pageMotion) {
         m_pageMotion = new AnimatedValue(1, this);
-        connect(m_pageMotion, &AnimatedValue::stepped, this, [this](qreal value) {
+        m_pageMotion->setObjectName(u"pageMotion"_s);
+        connect(m_pageMotion, &AnimatedValue::stepped, this, [this](qreal progress) {
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const qreal distance = m_pages->width();
             QWidget* current = m_pages->currentWidget();
+            const PageSlideFrame in = pageSlideFrame(true, progress, distance, rtl);
             if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(current->graphicsEffect()))
-                effect->setOpacity(std::clamp(value, 0.0, 1.0));
-            current->move(int(std::lround((1 - value) * 28)), 0);
+                effect->setOpacity(in.opacity);
+            current->move(int(std::lround(in.offsetX)), 0);
+            if (m_leaving)
+                static_cast<LeavingPage*>(m_leaving.data())->setFrame(pageSlideFrame(false, progress, distance, rtl));
         });
     }
-    // A move cut short leaves its page as it was: put every page back first.
+    // A move cut short leaves its pages as they were: put every page back first.
     for (int i = 0; i < m_pages->count(); ++i) {
         m_pages->widget(i)->setGraphicsEffect(nullptr);
         m_pages->widget(i)->move(0, 0);
     }
+    delete m_leaving;
+    if (!leavingPicture.isNull()) {
+        m_leaving = new LeavingPage(leavingPicture, m_pages);
+        m_leaving->show();
+        m_leaving->raise();
+    }
     auto* effect = new QGraphicsOpacityEffect(page);
-    effect->setOpacity(0);
     page->setGraphicsEffect(effect);
-    page->move(28, 0);
     m_pageMotion->jumpTo(0);
-    m_pageMotion->moveTo(1, Animation::spring(0.35, 0.82), [page = QPointer<QWidget>(page)] {
+    Q_EMIT m_pageMotion->stepped(0);
+    m_pageMotion->moveTo(1, onboardingPageAnimation(), [this, page = QPointer<QWidget>(page)] {
+        delete m_leaving;
         if (!page)
             return;
         page->setGraphicsEffect(nullptr);

@@ -4,6 +4,7 @@
 #include "onboarding/views/DemoViews.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -46,7 +47,7 @@ private:
     void stepChanged();
     void accessibilityChanged();
     void focusPage();
-    void animatePageIn(QWidget* page);
+    void animatePageChange(QWidget* page, const QPixmap& leavingPicture);
 
     OnboardingModel* m_model;
     AppIconLookup m_appIcons;
@@ -60,6 +61,8 @@ private:
     QAbstractButton* m_loginSwitch = nullptr;
     HistoryLimitControl* m_history = nullptr;
     AnimatedValue* m_pageMotion = nullptr;
+    // The picture of the page moving out, while it does.
+    QPointer<QWidget> m_leaving;
 };
 
 } // namespace pindra
