@@ -17,8 +17,7 @@ namespace pindra::bench {
 
 // The history store over in-memory fakes, on the clipboard `Board`, copied
 // from "Text Editor".
-template <typename Board>
-struct FakeBackedHistory {
+template <typename Board> struct FakeBackedHistory {
     QTemporaryDir dir;
     FakeSecretStore secrets;
     SecureStore secureStore{secrets};
@@ -38,9 +37,21 @@ struct FakeBackedHistory {
 
     void createManager()
     {
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dir.path(), {}, &pasteboard,
-            nullptr, nullptr, nullptr, nullptr, &workspace, nullptr});
+        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{preferences,
+                                                                                    secureStore,
+                                                                                    clock,
+                                                                                    scheduler,
+                                                                                    executor,
+                                                                                    notifications,
+                                                                                    dir.path(),
+                                                                                    {},
+                                                                                    &pasteboard,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    &workspace,
+                                                                                    nullptr});
     }
 };
 

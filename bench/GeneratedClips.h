@@ -22,9 +22,10 @@ constexpr double kNewestClipTime = 780000000.0;
 inline QList<ClipboardItem> mixedClips(int count)
 {
     std::mt19937 random(20261214);
-    const QString words[] = {"alpha", "deploy", "invoice", "meeting", "résumé", "naïve", "function", "return",
-                             "SELECT", "päckchen", "grün", "Zürich", "token", "cluster", "日本語", "emoji 🎉",
-                             "kubernetes", "release", "staging", "database", "migration", "customer", "payment"};
+    const QString words[] = {"alpha",    "deploy",   "invoice",   "meeting",  "résumé",     "naïve",
+                             "function", "return",   "SELECT",    "päckchen", "grün",       "Zürich",
+                             "token",    "cluster",  "日本語",    "emoji 🎉",  "kubernetes", "release",
+                             "staging",  "database", "migration", "customer", "payment"};
     auto text = [&](int minWords, int maxWords) {
         const int n = std::uniform_int_distribution<int>(minWords, maxWords)(random);
         QString s;

@@ -34,7 +34,7 @@ public:
         const auto single = times.find(name);
         return single == times.end() ? -1 : single->second;
     }
-    std::map<std::string, double> times;   // milliseconds
+    std::map<std::string, double> times; // milliseconds
     std::map<std::string, double> medians; // milliseconds
 };
 

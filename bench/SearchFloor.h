@@ -8,8 +8,7 @@
 namespace pindra::bench {
 
 // Visits the texts a search reads, without building lists.
-template<typename Visit>
-bool anyText(const ClipboardItem& item, Visit&& visit)
+template <typename Visit> bool anyText(const ClipboardItem& item, Visit&& visit)
 {
     if (visit(item.content))
         return true;

@@ -121,7 +121,8 @@ double textBytes(const QList<ClipboardItem>& clips)
 
 // One history on disk and the application's stores over it.
 struct App {
-    explicit App(int count) : count(count)
+    explicit App(int count)
+        : count(count)
     {
         preferences.setValue(QStringLiteral("historyLimit"), QVariant::fromValue<qint64>(count));
         workspace.front = fakeApplication(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"));
@@ -142,9 +143,21 @@ struct App {
 
     std::unique_ptr<ClipboardManager> makeManager()
     {
-        return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dir.path(), {}, &pasteboard,
-            nullptr, nullptr, nullptr, &privacy, &workspace, nullptr});
+        return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{preferences,
+                                                                                 secureStore,
+                                                                                 clock,
+                                                                                 scheduler,
+                                                                                 executor,
+                                                                                 notifications,
+                                                                                 dir.path(),
+                                                                                 {},
+                                                                                 &pasteboard,
+                                                                                 nullptr,
+                                                                                 nullptr,
+                                                                                 nullptr,
+                                                                                 &privacy,
+                                                                                 &workspace,
+                                                                                 nullptr});
     }
 
     // Start-up: the history read, then the popover's list ready.
@@ -169,8 +182,8 @@ struct App {
     {
         start();
         QDir().mkpath(manager->storeFolder());
-        snippets = std::make_unique<SnippetStore>(SnippetStore::Dependencies{
-            preferences, secureStore, scheduler, executor, clock, manager->storeFolder()});
+        snippets = std::make_unique<SnippetStore>(
+            SnippetStore::Dependencies{preferences, secureStore, scheduler, executor, clock, manager->storeFolder()});
         rules = std::make_unique<AppRuleStore>(preferences, *manager);
         tools = std::make_unique<MCPTools>(MCPTools::Dependencies{manager.get(), nullptr, clock});
     }
@@ -324,8 +337,8 @@ void BM_Capture(benchmark::State& state)
     App& a = app(int(state.range(0)));
     a.startAll();
     qint64 published = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged, [&] { ++published; });
+    const QMetaObject::Connection counting = QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged,
+                                                              [&] { ++published; });
     qint64 n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -417,16 +430,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto time = [&](const char* name, int size) {
-        return reporter.time(std::string(name) + "/" + std::to_string(size) + "/iterations:" +
-                             std::to_string(iterationsOf()[name]) + "/real_time");
+        return reporter.time(std::string(name) + "/" + std::to_string(size)
+                             + "/iterations:" + std::to_string(iterationsOf()[name]) + "/real_time");
     };
     auto verdict = [](double value, double goal) {
         return value < 0 || goal >= 1e9 ? "" : value < goal ? "  met" : "  NOT MET";
     };
     std::printf("\n%-44s %12s %12s %8s  goal\n", "path", "10,000", "100,000", "ratio");
     auto line = [&](const char* label, double small, double large, double goal, const char* goalText) {
-        std::printf("%-44s %12.2f %12.2f %8.2f  %s%s\n", label, small, large, small > 0 ? large / small : 0.0,
-                    goalText, verdict(large, goal));
+        std::printf("%-44s %12.2f %12.2f %8.2f  %s%s\n", label, small, large, small > 0 ? large / small : 0.0, goalText,
+                    verdict(large, goal));
     };
     const double keys = double(kTypedQuery.size());
     line("cursor popup open to first frame (ms)", time("BM_CursorOpen", 10000), time("BM_CursorOpen", 100000), 50,
@@ -435,14 +448,12 @@ int main(int argc, char** argv)
          time("BM_CursorKey", 100000) / keys, 16, "under 16 ms");
     line("search key, main-thread work (ms, longest)", figure("keyLongest", 10000), figure("keyLongest", 100000), 16,
          "under 16 ms");
-    line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000),
-         5, "under 5 ms");
-    line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2,
-         "under 2 ms");
+    line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000), 5,
+         "under 5 ms");
+    line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2, "under 2 ms");
     line("start-up to a usable clip list (ms)", time("BM_Startup", 10000), time("BM_Startup", 100000),
          1.5 * time("BM_LoadFloor", 100000), "within 1.5x the load floor");
-    line("  the load floor: open + parse (ms)", time("BM_LoadFloor", 10000), time("BM_LoadFloor", 100000), 1e9,
-         "");
+    line("  the load floor: open + parse (ms)", time("BM_LoadFloor", 10000), time("BM_LoadFloor", 100000), 1e9, "");
     line("quit with nothing changed (ms)", time("BM_QuitUnchanged", 10000), time("BM_QuitUnchanged", 100000), 200,
          "under 200 ms");
     line("save (ms)", time("BM_Save", 10000), time("BM_Save", 100000), 1e9, "(no goal)");

@@ -32,8 +32,8 @@ namespace {
 QList<ClipboardItem> generateClips(int count)
 {
     std::mt19937 random(20261214);
-    const QString words[] = {"alpha", "deploy", "invoice", "meeting", "résumé", "naïve", "function",
-                             "return", "SELECT", "grün", "Zürich", "token", "cluster", "日本語"};
+    const QString words[] = {"alpha",  "deploy", "invoice", "meeting", "résumé", "naïve",   "function",
+                             "return", "SELECT", "grün",    "Zürich",  "token",  "cluster", "日本語"};
     QList<ClipboardItem> clips;
     clips.reserve(count);
     double time = 780000000.0;
@@ -175,9 +175,19 @@ void BM_CaptureFiles(benchmark::State& state)
 // Fixed counts: the list's occasional regrowth is spread over the captures
 // as it is in use, instead of deciding the count of a short run.
 BENCHMARK(BM_CaptureText)->Arg(1000)->Arg(100000)->Iterations(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_CaptureTextNoLimit)->Arg(1000)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CaptureTextNoLimit)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_CaptureEqualText)->Arg(1000)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_CaptureEqualRecentText)->Arg(1000)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CaptureEqualRecentText)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_CaptureFiles)->Arg(1000)->Arg(100000)->Iterations(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -42,7 +42,6 @@
 #include <thread>
 #include <vector>
 
-
 using namespace pindra;
 
 namespace {
@@ -73,8 +72,7 @@ private:
 };
 
 // Runs the event loop until `done` holds (or ten seconds have passed).
-template <typename Done>
-void runEventLoopUntil(Done done)
+template <typename Done> void runEventLoopUntil(Done done)
 {
     QEventLoop loop;
     QElapsedTimer waited;
@@ -92,8 +90,7 @@ void runEventLoopUntil(Done done)
 
 // The longest time the main thread stays away from its event loop while
 // `work` runs and then until `done` holds.
-template <typename Work, typename Done>
-qint64 longestBlock(Work work, Done done)
+template <typename Work, typename Done> qint64 longestBlock(Work work, Done done)
 {
     QElapsedTimer sinceTick;
     qint64 longest = 0;
@@ -131,8 +128,7 @@ struct Store : bench::FakeBackedHistory<QtPasteboard> {
 
 // For each iteration the owner copies and `read` reads what it offers; an
 // empty error is success. Reports the longest block of all the reads.
-template <typename Read>
-void measureReads(benchmark::State& state, bool answers, Read read)
+template <typename Read> void measureReads(benchmark::State& state, bool answers, Read read)
 {
     Store store;
     Owner owner(answers);

@@ -150,14 +150,13 @@ int main(int argc, char** argv)
     constexpr double kFrameMs = 16;
     for (const char* size : {"10000", "100000"}) {
         const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
-        for (const char* op :
-             {"BM_TwoWordSearch", "BM_MatcherAlone", "BM_TwoWordSearchCold", "BM_TwoWordSearchInCategory", "BM_CategorySwitch"}) {
+        for (const char* op : {"BM_TwoWordSearch", "BM_MatcherAlone", "BM_TwoWordSearchCold",
+                               "BM_TwoWordSearchInCategory", "BM_CategorySwitch"}) {
             const double t = reporter.time(std::string(op) + "/" + size + "/real_time");
             if (t <= 0 || floor <= 0)
                 continue;
             std::printf("%s at %s clips: %.2fx the floor (%.2f ms vs %.2f ms)%s\n", op + 3, size, t / floor, t, floor,
-                        std::string(size) == "100000" ? (t < kFrameMs ? ", under one frame" : ", OVER one frame")
-                                                      : "");
+                        std::string(size) == "100000" ? (t < kFrameMs ? ", under one frame" : ", OVER one frame") : "");
         }
     }
     benchmark::Shutdown();

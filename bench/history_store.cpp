@@ -158,7 +158,6 @@ BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseR
 // Each iteration also runs the write (untimed), so keep the count small.
 BENCHMARK(BM_SaveMainThread)->Arg(10000)->Arg(100000)->Iterations(10)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -50,8 +50,9 @@ SearchContext context()
 // as typed, so the typo-tolerant pass decides.
 SearchQuery typoQuery()
 {
-    return SearchQuery{QStringLiteral("Deploy clustr"),
-                       {SearchToken::type(ClipboardType::text), SearchToken::date(DateScope::of(DateScope::Kind::month))}};
+    return SearchQuery{
+        QStringLiteral("Deploy clustr"),
+        {SearchToken::type(ClipboardType::text), SearchToken::date(DateScope::of(DateScope::Kind::month))}};
 }
 
 void BM_Floor(benchmark::State& state)
@@ -131,7 +132,6 @@ BENCHMARK(BM_TypoQuery)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_TypoQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypoFilterCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StrictQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 
 } // namespace
 

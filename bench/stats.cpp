@@ -49,7 +49,8 @@ const QList<ClipboardItem>& clips(int count)
             item.isSensitive = i % 41 == 0;
             item.isOneTimeCode = i % 97 == 0;
             if (i % 5 == 0)
-                item.collectionID = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-00000000000%1}").arg(i % 3));
+                item.collectionID = QUuid::fromString(
+                    QStringLiteral("{00000000-0000-0000-0000-00000000000%1}").arg(i % 3));
             if (i % 4 == 0) {
                 item.sourceAppName = QStringLiteral("Firefox");
                 item.sourceAppBundleID = QStringLiteral("firefox");

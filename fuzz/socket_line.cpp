@@ -30,7 +30,8 @@ PINDRA_FUZZ_TARGET(data, size)
     // handler.
     std::atomic<bool> finished = false;
     std::thread worker([&] {
-        (void)server.handleRequestLine(line, pindra::MCPCallingApp{QStringLiteral("Fuzz"), QStringLiteral("fuzz"), QStringLiteral("/fuzz")});
+        (void)server.handleRequestLine(
+            line, pindra::MCPCallingApp{QStringLiteral("Fuzz"), QStringLiteral("fuzz"), QStringLiteral("/fuzz")});
         finished = true;
     });
     while (!finished)

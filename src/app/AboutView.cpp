@@ -39,7 +39,9 @@ void paintAppIcon(QPainter& painter, const QRectF& frame, const QWidget* on)
 // A label whose text the user can select and copy, in an adaptive colour.
 class SelectableText : public QLabel {
 public:
-    SelectableText(const QFont& font, Color color, QWidget* parent) : QLabel(parent), m_color(std::move(color))
+    SelectableText(const QFont& font, Color color, QWidget* parent)
+        : QLabel(parent)
+        , m_color(std::move(color))
     {
         setFont(font);
         setAlignment(Qt::AlignCenter);
@@ -97,8 +99,9 @@ AboutView::AboutView(UpdateController& updates, const Clock& clock, UrlOpener op
     stack->addWidget(m_version, 0, Qt::AlignHCenter);
 
     stack->addSpacing(12);
-    auto* description = new DSText(tr("Your whole clipboard history, one keystroke away.\nEncrypted and stored only on this computer."),
-                                   systemFont(12), Color::tertiaryLabelColor(), this);
+    auto* description = new DSText(
+        tr("Your whole clipboard history, one keystroke away.\nEncrypted and stored only on this computer."),
+        systemFont(12), Color::tertiaryLabelColor(), this);
     description->setWraps(true);
     description->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* descriptionRow = new QHBoxLayout;
@@ -131,7 +134,8 @@ AboutView::AboutView(UpdateController& updates, const Clock& clock, UrlOpener op
     for (const Link& link : table) {
         auto* button = new DSButton(link.text, DSButtonStyle::secondary(true, DSButtonSize::small), this);
         button->setSymbol(link.symbol);
-        connect(button, &QAbstractButton::clicked, this, [this, address = link.address] { openAddress(m_opener, address); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, address = link.address] { openAddress(m_opener, address); });
         links->addWidget(button, 1);
     }
     buttons->addLayout(links);

@@ -15,9 +15,9 @@ const QStringList& AccessibilityManager::settingsEntryIDs()
 {
     static const QStringList ids{
         u"gnome-universal-access-panel"_s, // GNOME
-        u"kcm_access"_s,                   // KDE Plasma
+        u"kcm_access"_s, // KDE Plasma
         u"xfce4-accessibility-settings"_s, // Xfce
-        u"mate-at-properties"_s,           // MATE
+        u"mate-at-properties"_s, // MATE
     };
     return ids;
 }

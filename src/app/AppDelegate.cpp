@@ -85,8 +85,13 @@ AppDelegate::~AppDelegate()
     m_deps.scheduler.cancel(m_activePoll);
     m_deps.scheduler.cancel(m_frameSave);
     // Windows going away now must not call back into a half-destroyed shell.
-    const QList<QObject*> windows{m_window.data(), m_onboardingWindow.data(), m_settingsWindow.data(), m_cursorWindow.data(),
-                                  m_shelfWindow.data(), m_fullScreenPopover.data(), m_popover};
+    const QList<QObject*> windows{m_window.data(),
+                                  m_onboardingWindow.data(),
+                                  m_settingsWindow.data(),
+                                  m_cursorWindow.data(),
+                                  m_shelfWindow.data(),
+                                  m_fullScreenPopover.data(),
+                                  m_popover};
     for (QObject* window : windows) {
         if (window)
             window->disconnect(this);
@@ -132,17 +137,16 @@ void AppDelegate::applicationDidFinishLaunching()
     // a desktop that offers it covers new windows too.
     if (m_deps.privacy) {
         if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) {
-                m_deps.privacy->applyScreenCaptureHiding();
-            });
+            connect(gui, &QGuiApplication::focusWindowChanged, this,
+                    [this](QWindow*) { m_deps.privacy->applyScreenCaptureHiding(); });
         }
     }
 
     if (std::optional<RunningApplication> front = frontmostApplication(); front && !isOwnApplication(*front))
         m_lastActiveApp = front;
     if (m_deps.workspace) {
-        m_activePoll = m_deps.scheduler.scheduleRepeating(
-            m_deps.activeApplicationPollInterval, [this] { trackActiveApplication(frontmostApplication()); });
+        m_activePoll = m_deps.scheduler.scheduleRepeating(m_deps.activeApplicationPollInterval,
+                                                          [this] { trackActiveApplication(frontmostApplication()); });
     }
 
     if (m_deps.updates) {
@@ -237,9 +241,9 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 bool AppDelegate::hasVisibleWindows() const
 {
-    const QList<QWidget*> windows{m_window.data(), m_onboardingWindow.data(), m_aboutWindow.data(),
-                                  m_settingsWindow.data(), m_popover, m_fullScreenPopover.data(), m_cursorWindow.data(),
-                                  m_shelfWindow.data()};
+    const QList<QWidget*> windows{
+        m_window.data(), m_onboardingWindow.data(),  m_aboutWindow.data(),  m_settingsWindow.data(),
+        m_popover,       m_fullScreenPopover.data(), m_cursorWindow.data(), m_shelfWindow.data()};
     return std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return w && w->isVisible(); });
 }
 

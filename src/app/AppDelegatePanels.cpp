@@ -165,8 +165,8 @@ void AppDelegate::showCursorPopup()
         m_cursorWindow->hide();
         m_cursorWindow->deleteLater();
     }
-    FloatingPanelWindow* panel =
-        makePanel(QRect(QPoint(0, 0), PanelPlacement::kCursorPopupSize), QStringLiteral("PindraCursorWindow"));
+    FloatingPanelWindow* panel = makePanel(QRect(QPoint(0, 0), PanelPlacement::kCursorPopupSize),
+                                           QStringLiteral("PindraCursorWindow"));
     panel->setContentWidget(makeCursorPopupView());
     m_cursorWindow = panel;
     m_isCursorPopupOpen = true;
@@ -219,7 +219,8 @@ void AppDelegate::toggleShelf()
 void AppDelegate::showShelf()
 {
     recordPasteTarget();
-    const QString targetName = m_lastActiveApp && m_lastActiveApp->localizedName && !m_lastActiveApp->localizedName->isEmpty()
+    const QString targetName = m_lastActiveApp && m_lastActiveApp->localizedName
+                                       && !m_lastActiveApp->localizedName->isEmpty()
                                    ? *m_lastActiveApp->localizedName
                                    : QStringLiteral("Active App");
     QPointer<AppDelegate> self(this);
@@ -278,8 +279,8 @@ void AppDelegate::closeShelf()
         return;
     m_isShelfShown = false;
     const QList<ScreenGeometry> screenList = screens();
-    const std::optional<ScreenGeometry> screen =
-        PanelPlacement::screenContaining(m_shelfWindow->geometry().center(), screenList);
+    const std::optional<ScreenGeometry> screen = PanelPlacement::screenContaining(m_shelfWindow->geometry().center(),
+                                                                                  screenList);
     const QRect available = screen ? screen->available : m_shelfWindow->geometry();
     QPointer<FloatingPanelWindow> panel = m_shelfWindow;
     QPointer<AppDelegate> self(this);

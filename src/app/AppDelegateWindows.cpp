@@ -57,10 +57,22 @@ void AppDelegate::bringForward(QWidget* window)
     }
 }
 
-QWidget* AppDelegate::dashboardWindow() const { return m_window.data(); }
-QWidget* AppDelegate::onboardingWindow() const { return m_onboardingWindow.data(); }
-QWidget* AppDelegate::aboutWindow() const { return m_aboutWindow.data(); }
-QWidget* AppDelegate::settingsWindow() const { return m_settingsWindow.data(); }
+QWidget* AppDelegate::dashboardWindow() const
+{
+    return m_window.data();
+}
+QWidget* AppDelegate::onboardingWindow() const
+{
+    return m_onboardingWindow.data();
+}
+QWidget* AppDelegate::aboutWindow() const
+{
+    return m_aboutWindow.data();
+}
+QWidget* AppDelegate::settingsWindow() const
+{
+    return m_settingsWindow.data();
+}
 
 void AppDelegate::setActivationPolicy(ActivationPolicy policy)
 {
@@ -119,11 +131,9 @@ void AppDelegate::saveDashboardFrame()
     if (!m_window)
         return;
     const QRect frame = m_window->geometry();
-    m_deps.preferences.setValue(kDashboardFrameKey, QStringLiteral("%1 %2 %3 %4")
-                                                        .arg(frame.x())
-                                                        .arg(frame.y())
-                                                        .arg(frame.width())
-                                                        .arg(frame.height()));
+    m_deps.preferences.setValue(
+        kDashboardFrameKey,
+        QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
 }
 
 void AppDelegate::showSettings()

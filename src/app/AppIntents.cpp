@@ -119,8 +119,7 @@ IntentResult<QList<ClipEntity>> AppIntents::getRecentClips(int count, std::optio
     return entitiesOf(clips, std::max(count, 0));
 }
 
-void AppIntents::searchClips(const QString& query, int limit,
-                             std::function<void(IntentResult<QList<ClipEntity>>)> done)
+void AppIntents::searchClips(const QString& query, int limit, std::function<void(IntentResult<QList<ClipEntity>>)> done)
 {
     ClipboardManager* store = ClipboardManager::shared();
     if (!store) {
@@ -168,7 +167,8 @@ IntentResult<IntentDone> AppIntents::copyClip(const QUuid& id, bool asPlainText)
         return PindraIntentError::clipNotFound;
     // A trashed, sensitive or locked clip is answered as one that is gone.
     const QList<ClipboardItem> visible = visibleClips(*store);
-    const auto it = std::find_if(visible.cbegin(), visible.cend(), [&](const ClipboardItem& item) { return item.id == id; });
+    const auto it = std::find_if(visible.cbegin(), visible.cend(),
+                                 [&](const ClipboardItem& item) { return item.id == id; });
     if (it == visible.cend())
         return PindraIntentError::clipNotFound;
     // A copy: writing the clipboard counts a use, which changes the list.

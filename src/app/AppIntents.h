@@ -23,8 +23,7 @@ enum class PindraIntentError { notRunning, clipNotFound, emptyText };
 QString message(PindraIntentError error);
 
 // A value of an intent, or why it failed. Nothing changed when it failed.
-template <typename T>
-using IntentResult = std::variant<T, PindraIntentError>;
+template <typename T> using IntentResult = std::variant<T, PindraIntentError>;
 struct IntentDone {
     bool operator==(const IntentDone&) const = default;
 };
@@ -36,7 +35,7 @@ struct ClipEntity {
 
     QUuid id;
     QString content;
-    QString kind;      // "Text", "Image", ...
+    QString kind; // "Text", "Image", ...
     QString sourceApp;
     Date copiedAt;
 
@@ -90,8 +89,7 @@ IntentResult<QList<ClipEntity>> getRecentClips(int count = kDefaultRecentCount,
                                                std::optional<ClipboardType> kind = std::nullopt);
 // Text matches first, then clips similar in meaning by descending score;
 // `done` may be called before this returns.
-void searchClips(const QString& query, int limit,
-                 std::function<void(IntentResult<QList<ClipEntity>>)> done);
+void searchClips(const QString& query, int limit, std::function<void(IntentResult<QList<ClipEntity>>)> done);
 // A shown clip with the id; any other is not found.
 IntentResult<IntentDone> copyClip(const QUuid& id, bool asPlainText = false);
 // A new text clip, placed in history order (after the pinned clips).
@@ -100,8 +98,7 @@ IntentResult<ClipEntity> saveClip(const QString& text, const Clock& clock = Syst
 IntentResult<IntentDone> setIncognito(bool enabled = true);
 // After the user agrees, every unpinned clip goes for good; `done` gets
 // false when the user declined.
-void clearHistory(IntentConfirmation& confirmation,
-                  std::function<void(IntentResult<bool> cleared)> done);
+void clearHistory(IntentConfirmation& confirmation, std::function<void(IntentResult<bool> cleared)> done);
 } // namespace AppIntents
 
 } // namespace pindra

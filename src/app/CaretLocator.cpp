@@ -126,8 +126,8 @@ QRect CaretLocator::caretRect(const std::optional<RunningApplication>& applicati
     }
     if (!application)
         return mouse;
-    const AccessibleElementPtr app =
-        m_deps.accessibility.application(application->processIdentifier, kMessagingTimeoutSeconds);
+    const AccessibleElementPtr app = m_deps.accessibility.application(application->processIdentifier,
+                                                                      kMessagingTimeoutSeconds);
     if (!app)
         return mouse;
     const QList<ScreenFrame> screens = m_deps.screens();

@@ -158,20 +158,50 @@ ClipSourceResolver::~ClipSourceResolver()
 const QSet<QString>& ClipSourceResolver::browserBundleIDs()
 {
     static const QSet<QString> ids{
-        u"com.apple.Safari"_s, u"com.apple.SafariTechnologyPreview"_s, u"com.google.Chrome"_s,
-        u"com.google.Chrome.beta"_s, u"com.google.Chrome.dev"_s, u"com.google.Chrome.canary"_s,
-        u"company.thebrowser.Browser"_s, u"company.thebrowser.dia"_s, u"com.brave.Browser"_s,
-        u"com.brave.Browser.beta"_s, u"com.microsoft.edgemac"_s, u"com.operasoftware.Opera"_s,
-        u"com.vivaldi.Vivaldi"_s, u"org.chromium.Chromium"_s, u"org.mozilla.firefox"_s,
-        u"org.mozilla.firefoxdeveloperedition"_s, u"app.zen-browser.zen"_s, u"com.kagi.kagimacOS"_s,
+        u"com.apple.Safari"_s,
+        u"com.apple.SafariTechnologyPreview"_s,
+        u"com.google.Chrome"_s,
+        u"com.google.Chrome.beta"_s,
+        u"com.google.Chrome.dev"_s,
+        u"com.google.Chrome.canary"_s,
+        u"company.thebrowser.Browser"_s,
+        u"company.thebrowser.dia"_s,
+        u"com.brave.Browser"_s,
+        u"com.brave.Browser.beta"_s,
+        u"com.microsoft.edgemac"_s,
+        u"com.operasoftware.Opera"_s,
+        u"com.vivaldi.Vivaldi"_s,
+        u"org.chromium.Chromium"_s,
+        u"org.mozilla.firefox"_s,
+        u"org.mozilla.firefoxdeveloperedition"_s,
+        u"app.zen-browser.zen"_s,
+        u"com.kagi.kagimacOS"_s,
         u"ai.perplexity.comet"_s,
         // The same browsers by their desktop entry ids.
-        u"firefox"_s, u"firefox-esr"_s, u"firefox-developer-edition"_s, u"firefox_firefox"_s,
-        u"google-chrome"_s, u"google-chrome-beta"_s, u"google-chrome-unstable"_s, u"chromium"_s,
-        u"chromium-browser"_s, u"chromium_chromium"_s, u"brave-browser"_s, u"brave-browser-beta"_s,
-        u"com.brave.Browser"_s, u"microsoft-edge"_s, u"microsoft-edge-beta"_s, u"microsoft-edge-dev"_s,
-        u"com.microsoft.Edge"_s, u"vivaldi-stable"_s, u"com.vivaldi.Vivaldi"_s, u"opera"_s, u"com.opera.Opera"_s,
-        u"app.zen_browser.zen"_s, u"zen"_s, u"io.github.zen_browser.zen"_s,
+        u"firefox"_s,
+        u"firefox-esr"_s,
+        u"firefox-developer-edition"_s,
+        u"firefox_firefox"_s,
+        u"google-chrome"_s,
+        u"google-chrome-beta"_s,
+        u"google-chrome-unstable"_s,
+        u"chromium"_s,
+        u"chromium-browser"_s,
+        u"chromium_chromium"_s,
+        u"brave-browser"_s,
+        u"brave-browser-beta"_s,
+        u"com.brave.Browser"_s,
+        u"microsoft-edge"_s,
+        u"microsoft-edge-beta"_s,
+        u"microsoft-edge-dev"_s,
+        u"com.microsoft.Edge"_s,
+        u"vivaldi-stable"_s,
+        u"com.vivaldi.Vivaldi"_s,
+        u"opera"_s,
+        u"com.opera.Opera"_s,
+        u"app.zen_browser.zen"_s,
+        u"zen"_s,
+        u"io.github.zen_browser.zen"_s,
     };
     return ids;
 }
@@ -272,7 +302,7 @@ std::optional<QString> ClipSourceResolver::cleanWindowTitle(const std::optional<
         return std::nullopt;
     static const QStringList suffixes{
         u" - Google Chrome"_s, u" — Mozilla Firefox"_s, u" - Mozilla Firefox"_s, u" - Microsoft Edge"_s,
-        u" - Brave"_s,         u" - Opera"_s,           u" - Vivaldi"_s,          u" - Chromium"_s,
+        u" - Brave"_s,         u" - Opera"_s,           u" - Vivaldi"_s,         u" - Chromium"_s,
     };
     QString text = *title;
     for (const QString& suffix : suffixes) {
@@ -309,8 +339,7 @@ QString ClipSourceResolver::textFragmentLink(const QString& url, const Clipboard
             return url;
         directive = percentEncoded(start) + u',' + percentEncoded(end);
     }
-    const QString link =
-        asciiAddress(url + (url.contains(u'#') ? u":~:text="_s : u"#:~:text="_s) + directive);
+    const QString link = asciiAddress(url + (url.contains(u'#') ? u":~:text="_s : u"#:~:text="_s) + directive);
     return urlOf(link) ? link : url;
 }
 

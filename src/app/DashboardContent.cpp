@@ -61,20 +61,22 @@ MainDashboardView::PageFactory dashboardPages(const DashboardContent& content)
 {
     return [content](DashboardCategory page) -> QWidget* {
         switch (page) {
-        case DashboardCategory::pasteRules: return rulesPage(content);
+        case DashboardCategory::pasteRules:
+            return rulesPage(content);
         case DashboardCategory::snippets:
             return withIntro(new SnippetsView({content.snippets, content.keyMonitor, content.pasteboard,
                                                content.scheduler, content.clock, skipCapture(content)}),
                              FeatureIntro::snippets, /*automatic=*/true, content);
         case DashboardCategory::aiTools:
-            return withIntro(new AIToolsView({content.mcpSettings, content.mcpLog, content.approvals, content.mcpSetup,
-                                              content.preferences, content.scheduler, content.connections,
-                                              content.clock},
-                                             {content.pasteboard, content.scheduler, skipCapture(content)},
-                                             &content.appIcons),
-                             FeatureIntro::aiTools, /*automatic=*/true, content);
-        case DashboardCategory::settings: return content.settings ? content.settings() : nullptr;
-        default: return nullptr;
+            return withIntro(
+                new AIToolsView({content.mcpSettings, content.mcpLog, content.approvals, content.mcpSetup,
+                                 content.preferences, content.scheduler, content.connections, content.clock},
+                                {content.pasteboard, content.scheduler, skipCapture(content)}, &content.appIcons),
+                FeatureIntro::aiTools, /*automatic=*/true, content);
+        case DashboardCategory::settings:
+            return content.settings ? content.settings() : nullptr;
+        default:
+            return nullptr;
         }
     };
 }
@@ -91,7 +93,7 @@ MainDashboardView::Sheets dashboardSheets(const DashboardContent& content)
     // The sheet closes itself (Cancel, a paste, Save as Clip).
     sheets.combine = [content](const CombineRequest& request, std::function<void()>) -> QWidget* {
         const auto mode = request.mode == CombineRequest::Mode::merge ? CombineSheetModel::Mode::merge
-                                                                       : CombineSheetModel::Mode::stack;
+                                                                      : CombineSheetModel::Mode::stack;
         return new CombineSheet({content.history, content.preferences, content.notifications, content.clock,
                                  &content.pasteboard, content.sounds, content.privacy},
                                 request.itemIDs, mode);

@@ -19,12 +19,18 @@ std::optional<const char*> EditShortcutMonitor::editActionFor(int key, Qt::Keybo
         return std::nullopt;
     }
     switch (key) {
-    case Qt::Key_X: return "cut";
-    case Qt::Key_C: return "copy";
-    case Qt::Key_V: return "paste";
-    case Qt::Key_A: return "selectAll";
-    case Qt::Key_Z: return "undo";
-    default: return std::nullopt;
+    case Qt::Key_X:
+        return "cut";
+    case Qt::Key_C:
+        return "copy";
+    case Qt::Key_V:
+        return "paste";
+    case Qt::Key_A:
+        return "selectAll";
+    case Qt::Key_Z:
+        return "undo";
+    default:
+        return std::nullopt;
     }
 }
 

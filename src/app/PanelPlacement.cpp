@@ -6,8 +6,14 @@ namespace pindra::PanelPlacement {
 
 namespace {
 
-int right(const QRect& r) { return r.x() + r.width(); }
-int bottom(const QRect& r) { return r.y() + r.height(); }
+int right(const QRect& r)
+{
+    return r.x() + r.width();
+}
+int bottom(const QRect& r)
+{
+    return r.y() + r.height();
+}
 
 bool holds(const QRect& r, const QPoint& p)
 {

@@ -41,8 +41,8 @@ QPushButton* addButton(QWidget* widget, const QString& title, std::function<void
 
 PanelShellViews::PanelShellViews(Dependencies deps)
     : m_deps(std::move(deps))
-    , m_shelfServices{m_deps.clock, m_deps.privacy, m_deps.preferences, &m_deps.pasteboard, m_deps.sounds,
-                      m_deps.appIcons}
+    , m_shelfServices{m_deps.clock,       m_deps.privacy, m_deps.preferences,
+                      &m_deps.pasteboard, m_deps.sounds,  m_deps.appIcons}
 {
 }
 
@@ -62,8 +62,8 @@ QWidget* PanelShellViews::makeCursorPopup(const std::optional<RunningApplication
         services.appIcons = m_deps.appIcons;
     if (ClipSourceOpening* source = m_deps.clipSource)
         services.canOpenSource = [source](const ClipboardItem& item) { return source->canOpenClipSource(item); };
-    CursorPasteView::Callbacks viewCallbacks{std::move(callbacks.onSelect),      std::move(callbacks.onPasteStack),
-                                             std::move(callbacks.onPasteText),   std::move(callbacks.onOpenSource),
+    CursorPasteView::Callbacks viewCallbacks{std::move(callbacks.onSelect),        std::move(callbacks.onPasteStack),
+                                             std::move(callbacks.onPasteText),     std::move(callbacks.onOpenSource),
                                              std::move(callbacks.onOpenDashboard), std::move(callbacks.onCancel)};
     return new CursorPasteView(m_deps.manager, m_deps.snippets, m_deps.rules, targetApp, std::move(viewCallbacks),
                                std::move(services));

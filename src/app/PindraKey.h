@@ -21,7 +21,10 @@ using PindraKeyHandlers = QHash<PindraKey, std::function<bool()>>;
 class PindraKeyHandling final : public QObject {
     Q_OBJECT
 public:
-    explicit PindraKeyHandling(QObject* parent = nullptr) : QObject(parent) {}
+    explicit PindraKeyHandling(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     // A changed table takes effect at the next key press.
     void setHandlers(PindraKeyHandlers handlers) { m_handlers = std::move(handlers); }

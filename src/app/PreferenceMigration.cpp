@@ -16,14 +16,22 @@ const QString kGuardKey = QStringLiteral("migration.bundleIdentifier.v1");
 const QStringList& legacyPreferenceKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("hasCompletedOnboarding"), QStringLiteral("themeMode"),
-        QStringLiteral("cursorShortcut"), QStringLiteral("popoverShortcut"),
-        QStringLiteral("shelfShortcut"), QStringLiteral("searchShortcut"),
-        QStringLiteral("incognitoShortcut"), QStringLiteral("showMenuBarIcon"),
-        QStringLiteral("excludedBundleIDs"), QStringLiteral("autoBlacklistPasswordManagers"),
-        QStringLiteral("autoPurgeMinutes"), QStringLiteral("historyLimit"),
-        QStringLiteral("playSounds"), QStringLiteral("isGridView"),
-        QStringLiteral("privacy.spotlightIndexingEnabled"), QStringLiteral("privacy.excludeSensitiveFromSpotlight"),
+        QStringLiteral("hasCompletedOnboarding"),
+        QStringLiteral("themeMode"),
+        QStringLiteral("cursorShortcut"),
+        QStringLiteral("popoverShortcut"),
+        QStringLiteral("shelfShortcut"),
+        QStringLiteral("searchShortcut"),
+        QStringLiteral("incognitoShortcut"),
+        QStringLiteral("showMenuBarIcon"),
+        QStringLiteral("excludedBundleIDs"),
+        QStringLiteral("autoBlacklistPasswordManagers"),
+        QStringLiteral("autoPurgeMinutes"),
+        QStringLiteral("historyLimit"),
+        QStringLiteral("playSounds"),
+        QStringLiteral("isGridView"),
+        QStringLiteral("privacy.spotlightIndexingEnabled"),
+        QStringLiteral("privacy.excludeSensitiveFromSpotlight"),
     };
     return keys;
 }

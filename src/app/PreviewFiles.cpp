@@ -14,7 +14,6 @@
 
 namespace pindra {
 
-
 PreviewFiles::PreviewFiles(AppPaths::EnvironmentReader environment)
     : m_environment(environment)
     , m_paths(std::move(environment))
@@ -55,13 +54,15 @@ std::optional<QString> PreviewFiles::writePreviewFile(const QByteArray& data, co
 {
     // The extension is the caller's, often from a clip: it must stay a suffix.
     if (fileExtension.contains(u'/') || fileExtension.contains(QChar(0))) {
-        logError(QStringLiteral("Could not write preview file"), QStringLiteral("the extension \"%1\" is not a file name suffix").arg(fileExtension));
+        logError(QStringLiteral("Could not write preview file"),
+                 QStringLiteral("the extension \"%1\" is not a file name suffix").arg(fileExtension));
         return std::nullopt;
     }
     const std::optional<QString> folder = previewScratchFolder();
     if (!folder)
         return std::nullopt;
-    const QString path = *folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'.' + fileExtension;
+    const QString path = *folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'.'
+                         + fileExtension;
     if (Status written = writeFileAtomically(path, data, 0600); !written) {
         logError(QStringLiteral("Could not write preview file"), written.error());
         return std::nullopt;

@@ -40,8 +40,8 @@ public:
 
     // The clip list of the popover and of its full-screen stand-in.
     virtual QWidget* makePopoverList(std::function<void()> onOpenDashboard) = 0;
-    virtual QWidget* makeCursorPopup(const std::optional<RunningApplication>& targetApp,
-                                     CursorPopupCallbacks callbacks) = 0;
+    virtual QWidget* makeCursorPopup(const std::optional<RunningApplication>& targetApp, CursorPopupCallbacks callbacks)
+        = 0;
     virtual QWidget* makeShelf(const QString& targetAppName, ShelfCallbacks callbacks) = 0;
     // The dashboard opens on `category`; later sections arrive through
     // "ShowDashboardCategory".

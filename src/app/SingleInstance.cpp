@@ -33,10 +33,9 @@ bool SingleInstance::askRunningInstanceToReopen(QDBusConnection bus, int timeout
 {
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(AppBus::kServiceName),
-                                                       QString::fromLatin1(AppBus::kShellPath),
-                                                       QString::fromLatin1(AppBus::kShellInterface),
-                                                       QStringLiteral("Reopen"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(AppBus::kServiceName), QString::fromLatin1(AppBus::kShellPath),
+        QString::fromLatin1(AppBus::kShellInterface), QStringLiteral("Reopen"));
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMilliseconds);
     return reply.type() == QDBusMessage::ReplyMessage;
 }

@@ -72,7 +72,8 @@ QColor StatusItemController::tint() const
     return QGuiApplication::palette().color(QPalette::WindowText);
 }
 
-QIcon StatusItemController::statusIcon(const QString& symbolName, bool badged, const QColor& tint, qreal devicePixelRatio)
+QIcon StatusItemController::statusIcon(const QString& symbolName, bool badged, const QColor& tint,
+                                       qreal devicePixelRatio)
 {
     const qreal side = symbolSide();
     const QPixmap symbol = IconRegistry::pixmap(symbolName, side, tint, devicePixelRatio);
@@ -161,8 +162,8 @@ std::unique_ptr<QMenu> StatusItemController::makeStatusMenu()
     ClipboardManager& history = m_deps.history;
 
     if (const std::optional<QString>& version = m_deps.updates.availableVersion()) {
-        connect(menu->addAction(u"Update Available — Install Pindra "_s + *version + u"…"_s), &QAction::triggered,
-                this, [&actions] { actions.checkForUpdates(); });
+        connect(menu->addAction(u"Update Available — Install Pindra "_s + *version + u"…"_s), &QAction::triggered, this,
+                [&actions] { actions.checkForUpdates(); });
         menu->addSeparator();
     }
     QAction* cursor = menu->addAction(u"Cursor Popup"_s);
@@ -225,7 +226,8 @@ void StatusItemController::buildMainMenu()
     QMenu& app = *m_applicationMenu;
     connect(addItem(app, u"About Pindra"_s), &QAction::triggered, this, [&actions] { actions.showAboutWindow(); });
     app.addSeparator();
-    connect(addItem(app, u"Check for Updates…"_s), &QAction::triggered, this, [&actions] { actions.checkForUpdates(); });
+    connect(addItem(app, u"Check for Updates…"_s), &QAction::triggered, this,
+            [&actions] { actions.checkForUpdates(); });
     app.addSeparator();
     connect(addItem(app, u"Settings…"_s, QKeySequence(u"Ctrl+,"_s)), &QAction::triggered, this,
             [&actions] { actions.showSettings(); });

@@ -201,7 +201,8 @@ int main(int argc, char** argv)
     CaretLocator caretLocator(accessibility);
     SerialExecutor clipSourceExecutor(QStringLiteral("com.pindra.clip-source"));
     DesktopOpener opener;
-    ClipSourceResolver clipSources({accessibility, EnhancedAccessibilityRequests::shared(), clipSourceExecutor, opener});
+    ClipSourceResolver clipSources(
+        {accessibility, EnhancedAccessibilityRequests::shared(), clipSourceExecutor, opener});
     services.clipSources = &clipSources;
 
     // The store registers the hot keys while it is being built; the
@@ -226,8 +227,8 @@ int main(int argc, char** argv)
     AppRuleStore::setShared(&appRules);
     history.setAppRuleLookup(&appRules);
     // After the history store, which makes the store folder.
-    SnippetStore snippets({preferences, secureStore, scheduler, storageExecutor, SystemClock::instance(),
-                           paths.storeFolder()});
+    SnippetStore snippets(
+        {preferences, secureStore, scheduler, storageExecutor, SystemClock::instance(), paths.storeFolder()});
     SnippetStore::setShared(&snippets);
     // The password-protected backup: made at launch, started only by the user.
     SerialExecutor backupWorker(QStringLiteral("com.pindra.backup"));
@@ -278,16 +279,21 @@ int main(int argc, char** argv)
     AccessibilityManager accessibilityManager(accessibility, opener, scheduler);
     AppIconProvider appIcons(desktopEntries);
 
-
     // The settings window: made when "Settings…" is chosen, over the
     // stores above.
     InstalledAppsProvider installedApps(*workspace);
     FeedbackSender feedback(preferences, FeedbackSender::configuredEndpoint(), QCoreApplication::applicationVersion(),
                             currentOsVersion());
     const auto makeSettings = [&](bool embedded) -> QWidget* {
-        SettingsView::Services settings{history,       preferences, NotificationCenter::defaultCenter(),
-                                        privacy,       shortcuts,   launchAtLogin,
-                                        installedApps, updates,     feedback,
+        SettingsView::Services settings{history,
+                                        preferences,
+                                        NotificationCenter::defaultCenter(),
+                                        privacy,
+                                        shortcuts,
+                                        launchAtLogin,
+                                        installedApps,
+                                        updates,
+                                        feedback,
                                         SystemClock::instance()};
         settings.authenticator = authenticator.get();
         settings.hotKeys = &hotKeys;
@@ -323,41 +329,66 @@ int main(int argc, char** argv)
     const DesktopEntryAppNames installedAppNames(desktopEntries);
 
     // The dashboard's pages and sheets from the views beside it.
-    DashboardContent dashboardContent{history,        appRules,      snippets,      preferences,
-                                      scheduler,      NotificationCenter::defaultCenter(),
-                                      SystemClock::instance(),       pasteboard,    *keyMonitor,
-                                      installedApps,  appIcons,      *languageModel, mcpSettings,
-                                      mcpLog,         approvals,     mcpSetup,      mcpConnections};
+    DashboardContent dashboardContent{history,
+                                      appRules,
+                                      snippets,
+                                      preferences,
+                                      scheduler,
+                                      NotificationCenter::defaultCenter(),
+                                      SystemClock::instance(),
+                                      pasteboard,
+                                      *keyMonitor,
+                                      installedApps,
+                                      appIcons,
+                                      *languageModel,
+                                      mcpSettings,
+                                      mcpLog,
+                                      approvals,
+                                      mcpSetup,
+                                      mcpConnections};
     dashboardContent.installedNames = &installedAppNames;
     dashboardContent.privacy = &privacy;
     dashboardContent.sounds = sounds.get();
     dashboardContent.reduceMotion = [&appearance] { return appearance.reduceMotion(); };
     dashboardContent.settings = [makeSettings] { return makeSettings(/*embedded=*/true); };
 
-    PanelShellViews views({history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(),
-                           privacy, SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
-                           [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
-                               return appIcons.icon(bundleID, name).value_or(QIcon());
-                           },
-                           [&](std::function<void()> onComplete) -> QWidget* {
-                               OnboardingModel::Dependencies onboarding{
-                                   preferences, launchAtLogin, scheduler, &history,
-                                   [&accessibilityManager] { return accessibilityManager.isAccessibilityTrusted(); },
-                                   [&accessibilityManager] { accessibilityManager.requestAccessibilityPermission(); }};
-                               return new OnboardingView(
-                                   onboarding, std::move(onComplete),
-                                   [&appIcons](const std::optional<QString>& id, const QString& name) {
-                                       return appIcons.icon(id, name);
-                                   });
-                           },
-                           &updates, &semanticSearch,
-                           dashboardPages(dashboardContent), dashboardSheets(dashboardContent)});
+    PanelShellViews views(
+        {history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(), privacy,
+         SystemClock::instance(), pasteboard, sounds.get(), &clipSources,
+         [&appIcons](const std::optional<QString>& bundleID, const QString& name) {
+             return appIcons.icon(bundleID, name).value_or(QIcon());
+         },
+         [&](std::function<void()> onComplete) -> QWidget* {
+             OnboardingModel::Dependencies onboarding{
+                 preferences,
+                 launchAtLogin,
+                 scheduler,
+                 &history,
+                 [&accessibilityManager] { return accessibilityManager.isAccessibilityTrusted(); },
+                 [&accessibilityManager] { accessibilityManager.requestAccessibilityPermission(); }};
+             return new OnboardingView(onboarding, std::move(onComplete),
+                                       [&appIcons](const std::optional<QString>& id, const QString& name) {
+                                           return appIcons.icon(id, name);
+                                       });
+         },
+         &updates, &semanticSearch, dashboardPages(dashboardContent), dashboardSheets(dashboardContent)});
 
     // Typed abbreviations expand in any application.
     // Password fields are told apart by the focus the accessibility bus reports.
     std::unique_ptr<FocusWatcher> focusWatcher = makeFocusWatcher();
-    SnippetExpander expander({snippets, *keyMonitor, *keys, pasteboard, scheduler, SystemClock::instance(),
-                              workspace.get(), &history, &appRules, isTerminal, {}, {}, focusWatcher.get()});
+    SnippetExpander expander({snippets,
+                              *keyMonitor,
+                              *keys,
+                              pasteboard,
+                              scheduler,
+                              SystemClock::instance(),
+                              workspace.get(),
+                              &history,
+                              &appRules,
+                              isTerminal,
+                              {},
+                              {},
+                              focusWatcher.get()});
     SnippetExpander::setShared(&expander);
 
     // AI applications reach the history through the socket, each request
@@ -387,9 +418,7 @@ int main(int argc, char** argv)
         .beep = [] { QApplication::beep(); },
         .isControlKeyDown = [] { return isControlKeyDown(); },
         .purgePreviewFiles = [&previews] { previews.purgePreviewFiles(); },
-        .makeAboutView = [&updates] {
-            return new AboutView(updates, SystemClock::instance(), desktopUrlOpener());
-        },
+        .makeAboutView = [&updates] { return new AboutView(updates, SystemClock::instance(), desktopUrlOpener()); },
         .makeSettingsView = makeSettingsView,
         .startSnippetExpander = [&expander] { expander.start(); },
         .startMcpServer = [&mcpServer] { mcpServer.startListening(); },

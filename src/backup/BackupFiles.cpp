@@ -52,14 +52,14 @@ Error cryptoError(const QString& what)
 
 bool exists(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 // A regular file, not followed through a symbolic link.
 bool isRegularFile(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -238,18 +238,19 @@ Result<QByteArray> sealBackupData(const QByteArray& plain, const QByteArray& key
     EVP_CIPHER_CTX* ctx = context.get();
     int length = 0;
     int finalLength = 0;
-    const bool sealed =
-        ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                              reinterpret_cast<const unsigned char*>(nonce.constData()))
-               == 1
-        && (plain.isEmpty()
-            || EVP_EncryptUpdate(ctx, out, &length, reinterpret_cast<const unsigned char*>(plain.constData()),
-                                 int(plain.size()))
-                   == 1)
-        && EVP_EncryptFinal_ex(ctx, out + length, &finalLength) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + plain.size()) == 1;
+    const bool sealed = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+                        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+                        && EVP_EncryptInit_ex(ctx, nullptr, nullptr,
+                                              reinterpret_cast<const unsigned char*>(key.constData()),
+                                              reinterpret_cast<const unsigned char*>(nonce.constData()))
+                               == 1
+                        && (plain.isEmpty()
+                            || EVP_EncryptUpdate(ctx, out, &length,
+                                                 reinterpret_cast<const unsigned char*>(plain.constData()),
+                                                 int(plain.size()))
+                                   == 1)
+                        && EVP_EncryptFinal_ex(ctx, out + length, &finalLength) == 1
+                        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + plain.size()) == 1;
     if (!sealed)
         return failure(BackupFailure::corrupt);
     return envelope;
@@ -343,8 +344,8 @@ Status writeBackup(const QByteArray& payloadJson, const QString& mediaFolder, co
                 historyKeyResult = historyKey ? historyKey() : Result<QByteArray>(failure(BackupFailure::corrupt));
             if (!*historyKeyResult)
                 continue;
-            const Result<QByteArray> opened =
-                SecureStore::open(historyKeyResult->value(), QByteArrayView(*bytes).sliced(SecureStore::kMagicSize));
+            const Result<QByteArray> opened = SecureStore::open(historyKeyResult->value(),
+                                                                QByteArrayView(*bytes).sliced(SecureStore::kMagicSize));
             if (!opened)
                 continue;
             plain = *opened;
@@ -411,8 +412,8 @@ Status removeBackupFolder(const QString& folder)
         return fileError(ENOTDIR, QStringLiteral("“%1” is not a folder.").arg(QDir::toNativeSeparators(folder)));
     // Links inside are removed as links; their targets stay.
     if (!QDir(folder).removeRecursively())
-        return fileError(EACCES, QStringLiteral("Some files in “%1” could not be removed.")
-                                     .arg(QDir::toNativeSeparators(folder)));
+        return fileError(
+            EACCES, QStringLiteral("Some files in “%1” could not be removed.").arg(QDir::toNativeSeparators(folder)));
     return {};
 }
 

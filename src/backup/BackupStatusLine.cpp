@@ -20,7 +20,7 @@ QString relativeBackupDate(Date date, Date now, const char* locale)
     // The largest unit that fits, counted in whole units.
     static constexpr Step steps[] = {
         {365.0 * 86400, UDAT_REL_UNIT_YEAR}, {30.0 * 86400, UDAT_REL_UNIT_MONTH}, {7.0 * 86400, UDAT_REL_UNIT_WEEK},
-        {86400, UDAT_REL_UNIT_DAY},         {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE},
+        {86400, UDAT_REL_UNIT_DAY},          {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE},
     };
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
     double amount = std::trunc(distance);
@@ -32,8 +32,8 @@ QString relativeBackupDate(Date date, Date now, const char* locale)
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::RelativeDateTimeFormatter formatter(locale ? icu::Locale(locale) : icu::Locale::getDefault(), nullptr, UDAT_STYLE_LONG,
-                                                   UDISPCTX_CAPITALIZATION_NONE, status);
+    const icu::RelativeDateTimeFormatter formatter(locale ? icu::Locale(locale) : icu::Locale::getDefault(), nullptr,
+                                                   UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status))
         return {};
     icu::UnicodeString text;

@@ -21,9 +21,10 @@ namespace {
 
 CloudBackup* g_shared = nullptr;
 
-const QString kNoFolderText =
-    QStringLiteral("Turn on the backup folder first: PINDRA_CLOUD_DIR names a folder that doesn't exist.");
-const QString kOffText = QStringLiteral("Backups are off. The last backup stays in the backup folder until you delete it.");
+const QString kNoFolderText = QStringLiteral(
+    "Turn on the backup folder first: PINDRA_CLOUD_DIR names a folder that doesn't exist.");
+const QString kOffText = QStringLiteral(
+    "Backups are off. The last backup stays in the backup folder until you delete it.");
 
 } // namespace
 
@@ -183,9 +184,8 @@ Result<CloudBackup::Opened> CloudBackup::openExistingBackup(const QString& folde
 }
 
 Result<CloudBackup::Opened> CloudBackup::readBackup(const QString& folder, const QString& password,
-                                                    const std::optional<QString>& mediaFolder,
-                                                    SecureStore* secureStore, const KeyDeriver& deriveKey,
-                                                    const BackupFiles::CloudWait& wait)
+                                                    const std::optional<QString>& mediaFolder, SecureStore* secureStore,
+                                                    const KeyDeriver& deriveKey, const BackupFiles::CloudWait& wait)
 {
     Result<Opened> opened = openExistingBackup(folder, password, deriveKey, wait);
     if (opened && mediaFolder) {
@@ -205,13 +205,13 @@ void CloudBackup::enable()
         return;
     }
     const bool existing = hasBackup();
-    const std::optional<QString> password =
-        existing ? m_deps.prompts.askBackupPassword(
-                       QStringLiteral("Enter your Pindra backup password"),
-                       QStringLiteral("There's already a Pindra backup in your backup folder. Enter the password you "
-                                      "chose for it."),
-                       false)
-                 : m_deps.prompts.askBackupPassword(
+    const std::optional<QString> password
+        = existing ? m_deps.prompts.askBackupPassword(
+              QStringLiteral("Enter your Pindra backup password"),
+              QStringLiteral("There's already a Pindra backup in your backup folder. Enter the password you "
+                             "chose for it."),
+              false)
+                   : m_deps.prompts.askBackupPassword(
                        QStringLiteral("Choose a backup password"),
                        QStringLiteral("Your clips are encrypted with this password before they go to the backup "
                                       "folder. Write it down: if you forget it, the backup can't be opened, by you "
@@ -392,7 +392,7 @@ void CloudBackup::finishRestore(Result<Opened> result)
     if (!added)
         return;
     setStatus(*added > 0 ? QStringLiteral("Restored %1 clips from the backup folder.").arg(*added)
-                        : QStringLiteral("Restored. Everything in the backup was already on this computer."));
+                         : QStringLiteral("Restored. Everything in the backup was already on this computer."));
 }
 
 // MARK: - Deleting

@@ -351,8 +351,8 @@ QList<RuleValueChoice> BoardEditorModel::pickerChoices(const BoardRule& rule) co
     // Only the lists the field reads are worked out.
     const QList<AppChoice> apps = rule.field == BoardRule::Field::app ? appChoices() : QList<AppChoice>();
     const QStringList tags = rule.field == BoardRule::Field::tag ? tagChoices() : QStringList();
-    const QList<ClipboardCollection> boards
-        = rule.field == BoardRule::Field::board ? boardChoices() : QList<ClipboardCollection>();
+    const QList<ClipboardCollection> boards = rule.field == BoardRule::Field::board ? boardChoices()
+                                                                                    : QList<ClipboardCollection>();
     return rulePickerChoices(rule, apps, tags, boards);
 }
 
@@ -510,9 +510,9 @@ void BoardEditorModel::confirmDelete()
         if (!status.ok()) {
             // A cancelled password needs no words; anything else says why.
             self->m_deleteRefusal = status.error().code == Authenticator::cancelled ? QString()
-                : status.error().code == Authenticator::unavailable
-                ? status.error().description
-                : QStringLiteral("The board was not deleted: the password was not accepted.");
+                                    : status.error().code == Authenticator::unavailable
+                                        ? status.error().description
+                                        : QStringLiteral("The board was not deleted: the password was not accepted.");
             Q_EMIT self->changed();
             return;
         }

@@ -49,10 +49,12 @@ void sortPositions(std::vector<qsizetype>& order, const QList<ClipboardItem>& fr
     using Pair = std::pair<Date, Date>;
     switch (sort) {
     case Sort::newest:
-        sortBy<Date>(order, from, [](const ClipboardItem& item) { return item.timestamp; }, std::greater<Date>());
+        sortBy<Date>(
+            order, from, [](const ClipboardItem& item) { return item.timestamp; }, std::greater<Date>());
         return;
     case Sort::oldest:
-        sortBy<Date>(order, from, [](const ClipboardItem& item) { return item.timestamp; }, std::less<Date>());
+        sortBy<Date>(
+            order, from, [](const ClipboardItem& item) { return item.timestamp; }, std::less<Date>());
         return;
     case Sort::mostUsed:
         sortBy<std::pair<qint64, Date>>(
@@ -84,7 +86,7 @@ void sortPositions(std::vector<qsizetype>& order, const QList<ClipboardItem>& fr
 } // namespace
 
 QList<qsizetype> boardItemPositions(const ClipboardCollection& board, const QList<ClipboardItem>& from,
-                                   const QList<ClipboardCollection>& collections, const SearchContext& context)
+                                    const QList<ClipboardCollection>& collections, const SearchContext& context)
 {
     QList<qsizetype> kept;
     if (!board.rules) {

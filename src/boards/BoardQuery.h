@@ -18,7 +18,7 @@ QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<Cl
 // The same as positions in `from`, in the board's order, for callers that
 // need only some of the clips or their number.
 QList<qsizetype> boardItemPositions(const ClipboardCollection& board, const QList<ClipboardItem>& from,
-                                   const QList<ClipboardCollection>& collections, const SearchContext& context);
+                                    const QList<ClipboardCollection>& collections, const SearchContext& context);
 // The same in the system's locale and time zone.
 QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<ClipboardItem>& from,
                                 const QList<ClipboardCollection>& collections, Date now);

@@ -37,9 +37,12 @@ bool numberHolds(qint64 n, Op op, const std::optional<qint64>& value, Field fiel
     // "at least" and "at most" read inclusively for use counts.
     const bool inclusive = field == Field::uses;
     switch (op) {
-    case Op::greaterThan: return inclusive ? n >= *value : n > *value;
-    case Op::lessThan: return inclusive ? n <= *value : n < *value;
-    default: return n == *value;
+    case Op::greaterThan:
+        return inclusive ? n >= *value : n > *value;
+    case Op::lessThan:
+        return inclusive ? n <= *value : n < *value;
+    default:
+        return n == *value;
     }
 }
 
@@ -56,12 +59,18 @@ bool compareTextAt(const QString* text, Op op, const QString& value)
     if (!text)
         return op == Op::notContains;
     switch (op) {
-    case Op::contains: return value.isEmpty() || text->contains(value, Qt::CaseInsensitive);
-    case Op::notContains: return value.isEmpty() || !text->contains(value, Qt::CaseInsensitive);
-    case Op::startsWith: return text->trimmed().toLower().startsWith(value.toLower());
-    case Op::endsWith: return text->trimmed().toLower().endsWith(value.toLower());
-    case Op::equals: return text->trimmed().compare(value, Qt::CaseInsensitive) == 0;
-    default: return false;
+    case Op::contains:
+        return value.isEmpty() || text->contains(value, Qt::CaseInsensitive);
+    case Op::notContains:
+        return value.isEmpty() || !text->contains(value, Qt::CaseInsensitive);
+    case Op::startsWith:
+        return text->trimmed().toLower().startsWith(value.toLower());
+    case Op::endsWith:
+        return text->trimmed().toLower().endsWith(value.toLower());
+    case Op::equals:
+        return text->trimmed().compare(value, Qt::CaseInsensitive) == 0;
+    default:
+        return false;
     }
 }
 
@@ -175,14 +184,13 @@ Test buildTest(const BoardRule& rule, const QList<ClipboardCollection>& collecti
     case Field::app:
         return [value, negated](const ClipboardItem& item) {
             const bool same = (item.sourceAppBundleID && *item.sourceAppBundleID == value)
-                || (item.sourceAppName && *item.sourceAppName == value);
+                              || (item.sourceAppName && *item.sourceAppName == value);
             return same != negated;
         };
     case Field::site:
         return [op, value](const ClipboardItem& item) {
-            const std::optional<QString> host = hostOf(item.type == ClipboardType::link
-                                                           ? std::optional<QString>(item.content)
-                                                           : item.sourceURL);
+            const std::optional<QString> host = hostOf(
+                item.type == ClipboardType::link ? std::optional<QString>(item.content) : item.sourceURL);
             return BoardRuleMatcher::compareText(host, op, value);
         };
     case Field::language:
@@ -401,14 +409,22 @@ bool hasContentKind(const ClipboardItem& item, BoardRule::ContentKind kind, cons
         return true;
     const QString text = leadingGraphemes(item.content, kContentKindScanLimit);
     switch (kind) {
-    case Kind::email: return BoardRuleMatcher::emailPattern().match(text).hasMatch();
-    case Kind::url: return containsLink(text);
-    case Kind::phone: return containsPhoneNumber(text, regionOf(locale));
-    case Kind::address: return false; // no detector for postal addresses
-    case Kind::date: return containsDateExpression(text);
-    case Kind::number: return BoardRuleMatcher::numberPattern().match(text).hasMatch();
-    case Kind::hexColor: return BoardRuleMatcher::hexColorPattern().match(text).hasMatch();
-    case Kind::json: break;
+    case Kind::email:
+        return BoardRuleMatcher::emailPattern().match(text).hasMatch();
+    case Kind::url:
+        return containsLink(text);
+    case Kind::phone:
+        return containsPhoneNumber(text, regionOf(locale));
+    case Kind::address:
+        return false; // no detector for postal addresses
+    case Kind::date:
+        return containsDateExpression(text);
+    case Kind::number:
+        return BoardRuleMatcher::numberPattern().match(text).hasMatch();
+    case Kind::hexColor:
+        return BoardRuleMatcher::hexColorPattern().match(text).hasMatch();
+    case Kind::json:
+        break;
     }
     return false;
 }

@@ -38,14 +38,25 @@ std::optional<BoardRule> ruleFor(const SearchToken& token)
     case SearchToken::Kind::date: {
         QString age;
         switch (token.scope.kind) {
-        case DateScope::Kind::lastHour: age = QStringLiteral("1h"); break;
-        case DateScope::Kind::today: age = QStringLiteral("today"); break;
-        case DateScope::Kind::yesterday: age = QStringLiteral("2d"); break;
-        case DateScope::Kind::week: age = QStringLiteral("7d"); break;
-        case DateScope::Kind::month: age = QStringLiteral("30d"); break;
+        case DateScope::Kind::lastHour:
+            age = QStringLiteral("1h");
+            break;
+        case DateScope::Kind::today:
+            age = QStringLiteral("today");
+            break;
+        case DateScope::Kind::yesterday:
+            age = QStringLiteral("2d");
+            break;
+        case DateScope::Kind::week:
+            age = QStringLiteral("7d");
+            break;
+        case DateScope::Kind::month:
+            age = QStringLiteral("30d");
+            break;
         case DateScope::Kind::day:
         case DateScope::Kind::weekday:
-        case DateScope::Kind::monthOf: return std::nullopt;
+        case DateScope::Kind::monthOf:
+            return std::nullopt;
         }
         return makeRule(Field::age, Op::within, age);
     }

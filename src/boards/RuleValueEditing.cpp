@@ -170,10 +170,10 @@ QList<RuleValueChoice> rulePickerChoices(const BoardRule& rule, const QList<AppC
     case Field::contentKind: {
         const char* labels[] = {"Email address", "Web address", "Phone number", "Street address",
                                 "Date",          "Number",      "Hex color",    "JSON"};
-        const BoardRule::ContentKind kinds[] = {
-            BoardRule::ContentKind::email, BoardRule::ContentKind::url,    BoardRule::ContentKind::phone,
-            BoardRule::ContentKind::address, BoardRule::ContentKind::date, BoardRule::ContentKind::number,
-            BoardRule::ContentKind::hexColor, BoardRule::ContentKind::json};
+        const BoardRule::ContentKind kinds[] = {BoardRule::ContentKind::email,    BoardRule::ContentKind::url,
+                                                BoardRule::ContentKind::phone,    BoardRule::ContentKind::address,
+                                                BoardRule::ContentKind::date,     BoardRule::ContentKind::number,
+                                                BoardRule::ContentKind::hexColor, BoardRule::ContentKind::json};
         for (int i = 0; i < 8; ++i)
             choices.append({QString::fromLatin1(labels[i]), rawValue(kinds[i])});
         break;
@@ -212,10 +212,8 @@ QList<RuleValueChoice> rulePickerChoices(const BoardRule& rule, const QList<AppC
 const QList<RuleValueChoice>& timeUnitChoices()
 {
     static const QList<RuleValueChoice> units{
-        {QStringLiteral("hours"), QStringLiteral("h")},
-        {QStringLiteral("days"), QStringLiteral("d")},
-        {QStringLiteral("weeks"), QStringLiteral("w")},
-        {QStringLiteral("months"), QStringLiteral("m")},
+        {QStringLiteral("hours"), QStringLiteral("h")},        {QStringLiteral("days"), QStringLiteral("d")},
+        {QStringLiteral("weeks"), QStringLiteral("w")},        {QStringLiteral("months"), QStringLiteral("m")},
         {QStringLiteral("today, since midnight"), todayValue},
     };
     return units;

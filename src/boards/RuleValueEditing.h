@@ -65,8 +65,8 @@ inline const QString todayValue = QStringLiteral("today");
 const QList<RuleValueChoice>& timeUnitChoices();
 struct TimeAmountDisplay {
     bool showsNumber = true; // false while the value is "today"
-    QString number;          // the value without its last character
-    QString unit;            // "today", the last character, or "d" when empty
+    QString number; // the value without its last character
+    QString unit; // "today", the last character, or "d" when empty
 };
 TimeAmountDisplay timeAmountDisplay(const QString& value);
 // The value after typing `number` in the number field.

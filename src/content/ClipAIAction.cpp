@@ -43,7 +43,6 @@ const ActionTexts& texts(ClipAIAction action)
 // No on-device model exists for this system, so that is what the user is told.
 const QString kNoModelReason = QStringLiteral("Needs an on-device language model, which this computer does not have.");
 
-
 // Delivers on the main thread through the event loop, so a caller never
 // sees its completion run inside its own call.
 void post(std::function<void()> task)

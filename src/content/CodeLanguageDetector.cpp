@@ -63,8 +63,8 @@ QString pcrePattern(QStringView icu)
 // NEL, LS, PS) instead of LF alone.
 Signal signal(const char* pattern, int weight, Case matching = Case::sensitive)
 {
-    QRegularExpression::PatternOptions options =
-        QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+    QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption
+                                                 | QRegularExpression::UseUnicodePropertiesOption;
     if (matching == Case::insensitive)
         options |= QRegularExpression::CaseInsensitiveOption;
     const QString pcre = QStringLiteral("(*ANY)") + pcrePattern(QString::fromUtf8(pattern));
@@ -143,7 +143,9 @@ const QList<std::pair<QString, Signals>>& languageSignals()
         {QStringLiteral("html"),
          {
              signal(R"re(<!DOCTYPE html)re", 3, Case::insensitive),
-             signal(R"re(<(html|head|body|div|span|p|a|ul|ol|li|script|style|section|img|button|input|form|table|nav|header|footer|h[1-6])\b[^>]*>)re", 2),
+             signal(
+                 R"re(<(html|head|body|div|span|p|a|ul|ol|li|script|style|section|img|button|input|form|table|nav|header|footer|h[1-6])\b[^>]*>)re",
+                 2),
              signal(R"re(</[a-z][a-z0-9]*>)re", 1),
          }},
         {QStringLiteral("css"),
@@ -154,14 +156,18 @@ const QList<std::pair<QString, Signals>>& languageSignals()
          }},
         {QStringLiteral("sql"),
          {
-             signal(R"re(\b(SELECT\s.+\sFROM|INSERT INTO|UPDATE \w+ SET|DELETE FROM|CREATE (TABLE|INDEX|VIEW)|ALTER TABLE|DROP TABLE)\b)re", 3),
+             signal(
+                 R"re(\b(SELECT\s.+\sFROM|INSERT INTO|UPDATE \w+ SET|DELETE FROM|CREATE (TABLE|INDEX|VIEW)|ALTER TABLE|DROP TABLE)\b)re",
+                 3),
              signal(R"re(\bselect \* from\b)re", 3, Case::insensitive),
              signal(R"re(\b(WHERE|INNER JOIN|LEFT JOIN|GROUP BY|ORDER BY|VALUES)\b)re", 1),
          }},
         {QStringLiteral("shell"),
          {
              signal(R"re(^#!/(usr/)?bin/(env )?(ba|z|fi)?sh)re", 3),
-             signal(R"re(^\s*(\$ )?(sudo|brew|npm|npx|yarn|pnpm|bun|git|cd|ls|mkdir|rm|cp|mv|curl|wget|echo|chmod|chown|docker|kubectl|pip3?|cargo|xcodebuild|defaults|ssh|scp|tar) [^\n]*$)re", 3),
+             signal(
+                 R"re(^\s*(\$ )?(sudo|brew|npm|npx|yarn|pnpm|bun|git|cd|ls|mkdir|rm|cp|mv|curl|wget|echo|chmod|chown|docker|kubectl|pip3?|cargo|xcodebuild|defaults|ssh|scp|tar) [^\n]*$)re",
+                 3),
              signal(R"re(^\s*export [A-Z_]+=)re", 2),
              signal(R"re(\| *(grep|awk|sed|xargs|sort|head|tail|wc)\b)re", 2),
              signal(R"re( && )re", 1),

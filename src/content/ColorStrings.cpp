@@ -36,7 +36,7 @@ QString rgbString(const QColor& color)
 {
     const RGBAComponents c = rgbaComponents(color);
     return QStringLiteral("rgb(") + QString::number(c.red) + QStringLiteral(", ") + QString::number(c.green)
-        + QStringLiteral(", ") + QString::number(c.blue) + u')';
+           + QStringLiteral(", ") + QString::number(c.blue) + u')';
 }
 
 QString hslString(const QColor& color)
@@ -77,8 +77,8 @@ QString hslString(const QColor& color)
         hslSaturation = saturation * brightness / (2 - 2 * lightness);
 
     return QStringLiteral("hsl(") + QString::number(int(hueDegrees)) + QStringLiteral("°, ")
-        + QString::number(int(hslSaturation * 100)) + QStringLiteral("%, ") + QString::number(int(lightness * 100))
-        + QStringLiteral("%)");
+           + QString::number(int(hslSaturation * 100)) + QStringLiteral("%, ") + QString::number(int(lightness * 100))
+           + QStringLiteral("%)");
 }
 
 } // namespace pindra

@@ -34,8 +34,7 @@ std::optional<std::uint64_t> addressPart(const QString& part)
         digits = part.mid(1);
     }
     for (const QChar c : digits) {
-        const bool ok = base == 16 ? isxdigit(c.unicode()) && c.unicode() < 128
-                                   : c >= u'0' && c < QChar(u'0' + base);
+        const bool ok = base == 16 ? isxdigit(c.unicode()) && c.unicode() < 128 : c >= u'0' && c < QChar(u'0' + base);
         if (!ok)
             return std::nullopt;
     }
@@ -92,17 +91,17 @@ bool isPublicIPv4(quint32 address)
         int prefixLength;
     };
     static constexpr std::array<Block, 11> refused{{
-        {ipv4(0, 0, 0, 0), 8},       // this network, unspecified
-        {ipv4(10, 0, 0, 0), 8},      // private
-        {ipv4(100, 64, 0, 0), 10},   // carrier-grade NAT
-        {ipv4(127, 0, 0, 0), 8},     // loopback
-        {ipv4(169, 254, 0, 0), 16},  // link-local
-        {ipv4(172, 16, 0, 0), 12},   // private
-        {ipv4(192, 0, 0, 0), 24},    // protocol assignments
-        {ipv4(192, 168, 0, 0), 16},  // private
-        {ipv4(198, 18, 0, 0), 15},   // benchmarking
-        {ipv4(224, 0, 0, 0), 4},     // multicast
-        {ipv4(240, 0, 0, 0), 4},     // reserved, and the broadcast address
+        {ipv4(0, 0, 0, 0), 8}, // this network, unspecified
+        {ipv4(10, 0, 0, 0), 8}, // private
+        {ipv4(100, 64, 0, 0), 10}, // carrier-grade NAT
+        {ipv4(127, 0, 0, 0), 8}, // loopback
+        {ipv4(169, 254, 0, 0), 16}, // link-local
+        {ipv4(172, 16, 0, 0), 12}, // private
+        {ipv4(192, 0, 0, 0), 24}, // protocol assignments
+        {ipv4(192, 168, 0, 0), 16}, // private
+        {ipv4(198, 18, 0, 0), 15}, // benchmarking
+        {ipv4(224, 0, 0, 0), 4}, // multicast
+        {ipv4(240, 0, 0, 0), 4}, // reserved, and the broadcast address
     }};
     for (const Block& block : refused) {
         if (inBlock(address, block.network, block.prefixLength))
@@ -114,7 +113,7 @@ bool isPublicIPv4(quint32 address)
 quint32 embeddedIPv4(const Q_IPV6ADDR& bytes, int offset)
 {
     return quint32{bytes[offset]} << 24 | quint32{bytes[offset + 1]} << 16 | quint32{bytes[offset + 2]} << 8
-        | quint32{bytes[offset + 3]};
+           | quint32{bytes[offset + 3]};
 }
 
 bool isPublicIPv6(const Q_IPV6ADDR& bytes)
@@ -175,7 +174,7 @@ bool hasPrivateDecimalLabels(const QString& host)
     const int a = numbers.at(0);
     const int b = numbers.at(1);
     return a == 0 || a == 10 || a == 127 || (a == 169 && b == 254) || (a == 172 && (b & ~0x0F) == 16)
-        || (a == 192 && b == 168);
+           || (a == 192 && b == 168);
 }
 
 } // namespace

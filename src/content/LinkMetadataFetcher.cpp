@@ -30,8 +30,7 @@ bool isAllowedScheme(const QUrl& url)
 // Every address we are about to contact, the first and each redirect target.
 bool mayContact(const QUrl& url)
 {
-    return url.isValid() && isAllowedScheme(url) && !url.host().isEmpty()
-        && !HostSafety::isBlockedLinkHost(url.host());
+    return url.isValid() && isAllowedScheme(url) && !url.host().isEmpty() && !HostSafety::isBlockedLinkHost(url.host());
 }
 
 bool isRedirect(int status)
@@ -47,27 +46,27 @@ bool isSuccess(const LinkResponse& response)
 // Follows redirects itself, checking each hop before it is requested, so a
 // public page cannot bounce the fetch onto a private host.
 void getFollowingRedirects(LinkTransport& transport, LinkRequest request, int redirectsLeft,
-    ResponseCompletion completion)
+                           ResponseCompletion completion)
 {
     if (!mayContact(request.url)) {
         completion(LinkResponse{}, request.url);
         return;
     }
     const QUrl url = request.url;
-    transport.get(request,
-        [&transport, request, redirectsLeft, completion = std::move(completion), url](const LinkResponse& response) {
-            if (!response.completed || !isRedirect(response.status) || response.location.isEmpty()) {
-                completion(response, url);
-                return;
-            }
-            if (redirectsLeft == 0) {
-                completion(LinkResponse{}, url);
-                return;
-            }
-            LinkRequest next = request;
-            next.url = url.resolved(response.location);
-            getFollowingRedirects(transport, std::move(next), redirectsLeft - 1, completion);
-        });
+    transport.get(request, [&transport, request, redirectsLeft, completion = std::move(completion),
+                            url](const LinkResponse& response) {
+        if (!response.completed || !isRedirect(response.status) || response.location.isEmpty()) {
+            completion(response, url);
+            return;
+        }
+        if (redirectsLeft == 0) {
+            completion(LinkResponse{}, url);
+            return;
+        }
+        LinkRequest next = request;
+        next.url = url.resolved(response.location);
+        getFollowingRedirects(transport, std::move(next), redirectsLeft - 1, completion);
+    });
 }
 
 void get(LinkTransport& transport, LinkRequest request, ResponseCompletion completion)
@@ -76,7 +75,7 @@ void get(LinkTransport& transport, LinkRequest request, ResponseCompletion compl
 }
 
 void fetchLinkPage(LinkTransport& transport, const QUrl& address, const QString& userAgent,
-    std::function<void(const std::optional<LinkPage>&)> completion)
+                   std::function<void(const std::optional<LinkPage>&)> completion)
 {
     LinkRequest request;
     request.url = address;
@@ -105,7 +104,7 @@ void fetchLinkPage(LinkTransport& transport, const QUrl& address, const QString&
 }
 
 void loadImageData(LinkTransport& transport, const QUrl& url, const QString& userAgent, int minimumWidth,
-    DataCompletion completion)
+                   DataCompletion completion)
 {
     LinkRequest request;
     request.url = url;
@@ -132,7 +131,7 @@ void loadImageData(LinkTransport& transport, const QUrl& url, const QString& use
 }
 
 void firstData(LinkTransport& transport, QList<QUrl> candidates, qsizetype index, QString userAgent, int minimumWidth,
-    DataCompletion completion)
+               DataCompletion completion)
 {
     if (index >= candidates.size()) {
         completion(std::nullopt);
@@ -140,15 +139,15 @@ void firstData(LinkTransport& transport, QList<QUrl> candidates, qsizetype index
     }
     const QUrl url = candidates.at(index);
     loadImageData(transport, url, userAgent, minimumWidth,
-        [&transport, candidates = std::move(candidates), index, userAgent, minimumWidth,
-            completion = std::move(completion)](const OptionalBytes& data) mutable {
-            if (data) {
-                completion(data);
-                return;
-            }
-            firstData(transport, std::move(candidates), index + 1, std::move(userAgent), minimumWidth,
-                std::move(completion));
-        });
+                  [&transport, candidates = std::move(candidates), index, userAgent, minimumWidth,
+                   completion = std::move(completion)](const OptionalBytes& data) mutable {
+                      if (data) {
+                          completion(data);
+                          return;
+                      }
+                      firstData(transport, std::move(candidates), index + 1, std::move(userAgent), minimumWidth,
+                                std::move(completion));
+                  });
 }
 
 void fillMissing(std::optional<QString>& field, const std::optional<QString>& value)
@@ -180,16 +179,17 @@ struct FetchRun : std::enable_shared_from_this<FetchRun> {
             return;
         }
         const QString agent = agents.at(agentIndex);
-        fetchLinkPage(transport, address, agent, [self = shared_from_this(), agent](const std::optional<LinkPage>& page) {
-            if (!page) {
-                self->nextAgent();
-                return;
-            }
-            fillMissing(self->record.title, page->metadata.title);
-            fillMissing(self->record.summary, page->metadata.summary);
-            fillMissing(self->record.siteName, page->metadata.siteName);
-            self->loadPageImage(*page, agent);
-        });
+        fetchLinkPage(transport, address, agent,
+                      [self = shared_from_this(), agent](const std::optional<LinkPage>& page) {
+                          if (!page) {
+                              self->nextAgent();
+                              return;
+                          }
+                          fillMissing(self->record.title, page->metadata.title);
+                          fillMissing(self->record.summary, page->metadata.summary);
+                          fillMissing(self->record.siteName, page->metadata.siteName);
+                          self->loadPageImage(*page, agent);
+                      });
     }
 
     void loadPageImage(const LinkPage& page, const QString& agent)
@@ -199,10 +199,10 @@ struct FetchRun : std::enable_shared_from_this<FetchRun> {
             return;
         }
         firstData(transport, page.imageCandidates, 0, agent, LinkMetadataFetcher::smallestPreviewImageWidth,
-            [self = shared_from_this(), page, agent](const OptionalBytes& image) {
-                self->record.imageData = image;
-                self->loadPageIcon(page, agent);
-            });
+                  [self = shared_from_this(), page, agent](const OptionalBytes& image) {
+                      self->record.imageData = image;
+                      self->loadPageIcon(page, agent);
+                  });
     }
 
     void loadPageIcon(const LinkPage& page, const QString& agent)
@@ -247,10 +247,10 @@ struct FetchRun : std::enable_shared_from_this<FetchRun> {
             return;
         }
         loadImageData(transport, favicon, LinkMetadataFetcher::pageUserAgents().first(), 0,
-            [self = shared_from_this()](const OptionalBytes& icon) {
-                self->record.iconData = icon;
-                self->finish();
-            });
+                      [self = shared_from_this()](const OptionalBytes& icon) {
+                          self->record.iconData = icon;
+                          self->finish();
+                      });
     }
 
     void finish()

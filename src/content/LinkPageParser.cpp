@@ -107,9 +107,9 @@ std::optional<qsizetype> attributeOpening(const QString& text, qsizetype positio
 }
 
 struct TagShape {
-    QStringView opening;           // "<meta"
-    QList<QStringView> keyNames;   // attributes that carry the key
-    QStringView valueName;         // attribute that carries the value
+    QStringView opening; // "<meta"
+    QList<QStringView> keyNames; // attributes that carry the key
+    QStringView valueName; // attribute that carries the value
     bool valueMayBeEmpty;
 };
 
@@ -124,9 +124,9 @@ std::optional<QString> tagValue(const QString& text, const TagShape& shape, cons
         qsizetype end;
     };
     struct ValueMatch {
-        qsizetype start;       // of the attribute name
-        qsizetype valueStart;  // after the opening quote
-        qsizetype valueEnd;    // at the closing quote
+        qsizetype start; // of the attribute name
+        qsizetype valueStart; // after the opening quote
+        qsizetype valueEnd; // at the closing quote
     };
 
     const Occurrences greaterThan(text, [](QChar c) { return c == u'>'; });
@@ -156,7 +156,8 @@ std::optional<QString> tagValue(const QString& text, const TagShape& shape, cons
     std::vector<ValueMatch> valuesBeforeKey;
     for (const ValueMatch& value : values) {
         const qsizetype after = value.valueEnd + 1;
-        const auto keyAfter = std::lower_bound(keys.begin(), keys.end(), after,
+        const auto keyAfter = std::lower_bound(
+            keys.begin(), keys.end(), after,
             [](const KeyMatch& match, qsizetype position) { return match.start < position; });
         if (keyAfter != keys.end() && keyAfter->start < greaterThan.next(after))
             valuesBeforeKey.push_back(value);
@@ -165,7 +166,7 @@ std::optional<QString> tagValue(const QString& text, const TagShape& shape, cons
     // The last match in `matches` starting before `limit`, or end().
     const auto lastBefore = [](const auto& matches, qsizetype limit) {
         auto it = std::lower_bound(matches.begin(), matches.end(), limit,
-            [](const auto& match, qsizetype position) { return match.start < position; });
+                                   [](const auto& match, qsizetype position) { return match.start < position; });
         return it == matches.begin() ? matches.end() : std::prev(it);
     };
     const auto captured = [&](const ValueMatch& value) -> std::optional<QString> {
@@ -185,7 +186,8 @@ std::optional<QString> tagValue(const QString& text, const TagShape& shape, cons
         const auto value = lastBefore(values, tagEnd);
         if (value != values.end()) {
             auto keyBefore = lastBefore(keys, tagEnd);
-            const auto endsInTime = std::upper_bound(keys.cbegin(), keys.cend(), value->start,
+            const auto endsInTime = std::upper_bound(
+                keys.cbegin(), keys.cend(), value->start,
                 [](qsizetype position, const KeyMatch& match) { return position < match.end; });
             if (keyBefore != keys.cend() && endsInTime != keys.cbegin()) {
                 keyBefore = std::min(keyBefore, std::prev(endsInTime));
@@ -254,9 +256,10 @@ std::optional<QString> metaContent(const QString& text, const QString& key)
         return tagValue(text, TagShape{u"<meta", {u"property", u"name"}, u"content", true}, key);
     const QString escaped = QRegularExpression::escape(key);
     const QString pattern = QStringLiteral(R"(<meta[^>]*(?:property|name)\s*=\s*["'])") + escaped
-        + QStringLiteral(R"(["'][^>]*content\s*=\s*["']([^"']*)["'])")
-        + QStringLiteral(R"(|<meta[^>]*content\s*=\s*["']([^"']*)["'][^>]*(?:property|name)\s*=\s*["'])")
-        + escaped + QStringLiteral(R"(["'])");
+                            + QStringLiteral(R"(["'][^>]*content\s*=\s*["']([^"']*)["'])")
+                            + QStringLiteral(
+                                R"(|<meta[^>]*content\s*=\s*["']([^"']*)["'][^>]*(?:property|name)\s*=\s*["'])")
+                            + escaped + QStringLiteral(R"(["'])");
     return firstCapture(text, pattern);
 }
 
@@ -266,9 +269,9 @@ std::optional<QString> linkHref(const QString& text, const QString& rel)
         return tagValue(text, TagShape{u"<link", {u"rel"}, u"href", false}, rel);
     const QString escaped = QRegularExpression::escape(rel);
     const QString pattern = QStringLiteral(R"(<link[^>]*rel\s*=\s*["'])") + escaped
-        + QStringLiteral(R"(["'][^>]*href\s*=\s*["']([^"']+)["'])")
-        + QStringLiteral(R"(|<link[^>]*href\s*=\s*["']([^"']+)["'][^>]*rel\s*=\s*["'])") + escaped
-        + QStringLiteral(R"(["'])");
+                            + QStringLiteral(R"(["'][^>]*href\s*=\s*["']([^"']+)["'])")
+                            + QStringLiteral(R"(|<link[^>]*href\s*=\s*["']([^"']+)["'][^>]*rel\s*=\s*["'])") + escaped
+                            + QStringLiteral(R"(["'])");
     return firstCapture(text, pattern);
 }
 

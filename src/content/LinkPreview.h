@@ -18,7 +18,7 @@ struct URLQueryItem {
 // The offline preview of a link, computed from its text alone.
 struct LinkPreview {
     QString title;
-    QString host;        // without a leading "www.", in the case it was written
+    QString host; // without a leading "www.", in the case it was written
     QString pathSummary; // non-empty path segments joined with " › ", or the host
     QString monogram;
     double hue = 0; // in [0, 1)

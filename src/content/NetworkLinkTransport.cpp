@@ -64,19 +64,18 @@ void NetworkLinkTransport::get(const LinkRequest& request, Completion completion
         send(request, *address, std::move(completion));
         return;
     }
-    QHostInfo::lookupHost(host, &context_,
-        [this, request, completion = std::move(completion)](const QHostInfo& info) {
-            const QList<QHostAddress> addresses = info.addresses();
-            if (info.error() != QHostInfo::NoError || !HostSafety::allAddressesPublic(addresses)) {
-                completion(LinkResponse{});
-                return;
-            }
-            // IPv4 first: it reaches more hosts than IPv6 where both exist.
-            const auto ipv4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
-                return address.protocol() == QAbstractSocket::IPv4Protocol;
-            });
-            send(request, ipv4 != addresses.end() ? *ipv4 : addresses.first(), completion);
+    QHostInfo::lookupHost(host, &context_, [this, request, completion = std::move(completion)](const QHostInfo& info) {
+        const QList<QHostAddress> addresses = info.addresses();
+        if (info.error() != QHostInfo::NoError || !HostSafety::allAddressesPublic(addresses)) {
+            completion(LinkResponse{});
+            return;
+        }
+        // IPv4 first: it reaches more hosts than IPv6 where both exist.
+        const auto ipv4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
+            return address.protocol() == QAbstractSocket::IPv4Protocol;
         });
+        send(request, ipv4 != addresses.end() ? *ipv4 : addresses.first(), completion);
+    });
 }
 
 void NetworkLinkTransport::send(const LinkRequest& request, const QHostAddress& address, Completion completion)
@@ -142,10 +141,12 @@ void NetworkLinkTransport::send(const LinkRequest& request, const QHostAddress& 
         // An HTTP error status is an answer; a broken connection or a time-out
         // after the headers is not, even though a status arrived.
         const QNetworkReply::NetworkError error = reply->error();
-        const bool httpStatusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-            || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+        const bool httpStatusError = (error >= QNetworkReply::ContentAccessDenied
+                                      && error <= QNetworkReply::UnknownContentError)
+                                     || (error >= QNetworkReply::InternalServerError
+                                         && error <= QNetworkReply::UnknownServerError);
         const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-            && (error == QNetworkReply::NoError || httpStatusError);
+                              && (error == QNetworkReply::NoError || httpStatusError);
         answer(answered);
     });
     QTimer::singleShot(resourceTimeoutMs, reply, [answer] { answer(false); });

@@ -12,9 +12,10 @@ using Keywords = QSet<QString>;
 const Keywords& swiftKeywords()
 {
     static const Keywords words = {
-        "func", "var", "let", "guard", "if", "else", "return", "import", "struct", "class", "enum",
-        "protocol", "extension", "typealias", "static", "public", "private", "fileprivate", "internal", "open",
-        "override", "final", "where", "while", "for", "in", "do", "catch", "try", "throw", "throws", "defer",
+        "func",    "var",         "let",      "guard",    "if",        "else",      "return", "import",
+        "struct",  "class",       "enum",     "protocol", "extension", "typealias", "static", "public",
+        "private", "fileprivate", "internal", "open",     "override",  "final",     "where",  "while",
+        "for",     "in",          "do",       "catch",    "try",       "throw",     "throws", "defer",
     };
     return words;
 }
@@ -22,11 +23,12 @@ const Keywords& swiftKeywords()
 const Keywords& javaScriptKeywords()
 {
     static const Keywords words = {
-        "const", "let", "var", "function", "return", "if", "else", "while", "for", "in", "of", "do", "switch",
-        "case", "default", "break", "continue", "import", "export", "from", "as", "class", "extends", "super",
-        "constructor", "this", "new", "null", "undefined", "true", "false", "async", "await", "yield",
-        "interface", "type", "enum", "readonly", "public", "private", "protected", "abstract", "implements",
-        "any", "keyof", "typeof", "boolean", "number", "string",
+        "const",  "let",       "var",    "function", "return",    "if",       "else",        "while",     "for",
+        "in",     "of",        "do",     "switch",   "case",      "default",  "break",       "continue",  "import",
+        "export", "from",      "as",     "class",    "extends",   "super",    "constructor", "this",      "new",
+        "null",   "undefined", "true",   "false",    "async",     "await",    "yield",       "interface", "type",
+        "enum",   "readonly",  "public", "private",  "protected", "abstract", "implements",  "any",       "keyof",
+        "typeof", "boolean",   "number", "string",
     };
     return words;
 }
@@ -34,9 +36,9 @@ const Keywords& javaScriptKeywords()
 const Keywords& pythonKeywords()
 {
     static const Keywords words = {
-        "def", "class", "import", "from", "as", "return", "if", "elif", "else", "while", "for",
-        "in", "try", "except", "finally", "with", "yield", "lambda", "pass", "raise", "break", "continue",
-        "True", "False", "None", "is", "not", "and", "or", "global", "nonlocal", "async", "await",
+        "def",  "class", "import", "from",    "as",   "return", "if",     "elif",   "else",     "while", "for",
+        "in",   "try",   "except", "finally", "with", "yield",  "lambda", "pass",   "raise",    "break", "continue",
+        "True", "False", "None",   "is",      "not",  "and",    "or",     "global", "nonlocal", "async", "await",
     };
     return words;
 }

@@ -95,10 +95,12 @@ std::optional<QString> strictBase64Decoded(const QString& text)
     return decodeUtf8Strictly(*decoded);
 }
 
-
 class JSONWriter {
 public:
-    explicit JSONWriter(bool pretty) : m_pretty(pretty) {}
+    explicit JSONWriter(bool pretty)
+        : m_pretty(pretty)
+    {
+    }
 
     bool write(const rapidjson::Value& value, int depth = 0)
     {
@@ -151,14 +153,30 @@ private:
         m_out += u'"';
         for (const QChar c : text) {
             switch (c.unicode()) {
-            case u'"': m_out += QLatin1String("\\\""); break;
-            case u'\\': m_out += QLatin1String("\\\\"); break;
-            case u'/': m_out += QLatin1String("\\/"); break;
-            case u'\b': m_out += QLatin1String("\\b"); break;
-            case u'\f': m_out += QLatin1String("\\f"); break;
-            case u'\n': m_out += QLatin1String("\\n"); break;
-            case u'\r': m_out += QLatin1String("\\r"); break;
-            case u'\t': m_out += QLatin1String("\\t"); break;
+            case u'"':
+                m_out += QLatin1String("\\\"");
+                break;
+            case u'\\':
+                m_out += QLatin1String("\\\\");
+                break;
+            case u'/':
+                m_out += QLatin1String("\\/");
+                break;
+            case u'\b':
+                m_out += QLatin1String("\\b");
+                break;
+            case u'\f':
+                m_out += QLatin1String("\\f");
+                break;
+            case u'\n':
+                m_out += QLatin1String("\\n");
+                break;
+            case u'\r':
+                m_out += QLatin1String("\\r");
+                break;
+            case u'\t':
+                m_out += QLatin1String("\\t");
+                break;
             default:
                 if (c.unicode() < 0x20)
                     m_out += QString::asprintf("\\u%04x", c.unicode());
@@ -269,10 +287,9 @@ QString sortedLines(const QString& text)
 const QList<TextTransformation>& TextTransformation::allCases()
 {
     static const QList<TextTransformation> cases{
-        uppercase,    lowercase,         titleCase,      camelCase,        snakeCase,
-        kebabCase,    base64Encode,      base64Decode,   urlEncode,        urlDecode,
-        removeExtraSpaces, trimWhitespace, removeLineBreaks, jsonPrettify, jsonMinify,
-        xmlPrettify,  xmlMinify,         sortLines,      reverseText,
+        uppercase,    lowercase,   titleCase, camelCase,         snakeCase,      kebabCase,        base64Encode,
+        base64Decode, urlEncode,   urlDecode, removeExtraSpaces, trimWhitespace, removeLineBreaks, jsonPrettify,
+        jsonMinify,   xmlPrettify, xmlMinify, sortLines,         reverseText,
     };
     return cases;
 }
@@ -280,25 +297,44 @@ const QList<TextTransformation>& TextTransformation::allCases()
 QString TextTransformation::title() const
 {
     switch (m_kind) {
-    case uppercase: return QStringLiteral("UPPERCASE");
-    case lowercase: return QStringLiteral("lowercase");
-    case titleCase: return QStringLiteral("Title Case");
-    case camelCase: return QStringLiteral("camelCase");
-    case snakeCase: return QStringLiteral("snake_case");
-    case kebabCase: return QStringLiteral("kebab-case");
-    case base64Encode: return QStringLiteral("Base64 Encode");
-    case base64Decode: return QStringLiteral("Base64 Decode");
-    case urlEncode: return QStringLiteral("URL Encode");
-    case urlDecode: return QStringLiteral("URL Decode");
-    case removeExtraSpaces: return QStringLiteral("Remove Extra Spaces");
-    case trimWhitespace: return QStringLiteral("Trim Whitespace");
-    case removeLineBreaks: return QStringLiteral("Remove Line Breaks");
-    case jsonPrettify: return QStringLiteral("Prettify JSON");
-    case jsonMinify: return QStringLiteral("Minify JSON");
-    case xmlPrettify: return QStringLiteral("Prettify XML");
-    case xmlMinify: return QStringLiteral("Minify XML");
-    case sortLines: return QStringLiteral("Sort Lines");
-    case reverseText: return QStringLiteral("Reverse Text");
+    case uppercase:
+        return QStringLiteral("UPPERCASE");
+    case lowercase:
+        return QStringLiteral("lowercase");
+    case titleCase:
+        return QStringLiteral("Title Case");
+    case camelCase:
+        return QStringLiteral("camelCase");
+    case snakeCase:
+        return QStringLiteral("snake_case");
+    case kebabCase:
+        return QStringLiteral("kebab-case");
+    case base64Encode:
+        return QStringLiteral("Base64 Encode");
+    case base64Decode:
+        return QStringLiteral("Base64 Decode");
+    case urlEncode:
+        return QStringLiteral("URL Encode");
+    case urlDecode:
+        return QStringLiteral("URL Decode");
+    case removeExtraSpaces:
+        return QStringLiteral("Remove Extra Spaces");
+    case trimWhitespace:
+        return QStringLiteral("Trim Whitespace");
+    case removeLineBreaks:
+        return QStringLiteral("Remove Line Breaks");
+    case jsonPrettify:
+        return QStringLiteral("Prettify JSON");
+    case jsonMinify:
+        return QStringLiteral("Minify JSON");
+    case xmlPrettify:
+        return QStringLiteral("Prettify XML");
+    case xmlMinify:
+        return QStringLiteral("Minify XML");
+    case sortLines:
+        return QStringLiteral("Sort Lines");
+    case reverseText:
+        return QStringLiteral("Reverse Text");
     }
     return {};
 }
@@ -308,23 +344,35 @@ QString TextTransformation::icon() const
     switch (m_kind) {
     case uppercase:
     case lowercase:
-    case titleCase: return QStringLiteral("textformat");
+    case titleCase:
+        return QStringLiteral("textformat");
     case camelCase:
     case snakeCase:
-    case kebabCase: return QStringLiteral("text.cursor");
+    case kebabCase:
+        return QStringLiteral("text.cursor");
     case base64Encode:
-    case base64Decode: return QStringLiteral("lock.shield");
+    case base64Decode:
+        return QStringLiteral("lock.shield");
     case urlEncode:
-    case urlDecode: return QStringLiteral("link");
+    case urlDecode:
+        return QStringLiteral("link");
     case removeExtraSpaces:
-    case trimWhitespace: return QStringLiteral("space");
-    case removeLineBreaks: return QStringLiteral("arrow.down.to.line");
-    case jsonPrettify: return QStringLiteral("curlybraces");
-    case jsonMinify: return QStringLiteral("arrow.right.to.line.compact");
-    case xmlPrettify: return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case xmlMinify: return QStringLiteral("arrow.right.to.line.compact");
-    case sortLines: return QStringLiteral("arrow.up.arrow.down");
-    case reverseText: return QStringLiteral("arrow.left.arrow.right");
+    case trimWhitespace:
+        return QStringLiteral("space");
+    case removeLineBreaks:
+        return QStringLiteral("arrow.down.to.line");
+    case jsonPrettify:
+        return QStringLiteral("curlybraces");
+    case jsonMinify:
+        return QStringLiteral("arrow.right.to.line.compact");
+    case xmlPrettify:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case xmlMinify:
+        return QStringLiteral("arrow.right.to.line.compact");
+    case sortLines:
+        return QStringLiteral("arrow.up.arrow.down");
+    case reverseText:
+        return QStringLiteral("arrow.left.arrow.right");
     }
     return {};
 }
@@ -332,9 +380,12 @@ QString TextTransformation::icon() const
 std::optional<QString> TextTransformation::apply(const QString& text) const
 {
     switch (m_kind) {
-    case uppercase: return text.toUpper();
-    case lowercase: return text.toLower();
-    case titleCase: return titleCased(text);
+    case uppercase:
+        return text.toUpper();
+    case lowercase:
+        return text.toLower();
+    case titleCase:
+        return titleCased(text);
     case camelCase: {
         const QStringList list = words(text);
         if (list.isEmpty())
@@ -344,24 +395,37 @@ std::optional<QString> TextTransformation::apply(const QString& text) const
             result += upperFirst(list[i], true);
         return result;
     }
-    case snakeCase: return words(text).join(u'_').toLower();
-    case kebabCase: return words(text).join(u'-').toLower();
-    case base64Encode: return QString::fromLatin1(text.toUtf8().toBase64());
-    case base64Decode: return strictBase64Decoded(text);
-    case urlEncode: return QString::fromLatin1(text.toUtf8().toPercentEncoding());
-    case urlDecode: return percentDecoded(text);
+    case snakeCase:
+        return words(text).join(u'_').toLower();
+    case kebabCase:
+        return words(text).join(u'-').toLower();
+    case base64Encode:
+        return QString::fromLatin1(text.toUtf8().toBase64());
+    case base64Decode:
+        return strictBase64Decoded(text);
+    case urlEncode:
+        return QString::fromLatin1(text.toUtf8().toPercentEncoding());
+    case urlDecode:
+        return percentDecoded(text);
     case removeExtraSpaces: {
         // ICU's \s: [\t\n\f\r\p{Z}].
         static const QRegularExpression runs(QStringLiteral("[\\t\\n\\f\\r\\p{Z}]+"));
         return QString(text).replace(runs, QStringLiteral(" "));
     }
-    case trimWhitespace: return text.trimmed();
-    case removeLineBreaks: return QString(text).replace(u'\n', u' ');
-    case jsonPrettify: return reformatJSON(text, true);
-    case jsonMinify: return reformatJSON(text, false);
-    case xmlPrettify: return formatXML(text, XMLWriterOptions::prettyPrint);
-    case xmlMinify: return formatXML(text, XMLWriterOptions::none);
-    case sortLines: return sortedLines(text);
+    case trimWhitespace:
+        return text.trimmed();
+    case removeLineBreaks:
+        return QString(text).replace(u'\n', u' ');
+    case jsonPrettify:
+        return reformatJSON(text, true);
+    case jsonMinify:
+        return reformatJSON(text, false);
+    case xmlPrettify:
+        return formatXML(text, XMLWriterOptions::prettyPrint);
+    case xmlMinify:
+        return formatXML(text, XMLWriterOptions::none);
+    case sortLines:
+        return sortedLines(text);
     case reverseText: {
         QStringList characters = graphemes(text);
         std::reverse(characters.begin(), characters.end());

@@ -33,7 +33,10 @@ public:
         reverseText,
     };
 
-    constexpr TextTransformation(Kind kind) : m_kind(kind) {}
+    constexpr TextTransformation(Kind kind)
+        : m_kind(kind)
+    {
+    }
     constexpr Kind kind() const { return m_kind; }
     constexpr bool operator==(const TextTransformation&) const = default;
 

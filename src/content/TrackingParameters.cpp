@@ -9,14 +9,14 @@ namespace pindra {
 const QSet<QString>& trackingParameterNames()
 {
     static const QSet<QString> names{
-        QStringLiteral("fbclid"),  QStringLiteral("gclid"),       QStringLiteral("dclid"),
-        QStringLiteral("gbraid"),  QStringLiteral("wbraid"),      QStringLiteral("msclkid"),
-        QStringLiteral("yclid"),   QStringLiteral("twclid"),      QStringLiteral("ttclid"),
-        QStringLiteral("li_fat_id"), QStringLiteral("igshid"),    QStringLiteral("igsh"),
-        QStringLiteral("mc_eid"),  QStringLiteral("mc_cid"),      QStringLiteral("_hsenc"),
-        QStringLiteral("_hsmi"),   QStringLiteral("mkt_tok"),     QStringLiteral("vero_id"),
+        QStringLiteral("fbclid"),      QStringLiteral("gclid"),      QStringLiteral("dclid"),
+        QStringLiteral("gbraid"),      QStringLiteral("wbraid"),     QStringLiteral("msclkid"),
+        QStringLiteral("yclid"),       QStringLiteral("twclid"),     QStringLiteral("ttclid"),
+        QStringLiteral("li_fat_id"),   QStringLiteral("igshid"),     QStringLiteral("igsh"),
+        QStringLiteral("mc_eid"),      QStringLiteral("mc_cid"),     QStringLiteral("_hsenc"),
+        QStringLiteral("_hsmi"),       QStringLiteral("mkt_tok"),    QStringLiteral("vero_id"),
         QStringLiteral("oly_anon_id"), QStringLiteral("oly_enc_id"), QStringLiteral("_ga"),
-        QStringLiteral("_gl"),     QStringLiteral("ref_src"),     QStringLiteral("ref_url"),
+        QStringLiteral("_gl"),         QStringLiteral("ref_src"),    QStringLiteral("ref_url"),
     };
     return names;
 }

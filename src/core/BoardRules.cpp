@@ -10,16 +10,16 @@ namespace {
 
 // Raw values in declaration order; the enumerations index these tables.
 constexpr std::array<std::string_view, 22> kFieldNames{
-    "search", "content", "type", "contentKind", "app", "site", "sourceTitle", "language",
-    "fileExtension", "tag", "board", "age", "lastUsed", "uses", "day", "hour",
-    "length", "lines", "pinned", "imageText", "sensitive", "richText"};
-constexpr std::array<std::string_view, 15> kOpNames{
-    "matches", "contains", "notContains", "startsWith", "endsWith", "equals", "notEquals", "regex",
-    "greaterThan", "lessThan", "within", "olderThan", "between", "isTrue", "isFalse"};
-constexpr std::array<std::string_view, 8> kContentKindNames{
-    "email", "url", "phone", "address", "date", "number", "hexColor", "json"};
-constexpr std::array<std::string_view, 6> kSortNames{
-    "newest", "oldest", "mostUsed", "recentlyUsed", "alphabetical", "longest"};
+    "search",        "content", "type",   "contentKind", "app",       "site",    "sourceTitle", "language",
+    "fileExtension", "tag",     "board",  "age",         "lastUsed",  "uses",    "day",         "hour",
+    "length",        "lines",   "pinned", "imageText",   "sensitive", "richText"};
+constexpr std::array<std::string_view, 15> kOpNames{"matches", "contains",  "notContains", "startsWith",  "endsWith",
+                                                    "equals",  "notEquals", "regex",       "greaterThan", "lessThan",
+                                                    "within",  "olderThan", "between",     "isTrue",      "isFalse"};
+constexpr std::array<std::string_view, 8> kContentKindNames{"email", "url",    "phone",    "address",
+                                                            "date",  "number", "hexColor", "json"};
+constexpr std::array<std::string_view, 6> kSortNames{"newest",       "oldest",       "mostUsed",
+                                                     "recentlyUsed", "alphabetical", "longest"};
 
 static_assert(kFieldNames.size() == size_t(BoardRule::Field::richText) + 1);
 static_assert(kOpNames.size() == size_t(BoardRule::Op::isFalse) + 1);
@@ -31,8 +31,7 @@ QLatin1StringView latin1(std::string_view name)
     return QLatin1StringView(name.data(), qsizetype(name.size()));
 }
 
-template <typename E, size_t N>
-QString rawName(const std::array<std::string_view, N>& names, E value)
+template <typename E, size_t N> QString rawName(const std::array<std::string_view, N>& names, E value)
 {
     return latin1(names[size_t(value)]);
 }
@@ -55,10 +54,22 @@ void writeName(JsonWriter& writer, std::string_view key, std::string_view name)
 
 } // namespace
 
-QString rawValue(BoardRule::Field field) { return rawName(kFieldNames, field); }
-QString rawValue(BoardRule::Op op) { return rawName(kOpNames, op); }
-QString rawValue(BoardRule::ContentKind kind) { return rawName(kContentKindNames, kind); }
-QString rawValue(BoardRules::Sort sort) { return rawName(kSortNames, sort); }
+QString rawValue(BoardRule::Field field)
+{
+    return rawName(kFieldNames, field);
+}
+QString rawValue(BoardRule::Op op)
+{
+    return rawName(kOpNames, op);
+}
+QString rawValue(BoardRule::ContentKind kind)
+{
+    return rawName(kContentKindNames, kind);
+}
+QString rawValue(BoardRules::Sort sort)
+{
+    return rawName(kSortNames, sort);
+}
 
 std::optional<BoardRule::Field> boardRuleFieldFromRawValue(const QString& raw)
 {

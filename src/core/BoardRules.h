@@ -14,12 +14,45 @@ namespace pindra {
 // One condition of a smart board.
 struct BoardRule {
     enum class Field {
-        search, content, type, contentKind, app, site, sourceTitle, language, fileExtension, tag, board,
-        age, lastUsed, uses, day, hour, length, lines, pinned, imageText, sensitive, richText
+        search,
+        content,
+        type,
+        contentKind,
+        app,
+        site,
+        sourceTitle,
+        language,
+        fileExtension,
+        tag,
+        board,
+        age,
+        lastUsed,
+        uses,
+        day,
+        hour,
+        length,
+        lines,
+        pinned,
+        imageText,
+        sensitive,
+        richText
     };
     enum class Op {
-        matches, contains, notContains, startsWith, endsWith, equals, notEquals, regex, greaterThan,
-        lessThan, within, olderThan, between, isTrue, isFalse
+        matches,
+        contains,
+        notContains,
+        startsWith,
+        endsWith,
+        equals,
+        notEquals,
+        regex,
+        greaterThan,
+        lessThan,
+        within,
+        olderThan,
+        between,
+        isTrue,
+        isFalse
     };
     enum class ContentKind { email, url, phone, address, date, number, hexColor, json };
 

@@ -42,9 +42,8 @@ Result<ClipboardCollection> clipboardCollectionFromJson(const rapidjson::Value& 
 
 QByteArray encodeClipboardCollections(const QList<ClipboardCollection>& boards)
 {
-    return json::encodeArray(boards, [](JsonWriter& writer, const ClipboardCollection& board) {
-        writeJson(writer, board);
-    });
+    return json::encodeArray(boards,
+                             [](JsonWriter& writer, const ClipboardCollection& board) { writeJson(writer, board); });
 }
 
 Result<QList<ClipboardCollection>> decodeClipboardCollections(const QByteArray& json)

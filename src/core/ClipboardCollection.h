@@ -16,7 +16,7 @@ namespace pindra {
 struct ClipboardCollection {
     QUuid id = QUuid::createUuid();
     QString name;
-    QString icon;     // symbol name or one emoji
+    QString icon; // symbol name or one emoji
     QString colorHex; // six hex digits without "#"
     bool isLocked = false;
     bool keepsClips = true;

@@ -50,10 +50,36 @@ const ClipboardItem& blankItem()
 
 // The members of a clip's JSON object.
 enum class Field {
-    unknown, id, content, title, type, timestamp, isPinned, isDeleted, isSensitive, isOneTimeCode, useCount,
-    lastUsedAt, linkTitle, linkDescription, linkMetadataImageUrl, linkMetadataData, linkIconFileName,
-    linkSiteName, linkPreviewRevision, sourceAppBundleID, sourceAppName, sourceURL, sourceTitle, language,
-    extractedText, barcodePayload, hasRichText, richTextLabel, collectionID, tags
+    unknown,
+    id,
+    content,
+    title,
+    type,
+    timestamp,
+    isPinned,
+    isDeleted,
+    isSensitive,
+    isOneTimeCode,
+    useCount,
+    lastUsedAt,
+    linkTitle,
+    linkDescription,
+    linkMetadataImageUrl,
+    linkMetadataData,
+    linkIconFileName,
+    linkSiteName,
+    linkPreviewRevision,
+    sourceAppBundleID,
+    sourceAppName,
+    sourceURL,
+    sourceTitle,
+    language,
+    extractedText,
+    barcodePayload,
+    hasRichText,
+    richTextLabel,
+    collectionID,
+    tags
 };
 
 // Dispatch on the name's length first, so most names cost one memcmp.
@@ -64,65 +90,94 @@ Field fieldOf(std::string_view name)
     };
     switch (name.size()) {
     case 2:
-        if (is("id")) return Field::id;
+        if (is("id"))
+            return Field::id;
         break;
     case 4:
-        if (is("type")) return Field::type;
-        if (is("tags")) return Field::tags;
+        if (is("type"))
+            return Field::type;
+        if (is("tags"))
+            return Field::tags;
         break;
     case 5:
-        if (is("title")) return Field::title;
+        if (is("title"))
+            return Field::title;
         break;
     case 7:
-        if (is("content")) return Field::content;
+        if (is("content"))
+            return Field::content;
         break;
     case 8:
-        if (is("isPinned")) return Field::isPinned;
-        if (is("useCount")) return Field::useCount;
-        if (is("language")) return Field::language;
+        if (is("isPinned"))
+            return Field::isPinned;
+        if (is("useCount"))
+            return Field::useCount;
+        if (is("language"))
+            return Field::language;
         break;
     case 9:
-        if (is("timestamp")) return Field::timestamp;
-        if (is("isDeleted")) return Field::isDeleted;
-        if (is("linkTitle")) return Field::linkTitle;
-        if (is("sourceURL")) return Field::sourceURL;
+        if (is("timestamp"))
+            return Field::timestamp;
+        if (is("isDeleted"))
+            return Field::isDeleted;
+        if (is("linkTitle"))
+            return Field::linkTitle;
+        if (is("sourceURL"))
+            return Field::sourceURL;
         break;
     case 10:
-        if (is("lastUsedAt")) return Field::lastUsedAt;
+        if (is("lastUsedAt"))
+            return Field::lastUsedAt;
         break;
     case 11:
-        if (is("isSensitive")) return Field::isSensitive;
-        if (is("hasRichText")) return Field::hasRichText;
-        if (is("sourceTitle")) return Field::sourceTitle;
+        if (is("isSensitive"))
+            return Field::isSensitive;
+        if (is("hasRichText"))
+            return Field::hasRichText;
+        if (is("sourceTitle"))
+            return Field::sourceTitle;
         break;
     case 12:
-        if (is("linkSiteName")) return Field::linkSiteName;
-        if (is("collectionID")) return Field::collectionID;
+        if (is("linkSiteName"))
+            return Field::linkSiteName;
+        if (is("collectionID"))
+            return Field::collectionID;
         break;
     case 13:
-        if (is("isOneTimeCode")) return Field::isOneTimeCode;
-        if (is("sourceAppName")) return Field::sourceAppName;
-        if (is("extractedText")) return Field::extractedText;
-        if (is("richTextLabel")) return Field::richTextLabel;
+        if (is("isOneTimeCode"))
+            return Field::isOneTimeCode;
+        if (is("sourceAppName"))
+            return Field::sourceAppName;
+        if (is("extractedText"))
+            return Field::extractedText;
+        if (is("richTextLabel"))
+            return Field::richTextLabel;
         break;
     case 14:
-        if (is("barcodePayload")) return Field::barcodePayload;
+        if (is("barcodePayload"))
+            return Field::barcodePayload;
         break;
     case 15:
-        if (is("linkDescription")) return Field::linkDescription;
+        if (is("linkDescription"))
+            return Field::linkDescription;
         break;
     case 16:
-        if (is("linkMetadataData")) return Field::linkMetadataData;
-        if (is("linkIconFileName")) return Field::linkIconFileName;
+        if (is("linkMetadataData"))
+            return Field::linkMetadataData;
+        if (is("linkIconFileName"))
+            return Field::linkIconFileName;
         break;
     case 17:
-        if (is("sourceAppBundleID")) return Field::sourceAppBundleID;
+        if (is("sourceAppBundleID"))
+            return Field::sourceAppBundleID;
         break;
     case 19:
-        if (is("linkPreviewRevision")) return Field::linkPreviewRevision;
+        if (is("linkPreviewRevision"))
+            return Field::linkPreviewRevision;
         break;
     case 20:
-        if (is("linkMetadataImageUrl")) return Field::linkMetadataImageUrl;
+        if (is("linkMetadataImageUrl"))
+            return Field::linkMetadataImageUrl;
         break;
     default:
         break;
@@ -219,7 +274,8 @@ class ClipDecoder {
 public:
     enum class Mode { list, item, tag };
 
-    explicit ClipDecoder(Mode mode, qsizetype expectedItems = 0) : m_mode(mode)
+    explicit ClipDecoder(Mode mode, qsizetype expectedItems = 0)
+        : m_mode(mode)
     {
         if (mode == Mode::list)
             m_items.reserve(expectedItems);
@@ -519,8 +575,7 @@ private:
         return std::nullopt;
     }
 
-    template <typename T>
-    void setRequired(T& field, std::optional<T> value, Required bit)
+    template <typename T> void setRequired(T& field, std::optional<T> value, Required bit)
     {
         m_seen = value ? (m_seen | bit) : (m_seen & ~unsigned(bit));
         field = value ? std::move(*value) : T();
@@ -722,12 +777,36 @@ private:
 
 std::string_view ClipDecoder::keyName(Field field)
 {
-    static constexpr std::string_view names[] = {
-        "", "id", "content", "title", "type", "timestamp", "isPinned", "isDeleted", "isSensitive",
-        "isOneTimeCode", "useCount", "lastUsedAt", "linkTitle", "linkDescription", "linkMetadataImageUrl",
-        "linkMetadataData", "linkIconFileName", "linkSiteName", "linkPreviewRevision", "sourceAppBundleID",
-        "sourceAppName", "sourceURL", "sourceTitle", "language", "extractedText", "barcodePayload", "hasRichText",
-        "richTextLabel", "collectionID", "tags"};
+    static constexpr std::string_view names[] = {"",
+                                                 "id",
+                                                 "content",
+                                                 "title",
+                                                 "type",
+                                                 "timestamp",
+                                                 "isPinned",
+                                                 "isDeleted",
+                                                 "isSensitive",
+                                                 "isOneTimeCode",
+                                                 "useCount",
+                                                 "lastUsedAt",
+                                                 "linkTitle",
+                                                 "linkDescription",
+                                                 "linkMetadataImageUrl",
+                                                 "linkMetadataData",
+                                                 "linkIconFileName",
+                                                 "linkSiteName",
+                                                 "linkPreviewRevision",
+                                                 "sourceAppBundleID",
+                                                 "sourceAppName",
+                                                 "sourceURL",
+                                                 "sourceTitle",
+                                                 "language",
+                                                 "extractedText",
+                                                 "barcodePayload",
+                                                 "hasRichText",
+                                                 "richTextLabel",
+                                                 "collectionID",
+                                                 "tags"};
     static_assert(std::size(names) == size_t(Field::tags) + 1);
     return names[size_t(field)];
 }
@@ -909,8 +988,8 @@ QByteArray encodeClipboardItems(const QList<ClipboardItem>& items)
     size_t capacity = 64;
     for (const ClipboardItem& item : items)
         capacity += 320 + size_t(item.content.size()) + size_t(item.tags.size()) * 96;
-    return json::encodeArray(items, [](JsonWriter& writer, const ClipboardItem& item) { writeJson(writer, item); },
-                             capacity);
+    return json::encodeArray(
+        items, [](JsonWriter& writer, const ClipboardItem& item) { writeJson(writer, item); }, capacity);
 }
 
 bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink)

@@ -24,9 +24,9 @@ QString rawValue(ClipboardType type);
 std::optional<ClipboardType> clipboardTypeFromRawValue(const QString& raw);
 // The kind as a group of clips is named to the user: "Text", "Images", …
 QString clipboardTypePluralName(ClipboardType type);
-constexpr std::array<ClipboardType, 6> allClipboardTypes{ClipboardType::text, ClipboardType::image,
+constexpr std::array<ClipboardType, 6> allClipboardTypes{ClipboardType::text,  ClipboardType::image,
                                                          ClipboardType::color, ClipboardType::link,
-                                                         ClipboardType::code, ClipboardType::file};
+                                                         ClipboardType::code,  ClipboardType::file};
 
 // A user tag on a clip.
 struct ClipTag {

@@ -130,23 +130,23 @@ struct ClipboardManager::LoadedFile {
 };
 
 ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
-    : QObject(parent),
-      m_preferences(deps.preferences),
-      m_secureStore(deps.secureStore),
-      m_clock(deps.clock),
-      m_scheduler(deps.scheduler),
-      m_storageExecutor(deps.storageExecutor),
-      m_notifications(deps.notifications),
-      m_services(deps.services),
-      m_pasteboard(deps.pasteboard),
-      m_sounds(deps.sounds),
-      m_authenticator(deps.authenticator),
-      m_sessionEvents(deps.sessionEvents),
-      m_privacy(deps.privacy),
-      m_workspace(deps.workspace),
-      m_textRecognizer(deps.textRecognizer),
-      m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0),
-      m_fileState(std::make_shared<FileState>())
+    : QObject(parent)
+    , m_preferences(deps.preferences)
+    , m_secureStore(deps.secureStore)
+    , m_clock(deps.clock)
+    , m_scheduler(deps.scheduler)
+    , m_storageExecutor(deps.storageExecutor)
+    , m_notifications(deps.notifications)
+    , m_services(deps.services)
+    , m_pasteboard(deps.pasteboard)
+    , m_sounds(deps.sounds)
+    , m_authenticator(deps.authenticator)
+    , m_sessionEvents(deps.sessionEvents)
+    , m_privacy(deps.privacy)
+    , m_workspace(deps.workspace)
+    , m_textRecognizer(deps.textRecognizer)
+    , m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0)
+    , m_fileState(std::make_shared<FileState>())
 {
     m_classifier.setMaxThreadCount(1);
     // Pins and boards decide which clips count towards the limit.
@@ -285,9 +285,9 @@ QList<ClipboardItem> ClipboardManager::newestItems(qsizetype limit,
     if (m_inHistoryOrder) {
         // Pinned clips lead and each part is newest first: merge the two
         // parts until enough are found.
-        const qsizetype pinnedEnd =
-            std::partition_point(items.cbegin(), items.cend(), [](const ClipboardItem& item) { return item.isPinned; })
-            - items.cbegin();
+        const qsizetype pinnedEnd = std::partition_point(items.cbegin(), items.cend(),
+                                                         [](const ClipboardItem& item) { return item.isPinned; })
+                                    - items.cbegin();
         const auto skipToChosen = [&](qsizetype& i, qsizetype partEnd) {
             while (i < partEnd && !chosen(items[i]))
                 ++i;
@@ -297,8 +297,8 @@ QList<ClipboardItem> ClipboardManager::newestItems(qsizetype limit,
         skipToChosen(pinned, pinnedEnd);
         skipToChosen(unpinned, end);
         while (found.size() < limit && (pinned < pinnedEnd || unpinned < end)) {
-            const bool takePinned =
-                unpinned >= end || (pinned < pinnedEnd && !(items[unpinned].timestamp > items[pinned].timestamp));
+            const bool takePinned = unpinned >= end
+                                    || (pinned < pinnedEnd && !(items[unpinned].timestamp > items[pinned].timestamp));
             qsizetype& i = takePinned ? pinned : unpinned;
             found.append(items[i]);
             ++i;
@@ -334,8 +334,9 @@ void ClipboardManager::sortIntoHistoryOrder(QList<ClipboardItem>& items)
     // Clips are large: sort positions, then move each clip once.
     std::vector<qsizetype> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return before(std::as_const(items)[a], std::as_const(items)[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return before(std::as_const(items)[a], std::as_const(items)[b]);
+    });
     QList<ClipboardItem> sorted;
     sorted.reserve(items.size());
     for (qsizetype index : order)
@@ -429,11 +430,26 @@ void ClipboardManager::applyShortcut(QString& field, const QString& key, const Q
     registerHotKeys();
 }
 
-void ClipboardManager::setCursorShortcut(const QString& id) { applyShortcut(m_cursorShortcut, kCursorShortcutKey, id); }
-void ClipboardManager::setPopoverShortcut(const QString& id) { applyShortcut(m_popoverShortcut, kPopoverShortcutKey, id); }
-void ClipboardManager::setShelfShortcut(const QString& id) { applyShortcut(m_shelfShortcut, kShelfShortcutKey, id); }
-void ClipboardManager::setSearchShortcut(const QString& id) { applyShortcut(m_searchShortcut, kSearchShortcutKey, id); }
-void ClipboardManager::setIncognitoShortcut(const QString& id) { applyShortcut(m_incognitoShortcut, kIncognitoShortcutKey, id); }
+void ClipboardManager::setCursorShortcut(const QString& id)
+{
+    applyShortcut(m_cursorShortcut, kCursorShortcutKey, id);
+}
+void ClipboardManager::setPopoverShortcut(const QString& id)
+{
+    applyShortcut(m_popoverShortcut, kPopoverShortcutKey, id);
+}
+void ClipboardManager::setShelfShortcut(const QString& id)
+{
+    applyShortcut(m_shelfShortcut, kShelfShortcutKey, id);
+}
+void ClipboardManager::setSearchShortcut(const QString& id)
+{
+    applyShortcut(m_searchShortcut, kSearchShortcutKey, id);
+}
+void ClipboardManager::setIncognitoShortcut(const QString& id)
+{
+    applyShortcut(m_incognitoShortcut, kIncognitoShortcutKey, id);
+}
 
 void ClipboardManager::registerHotKeys()
 {
@@ -462,7 +478,6 @@ void ClipboardManager::rebuildSpotlightIndex()
     if (m_services.searchIndex)
         m_services.searchIndex->rebuildIndex(m_items);
 }
-
 
 // MARK: - History limit and media
 
@@ -615,7 +630,8 @@ Status ClipboardManager::performHistorySave(bool synchronously)
 void ClipboardManager::saveCollections(bool synchronously)
 {
     if (m_collectionsBlocked && !recoverBlockedFiles()) {
-        logError(QStringLiteral("Collections save failed"), SecureStore::error(SecureStore::StoreError::keyUnavailable));
+        logError(QStringLiteral("Collections save failed"),
+                 SecureStore::error(SecureStore::StoreError::keyUnavailable));
         return;
     }
 
@@ -650,8 +666,9 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
             [&](const ByteSink& file) {
                 return snapshot.secureStore->encryptStream(
                     [&](const ByteSink& plain) {
-                        return encodeClipboardItems(snapshot.items, plain) ? Status{}
-                                                                           : SecureStore::error(SecureStore::CipherError::failure);
+                        return encodeClipboardItems(snapshot.items, plain)
+                                   ? Status{}
+                                   : SecureStore::error(SecureStore::CipherError::failure);
                     },
                     file);
             },
@@ -666,7 +683,8 @@ Status ClipboardManager::writeCollections(const CollectionsSnapshot& snapshot)
 {
     Status status = snapshot.fileState->setAsideBeforeWrite({snapshot.collectionsURL}, snapshot.now);
     if (status.ok())
-        status = writeSealed(*snapshot.secureStore, snapshot.collectionsURL, encodeClipboardCollections(snapshot.collections));
+        status = writeSealed(*snapshot.secureStore, snapshot.collectionsURL,
+                             encodeClipboardCollections(snapshot.collections));
     if (!status.ok())
         logError(QStringLiteral("Collections save failed"), status.error());
     return status;
@@ -693,7 +711,7 @@ ClipboardManager::LoadedFile ClipboardManager::readSealedFile(const QString& pat
     if (!opened) {
         loaded.error = opened.error();
         loaded.outcome = isKeyUnavailableError(opened.error()) ? LoadedFile::Outcome::keyUnavailable
-                                                          : LoadedFile::Outcome::failed;
+                                                               : LoadedFile::Outcome::failed;
         return loaded;
     }
     loaded.plain = std::move(*opened);
@@ -1018,10 +1036,10 @@ void ClipboardManager::resetAllData()
     // Files kept aside because they could not be read go too.
     m_fileState->clear();
     const QDir store(m_storeFolder);
-    for (const QString& name : store.entryList({QStringLiteral("history.json.bak.unreadable-*"),
-                                                 QStringLiteral("history.json.unreadable-*"),
-                                                 QStringLiteral("collections.json.unreadable-*")},
-                                                QDir::Files | QDir::Hidden | QDir::System))
+    for (const QString& name :
+         store.entryList({QStringLiteral("history.json.bak.unreadable-*"), QStringLiteral("history.json.unreadable-*"),
+                          QStringLiteral("collections.json.unreadable-*")},
+                         QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(store.filePath(name));
 
     for (const QString& key : resetPreferenceKeys())
@@ -1062,7 +1080,8 @@ void ClipboardManager::resetAllData()
     saveCollections(true);
 
     QMetaObject::invokeMethod(
-        this, [self] {
+        this,
+        [self] {
             if (self)
                 self->m_notifications.post(QStringLiteral("ResetAllDataTriggered"));
         },

@@ -49,7 +49,7 @@ public:
         Scheduler& scheduler;
         Executor& storageExecutor; // serial: "com.pindra.storage"
         NotificationCenter& notifications;
-        QString dataHome;          // holds the store folder "Pindra" and the legacy folders
+        QString dataHome; // holds the store folder "Pindra" and the legacy folders
         HistoryServices services = {};
         // The clipboard that is watched and written; none in tests that
         // have no use for it.
@@ -261,8 +261,8 @@ public:
 
     // Locked boards: their clips stay in `items` but are left out of
     // `visibleItems` until the board is opened with the user's password.
-    static constexpr auto kLockingUnavailableMessage =
-        "Locking needs your password, which cannot be checked on this computer.";
+    static constexpr auto kLockingUnavailableMessage
+        = "Locking needs your password, which cannot be checked on this computer.";
     QList<ClipboardItem> visibleItems() const;
     QSet<QUuid> hiddenCollectionIDs() const;
     // Whether the clip's board is locked, open or not.
@@ -282,8 +282,8 @@ public:
     // password cannot be checked; until then its clips stay on it, hidden.
     // Any other board goes at once. `done` runs exactly once: ok when the
     // board is gone (or was not there), else why it stays.
-    static constexpr auto kDeletingUnavailableMessage =
-        "Deleting a locked board needs your password, which cannot be checked on this computer.";
+    static constexpr auto kDeletingUnavailableMessage
+        = "Deleting a locked board needs your password, which cannot be checked on this computer.";
     void deleteCollectionAuthenticated(const QUuid& boardID, std::function<void(Status)> done = {});
     // Closes one opened board again.
     void relockCollection(const QUuid& boardID);

@@ -26,7 +26,7 @@ const QStringList& linuxPasswordManagerWords()
 {
     static const QStringList words = {
         QStringLiteral("org.gnome.world.secrets"), // Secrets
-        QStringLiteral("seahorse"),                // Passwords and Keys
+        QStringLiteral("seahorse"), // Passwords and Keys
         QStringLiteral("qtpass"),
         QStringLiteral("kwalletmanager"),
         QStringLiteral("keeweb"),
@@ -89,8 +89,8 @@ void ClipboardManager::checkPasteboard()
         return;
 
     m_sourceAppAtCapture = frontApplication();
-    const std::optional<QString> bundleID =
-        m_sourceAppAtCapture ? m_sourceAppAtCapture->bundleIdentifier : std::nullopt;
+    const std::optional<QString> bundleID = m_sourceAppAtCapture ? m_sourceAppAtCapture->bundleIdentifier
+                                                                 : std::nullopt;
     if (bundleID && m_excludedBundleIDs.contains(*bundleID))
         return;
     // The owner answers on its own time; the content arrives here later (at
@@ -393,8 +393,8 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
     std::optional<QString> bundleID = front ? front->bundleIdentifier : std::nullopt;
     const QString own = QString::fromLatin1(kOwnBundleID);
     if (bundleID == own) {
-        const QList<RunningApplication> running =
-            m_workspace ? m_workspace->runningApplications() : QList<RunningApplication>();
+        const QList<RunningApplication> running = m_workspace ? m_workspace->runningApplications()
+                                                              : QList<RunningApplication>();
         const auto other = std::find_if(running.cbegin(), running.cend(), [&](const RunningApplication& app) {
             return app.isRegular && app.bundleIdentifier != own;
         });
@@ -430,8 +430,8 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
             addNewClip(item);
             settleFrontClip();
             indexInSpotlight(item);
-            const std::optional<QString> captured =
-                m_sourceAppAtCapture ? m_sourceAppAtCapture->bundleIdentifier : std::nullopt;
+            const std::optional<QString> captured = m_sourceAppAtCapture ? m_sourceAppAtCapture->bundleIdentifier
+                                                                         : std::nullopt;
             if (!isScreenshotTool(bundleID) && bundleID == captured)
                 lookUpSource(id);
             recognizeText(image, item);
@@ -476,18 +476,19 @@ void ClipboardManager::lookUpSource(const QUuid& id)
     if (!m_services.clipSources || !PrivacySettings::recordClipSourcesEnabled(m_preferences))
         return;
     QPointer<ClipboardManager> self(this);
-    m_services.clipSources->resolveClipSource(m_sourceAppAtCapture, [self, id](const std::optional<ClipSource>& source) {
-        if (!self || !source)
-            return;
-        const qsizetype index = self->indexOf(id);
-        if (index < 0)
-            return;
-        ClipboardItem& item = self->m_items[index];
-        item.sourceURL = source->url;
-        item.sourceTitle = source->title;
-        Q_EMIT self->itemsChanged();
-        self->scheduleSave();
-    });
+    m_services.clipSources->resolveClipSource(m_sourceAppAtCapture,
+                                              [self, id](const std::optional<ClipSource>& source) {
+                                                  if (!self || !source)
+                                                      return;
+                                                  const qsizetype index = self->indexOf(id);
+                                                  if (index < 0)
+                                                      return;
+                                                  ClipboardItem& item = self->m_items[index];
+                                                  item.sourceURL = source->url;
+                                                  item.sourceTitle = source->title;
+                                                  Q_EMIT self->itemsChanged();
+                                                  self->scheduleSave();
+                                              });
 }
 
 // MARK: - Placing clips in the history

@@ -105,8 +105,7 @@ void ClipboardManager::fetchLinkPreview(const QUuid& id, const QString& urlStrin
         return;
     // A secret address must not reach the network, and fetching a
     // single-use link would spend it.
-    if (const qsizetype index = indexOf(id);
-        index >= 0 && (m_items[index].isSensitive || m_items[index].isOneTimeCode))
+    if (const qsizetype index = indexOf(id); index >= 0 && (m_items[index].isSensitive || m_items[index].isOneTimeCode))
         return;
     m_inFlightLinkFetches.insert(id);
     Q_EMIT inFlightLinkFetchesChanged();

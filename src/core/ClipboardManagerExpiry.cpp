@@ -49,10 +49,10 @@ void ClipboardManager::purgeExpiredItems()
 
 void ClipboardManager::sweepExpiredClips(Date now)
 {
-    const std::optional<double> ageLimit =
-        m_historyDays >= 1 && m_historyDays <= std::numeric_limits<qint64>::max() / (24 * 60)
-            ? limitSeconds(m_historyDays * 24 * 60)
-            : std::nullopt;
+    const std::optional<double> ageLimit = m_historyDays >= 1
+                                                   && m_historyDays <= std::numeric_limits<qint64>::max() / (24 * 60)
+                                               ? limitSeconds(m_historyDays * 24 * 60)
+                                               : std::nullopt;
     const std::optional<double> codeLimit = limitSeconds(m_oneTimeCodeMinutes);
     QSet<QUuid> keepingBoards;
     for (const auto& board : std::as_const(m_collections)) {

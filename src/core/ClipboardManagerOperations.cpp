@@ -12,7 +12,7 @@ namespace pindra {
 bool ClipboardManager::isEditableType(ClipboardType type)
 {
     return type == ClipboardType::text || type == ClipboardType::code || type == ClipboardType::link
-        || type == ClipboardType::color;
+           || type == ClipboardType::color;
 }
 
 qsizetype ClipboardManager::indexOf(const QUuid& id) const
@@ -322,7 +322,8 @@ void ClipboardManager::addTag(const QString& name, const QString& colorHex, cons
         return;
     ClipboardItem& item = m_items[index];
     const QString folded = tagName.toLower();
-    if (std::any_of(item.tags.cbegin(), item.tags.cend(), [&](const ClipTag& tag) { return tag.name.toLower() == folded; }))
+    if (std::any_of(item.tags.cbegin(), item.tags.cend(),
+                    [&](const ClipTag& tag) { return tag.name.toLower() == folded; }))
         return;
     item.tags.append(ClipTag{QUuid::createUuid(), tagName, colorHex});
     Q_EMIT itemsChanged();

@@ -32,7 +32,7 @@ public:
     virtual ~ClipSearchIndexing() = default;
     virtual void rebuildIndex(const QList<ClipboardItem>& items) = 0;
     // Adds or replaces the clip's entry when the privacy settings allow it.
-    virtual void indexClip(const ClipboardItem&) {}
+    virtual void indexClip(const ClipboardItem&) { }
     virtual void removeClip(const ClipboardItem& item) = 0;
     // Deletes every entry; `done` gets the error, if any.
     virtual void deleteAllItems(std::function<void(std::optional<Error>)> done) = 0;
@@ -81,7 +81,7 @@ public:
     // rich one (plain text alone is kept in the clip itself).
     virtual std::optional<ClipFlavors> captureClipFormatting(const Pasteboard&) { return std::nullopt; }
     // Stores the formats for the clip; failures are only logged.
-    virtual void saveClipFormatting(const ClipFlavors&, const QUuid&) {}
+    virtual void saveClipFormatting(const ClipFlavors&, const QUuid&) { }
     // "Rich Text", "HTML" or none.
     virtual std::optional<QString> formattingLabel(const ClipFlavors&) const { return std::nullopt; }
     virtual void removeClipFormatting(const QUuid& clipID) = 0;
@@ -101,7 +101,7 @@ public:
     // Whether the application's rule asks for tracking parameters to go.
     virtual bool cleansLinks(const std::optional<QString>&) const { return false; }
     // Applies the rule of the clip's source application to a new clip.
-    virtual void applyRule(ClipboardItem&, const QList<ClipboardCollection>&) const {}
+    virtual void applyRule(ClipboardItem&, const QList<ClipboardCollection>&) const { }
 };
 
 // Where inside its application a clip was copied: the page or document
@@ -120,7 +120,8 @@ public:
     // Calls `completion` exactly once, on the main thread, with nothing or
     // with the source of the application's front window.
     virtual void resolveClipSource(const std::optional<RunningApplication>& app,
-                                   std::function<void(const std::optional<ClipSource>&)> completion) = 0;
+                                   std::function<void(const std::optional<ClipSource>&)> completion)
+        = 0;
 };
 
 // Page metadata of link clips.
@@ -130,7 +131,8 @@ public:
     // Calls `completion` exactly once, on the main thread, with nothing when
     // the page gave nothing worth showing.
     virtual void fetchLinkMetadata(const QString& linkText,
-                                   std::function<void(const std::optional<LinkMetadata>&)> completion) = 0;
+                                   std::function<void(const std::optional<LinkMetadata>&)> completion)
+        = 0;
 };
 
 // Stores of other areas that "erase all data" empties, called in this order.

@@ -60,7 +60,8 @@ Error withContext(const Error& error, const QString& context)
 
 Error parseError(const ParseFailure& failure)
 {
-    return makeError(syntaxError, QStringLiteral("invalid JSON at offset %1: %2").arg(failure.offset).arg(failure.message));
+    return makeError(syntaxError,
+                     QStringLiteral("invalid JSON at offset %1: %2").arg(failure.offset).arg(failure.message));
 }
 
 Status checkUtf8(const char* data, size_t length)
@@ -124,8 +125,8 @@ std::optional<QUuid> uuidFromChars(std::string_view text)
 std::optional<qint64> integralValue(double value)
 {
     // -2^63 <= value < 2^63 converts without overflow.
-    if (std::isfinite(value) && std::trunc(value) == value && value >= -9223372036854775808.0 &&
-        value < 9223372036854775808.0)
+    if (std::isfinite(value) && std::trunc(value) == value && value >= -9223372036854775808.0
+        && value < 9223372036854775808.0)
         return qint64(value);
     return std::nullopt;
 }
@@ -204,8 +205,7 @@ const rapidjson::Value* JsonReader::member(const rapidjson::Value& object, std::
     return found && !found->IsNull() ? found : nullptr;
 }
 
-template <>
-std::optional<QString> JsonReader::read<QString>(const rapidjson::Value& value, std::string_view key)
+template <> std::optional<QString> JsonReader::read<QString>(const rapidjson::Value& value, std::string_view key)
 {
     if (value.IsString())
         return QString::fromUtf8(value.GetString(), qsizetype(value.GetStringLength()));
@@ -214,8 +214,7 @@ std::optional<QString> JsonReader::read<QString>(const rapidjson::Value& value, 
     return std::nullopt;
 }
 
-template <>
-std::optional<bool> JsonReader::read<bool>(const rapidjson::Value& value, std::string_view key)
+template <> std::optional<bool> JsonReader::read<bool>(const rapidjson::Value& value, std::string_view key)
 {
     if (value.IsBool())
         return value.GetBool();
@@ -224,8 +223,7 @@ std::optional<bool> JsonReader::read<bool>(const rapidjson::Value& value, std::s
     return std::nullopt;
 }
 
-template <>
-std::optional<qint64> JsonReader::read<qint64>(const rapidjson::Value& value, std::string_view key)
+template <> std::optional<qint64> JsonReader::read<qint64>(const rapidjson::Value& value, std::string_view key)
 {
     if (value.IsInt64())
         return value.GetInt64();
@@ -239,8 +237,7 @@ std::optional<qint64> JsonReader::read<qint64>(const rapidjson::Value& value, st
     return std::nullopt;
 }
 
-template <>
-std::optional<double> JsonReader::read<double>(const rapidjson::Value& value, std::string_view key)
+template <> std::optional<double> JsonReader::read<double>(const rapidjson::Value& value, std::string_view key)
 {
     if (value.IsNumber())
         return value.GetDouble();
@@ -249,8 +246,7 @@ std::optional<double> JsonReader::read<double>(const rapidjson::Value& value, st
     return std::nullopt;
 }
 
-template <>
-std::optional<QUuid> JsonReader::read<QUuid>(const rapidjson::Value& value, std::string_view key)
+template <> std::optional<QUuid> JsonReader::read<QUuid>(const rapidjson::Value& value, std::string_view key)
 {
     if (value.IsString()) {
         std::optional<QUuid> id = uuidFromChars(stringView(value));
@@ -263,8 +259,7 @@ std::optional<QUuid> JsonReader::read<QUuid>(const rapidjson::Value& value, std:
     return std::nullopt;
 }
 
-template <>
-std::optional<Date> JsonReader::read<Date>(const rapidjson::Value& value, std::string_view key)
+template <> std::optional<Date> JsonReader::read<Date>(const rapidjson::Value& value, std::string_view key)
 {
     if (value.IsNumber()) {
         if (std::optional<Date> date = dateValue(value.GetDouble()))
@@ -277,8 +272,7 @@ std::optional<Date> JsonReader::read<Date>(const rapidjson::Value& value, std::s
     return std::nullopt;
 }
 
-template <>
-std::optional<QByteArray> JsonReader::read<QByteArray>(const rapidjson::Value& value, std::string_view key)
+template <> std::optional<QByteArray> JsonReader::read<QByteArray>(const rapidjson::Value& value, std::string_view key)
 {
     if (value.IsString()) {
         std::optional<QByteArray> bytes = decodeBase64(stringView(value));

@@ -32,9 +32,9 @@ inline const QString kErrorDomain = QStringLiteral("json");
 
 enum ErrorCode {
     syntaxError = 1, // not JSON at all, or not UTF-8
-    missingKey,      // a required key is missing or null
-    wrongType,       // a value of the wrong JSON type, or a number out of range
-    invalidValue,    // right type, but not an allowed value (raw value, UUID, Base64)
+    missingKey, // a required key is missing or null
+    wrongType, // a value of the wrong JSON type, or a number out of range
+    invalidValue, // right type, but not an allowed value (raw value, UUID, Base64)
 };
 
 Error makeError(ErrorCode code, const QString& message);
@@ -116,18 +116,15 @@ public:
 
     // One value in hand (for coders that walk an object's members once).
     // Null gives none; a wrong type gives none and records an error naming `key`.
-    template <typename T>
-    std::optional<T> read(const rapidjson::Value& value, std::string_view key);
+    template <typename T> std::optional<T> read(const rapidjson::Value& value, std::string_view key);
 
-    template <typename T>
-    std::optional<T> optional(const rapidjson::Value& object, std::string_view key)
+    template <typename T> std::optional<T> optional(const rapidjson::Value& object, std::string_view key)
     {
         const rapidjson::Value* value = member(object, key);
         return value ? read<T>(*value, key) : std::nullopt;
     }
     // Missing or null records an error; the result is then T's default.
-    template <typename T>
-    T required(const rapidjson::Value& object, std::string_view key)
+    template <typename T> T required(const rapidjson::Value& object, std::string_view key)
     {
         const rapidjson::Value* value = member(object, key);
         if (!value) {
@@ -195,20 +192,13 @@ private:
     std::optional<Error> m_error;
 };
 
-template <>
-std::optional<QString> JsonReader::read<QString>(const rapidjson::Value& value, std::string_view key);
-template <>
-std::optional<bool> JsonReader::read<bool>(const rapidjson::Value& value, std::string_view key);
-template <>
-std::optional<qint64> JsonReader::read<qint64>(const rapidjson::Value& value, std::string_view key);
-template <>
-std::optional<double> JsonReader::read<double>(const rapidjson::Value& value, std::string_view key);
-template <>
-std::optional<QUuid> JsonReader::read<QUuid>(const rapidjson::Value& value, std::string_view key);
-template <>
-std::optional<Date> JsonReader::read<Date>(const rapidjson::Value& value, std::string_view key);
-template <>
-std::optional<QByteArray> JsonReader::read<QByteArray>(const rapidjson::Value& value, std::string_view key);
+template <> std::optional<QString> JsonReader::read<QString>(const rapidjson::Value& value, std::string_view key);
+template <> std::optional<bool> JsonReader::read<bool>(const rapidjson::Value& value, std::string_view key);
+template <> std::optional<qint64> JsonReader::read<qint64>(const rapidjson::Value& value, std::string_view key);
+template <> std::optional<double> JsonReader::read<double>(const rapidjson::Value& value, std::string_view key);
+template <> std::optional<QUuid> JsonReader::read<QUuid>(const rapidjson::Value& value, std::string_view key);
+template <> std::optional<Date> JsonReader::read<Date>(const rapidjson::Value& value, std::string_view key);
+template <> std::optional<QByteArray> JsonReader::read<QByteArray>(const rapidjson::Value& value, std::string_view key);
 
 template <typename E, typename Parse>
 std::optional<E> JsonReader::readEnum(const rapidjson::Value& value, std::string_view key, Parse parseRaw)
@@ -229,8 +219,8 @@ std::optional<T> JsonReader::readWith(const rapidjson::Value& value, std::string
         return std::nullopt;
     Result<T> result = decode(value);
     if (!result.ok()) {
-        fail(withContext(result.error(), QLatin1Char('"') + QLatin1StringView(key.data(), qsizetype(key.size())) +
-                                             QLatin1Char('"')));
+        fail(withContext(result.error(),
+                         QLatin1Char('"') + QLatin1StringView(key.data(), qsizetype(key.size())) + QLatin1Char('"')));
         return std::nullopt;
     }
     return std::move(result).value();
@@ -250,9 +240,9 @@ std::optional<QList<T>> JsonReader::readList(const rapidjson::Value& value, std:
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i) {
         Result<T> element = decode(value[i]);
         if (!element.ok()) {
-            fail(withContext(element.error(), QStringLiteral("\"%1\"[%2]")
-                                                  .arg(QLatin1StringView(key.data(), qsizetype(key.size())))
-                                                  .arg(i)));
+            fail(withContext(
+                element.error(),
+                QStringLiteral("\"%1\"[%2]").arg(QLatin1StringView(key.data(), qsizetype(key.size()))).arg(i)));
             return std::nullopt;
         }
         list.push_back(std::move(element).value());
@@ -262,8 +252,7 @@ std::optional<QList<T>> JsonReader::readList(const rapidjson::Value& value, std:
 
 // A whole document that is one array, every element decoded by `decode`;
 // all or nothing.
-template <typename T, typename Decode>
-Result<QList<T>> decodeArray(const QByteArray& json, Decode&& decode)
+template <typename T, typename Decode> Result<QList<T>> decodeArray(const QByteArray& json, Decode&& decode)
 {
     rapidjson::Document document;
     if (Status parsed = parse(document, json); !parsed)
@@ -340,8 +329,7 @@ inline QByteArray toByteArray(const rapidjson::StringBuffer& buffer)
 
 // A whole document that is one array, every element written by
 // `write(JsonWriter&, const T&)`.
-template <typename T, typename Write>
-QByteArray encodeArray(const QList<T>& list, Write&& write, size_t capacity = 0)
+template <typename T, typename Write> QByteArray encodeArray(const QList<T>& list, Write&& write, size_t capacity = 0)
 {
     rapidjson::StringBuffer buffer(nullptr, capacity ? capacity : 256 + size_t(list.size()) * 256);
     JsonWriter writer(buffer);

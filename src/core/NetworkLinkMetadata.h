@@ -9,7 +9,10 @@ namespace pindra {
 // Page metadata of link clips, fetched from the web. Main thread only.
 class NetworkLinkMetadata final : public LinkMetadataSource {
 public:
-    NetworkLinkMetadata() : m_fetcher(m_transport) {}
+    NetworkLinkMetadata()
+        : m_fetcher(m_transport)
+    {
+    }
 
     void fetchLinkMetadata(const QString& linkText,
                            std::function<void(const std::optional<LinkMetadata>&)> completion) override

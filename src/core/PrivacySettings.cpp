@@ -23,18 +23,17 @@ bool readSwitch(const Preferences& preferences, const char* key, bool fallback)
 } // namespace
 
 PrivacySettings::PrivacySettings(Preferences& preferences, QObject* parent)
-    : QObject(parent),
-      m_preferences(preferences),
-      m_cleanLinks(readSwitch(preferences, kCleanLinksKey, kCleanLinksDefault)),
-      m_hideFromScreenCapture(readSwitch(preferences, kHideFromScreenCaptureKey, kHideFromScreenCaptureDefault)),
-      m_hideSensitiveClips(readSwitch(preferences, kHideSensitiveClipsKey, kHideSensitiveClipsDefault)),
-      m_recordClipSources(readSwitch(preferences, kRecordClipSourcesKey, kRecordClipSourcesDefault)),
-      m_spotlightIndexingEnabled(
-          readSwitch(preferences, kSpotlightIndexingEnabledKey, kSpotlightIndexingEnabledDefault)),
-      m_excludeSensitiveFromSpotlight(
-          readSwitch(preferences, kExcludeSensitiveFromSpotlightKey, kExcludeSensitiveFromSpotlightDefault)),
-      m_richLinkPreviewsEnabled(
-          readSwitch(preferences, kRichLinkPreviewsEnabledKey, kRichLinkPreviewsEnabledDefault))
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_cleanLinks(readSwitch(preferences, kCleanLinksKey, kCleanLinksDefault))
+    , m_hideFromScreenCapture(readSwitch(preferences, kHideFromScreenCaptureKey, kHideFromScreenCaptureDefault))
+    , m_hideSensitiveClips(readSwitch(preferences, kHideSensitiveClipsKey, kHideSensitiveClipsDefault))
+    , m_recordClipSources(readSwitch(preferences, kRecordClipSourcesKey, kRecordClipSourcesDefault))
+    , m_spotlightIndexingEnabled(
+          readSwitch(preferences, kSpotlightIndexingEnabledKey, kSpotlightIndexingEnabledDefault))
+    , m_excludeSensitiveFromSpotlight(
+          readSwitch(preferences, kExcludeSensitiveFromSpotlightKey, kExcludeSensitiveFromSpotlightDefault))
+    , m_richLinkPreviewsEnabled(readSwitch(preferences, kRichLinkPreviewsEnabledKey, kRichLinkPreviewsEnabledDefault))
 {
 }
 

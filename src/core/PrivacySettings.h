@@ -20,12 +20,11 @@ class PrivacySettings : public QObject {
     Q_PROPERTY(bool cleanLinks READ cleanLinks WRITE setCleanLinks NOTIFY cleanLinksChanged)
     Q_PROPERTY(bool hideFromScreenCapture READ hideFromScreenCapture WRITE setHideFromScreenCapture NOTIFY
                    hideFromScreenCaptureChanged)
-    Q_PROPERTY(bool hideSensitiveClips READ hideSensitiveClips WRITE setHideSensitiveClips NOTIFY
-                   hideSensitiveClipsChanged)
-    Q_PROPERTY(bool recordClipSources READ recordClipSources WRITE setRecordClipSources NOTIFY
-                   recordClipSourcesChanged)
-    Q_PROPERTY(bool spotlightIndexingEnabled READ spotlightIndexingEnabled WRITE setSpotlightIndexingEnabled
-                   NOTIFY spotlightIndexingEnabledChanged)
+    Q_PROPERTY(
+        bool hideSensitiveClips READ hideSensitiveClips WRITE setHideSensitiveClips NOTIFY hideSensitiveClipsChanged)
+    Q_PROPERTY(bool recordClipSources READ recordClipSources WRITE setRecordClipSources NOTIFY recordClipSourcesChanged)
+    Q_PROPERTY(bool spotlightIndexingEnabled READ spotlightIndexingEnabled WRITE setSpotlightIndexingEnabled NOTIFY
+                   spotlightIndexingEnabledChanged)
     Q_PROPERTY(bool excludeSensitiveFromSpotlight READ excludeSensitiveFromSpotlight WRITE
                    setExcludeSensitiveFromSpotlight NOTIFY excludeSensitiveFromSpotlightChanged)
     Q_PROPERTY(bool richLinkPreviewsEnabled READ richLinkPreviewsEnabled WRITE setRichLinkPreviewsEnabled NOTIFY

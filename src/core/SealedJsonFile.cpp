@@ -24,11 +24,11 @@ struct SealedJsonFile::State {
 };
 
 SealedJsonFile::SealedJsonFile(Dependencies deps)
-    : m_secureStore(deps.secureStore),
-      m_storageExecutor(deps.storageExecutor),
-      m_clock(deps.clock),
-      m_path(std::move(deps.path)),
-      m_state(std::make_shared<State>())
+    : m_secureStore(deps.secureStore)
+    , m_storageExecutor(deps.storageExecutor)
+    , m_clock(deps.clock)
+    , m_path(std::move(deps.path))
+    , m_state(std::make_shared<State>())
 {
     m_state->subject = std::move(deps.subject);
     m_state->description = std::move(deps.description);

@@ -27,7 +27,8 @@ std::atomic<SecureStore*> g_shared{nullptr};
 
 } // namespace
 
-SecureStore::SecureStore(SecretStore& secrets) : m_secrets(secrets)
+SecureStore::SecureStore(SecretStore& secrets)
+    : m_secrets(secrets)
 {
     m_secrets.setUnlockHandler([this] { notifyKeyAvailability(); });
 }
@@ -72,7 +73,8 @@ Error SecureStore::error(StoreError code)
 {
     switch (code) {
     case StoreError::keyUnavailable:
-        return {kStoreErrorDomain, int(code), QStringLiteral("Pindra could not access its encryption key in the keyring.")};
+        return {kStoreErrorDomain, int(code),
+                QStringLiteral("Pindra could not access its encryption key in the keyring.")};
     case StoreError::malformedPayload:
         break;
     }
@@ -84,7 +86,8 @@ Error SecureStore::error(CipherError code)
 {
     switch (code) {
     case CipherError::incorrectParameterSize:
-        return {kCipherErrorDomain, int(code), QStringLiteral("The sealed data is too short (incorrect parameter size).")};
+        return {kCipherErrorDomain, int(code),
+                QStringLiteral("The sealed data is too short (incorrect parameter size).")};
     case CipherError::authenticationFailure:
         return {kCipherErrorDomain, int(code), QStringLiteral("The sealed data could not be authenticated.")};
     case CipherError::failure:
@@ -124,7 +127,8 @@ Result<QByteArray> SecureStore::sealAfter(QByteArrayView prefix, const QByteArra
         return error(CipherError::failure);
     if (!plain.isEmpty()
         && EVP_EncryptUpdate(ctx.get(), out + kNonceSize, &length,
-                             reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) != 1)
+                             reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size()))
+               != 1)
         return error(CipherError::failure);
     int finalLength = 0;
     if (EVP_EncryptFinal_ex(ctx.get(), out + kNonceSize + length, &finalLength) != 1
@@ -147,7 +151,8 @@ Result<QByteArray> SecureStore::open(const QByteArray& key, QByteArrayView combi
     int length = 0;
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), in) != 1)
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), in)
+               != 1)
         return error(CipherError::failure);
     if (cipherLength > 0 && EVP_DecryptUpdate(ctx.get(), out, &length, in + kNonceSize, cipherLength) != 1)
         return error(CipherError::failure);
@@ -202,7 +207,8 @@ Status SecureStore::encryptStream(const std::function<Status(const ByteSink&)>& 
             const qsizetype piece = std::min(plain.size(), kStreamPiece);
             int length = 0;
             if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
-                                  reinterpret_cast<const unsigned char*>(plain.constData()), int(piece)) != 1) {
+                                  reinterpret_cast<const unsigned char*>(plain.constData()), int(piece))
+                != 1) {
                 cipherFailed = true;
                 return false;
             }
@@ -245,7 +251,8 @@ bool SecureStore::fileOpens(const QString& path)
         || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
         || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes,
-                              reinterpret_cast<const unsigned char*>(nonce.constData())) != 1)
+                              reinterpret_cast<const unsigned char*>(nonce.constData()))
+               != 1)
         return false;
     qint64 left = size - kMagicSize - kNonceSize - kTagSize;
     QByteArray out(kStreamPiece, Qt::Uninitialized);
@@ -254,14 +261,14 @@ bool SecureStore::fileOpens(const QString& path)
         int length = 0;
         if (piece.isEmpty()
             || EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
-                                 reinterpret_cast<const unsigned char*>(piece.constData()), int(piece.size())) != 1)
+                                 reinterpret_cast<const unsigned char*>(piece.constData()), int(piece.size()))
+                   != 1)
             return false;
         left -= piece.size();
     }
     QByteArray tag = file.read(kTagSize);
     int length = 0;
-    return tag.size() == kTagSize
-           && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1
+    return tag.size() == kTagSize && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1
            && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length) == 1;
 }
 
@@ -332,8 +339,7 @@ Result<QByteArray> SecureStore::encryptionKey()
     switch (readKey(kLegacyService, oldKey)) {
     case KeyLookup::found: {
         QByteArray copied;
-        if (storeKey(oldKey, kService, current) && readKey(kService, copied) == KeyLookup::found
-            && copied == oldKey) {
+        if (storeKey(oldKey, kService, current) && readKey(kService, copied) == KeyLookup::found && copied == oldKey) {
             deleteKey(kLegacyService);
             logInfo(QStringLiteral("Migrated history encryption key to the renamed keyring service"));
         } else {

@@ -23,39 +23,30 @@ namespace {
 // The begin lines of PKCS #8, traditional RSA and EC, OpenSSH and OpenPGP
 // private keys, without their dashes.
 constexpr std::array<QLatin1StringView, 5> kPrivateKeyMarkers{
-    QLatin1StringView("BEGIN PRIVATE KEY"),
-    QLatin1StringView("BEGIN RSA PRIVATE KEY"),
-    QLatin1StringView("BEGIN OPENSSH PRIVATE KEY"),
-    QLatin1StringView("BEGIN EC PRIVATE KEY"),
+    QLatin1StringView("BEGIN PRIVATE KEY"),           QLatin1StringView("BEGIN RSA PRIVATE KEY"),
+    QLatin1StringView("BEGIN OPENSSH PRIVATE KEY"),   QLatin1StringView("BEGIN EC PRIVATE KEY"),
     QLatin1StringView("BEGIN PGP PRIVATE KEY BLOCK"),
 };
 
 constexpr std::array<QLatin1StringView, 25> kTokenPrefixes{
-    QLatin1StringView("sk-"),         // AI model providers' secret keys
-    QLatin1StringView("sk_live_"),    // Stripe
-    QLatin1StringView("sk_test_"),
-    QLatin1StringView("pk_live_"),
-    QLatin1StringView("rk_live_"),
-    QLatin1StringView("ghp_"),        // GitHub
-    QLatin1StringView("gho_"),
-    QLatin1StringView("ghu_"),
-    QLatin1StringView("ghs_"),
-    QLatin1StringView("ghr_"),
-    QLatin1StringView("github_pat_"),
-    QLatin1StringView("AKIA"),        // AWS
+    QLatin1StringView("sk-"), // AI model providers' secret keys
+    QLatin1StringView("sk_live_"), // Stripe
+    QLatin1StringView("sk_test_"), QLatin1StringView("pk_live_"),    QLatin1StringView("rk_live_"),
+    QLatin1StringView("ghp_"), // GitHub
+    QLatin1StringView("gho_"),     QLatin1StringView("ghu_"),        QLatin1StringView("ghs_"),
+    QLatin1StringView("ghr_"),     QLatin1StringView("github_pat_"),
+    QLatin1StringView("AKIA"), // AWS
     QLatin1StringView("ASIA"),
-    QLatin1StringView("xoxb-"),       // Slack
-    QLatin1StringView("xoxp-"),
-    QLatin1StringView("xapp-"),
-    QLatin1StringView("xoxa-"),
-    QLatin1StringView("AIza"),        // Google
+    QLatin1StringView("xoxb-"), // Slack
+    QLatin1StringView("xoxp-"),    QLatin1StringView("xapp-"),       QLatin1StringView("xoxa-"),
+    QLatin1StringView("AIza"), // Google
     QLatin1StringView("ya29."),
-    QLatin1StringView("glpat-"),      // GitLab
+    QLatin1StringView("glpat-"), // GitLab
     QLatin1StringView("npm_"),
-    QLatin1StringView("dop_v1_"),     // DigitalOcean
-    QLatin1StringView("shpat_"),      // Shopify
+    QLatin1StringView("dop_v1_"), // DigitalOcean
+    QLatin1StringView("shpat_"), // Shopify
     QLatin1StringView("Bearer "),
-    QLatin1StringView("eyJ"),         // Base64url of a JWT header's leading {"<letter>
+    QLatin1StringView("eyJ"), // Base64url of a JWT header's leading {"<letter>
 };
 
 bool isHexDigit(QChar c)
@@ -65,8 +56,8 @@ bool isHexDigit(QChar c)
 
 bool isKeyCharacter(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
-        || c == u'_' || c == u'=' || c == u'+' || c == u'/';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_'
+           || c == u'=' || c == u'+' || c == u'/';
 }
 
 // Text before the first line feed; CR LF is one character and does not end
@@ -225,7 +216,8 @@ bool looksLikeSecret(const QString& text)
     if (!hasMoreGraphemesThan(line.toString(), 300)) {
         static const QRegularExpression assignment = compiled(
             QStringLiteral("^[A-Za-z0-9_.-]*(SECRET|TOKEN|PASSWORD|PASSWD|APIKEY|API_KEY|PRIVATE_KEY|ACCESS_KEY)"
-                           "[A-Za-z0-9_.-]*[" PINDRA_ICU_SPACE "]*[:=][" PINDRA_ICU_SPACE "]*[^" PINDRA_ICU_SPACE "]{8,}"),
+                           "[A-Za-z0-9_.-]*[" PINDRA_ICU_SPACE "]*[:=][" PINDRA_ICU_SPACE "]*[^" PINDRA_ICU_SPACE
+                           "]{8,}"),
             QRegularExpression::CaseInsensitiveOption);
         if (assignment.match(line).hasMatch())
             return true;

@@ -21,7 +21,9 @@ void logFailure(const char* message, const std::optional<Error>& error)
 } // namespace
 
 SpotlightIndexer::SpotlightIndexer(SearchIndex& index, PrivacySettings& privacy, QObject* parent)
-    : QObject(parent), m_index(index), m_privacy(privacy)
+    : QObject(parent)
+    , m_index(index)
+    , m_privacy(privacy)
 {
     connect(&m_privacy, &PrivacySettings::spotlightRefreshRequested, this, &SpotlightIndexer::refresh);
 }
@@ -92,8 +94,8 @@ SearchableItem SpotlightIndexer::searchableItem(const ClipboardItem& item, const
         break;
     }
 
-    attributes.keywords = {QStringLiteral("clipboard"), QStringLiteral("pindra"), item.sourceAppName.value_or(QString()),
-                           rawValue(item.type)};
+    attributes.keywords = {QStringLiteral("clipboard"), QStringLiteral("pindra"),
+                           item.sourceAppName.value_or(QString()), rawValue(item.type)};
     return entry;
 }
 
@@ -112,16 +114,14 @@ void SpotlightIndexer::indexInSpotlight(const ClipboardItem& item)
         removeClipFromSpotlight(item.id);
         return;
     }
-    m_index.indexSearchableItems({searchableItem(item, imageFilePath(item))}, [](std::optional<Error> error) {
-        logFailure("Spotlight indexing failed", error);
-    });
+    m_index.indexSearchableItems({searchableItem(item, imageFilePath(item))},
+                                 [](std::optional<Error> error) { logFailure("Spotlight indexing failed", error); });
 }
 
 void SpotlightIndexer::removeClipFromSpotlight(const QUuid& id)
 {
-    m_index.deleteSearchableItems({uuidText(id)}, [](std::optional<Error> error) {
-        logFailure("Spotlight deindexing failed", error);
-    });
+    m_index.deleteSearchableItems({uuidText(id)},
+                                  [](std::optional<Error> error) { logFailure("Spotlight deindexing failed", error); });
 }
 
 void SpotlightIndexer::reindexAllInSpotlight(const QList<ClipboardItem>& items)
@@ -164,9 +164,8 @@ void SpotlightIndexer::rebuild(std::optional<QList<ClipboardItem>> fallback)
 
 void SpotlightIndexer::clearSpotlightIndex()
 {
-    m_index.deleteAllSearchableItems([](std::optional<Error> error) {
-        logFailure("Spotlight index clear failed", error);
-    });
+    m_index.deleteAllSearchableItems(
+        [](std::optional<Error> error) { logFailure("Spotlight index clear failed", error); });
 }
 
 void SpotlightIndexer::refresh()

@@ -161,7 +161,8 @@ QString displayTitle(const ClipboardItem& item)
         }
         return item.imageFileName().value_or(QString());
     }
-    case ClipboardType::color: return colorLabel(item.content);
+    case ClipboardType::color:
+        return colorLabel(item.content);
     case ClipboardType::file: {
         const QStringList paths = item.filePaths();
         if (paths.isEmpty())
@@ -205,8 +206,8 @@ QString displayHost(const QString& text)
         return afterFirstAt(trimmed);
     const QString lower = trimmed.toLower();
     const QString address = lower.startsWith(u"http://") || lower.startsWith(u"https://")
-        ? trimmed
-        : QStringLiteral("https://") + trimmed;
+                                ? trimmed
+                                : QStringLiteral("https://") + trimmed;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())
         return trimmed;
@@ -229,7 +230,7 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
     case ClipboardType::file: {
         const QString extension = pathExtension(item.content).toUpper();
         return (extension.isEmpty() ? QStringLiteral("FILE") : extension) + QStringLiteral(" · in ")
-            + parentFolderName(item.content);
+               + parentFolderName(item.content);
     }
     case ClipboardType::code: {
         const QString name = languageDisplayName(item.language);
@@ -242,7 +243,7 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
         }
         if (nonEmpty.size() < 2) {
             return name + kDot + QString::number(n) + (n == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"))
-                + kDot + QString::number(characterCount(item.content)) + QStringLiteral(" chars");
+                   + kDot + QString::number(characterCount(item.content)) + QStringLiteral(" chars");
         }
         return name + QStringLiteral(" (") + QString::number(n) + QStringLiteral("L) · ") + nonEmpty[1];
     }
@@ -267,9 +268,10 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
             return QStringLiteral("Image · Graphic Asset");
         const qsizetype words = wordCount(text);
         return QStringLiteral("OCR Detected · ") + QString::number(words)
-            + (words == 1 ? QStringLiteral(" word recognized") : QStringLiteral(" words recognized"));
+               + (words == 1 ? QStringLiteral(" word recognized") : QStringLiteral(" words recognized"));
     }
-    default: break;
+    default:
+        break;
     }
     const QStringList lines = previewLines(item.content);
     if (lines.size() >= 2)
@@ -283,7 +285,7 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
         return locale.toString(units) + QStringLiteral(" characters");
     const qsizetype words = wordCount(item.content);
     return QString::number(words) + (words == 1 ? QStringLiteral(" word") : QStringLiteral(" words")) + kDot
-        + QString::number(units) + QStringLiteral(" characters");
+           + QString::number(units) + QStringLiteral(" characters");
 }
 
 QString rowSubtitle(const ClipboardItem& item, const std::optional<QString>& sourceLabel, bool masked)
@@ -327,7 +329,8 @@ QString sizeText(const ClipboardItem& item, const QString& mediaFolder, const QL
     switch (item.type) {
     case ClipboardType::text:
     case ClipboardType::color:
-    case ClipboardType::code: return byteCountText(item.content.toUtf8().size(), locale);
+    case ClipboardType::code:
+        return byteCountText(item.content.toUtf8().size(), locale);
     case ClipboardType::image: {
         const std::optional<QString> name = item.imageFileName();
         const QFileInfo info(QDir(mediaFolder).filePath(name.value_or(QString())));
@@ -335,7 +338,8 @@ QString sizeText(const ClipboardItem& item, const QString& mediaFolder, const QL
             return QStringLiteral("—");
         return byteCountText(info.size(), locale);
     }
-    default: return QStringLiteral("—");
+    default:
+        return QStringLiteral("—");
     }
 }
 
@@ -344,11 +348,16 @@ QString informationTitle(const ClipboardItem& item)
     switch (item.type) {
     case ClipboardType::text:
         return isEmailAddress(item.content) ? QStringLiteral("Email Information") : QStringLiteral("Text Information");
-    case ClipboardType::image: return QStringLiteral("Image Information");
-    case ClipboardType::color: return QStringLiteral("Color Information");
-    case ClipboardType::link: return QStringLiteral("Link Information");
-    case ClipboardType::code: return QStringLiteral("Code Information");
-    case ClipboardType::file: return QStringLiteral("File Information");
+    case ClipboardType::image:
+        return QStringLiteral("Image Information");
+    case ClipboardType::color:
+        return QStringLiteral("Color Information");
+    case ClipboardType::link:
+        return QStringLiteral("Link Information");
+    case ClipboardType::code:
+        return QStringLiteral("Code Information");
+    case ClipboardType::file:
+        return QStringLiteral("File Information");
     }
     return QStringLiteral("Text Information");
 }
@@ -390,10 +399,13 @@ QList<InfoRow> informationRows(const ClipboardItem& item, bool masked)
             rows.append(infoRow(QStringLiteral("Username"), content(trimmed.left(trimmed.indexOf(u'@')))));
     } else {
         switch (item.type) {
-        case ClipboardType::image: rows.append(infoRow(QStringLiteral("Type"), QStringLiteral("Image / Visual"))); break;
+        case ClipboardType::image:
+            rows.append(infoRow(QStringLiteral("Type"), QStringLiteral("Image / Visual")));
+            break;
         case ClipboardType::color:
             if (const std::optional<ColorValue> color = parseColor(item.content)) {
-                rows.append(infoRow(QStringLiteral("Name"), content(nearestColorName(color->red, color->green, color->blue))));
+                rows.append(
+                    infoRow(QStringLiteral("Name"), content(nearestColorName(color->red, color->green, color->blue))));
                 rows.append(infoRow(QStringLiteral("HEX"), content(hexString(color->red, color->green, color->blue))));
             } else {
                 rows.append(infoRow(QStringLiteral("HEX"), content(item.content.toUpper())));

@@ -12,19 +12,32 @@ struct CategoryText {
 CategoryText textsOf(DashboardCategory category)
 {
     switch (category) {
-    case DashboardCategory::all: return {"All Clips", "doc.on.doc"};
-    case DashboardCategory::pinned: return {"Pinned", "star"};
-    case DashboardCategory::text: return {"Text", "text.alignleft"};
-    case DashboardCategory::links: return {"Links", "link"};
-    case DashboardCategory::images: return {"Images", "photo"};
-    case DashboardCategory::colors: return {"Colors", "drop"};
-    case DashboardCategory::code: return {"Code", "chevron.left.forwardslash.chevron.right"};
-    case DashboardCategory::snippets: return {"Snippets", "text.insert"};
-    case DashboardCategory::pasteRules: return {"App Rules", "wand.and.rays"};
-    case DashboardCategory::aiTools: return {"AI Tools", "sparkles"};
-    case DashboardCategory::stats: return {"Analytics", "chart.bar.xaxis"};
-    case DashboardCategory::trash: return {"Trash", "trash"};
-    case DashboardCategory::settings: return {"Settings", "gearshape"};
+    case DashboardCategory::all:
+        return {"All Clips", "doc.on.doc"};
+    case DashboardCategory::pinned:
+        return {"Pinned", "star"};
+    case DashboardCategory::text:
+        return {"Text", "text.alignleft"};
+    case DashboardCategory::links:
+        return {"Links", "link"};
+    case DashboardCategory::images:
+        return {"Images", "photo"};
+    case DashboardCategory::colors:
+        return {"Colors", "drop"};
+    case DashboardCategory::code:
+        return {"Code", "chevron.left.forwardslash.chevron.right"};
+    case DashboardCategory::snippets:
+        return {"Snippets", "text.insert"};
+    case DashboardCategory::pasteRules:
+        return {"App Rules", "wand.and.rays"};
+    case DashboardCategory::aiTools:
+        return {"AI Tools", "sparkles"};
+    case DashboardCategory::stats:
+        return {"Analytics", "chart.bar.xaxis"};
+    case DashboardCategory::trash:
+        return {"Trash", "trash"};
+    case DashboardCategory::settings:
+        return {"Settings", "gearshape"};
     }
     return {"All Clips", "doc.on.doc"};
 }
@@ -53,10 +66,14 @@ QString icon(DashboardCategory category)
 QString rawValue(SortOption option)
 {
     switch (option) {
-    case SortOption::dateAdded: return QStringLiteral("Date Added");
-    case SortOption::newest: return QStringLiteral("Newest");
-    case SortOption::oldest: return QStringLiteral("Oldest");
-    case SortOption::alphabetically: return QStringLiteral("Alphabetical");
+    case SortOption::dateAdded:
+        return QStringLiteral("Date Added");
+    case SortOption::newest:
+        return QStringLiteral("Newest");
+    case SortOption::oldest:
+        return QStringLiteral("Oldest");
+    case SortOption::alphabetically:
+        return QStringLiteral("Alphabetical");
     }
     return QStringLiteral("Date Added");
 }
@@ -79,8 +96,10 @@ bool isClipCategory(DashboardCategory category)
     case DashboardCategory::links:
     case DashboardCategory::images:
     case DashboardCategory::colors:
-    case DashboardCategory::code: return true;
-    default: return false;
+    case DashboardCategory::code:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -89,13 +108,20 @@ DashboardRailItem railItem(DashboardCategory category, bool boardSelected)
     if (boardSelected || isClipCategory(category))
         return DashboardRailItem::clips;
     switch (category) {
-    case DashboardCategory::snippets: return DashboardRailItem::snippets;
-    case DashboardCategory::pasteRules: return DashboardRailItem::rules;
-    case DashboardCategory::aiTools: return DashboardRailItem::ai;
-    case DashboardCategory::stats: return DashboardRailItem::stats;
-    case DashboardCategory::trash: return DashboardRailItem::trash;
-    case DashboardCategory::settings: return DashboardRailItem::settings;
-    default: return DashboardRailItem::clips;
+    case DashboardCategory::snippets:
+        return DashboardRailItem::snippets;
+    case DashboardCategory::pasteRules:
+        return DashboardRailItem::rules;
+    case DashboardCategory::aiTools:
+        return DashboardRailItem::ai;
+    case DashboardCategory::stats:
+        return DashboardRailItem::stats;
+    case DashboardCategory::trash:
+        return DashboardRailItem::trash;
+    case DashboardCategory::settings:
+        return DashboardRailItem::settings;
+    default:
+        return DashboardRailItem::clips;
     }
 }
 

@@ -26,10 +26,9 @@ enum class DashboardCategory {
 };
 
 inline constexpr std::array<DashboardCategory, 13> allDashboardCategories{
-    DashboardCategory::all,      DashboardCategory::pinned,     DashboardCategory::text,
-    DashboardCategory::links,    DashboardCategory::images,     DashboardCategory::colors,
-    DashboardCategory::code,     DashboardCategory::snippets,   DashboardCategory::pasteRules,
-    DashboardCategory::aiTools,  DashboardCategory::stats,      DashboardCategory::trash,
+    DashboardCategory::all,        DashboardCategory::pinned,  DashboardCategory::text,  DashboardCategory::links,
+    DashboardCategory::images,     DashboardCategory::colors,  DashboardCategory::code,  DashboardCategory::snippets,
+    DashboardCategory::pasteRules, DashboardCategory::aiTools, DashboardCategory::stats, DashboardCategory::trash,
     DashboardCategory::settings,
 };
 
@@ -43,8 +42,8 @@ QString icon(DashboardCategory category);
 // The orders of the clip list's "Sort by" menu; the raw value is the title.
 enum class SortOption { dateAdded, newest, oldest, alphabetically };
 
-inline constexpr std::array<SortOption, 4> allSortOptions{SortOption::dateAdded, SortOption::newest,
-                                                         SortOption::oldest, SortOption::alphabetically};
+inline constexpr std::array<SortOption, 4> allSortOptions{SortOption::dateAdded, SortOption::newest, SortOption::oldest,
+                                                          SortOption::alphabetically};
 
 // "Date Added", "Newest", "Oldest", "Alphabetical".
 QString rawValue(SortOption option);

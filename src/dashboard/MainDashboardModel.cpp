@@ -38,7 +38,7 @@ QString pausedBannerMessage(const std::optional<Date>& pauseUntil, Date now)
     const double left = pauseUntil->referenceSeconds() - now.referenceSeconds();
     const qint64 minutes = std::max<qint64>(1, qint64(left / 60));
     return QStringLiteral("Resumes in about ") + QString::number(minutes)
-        + QStringLiteral(" min. New copies aren’t saved.");
+           + QStringLiteral(" min. New copies aren’t saved.");
 }
 
 QString updateBannerTitle(const QString& version)
@@ -106,10 +106,13 @@ BoardRules defaultSmartRules()
     return defaultBoardRules();
 }
 
-MainDashboardModel::MainDashboardModel(Dependencies deps, DashboardCategory category,
-                                       std::optional<QUuid> itemID, QObject* parent)
-    : QObject(parent), selectedCategory(category), selectedItemID(itemID), m_deps(deps),
-      m_searchCache(std::make_unique<SearchTextCache>())
+MainDashboardModel::MainDashboardModel(Dependencies deps, DashboardCategory category, std::optional<QUuid> itemID,
+                                       QObject* parent)
+    : QObject(parent)
+    , selectedCategory(category)
+    , selectedItemID(itemID)
+    , m_deps(deps)
+    , m_searchCache(std::make_unique<SearchTextCache>())
 {
     themeMode = m_deps.preferences.text(kThemeModeKey).value_or(QStringLiteral("system"));
     if (m_deps.notifications) {
@@ -209,16 +212,26 @@ qsizetype MainDashboardModel::count(DashboardCategory category, const SidebarCou
                                     qsizetype snippetCount) const
 {
     switch (category) {
-    case DashboardCategory::all: return counts.all;
-    case DashboardCategory::pinned: return counts.pinned;
-    case DashboardCategory::text: return counts.byType.value(ClipboardType::text);
-    case DashboardCategory::links: return counts.byType.value(ClipboardType::link);
-    case DashboardCategory::images: return counts.byType.value(ClipboardType::image);
-    case DashboardCategory::colors: return counts.byType.value(ClipboardType::color);
-    case DashboardCategory::code: return counts.byType.value(ClipboardType::code);
-    case DashboardCategory::snippets: return snippetCount;
-    case DashboardCategory::trash: return counts.trash;
-    default: return 0;
+    case DashboardCategory::all:
+        return counts.all;
+    case DashboardCategory::pinned:
+        return counts.pinned;
+    case DashboardCategory::text:
+        return counts.byType.value(ClipboardType::text);
+    case DashboardCategory::links:
+        return counts.byType.value(ClipboardType::link);
+    case DashboardCategory::images:
+        return counts.byType.value(ClipboardType::image);
+    case DashboardCategory::colors:
+        return counts.byType.value(ClipboardType::color);
+    case DashboardCategory::code:
+        return counts.byType.value(ClipboardType::code);
+    case DashboardCategory::snippets:
+        return snippetCount;
+    case DashboardCategory::trash:
+        return counts.trash;
+    default:
+        return 0;
     }
 }
 
@@ -361,11 +374,20 @@ void MainDashboardModel::performBoardMenuItem(BoardMenuItem::Action action, cons
 {
     switch (action) {
     case BoardMenuItem::Action::edit:
-    case BoardMenuItem::Action::editRules: editBoard(board); break;
-    case BoardMenuItem::Action::makeSmart: makeSmartBoard(board); break;
-    case BoardMenuItem::Action::duplicate: duplicateBoard(board); break;
-    case BoardMenuItem::Action::deleteBoard: deleteBoard(board); break;
-    case BoardMenuItem::Action::divider: break;
+    case BoardMenuItem::Action::editRules:
+        editBoard(board);
+        break;
+    case BoardMenuItem::Action::makeSmart:
+        makeSmartBoard(board);
+        break;
+    case BoardMenuItem::Action::duplicate:
+        duplicateBoard(board);
+        break;
+    case BoardMenuItem::Action::deleteBoard:
+        deleteBoard(board);
+        break;
+    case BoardMenuItem::Action::divider:
+        break;
     }
 }
 
@@ -418,8 +440,7 @@ bool MainDashboardModel::handlePinnedDrop(const QList<QVariant>& items)
 bool MainDashboardModel::handleBoardRowDrop(const QList<QVariant>& items, const ClipboardCollection& board)
 {
     const QUuid boardID = board.id;
-    return loadDrop(items,
-                    [this, boardID](const QSet<QUuid>& ids) { m_deps.manager.setCollection(boardID, ids); });
+    return loadDrop(items, [this, boardID](const QSet<QUuid>& ids) { m_deps.manager.setCollection(boardID, ids); });
 }
 
 bool MainDashboardModel::isBoardTargeted(const ClipboardCollection& board) const
@@ -635,14 +656,22 @@ QString MainDashboardModel::listSubtitle() const
     if (selectedBoard)
         return QStringLiteral("Clips you’ve added to ") + currentBoard(*selectedBoard).name + u'.';
     switch (selectedCategory) {
-    case DashboardCategory::pinned: return QStringLiteral("Clips you’ve pinned. They’re never pruned.");
-    case DashboardCategory::text: return QStringLiteral("Notes, snippets and plain text.");
-    case DashboardCategory::links: return QStringLiteral("Links, with previews built on this computer.");
-    case DashboardCategory::images: return QStringLiteral("Images you’ve copied.");
-    case DashboardCategory::colors: return QStringLiteral("Hex, RGB and HSL values.");
-    case DashboardCategory::code: return QStringLiteral("Code, detected by language.");
-    case DashboardCategory::trash: return QStringLiteral("Deleted clips stay here until you empty the Trash.");
-    default: return QString();
+    case DashboardCategory::pinned:
+        return QStringLiteral("Clips you’ve pinned. They’re never pruned.");
+    case DashboardCategory::text:
+        return QStringLiteral("Notes, snippets and plain text.");
+    case DashboardCategory::links:
+        return QStringLiteral("Links, with previews built on this computer.");
+    case DashboardCategory::images:
+        return QStringLiteral("Images you’ve copied.");
+    case DashboardCategory::colors:
+        return QStringLiteral("Hex, RGB and HSL values.");
+    case DashboardCategory::code:
+        return QStringLiteral("Code, detected by language.");
+    case DashboardCategory::trash:
+        return QStringLiteral("Deleted clips stay here until you empty the Trash.");
+    default:
+        return QString();
     }
 }
 
@@ -797,13 +826,21 @@ void MainDashboardModel::selectItem(const ClipboardItem& item)
 bool MainDashboardModel::handleListKey(int qtKey)
 {
     switch (qtKey) {
-    case Qt::Key_Down: moveSelection(1); return true;
-    case Qt::Key_Up: moveSelection(-1); return true;
+    case Qt::Key_Down:
+        moveSelection(1);
+        return true;
+    case Qt::Key_Up:
+        moveSelection(-1);
+        return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return copySelectedClip();
+    case Qt::Key_Enter:
+        return copySelectedClip();
     case Qt::Key_Backspace:
-    case Qt::Key_Delete: deleteSelectedClips(); return true;
-    default: return false;
+    case Qt::Key_Delete:
+        deleteSelectedClips();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -916,7 +953,8 @@ MainDashboardModel::EmptyState MainDashboardModel::emptyState() const
     case DashboardCategory::code:
         return {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("No code yet"),
                 QStringLiteral("Copied code is detected automatically.")};
-    case DashboardCategory::trash: return {QStringLiteral("trash"), QStringLiteral("Trash is empty"), std::nullopt};
+    case DashboardCategory::trash:
+        return {QStringLiteral("trash"), QStringLiteral("Trash is empty"), std::nullopt};
     default:
         return {QStringLiteral("doc.on.clipboard"), QStringLiteral("Nothing here yet"),
                 QStringLiteral("Copy something anywhere on this computer and it shows up here.")};

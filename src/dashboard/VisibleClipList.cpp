@@ -41,8 +41,7 @@ QString alphabeticalKey(const QString& content)
 // Stable sort that takes the common shapes in one pass: already in order,
 // or two ordered runs (pinned clips before the rest of the history, main-
 // text matches before the others).
-template<typename Iterator, typename Less>
-void sortRuns(Iterator begin, Iterator end, Less less)
+template <typename Iterator, typename Less> void sortRuns(Iterator begin, Iterator end, Less less)
 {
     const Iterator split = std::is_sorted_until(begin, end, less);
     if (split == end)
@@ -80,13 +79,20 @@ bool categoryAdmits(DashboardCategory category, const ClipboardItem& item)
     if (item.isDeleted)
         return false;
     switch (category) {
-    case DashboardCategory::pinned: return item.isPinned;
-    case DashboardCategory::text: return item.type == ClipboardType::text;
-    case DashboardCategory::links: return item.type == ClipboardType::link;
-    case DashboardCategory::images: return item.type == ClipboardType::image;
-    case DashboardCategory::colors: return item.type == ClipboardType::color;
-    case DashboardCategory::code: return item.type == ClipboardType::code;
-    default: return true; // All Clips and the pages
+    case DashboardCategory::pinned:
+        return item.isPinned;
+    case DashboardCategory::text:
+        return item.type == ClipboardType::text;
+    case DashboardCategory::links:
+        return item.type == ClipboardType::link;
+    case DashboardCategory::images:
+        return item.type == ClipboardType::image;
+    case DashboardCategory::colors:
+        return item.type == ClipboardType::color;
+    case DashboardCategory::code:
+        return item.type == ClipboardType::code;
+    default:
+        return true; // All Clips and the pages
     }
 }
 
@@ -218,8 +224,8 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
     QList<qsizetype> semantic;
     if (!input.semanticScores.isEmpty()) {
         QSet<qsizetype> matched(tier.cbegin(), tier.cend());
-        const SearchMatcher chips =
-            SearchQuery{QString(), input.query.tokens}.matcher(input.collections, true, input.context);
+        const SearchMatcher chips = SearchQuery{QString(), input.query.tokens}.matcher(input.collections, true,
+                                                                                       input.context);
         for (qsizetype position = 0; position < source.size(); ++position) {
             const ClipboardItem& item = source[position];
             if (input.semanticScores.contains(item.id) && !matched.contains(position) && inBase(position)

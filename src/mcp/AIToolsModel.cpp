@@ -22,7 +22,9 @@ const QString kOther = QStringLiteral("other");
 
 } // namespace
 
-AIToolsModel::AIToolsModel(Dependencies deps, QObject* parent) : QObject(parent), m_deps(std::move(deps))
+AIToolsModel::AIToolsModel(Dependencies deps, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
 {
     const std::optional<QString> stored = m_deps.preferences.text(QString::fromLatin1(kTabKey));
     for (Tab tab : tabs()) {
@@ -50,9 +52,12 @@ QList<AIToolsModel::Tab> AIToolsModel::tabs()
 QString AIToolsModel::rawValue(Tab tab)
 {
     switch (tab) {
-    case Tab::connect: return QStringLiteral("connect");
-    case Tab::permissions: return QStringLiteral("permissions");
-    case Tab::activity: return QStringLiteral("activity");
+    case Tab::connect:
+        return QStringLiteral("connect");
+    case Tab::permissions:
+        return QStringLiteral("permissions");
+    case Tab::activity:
+        return QStringLiteral("activity");
     }
     return {};
 }
@@ -60,9 +65,12 @@ QString AIToolsModel::rawValue(Tab tab)
 QString AIToolsModel::title(Tab tab)
 {
     switch (tab) {
-    case Tab::connect: return QStringLiteral("Connect");
-    case Tab::permissions: return QStringLiteral("Permissions");
-    case Tab::activity: return QStringLiteral("Activity");
+    case Tab::connect:
+        return QStringLiteral("Connect");
+    case Tab::permissions:
+        return QStringLiteral("Permissions");
+    case Tab::activity:
+        return QStringLiteral("Activity");
     }
     return {};
 }
@@ -70,9 +78,12 @@ QString AIToolsModel::title(Tab tab)
 QString AIToolsModel::symbol(Tab tab)
 {
     switch (tab) {
-    case Tab::connect: return QStringLiteral("link");
-    case Tab::permissions: return QStringLiteral("hand.raised.fill");
-    case Tab::activity: return QStringLiteral("list.bullet");
+    case Tab::connect:
+        return QStringLiteral("link");
+    case Tab::permissions:
+        return QStringLiteral("hand.raised.fill");
+    case Tab::activity:
+        return QStringLiteral("list.bullet");
     }
     return {};
 }
@@ -173,7 +184,8 @@ QString AIToolsModel::statusLine() const
 QString AIToolsModel::statusDetail() const
 {
     if (!isEnabled())
-        return QStringLiteral("AI apps can't search your clipboard. Turn this on to let them ask, one request at a time.");
+        return QStringLiteral(
+            "AI apps can't search your clipboard. Turn this on to let them ask, one request at a time.");
     if (!m_deps.log.entries().isEmpty()) {
         return QStringLiteral("Last request ") + relativeText(m_deps.log.entries().first().date)
                + QStringLiteral(". You approve every request.");
@@ -241,11 +253,14 @@ MCPClient::Connection AIToolsModel::cachedConnection(const MCPClient& client)
 AIToolsModel::ConnectionLook AIToolsModel::connectionLook(MCPClient::Connection state)
 {
     switch (state) {
-    case MCPClient::Connection::connected: return {QStringLiteral("Connected"), ConnectionLook::Dot::green, true};
-    case MCPClient::Connection::outdated: return {QStringLiteral("Needs update"), ConnectionLook::Dot::amber, false};
+    case MCPClient::Connection::connected:
+        return {QStringLiteral("Connected"), ConnectionLook::Dot::green, true};
+    case MCPClient::Connection::outdated:
+        return {QStringLiteral("Needs update"), ConnectionLook::Dot::amber, false};
     case MCPClient::Connection::notConnected:
         return {QStringLiteral("Not connected"), ConnectionLook::Dot::tertiary, false};
-    case MCPClient::Connection::unknown: return {QStringLiteral("Set up by hand"), ConnectionLook::Dot::tertiary, false};
+    case MCPClient::Connection::unknown:
+        return {QStringLiteral("Set up by hand"), ConnectionLook::Dot::tertiary, false};
     }
     return {};
 }
@@ -273,8 +288,8 @@ QString AIToolsModel::stepTwoTitle() const
 QString AIToolsModel::tryItLead() const
 {
     const MCPClient client = selectedClient();
-    const QString name =
-        client.format.kind == MCPClient::Format::Kind::manual ? QStringLiteral("your AI app") : client.name;
+    const QString name = client.format.kind == MCPClient::Format::Kind::manual ? QStringLiteral("your AI app")
+                                                                               : client.name;
     return QStringLiteral("Try this in ") + name + QStringLiteral(":");
 }
 
@@ -282,11 +297,13 @@ AIToolsModel::AddButton AIToolsModel::addButton() const
 {
     const MCPClient client = selectedClient();
     switch (connection(client)) {
-    case MCPClient::Connection::connected: return {QStringLiteral("Add Again"), QStringLiteral("plus.circle"), false};
+    case MCPClient::Connection::connected:
+        return {QStringLiteral("Add Again"), QStringLiteral("plus.circle"), false};
     case MCPClient::Connection::outdated:
         return {QStringLiteral("Update ") + client.name, QStringLiteral("arrow.triangle.2.circlepath"), true};
     case MCPClient::Connection::notConnected:
-    case MCPClient::Connection::unknown: break;
+    case MCPClient::Connection::unknown:
+        break;
     }
     return {QStringLiteral("Add to ") + client.name, QStringLiteral("plus.circle"), true};
 }
@@ -299,11 +316,13 @@ std::optional<QString> AIToolsModel::outdatedWarning() const
     switch (client.format.kind) {
     case MCPClient::Format::Kind::json:
     case MCPClient::Format::Kind::codexTOML:
-        return client.name + QStringLiteral(" points at an older copy of Pindra. Update it so requests reach this one.");
+        return client.name
+               + QStringLiteral(" points at an older copy of Pindra. Update it so requests reach this one.");
     case MCPClient::Format::Kind::command:
         return QStringLiteral("Claude Code points at an older copy of Pindra. Run `claude mcp remove pindra`, then the "
                               "command above.");
-    case MCPClient::Format::Kind::manual: break;
+    case MCPClient::Format::Kind::manual:
+        break;
     }
     return std::nullopt;
 }
@@ -359,8 +378,8 @@ QString AIToolsModel::detailsLine(const MCPLogEntry& entry) const
 {
     // The abbreviated date and the short time ("Dec 14, 2026, 10:31 PM").
     QString when;
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(m_deps.locale)));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(m_deps.locale)));
     if (format) {
         icu::UnicodeString out;
         format->format(UDate(entry.date.unixSeconds() * 1000.0), out);
@@ -378,12 +397,18 @@ QString AIToolsModel::detailsLine(const MCPLogEntry& entry) const
 AIToolsModel::OutcomeBadge AIToolsModel::outcomeBadge(MCPLogEntry::Outcome outcome)
 {
     switch (outcome) {
-    case MCPLogEntry::Outcome::allowed: return {QStringLiteral("Allowed"), true};
-    case MCPLogEntry::Outcome::allowedByGrant: return {QStringLiteral("Allowed automatically"), true};
-    case MCPLogEntry::Outcome::denied: return {QStringLiteral("Denied"), false};
-    case MCPLogEntry::Outcome::timedOut: return {QStringLiteral("No answer"), false};
-    case MCPLogEntry::Outcome::blockedOff: return {QStringLiteral("Blocked: off"), false};
-    case MCPLogEntry::Outcome::failed: return {QStringLiteral("Failed"), false};
+    case MCPLogEntry::Outcome::allowed:
+        return {QStringLiteral("Allowed"), true};
+    case MCPLogEntry::Outcome::allowedByGrant:
+        return {QStringLiteral("Allowed automatically"), true};
+    case MCPLogEntry::Outcome::denied:
+        return {QStringLiteral("Denied"), false};
+    case MCPLogEntry::Outcome::timedOut:
+        return {QStringLiteral("No answer"), false};
+    case MCPLogEntry::Outcome::blockedOff:
+        return {QStringLiteral("Blocked: off"), false};
+    case MCPLogEntry::Outcome::failed:
+        return {QStringLiteral("Failed"), false};
     }
     return {};
 }

@@ -11,11 +11,11 @@ MCPApprovalCenter* g_shared = nullptr;
 } // namespace
 
 MCPApprovalCenter::MCPApprovalCenter(Dependencies deps, QObject* parent)
-    : QObject(parent),
-      m_preferences(deps.preferences),
-      m_clock(deps.clock),
-      m_scheduler(deps.scheduler),
-      m_sounds(deps.sounds)
+    : QObject(parent)
+    , m_preferences(deps.preferences)
+    , m_clock(deps.clock)
+    , m_scheduler(deps.scheduler)
+    , m_sounds(deps.sounds)
 {
     // Anything but an array of texts reads as nobody.
     const QStringList stored = m_preferences.textArray(QLatin1String(kAlwaysAllowedKey)).value_or(QStringList());

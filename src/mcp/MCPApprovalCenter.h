@@ -31,7 +31,8 @@ public:
     // `completion` is called exactly once, on the main thread, possibly
     // before this returns.
     virtual void requestApproval(const MCPCaller& caller, const QString& summary, bool isWrite,
-                                 std::function<void(MCPApprovalDecision)> completion) = 0;
+                                 std::function<void(MCPApprovalDecision)> completion)
+        = 0;
 };
 
 // The floating panel that shows the request on screen; the card's library

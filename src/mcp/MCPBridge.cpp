@@ -14,10 +14,10 @@ namespace pindra {
 
 namespace {
 
-const char kInstructions[] =
-    "Pindra is the user's clipboard history. Use search_clips to find something the user copied earlier. You can "
-    "also save a new clip, pin one, put one on a board or move one to Trash. The user approves every request in "
-    "Pindra, so ask only for what you need.";
+const char kInstructions[]
+    = "Pindra is the user's clipboard history. Use search_clips to find something the user copied earlier. You can "
+      "also save a new clip, pin one, put one on a board or move one to Trash. The user approves every request in "
+      "Pindra, so ask only for what you need.";
 
 struct ClientLabel {
     const char16_t* pattern;
@@ -117,7 +117,9 @@ rapidjson::Document idFromLineStart(const QByteArray& start)
 } // namespace
 
 MCPBridge::MCPBridge(LineSink output, MCPSocketClient& app, QString version)
-    : m_output(std::move(output)), m_app(app), m_version(version.isEmpty() ? kFallbackVersion : std::move(version))
+    : m_output(std::move(output))
+    , m_app(app)
+    , m_version(version.isEmpty() ? kFallbackVersion : std::move(version))
 {
 }
 
@@ -197,9 +199,8 @@ void MCPBridge::answerInitialize(const rapidjson::Value& id, const rapidjson::Va
     auto& allocator = result.GetAllocator();
     const rapidjson::Value* protocolVersion = member(params, "protocolVersion");
     result.AddMember("protocolVersion",
-                     protocolVersion && protocolVersion->IsString()
-                         ? rapidjson::Value(*protocolVersion, allocator)
-                         : textValue(kDefaultProtocolVersion, allocator),
+                     protocolVersion && protocolVersion->IsString() ? rapidjson::Value(*protocolVersion, allocator)
+                                                                    : textValue(kDefaultProtocolVersion, allocator),
                      allocator);
     rapidjson::Value tools(rapidjson::kObjectType);
     tools.AddMember("listChanged", false, allocator);

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace pindra {
 
 // An AI application that can start our bridge: where it is installed, where

@@ -47,13 +47,27 @@ QString tomlQuoted(const QString& text)
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\b': out += QStringLiteral("\\b"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\f': out += QStringLiteral("\\f"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\b':
+            out += QStringLiteral("\\b");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\f':
+            out += QStringLiteral("\\f");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -98,13 +112,27 @@ std::optional<QString> tomlStringValue(QStringView text)
         if (++i >= text.size())
             return std::nullopt;
         switch (text[i].unicode()) {
-        case '\\': out += u'\\'; break;
-        case '"': out += u'"'; break;
-        case 'b': out += u'\b'; break;
-        case 't': out += u'\t'; break;
-        case 'n': out += u'\n'; break;
-        case 'f': out += u'\f'; break;
-        case 'r': out += u'\r'; break;
+        case '\\':
+            out += u'\\';
+            break;
+        case '"':
+            out += u'"';
+            break;
+        case 'b':
+            out += u'\b';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 'f':
+            out += u'\f';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
         case 'u':
         case 'U': {
             const qsizetype digits = text[i] == u'u' ? 4 : 8;
@@ -117,7 +145,8 @@ std::optional<QString> tomlStringValue(QStringView text)
             i += digits;
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return std::nullopt;
@@ -277,8 +306,7 @@ void setMember(rapidjson::Value& object, const QString& name, rapidjson::Value v
                rapidjson::Document::AllocatorType& allocator)
 {
     const QByteArray utf8 = name.toUtf8();
-    while (object.RemoveMember(utf8.constData())) {
-    }
+    while (object.RemoveMember(utf8.constData())) { }
     object.AddMember(rapidjson::Value(utf8.constData(), rapidjson::SizeType(utf8.size()), allocator), value, allocator);
 }
 
@@ -291,7 +319,7 @@ rapidjson::Value jsonString(const QString& text, rapidjson::Document::AllocatorT
 // The permissions of an existing file (through links), for its replacement.
 mode_t existingMode(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) == 0)
         return info.st_mode & 07777;
     return 0600;
@@ -336,7 +364,10 @@ MCPClientSetup::Environment MCPClientSetup::Environment::current()
     return env;
 }
 
-MCPClientSetup::MCPClientSetup(Environment environment) : m_env(std::move(environment)) {}
+MCPClientSetup::MCPClientSetup(Environment environment)
+    : m_env(std::move(environment))
+{
+}
 
 QList<MCPClient> MCPClientSetup::installedClients() const
 {
@@ -344,8 +375,9 @@ QList<MCPClient> MCPClientSetup::installedClients() const
     const QDir home(m_env.homeFolder);
     for (const MCPClient& client : MCPClient::knownClients()) {
         const bool found = client.format.kind == MCPClient::Format::Kind::manual || findInstalledClient(client)
-                           || std::any_of(client.markerPaths.cbegin(), client.markerPaths.cend(),
-                                          [&](const QString& marker) { return QFileInfo::exists(home.filePath(marker)); });
+                           || std::any_of(
+                               client.markerPaths.cbegin(), client.markerPaths.cend(),
+                               [&](const QString& marker) { return QFileInfo::exists(home.filePath(marker)); });
         if (found)
             installed.append(client);
     }
@@ -408,8 +440,10 @@ QString MCPClientSetup::configSnippet(const MCPClient& client) const
         return QStringList{QString(kTOMLHeader), QStringLiteral("command = ") + tomlQuoted(m_env.serverCommandPath),
                            QStringLiteral("args = [\"--mcp\"]")}
             .join(u'\n');
-    case MCPClient::Format::Kind::command: return claudeAddCommand();
-    case MCPClient::Format::Kind::manual: return shellQuoted(m_env.serverCommandPath) + QStringLiteral(" --mcp");
+    case MCPClient::Format::Kind::command:
+        return claudeAddCommand();
+    case MCPClient::Format::Kind::manual:
+        return shellQuoted(m_env.serverCommandPath) + QStringLiteral(" --mcp");
     }
     return {};
 }
@@ -425,10 +459,17 @@ MCPClient::Connection MCPClientSetup::connectionStatus(const MCPClient& client) 
 
     std::optional<QString> command;
     switch (client.format.kind) {
-    case MCPClient::Format::Kind::manual: return MCPClient::Connection::unknown;
-    case MCPClient::Format::Kind::json: command = jsonCommand(*bytes, client.format.key); break;
-    case MCPClient::Format::Kind::command: command = jsonCommand(*bytes, QStringLiteral("mcpServers")); break;
-    case MCPClient::Format::Kind::codexTOML: command = codexTOMLCommand(QString::fromUtf8(*bytes)); break;
+    case MCPClient::Format::Kind::manual:
+        return MCPClient::Connection::unknown;
+    case MCPClient::Format::Kind::json:
+        command = jsonCommand(*bytes, client.format.key);
+        break;
+    case MCPClient::Format::Kind::command:
+        command = jsonCommand(*bytes, QStringLiteral("mcpServers"));
+        break;
+    case MCPClient::Format::Kind::codexTOML:
+        command = codexTOMLCommand(QString::fromUtf8(*bytes));
+        break;
     }
     if (!command)
         return MCPClient::Connection::notConnected;
@@ -535,7 +576,8 @@ std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client
         return std::nullopt;
     }
     case MCPClient::Format::Kind::command:
-    case MCPClient::Format::Kind::manual: return std::nullopt;
+    case MCPClient::Format::Kind::manual:
+        return std::nullopt;
     }
     return std::nullopt;
 }

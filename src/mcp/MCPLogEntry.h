@@ -27,7 +27,10 @@ struct MCPLogEntry {
     bool operator==(const MCPLogEntry&) const = default;
 
     // The tool ran and succeeded.
-    static bool wasAllowed(Outcome outcome) { return outcome == Outcome::allowed || outcome == Outcome::allowedByGrant; }
+    static bool wasAllowed(Outcome outcome)
+    {
+        return outcome == Outcome::allowed || outcome == Outcome::allowedByGrant;
+    }
 };
 
 QString rawValue(MCPLogEntry::Outcome outcome);

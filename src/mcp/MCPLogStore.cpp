@@ -9,8 +9,8 @@ MCPLogStore* g_shared = nullptr;
 } // namespace
 
 MCPLogStore::MCPLogStore(Dependencies deps, QObject* parent)
-    : QObject(parent),
-      m_file({deps.secureStore, deps.storageExecutor, deps.clock,
+    : QObject(parent)
+    , m_file({deps.secureStore, deps.storageExecutor, deps.clock,
               QDir(deps.storeFolder).filePath(QLatin1String(kFileName)), QStringLiteral("AI activity log"),
               QStringLiteral("AI activity log")})
 {

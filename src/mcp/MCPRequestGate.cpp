@@ -16,8 +16,8 @@ bool isCatalogueTool(const QString& tool)
     const QByteArray name = tool.toUtf8();
     for (const rapidjson::Value& definition : toolCatalogue().GetArray()) {
         const auto found = definition.FindMember("name");
-        if (found != definition.MemberEnd() && found->value.IsString() &&
-            QByteArrayView(found->value.GetString(), qsizetype(found->value.GetStringLength())) == name)
+        if (found != definition.MemberEnd() && found->value.IsString()
+            && QByteArrayView(found->value.GetString(), qsizetype(found->value.GetStringLength())) == name)
             return true;
     }
     return false;
@@ -25,19 +25,20 @@ bool isCatalogueTool(const QString& tool)
 
 } // namespace
 
-const QString MCPRequestGate::kAccessOffText =
-    QStringLiteral("AI access to Pindra is turned off. The user can turn it on in Pindra \u2192 AI Tools.");
+const QString MCPRequestGate::kAccessOffText = QStringLiteral(
+    "AI access to Pindra is turned off. The user can turn it on in Pindra \u2192 AI Tools.");
 const QString MCPRequestGate::kDeniedText = QStringLiteral("The user declined this request.");
-const QString MCPRequestGate::kTimedOutText = QStringLiteral("The user didn't respond, so Pindra declined the request.");
+const QString MCPRequestGate::kTimedOutText = QStringLiteral(
+    "The user didn't respond, so Pindra declined the request.");
 
 MCPRequestGate::MCPRequestGate(Dependencies deps, QObject* parent)
-    : QObject(parent),
-      m_settings(deps.settings),
-      m_approvals(deps.approvals),
-      m_tools(deps.tools),
-      m_log(deps.log),
-      m_clock(deps.clock),
-      m_history(deps.history)
+    : QObject(parent)
+    , m_settings(deps.settings)
+    , m_approvals(deps.approvals)
+    , m_tools(deps.tools)
+    , m_log(deps.log)
+    , m_clock(deps.clock)
+    , m_history(deps.history)
 {
 }
 

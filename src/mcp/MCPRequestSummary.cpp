@@ -77,12 +77,12 @@ QString approvalSummary(const QString& tool, const MCPToolArguments& arguments, 
 {
     if (tool == u"search_clips") {
         const QString query = leadingGraphemes(arguments.trimmedText("query"), 80);
-        return QStringLiteral("Search for ") + quoted(query) + QStringLiteral(", up to ") +
-               QString::number(arguments.limit(10, 25)) + QStringLiteral(" clips") + filterSuffix(arguments);
+        return QStringLiteral("Search for ") + quoted(query) + QStringLiteral(", up to ")
+               + QString::number(arguments.limit(10, 25)) + QStringLiteral(" clips") + filterSuffix(arguments);
     }
     if (tool == u"list_recent_clips")
-        return QStringLiteral("Read your ") + QString::number(arguments.limit(10, 50)) +
-               QStringLiteral(" most recent clips") + filterSuffix(arguments);
+        return QStringLiteral("Read your ") + QString::number(arguments.limit(10, 50))
+               + QStringLiteral(" most recent clips") + filterSuffix(arguments);
     if (tool == u"get_clip")
         return QStringLiteral("Read one clip in full");
     if (tool == u"list_boards")
@@ -99,11 +99,11 @@ QString approvalSummary(const QString& tool, const MCPToolArguments& arguments, 
         return summary;
     }
     if (tool == u"pin_clip")
-        return (arguments.boolean("pinned") == false ? QStringLiteral("Unpin ") : QStringLiteral("Pin ")) +
-               clipPhrase(arguments, history);
+        return (arguments.boolean("pinned") == false ? QStringLiteral("Unpin ") : QStringLiteral("Pin "))
+               + clipPhrase(arguments, history);
     if (tool == u"add_to_board")
-        return QStringLiteral("Put ") + clipPhrase(arguments, history) + QStringLiteral(" on the board ") +
-               quoted(arguments.text("board").value_or(QString()));
+        return QStringLiteral("Put ") + clipPhrase(arguments, history) + QStringLiteral(" on the board ")
+               + quoted(arguments.text("board").value_or(QString()));
     if (tool == u"delete_clip")
         return QStringLiteral("Move ") + clipPhrase(arguments, history) + QStringLiteral(" to Trash");
     return tool;

@@ -36,11 +36,11 @@ static_assert(MCPServer::kMaxRequestLineBytes >= MCPTools::kSaveTextLimit * 12 +
 bool isLauncherProgram(const QString& program)
 {
     static const QSet<QString> launchers = {
-        QStringLiteral("sh"),      QStringLiteral("bash"),    QStringLiteral("dash"),   QStringLiteral("zsh"),
-        QStringLiteral("fish"),    QStringLiteral("ksh"),     QStringLiteral("csh"),    QStringLiteral("tcsh"),
-        QStringLiteral("env"),     QStringLiteral("python"),  QStringLiteral("python3"), QStringLiteral("perl"),
-        QStringLiteral("ruby"),    QStringLiteral("node"),    QStringLiteral("java"),   QStringLiteral("flatpak"),
-        QStringLiteral("snap"),    QStringLiteral("xdg-open"), QStringLiteral("gio"),   QStringLiteral("systemd"),
+        QStringLiteral("sh"),   QStringLiteral("bash"),     QStringLiteral("dash"),    QStringLiteral("zsh"),
+        QStringLiteral("fish"), QStringLiteral("ksh"),      QStringLiteral("csh"),     QStringLiteral("tcsh"),
+        QStringLiteral("env"),  QStringLiteral("python"),   QStringLiteral("python3"), QStringLiteral("perl"),
+        QStringLiteral("ruby"), QStringLiteral("node"),     QStringLiteral("java"),    QStringLiteral("flatpak"),
+        QStringLiteral("snap"), QStringLiteral("xdg-open"), QStringLiteral("gio"),     QStringLiteral("systemd"),
     };
     return program.isEmpty() || launchers.contains(program);
 }
@@ -111,10 +111,15 @@ struct MCPServer::PendingCall {
     }
 };
 
-MCPServer::MCPServer(MCPToolCallHandler& handler, QObject* parent) : MCPServer(handler, Options{}, parent) {}
+MCPServer::MCPServer(MCPToolCallHandler& handler, QObject* parent)
+    : MCPServer(handler, Options{}, parent)
+{
+}
 
 MCPServer::MCPServer(MCPToolCallHandler& handler, Options options, QObject* parent)
-    : QObject(parent), m_handler(handler), m_options(std::move(options))
+    : QObject(parent)
+    , m_handler(handler)
+    , m_options(std::move(options))
 {
     if (!m_options.pause)
         m_options.pause = &MCPSocketClient::sleepFor;
@@ -159,7 +164,8 @@ bool MCPServer::startListening()
     const QString& path = m_options.socketPath;
     const std::optional<sockaddr_un> address = mcpSocketAddress(path);
     if (!address) {
-        logError(QStringLiteral("MCP socket could not listen: no usable socket path"), QStringLiteral("\"%1\"").arg(path));
+        logError(QStringLiteral("MCP socket could not listen: no usable socket path"),
+                 QStringLiteral("\"%1\"").arg(path));
         return false;
     }
     if (Status folder = ensurePrivateFolder(QFileInfo(path).absolutePath()); !folder) {
@@ -172,7 +178,8 @@ bool MCPServer::startListening()
     MCPSocketClient probe(MCPSocketClient::Options{path, {}, {}});
     if (const int live = probe.connectToApp(); live >= 0) {
         ::close(live);
-        logError(QStringLiteral("MCP socket could not listen: another copy of Pindra is listening on \"%1\"").arg(path));
+        logError(
+            QStringLiteral("MCP socket could not listen: another copy of Pindra is listening on \"%1\"").arg(path));
         return false;
     }
     const QByteArray encoded = QFile::encodeName(path);
@@ -315,7 +322,8 @@ void MCPServer::serveConnection(Connection& connection)
             writeAnswerText(answer, false, kRequestTooLarge);
             const QByteArray line = encodeAnswerLine(answer) + '\n';
             writeAll(fd, line.constData(), line.size());
-            logError(QStringLiteral("MCP: closed a connection whose request passed %1 bytes").arg(kMaxRequestLineBytes));
+            logError(
+                QStringLiteral("MCP: closed a connection whose request passed %1 bytes").arg(kMaxRequestLineBytes));
             break;
         }
     }
@@ -345,8 +353,7 @@ QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optio
     const MCPCaller from = caller(text("client", kMCPDefaultClient), callingApp);
     const QString tool = text("tool", QString());
     QByteArray arguments = QByteArrayLiteral("{}");
-    if (const auto found = request->FindMember("arguments");
-        found != request->MemberEnd() && found->value.IsObject()) {
+    if (const auto found = request->FindMember("arguments"); found != request->MemberEnd() && found->value.IsObject()) {
         rapidjson::StringBuffer buffer;
         JsonWriter writer(buffer);
         if (found->value.Accept(writer))

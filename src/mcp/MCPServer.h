@@ -28,8 +28,8 @@ class DesktopEntryIndex;
 // never by the name a process gives itself (argv[0]), which any program
 // can choose.
 struct MCPCallingApp {
-    QString name;       // the entry's name, shown in the label
-    QString desktopID;  // the entry's id
+    QString name; // the entry's name, shown in the label
+    QString desktopID; // the entry's id
     QString executable; // the canonical path of the ancestor's program
 
     bool operator==(const MCPCallingApp&) const = default;

@@ -7,8 +7,9 @@ MCPSettings* g_shared = nullptr;
 } // namespace
 
 MCPSettings::MCPSettings(Preferences& preferences, QObject* parent)
-    : QObject(parent), m_preferences(preferences),
-      m_enabled(preferences.boolean(QLatin1String(kEnabledKey)).value_or(false))
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_enabled(preferences.boolean(QLatin1String(kEnabledKey)).value_or(false))
 {
 }
 

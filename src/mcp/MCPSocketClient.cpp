@@ -13,9 +13,15 @@
 
 namespace pindra {
 
-MCPSocketClient::MCPSocketClient() : MCPSocketClient(Options{}) {}
+MCPSocketClient::MCPSocketClient()
+    : MCPSocketClient(Options{})
+{
+}
 
-MCPSocketClient::MCPSocketClient(Options options) : m_options(std::move(options)) {}
+MCPSocketClient::MCPSocketClient(Options options)
+    : m_options(std::move(options))
+{
+}
 
 MCPSocketClient::~MCPSocketClient()
 {
@@ -107,7 +113,8 @@ MCPToolResult MCPSocketClient::forwardToolCall(const QString& client, const QStr
     const QByteArray clientText = client.toUtf8();
     const QByteArray toolText = tool.toUtf8();
     request.AddMember("id", rapidjson::Value(int64_t(m_nextRequestID)), allocator);
-    request.AddMember("client", rapidjson::Value(clientText.constData(), rapidjson::SizeType(clientText.size()), allocator),
+    request.AddMember("client",
+                      rapidjson::Value(clientText.constData(), rapidjson::SizeType(clientText.size()), allocator),
                       allocator);
     request.AddMember("tool", rapidjson::Value(toolText.constData(), rapidjson::SizeType(toolText.size()), allocator),
                       allocator);
@@ -173,8 +180,7 @@ void MCPSocketClient::launchOwnExecutable()
         ::_exit(127);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
 }
 
 void MCPSocketClient::sleepFor(std::chrono::milliseconds duration)

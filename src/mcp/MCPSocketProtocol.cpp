@@ -74,8 +74,7 @@ bool writeAll(int fd, const char* data, qsizetype size)
     struct stat info;
     const bool socket = ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
     while (size > 0) {
-        const ssize_t written =
-            socket ? ::send(fd, data, size_t(size), MSG_NOSIGNAL) : ::write(fd, data, size_t(size));
+        const ssize_t written = socket ? ::send(fd, data, size_t(size), MSG_NOSIGNAL) : ::write(fd, data, size_t(size));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

@@ -36,8 +36,8 @@ inline constexpr std::chrono::milliseconds kMCPConnectPause{250};
 inline const QString kMCPDefaultClient = QStringLiteral("An AI app");
 inline const QString kMCPMalformedRequest = QStringLiteral("Malformed request.");
 inline const QString kMCPNoAnswer = QStringLiteral("Pindra didn't answer.");
-inline const QString kMCPNotRunning =
-    QStringLiteral("Pindra isn't running and couldn't be opened. Open Pindra and try again.");
+inline const QString kMCPNotRunning = QStringLiteral(
+    "Pindra isn't running and couldn't be opened. Open Pindra and try again.");
 inline const QString kMCPCannotEncode = QStringLiteral("Couldn't encode the request.");
 inline const QString kMCPConnectionLost = QStringLiteral("Lost the connection to Pindra. Try again.");
 inline const QString kMCPDeclined = QStringLiteral("Pindra declined the request.");

@@ -7,12 +7,14 @@
 
 namespace pindra {
 
-MCPToolArguments::MCPToolArguments(const QByteArray& json) : m_json(json)
+MCPToolArguments::MCPToolArguments(const QByteArray& json)
+    : m_json(json)
 {
     parse();
 }
 
-MCPToolArguments::MCPToolArguments(const MCPToolArguments& other) : m_json(other.m_json)
+MCPToolArguments::MCPToolArguments(const MCPToolArguments& other)
+    : m_json(other.m_json)
 {
     parse();
 }

@@ -18,10 +18,7 @@ struct MCPCaller {
     std::optional<QString> grantKey;
 
     // The key of `label` from the application with desktop entry `appID`.
-    static QString grantKeyOf(const QString& label, const QString& appID)
-    {
-        return label + kGrantKeySeparator + appID;
-    }
+    static QString grantKeyOf(const QString& label, const QString& appID) { return label + kGrantKeySeparator + appID; }
     // The label part of a grant key.
     static QString labelOfGrantKey(const QString& key) { return key.section(kGrantKeySeparator, 0, 0); }
     static constexpr QChar kGrantKeySeparator{0x1F};
@@ -43,7 +40,8 @@ public:
     virtual ~MCPToolCallHandler() = default;
     // `argumentsJson` is a compact JSON object.
     virtual void handleToolCall(const MCPCaller& caller, const QString& tool, const QByteArray& argumentsJson,
-                                std::function<void(MCPToolResult)> done) = 0;
+                                std::function<void(MCPToolResult)> done)
+        = 0;
 };
 
 } // namespace pindra

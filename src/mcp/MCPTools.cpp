@@ -91,14 +91,17 @@ MCPToolOutcome failure(const QString& text)
 
 QString noSuchBoard(const QString& name, const QList<ClipboardCollection>& collections)
 {
-    return QStringLiteral("No board called ") + quoted(name) + QStringLiteral(". Existing boards: ") +
-           MCPTools::boardNamesText(collections) + QLatin1Char('.');
+    return QStringLiteral("No board called ") + quoted(name) + QStringLiteral(". Existing boards: ")
+           + MCPTools::boardNamesText(collections) + QLatin1Char('.');
 }
 
 } // namespace
 
 MCPTools::MCPTools(Dependencies deps, QObject* parent)
-    : QObject(parent), m_history(deps.history), m_semanticSearch(deps.semanticSearch), m_clock(deps.clock)
+    : QObject(parent)
+    , m_history(deps.history)
+    , m_semanticSearch(deps.semanticSearch)
+    , m_clock(deps.clock)
 {
 }
 
@@ -188,8 +191,10 @@ SearchQuery MCPTools::filterQuery(const MCPToolArguments& arguments)
     }
     if (const auto since = arguments.text("since")) {
         static const QList<std::pair<QString, DateScope::Kind>> periods{
-            {QStringLiteral("hour"), DateScope::Kind::lastHour}, {QStringLiteral("today"), DateScope::Kind::today},
-            {QStringLiteral("yesterday"), DateScope::Kind::yesterday}, {QStringLiteral("week"), DateScope::Kind::week},
+            {QStringLiteral("hour"), DateScope::Kind::lastHour},
+            {QStringLiteral("today"), DateScope::Kind::today},
+            {QStringLiteral("yesterday"), DateScope::Kind::yesterday},
+            {QStringLiteral("week"), DateScope::Kind::week},
             {QStringLiteral("month"), DateScope::Kind::month}};
         for (const auto& [name, kind] : periods) {
             if (*since == name)
@@ -226,8 +231,7 @@ QString MCPTools::boardNamesText(const QList<ClipboardCollection>& collections)
     return names.isEmpty() ? QStringLiteral("none yet") : names.join(QStringLiteral(", "));
 }
 
-void MCPTools::runTool(const QString& tool, const MCPToolArguments& arguments,
-                       std::function<void(MCPToolOutcome)> done)
+void MCPTools::runTool(const QString& tool, const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)> done)
 {
     if (!m_history) {
         done(failure(QStringLiteral("Pindra isn't ready yet.")));
@@ -342,8 +346,8 @@ MCPToolOutcome MCPTools::searchAnswer(const QString& query, QList<ClipboardItem>
 MCPToolOutcome MCPTools::listRecentClips(const MCPToolArguments& arguments)
 {
     const qsizetype limit = arguments.limit(10, 50);
-    const SearchMatcher matcher =
-        filterQuery(arguments).matcher(m_history->collections(), true, SearchContext::current(m_clock));
+    const SearchMatcher matcher = filterQuery(arguments).matcher(m_history->collections(), true,
+                                                                 SearchContext::current(m_clock));
     const QSet<QUuid> locked = lockedBoardIDs(m_history->collections());
     // Only as many clips are read as it takes to find `limit` of them.
     const QList<ClipboardItem> clips = m_history->newestItems(

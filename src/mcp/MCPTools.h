@@ -39,7 +39,8 @@ public:
     // `done` is called exactly once, on the main thread, possibly before
     // this returns.
     virtual void runTool(const QString& tool, const MCPToolArguments& arguments,
-                         std::function<void(MCPToolOutcome)> done) = 0;
+                         std::function<void(MCPToolOutcome)> done)
+        = 0;
 };
 
 // The eight tools over the clip history. An AI application sees only the

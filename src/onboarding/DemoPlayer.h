@@ -11,12 +11,12 @@ class Scheduler;
 
 // How a demo's state change is shown; the views turn it into their timing.
 enum class DemoMotion {
-    none,            // at once
-    quick,           // the quick ease-out, under Reduce Motion
-    spring,          // response 0.28 s, damping 0.82
-    slowSpring,      // response 0.34 s, damping 0.86
+    none, // at once
+    quick, // the quick ease-out, under Reduce Motion
+    spring, // response 0.28 s, damping 0.82
+    slowSpring, // response 0.34 s, damping 0.86
     expansionSpring, // response 0.2 s, damping 0.85
-    fadeOut,         // ease-out over 0.6 s
+    fadeOut, // ease-out over 0.6 s
 };
 
 // One step of a demo script: wait `pause` seconds, then run `action`

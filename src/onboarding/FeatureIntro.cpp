@@ -19,10 +19,14 @@ QList<FeatureIntro> allCases()
 QString rawValue(FeatureIntro intro)
 {
     switch (intro) {
-    case FeatureIntro::snippets: return u"snippets"_s;
-    case FeatureIntro::pasteRules: return u"pasteRules"_s;
-    case FeatureIntro::aiTools: return u"aiTools"_s;
-    case FeatureIntro::boards: return u"boards"_s;
+    case FeatureIntro::snippets:
+        return u"snippets"_s;
+    case FeatureIntro::pasteRules:
+        return u"pasteRules"_s;
+    case FeatureIntro::aiTools:
+        return u"aiTools"_s;
+    case FeatureIntro::boards:
+        return u"boards"_s;
     }
     return {};
 }
@@ -39,10 +43,14 @@ std::optional<FeatureIntro> fromRawValue(const QString& raw)
 QString eyebrow(FeatureIntro intro)
 {
     switch (intro) {
-    case FeatureIntro::snippets: return u"Snippets"_s;
-    case FeatureIntro::pasteRules: return u"App Rules"_s;
-    case FeatureIntro::aiTools: return u"AI Tools"_s;
-    case FeatureIntro::boards: return u"Boards"_s;
+    case FeatureIntro::snippets:
+        return u"Snippets"_s;
+    case FeatureIntro::pasteRules:
+        return u"App Rules"_s;
+    case FeatureIntro::aiTools:
+        return u"AI Tools"_s;
+    case FeatureIntro::boards:
+        return u"Boards"_s;
     }
     return {};
 }
@@ -50,10 +58,14 @@ QString eyebrow(FeatureIntro intro)
 QString title(FeatureIntro intro)
 {
     switch (intro) {
-    case FeatureIntro::snippets: return u"Type less. Expand more."_s;
-    case FeatureIntro::pasteRules: return u"Every app gets its own rules."_s;
-    case FeatureIntro::aiTools: return u"Let AI apps use what you copied, with your say-so."_s;
-    case FeatureIntro::boards: return u"Keep clips by hand, or let rules collect them."_s;
+    case FeatureIntro::snippets:
+        return u"Type less. Expand more."_s;
+    case FeatureIntro::pasteRules:
+        return u"Every app gets its own rules."_s;
+    case FeatureIntro::aiTools:
+        return u"Let AI apps use what you copied, with your say-so."_s;
+    case FeatureIntro::boards:
+        return u"Keep clips by hand, or let rules collect them."_s;
     }
     return {};
 }
@@ -72,7 +84,8 @@ QString message(FeatureIntro intro)
         return u"Claude, Cursor and other MCP apps can search your clipboard history. Pindra asks you before every "
                u"request."_s;
     case FeatureIntro::boards:
-        return u"A board holds the clips you put on it. Turn on Smart and it also fills itself: every clip that matches "
+        return u"A board holds the clips you put on it. Turn on Smart and it also fills itself: every clip that "
+               u"matches "
                u"its rules shows up, from anywhere in your history, without being moved."_s;
     }
     return {};
@@ -102,10 +115,14 @@ const QStringList& steps(FeatureIntro intro)
         u"Any board can become smart and back again. Save a search as a smart board in one click."_s,
     };
     switch (intro) {
-    case FeatureIntro::snippets: return snippets;
-    case FeatureIntro::pasteRules: return pasteRules;
-    case FeatureIntro::aiTools: return aiTools;
-    case FeatureIntro::boards: return boards;
+    case FeatureIntro::snippets:
+        return snippets;
+    case FeatureIntro::pasteRules:
+        return pasteRules;
+    case FeatureIntro::aiTools:
+        return aiTools;
+    case FeatureIntro::boards:
+        return boards;
     }
     return snippets;
 }

@@ -11,8 +11,7 @@ namespace pindra {
 namespace {
 
 // Applies `change` to a copy of `state`; true when anything changed.
-template <typename State>
-bool changeState(State& state, const std::function<void(State&)>& change)
+template <typename State> bool changeState(State& state, const std::function<void(State&)>& change)
 {
     State next = state;
     change(next);
@@ -87,9 +86,8 @@ DemoScript SnippetsIntroDemo::script()
     builder.pause(0.35);
     builder.run([this] { expand([](State& state) { state.line1Done = true; }); });
     builder.pause(1.5);
-    builder.run([this] {
-        set([](State& state) { state.card = 1; }, springOrQuick(m_reduceMotion, DemoMotion::spring));
-    });
+    builder.run(
+        [this] { set([](State& state) { state.card = 1; }, springOrQuick(m_reduceMotion, DemoMotion::spring)); });
     builder.type(kDateAbbreviation, 0.12,
                  [this](QChar c) { set([c](State& state) { state.line2 += c; }, DemoMotion::none); });
     builder.pause(0.35);
@@ -201,9 +199,8 @@ DemoScript AIToolsIntroDemo::script()
             springOrQuick(m_reduceMotion, DemoMotion::spring));
     });
     builder.pause(0.5);
-    builder.run([this] {
-        set([](State& state) { state.answer = true; }, springOrQuick(m_reduceMotion, DemoMotion::spring));
-    });
+    builder.run(
+        [this] { set([](State& state) { state.answer = true; }, springOrQuick(m_reduceMotion, DemoMotion::spring)); });
     builder.pause(1.0);
     builder.run([this] {
         set([](State& state) { state.logged = true; }, springOrQuick(m_reduceMotion, DemoMotion::slowSpring));

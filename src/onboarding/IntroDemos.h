@@ -71,7 +71,7 @@ public:
         AppRuleSetting setting;
         QString result;
         std::optional<PasteFormat> format; // present for a paste-side scene
-        std::optional<QString> copied;     // none: the rich release-note sample
+        std::optional<QString> copied; // none: the rich release-note sample
     };
     static QList<Scene> defaultScenes();
     // The product's address in the release-note samples.

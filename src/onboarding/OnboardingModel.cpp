@@ -75,7 +75,8 @@ QString OnboardingModel::shortcutText(const ClipboardManager* manager, ShortcutA
         const std::optional<ShortcutOption> fallback = ShortcutOption::from(shortcut_action::defaultOptionID(action));
         return fallback ? fallback->displayName : ShortcutOption::disabled().displayName;
     }
-    const QString id = action == ShortcutAction::menuBarPopover ? manager->popoverShortcut() : manager->cursorShortcut();
+    const QString id = action == ShortcutAction::menuBarPopover ? manager->popoverShortcut()
+                                                                : manager->cursorShortcut();
     const std::optional<ShortcutOption> option = ShortcutOption::from(id);
     return option ? option->displayName : ShortcutOption::disabled().displayName;
 }

@@ -51,7 +51,7 @@ protected:
 
     QHBoxLayout* rowLayout() const { return m_layout; }
     void setSelected(bool isSelected);
-    virtual void hoverChanged() {}
+    virtual void hoverChanged() { }
 
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -24,8 +24,7 @@ QString formatExplanation(PasteFormat format);
 
 // One entry of a menu picker: its title and whether it stands for the value
 // shown now.
-template <typename Value>
-struct PickerItem {
+template <typename Value> struct PickerItem {
     QString title;
     Value value;
 

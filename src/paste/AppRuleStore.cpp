@@ -33,11 +33,11 @@ std::optional<QList<AppRule>> readRules(const QVariant& value, const QString& ke
 
 AppRuleStore::AppRuleStore(Preferences& preferences, ClipboardManager& history, const InstalledAppNames* appNames,
                            QObject* parent)
-    : QObject(parent),
-      m_preferences(preferences),
-      m_history(history),
-      m_appNames(appNames),
-      m_expirySweep([this] { m_history.purgeExpiredItems(); })
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_history(history)
+    , m_appNames(appNames)
+    , m_expirySweep([this] { m_history.purgeExpiredItems(); })
 {
     load();
 }
@@ -48,8 +48,14 @@ AppRuleStore::~AppRuleStore()
         g_shared = nullptr;
 }
 
-AppRuleStore* AppRuleStore::shared() { return g_shared; }
-void AppRuleStore::setShared(AppRuleStore* store) { g_shared = store; }
+AppRuleStore* AppRuleStore::shared()
+{
+    return g_shared;
+}
+void AppRuleStore::setShared(AppRuleStore* store)
+{
+    g_shared = store;
+}
 
 // MARK: - Storage
 
@@ -128,9 +134,8 @@ void AppRuleStore::sortByAppName(QList<AppRule>& rules)
 {
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(rules.begin(), rules.end(), [&](const AppRule& a, const AppRule& b) {
-        return collator.compare(a.appName, b.appName) < 0;
-    });
+    std::stable_sort(rules.begin(), rules.end(),
+                     [&](const AppRule& a, const AppRule& b) { return collator.compare(a.appName, b.appName) < 0; });
 }
 
 void AppRuleStore::sortRules()
@@ -209,30 +214,24 @@ void AppRuleStore::setPasteFormat(PasteFormat format, const QString& bundleID, c
 
 void AppRuleStore::setTag(const QString& tag, const QString& bundleID, const QString& appName)
 {
-    updateRule(bundleID, appName, [&](AppRule& rule) {
-        rule.tag = tag.isEmpty() ? std::nullopt : std::optional(tag);
-    });
+    updateRule(bundleID, appName, [&](AppRule& rule) { rule.tag = tag.isEmpty() ? std::nullopt : std::optional(tag); });
 }
 
 void AppRuleStore::setEraseAfter(qint64 minutes, const QString& bundleID, const QString& appName)
 {
-    updateRule(bundleID, appName, [&](AppRule& rule) {
-        rule.eraseAfterMinutes = minutes == 0 ? std::nullopt : std::optional(minutes);
-    });
+    updateRule(bundleID, appName,
+               [&](AppRule& rule) { rule.eraseAfterMinutes = minutes == 0 ? std::nullopt : std::optional(minutes); });
 }
 
 void AppRuleStore::setExpandSnippets(bool expand, const QString& bundleID, const QString& appName)
 {
-    updateRule(bundleID, appName, [&](AppRule& rule) {
-        rule.snippetsOff = expand ? std::nullopt : std::optional(true);
-    });
+    updateRule(bundleID, appName,
+               [&](AppRule& rule) { rule.snippetsOff = expand ? std::nullopt : std::optional(true); });
 }
 
 void AppRuleStore::setFlag(AppRuleFlag flag, bool on, const QString& bundleID, const QString& appName)
 {
-    updateRule(bundleID, appName, [&](AppRule& rule) {
-        rule.*flag = on ? std::optional(true) : std::nullopt;
-    });
+    updateRule(bundleID, appName, [&](AppRule& rule) { rule.*flag = on ? std::optional(true) : std::nullopt; });
 }
 
 void AppRuleStore::setDontSave(bool on, const QString& bundleID, const QString& appName)
@@ -300,9 +299,7 @@ void AppRuleStore::applyRule(ClipboardItem& item, const QList<ClipboardCollectio
 
     if (appRule.tag) {
         const QString name = trimmedSpacesAndTabs(*appRule.tag);
-        const auto sameName = [&](const ClipTag& tag) {
-            return tag.name.compare(name, Qt::CaseInsensitive) == 0;
-        };
+        const auto sameName = [&](const ClipTag& tag) { return tag.name.compare(name, Qt::CaseInsensitive) == 0; };
         if (!name.isEmpty() && std::none_of(item.tags.cbegin(), item.tags.cend(), sameName)) {
             // Reuse the colour the user already gave this tag, newest clip first.
             QString color = kDefaultTagColor;
@@ -327,8 +324,9 @@ void AppRuleStore::applyRule(ClipboardItem& item, const QList<ClipboardCollectio
     }
 
     if (appRule.boardID && !item.collectionID) {
-        const bool boardExists = std::any_of(collections.cbegin(), collections.cend(),
-                                             [&](const ClipboardCollection& board) { return board.id == *appRule.boardID; });
+        const bool boardExists = std::any_of(
+            collections.cbegin(), collections.cend(),
+            [&](const ClipboardCollection& board) { return board.id == *appRule.boardID; });
         if (boardExists)
             item.collectionID = appRule.boardID;
     }

@@ -7,9 +7,12 @@ namespace pindra {
 QString rawValue(PasteFormat format)
 {
     switch (format) {
-    case PasteFormat::keepFormatting: return QStringLiteral("keepFormatting");
-    case PasteFormat::plainText: return QStringLiteral("plainText");
-    case PasteFormat::markdown: return QStringLiteral("markdown");
+    case PasteFormat::keepFormatting:
+        return QStringLiteral("keepFormatting");
+    case PasteFormat::plainText:
+        return QStringLiteral("plainText");
+    case PasteFormat::markdown:
+        return QStringLiteral("markdown");
     }
     return {};
 }
@@ -25,9 +28,12 @@ std::optional<PasteFormat> pasteFormatFromRawValue(const QString& raw)
 QString title(PasteFormat format)
 {
     switch (format) {
-    case PasteFormat::keepFormatting: return QStringLiteral("Keep formatting");
-    case PasteFormat::plainText: return QStringLiteral("Plain text");
-    case PasteFormat::markdown: return QStringLiteral("Markdown");
+    case PasteFormat::keepFormatting:
+        return QStringLiteral("Keep formatting");
+    case PasteFormat::plainText:
+        return QStringLiteral("Plain text");
+    case PasteFormat::markdown:
+        return QStringLiteral("Markdown");
     }
     return {};
 }
@@ -37,16 +43,26 @@ QString title(PasteFormat format)
 QString rawValue(AppRuleSetting setting)
 {
     switch (setting) {
-    case AppRuleSetting::dontSave: return QStringLiteral("dontSave");
-    case AppRuleSetting::skipImages: return QStringLiteral("skipImages");
-    case AppRuleSetting::saveToBoard: return QStringLiteral("saveToBoard");
-    case AppRuleSetting::addTag: return QStringLiteral("addTag");
-    case AppRuleSetting::autoPin: return QStringLiteral("autoPin");
-    case AppRuleSetting::keepPrivate: return QStringLiteral("keepPrivate");
-    case AppRuleSetting::cleanLinks: return QStringLiteral("cleanLinks");
-    case AppRuleSetting::eraseAfter: return QStringLiteral("eraseAfter");
-    case AppRuleSetting::pasteAs: return QStringLiteral("pasteAs");
-    case AppRuleSetting::snippetsOff: return QStringLiteral("snippetsOff");
+    case AppRuleSetting::dontSave:
+        return QStringLiteral("dontSave");
+    case AppRuleSetting::skipImages:
+        return QStringLiteral("skipImages");
+    case AppRuleSetting::saveToBoard:
+        return QStringLiteral("saveToBoard");
+    case AppRuleSetting::addTag:
+        return QStringLiteral("addTag");
+    case AppRuleSetting::autoPin:
+        return QStringLiteral("autoPin");
+    case AppRuleSetting::keepPrivate:
+        return QStringLiteral("keepPrivate");
+    case AppRuleSetting::cleanLinks:
+        return QStringLiteral("cleanLinks");
+    case AppRuleSetting::eraseAfter:
+        return QStringLiteral("eraseAfter");
+    case AppRuleSetting::pasteAs:
+        return QStringLiteral("pasteAs");
+    case AppRuleSetting::snippetsOff:
+        return QStringLiteral("snippetsOff");
     }
     return {};
 }
@@ -62,16 +78,26 @@ std::optional<AppRuleSetting> appRuleSettingFromRawValue(const QString& raw)
 QString title(AppRuleSetting setting)
 {
     switch (setting) {
-    case AppRuleSetting::dontSave: return QStringLiteral("Don't save clips");
-    case AppRuleSetting::skipImages: return QStringLiteral("Don't save images");
-    case AppRuleSetting::saveToBoard: return QStringLiteral("Save to board");
-    case AppRuleSetting::addTag: return QStringLiteral("Add a tag");
-    case AppRuleSetting::autoPin: return QStringLiteral("Pin automatically");
-    case AppRuleSetting::keepPrivate: return QStringLiteral("Keep private");
-    case AppRuleSetting::cleanLinks: return QStringLiteral("Remove link tracking");
-    case AppRuleSetting::eraseAfter: return QStringLiteral("Erase clips after");
-    case AppRuleSetting::pasteAs: return QStringLiteral("Paste as");
-    case AppRuleSetting::snippetsOff: return QStringLiteral("Snippets off");
+    case AppRuleSetting::dontSave:
+        return QStringLiteral("Don't save clips");
+    case AppRuleSetting::skipImages:
+        return QStringLiteral("Don't save images");
+    case AppRuleSetting::saveToBoard:
+        return QStringLiteral("Save to board");
+    case AppRuleSetting::addTag:
+        return QStringLiteral("Add a tag");
+    case AppRuleSetting::autoPin:
+        return QStringLiteral("Pin automatically");
+    case AppRuleSetting::keepPrivate:
+        return QStringLiteral("Keep private");
+    case AppRuleSetting::cleanLinks:
+        return QStringLiteral("Remove link tracking");
+    case AppRuleSetting::eraseAfter:
+        return QStringLiteral("Erase clips after");
+    case AppRuleSetting::pasteAs:
+        return QStringLiteral("Paste as");
+    case AppRuleSetting::snippetsOff:
+        return QStringLiteral("Snippets off");
     }
     return {};
 }
@@ -79,16 +105,26 @@ QString title(AppRuleSetting setting)
 QString icon(AppRuleSetting setting)
 {
     switch (setting) {
-    case AppRuleSetting::dontSave: return QStringLiteral("eye.slash");
-    case AppRuleSetting::skipImages: return QStringLiteral("photo.badge.exclamationmark");
-    case AppRuleSetting::saveToBoard: return QStringLiteral("square.stack");
-    case AppRuleSetting::addTag: return QStringLiteral("number");
-    case AppRuleSetting::autoPin: return QStringLiteral("pin");
-    case AppRuleSetting::keepPrivate: return QStringLiteral("lock.shield");
-    case AppRuleSetting::cleanLinks: return QStringLiteral("link.badge.plus");
-    case AppRuleSetting::eraseAfter: return QStringLiteral("timer");
-    case AppRuleSetting::pasteAs: return QStringLiteral("textformat");
-    case AppRuleSetting::snippetsOff: return QStringLiteral("text.badge.xmark");
+    case AppRuleSetting::dontSave:
+        return QStringLiteral("eye.slash");
+    case AppRuleSetting::skipImages:
+        return QStringLiteral("photo.badge.exclamationmark");
+    case AppRuleSetting::saveToBoard:
+        return QStringLiteral("square.stack");
+    case AppRuleSetting::addTag:
+        return QStringLiteral("number");
+    case AppRuleSetting::autoPin:
+        return QStringLiteral("pin");
+    case AppRuleSetting::keepPrivate:
+        return QStringLiteral("lock.shield");
+    case AppRuleSetting::cleanLinks:
+        return QStringLiteral("link.badge.plus");
+    case AppRuleSetting::eraseAfter:
+        return QStringLiteral("timer");
+    case AppRuleSetting::pasteAs:
+        return QStringLiteral("textformat");
+    case AppRuleSetting::snippetsOff:
+        return QStringLiteral("text.badge.xmark");
     }
     return {};
 }
@@ -100,17 +136,22 @@ QString explanation(AppRuleSetting setting)
         return QStringLiteral("Nothing copied in this app is saved, and snippets don't expand in it");
     case AppRuleSetting::skipImages:
         return QStringLiteral("Screenshots and images copied here aren\u2019t saved; text still is");
-    case AppRuleSetting::saveToBoard: return QStringLiteral("Clips copied in this app go straight to a board");
+    case AppRuleSetting::saveToBoard:
+        return QStringLiteral("Clips copied in this app go straight to a board");
     case AppRuleSetting::addTag:
         return QStringLiteral("Every clip copied here gets this tag, so it\u2019s easy to find");
-    case AppRuleSetting::autoPin: return QStringLiteral("Clips copied here are pinned so they stay at the top");
+    case AppRuleSetting::autoPin:
+        return QStringLiteral("Clips copied here are pinned so they stay at the top");
     case AppRuleSetting::keepPrivate:
         return QStringLiteral("Never shared with AI apps or Spotlight, and erased with other sensitive clips");
     case AppRuleSetting::cleanLinks:
         return QStringLiteral("Strips utm_source, fbclid and other trackers from links copied here");
-    case AppRuleSetting::eraseAfter: return QStringLiteral("Delete what you copy in this app after a set time");
-    case AppRuleSetting::pasteAs: return QStringLiteral("How clips paste into this app");
-    case AppRuleSetting::snippetsOff: return QStringLiteral("Typing an abbreviation in this app doesn't expand it");
+    case AppRuleSetting::eraseAfter:
+        return QStringLiteral("Delete what you copy in this app after a set time");
+    case AppRuleSetting::pasteAs:
+        return QStringLiteral("How clips paste into this app");
+    case AppRuleSetting::snippetsOff:
+        return QStringLiteral("Typing an abbreviation in this app doesn't expand it");
     }
     return {};
 }
@@ -133,16 +174,26 @@ bool AppRule::isSet(AppRuleSetting setting) const
 {
     const auto on = [](const std::optional<bool>& flag) { return flag.value_or(false); };
     switch (setting) {
-    case AppRuleSetting::dontSave: return false;
-    case AppRuleSetting::skipImages: return on(skipImages);
-    case AppRuleSetting::saveToBoard: return boardID.has_value();
-    case AppRuleSetting::addTag: return tag.has_value() && !tag->isEmpty();
-    case AppRuleSetting::autoPin: return on(autoPin);
-    case AppRuleSetting::keepPrivate: return on(keepPrivate);
-    case AppRuleSetting::cleanLinks: return on(cleanLinks);
-    case AppRuleSetting::eraseAfter: return eraseAfterMinutes.has_value();
-    case AppRuleSetting::pasteAs: return format.has_value();
-    case AppRuleSetting::snippetsOff: return on(snippetsOff);
+    case AppRuleSetting::dontSave:
+        return false;
+    case AppRuleSetting::skipImages:
+        return on(skipImages);
+    case AppRuleSetting::saveToBoard:
+        return boardID.has_value();
+    case AppRuleSetting::addTag:
+        return tag.has_value() && !tag->isEmpty();
+    case AppRuleSetting::autoPin:
+        return on(autoPin);
+    case AppRuleSetting::keepPrivate:
+        return on(keepPrivate);
+    case AppRuleSetting::cleanLinks:
+        return on(cleanLinks);
+    case AppRuleSetting::eraseAfter:
+        return eraseAfterMinutes.has_value();
+    case AppRuleSetting::pasteAs:
+        return format.has_value();
+    case AppRuleSetting::snippetsOff:
+        return on(snippetsOff);
     }
     return false;
 }

@@ -27,13 +27,22 @@ QString title(PasteFormat format);
 // The settings the rule views edit, in the order they are shown. The first
 // eight act on capture, the last two on paste.
 enum class AppRuleSetting {
-    dontSave, skipImages, saveToBoard, addTag, autoPin, keepPrivate, cleanLinks, eraseAfter, pasteAs, snippetsOff
+    dontSave,
+    skipImages,
+    saveToBoard,
+    addTag,
+    autoPin,
+    keepPrivate,
+    cleanLinks,
+    eraseAfter,
+    pasteAs,
+    snippetsOff
 };
 
 constexpr std::array<AppRuleSetting, 10> allAppRuleSettings{
-    AppRuleSetting::dontSave,   AppRuleSetting::skipImages, AppRuleSetting::saveToBoard, AppRuleSetting::addTag,
-    AppRuleSetting::autoPin,    AppRuleSetting::keepPrivate, AppRuleSetting::cleanLinks, AppRuleSetting::eraseAfter,
-    AppRuleSetting::pasteAs,    AppRuleSetting::snippetsOff};
+    AppRuleSetting::dontSave, AppRuleSetting::skipImages,  AppRuleSetting::saveToBoard, AppRuleSetting::addTag,
+    AppRuleSetting::autoPin,  AppRuleSetting::keepPrivate, AppRuleSetting::cleanLinks,  AppRuleSetting::eraseAfter,
+    AppRuleSetting::pasteAs,  AppRuleSetting::snippetsOff};
 QString rawValue(AppRuleSetting setting);
 std::optional<AppRuleSetting> appRuleSettingFromRawValue(const QString& raw);
 QString title(AppRuleSetting setting);

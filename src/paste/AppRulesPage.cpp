@@ -37,12 +37,9 @@ const QList<SuggestedAppCandidate>& AppRulesPage::suggestedAppCandidates()
 {
     // Chat and terminals want plain text, note-taking apps Markdown.
     static const QList<SuggestedAppCandidate> candidates{
-        {QStringLiteral("slack"), PasteFormat::plainText},
-        {QStringLiteral("terminal"), PasteFormat::plainText},
-        {QStringLiteral("ghostty"), PasteFormat::plainText},
-        {QStringLiteral("vscode"), PasteFormat::plainText},
-        {QStringLiteral("cursor"), PasteFormat::plainText},
-        {QStringLiteral("obsidian"), PasteFormat::markdown},
+        {QStringLiteral("slack"), PasteFormat::plainText},   {QStringLiteral("terminal"), PasteFormat::plainText},
+        {QStringLiteral("ghostty"), PasteFormat::plainText}, {QStringLiteral("vscode"), PasteFormat::plainText},
+        {QStringLiteral("cursor"), PasteFormat::plainText},  {QStringLiteral("obsidian"), PasteFormat::markdown},
         {QStringLiteral("discord"), PasteFormat::markdown},
     };
     return candidates;

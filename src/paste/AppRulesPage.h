@@ -19,7 +19,10 @@ class Preferences;
 // Installed applications as the desktop entries name them.
 class DesktopEntryAppNames final : public InstalledAppNames {
 public:
-    explicit DesktopEntryAppNames(const DesktopEntryIndex& entries) : m_entries(entries) {}
+    explicit DesktopEntryAppNames(const DesktopEntryIndex& entries)
+        : m_entries(entries)
+    {
+    }
     std::optional<QString> displayName(const QString& bundleID) const override;
 
 private:

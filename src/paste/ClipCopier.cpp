@@ -15,12 +15,14 @@ namespace {
 bool mayHaveMarkdown(const ClipboardItem& item)
 {
     return item.hasRichText
-        && (item.type == ClipboardType::text || item.type == ClipboardType::code || item.type == ClipboardType::link);
+           && (item.type == ClipboardType::text || item.type == ClipboardType::code
+               || item.type == ClipboardType::link);
 }
 
 } // namespace
 
-ClipCopier::ClipCopier(Dependencies deps) : m_deps(deps)
+ClipCopier::ClipCopier(Dependencies deps)
+    : m_deps(deps)
 {
     m_converter.setMaxThreadCount(1);
 }
@@ -42,8 +44,8 @@ void ClipCopier::copy(const ClipboardItem& item, PasteFormat format, std::functi
     if (format == PasteFormat::markdown && mayHaveMarkdown(item)) {
         std::optional<ClipFlavors> flavors = loadClipFormatting(item.id, history.mediaURL(), m_deps.secureStore);
         if (flavors) {
-            m_converter.start([this, alive = std::weak_ptr<bool>(m_alive), item, format,
-                               flavors = std::move(*flavors), done = std::move(done)] {
+            m_converter.start([this, alive = std::weak_ptr<bool>(m_alive), item, format, flavors = std::move(*flavors),
+                               done = std::move(done)] {
                 const std::optional<QString> markdown = markdownFromFlavors(flavors);
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),

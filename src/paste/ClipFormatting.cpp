@@ -76,7 +76,10 @@ void appendString(QByteArray& out, const QString& text)
 
 class PlistReader {
 public:
-    explicit PlistReader(const QByteArray& bytes) : m_bytes(bytes) {}
+    explicit PlistReader(const QByteArray& bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     Result<std::optional<ClipFlavors>> read()
     {

@@ -36,8 +36,7 @@ void saveClipFormatting(const ClipFlavors& flavors, const QUuid& clipID, const Q
                         SecureStore& secureStore);
 // The stored formats of a clip; none when it has no file or the file cannot
 // be read (logged, except for a missing file or a file of another shape).
-std::optional<ClipFlavors> loadClipFormatting(const QUuid& clipID, const QString& folder,
-                                              SecureStore& secureStore);
+std::optional<ClipFlavors> loadClipFormatting(const QUuid& clipID, const QString& folder, SecureStore& secureStore);
 // Puts the kept formats and `text` on `pasteboard` as one content; plain
 // text readers get `text`, not a stored plain text. The caller clears the
 // pasteboard first if it wants to and records its change count afterwards.
@@ -57,7 +56,8 @@ Result<std::optional<ClipFlavors>> decodeFlavors(const QByteArray& bytes);
 class ClipFormattingFiles final : public ClipFormattingStore {
 public:
     ClipFormattingFiles(QString mediaFolder, SecureStore& secureStore)
-        : m_folder(std::move(mediaFolder)), m_secureStore(secureStore)
+        : m_folder(std::move(mediaFolder))
+        , m_secureStore(secureStore)
     {
     }
     std::optional<ClipFlavors> captureClipFormatting(const Pasteboard& pasteboard) override;

@@ -170,7 +170,8 @@ void CombineSheetModel::moveItems(const QList<qsizetype>& sourceOffsets, qsizety
     QList<QUuid> moving;
     for (qsizetype offset : offsets)
         moving.append(m_order[offset]);
-    const qsizetype before = std::count_if(offsets.cbegin(), offsets.cend(), [&](qsizetype o) { return o < destination; });
+    const qsizetype before = std::count_if(offsets.cbegin(), offsets.cend(),
+                                           [&](qsizetype o) { return o < destination; });
     for (auto it = offsets.crbegin(); it != offsets.crend(); ++it)
         m_order.removeAt(*it);
     qsizetype at = destination - before;

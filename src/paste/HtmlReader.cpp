@@ -61,10 +61,18 @@ QString listMarker(const QTextBlock& block, const QTextList& list)
     const QTextListFormat format = list.format();
     QString marker;
     switch (format.style()) {
-    case QTextListFormat::ListDisc: marker = QStringLiteral("\u2022"); break;
-    case QTextListFormat::ListCircle: marker = QStringLiteral("\u25E6"); break;
-    case QTextListFormat::ListSquare: marker = QStringLiteral("\u25AA"); break;
-    default: marker = list.itemText(block).trimmed(); break;
+    case QTextListFormat::ListDisc:
+        marker = QStringLiteral("\u2022");
+        break;
+    case QTextListFormat::ListCircle:
+        marker = QStringLiteral("\u25E6");
+        break;
+    case QTextListFormat::ListSquare:
+        marker = QStringLiteral("\u25AA");
+        break;
+    default:
+        marker = list.itemText(block).trimmed();
+        break;
     }
     if (marker.isEmpty())
         marker = QStringLiteral("\u2022");
@@ -83,10 +91,10 @@ constexpr int kMaxHtmlDepth = 128;
 bool countsTowardsDepth(QStringView name)
 {
     static constexpr QStringView uncounted[] = {
-        u"area", u"base",  u"br",    u"col",    u"embed",    u"hr",       u"img",  u"input",
-        u"link", u"meta",  u"source", u"track", u"wbr",      u"param",    u"li",   u"p",
-        u"dt",   u"dd",    u"tr",    u"td",     u"th",       u"thead",    u"tbody", u"tfoot",
-        u"option", u"optgroup", u"colgroup", u"html", u"head", u"body", u"rt", u"rp"};
+        u"area",   u"base",     u"br",       u"col",   u"embed", u"hr",    u"img",   u"input",
+        u"link",   u"meta",     u"source",   u"track", u"wbr",   u"param", u"li",    u"p",
+        u"dt",     u"dd",       u"tr",       u"td",    u"th",    u"thead", u"tbody", u"tfoot",
+        u"option", u"optgroup", u"colgroup", u"html",  u"head",  u"body",  u"rt",    u"rp"};
     for (const QStringView other : uncounted) {
         if (name.compare(other, Qt::CaseInsensitive) == 0)
             return false;
@@ -132,13 +140,13 @@ int nestingDepth(const QString& html)
 bool isMonospaceFamily(const QString& family)
 {
     static const QStringList names{
-        QStringLiteral("monospace"),     QStringLiteral("courier"),        QStringLiteral("courier new"),
-        QStringLiteral("menlo"),         QStringLiteral("monaco"),         QStringLiteral("consolas"),
-        QStringLiteral("lucida console"), QStringLiteral("andale mono"),   QStringLiteral("inconsolata"),
-        QStringLiteral("source code pro"), QStringLiteral("fira code"),    QStringLiteral("hack"),
-        QStringLiteral("cascadia code"), QStringLiteral("sf mono"),        QStringLiteral("ui-monospace"),
-        QStringLiteral("fixed"),         QStringLiteral("terminal"),       QStringLiteral("ocr a extended"),
-        QStringLiteral("sfmono"),        QStringLiteral("couriernewpsmt"),
+        QStringLiteral("monospace"),       QStringLiteral("courier"),        QStringLiteral("courier new"),
+        QStringLiteral("menlo"),           QStringLiteral("monaco"),         QStringLiteral("consolas"),
+        QStringLiteral("lucida console"),  QStringLiteral("andale mono"),    QStringLiteral("inconsolata"),
+        QStringLiteral("source code pro"), QStringLiteral("fira code"),      QStringLiteral("hack"),
+        QStringLiteral("cascadia code"),   QStringLiteral("sf mono"),        QStringLiteral("ui-monospace"),
+        QStringLiteral("fixed"),           QStringLiteral("terminal"),       QStringLiteral("ocr a extended"),
+        QStringLiteral("sfmono"),          QStringLiteral("couriernewpsmt"),
     };
     QString name = family.trimmed().toLower();
     if (name.size() >= 2 && (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\''))))
@@ -148,15 +156,15 @@ bool isMonospaceFamily(const QString& family)
         name.truncate(dash);
     // "DejaVu Sans Mono", "Liberation Mono", "JetBrains Mono", "Roboto Mono", ...
     return names.contains(name) || name.endsWith(QLatin1String(" mono")) || name.contains(QLatin1String(" mono "))
-        || name.contains(QLatin1String("monospace"));
+           || name.contains(QLatin1String("monospace"));
 }
 
 std::optional<StyledText> styledTextFromHTML(const QByteArray& html)
 {
     // UTF-8 as the clipboard's HTML is meant to be; some browsers write
     // UTF-16, which shows in its byte order mark or its first "<".
-    const QStringConverter::Encoding encoding =
-        QStringConverter::encodingForData(html, u'<').value_or(QStringConverter::Utf8);
+    const QStringConverter::Encoding encoding = QStringConverter::encodingForData(html, u'<')
+                                                    .value_or(QStringConverter::Utf8);
     QStringDecoder decoder(encoding);
     const QString source = decoder.decode(html);
     if (source.trimmed().isEmpty())

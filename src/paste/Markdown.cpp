@@ -108,7 +108,8 @@ QString convertParagraph(const StyledParagraph& paragraph, double body)
         while (tabs < match.capturedLength() && text[tabs] == QLatin1Char('\t'))
             ++tabs;
         const QString indent(std::max<qsizetype>(0, tabs - 1) * 2, QLatin1Char(' '));
-        const QString bullet = !marker.isEmpty() && marker[0].isDigit() ? marker + QLatin1Char(' ') : QStringLiteral("- ");
+        const QString bullet = !marker.isEmpty() && marker[0].isDigit() ? marker + QLatin1Char(' ')
+                                                                        : QStringLiteral("- ");
         prefix = indent + bullet;
         skip = match.capturedLength();
     }

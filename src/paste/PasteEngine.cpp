@@ -16,7 +16,10 @@ PasteEngine* g_shared = nullptr;
 
 } // namespace
 
-PasteEngine::PasteEngine(Dependencies deps) : m_deps(std::move(deps)) {}
+PasteEngine::PasteEngine(Dependencies deps)
+    : m_deps(std::move(deps))
+{
+}
 
 PasteEngine* PasteEngine::shared()
 {
@@ -148,9 +151,15 @@ QString PasteEngine::mergedText(const QList<ClipboardItem>& items, MergeSeparato
     for (const ClipboardItem& item : items) {
         QString text;
         switch (item.type) {
-        case ClipboardType::file: text = item.filePaths().join(QLatin1Char('\n')); break;
-        case ClipboardType::image: text = item.extractedText.value_or(QString()); break;
-        default: text = item.content; break;
+        case ClipboardType::file:
+            text = item.filePaths().join(QLatin1Char('\n'));
+            break;
+        case ClipboardType::image:
+            text = item.extractedText.value_or(QString());
+            break;
+        default:
+            text = item.content;
+            break;
         }
         text = text.trimmed();
         if (!text.isEmpty())

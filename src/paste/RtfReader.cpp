@@ -14,9 +14,10 @@ namespace pindra {
 namespace {
 
 // Windows-1252's letters in 0x80..0x9F, where it differs from Latin-1.
-constexpr std::array<char16_t, 32> kCp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString decodeCp1252(const QByteArray& bytes)
 {
@@ -48,7 +49,10 @@ struct State {
 
 class RtfParser {
 public:
-    explicit RtfParser(const QByteArray& data) : m_data(data) {}
+    explicit RtfParser(const QByteArray& data)
+        : m_data(data)
+    {
+    }
 
     std::optional<StyledText> parse()
     {
@@ -108,7 +112,8 @@ private:
             // HYPERLINK "address" [switches]: the result that follows links there.
             static const QRegularExpression hyperlink(QStringLiteral("HYPERLINK\\s+(?:\\\\\\w\\s+)*\"([^\"]*)\""));
             const QRegularExpressionMatch match = hyperlink.match(m_fieldInstruction);
-            m_fieldLink = match.hasMatch() && !match.captured(1).isEmpty() ? std::optional(match.captured(1)) : std::nullopt;
+            m_fieldLink = match.hasMatch() && !match.captured(1).isEmpty() ? std::optional(match.captured(1))
+                                                                           : std::nullopt;
             m_fieldInstruction.clear();
         }
         if (!m_stack.isEmpty())
@@ -165,18 +170,26 @@ private:
         case '*':
             m_ignorableDestination = true;
             return;
-        case '~': appendText(QStringLiteral("\u00A0")); return;
-        case '_': appendText(QStringLiteral("\u2011")); return;
-        case '-': return; // optional hyphen
+        case '~':
+            appendText(QStringLiteral("\u00A0"));
+            return;
+        case '_':
+            appendText(QStringLiteral("\u2011"));
+            return;
+        case '-':
+            return; // optional hyphen
         case '\\':
         case '{':
-        case '}': m_pendingBytes.append(c); return;
+        case '}':
+            m_pendingBytes.append(c);
+            return;
         case '\r':
         case '\n':
             flushBytes();
             finishParagraph(true);
             return;
-        default: return;
+        default:
+            return;
         }
     }
 
@@ -187,12 +200,16 @@ private:
         const int value = parameter.value_or(1);
         using D = State::Destination;
 
-        static const QSet<QByteArray> skipped{
-            "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
-            "footer", "footerl", "footerr", "footerf", "footnote", "listtable", "listoverridetable", "rsidtbl",
-            "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "generator", "mmathPr",
-            "shppict", "nonshppict", "bkmkstart", "bkmkend", "expandedcolortbl", "filetbl", "revtbl", "pgdsctbl",
-            "annotation", "atnid", "atnauthor", "fldtype", "datafield", "template", "userprops", "docvar"};
+        static const QSet<QByteArray> skipped{"colortbl",         "stylesheet", "info",      "pict",
+                                              "object",           "header",     "headerl",   "headerr",
+                                              "headerf",          "footer",     "footerl",   "footerr",
+                                              "footerf",          "footnote",   "listtable", "listoverridetable",
+                                              "rsidtbl",          "xmlnstbl",   "themedata", "colorschememapping",
+                                              "latentstyles",     "datastore",  "generator", "mmathPr",
+                                              "shppict",          "nonshppict", "bkmkstart", "bkmkend",
+                                              "expandedcolortbl", "filetbl",    "revtbl",    "pgdsctbl",
+                                              "annotation",       "atnid",      "atnauthor", "fldtype",
+                                              "datafield",        "template",   "userprops", "docvar"};
         if (word == "bin") {
             // Raw bytes follow; they may hold braces and backslashes.
             m_pos = std::min(m_data.size(), m_pos + qsizetype(std::max(0, parameter.value_or(0))));
@@ -329,7 +346,8 @@ private:
             return decodeCp1252(bytes);
         if (m_codePage == 65001)
             return QString::fromUtf8(bytes);
-        QStringDecoder decoder(m_codePage == 10000 ? "macintosh" : QByteArray("windows-") + QByteArray::number(m_codePage));
+        QStringDecoder decoder(m_codePage == 10000 ? "macintosh"
+                                                   : QByteArray("windows-") + QByteArray::number(m_codePage));
         if (decoder.isValid()) {
             const QString text = decoder.decode(bytes);
             if (!decoder.hasError())
@@ -364,10 +382,18 @@ private:
     void appendDecoded(const QString& text)
     {
         switch (m_state.destination) {
-        case State::Destination::skip: return;
-        case State::Destination::fontTable: m_fontName += text; if (text.contains(QLatin1Char(';'))) finishFontEntry(); return;
-        case State::Destination::fieldInstruction: m_fieldInstruction += text; return;
-        case State::Destination::text: break;
+        case State::Destination::skip:
+            return;
+        case State::Destination::fontTable:
+            m_fontName += text;
+            if (text.contains(QLatin1Char(';')))
+                finishFontEntry();
+            return;
+        case State::Destination::fieldInstruction:
+            m_fieldInstruction += text;
+            return;
+        case State::Destination::text:
+            break;
         }
         const FontInfo font = m_fonts.value(m_state.font);
         StyledRun run{text, m_state.pointSize, m_state.bold, m_state.italic, font.monospace, m_state.link};

@@ -7,10 +7,14 @@ namespace pindra {
 QString rawValue(StackSeparator separator)
 {
     switch (separator) {
-    case StackSeparator::newLine: return QStringLiteral("newLine");
-    case StackSeparator::tab: return QStringLiteral("tab");
-    case StackSeparator::space: return QStringLiteral("space");
-    case StackSeparator::nothing: return QStringLiteral("nothing");
+    case StackSeparator::newLine:
+        return QStringLiteral("newLine");
+    case StackSeparator::tab:
+        return QStringLiteral("tab");
+    case StackSeparator::space:
+        return QStringLiteral("space");
+    case StackSeparator::nothing:
+        return QStringLiteral("nothing");
     }
     return {};
 }
@@ -27,10 +31,14 @@ std::optional<StackSeparator> stackSeparatorFromRawValue(const QString& raw)
 QString label(StackSeparator separator)
 {
     switch (separator) {
-    case StackSeparator::newLine: return QStringLiteral("Return");
-    case StackSeparator::tab: return QStringLiteral("Tab");
-    case StackSeparator::space: return QStringLiteral("Space");
-    case StackSeparator::nothing: return QStringLiteral("Nothing");
+    case StackSeparator::newLine:
+        return QStringLiteral("Return");
+    case StackSeparator::tab:
+        return QStringLiteral("Tab");
+    case StackSeparator::space:
+        return QStringLiteral("Space");
+    case StackSeparator::nothing:
+        return QStringLiteral("Nothing");
     }
     return {};
 }
@@ -38,10 +46,14 @@ QString label(StackSeparator separator)
 std::optional<Qt::Key> separatorKey(StackSeparator separator)
 {
     switch (separator) {
-    case StackSeparator::newLine: return Qt::Key_Return;
-    case StackSeparator::tab: return Qt::Key_Tab;
-    case StackSeparator::space: return Qt::Key_Space;
-    case StackSeparator::nothing: return std::nullopt;
+    case StackSeparator::newLine:
+        return Qt::Key_Return;
+    case StackSeparator::tab:
+        return Qt::Key_Tab;
+    case StackSeparator::space:
+        return Qt::Key_Space;
+    case StackSeparator::nothing:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -49,12 +61,18 @@ std::optional<Qt::Key> separatorKey(StackSeparator separator)
 QString rawValue(MergeSeparator separator)
 {
     switch (separator) {
-    case MergeSeparator::newLine: return QStringLiteral("newLine");
-    case MergeSeparator::blankLine: return QStringLiteral("blankLine");
-    case MergeSeparator::bullets: return QStringLiteral("bullets");
-    case MergeSeparator::numbered: return QStringLiteral("numbered");
-    case MergeSeparator::comma: return QStringLiteral("comma");
-    case MergeSeparator::space: return QStringLiteral("space");
+    case MergeSeparator::newLine:
+        return QStringLiteral("newLine");
+    case MergeSeparator::blankLine:
+        return QStringLiteral("blankLine");
+    case MergeSeparator::bullets:
+        return QStringLiteral("bullets");
+    case MergeSeparator::numbered:
+        return QStringLiteral("numbered");
+    case MergeSeparator::comma:
+        return QStringLiteral("comma");
+    case MergeSeparator::space:
+        return QStringLiteral("space");
     }
     return {};
 }
@@ -71,12 +89,18 @@ std::optional<MergeSeparator> mergeSeparatorFromRawValue(const QString& raw)
 QString label(MergeSeparator separator)
 {
     switch (separator) {
-    case MergeSeparator::newLine: return QStringLiteral("New line");
-    case MergeSeparator::blankLine: return QStringLiteral("Blank line");
-    case MergeSeparator::bullets: return QStringLiteral("Bullet list");
-    case MergeSeparator::numbered: return QStringLiteral("Numbered list");
-    case MergeSeparator::comma: return QStringLiteral("Comma");
-    case MergeSeparator::space: return QStringLiteral("Space");
+    case MergeSeparator::newLine:
+        return QStringLiteral("New line");
+    case MergeSeparator::blankLine:
+        return QStringLiteral("Blank line");
+    case MergeSeparator::bullets:
+        return QStringLiteral("Bullet list");
+    case MergeSeparator::numbered:
+        return QStringLiteral("Numbered list");
+    case MergeSeparator::comma:
+        return QStringLiteral("Comma");
+    case MergeSeparator::space:
+        return QStringLiteral("Space");
     }
     return {};
 }
@@ -84,12 +108,18 @@ QString label(MergeSeparator separator)
 QString systemImage(MergeSeparator separator)
 {
     switch (separator) {
-    case MergeSeparator::newLine: return QStringLiteral("return");
-    case MergeSeparator::blankLine: return QStringLiteral("text.justify");
-    case MergeSeparator::bullets: return QStringLiteral("list.bullet");
-    case MergeSeparator::numbered: return QStringLiteral("list.number");
-    case MergeSeparator::comma: return QStringLiteral("textformat.abc");
-    case MergeSeparator::space: return QStringLiteral("space");
+    case MergeSeparator::newLine:
+        return QStringLiteral("return");
+    case MergeSeparator::blankLine:
+        return QStringLiteral("text.justify");
+    case MergeSeparator::bullets:
+        return QStringLiteral("list.bullet");
+    case MergeSeparator::numbered:
+        return QStringLiteral("list.number");
+    case MergeSeparator::comma:
+        return QStringLiteral("textformat.abc");
+    case MergeSeparator::space:
+        return QStringLiteral("space");
     }
     return {};
 }
@@ -119,10 +149,14 @@ void SavedSeparators::save(MergeSeparator separator, Preferences& preferences)
 QString joinTexts(const QStringList& texts, MergeSeparator separator)
 {
     switch (separator) {
-    case MergeSeparator::newLine: return texts.join(QLatin1Char('\n'));
-    case MergeSeparator::blankLine: return texts.join(QStringLiteral("\n\n"));
-    case MergeSeparator::comma: return texts.join(QStringLiteral(", "));
-    case MergeSeparator::space: return texts.join(QLatin1Char(' '));
+    case MergeSeparator::newLine:
+        return texts.join(QLatin1Char('\n'));
+    case MergeSeparator::blankLine:
+        return texts.join(QStringLiteral("\n\n"));
+    case MergeSeparator::comma:
+        return texts.join(QStringLiteral(", "));
+    case MergeSeparator::space:
+        return texts.join(QLatin1Char(' '));
     case MergeSeparator::bullets:
     case MergeSeparator::numbered: {
         QStringList lines;

@@ -27,7 +27,11 @@ Error fileError(int errorNumber, const QString& what, const QString& path)
 // Closes the descriptor and removes the temporary file unless released.
 class TemporaryFile {
 public:
-    TemporaryFile(int fd, QByteArray path) : m_fd(fd), m_path(std::move(path)) {}
+    TemporaryFile(int fd, QByteArray path)
+        : m_fd(fd)
+        , m_path(std::move(path))
+    {
+    }
     ~TemporaryFile()
     {
         if (m_fd >= 0)

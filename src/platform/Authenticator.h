@@ -31,8 +31,8 @@ public:
 
 // Asks the user for the password on the main thread, saying `reason`, and
 // answers once: the password, or none when the user cancelled.
-using PasswordQuestion =
-    std::function<void(const QString& reason, std::function<void(std::optional<QString> password)> answer)>;
+using PasswordQuestion
+    = std::function<void(const QString& reason, std::function<void(std::optional<QString> password)> answer)>;
 
 // The account password checked with PAM (service "PINDRA_PAM_SERVICE", by
 // default "login"); `ask` shows the application's own password dialog.

@@ -124,7 +124,8 @@ ConfigLookup::ConfigLookup(EnvironmentReader environment, QStringList dotEnvCand
 
 QString ConfigLookup::value(const QString& key, const QString& defaultValue)
 {
-    if (const std::optional<QString> fromEnvironment = m_environment(key); fromEnvironment && !fromEnvironment->isEmpty())
+    if (const std::optional<QString> fromEnvironment = m_environment(key);
+        fromEnvironment && !fromEnvironment->isEmpty())
         return *fromEnvironment;
     // Loaded once, also when empty: an edited or added file waits for the next start.
     if (!m_dotEnvCache)

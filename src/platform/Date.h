@@ -27,7 +27,10 @@ public:
     // The widest span a stored date may take: 10,000 years either side of
     // 2001. Decoders refuse dates beyond it.
     static constexpr double kLimitSeconds = 10000 * 365.25 * 86400;
-    static constexpr bool isWithinLimit(double seconds) { return seconds >= -kLimitSeconds && seconds <= kLimitSeconds; }
+    static constexpr bool isWithinLimit(double seconds)
+    {
+        return seconds >= -kLimitSeconds && seconds <= kLimitSeconds;
+    }
 
     QDateTime toDateTime() const
     {
@@ -43,7 +46,10 @@ public:
     constexpr bool operator==(const Date&) const = default;
 
 private:
-    constexpr explicit Date(double seconds) : m_seconds(seconds) {}
+    constexpr explicit Date(double seconds)
+        : m_seconds(seconds)
+    {
+    }
     double m_seconds = 0.0;
 };
 

@@ -15,7 +15,10 @@ public:
     // Never call it from a task of the same executor.
     virtual void runSync(std::function<void()> task) = 0;
     // Waits until every task posted so far has run.
-    void drain() { runSync([] {}); }
+    void drain()
+    {
+        runSync([] {});
+    }
 };
 
 } // namespace pindra

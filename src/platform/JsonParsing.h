@@ -46,10 +46,12 @@ std::optional<Number> convertNumber(const char* text, size_t length);
 
 // Sits between the reader and a handler: counts the depth, converts number
 // texts, and passes everything else through unchanged.
-template <typename Handler>
-class BoundedHandler {
+template <typename Handler> class BoundedHandler {
 public:
-    explicit BoundedHandler(Handler& inner) : m_inner(inner) {}
+    explicit BoundedHandler(Handler& inner)
+        : m_inner(inner)
+    {
+    }
 
     // Set when this layer stopped the reader.
     const std::optional<QString>& failure() const { return m_failure; }
@@ -69,9 +71,12 @@ public:
             return false;
         }
         switch (number->kind) {
-        case NumberKind::signedInteger: return m_inner.Int64(number->signedValue);
-        case NumberKind::unsignedInteger: return m_inner.Uint64(number->unsignedValue);
-        case NumberKind::real: return m_inner.Double(number->realValue);
+        case NumberKind::signedInteger:
+            return m_inner.Int64(number->signedValue);
+        case NumberKind::unsignedInteger:
+            return m_inner.Uint64(number->unsignedValue);
+        case NumberKind::real:
+            return m_inner.Double(number->realValue);
         }
         return false;
     }

@@ -11,7 +11,10 @@
 
 namespace pindra {
 
-AppPaths::AppPaths(EnvironmentReader environment) : m_environment(std::move(environment)) {}
+AppPaths::AppPaths(EnvironmentReader environment)
+    : m_environment(std::move(environment))
+{
+}
 
 AppPaths::EnvironmentReader AppPaths::processEnvironment()
 {
@@ -91,8 +94,8 @@ Result<QString> AppPaths::runtimeDir() const
     if (const auto runtime = absolutePath(QStringLiteral("XDG_RUNTIME_DIR")))
         folder = *runtime + QStringLiteral("/pindra");
     else
-        folder = absolutePath(QStringLiteral("TMPDIR")).value_or(QStringLiteral("/tmp"))
-            + QStringLiteral("/pindra-") + QString::number(::geteuid());
+        folder = absolutePath(QStringLiteral("TMPDIR")).value_or(QStringLiteral("/tmp")) + QStringLiteral("/pindra-")
+                 + QString::number(::geteuid());
     if (Status made = ensurePrivateFolder(folder); !made)
         return made.error();
     return folder;

@@ -72,7 +72,7 @@ std::optional<double> Preferences::floating(const QString& key) const
         return stored.toDouble();
     if (isIntegerType(typeId))
         return typeId == QMetaType::ULongLong || typeId == QMetaType::ULong ? double(stored.toULongLong())
-                                                                              : double(stored.toLongLong());
+                                                                            : double(stored.toLongLong());
     return std::nullopt;
 }
 

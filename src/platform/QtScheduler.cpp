@@ -6,7 +6,10 @@
 
 namespace pindra {
 
-QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {}
+QtScheduler::QtScheduler(QObject* parent)
+    : QObject(parent)
+{
+}
 
 QtScheduler::~QtScheduler()
 {

@@ -21,8 +21,8 @@ public:
     enum class LookupStatus { Found, NotFound, Failed };
     struct Lookup {
         LookupStatus status = LookupStatus::NotFound;
-        QByteArray secret;     // when Found
-        QString errorMessage;  // when Failed
+        QByteArray secret; // when Found
+        QString errorMessage; // when Failed
     };
 
     virtual ~SecretStore() = default;

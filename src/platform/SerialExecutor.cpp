@@ -6,7 +6,8 @@
 
 namespace pindra {
 
-SerialExecutor::SerialExecutor(QString label) : m_label(std::move(label))
+SerialExecutor::SerialExecutor(QString label)
+    : m_label(std::move(label))
 {
     m_thread = std::thread([this] { loop(); });
     // Thread names are limited to 15 bytes; keep the tail, which is the telling part.

@@ -14,11 +14,13 @@ bool hasSoundOutput(const SoundOutputProbe& probe)
 {
     if (!probe.pulseServer.trimmed().isEmpty())
         return true;
-    if (!probe.runtimeFolder.isEmpty() && QFileInfo::exists(QDir(probe.runtimeFolder).filePath(QStringLiteral("pulse/native"))))
+    if (!probe.runtimeFolder.isEmpty()
+        && QFileInfo::exists(QDir(probe.runtimeFolder).filePath(QStringLiteral("pulse/native"))))
         return true;
     // Playback devices are named pcmC<card>D<device>p.
-    const QStringList playback =
-        QDir(probe.deviceFolder).entryList({QStringLiteral("pcmC*D*p")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    const QStringList playback = QDir(probe.deviceFolder)
+                                     .entryList({QStringLiteral("pcmC*D*p")},
+                                                QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     return !playback.isEmpty();
 }
 

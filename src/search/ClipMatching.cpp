@@ -95,7 +95,8 @@ struct ClipFields {
         primaryCount = qsizetype(fields.size());
         if (!extended)
             return;
-        for (const std::optional<QString>* field : {&item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
+        for (const std::optional<QString>* field :
+             {&item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
             if (*field)
                 fields.push_back(**field);
         }
@@ -121,9 +122,8 @@ bool isMark(char32_t point)
 {
     const auto category = QChar::category(point);
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-        || category == QChar::Mark_Enclosing;
+           || category == QChar::Mark_Enclosing;
 }
-
 
 // At most `limit` code units, never splitting a surrogate pair.
 QStringView leadingUnits(QStringView text, qsizetype limit)
@@ -208,8 +208,7 @@ bool isAsciiLetterOrDigit(char16_t c)
 // before it): calls `word(start, end, simple)` for each, as code-unit
 // offsets; a simple run has one code unit per character. Stops when the
 // callback returns true, and returns whether it did.
-template<typename Callback>
-bool forEachRun(QStringView folded, Callback&& word)
+template <typename Callback> bool forEachRun(QStringView folded, Callback&& word)
 {
     const char16_t* text = folded.utf16();
     const qsizetype size = folded.size();
@@ -253,7 +252,7 @@ bool forEachRun(QStringView folded, Callback&& word)
 
 // Optimal string alignment over any sequences of comparable characters,
 // stopping early once no alignment can come back within `limit`.
-template<typename Character>
+template <typename Character>
 int alignmentDistance(const Character* a, qsizetype n, const Character* b, qsizetype m, int limit,
                       std::vector<int>& rows)
 {
@@ -388,16 +387,16 @@ void foldClip(const ClipboardItem& item, FoldedClip& out)
 }
 
 // The runs of clip words of each field's first 2000 folded characters.
-template<typename Callback>
-bool forEachClipWord(const FoldedClip& clip, Callback&& word)
+template <typename Callback> bool forEachClipWord(const FoldedClip& clip, Callback&& word)
 {
     const QStringView text = clip.text;
     for (size_t field = 0; field + 1 < clip.starts.size(); ++field) {
         const qsizetype start = clip.starts[field];
         const qsizetype end = clip.starts[field + 1] - 1; // before the separator
         const QStringView words = leadingUnits(text.sliced(start, end - start), kWordFieldLimit);
-        const bool stop = forEachRun(
-            words, [&](qsizetype from, qsizetype to, bool simple) { return word(words.sliced(from, to - from), simple); });
+        const bool stop = forEachRun(words, [&](qsizetype from, qsizetype to, bool simple) {
+            return word(words.sliced(from, to - from), simple);
+        });
         if (stop)
             return true;
     }
@@ -410,11 +409,10 @@ bool SearchTextCache::unchanged(const ClipboardItem& item, const Entry& entry)
 {
     const Fingerprint* field = entry.fields.data();
     if (entry.type != item.type || entry.tags.size() != size_t(item.tags.size()) || !field[0].matches(item.content)
-        || !field[1].matches(item.title) || !field[2].matches(item.linkTitle)
-        || !field[3].matches(item.linkDescription) || !field[4].matches(item.extractedText)
-        || !field[5].matches(item.barcodePayload) || !field[6].matches(item.sourceAppName)
-        || !field[7].matches(item.language) || !field[8].matches(item.sourceTitle)
-        || !field[9].matches(item.sourceURL))
+        || !field[1].matches(item.title) || !field[2].matches(item.linkTitle) || !field[3].matches(item.linkDescription)
+        || !field[4].matches(item.extractedText) || !field[5].matches(item.barcodePayload)
+        || !field[6].matches(item.sourceAppName) || !field[7].matches(item.language)
+        || !field[8].matches(item.sourceTitle) || !field[9].matches(item.sourceURL))
         return false;
     for (qsizetype i = 0; i < item.tags.size(); ++i) {
         if (!entry.tags[size_t(i)].matches(item.tags[i].name))
@@ -625,7 +623,7 @@ bool SearchMatcher::tokenHolds(const PreparedToken& prepared, const ClipboardIte
         return item.type == token.clipType;
     case SearchToken::Kind::date:
         return prepared.interval && item.timestamp >= prepared.interval->from
-            && (!prepared.interval->until || item.timestamp < *prepared.interval->until);
+               && (!prepared.interval->until || item.timestamp < *prepared.interval->until);
     case SearchToken::Kind::site:
         for (const QString& host : clipHosts(item)) {
             if ((u'.' + host.toLower() + u'.').contains(prepared.siteNeedle))
@@ -635,9 +633,8 @@ bool SearchMatcher::tokenHolds(const PreparedToken& prepared, const ClipboardIte
     case SearchToken::Kind::board:
         return item.collectionID && *item.collectionID == token.boardID;
     case SearchToken::Kind::tag:
-        return std::any_of(item.tags.begin(), item.tags.end(), [&](const ClipTag& tag) {
-            return tag.name.compare(token.text, Qt::CaseInsensitive) == 0;
-        });
+        return std::any_of(item.tags.begin(), item.tags.end(),
+                           [&](const ClipTag& tag) { return tag.name.compare(token.text, Qt::CaseInsensitive) == 0; });
     case SearchToken::Kind::pinned:
         return item.isPinned;
     }
@@ -901,15 +898,15 @@ SearchMatcher SearchQuery::matcher(const QList<ClipboardCollection>& collections
 }
 
 QList<qsizetype> SearchQuery::filteredIndices(const QList<ClipboardItem>& items,
-                                             const QList<ClipboardCollection>& collections,
-                                             const SearchContext& context, SearchTextCache* cache) const
+                                              const QList<ClipboardCollection>& collections,
+                                              const SearchContext& context, SearchTextCache* cache) const
 {
     return matcher(collections, true, context, cache).select(items);
 }
 
 QList<ClipboardItem> SearchQuery::filter(const QList<ClipboardItem>& items,
-                                         const QList<ClipboardCollection>& collections,
-                                         const SearchContext& context, SearchTextCache* cache) const
+                                         const QList<ClipboardCollection>& collections, const SearchContext& context,
+                                         SearchTextCache* cache) const
 {
     const QList<qsizetype> indices = filteredIndices(items, collections, context, cache);
     QList<ClipboardItem> result;

@@ -47,7 +47,7 @@ int editDistance(const QStringList& a, const QStringList& b);
 struct FoldedClip {
     QString text;
     std::vector<qsizetype> starts; // where each field starts, then the end
-    qsizetype primaryCount = 0;    // the fields of `searchableFields` come first
+    qsizetype primaryCount = 0; // the fields of `searchableFields` come first
 
     qsizetype primaryEnd() const { return starts[size_t(primaryCount)]; }
 };
@@ -66,7 +66,7 @@ public:
     // vocabulary positions.
     struct Clip {
         std::unique_ptr<quint32[]> block;
-        qsizetype textSize = 0;   // in bytes
+        qsizetype textSize = 0; // in bytes
         qsizetype primaryEnd = 0; // where the secondary fields start
         qsizetype wordCount = 0;
 
@@ -136,7 +136,7 @@ public:
     // How a clip meets the query.
     enum class Outcome {
         rejected,
-        mainText,  // every term in the clip's own texts
+        mainText, // every term in the clip's own texts
         secondary, // some term only in where the clip came from
         typoTolerant,
     };
@@ -167,8 +167,8 @@ private:
     struct PreparedToken {
         SearchToken token;
         std::optional<DateScope::Interval> interval; // date
-        QString foldedName;                          // app
-        QString siteNeedle;                          // site: ".host."
+        QString foldedName; // app
+        QString siteNeedle; // site: ".host."
     };
     struct Term {
         QString folded;

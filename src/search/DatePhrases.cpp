@@ -15,7 +15,8 @@ const char* const kEnglishMonths[12] = {"january", "february", "march",     "apr
 const char* const kEnglishWeekdays[7] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
 
 const QString kNumericPattern = QStringLiteral(R"(^(\d{1,2})[-/.](\d{1,2})(?:[-/.](\d{2}|\d{4}))?$)");
-const QString kDayMonthPattern = QStringLiteral(R"(^(\d{1,2})\s*[-/. ]?\s*([a-z]{3,})(?:\s*[-/. ]?\s*(\d{2}|\d{4}))?$)");
+const QString kDayMonthPattern = QStringLiteral(
+    R"(^(\d{1,2})\s*[-/. ]?\s*([a-z]{3,})(?:\s*[-/. ]?\s*(\d{2}|\d{4}))?$)");
 const QString kMonthDayPattern = QStringLiteral(R"(^([a-z]{3,})\s*[-/. ]?\s*(\d{1,2})$)");
 
 // Three letters naming the start of a name in any order: "jna", "mya".

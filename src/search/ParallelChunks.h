@@ -14,8 +14,7 @@ namespace pindra {
 // its maximum thread count in all. Returns once every chunk is done. The
 // pool is never waited for: a helper that finds no free thread is simply
 // not started.
-template<typename Work>
-void forEachChunk(qsizetype chunks, bool parallel, Work&& work)
+template <typename Work> void forEachChunk(qsizetype chunks, bool parallel, Work&& work)
 {
     // A helper may still be leaving `release` when the caller wakes, so
     // what it touches there lives as long as the last one holding it.

@@ -30,13 +30,15 @@ QStringList DateScope::keywords() const
 {
     switch (kind) {
     case Kind::lastHour:
-        return {QStringLiteral("hour"), QStringLiteral("last hour"), QStringLiteral("recent"), QStringLiteral("just now")};
+        return {QStringLiteral("hour"), QStringLiteral("last hour"), QStringLiteral("recent"),
+                QStringLiteral("just now")};
     case Kind::today:
         return {QStringLiteral("today")};
     case Kind::yesterday:
         return {QStringLiteral("yesterday")};
     case Kind::week:
-        return {QStringLiteral("week"), QStringLiteral("this week"), QStringLiteral("7 days"), QStringLiteral("last week")};
+        return {QStringLiteral("week"), QStringLiteral("this week"), QStringLiteral("7 days"),
+                QStringLiteral("last week")};
     case Kind::month:
         return {QStringLiteral("month"), QStringLiteral("this month"), QStringLiteral("30 days"),
                 QStringLiteral("last month")};
@@ -254,8 +256,8 @@ QString SearchToken::systemImage() const
 
 size_t qHash(const SearchToken& token, size_t seed)
 {
-    return qHashMulti(seed, int(token.kind), token.bundleID.has_value(), token.bundleID.value_or(QString()),
-                      token.text, int(token.clipType), token.scope, token.boardID);
+    return qHashMulti(seed, int(token.kind), token.bundleID.has_value(), token.bundleID.value_or(QString()), token.text,
+                      int(token.clipType), token.scope, token.boardID);
 }
 
 // MARK: SearchQuery

@@ -90,7 +90,7 @@ struct SearchToken {
 
     Kind kind = Kind::pinned;
     std::optional<QString> bundleID; // app
-    QString text;                    // app and board: the name; site and tag: the text
+    QString text; // app and board: the name; site and tag: the text
     ClipboardType clipType = ClipboardType::text;
     DateScope scope;
     QUuid boardID;

@@ -70,9 +70,11 @@ const QHash<QString, SearchToken::Kind>& SearchSuggester::keyKinds()
 {
     using Kind = SearchToken::Kind;
     static const QHash<QString, Kind> kinds{
-        {QStringLiteral("app"), Kind::app},     {QStringLiteral("type"), Kind::type}, {QStringLiteral("date"), Kind::date},
-        {QStringLiteral("when"), Kind::date},   {QStringLiteral("site"), Kind::site}, {QStringLiteral("from"), Kind::site},
-        {QStringLiteral("board"), Kind::board}, {QStringLiteral("tag"), Kind::tag},   {QStringLiteral("is"), Kind::pinned},
+        {QStringLiteral("app"), Kind::app},     {QStringLiteral("type"), Kind::type},
+        {QStringLiteral("date"), Kind::date},   {QStringLiteral("when"), Kind::date},
+        {QStringLiteral("site"), Kind::site},   {QStringLiteral("from"), Kind::site},
+        {QStringLiteral("board"), Kind::board}, {QStringLiteral("tag"), Kind::tag},
+        {QStringLiteral("is"), Kind::pinned},
     };
     return kinds;
 }

@@ -79,7 +79,7 @@ public:
     {
         const auto category = QChar::category(c);
         return category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing
-            || (QChar::combiningClass(c) != 0 && category != QChar::Mark_NonSpacing) || (c >= 0x1100 && c < 0x1200);
+               || (QChar::combiningClass(c) != 0 && category != QChar::Mark_NonSpacing) || (c >= 0x1100 && c < 0x1200);
     }
 
 private:
@@ -102,7 +102,7 @@ bool foldsToItself(char32_t c)
     if (c >= 0xAC00 && c < 0xD7A4)
         return true; // Hangul syllables decompose and compose back
     return QChar::decompositionTag(c) == QChar::NoDecomposition && QChar::category(c) != QChar::Mark_NonSpacing
-        && !FoldTable::joinsNeighbours(c) && QChar::toCaseFolded(c) == c;
+           && !FoldTable::joinsNeighbours(c) && QChar::toCaseFolded(c) == c;
 }
 
 } // namespace
@@ -132,8 +132,8 @@ void appendSearchFolded(QStringView text, QString& out)
         // Eight ASCII characters at a time: lower-casing is all they need.
         while (i + 8 <= size) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))),
-                                                  _mm_setzero_si128()))
+            if (_mm_movemask_epi8(
+                    _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
                 != 0xFFFF)
                 break;
             const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16('A' - 1)),

@@ -65,8 +65,7 @@ std::optional<double> SemanticSearch::similarity(const std::vector<double>& a, c
     return dot / (std::sqrt(normA) * std::sqrt(normB));
 }
 
-template<typename Result>
-void SemanticSearch::answer(std::function<void(Result)> done, Result result)
+template <typename Result> void SemanticSearch::answer(std::function<void(Result)> done, Result result)
 {
     if (!done)
         return;

@@ -60,8 +60,7 @@ private:
     // On the executor only.
     bool loadOnExecutor();
 
-    template<typename Result>
-    void answer(std::function<void(Result)> done, Result result);
+    template <typename Result> void answer(std::function<void(Result)> done, Result result);
 
     SentenceEmbedder& m_embedder;
     Executor& m_executor;

@@ -124,8 +124,7 @@ QList<SearchSuggester::AppEntry> SearchSuggester::apps(const QList<ClipboardItem
     QList<AppEntry> entries;
     QHash<QString, qsizetype> positions;
     for (const ClipboardItem& item : items) {
-        if (item.isDeleted || !item.sourceAppName || item.sourceAppName->isEmpty()
-            || *item.sourceAppName == u"Pindra")
+        if (item.isDeleted || !item.sourceAppName || item.sourceAppName->isEmpty() || *item.sourceAppName == u"Pindra")
             continue;
         const QString& key = item.sourceAppBundleID ? *item.sourceAppBundleID : *item.sourceAppName;
         auto position = positions.find(key);

@@ -9,7 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace pindra {
 
-QString EraseAllDataFlow::confirmationTitle() { return u"Reset All Pindra Data?"_s; }
+QString EraseAllDataFlow::confirmationTitle()
+{
+    return u"Reset All Pindra Data?"_s;
+}
 
 QString EraseAllDataFlow::confirmationMessage()
 {

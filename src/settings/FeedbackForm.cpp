@@ -16,10 +16,14 @@ QList<FeedbackForm::Category> FeedbackForm::categories()
 QString FeedbackForm::rawValue(Category category)
 {
     switch (category) {
-    case Category::bug: return u"bug"_s;
-    case Category::idea: return u"idea"_s;
-    case Category::praise: return u"praise"_s;
-    case Category::other: return u"other"_s;
+    case Category::bug:
+        return u"bug"_s;
+    case Category::idea:
+        return u"idea"_s;
+    case Category::praise:
+        return u"praise"_s;
+    case Category::other:
+        return u"other"_s;
     }
     return {};
 }
@@ -27,18 +31,21 @@ QString FeedbackForm::rawValue(Category category)
 QString FeedbackForm::label(Category category)
 {
     switch (category) {
-    case Category::bug: return u"Something’s broken"_s;
-    case Category::idea: return u"Idea or request"_s;
-    case Category::praise: return u"Something I love"_s;
-    case Category::other: return u"Other"_s;
+    case Category::bug:
+        return u"Something’s broken"_s;
+    case Category::idea:
+        return u"Idea or request"_s;
+    case Category::praise:
+        return u"Something I love"_s;
+    case Category::other:
+        return u"Other"_s;
     }
     return {};
 }
 
 QString FeedbackForm::hint(Category category)
 {
-    return category == Category::bug ? u"What happened, and what did you expect?"_s
-                                     : u"Tell us as much as you like."_s;
+    return category == Category::bug ? u"What happened, and what did you expect?"_s : u"Tell us as much as you like."_s;
 }
 
 FeedbackForm::FeedbackForm(FeedbackSender& sender, QObject* parent)

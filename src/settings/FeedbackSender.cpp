@@ -35,9 +35,12 @@ QString FeedbackSender::Failure::message() const
     switch (kind) {
     case FailureKind::server:
         return u"Couldn’t send feedback (error %1). Please try again."_s.arg(statusCode);
-    case FailureKind::rateLimited: return u"You’ve sent a lot of feedback this hour. Please try again later."_s;
-    case FailureKind::notSetUp: return u"Feedback can’t be received right now. Please email us instead."_s;
-    case FailureKind::offline: return u"Couldn’t reach the server. Check your connection and try again."_s;
+    case FailureKind::rateLimited:
+        return u"You’ve sent a lot of feedback this hour. Please try again later."_s;
+    case FailureKind::notSetUp:
+        return u"Feedback can’t be received right now. Please email us instead."_s;
+    case FailureKind::offline:
+        return u"Couldn’t reach the server. Check your connection and try again."_s;
     }
     return {};
 }
@@ -77,8 +80,7 @@ QString FeedbackSender::installationID()
     return id;
 }
 
-QByteArray FeedbackSender::rowJson(const QString& category, const QString& message,
-                                   const std::optional<QString>& email)
+QByteArray FeedbackSender::rowJson(const QString& category, const QString& message, const std::optional<QString>& email)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -123,7 +125,12 @@ void FeedbackSender::send(const QString& category, const QString& message, const
 {
     if (!isSetUp(m_endpoint.baseURL)) {
         logError(u"Feedback not sent: no backend is set up"_s);
-        QMetaObject::invokeMethod(this, [done] { done(Failure{FailureKind::notSetUp, 0}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [done] {
+                done(Failure{FailureKind::notSetUp, 0});
+            },
+            Qt::QueuedConnection);
         return;
     }
     QUrl url = m_endpoint.baseURL;

@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace pindra {
 
-std::optional<KeyboardSettingsCommand> keyboardSettingsCommand(
-    const QString& currentDesktop, const std::function<QString(const QString&)>& findProgram)
+std::optional<KeyboardSettingsCommand>
+keyboardSettingsCommand(const QString& currentDesktop, const std::function<QString(const QString&)>& findProgram)
 {
     struct Candidate {
         const char16_t* desktop;

@@ -18,8 +18,8 @@ struct KeyboardSettingsCommand {
 // GNOME's, KDE's or Xfce's keyboard settings, the current desktop's first;
 // none when none is installed (the button is then hidden). `findProgram`
 // gives a program's path, empty when it is not installed.
-std::optional<KeyboardSettingsCommand> keyboardSettingsCommand(
-    const QString& currentDesktop, const std::function<QString(const QString&)>& findProgram);
+std::optional<KeyboardSettingsCommand>
+keyboardSettingsCommand(const QString& currentDesktop, const std::function<QString(const QString&)>& findProgram);
 // Of this session ($XDG_CURRENT_DESKTOP and $PATH).
 std::optional<KeyboardSettingsCommand> keyboardSettingsCommand();
 

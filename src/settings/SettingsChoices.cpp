@@ -13,9 +13,8 @@ namespace history_choices {
 
 QList<SettingsChoice> keepHistory()
 {
-    return {{1, u"1 Day"_s},     {3, u"3 Days"_s},    {7, u"1 Week"_s},
-            {14, u"2 Weeks"_s},  {30, u"1 Month"_s},  {90, u"3 Months"_s},
-            {180, u"6 Months"_s}, {365, u"1 Year"_s}, {0, u"Unlimited"_s}};
+    return {{1, u"1 Day"_s},     {3, u"3 Days"_s},     {7, u"1 Week"_s},   {14, u"2 Weeks"_s}, {30, u"1 Month"_s},
+            {90, u"3 Months"_s}, {180, u"6 Months"_s}, {365, u"1 Year"_s}, {0, u"Unlimited"_s}};
 }
 
 QList<SettingsChoice> eraseOneTimeCodes()
@@ -29,12 +28,9 @@ QList<SettingsChoice> eraseOneTimeCodes()
 
 QList<SettingsChoice> eraseSensitiveClips()
 {
-    return {{0, u"Never"_s},
-            {5, u"After 5 minutes"_s},
-            {15, u"After 15 minutes"_s},
-            {30, u"After 30 minutes"_s},
-            {60, u"After 1 hour"_s},
-            {1440, u"After 24 hours"_s}};
+    return {
+        {0, u"Never"_s},         {5, u"After 5 minutes"_s},  {15, u"After 15 minutes"_s}, {30, u"After 30 minutes"_s},
+        {60, u"After 1 hour"_s}, {1440, u"After 24 hours"_s}};
 }
 
 std::optional<int> indexOf(const QList<SettingsChoice>& choices, qint64 value)
@@ -50,8 +46,14 @@ std::optional<int> indexOf(const QList<SettingsChoice>& choices, qint64 value)
 
 namespace history_limit {
 
-QList<qint64> defaultSteps() { return {100, 250, 500, 1000, 2500, 5000, 0}; }
-QList<qint64> presetLimits() { return {100, 500, 1000, 5000, 0}; }
+QList<qint64> defaultSteps()
+{
+    return {100, 250, 500, 1000, 2500, 5000, 0};
+}
+QList<qint64> presetLimits()
+{
+    return {100, 500, 1000, 5000, 0};
+}
 
 int sliderIndex(qint64 limit, const QList<qint64>& steps)
 {

@@ -18,12 +18,18 @@ QList<SettingsPane> allCases()
 QString rawValue(SettingsPane pane)
 {
     switch (pane) {
-    case SettingsPane::general: return u"general"_s;
-    case SettingsPane::shortcuts: return u"shortcuts"_s;
-    case SettingsPane::privacy: return u"privacy"_s;
-    case SettingsPane::history: return u"history"_s;
-    case SettingsPane::about: return u"about"_s;
-    case SettingsPane::feedback: return u"feedback"_s;
+    case SettingsPane::general:
+        return u"general"_s;
+    case SettingsPane::shortcuts:
+        return u"shortcuts"_s;
+    case SettingsPane::privacy:
+        return u"privacy"_s;
+    case SettingsPane::history:
+        return u"history"_s;
+    case SettingsPane::about:
+        return u"about"_s;
+    case SettingsPane::feedback:
+        return u"feedback"_s;
     }
     return u"general"_s;
 }
@@ -40,12 +46,18 @@ std::optional<SettingsPane> fromRawValue(const QString& raw)
 QString title(SettingsPane pane)
 {
     switch (pane) {
-    case SettingsPane::general: return u"General"_s;
-    case SettingsPane::shortcuts: return u"Keyboard Shortcuts"_s;
-    case SettingsPane::privacy: return u"Privacy & Security"_s;
-    case SettingsPane::history: return u"History & Storage"_s;
-    case SettingsPane::about: return u"Updates & About"_s;
-    case SettingsPane::feedback: return u"Send Feedback"_s;
+    case SettingsPane::general:
+        return u"General"_s;
+    case SettingsPane::shortcuts:
+        return u"Keyboard Shortcuts"_s;
+    case SettingsPane::privacy:
+        return u"Privacy & Security"_s;
+    case SettingsPane::history:
+        return u"History & Storage"_s;
+    case SettingsPane::about:
+        return u"Updates & About"_s;
+    case SettingsPane::feedback:
+        return u"Send Feedback"_s;
     }
     return {};
 }
@@ -53,12 +65,18 @@ QString title(SettingsPane pane)
 QString icon(SettingsPane pane)
 {
     switch (pane) {
-    case SettingsPane::general: return u"gearshape.fill"_s;
-    case SettingsPane::shortcuts: return u"keyboard.fill"_s;
-    case SettingsPane::privacy: return u"hand.raised.fill"_s;
-    case SettingsPane::history: return u"clock.fill"_s;
-    case SettingsPane::about: return u"arrow.down.circle.fill"_s;
-    case SettingsPane::feedback: return u"bubble.left.fill"_s;
+    case SettingsPane::general:
+        return u"gearshape.fill"_s;
+    case SettingsPane::shortcuts:
+        return u"keyboard.fill"_s;
+    case SettingsPane::privacy:
+        return u"hand.raised.fill"_s;
+    case SettingsPane::history:
+        return u"clock.fill"_s;
+    case SettingsPane::about:
+        return u"arrow.down.circle.fill"_s;
+    case SettingsPane::feedback:
+        return u"bubble.left.fill"_s;
     }
     return {};
 }
@@ -67,11 +85,16 @@ QString tint(SettingsPane pane)
 {
     switch (pane) {
     case SettingsPane::general:
-    case SettingsPane::shortcuts: return u"gray"_s;
-    case SettingsPane::privacy: return u"blue"_s;
-    case SettingsPane::history: return u"green"_s;
-    case SettingsPane::about: return u"purple"_s;
-    case SettingsPane::feedback: return u"pink"_s;
+    case SettingsPane::shortcuts:
+        return u"gray"_s;
+    case SettingsPane::privacy:
+        return u"blue"_s;
+    case SettingsPane::history:
+        return u"green"_s;
+    case SettingsPane::about:
+        return u"purple"_s;
+    case SettingsPane::feedback:
+        return u"pink"_s;
     }
     return u"gray"_s;
 }

@@ -40,11 +40,16 @@ QString modifierNames(quint32 modifiers)
 QStringList ShortcutPickerModel::menu(ShortcutAction action)
 {
     switch (action) {
-    case ShortcutAction::cursorHUD: return {u"cmd_shift_v"_s, u"cmd_opt_v"_s, u"cmd_ctrl_v"_s, u"opt_space"_s};
-    case ShortcutAction::menuBarPopover: return {u"cmd_opt_v"_s, u"cmd_shift_v"_s, u"cmd_ctrl_v"_s, u"opt_space"_s};
-    case ShortcutAction::shelf: return {u"opt_space"_s, u"cmd_opt_space"_s, u"shift_opt_s"_s};
-    case ShortcutAction::incognito: return {u"shift_opt_i"_s, u"cmd_shift_p"_s, u"cmd_opt_p"_s};
-    case ShortcutAction::search: return {u"cmd_shift_space"_s, u"cmd_opt_space"_s, u"ctrl_space"_s};
+    case ShortcutAction::cursorHUD:
+        return {u"cmd_shift_v"_s, u"cmd_opt_v"_s, u"cmd_ctrl_v"_s, u"opt_space"_s};
+    case ShortcutAction::menuBarPopover:
+        return {u"cmd_opt_v"_s, u"cmd_shift_v"_s, u"cmd_ctrl_v"_s, u"opt_space"_s};
+    case ShortcutAction::shelf:
+        return {u"opt_space"_s, u"cmd_opt_space"_s, u"shift_opt_s"_s};
+    case ShortcutAction::incognito:
+        return {u"shift_opt_i"_s, u"cmd_shift_p"_s, u"cmd_opt_p"_s};
+    case ShortcutAction::search:
+        return {u"cmd_shift_space"_s, u"cmd_opt_space"_s, u"ctrl_space"_s};
     }
     return {};
 }
@@ -55,8 +60,7 @@ QString ShortcutPickerModel::currentIdentifier(const QString& stored, const KeyL
     return option ? option->id : kDisabledTag;
 }
 
-QList<ShortcutMenuRow> ShortcutPickerModel::rows(ShortcutAction action, const QString& stored,
-                                                 const KeyLayout* layout)
+QList<ShortcutMenuRow> ShortcutPickerModel::rows(ShortcutAction action, const QString& stored, const KeyLayout* layout)
 {
     const QStringList presets = menu(action);
     const QString defaultID = presets.value(0);
@@ -106,9 +110,22 @@ RecorderKeyEvent recorderKeyPress(quint32 keysym, quint32 state)
     RecorderKeyEvent event;
     event.modifiers = carbonModifiersFromX11(state);
     switch (keysym) {
-    case XK_Shift_L: case XK_Shift_R: case XK_Control_L: case XK_Control_R: case XK_Alt_L: case XK_Alt_R:
-    case XK_Meta_L: case XK_Meta_R: case XK_Super_L: case XK_Super_R: case XK_Hyper_L: case XK_Hyper_R:
-    case XK_ISO_Level3_Shift: case XK_Mode_switch: case XK_Caps_Lock: case XK_Num_Lock:
+    case XK_Shift_L:
+    case XK_Shift_R:
+    case XK_Control_L:
+    case XK_Control_R:
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+    case XK_Super_L:
+    case XK_Super_R:
+    case XK_Hyper_L:
+    case XK_Hyper_R:
+    case XK_ISO_Level3_Shift:
+    case XK_Mode_switch:
+    case XK_Caps_Lock:
+    case XK_Num_Lock:
         event.isModifierChange = true;
         return event;
     default:
@@ -130,17 +147,27 @@ quint32 keysymForQtKey(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
         return XK_F1 + quint32(key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Escape: return XK_Escape;
-    case Qt::Key_Space: return XK_space;
-    case Qt::Key_Return: return XK_Return;
-    case Qt::Key_Tab: return XK_Tab;
-    case Qt::Key_Print: return XK_Print;
-    case Qt::Key_Shift: return XK_Shift_L;
-    case Qt::Key_Control: return XK_Control_L;
-    case Qt::Key_Alt: return XK_Alt_L;
+    case Qt::Key_Escape:
+        return XK_Escape;
+    case Qt::Key_Space:
+        return XK_space;
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Tab:
+        return XK_Tab;
+    case Qt::Key_Print:
+        return XK_Print;
+    case Qt::Key_Shift:
+        return XK_Shift_L;
+    case Qt::Key_Control:
+        return XK_Control_L;
+    case Qt::Key_Alt:
+        return XK_Alt_L;
     case Qt::Key_Meta:
-    case Qt::Key_Super_L: return XK_Super_L;
-    default: return 0;
+    case Qt::Key_Super_L:
+        return XK_Super_L;
+    default:
+        return 0;
     }
 }
 
@@ -191,8 +218,9 @@ void ShortcutRecorder::stopRecording()
 
 void ShortcutRecorder::handleKeyEvent(const RecorderKeyEvent& event)
 {
-    const quint32 modifiers = event.modifiers & (CarbonModifier::command | CarbonModifier::shift
-                                                 | CarbonModifier::option | CarbonModifier::control);
+    const quint32 modifiers = event.modifiers
+                              & (CarbonModifier::command | CarbonModifier::shift | CarbonModifier::option
+                                 | CarbonModifier::control);
     if (event.isModifierChange) {
         m_heldModifiers = modifierNames(modifiers);
         return;
@@ -217,14 +245,14 @@ void ShortcutRecorder::handleKeyEvent(const RecorderKeyEvent& event)
         }
     }
     m_captured = option;
-    const std::optional<ShortcutOption> current =
-        ShortcutOption::from(shortcut(m_services.store, m_action), m_services.layout);
+    const std::optional<ShortcutOption> current = ShortcutOption::from(shortcut(m_services.store, m_action),
+                                                                       m_services.layout);
     if (current && current->id == option.id) {
         m_message = Message{u"This is already the shortcut for "_s + shortcut_action::title(m_action) + u"."_s, false};
         return;
     }
-    if (const std::optional<QString> conflict =
-            m_services.registrar.shortcutConflict(option.displayName, option.keyCode, option.modifiers, m_action))
+    if (const std::optional<QString> conflict = m_services.registrar.shortcutConflict(
+            option.displayName, option.keyCode, option.modifiers, m_action))
         m_message = Message{*conflict, true};
     else
         m_message = Message{option.displayName + u" is free."_s, false};

@@ -32,8 +32,7 @@ struct ShortcutPickerModel {
     static QStringList menu(ShortcutAction action);
     // The identifier shown as selected for a stored identifier.
     static QString currentIdentifier(const QString& stored, const KeyLayout* layout = nullptr);
-    static QList<ShortcutMenuRow> rows(ShortcutAction action, const QString& stored,
-                                       const KeyLayout* layout = nullptr);
+    static QList<ShortcutMenuRow> rows(ShortcutAction action, const QString& stored, const KeyLayout* layout = nullptr);
     // What choosing a tag stores; none for "Custom…", which opens the recorder.
     static std::optional<QString> identifierToStore(ShortcutAction action, const QString& tag);
 };

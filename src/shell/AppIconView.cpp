@@ -11,8 +11,8 @@
 
 namespace pindra {
 
-AppIconView::AppIconView(AppIconProvider& icons, std::optional<QString> bundleID, std::optional<QString> appName, qreal size,
-                         QWidget* parent)
+AppIconView::AppIconView(AppIconProvider& icons, std::optional<QString> bundleID, std::optional<QString> appName,
+                         qreal size, QWidget* parent)
     : QWidget(parent)
     , m_icon(icons.icon(bundleID, appName))
     , m_size(size)

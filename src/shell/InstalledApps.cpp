@@ -88,7 +88,8 @@ QList<AppInfo> scanInstalledApps(const QStringList& applicationFolders, const QS
     return apps;
 }
 
-InstalledAppsProvider::InstalledAppsProvider(Workspace& workspace, QStringList applicationFolders, QString language, QObject* parent)
+InstalledAppsProvider::InstalledAppsProvider(Workspace& workspace, QStringList applicationFolders, QString language,
+                                             QObject* parent)
     : QObject(parent)
     , m_workspace(workspace)
     , m_folders(std::move(applicationFolders))
@@ -98,7 +99,8 @@ InstalledAppsProvider::InstalledAppsProvider(Workspace& workspace, QStringList a
 }
 
 InstalledAppsProvider::InstalledAppsProvider(Workspace& workspace, QObject* parent)
-    : InstalledAppsProvider(workspace, DesktopEntryIndex::applicationFolders(), DesktopEntryIndex::messagesLanguage(), parent)
+    : InstalledAppsProvider(workspace, DesktopEntryIndex::applicationFolders(), DesktopEntryIndex::messagesLanguage(),
+                            parent)
 {
 }
 
@@ -116,10 +118,10 @@ void InstalledAppsProvider::load()
     m_isLoading = true;
     Q_EMIT isLoadingChanged(true);
     // The window manager is asked here, on the main thread; the folders on a worker.
-    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                          [folders = m_folders, language = m_language, running = m_workspace.runningApplications()] {
-                                              return scanInstalledApps(folders, language, running);
-                                          }));
+    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [folders = m_folders, language = m_language,
+                                                                          running = m_workspace.runningApplications()] {
+        return scanInstalledApps(folders, language, running);
+    }));
 }
 
 void InstalledAppsProvider::finishLoad()
@@ -148,7 +150,10 @@ std::optional<AppInfo> InstalledAppsProvider::addApp(const QString& desktopFile)
     return app;
 }
 
-AppIconProvider::AppIconProvider(const DesktopEntryIndex& entries) : m_entries(entries) {}
+AppIconProvider::AppIconProvider(const DesktopEntryIndex& entries)
+    : m_entries(entries)
+{
+}
 
 std::optional<QIcon> AppIconProvider::entryIcon(const QString& id) const
 {
@@ -177,7 +182,8 @@ QIcon AppIconProvider::remember(const QString& key, const QIcon& icon)
     return icon;
 }
 
-std::optional<QIcon> AppIconProvider::icon(const std::optional<QString>& bundleID, const std::optional<QString>& appName)
+std::optional<QIcon> AppIconProvider::icon(const std::optional<QString>& bundleID,
+                                           const std::optional<QString>& appName)
 {
     const QString key = bundleID.value_or(QString()) + u'|' + appName.value_or(QString());
     if (const QIcon* cached = m_cache.object(key))

@@ -63,7 +63,8 @@ void sortAppsByName(QList<AppInfo>& apps);
 class InstalledAppsProvider : public QObject {
     Q_OBJECT
 public:
-    InstalledAppsProvider(Workspace& workspace, QStringList applicationFolders, QString language, QObject* parent = nullptr);
+    InstalledAppsProvider(Workspace& workspace, QStringList applicationFolders, QString language,
+                          QObject* parent = nullptr);
     // The folders and language of this user's session.
     explicit InstalledAppsProvider(Workspace& workspace, QObject* parent = nullptr);
     ~InstalledAppsProvider() override;

@@ -20,7 +20,10 @@ QString comboKey(quint32 keyCode, quint32 modifiers)
 
 ShortcutRegistrar::ShortcutRegistrar(HotKeys& hotKeys, Preferences& preferences, NotificationCenter& notifications,
                                      QObject* parent)
-    : QObject(parent), m_hotKeys(hotKeys), m_preferences(preferences), m_notifications(notifications)
+    : QObject(parent)
+    , m_hotKeys(hotKeys)
+    , m_preferences(preferences)
+    , m_notifications(notifications)
 {
     connect(&m_hotKeys, &HotKeys::pressed, this, &ShortcutRegistrar::handleHotKeyPressed);
 }
@@ -51,10 +54,17 @@ void ShortcutRegistrar::registerHotKeys()
     for (const ShortcutAction action : shortcut_action::registeredActions()) {
         const std::optional<HotKeys::Ref> ref = registerHotKey(action, taken, failures);
         switch (action) {
-        case ShortcutAction::cursorHUD: m_cursorRef = ref; break;
-        case ShortcutAction::menuBarPopover: m_popoverRef = ref; break;
-        case ShortcutAction::incognito: m_incognitoRef = ref; break;
-        default: break;
+        case ShortcutAction::cursorHUD:
+            m_cursorRef = ref;
+            break;
+        case ShortcutAction::menuBarPopover:
+            m_popoverRef = ref;
+            break;
+        case ShortcutAction::incognito:
+            m_incognitoRef = ref;
+            break;
+        default:
+            break;
         }
     }
     m_failures = failures;
@@ -64,8 +74,8 @@ void ShortcutRegistrar::registerHotKeys()
         return;
     const QList<quint32>& codes = ShortcutOption::quickPasteKeyCodes();
     for (int i = 0; i < codes.size(); ++i) {
-        const HotKeys::Registration result =
-            m_hotKeys.registerHotKey(codes[i], quickPasteModifiers, firstQuickPasteIdentifier + quint32(i));
+        const HotKeys::Registration result = m_hotKeys.registerHotKey(codes[i], quickPasteModifiers,
+                                                                      firstQuickPasteIdentifier + quint32(i));
         if (result.status == HotKeys::statusOk && result.ref) {
             m_quickPasteRefs << *result.ref;
         } else {
@@ -87,15 +97,16 @@ std::optional<HotKeys::Ref> ShortcutRegistrar::registerHotKey(ShortcutAction act
         failures.insert(action, u"Already used by "_s + shortcut_action::title(*holder));
         return std::nullopt;
     }
-    const HotKeys::Registration result =
-        m_hotKeys.registerHotKey(option->keyCode, option->modifiers, static_cast<quint32>(action));
+    const HotKeys::Registration result = m_hotKeys.registerHotKey(option->keyCode, option->modifiers,
+                                                                  static_cast<quint32>(action));
     if (result.status == HotKeys::statusOk && result.ref) {
         taken.insert(combo, action);
         return result.ref;
     }
     const std::optional<ShortcutOption> again = ShortcutOption::from(shortcut(action), &m_hotKeys);
     failures.insert(action, (again ? again->displayName : u"Disabled"_s) + u" is already taken by another app"_s);
-    logError(u"Hotkey registration failed for %1 (OSStatus %2)"_s.arg(shortcut_action::title(action)).arg(result.status));
+    logError(
+        u"Hotkey registration failed for %1 (OSStatus %2)"_s.arg(shortcut_action::title(action)).arg(result.status));
     return std::nullopt;
 }
 
@@ -130,7 +141,7 @@ std::optional<QString> ShortcutRegistrar::shortcutConflict(const QString& name, 
         return name + u" is a standard shortcut in every app."_s;
     if (systemShortcutInUse(keyCode, modifiers))
         return u"The desktop already uses "_s + name
-            + u". Change it in system settings › Keyboard › Keyboard Shortcuts, or pick another."_s;
+               + u". Change it in system settings › Keyboard › Keyboard Shortcuts, or pick another."_s;
     const HotKeys::Registration test = m_hotKeys.registerHotKey(keyCode, modifiers, testIdentifier);
     if (test.ref)
         m_hotKeys.unregisterHotKey(*test.ref);
@@ -161,11 +172,16 @@ void ShortcutRegistrar::handleHotKeyPressed(quint32 identifier)
 QString shortcut(const ClipboardManager& store, ShortcutAction action)
 {
     switch (action) {
-    case ShortcutAction::cursorHUD: return store.cursorShortcut();
-    case ShortcutAction::menuBarPopover: return store.popoverShortcut();
-    case ShortcutAction::shelf: return store.shelfShortcut();
-    case ShortcutAction::incognito: return store.incognitoShortcut();
-    case ShortcutAction::search: return store.searchShortcut();
+    case ShortcutAction::cursorHUD:
+        return store.cursorShortcut();
+    case ShortcutAction::menuBarPopover:
+        return store.popoverShortcut();
+    case ShortcutAction::shelf:
+        return store.shelfShortcut();
+    case ShortcutAction::incognito:
+        return store.incognitoShortcut();
+    case ShortcutAction::search:
+        return store.searchShortcut();
     }
     return {};
 }
@@ -173,11 +189,21 @@ QString shortcut(const ClipboardManager& store, ShortcutAction action)
 void setShortcut(ClipboardManager& store, const QString& id, ShortcutAction action)
 {
     switch (action) {
-    case ShortcutAction::cursorHUD: store.setCursorShortcut(id); break;
-    case ShortcutAction::menuBarPopover: store.setPopoverShortcut(id); break;
-    case ShortcutAction::shelf: store.setShelfShortcut(id); break;
-    case ShortcutAction::incognito: store.setIncognitoShortcut(id); break;
-    case ShortcutAction::search: store.setSearchShortcut(id); break;
+    case ShortcutAction::cursorHUD:
+        store.setCursorShortcut(id);
+        break;
+    case ShortcutAction::menuBarPopover:
+        store.setPopoverShortcut(id);
+        break;
+    case ShortcutAction::shelf:
+        store.setShelfShortcut(id);
+        break;
+    case ShortcutAction::incognito:
+        store.setIncognitoShortcut(id);
+        break;
+    case ShortcutAction::search:
+        store.setSearchShortcut(id);
+        break;
     }
 }
 

@@ -59,10 +59,22 @@ std::optional<ShortcutAction> fromRawValue(quint32 raw)
     return std::nullopt;
 }
 
-QString title(ShortcutAction action) { return QString::fromUtf16(row(action).title); }
-QString preferenceKey(ShortcutAction action) { return QString::fromUtf16(row(action).preferenceKey); }
-QString defaultOptionID(ShortcutAction action) { return QString::fromUtf16(row(action).defaultOptionID); }
-QString notificationName(ShortcutAction action) { return QString::fromUtf16(row(action).notificationName); }
+QString title(ShortcutAction action)
+{
+    return QString::fromUtf16(row(action).title);
+}
+QString preferenceKey(ShortcutAction action)
+{
+    return QString::fromUtf16(row(action).preferenceKey);
+}
+QString defaultOptionID(ShortcutAction action)
+{
+    return QString::fromUtf16(row(action).defaultOptionID);
+}
+QString notificationName(ShortcutAction action)
+{
+    return QString::fromUtf16(row(action).notificationName);
+}
 
 } // namespace shortcut_action
 
@@ -76,8 +88,8 @@ struct SpecialKey {
 };
 
 constexpr SpecialKey specialKeyNames[] = {
-    {49, u"Space"}, {36, u"↩"}, {48, u"⇥"}, {51, u"⌫"}, {117, u"⌦"}, {53, u"⎋"}, {123, u"←"},
-    {124, u"→"}, {125, u"↓"}, {126, u"↑"}, {115, u"↖"}, {119, u"↘"}, {116, u"⇞"}, {121, u"⇟"},
+    {49, u"Space"}, {36, u"↩"},  {48, u"⇥"},  {51, u"⌫"},  {117, u"⌦"}, {53, u"⎋"},  {123, u"←"},
+    {124, u"→"},    {125, u"↓"}, {126, u"↑"}, {115, u"↖"}, {119, u"↘"}, {116, u"⇞"}, {121, u"⇟"},
 };
 
 ShortcutOption preset(const char* id, const QString& glyphs, quint32 keyCode, quint32 modifiers)
@@ -235,8 +247,8 @@ const QList<quint32>& ShortcutOption::quickPasteKeyCodes()
 
 const QList<quint32>& ShortcutOption::functionKeyCodes()
 {
-    static const QList<quint32> codes{122, 120, 99, 118, 96, 97, 98, 100, 101, 109,
-                                      103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
+    static const QList<quint32> codes{122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                      103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
     return codes;
 }
 

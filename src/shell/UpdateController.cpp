@@ -52,10 +52,13 @@ void UpdateController::start()
         return;
     m_updater = std::move(updater);
     QPointer<UpdateController> self(this);
-    connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, this, [self](bool canCheck) {
-        if (self)
-            self->setCanCheck(canCheck);
-    }, Qt::QueuedConnection);
+    connect(
+        m_updater.get(), &Updater::canCheckForUpdatesChanged, this,
+        [self](bool canCheck) {
+            if (self)
+                self->setCanCheck(canCheck);
+        },
+        Qt::QueuedConnection);
     setCanCheck(m_updater->canCheckForUpdates());
     // Later automatic checks are the framework's own.
     if (m_updater->automaticallyChecksForUpdates())
@@ -78,7 +81,8 @@ QString UpdateController::feedURLString() const
 
 void UpdateController::didFindValidUpdate(const QString& displayVersion)
 {
-    QMetaObject::invokeMethod(this, [this, displayVersion] { setAvailableVersion(displayVersion); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, displayVersion] { setAvailableVersion(displayVersion); }, Qt::QueuedConnection);
 }
 
 void UpdateController::willHandleShowingUpdate(const QString& displayVersion)
@@ -88,7 +92,8 @@ void UpdateController::willHandleShowingUpdate(const QString& displayVersion)
 
 void UpdateController::didNotFindUpdate()
 {
-    QMetaObject::invokeMethod(this, [this] { setAvailableVersion(std::nullopt); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { setAvailableVersion(std::nullopt); }, Qt::QueuedConnection);
 }
 
 void UpdateController::didMakeChoice(UpdateChoice choice)

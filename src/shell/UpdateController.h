@@ -71,7 +71,10 @@ public:
     void didMakeChoice(UpdateChoice choice);
     void didAbort(const Error& error);
     bool supportsGentleScheduledUpdateReminders() const { return true; }
-    bool shouldHandleShowingScheduledUpdate(bool applicationInImmediateFocus) const { return applicationInImmediateFocus; }
+    bool shouldHandleShowingScheduledUpdate(bool applicationInImmediateFocus) const
+    {
+        return applicationInImmediateFocus;
+    }
 
     // The framework's code for a check that found no update.
     static constexpr int kNoUpdateErrorCode = 1001;

@@ -113,7 +113,8 @@ SnippetEditorModel::Tip SnippetEditorModel::abbreviationTip() const
     const std::optional<QString> notice = m_deps.store.overlapNotice(m_draft.abbreviation, m_draft.id);
     if (notice && !notice->isEmpty())
         return {Tip::Kind::notice, *notice};
-    return {Tip::Kind::tip, QStringLiteral("Tip: start with a symbol like ; so it never fires in the middle of a normal word.")};
+    return {Tip::Kind::tip,
+            QStringLiteral("Tip: start with a symbol like ; so it never fires in the middle of a normal word.")};
 }
 
 QStringList SnippetEditorModel::placeholdersInUse() const

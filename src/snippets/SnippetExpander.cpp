@@ -81,7 +81,9 @@ bool endsWith(const QStringList& text, const QStringList& part, qsizetype count)
 
 } // namespace
 
-SnippetExpander::SnippetExpander(Dependencies deps, QObject* parent) : QObject(parent), m_deps(std::move(deps))
+SnippetExpander::SnippetExpander(Dependencies deps, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
 {
     // Every assignment of the switch installs or removes the monitor at once.
     connect(&m_deps.store, &SnippetStore::expansionEnabledChanged, this, [this] { refresh(); });
@@ -241,9 +243,8 @@ std::optional<Snippet> SnippetExpander::match() const
         if (characters.size() >= kMinimumAbbreviationLength && endsWith(typed, characters, characters.size()))
             candidates.append({&snippet, std::move(characters)});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.characters.size() > b.characters.size();
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.characters.size() > b.characters.size(); });
     for (const Candidate& candidate : std::as_const(candidates)) {
         const qsizetype before = typed.size() - candidate.characters.size() - 1;
         if (!isLetterOrNumber(candidate.characters.first()) || before < 0 || !isLetterOrNumber(typed.at(before)))
@@ -274,8 +275,8 @@ bool SnippetExpander::allowsExpansion() const
 {
     if (!m_deps.history)
         return true;
-    const std::optional<RunningApplication> front =
-        m_deps.workspace ? m_deps.workspace->frontmostApplication() : std::nullopt;
+    const std::optional<RunningApplication> front = m_deps.workspace ? m_deps.workspace->frontmostApplication()
+                                                                     : std::nullopt;
     if (!front || !front->bundleIdentifier)
         return true;
     const QString& bundleID = *front->bundleIdentifier;
@@ -316,14 +317,13 @@ void SnippetExpander::expand(const Snippet& snippet, const QString& trailing)
     });
 }
 
-void SnippetExpander::takeClipboardContents(const Pasteboard* contents, const QString& content,
-                                            const QString& trailing)
+void SnippetExpander::takeClipboardContents(const Pasteboard* contents, const QString& content, const QString& trailing)
 {
     // Nothing readable: nothing to put back, and {clipboard} is empty.
     m_expansion.snapshot = contents ? snapshotOf(*contents) : QList<PasteboardData>();
-    const SnippetRenderer::Rendered rendered =
-        SnippetRenderer::render(content, contents ? contents->string() : QString(), m_deps.clock.now(),
-                                m_deps.renderContext.value_or(SnippetRenderer::Context::current()));
+    const SnippetRenderer::Rendered rendered = SnippetRenderer::render(
+        content, contents ? contents->string() : QString(), m_deps.clock.now(),
+        m_deps.renderContext.value_or(SnippetRenderer::Context::current()));
     m_expansion.text = rendered.text + trailing;
     const qsizetype trailingLength = graphemes(trailing).size();
     m_expansion.leftPresses = rendered.cursorOffset == 0 ? 0 : int(rendered.cursorOffset + trailingLength);
@@ -343,8 +343,8 @@ void SnippetExpander::pasteText()
     m_deps.pasteboard.writeString(m_expansion.text);
     if (m_deps.history)
         m_deps.history->setLastChangeCount(m_deps.pasteboard.changeCount());
-    const std::optional<RunningApplication> front =
-        m_deps.workspace ? m_deps.workspace->frontmostApplication() : std::nullopt;
+    const std::optional<RunningApplication> front = m_deps.workspace ? m_deps.workspace->frontmostApplication()
+                                                                     : std::nullopt;
     const bool terminal = front && m_deps.isTerminal && m_deps.isTerminal(*front);
     m_deps.keys.press(Qt::Key_V, terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
     m_stepTimer = m_deps.scheduler.schedule(kCaretDelay, [this] { moveCaret(); });

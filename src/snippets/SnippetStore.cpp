@@ -29,11 +29,11 @@ QString quoted(const QString& text)
 } // namespace
 
 SnippetStore::SnippetStore(Dependencies deps, QObject* parent)
-    : QObject(parent),
-      m_preferences(deps.preferences),
-      m_scheduler(deps.scheduler),
-      m_clock(deps.clock),
-      m_file({deps.secureStore, deps.storageExecutor, deps.clock,
+    : QObject(parent)
+    , m_preferences(deps.preferences)
+    , m_scheduler(deps.scheduler)
+    , m_clock(deps.clock)
+    , m_file({deps.secureStore, deps.storageExecutor, deps.clock,
               QDir(deps.storeFolder).filePath(QLatin1String(kFileName)), QStringLiteral("Snippets"),
               QStringLiteral("snippets file")})
 {

@@ -97,7 +97,10 @@ public:
         return m_offset;
     }
     qint64 localSeconds(qint64 unixSeconds) { return unixSeconds + offsetAt(unixSeconds); }
-    qint64 julianDay(qint64 unixSeconds) { return floorDiv(localSeconds(unixSeconds), kSecondsPerDay) + kUnixEpochJulianDay; }
+    qint64 julianDay(qint64 unixSeconds)
+    {
+        return floorDiv(localSeconds(unixSeconds), kSecondsPerDay) + kUnixEpochJulianDay;
+    }
     int hour(qint64 unixSeconds)
     {
         const qint64 local = localSeconds(unixSeconds);
@@ -171,7 +174,7 @@ bool isGraphemeControl(char16_t unit)
 bool isPlainUnit(char16_t unit)
 {
     return (unit < 0x300 && unit != 0xA9 && unit != 0xAE) || (unit >= 0x3400 && unit <= 0x4DBF)
-        || (unit >= 0x4E00 && unit <= 0x9FFF);
+           || (unit >= 0x4E00 && unit <= 0x9FFF);
 }
 
 int graphemeBreakClass(QStringView text, qsizetype index)
@@ -226,7 +229,6 @@ qsizetype clustersOf(QStringView run)
         ++count;
     return count;
 }
-
 
 } // namespace
 
@@ -599,7 +601,9 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
     }
 
     snapshot.dailyAverage = double(snapshot.clips.size())
-                          / (range == StatsRange::day ? 24.0 : range == StatsRange::week ? 7.0 : 30.0);
+                            / (range == StatsRange::day    ? 24.0
+                               : range == StatsRange::week ? 7.0
+                                                           : 30.0);
 
     std::array<qint64, 24> hourSums{};
     std::array<qint64, 7> weekdaySums{};

@@ -37,7 +37,8 @@ std::optional<QString> changeText(const StatsSnapshot& snapshot)
     const auto percent = snapshot.changePercent();
     if (!percent)
         return std::nullopt;
-    return (*percent >= 0 ? QStringLiteral("+") : QString()) + QString::number(*percent) + QStringLiteral("% vs previous");
+    return (*percent >= 0 ? QStringLiteral("+") : QString()) + QString::number(*percent)
+           + QStringLiteral("% vs previous");
 }
 
 QString averageValue(double average)
@@ -65,8 +66,8 @@ QString reusesValue(const StatsSnapshot& snapshot)
 QString compactNumber(qint64 value, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::number::LocalizedNumberFormatter formatter =
-        icu::number::NumberFormatter::withLocale(icuLocale(locale)).notation(icu::number::Notation::compactShort());
+    const icu::number::LocalizedNumberFormatter formatter = icu::number::NumberFormatter::withLocale(icuLocale(locale))
+                                                                .notation(icu::number::Notation::compactShort());
     const icu::UnicodeString text = formatter.formatInt(value, status).toString(status);
     if (U_FAILURE(status))
         return QString::number(value);
@@ -101,13 +102,13 @@ qreal kindSegmentWidth(qreal width, qint64 count, qint64 total)
 QString sensitiveLine(qint64 count)
 {
     return QString::number(count) + QStringLiteral(" sensitive clip") + (count == 1 ? QString() : QStringLiteral("s"))
-         + QStringLiteral(" masked");
+           + QStringLiteral(" masked");
 }
 
 QString oneTimeCodesLine(qint64 count)
 {
     return QString::number(count) + QStringLiteral(" one-time code") + (count == 1 ? QString() : QStringLiteral("s"))
-         + QStringLiteral(" auto-expired");
+           + QStringLiteral(" auto-expired");
 }
 
 namespace {
@@ -161,8 +162,9 @@ QStringList weekdays(const QLocale& locale, icu::DateFormatSymbols::DtWidthType 
     icu::DateFormatSymbols symbols(icuLocale(locale), status);
     QStringList result;
     int32_t count = 0;
-    const icu::UnicodeString* names =
-        U_SUCCESS(status) ? symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, width) : nullptr;
+    const icu::UnicodeString* names = U_SUCCESS(status)
+                                          ? symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, width)
+                                          : nullptr;
     // ICU's list is indexed from 1 (Sunday); index 0 is empty.
     for (int day = 1; day <= 7; ++day)
         result.append(names && day < count ? qtText(names[day]) : QLocale::c().dayName(day == 1 ? 7 : day - 1));
@@ -195,8 +197,8 @@ Date thisHourToday(int hour, Date now, const QTimeZone& zone)
         // Skipped by a change of the clocks: the first moment after the gap,
         // which the offset from before the change places past the change.
         const qint64 before = *std::min_element(std::begin(offsets), std::end(offsets));
-        const QTimeZone::OffsetData change =
-            zone.previousTransition(QDateTime::fromSecsSinceEpoch(wall - before + 1, QTimeZone::utc()));
+        const QTimeZone::OffsetData change = zone.previousTransition(
+            QDateTime::fromSecsSinceEpoch(wall - before + 1, QTimeZone::utc()));
         if (!change.atUtc.isValid())
             return now;
         first = change.atUtc.toSecsSinceEpoch();
@@ -234,21 +236,21 @@ std::optional<QString> busiestCaption(const StatsSnapshot& snapshot, const Stats
     if (!snapshot.busiestHour || !snapshot.busiestWeekday)
         return std::nullopt;
     return QStringLiteral("Busiest around ") + hourLabel(*snapshot.busiestHour, locale) + QStringLiteral(", most on ")
-         + weekdaySymbols(locale.locale).value(*snapshot.busiestWeekday) + u's';
+           + weekdaySymbols(locale.locale).value(*snapshot.busiestWeekday) + u's';
 }
 
 QString heatmapCellTooltip(int row, int hour, qint64 count, const StatsLocale& locale)
 {
     return weekdaySymbols(locale.locale).value(row) + u' ' + hourLabel(hour, locale) + QStringLiteral(": ")
-         + QString::number(count) + QStringLiteral(" clip") + (count == 1 ? QString() : QStringLiteral("s"));
+           + QString::number(count) + QStringLiteral(" clip") + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString heatmapAccessibleLabel(const StatsSnapshot& snapshot, const StatsLocale& locale)
 {
     if (!snapshot.busiestHour)
         return QStringLiteral("No activity");
-    return QStringLiteral("Copy activity by weekday and hour. Busiest around ") + hourLabel(*snapshot.busiestHour, locale)
-         + u'.';
+    return QStringLiteral("Copy activity by weekday and hour. Busiest around ")
+           + hourLabel(*snapshot.busiestHour, locale) + u'.';
 }
 
 } // namespace pindra

@@ -107,7 +107,8 @@ QPalette appearancePalette(const QString& appearanceName)
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, faintText);
     palette.setColor(QPalette::Disabled, QPalette::Base, window);
-    palette.setColor(QPalette::Disabled, QPalette::Button, dark ? Color::dsGray900().dark() : Color::dsGray50().light());
+    palette.setColor(QPalette::Disabled, QPalette::Button,
+                     dark ? Color::dsGray900().dark() : Color::dsGray50().light());
     palette.setColor(QPalette::Disabled, QPalette::Highlight, opaque(Color::gray(), appearanceName));
     palette.setColor(QPalette::Disabled, QPalette::HighlightedText, secondaryText);
     return palette;

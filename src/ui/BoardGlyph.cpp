@@ -128,8 +128,7 @@ void BoardGlyph::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintBoardGlyph(painter, rect(), m_icon, m_color.resolved(this), m_size,
-                    Color::labelColor().resolved(this));
+    paintBoardGlyph(painter, rect(), m_icon, m_color.resolved(this), m_size, Color::labelColor().resolved(this));
 }
 
 BoardIconTile::BoardIconTile(const QString& icon, const QString& colorHex, qreal side, QWidget* parent)

@@ -17,7 +17,7 @@ bool isSystemSymbolName(const QString& name);
 // (the clipboard emoji for an empty icon) one point larger.
 struct BoardGlyphContent {
     bool isSymbol = false;
-    QString text;       // the symbol name, or the text drawn
+    QString text; // the symbol name, or the text drawn
     qreal pointSize = 0;
 
     bool operator==(const BoardGlyphContent&) const = default;
@@ -32,7 +32,7 @@ struct BoardIconTileLook {
     qreal cornerRadius = 0;
     qreal glyphSize = 0;
     QColor tint;
-    QColor fill;   // tint at 16 %
+    QColor fill; // tint at 16 %
     QColor border; // tint at 25 %, 1 point inside the edge
     qreal borderWidth = 1;
 };

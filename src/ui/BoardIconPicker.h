@@ -76,7 +76,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     QString m_hex;

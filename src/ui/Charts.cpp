@@ -200,7 +200,8 @@ void DSBarChart::paintEvent(QPaintEvent*)
             const qreal width = metrics.horizontalAdvance(label) + 1;
             qreal x = plot.left() + slot * (index + 0.5) - width / 2;
             x = std::clamp(x, plot.left(), qreal(this->width()) - width);
-            painter.drawText(QRectF(x, plot.bottom() + 5, width, metrics.height()), Qt::AlignLeft | Qt::AlignTop, label);
+            painter.drawText(QRectF(x, plot.bottom() + 5, width, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                             label);
         }
     }
 }
@@ -285,7 +286,8 @@ QSize DSHeatmapGrid::minimumSizeHint() const
 QRectF DSHeatmapGrid::cellRect(int row, int column) const
 {
     const qreal side = cellSide(width());
-    return QRectF(kLabelColumn + kGridSpacing + column * (side + kGridSpacing), row * (side + kGridSpacing), side, side);
+    return QRectF(kLabelColumn + kGridSpacing + column * (side + kGridSpacing), row * (side + kGridSpacing), side,
+                  side);
 }
 
 QPoint DSHeatmapGrid::cellAt(const QPointF& point) const
@@ -315,7 +317,8 @@ bool DSHeatmapGrid::event(QEvent* event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, this, cellRect(cellAt(help->pos()).y(), cellAt(help->pos()).x()).toRect());
+            QToolTip::showText(help->globalPos(), text, this,
+                               cellRect(cellAt(help->pos()).y(), cellAt(help->pos()).x()).toRect());
         return true;
     }
     return QWidget::event(event);

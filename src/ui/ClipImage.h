@@ -14,7 +14,7 @@ class ClipboardManager;
 
 // How a picture fills the space it is given; both keep its aspect ratio.
 enum class ContentMode {
-    fit,  // whole inside the space
+    fit, // whole inside the space
     fill, // covering the space, overflowing it
 };
 // Where a picture of `picture` size goes in `bounds`, centred.
@@ -25,7 +25,7 @@ struct ClipImageChoice {
     enum class Path { none, still, animated };
     Path path = Path::none;
     QString fileURL; // the GIF file, for the animated path
-    QImage image;    // the decoded picture (first frame for a GIF)
+    QImage image; // the decoded picture (first frame for a GIF)
 };
 // Animated when the file is a GIF and its picture decodes with a height; a
 // still picture when one decodes; else nothing.

@@ -103,7 +103,13 @@ Color sourceAppTint(const std::optional<QString>& bundleID, const std::optional<
     return typeTint(type);
 }
 
-LinearGradient cardStrokeGradient() { return whiteGradient(0.80, 0.22, 0.25, 0.04); }
-LinearGradient cardHoverStrokeGradient() { return whiteGradient(0.92, 0.36, 0.40, 0.07); }
+LinearGradient cardStrokeGradient()
+{
+    return whiteGradient(0.80, 0.22, 0.25, 0.04);
+}
+LinearGradient cardHoverStrokeGradient()
+{
+    return whiteGradient(0.92, 0.36, 0.40, 0.07);
+}
 
 } // namespace pindra

@@ -23,7 +23,7 @@ QImage blurredImage(const QImage& image, qreal radius);
 struct ShadowedLook {
     QPainterPath shape; // in the widget's coordinates
     DSShadow shadow;
-    qreal lift = 0;     // negative: up
+    qreal lift = 0; // negative: up
     QString appearance;
 };
 

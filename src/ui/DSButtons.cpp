@@ -134,7 +134,8 @@ void DSButton::setStyle(const DSButtonStyle& style)
 {
     m_style = style;
     setFont(labelFont());
-    setSizePolicy(style.fullWidth && style.isCapsule() ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(style.fullWidth && style.isCapsule() ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                  QSizePolicy::Fixed);
     m_shownState = state();
     m_fromState = m_shownState;
     m_transition->finish();

@@ -37,14 +37,32 @@ struct DSButtonStyle {
     bool fullWidth = false;
     DSButtonSize size = DSButtonSize::regular;
     std::optional<Color> tint; // ghost and icon only
-    qreal side = 28;           // icon only: width and height
+    qreal side = 28; // icon only: width and height
 
-    static DSButtonStyle primary(bool fullWidth, DSButtonSize size) { return {DSButtonKind::primary, fullWidth, size, {}, 0}; }
-    static DSButtonStyle accent(bool fullWidth, DSButtonSize size) { return {DSButtonKind::accent, fullWidth, size, {}, 0}; }
-    static DSButtonStyle secondary(bool fullWidth, DSButtonSize size) { return {DSButtonKind::secondary, fullWidth, size, {}, 0}; }
-    static DSButtonStyle destructive(bool fullWidth, DSButtonSize size) { return {DSButtonKind::destructive, fullWidth, size, {}, 0}; }
-    static DSButtonStyle ghost(DSButtonSize size, std::optional<Color> tint = std::nullopt) { return {DSButtonKind::ghost, false, size, tint, 0}; }
-    static DSButtonStyle icon(qreal side, std::optional<Color> tint = std::nullopt) { return {DSButtonKind::icon, false, DSButtonSize::regular, tint, side}; }
+    static DSButtonStyle primary(bool fullWidth, DSButtonSize size)
+    {
+        return {DSButtonKind::primary, fullWidth, size, {}, 0};
+    }
+    static DSButtonStyle accent(bool fullWidth, DSButtonSize size)
+    {
+        return {DSButtonKind::accent, fullWidth, size, {}, 0};
+    }
+    static DSButtonStyle secondary(bool fullWidth, DSButtonSize size)
+    {
+        return {DSButtonKind::secondary, fullWidth, size, {}, 0};
+    }
+    static DSButtonStyle destructive(bool fullWidth, DSButtonSize size)
+    {
+        return {DSButtonKind::destructive, fullWidth, size, {}, 0};
+    }
+    static DSButtonStyle ghost(DSButtonSize size, std::optional<Color> tint = std::nullopt)
+    {
+        return {DSButtonKind::ghost, false, size, tint, 0};
+    }
+    static DSButtonStyle icon(qreal side, std::optional<Color> tint = std::nullopt)
+    {
+        return {DSButtonKind::icon, false, DSButtonSize::regular, tint, side};
+    }
 
     bool isCapsule() const;
 };

@@ -210,9 +210,11 @@ protected:
         const qreal scale = from.scale + (to.scale - from.scale) * t;
         const qreal offset = from.offsetY + (to.offsetY - from.offsetY) * t;
         QPoint origin;
-        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::PadToEffectiveBoundingRect);
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin,
+                                             QGraphicsEffect::PadToEffectiveBoundingRect);
         const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
-        const QPointF anchor(bounds.left() + m_anchor.x() * bounds.width(), bounds.top() + m_anchor.y() * bounds.height());
+        const QPointF anchor(bounds.left() + m_anchor.x() * bounds.width(),
+                             bounds.top() + m_anchor.y() * bounds.height());
         painter->save();
         painter->setOpacity(opacity);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -296,7 +298,8 @@ void OwnAppIcon::paintEvent(QPaintEvent*)
     if (!icon.isNull())
         icon.paint(&painter, rect());
     else
-        IconRegistry::paint(painter, QRectF(rect()), QStringLiteral("doc.on.clipboard"), Color::dsAccent().resolved(this));
+        IconRegistry::paint(painter, QRectF(rect()), QStringLiteral("doc.on.clipboard"),
+                            Color::dsAccent().resolved(this));
 }
 
 DSPanelHeader::DSPanelHeader(const QString& title, const std::optional<QString>& targetAppName, QWidget* trailing,

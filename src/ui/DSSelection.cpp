@@ -55,7 +55,8 @@ SegmentMetrics segmentMetrics(bool compact)
 
 } // namespace
 
-DSSegmented::DSSegmented(const QList<DSSegmentOption>& options, const QVariant& selection, bool compact, QWidget* parent)
+DSSegmented::DSSegmented(const QList<DSSegmentOption>& options, const QVariant& selection, bool compact,
+                         QWidget* parent)
     : QWidget(parent)
     , m_options(options)
     , m_selection(selection)
@@ -163,7 +164,8 @@ DSCheckbox::Look DSCheckbox::look(bool isOn)
 {
     if (isOn)
         return {Color::dsAccent(), Color::dsAccent(), true};
-    return {Color::adaptive(Color::white(), Color::dsGray950()), Color::adaptive(Color::dsGray300(), Color::dsGray700()), false};
+    return {Color::adaptive(Color::white(), Color::dsGray950()),
+            Color::adaptive(Color::dsGray300(), Color::dsGray700()), false};
 }
 
 DSCheckbox::DSCheckbox(bool isOn, QWidget* parent)
@@ -190,7 +192,8 @@ void DSCheckbox::paintEvent(QPaintEvent*)
     const Look l = look(m_isOn);
     const QRectF box(0, 0, 16, 16);
     painter.fillPath(continuousRoundedRect(box, 4), l.fill.resolved(appearance));
-    painter.strokePath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3.5), QPen(l.stroke.resolved(appearance), 1));
+    painter.strokePath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3.5),
+                       QPen(l.stroke.resolved(appearance), 1));
     if (l.checkmark) {
         // The check mark at 9 points, heavy: drawn as a thick stroke so it
         // keeps its weight at this size.
@@ -226,7 +229,8 @@ QList<QRectF> layoutChips(const QStringList& options, const QString& selection)
     QList<QRectF> rects;
     qreal x = rowInset;
     for (const QString& option : options) {
-        const qreal width = std::ceil(QFontMetricsF(chipLook(option == selection).font).horizontalAdvance(option)) + 2 * chipPadding;
+        const qreal width = std::ceil(QFontMetricsF(chipLook(option == selection).font).horizontalAdvance(option))
+                            + 2 * chipPadding;
         rects.append(QRectF(x, 0, width, chipHeight));
         x += width + chipSpacing;
     }
@@ -268,7 +272,8 @@ protected:
             const DSChipLook on = chipLook(true);
             // The newly selected chip comes in while the previous one goes out.
             const qreal amount = selected ? t : previous ? 1 - t : 0;
-            painter.fillPath(capsulePath(rects[i]), mixColors(rest.fill.resolved(appearance), on.fill.resolved(appearance), amount));
+            painter.fillPath(capsulePath(rects[i]),
+                             mixColors(rest.fill.resolved(appearance), on.fill.resolved(appearance), amount));
             painter.setFont(shown.font);
             painter.setPen(mixColors(rest.text.resolved(appearance), on.text.resolved(appearance), amount));
             painter.drawText(rects[i], Qt::AlignCenter, option);

@@ -44,7 +44,8 @@ class DSSegmented : public QWidget {
     Q_OBJECT
 
 public:
-    DSSegmented(const QList<DSSegmentOption>& options, const QVariant& selection, bool compact, QWidget* parent = nullptr);
+    DSSegmented(const QList<DSSegmentOption>& options, const QVariant& selection, bool compact,
+                QWidget* parent = nullptr);
 
     QVariant selection() const { return m_selection; }
     void setSelection(const QVariant& selection);

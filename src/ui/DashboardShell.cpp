@@ -74,7 +74,8 @@ QList<BackdropGlow> backdropGlows(qreal width)
 LinearGradient backdropGradient()
 {
     LinearGradient gradient;
-    gradient.stops = {{0.0, Color::dsBackdropTop()}, {0.55, Color::dsBackdropMiddle()}, {1.0, Color::dsBackdropBottom()}};
+    gradient.stops = {
+        {0.0, Color::dsBackdropTop()}, {0.55, Color::dsBackdropMiddle()}, {1.0, Color::dsBackdropBottom()}};
     gradient.start = QPointF(0.5, 0);
     gradient.end = QPointF(0.5, 1);
     return gradient;
@@ -263,7 +264,9 @@ void DSNavRow::applyFields()
     update();
 }
 
-void DSNavRow::nextCheckState() {}
+void DSNavRow::nextCheckState()
+{
+}
 
 bool DSNavRow::hitButton(const QPoint& pos) const
 {
@@ -275,8 +278,8 @@ QSize DSNavRow::sizeHint() const
 {
     const Layout layout = layoutContent();
     const qreal width = 10 + 18 + 10 + QFontMetricsF(systemFont(13, QFont::DemiBold)).horizontalAdvance(m_fields.title)
-        + (layout.accessory.isEmpty() ? 0 : 10 + layout.accessory.width()) + 10 + 4
-        + (layout.count.isEmpty() ? 0 : 10 + layout.count.width()) + 10;
+                        + (layout.accessory.isEmpty() ? 0 : 10 + layout.accessory.width()) + 10 + 4
+                        + (layout.count.isEmpty() ? 0 : 10 + layout.count.width()) + 10;
     return {int(std::ceil(width)), kHeight};
 }
 
@@ -358,8 +361,8 @@ void DSNavRow::paintEvent(QPaintEvent*)
     const QFont titleFont = systemFont(13, look.titleWeight);
     painter.setFont(titleFont);
     painter.setPen(Color::labelColor().resolved(this));
-    const QString title =
-        QFontMetricsF(titleFont).elidedText(m_fields.title, Qt::ElideRight, layout.title.width() + 0.5);
+    const QString title = QFontMetricsF(titleFont).elidedText(m_fields.title, Qt::ElideRight,
+                                                              layout.title.width() + 0.5);
     painter.drawText(layout.title, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
 
     if (m_fields.accessory)
@@ -432,7 +435,9 @@ void RailButton::setFields(RailButtonFields fields)
     update();
 }
 
-void RailButton::nextCheckState() {}
+void RailButton::nextCheckState()
+{
+}
 
 void RailButton::animate(const RailButtonLook& from)
 {

@@ -38,9 +38,9 @@ protected:
 // The look of the dashboard's content card.
 struct CardChromeLook {
     qreal cornerRadius = 12;
-    Color stroke;            // dsInkFaint at 50 %
+    Color stroke; // dsInkFaint at 50 %
     qreal strokeWidth = 1;
-    QColor shadowColor;      // sRGB (0.1, 0.25, 0.5) at 12 %
+    QColor shadowColor; // sRGB (0.1, 0.25, 0.5) at 12 %
     qreal shadowRadius = 12;
     qreal shadowY = 4;
 };
@@ -72,7 +72,7 @@ private:
 // What the caller says of one sidebar row.
 struct NavRowFields {
     QString title;
-    QString icon;                 // symbol name or emoji
+    QString icon; // symbol name or emoji
     std::optional<Color> iconTint;
     qint64 count = 0;
     std::optional<QString> accessory; // symbol name of a mark after the title

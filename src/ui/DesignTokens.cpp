@@ -84,19 +84,25 @@ QColor withAlpha(const QColor& color, double alpha)
     return c;
 }
 
-QColor blackAt(double alpha) { return withAlpha(Qt::black, alpha); }
-QColor whiteAt(double alpha) { return withAlpha(Qt::white, alpha); }
+QColor blackAt(double alpha)
+{
+    return withAlpha(Qt::black, alpha);
+}
+QColor whiteAt(double alpha)
+{
+    return withAlpha(Qt::white, alpha);
+}
 
 const QColor navy = QColor::fromRgb(15, 30, 61);
 
 } // namespace
 
 // The fixed colours are built once, on first read (a thread-safe static).
-#define PINDRA_FIXED_COLOR(name, value)                                                                               \
-    const Color& Color::name()                                                                                        \
-    {                                                                                                                 \
-        static const Color color(value);                                                                              \
-        return color;                                                                                                 \
+#define PINDRA_FIXED_COLOR(name, value)                                                                                \
+    const Color& Color::name()                                                                                         \
+    {                                                                                                                  \
+        static const Color color(value);                                                                               \
+        return color;                                                                                                  \
     }
 
 PINDRA_FIXED_COLOR(black, QColor(Qt::black))
@@ -126,38 +132,128 @@ PINDRA_FIXED_COLOR(dsRed, rgb(239, 68, 68))
 
 #undef PINDRA_FIXED_COLOR
 
-Color Color::dsBorder() { return Color(blackAt(0.06), whiteAt(0.08)); }
-Color Color::dsSubtleFill() { return Color(blackAt(0.04), whiteAt(0.06)); }
-Color Color::dsAccentTint() { return adaptive(dsAccent().opacity(0.10), dsAccent().opacity(0.20)); }
-Color Color::dsHoverFill() { return Color(blackAt(0.07), whiteAt(0.10)); }
-Color Color::dsShelfSurface() { return adaptive(dsGray200().opacity(0.70), dsGray850()); }
-Color Color::dsPanelFill() { return adaptive(Color(whiteAt(0.82)), dsGray975().opacity(0.80)); }
-Color Color::dsBackdropTop() { return Color(rgb(179, 217, 255), rgb(21, 33, 58)); }
-Color Color::dsBackdropMiddle() { return Color(rgb(230, 242, 255), rgb(16, 24, 42)); }
-Color Color::dsBackdropBottom() { return Color(QColor(Qt::white), rgb(11, 15, 25)); }
-Color Color::dsGlowBlue() { return Color(QColor::fromRgbF(0.4f, 0.6f, 0.9f, 0.45f), QColor::fromRgbF(0.4f, 0.6f, 0.9f, 0.22f)); }
-Color Color::dsGlowSky() { return Color(QColor::fromRgbF(0.5f, 0.7f, 1.0f, 0.45f), QColor::fromRgbF(0.5f, 0.7f, 1.0f, 0.14f)); }
-Color Color::dsInk() { return Color(navy, QColor(Qt::white)); }
-Color Color::dsInk(double opacity) { return Color(withAlpha(navy, opacity), whiteAt(opacity)); }
-Color Color::dsInkSecondary() { return dsInk(0.62); }
-Color Color::dsInkFaint() { return dsInk(0.12); }
-Color Color::dsGlassFill() { return Color(whiteAt(0.85), whiteAt(0.16)); }
-Color Color::dsGlassFillFaint() { return Color(whiteAt(0.50), whiteAt(0.08)); }
-Color Color::dsWindowBackground() { return adaptive(dsGray50(), dsGray950()); }
+Color Color::dsBorder()
+{
+    return Color(blackAt(0.06), whiteAt(0.08));
+}
+Color Color::dsSubtleFill()
+{
+    return Color(blackAt(0.04), whiteAt(0.06));
+}
+Color Color::dsAccentTint()
+{
+    return adaptive(dsAccent().opacity(0.10), dsAccent().opacity(0.20));
+}
+Color Color::dsHoverFill()
+{
+    return Color(blackAt(0.07), whiteAt(0.10));
+}
+Color Color::dsShelfSurface()
+{
+    return adaptive(dsGray200().opacity(0.70), dsGray850());
+}
+Color Color::dsPanelFill()
+{
+    return adaptive(Color(whiteAt(0.82)), dsGray975().opacity(0.80));
+}
+Color Color::dsBackdropTop()
+{
+    return Color(rgb(179, 217, 255), rgb(21, 33, 58));
+}
+Color Color::dsBackdropMiddle()
+{
+    return Color(rgb(230, 242, 255), rgb(16, 24, 42));
+}
+Color Color::dsBackdropBottom()
+{
+    return Color(QColor(Qt::white), rgb(11, 15, 25));
+}
+Color Color::dsGlowBlue()
+{
+    return Color(QColor::fromRgbF(0.4f, 0.6f, 0.9f, 0.45f), QColor::fromRgbF(0.4f, 0.6f, 0.9f, 0.22f));
+}
+Color Color::dsGlowSky()
+{
+    return Color(QColor::fromRgbF(0.5f, 0.7f, 1.0f, 0.45f), QColor::fromRgbF(0.5f, 0.7f, 1.0f, 0.14f));
+}
+Color Color::dsInk()
+{
+    return Color(navy, QColor(Qt::white));
+}
+Color Color::dsInk(double opacity)
+{
+    return Color(withAlpha(navy, opacity), whiteAt(opacity));
+}
+Color Color::dsInkSecondary()
+{
+    return dsInk(0.62);
+}
+Color Color::dsInkFaint()
+{
+    return dsInk(0.12);
+}
+Color Color::dsGlassFill()
+{
+    return Color(whiteAt(0.85), whiteAt(0.16));
+}
+Color Color::dsGlassFillFaint()
+{
+    return Color(whiteAt(0.50), whiteAt(0.08));
+}
+Color Color::dsWindowBackground()
+{
+    return adaptive(dsGray50(), dsGray950());
+}
 
-Color Color::labelColor() { return Color(blackAt(0.85), whiteAt(0.85)); }
-Color Color::secondaryLabelColor() { return Color(blackAt(0.50), whiteAt(0.55)); }
-Color Color::tertiaryLabelColor() { return Color(blackAt(0.26), whiteAt(0.25)); }
+Color Color::labelColor()
+{
+    return Color(blackAt(0.85), whiteAt(0.85));
+}
+Color Color::secondaryLabelColor()
+{
+    return Color(blackAt(0.50), whiteAt(0.55));
+}
+Color Color::tertiaryLabelColor()
+{
+    return Color(blackAt(0.26), whiteAt(0.25));
+}
 
-Color Color::blue() { return Color(rgb(0, 122, 255), rgb(10, 132, 255)); }
-Color Color::green() { return Color(rgb(52, 199, 89), rgb(48, 209, 88)); }
-Color Color::orange() { return Color(rgb(255, 149, 0), rgb(255, 159, 10)); }
-Color Color::purple() { return Color(rgb(175, 82, 222), rgb(191, 90, 242)); }
-Color Color::pink() { return Color(rgb(255, 45, 85), rgb(255, 55, 95)); }
-Color Color::yellow() { return Color(rgb(255, 204, 0), rgb(255, 214, 10)); }
-Color Color::cyan() { return Color(rgb(50, 173, 230), rgb(100, 210, 255)); }
-Color Color::indigo() { return Color(rgb(88, 86, 214), rgb(94, 92, 230)); }
-Color Color::gray() { return Color(rgb(142, 142, 147), rgb(152, 152, 157)); }
+Color Color::blue()
+{
+    return Color(rgb(0, 122, 255), rgb(10, 132, 255));
+}
+Color Color::green()
+{
+    return Color(rgb(52, 199, 89), rgb(48, 209, 88));
+}
+Color Color::orange()
+{
+    return Color(rgb(255, 149, 0), rgb(255, 159, 10));
+}
+Color Color::purple()
+{
+    return Color(rgb(175, 82, 222), rgb(191, 90, 242));
+}
+Color Color::pink()
+{
+    return Color(rgb(255, 45, 85), rgb(255, 55, 95));
+}
+Color Color::yellow()
+{
+    return Color(rgb(255, 204, 0), rgb(255, 214, 10));
+}
+Color Color::cyan()
+{
+    return Color(rgb(50, 173, 230), rgb(100, 210, 255));
+}
+Color Color::indigo()
+{
+    return Color(rgb(88, 86, 214), rgb(94, 92, 230));
+}
+Color Color::gray()
+{
+    return Color(rgb(142, 142, 147), rgb(152, 152, 157));
+}
 
 QLinearGradient LinearGradient::resolved(const QRectF& rect, const QString& appearanceName) const
 {

@@ -23,8 +23,7 @@ class FloatingPanelWindow : public QWidget {
 public:
     // `compositor` defaults to the one registered at start-up; without any,
     // the panel draws as on a compositing desktop.
-    explicit FloatingPanelWindow(const QRect& contentRect, QWidget* parent = nullptr,
-                                 Compositor* compositor = nullptr);
+    explicit FloatingPanelWindow(const QRect& contentRect, QWidget* parent = nullptr, Compositor* compositor = nullptr);
 
     // The hosted view; the panel keeps its own fixed size and the view fills it.
     void setContentWidget(QWidget* content);

@@ -22,8 +22,7 @@ namespace {
 
 // Whole calendar units from `earlier` to `later`: the largest step count
 // that does not pass `later`.
-template <typename Step>
-qint64 wholeSteps(const QDateTime& earlier, const QDateTime& later, qint64 estimate, Step step)
+template <typename Step> qint64 wholeSteps(const QDateTime& earlier, const QDateTime& later, qint64 estimate, Step step)
 {
     qint64 count = std::max<qint64>(estimate, 0);
     while (count > 0 && step(earlier, count) > later)
@@ -54,9 +53,9 @@ QString formatRelativeTime(const QDateTime& date, const QDateTime& reference)
                                         [](const QDateTime& d, qint64 n) { return d.addYears(int(n)); });
         years > 0) {
         amount = withUnit(years, "yr.");
-    } else if (const qint64 months
-               = wholeSteps(earlier, later, (to.year() - from.year()) * 12 + to.month() - from.month(),
-                            [](const QDateTime& d, qint64 n) { return d.addMonths(int(n)); });
+    } else if (const qint64 months = wholeSteps(earlier, later,
+                                                (to.year() - from.year()) * 12 + to.month() - from.month(),
+                                                [](const QDateTime& d, qint64 n) { return d.addMonths(int(n)); });
                months > 0) {
         amount = withUnit(months, "mo.");
     } else {

@@ -33,7 +33,7 @@ public:
             return m_grid->items().at(m_index);
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
         if (!isValid())

@@ -148,8 +148,8 @@ int PageText::heightForWidth(int width) const
     if (!m_wraps)
         return int(std::ceil(metrics.height()));
     const int textWidth = std::max(1, width - int(symbolRoom()));
-    const QRect bounds =
-        QFontMetrics(font()).boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap | Qt::AlignLeft, m_text);
+    const QRect bounds = QFontMetrics(font()).boundingRect(QRect(0, 0, textWidth, 100000),
+                                                           Qt::TextWordWrap | Qt::AlignLeft, m_text);
     int height = bounds.height();
     if (m_maxLines > 0)
         height = std::min(height, int(std::ceil(metrics.lineSpacing() * m_maxLines)));
@@ -297,7 +297,9 @@ void TextChip::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
-PageDot::PageDot(const Color& color, qreal side, QWidget* parent) : QWidget(parent), m_color(color)
+PageDot::PageDot(const Color& color, qreal side, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
 {
     setFixedSize(int(std::ceil(side)), int(std::ceil(side)));
 }
@@ -317,7 +319,8 @@ void PageDot::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(rect()));
 }
 
-PageHairline::PageHairline(Qt::Orientation orientation, QWidget* parent) : QWidget(parent)
+PageHairline::PageHairline(Qt::Orientation orientation, QWidget* parent)
+    : QWidget(parent)
 {
     if (orientation == Qt::Horizontal) {
         setFixedHeight(1);
@@ -394,7 +397,11 @@ void askToConfirm(QWidget* parent, const QString& title, const QString& message,
     box->open();
 }
 
-FilledSurface::FilledSurface(const Color& color, QWidget* parent) : QWidget(parent), m_color(color) {}
+FilledSurface::FilledSurface(const Color& color, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+}
 
 void FilledSurface::paintEvent(QPaintEvent*)
 {

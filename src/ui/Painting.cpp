@@ -235,7 +235,8 @@ void DSText::setColor(const Color& color)
 void DSText::setWraps(bool wraps)
 {
     m_wraps = wraps;
-    QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed, wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed,
+                       wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     policy.setHeightForWidth(wraps);
     setSizePolicy(policy);
     if (wraps)
@@ -267,7 +268,8 @@ int DSText::heightForWidth(int width) const
     if (!m_wraps)
         return sizeHint().height();
     const QFontMetrics metrics(font());
-    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap | Qt::AlignHCenter, m_text).height();
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap | Qt::AlignHCenter, m_text)
+        .height();
 }
 
 void DSText::paintEvent(QPaintEvent*)

@@ -124,8 +124,11 @@ TransitionFrame transitionFrame(TransitionStyle style, qreal presence, QSizeF si
     frame.opacity = std::clamp<qreal>(presence, 0, 1);
     // A spring may overshoot: the scale follows it, the slide stops in place.
     switch (style) {
-    case TransitionStyle::opacity: break;
-    case TransitionStyle::scale: frame.scale = std::max<qreal>(presence, 0); break;
+    case TransitionStyle::opacity:
+        break;
+    case TransitionStyle::scale:
+        frame.scale = std::max<qreal>(presence, 0);
+        break;
     case TransitionStyle::moveFromBottom:
         frame.offsetY = size.height() * (1 - std::clamp<qreal>(presence, 0, 1));
         break;

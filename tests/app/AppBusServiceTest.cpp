@@ -69,8 +69,9 @@ protected:
     QDBusMessage call(const char* path, const char* interface, const QString& method,
                       const QList<QVariant>& arguments = {})
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QString::fromLatin1(AppBus::kServiceName), QString::fromLatin1(path), QString::fromLatin1(interface), method);
+        QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(AppBus::kServiceName),
+                                                              QString::fromLatin1(path), QString::fromLatin1(interface),
+                                                              method);
         message.setArguments(arguments);
         QDBusPendingCall pending = client->asyncCall(message);
         EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, kWaitMs)) << method.toStdString();
@@ -139,12 +140,19 @@ TEST_F(AppBusServiceTest, FailuresComeBackWithTheirMessages)
         QString errorMessage;
     };
     const QList<Case> table{
-        {"CopyClip", {uuidText(QUuid::createUuid()), false}, "com.pindra.app.Error.ClipNotFound",
+        {"CopyClip",
+         {uuidText(QUuid::createUuid()), false},
+         "com.pindra.app.Error.ClipNotFound",
          "That clip is no longer in your history."},
-        {"CopyClip", {QStringLiteral("not an id"), true}, "com.pindra.app.Error.ClipNotFound",
+        {"CopyClip",
+         {QStringLiteral("not an id"), true},
+         "com.pindra.app.Error.ClipNotFound",
          "That clip is no longer in your history."},
         {"SaveClip", {QStringLiteral(" \n ")}, "com.pindra.app.Error.EmptyText", "There was no text to save."},
-        {"GetRecentClips", {5, QStringLiteral("Colour")}, "org.freedesktop.DBus.Error.InvalidArgs", "Unknown kind: Colour"},
+        {"GetRecentClips",
+         {5, QStringLiteral("Colour")},
+         "org.freedesktop.DBus.Error.InvalidArgs",
+         "Unknown kind: Colour"},
         {"ClearHistory", {}, "com.pindra.app.Error.Cancelled", "The request was cancelled."},
     };
     manager->setItems({clip("kept", 4)});

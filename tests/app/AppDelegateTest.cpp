@@ -17,11 +17,14 @@ class RecordingStatusItem final : public StatusItemHost {
 public:
     QStringList& log;
     std::optional<QRect> geometry;
-    explicit RecordingStatusItem(QStringList& l) : log(l) {}
+    explicit RecordingStatusItem(QStringList& l)
+        : log(l)
+    {
+    }
     void updateMenuBarStatusItem() override { log << "updateMenuBarStatusItem"; }
     bool hasStatusItem() const override { return geometry.has_value(); }
     std::optional<QRect> statusItemGeometry() const override { return geometry; }
-    void showStatusMenu() override {}
+    void showStatusMenu() override { }
     void buildMainMenu() override { log << "buildMainMenu"; }
     void installMainMenu(QWidget* window) override { log << "installMainMenu " + window->objectName(); }
 };
@@ -100,14 +103,18 @@ protected:
         if (onboarded)
             preferences.setValue(AppDelegate::kOnboardingKey, true);
         AppDelegate::PasteActions paste;
-        paste.pasteItem = [this](const ClipboardItem& clip, const std::optional<RunningApplication>& target, bool plain) {
+        paste.pasteItem = [this](const ClipboardItem& clip, const std::optional<RunningApplication>& target,
+                                 bool plain) {
             log << QStringLiteral("pasteItem %1 to %2%3").arg(clip.content, describe(target), plain ? " plain" : "");
         };
         paste.paste = [this](const QList<ClipboardItem>& clips, StackSeparator separator,
                              const std::optional<RunningApplication>& target) {
-            log << QStringLiteral("paste %1 clips %2 to %3").arg(clips.size()).arg(rawValue(separator), describe(target));
+            log << QStringLiteral("paste %1 clips %2 to %3")
+                       .arg(clips.size())
+                       .arg(rawValue(separator), describe(target));
         };
-        paste.pasteText = [this](const QString& text, const std::optional<RunningApplication>& target, int caretOffset) {
+        paste.pasteText = [this](const QString& text, const std::optional<RunningApplication>& target,
+                                 int caretOffset) {
             log << QStringLiteral("pasteText %1 to %2 caret %3").arg(text, describe(target)).arg(caretOffset);
         };
         AppDelegate::Dependencies deps{*manager, preferences, scheduler, notifications, views, paste};
@@ -267,11 +274,15 @@ TEST_F(AppDelegateTest, PasteToActiveAppFollowsTheObjectShape)
         {QVariant::fromValue(one), {{"plainText", "yes"}}, "pasteItem one to org.gnome.TextEditor"},
         {QVariant::fromValue(one), {}, "pasteItem one to org.gnome.TextEditor"},
         {QVariant::fromValue(two), {}, "paste 2 clips tab to org.gnome.TextEditor"},
-        {QVariant::fromValue(two), {{"separator", QVariant::fromValue(StackSeparator::space)}},
+        {QVariant::fromValue(two),
+         {{"separator", QVariant::fromValue(StackSeparator::space)}},
          "paste 2 clips space to org.gnome.TextEditor"},
-        {QVariant::fromValue(two), {{"separator", "space"}, {"plainText", true}},
+        {QVariant::fromValue(two),
+         {{"separator", "space"}, {"plainText", true}},
          "paste 2 clips tab to org.gnome.TextEditor"},
-        {QVariantList{QVariant::fromValue(one), QVariant::fromValue(one)}, {}, "paste 2 clips tab to org.gnome.TextEditor"},
+        {QVariantList{QVariant::fromValue(one), QVariant::fromValue(one)},
+         {},
+         "paste 2 clips tab to org.gnome.TextEditor"},
         {QStringLiteral("merged"), {{"plainText", true}}, "pasteText merged to org.gnome.TextEditor caret 0"},
         {42, {}, ""},
         {QVariant(), {}, ""},
@@ -452,7 +463,8 @@ TEST_F(AppDelegateTest, CursorPopupPastesToTheTargetOfItsOpeningAndTheShelfToThe
     views.cursor.onSelect(clip("c", 1), true);
     EXPECT_FALSE(shell.isCursorPopupOpen());
     views.cursor.onPasteText("t", 2);
-    EXPECT_EQ(log, QStringList({"pasteItem c to org.gnome.TextEditor plain", "pasteText t to org.gnome.TextEditor caret 2"}));
+    EXPECT_EQ(
+        log, QStringList({"pasteItem c to org.gnome.TextEditor plain", "pasteText t to org.gnome.TextEditor caret 2"}));
 
     log.clear();
     workspace.front.reset();

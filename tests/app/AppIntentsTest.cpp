@@ -11,8 +11,7 @@ using namespace pindra::test;
 
 namespace {
 
-template <typename T>
-std::optional<PindraIntentError> errorOf(const IntentResult<T>& result)
+template <typename T> std::optional<PindraIntentError> errorOf(const IntentResult<T>& result)
 {
     if (const auto* error = std::get_if<PindraIntentError>(&result))
         return *error;
@@ -75,9 +74,9 @@ protected:
         lockedBoard = locked;
         manager->setCollections({locked, open});
 
-        auto items = QList<ClipboardItem>{clip("plain one", 10), clip("trashed", 9), clip("on locked board", 8),
-                                          clip("on open board", 7), clip("on missing board", 6),
-                                          clip("board password hunter2", 5)};
+        auto items = QList<ClipboardItem>{clip("plain one", 10),       clip("trashed", 9),
+                                          clip("on locked board", 8),  clip("on open board", 7),
+                                          clip("on missing board", 6), clip("board password hunter2", 5)};
         items[1].isDeleted = true;
         items[5].isSensitive = true;
         items[2].collectionID = locked.id;
@@ -262,8 +261,8 @@ TEST_F(AppIntentsTest, MeaningMatchesFollowTextMatchesBestFirst)
     embedder.setVector("receipt from the shop", {0.96, 0.28});
     embedder.setVector("invoice 42", {1, 0});
     embedder.setVector("a cat", {0, 1});
-    semantic.index({{bill.id, bill.content}, {receipt.id, receipt.content}, {invoice.id, invoice.content},
-                    {cat.id, cat.content}});
+    semantic.index(
+        {{bill.id, bill.content}, {receipt.id, receipt.content}, {invoice.id, invoice.content}, {cat.id, cat.content}});
     embedderExecutor.runAll();
 
     // The text match comes first although it is last in the list; the

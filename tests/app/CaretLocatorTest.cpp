@@ -24,9 +24,8 @@ protected:
 
     QRect caret()
     {
-        CaretLocator locator(CaretLocator::Dependencies{
-            accessibility, enhanced, [this] { return mouse; }, [this] { return screens; },
-            [this](int ms) { sleeps << ms; }});
+        CaretLocator locator(CaretLocator::Dependencies{accessibility, enhanced, [this] { return mouse; },
+                                                        [this] { return screens; }, [this](int ms) { sleeps << ms; }});
         return locator.caretRect(target);
     }
 

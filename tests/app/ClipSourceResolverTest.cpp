@@ -85,7 +85,8 @@ TEST_F(ClipSourceResolverTest, WindowTitlesLoseBrowserSuffixesAndLength)
         {thumbs.repeated(301), thumbs.repeated(300)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ClipSourceResolver::cleanWindowTitle(c.title), c.expected) << c.title.value_or(u"-"_s).left(40).toStdString();
+        EXPECT_EQ(ClipSourceResolver::cleanWindowTitle(c.title), c.expected)
+            << c.title.value_or(u"-"_s).left(40).toStdString();
 }
 
 TEST_F(ClipSourceResolverTest, TextFragmentLinks)
@@ -128,7 +129,8 @@ TEST_F(ClipSourceResolverTest, SecretsAndOneTimeCodesNeverGoIntoTheLink)
     ClipboardItem code = textClip(u"Your code is 483920"_s);
     code.isOneTimeCode = true;
     for (const ClipboardItem& clip : {secret, code})
-        EXPECT_EQ(ClipSourceResolver::textFragmentLink(u"https://e.com/login#top"_s, clip), u"https://e.com/login#top"_s)
+        EXPECT_EQ(ClipSourceResolver::textFragmentLink(u"https://e.com/login#top"_s, clip),
+                  u"https://e.com/login#top"_s)
             << clip.content.toStdString();
 
     // Opening the source of such a clip opens the page without it.
@@ -174,7 +176,8 @@ TEST_F(ClipSourceResolverTest, WebAreaSearchIsBreadthFirstAndStopsAtWebAreas)
     // A web area without a web address hides what is below it.
     Element local = webArea(u"about:blank"_s);
     local->childList = QList<AccessibleElementPtr>{webArea(u"https://inner.example/"_s)};
-    window->childList = QList<AccessibleElementPtr>{branch, local, element(std::nullopt), webArea(u" https://near.example/ "_s)};
+    window->childList = QList<AccessibleElementPtr>{branch, local, element(std::nullopt),
+                                                    webArea(u" https://near.example/ "_s)};
     EXPECT_EQ(ClipSourceResolver::webAreaURL(*window), u"https://near.example/"_s);
 
     window->childList = QList<AccessibleElementPtr>{local};
@@ -264,7 +267,8 @@ TEST_F(ClipSourceResolverTest, DocumentsGiveFileAddressesOnly)
         {u"org.gnome.TextEditor"_s, u"notes.txt"_s, u"file:///home/me/notes.txt"_s,
          ClipSource{u"file:///home/me/notes.txt"_s, u"notes.txt"_s}},
         {u"org.gnome.TextEditor"_s, u"notes"_s, u"https://example.com/notes"_s, ClipSource{std::nullopt, u"notes"_s}},
-        {u"org.gnome.TextEditor"_s, std::nullopt, u"file:///tmp/a.txt"_s, ClipSource{u"file:///tmp/a.txt"_s, std::nullopt}},
+        {u"org.gnome.TextEditor"_s, std::nullopt, u"file:///tmp/a.txt"_s,
+         ClipSource{u"file:///tmp/a.txt"_s, std::nullopt}},
         {u"org.gnome.TextEditor"_s, u"   "_s, u"  "_s, std::nullopt},
         {std::nullopt, u"Untitled"_s, std::nullopt, ClipSource{std::nullopt, u"Untitled"_s}},
     };
@@ -273,7 +277,8 @@ TEST_F(ClipSourceResolverTest, DocumentsGiveFileAddressesOnly)
     for (const Case& c : cases) {
         window->titleText = c.title;
         window->documentText = c.document;
-        EXPECT_EQ(resolver.readFrontWindowSource(kPid, c.bundleID), c.expected) << c.document.value_or(u"-"_s).toStdString();
+        EXPECT_EQ(resolver.readFrontWindowSource(kPid, c.bundleID), c.expected)
+            << c.document.value_or(u"-"_s).toStdString();
     }
     EXPECT_EQ(app->manualRequests, 0);
 }
@@ -360,11 +365,17 @@ TEST_F(OpeningTest, OpensWebAndFileAddressesOnly)
         QStringList opened;
     };
     const Case cases[] = {
-        {"page with its browser", clip(u"https://e.com/#x"_s, u"firefox"_s), true,
+        {"page with its browser",
+         clip(u"https://e.com/#x"_s, u"firefox"_s),
+         true,
          {u"urls "_s + app + u" https://e.com/#x:~:text=hello%20world"_s}},
-        {"page without a known app", clip(u"http://e.com/"_s, u"gone-app"_s), true,
+        {"page without a known app",
+         clip(u"http://e.com/"_s, u"gone-app"_s),
+         true,
          {u"url http://e.com/#:~:text=hello%20world"_s}},
-        {"image clip's page unchanged", clip(u"https://e.com/"_s, std::nullopt, ClipboardType::image), true,
+        {"image clip's page unchanged",
+         clip(u"https://e.com/"_s, std::nullopt, ClipboardType::image),
+         true,
          {u"url https://e.com/"_s}},
         {"existing file with its app", clip(fileURL, u"firefox"_s), true, {u"urls "_s + app + u' ' + fileURL}},
         {"deleted file opens the app", clip(goneURL, u"firefox"_s), true, {u"app "_s + app}},
@@ -388,9 +399,9 @@ TEST_F(OpeningTest, OpensWebAndFileAddressesOnly)
 TEST(BrowserBundleIDs, KeepTheListAndAddDesktopIDs)
 {
     const QSet<QString>& ids = ClipSourceResolver::browserBundleIDs();
-    for (const char* id : {"com.apple.Safari", "com.google.Chrome", "org.mozilla.firefox", "ai.perplexity.comet",
-                           "firefox", "firefox-esr", "google-chrome", "chromium", "brave-browser", "microsoft-edge",
-                           "vivaldi-stable", "opera"})
+    for (const char* id :
+         {"com.apple.Safari", "com.google.Chrome", "org.mozilla.firefox", "ai.perplexity.comet", "firefox",
+          "firefox-esr", "google-chrome", "chromium", "brave-browser", "microsoft-edge", "vivaldi-stable", "opera"})
         EXPECT_TRUE(ids.contains(QString::fromLatin1(id))) << id;
     EXPECT_FALSE(ids.contains(u"Firefox"_s));
 }

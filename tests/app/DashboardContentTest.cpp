@@ -59,10 +59,9 @@ protected:
 
     DashboardContent content()
     {
-        DashboardContent made{*manager,     rules,     snippets,     preferences,   scheduler,
-                              notifications, clock,    pasteboard,   keyMonitor,    installedApps,
-                              icons,        languageModel, mcpSettings, mcpLog,     approvals,
-                              mcpSetup,     connections};
+        DashboardContent made{*manager,    rules,      snippets,   preferences,   scheduler,  notifications,
+                              clock,       pasteboard, keyMonitor, installedApps, icons,      languageModel,
+                              mcpSettings, mcpLog,     approvals,  mcpSetup,      connections};
         made.installedNames = &names;
         made.reduceMotion = [] { return true; };
         made.settings = [] { return new QLabel(QStringLiteral("the settings page")); };
@@ -203,7 +202,7 @@ TEST_F(DashboardContentTest, SheetsGetWhatTheirRequestsAsk)
         auto* combine = qobject_cast<CombineSheet*>(widget.get());
         ASSERT_TRUE(combine);
         EXPECT_EQ(combine->model().mode(), mode == CombineRequest::Mode::merge ? CombineSheetModel::Mode::merge
-                                                                              : CombineSheetModel::Mode::stack);
+                                                                               : CombineSheetModel::Mode::stack);
     }
 
     int closed = 0;
@@ -213,8 +212,8 @@ TEST_F(DashboardContentTest, SheetsGetWhatTheirRequestsAsk)
     editSheet->cancelButton()->click();
     EXPECT_EQ(closed, 1);
 
-    std::unique_ptr<QWidget> qr(sheets.qrCode(QRCodeRequest{QUuid::createUuid(), QStringLiteral("hello")},
-                                              [&closed] { ++closed; }));
+    std::unique_ptr<QWidget> qr(
+        sheets.qrCode(QRCodeRequest{QUuid::createUuid(), QStringLiteral("hello")}, [&closed] { ++closed; }));
     auto* qrSheet = qobject_cast<QRCodeSheet*>(qr.get());
     ASSERT_TRUE(qrSheet);
     qrSheet->doneButton()->click();

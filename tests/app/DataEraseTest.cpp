@@ -12,7 +12,7 @@
 namespace pindra::test {
 namespace {
 
-class DataEraseTest : public HistoryFixture {};
+class DataEraseTest : public HistoryFixture { };
 
 TEST_F(DataEraseTest, ErasesTheRegisteredSnippetsAndRules)
 {
@@ -84,8 +84,8 @@ TEST_F(DataEraseTest, DeletesTheBackupKey)
         std::optional<QString> askBackupPassword(const QString&, const QString&, bool) override { return {}; }
         bool confirmBackupDeletion(const QString&, const QString&) override { return false; }
     } prompts;
-    CloudBackup backup({.preferences = preferences, .secrets = secrets, .prompts = prompts, .clock = clock,
-                        .worker = executor});
+    CloudBackup backup(
+        {.preferences = preferences, .secrets = secrets, .prompts = prompts, .clock = clock, .worker = executor});
     secrets.put(CloudBackup::kKeyService, CloudBackup::kKeyAccount, QByteArray(32, 'k'));
     secrets.put(SecureStore::kService, SecureStore::kAccount, QByteArray(32, 'h'));
 

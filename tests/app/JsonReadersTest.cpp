@@ -60,20 +60,22 @@ const char* kId = "\"id\":\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"";
 
 QByteArray historyRecord(const QByteArray& timestamp, const QByteArray& extra = {})
 {
-    return "[{" + QByteArray(kId) + R"(,"content":"a","type":"text","isPinned":false,"timestamp":)" + timestamp +
-           extra + "}]";
+    return "[{" + QByteArray(kId) + R"(,"content":"a","type":"text","isPinned":false,"timestamp":)" + timestamp + extra
+           + "}]";
 }
 
 QByteArray snippetRecord(const QByteArray& createdAt)
 {
-    return "[{" + QByteArray(kId) + R"(,"name":"n","abbreviation":";a","content":"c","isEnabled":true,"useCount":0,)"
-           R"("createdAt":)" + createdAt + "}]";
+    return "[{" + QByteArray(kId)
+           + R"(,"name":"n","abbreviation":";a","content":"c","isEnabled":true,"useCount":0,)"
+             R"("createdAt":)"
+           + createdAt + "}]";
 }
 
 QByteArray logRecord(const QByteArray& date)
 {
-    return "[{" + QByteArray(kId) + R"(,"client":"c","request":"r","outcome":"allowed","clipCount":0,"date":)" +
-           date + "}]";
+    return "[{" + QByteArray(kId) + R"(,"client":"c","request":"r","outcome":"allowed","clipCount":0,"date":)" + date
+           + "}]";
 }
 
 QByteArray ruleRecord(const QByteArray& minutes)
@@ -81,8 +83,7 @@ QByteArray ruleRecord(const QByteArray& minutes)
     return R"([{"bundleID":"b","appName":"a","eraseAfterMinutes":)" + minutes + "}]";
 }
 
-template <typename T>
-std::optional<double> valueOf(const Result<T>& result, std::function<double(const T&)> field)
+template <typename T> std::optional<double> valueOf(const Result<T>& result, std::function<double(const T&)> field)
 {
     return result.ok() ? std::optional(field(result.value())) : std::nullopt;
 }
@@ -117,9 +118,8 @@ const QList<Reader>& readers()
          }},
         {"app rules", Field::integer,
          [](const QByteArray& n) {
-             return valueOf<QList<AppRule>>(decodeAppRules(ruleRecord(n)), [](const auto& rules) {
-                 return double(*rules.first().eraseAfterMinutes);
-             });
+             return valueOf<QList<AppRule>>(decodeAppRules(ruleRecord(n)),
+                                            [](const auto& rules) { return double(*rules.first().eraseAfterMinutes); });
          }},
         {"preferences", Field::anyNumber,
          [](const QByteArray& n) -> std::optional<double> {
@@ -186,9 +186,12 @@ const NumberCase kNumbers[] = {
 bool takes(Field field, double value)
 {
     switch (field) {
-    case Field::anyNumber: return true;
-    case Field::date: return Date::isWithinLimit(value);
-    case Field::integer: return json::integralValue(value).has_value();
+    case Field::anyNumber:
+        return true;
+    case Field::date:
+        return Date::isWithinLimit(value);
+    case Field::integer:
+        return json::integralValue(value).has_value();
     }
     return false;
 }
@@ -259,38 +262,43 @@ QByteArray withUnknownKey(const QByteArray& record, const QByteArray& value)
 const QList<DepthReader>& depthReaders()
 {
     static const QList<DepthReader> list = {
-        {"document", 0, [](const QByteArray& v) {
+        {"document", 0,
+         [](const QByteArray& v) {
              rapidjson::Document document;
              return !json::parse(document, v).ok();
          }},
-        {"history (skipped key)", 2, [](const QByteArray& v) {
-             return !decodeClipboardItems(historyRecord("1", ",\"unknown\":" + v)).ok();
-         }},
-        {"boards", 2, [](const QByteArray& v) {
+        {"history (skipped key)", 2,
+         [](const QByteArray& v) { return !decodeClipboardItems(historyRecord("1", ",\"unknown\":" + v)).ok(); }},
+        {"boards", 2,
+         [](const QByteArray& v) {
              const QByteArray board = "[{" + QByteArray(kId) + R"(,"name":"b","icon":"tray","colorHex":"FFF"}])";
              return !decodeClipboardCollections(withUnknownKey(board, v)).ok();
          }},
-        {"snippets", 2, [](const QByteArray& v) { return !decodeSnippets(withUnknownKey(snippetRecord("1"), v)).ok(); }},
+        {"snippets", 2,
+         [](const QByteArray& v) { return !decodeSnippets(withUnknownKey(snippetRecord("1"), v)).ok(); }},
         {"app rules", 2, [](const QByteArray& v) { return !decodeAppRules(withUnknownKey(ruleRecord("1"), v)).ok(); }},
         {"activity log", 2,
          [](const QByteArray& v) { return !decodeMCPLogEntries(withUnknownKey(logRecord("1"), v)).ok(); }},
-        {"preferences", 1, [](const QByteArray& v) {
+        {"preferences", 1,
+         [](const QByteArray& v) {
              const JsonPreferences preferences(writeFile(QStringLiteral("deep.json"), "{\"v\":" + v + "}"));
              return !preferences.value(QStringLiteral("v")).isValid();
          }},
-        {"secrets file", -1, [](const QByteArray& v) {
+        {"secrets file", -1,
+         [](const QByteArray& v) {
              QDir(scratch().path()).mkpath(QStringLiteral("secrets"));
              writeFile(QStringLiteral("secrets/secrets.json"), "{\"s\":{\"a\":" + v + "}}");
              FileSecretStore store(scratch().filePath(QStringLiteral("secrets")));
              return store.read(QStringLiteral("s"), QStringLiteral("a")).status == SecretStore::LookupStatus::Failed;
          }},
-        {"MCP line", 1, [](const QByteArray& v) {
+        {"MCP line", 1,
+         [](const QByteArray& v) {
              return !parseJSONObjectLine(R"({"id":1,"method":"ping","params":)" + v + "}").has_value();
          }},
-        {"MCP arguments", 1, [](const QByteArray& v) {
-             return MCPToolArguments("{\"limit\":" + v + "}").value("limit") == nullptr;
-         }},
-        {"JSON reformatting", 0, [](const QByteArray& v) {
+        {"MCP arguments", 1,
+         [](const QByteArray& v) { return MCPToolArguments("{\"limit\":" + v + "}").value("limit") == nullptr; }},
+        {"JSON reformatting", 0,
+         [](const QByteArray& v) {
              return !TextTransformation(TextTransformation::jsonPrettify).apply(QString::fromUtf8(v)).has_value();
          }},
     };

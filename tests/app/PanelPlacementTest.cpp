@@ -87,20 +87,26 @@ TEST(PanelPlacementTest, ThePopupWindowStaysOnTheCaretsScreenAndOffTheCaretsLine
     const ScreenGeometry wide{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 870)};
     const ScreenGeometry small{QRect(0, 0, 1366, 768), QRect(0, 27, 1366, 741)};
     const ScreenGeometry smallRight{QRect(1440, 0, 1366, 768), QRect(1440, 0, 1366, 768)};
-    const QList<QList<ScreenGeometry>> desktops{{wide}, {small}, {wide, smallRight}, {small, ScreenGeometry{QRect(1366, 0, 1440, 900), QRect(1366, 0, 1440, 900)}}};
+    const QList<QList<ScreenGeometry>> desktops{
+        {wide},
+        {small},
+        {wide, smallRight},
+        {small, ScreenGeometry{QRect(1366, 0, 1440, 900), QRect(1366, 0, 1440, 900)}}};
     struct Window {
         const char* name;
         QSize size;
         QMargins room;
     };
-    const QList<Window> windows{{"opaque", kCursorPopupSize, {}}, {"with shadow room", QSize(440, 520), QMargins(30, 18, 30, 42)}};
+    const QList<Window> windows{{"opaque", kCursorPopupSize, {}},
+                                {"with shadow room", QSize(440, 520), QMargins(30, 18, 30, 42)}};
     const QList<QSize> carets{QSize(2, 18), QSize(0, 0)}; // a text caret; the pointer
 
     for (const QList<ScreenGeometry>& screens : desktops) {
         for (const ScreenGeometry& screen : screens) {
             const QRect& f = screen.frame;
             const QList<int> xs{f.x() + 1, f.x() + 40, f.center().x(), f.x() + f.width() - 40, f.x() + f.width() - 2};
-            const QList<int> ys{f.y() + 1, f.y() + 30, f.center().y(), f.y() + f.height() - 40, f.y() + f.height() - 20};
+            const QList<int> ys{f.y() + 1, f.y() + 30, f.center().y(), f.y() + f.height() - 40,
+                                f.y() + f.height() - 20};
             for (const Window& window : windows) {
                 for (const QSize& caretSize : carets) {
                     for (int x : xs) {
@@ -111,9 +117,13 @@ TEST(PanelPlacementTest, ThePopupWindowStaysOnTheCaretsScreenAndOffTheCaretsLine
                             EXPECT_EQ(chosen->frame, f);
                             const QRect frame = cursorPopupFrame(caret, chosen->available, window.size, window.room);
                             const QString where = QStringLiteral("%1 caret %2,%3 %4x%5 on %6x%7")
-                                                      .arg(window.name).arg(x).arg(y)
-                                                      .arg(caretSize.width()).arg(caretSize.height())
-                                                      .arg(f.width()).arg(f.height());
+                                                      .arg(window.name)
+                                                      .arg(x)
+                                                      .arg(y)
+                                                      .arg(caretSize.width())
+                                                      .arg(caretSize.height())
+                                                      .arg(f.width())
+                                                      .arg(f.height());
                             EXPECT_TRUE(chosen->available.contains(frame)) << where.toStdString();
                             EXPECT_EQ(frame.size(), window.size) << where.toStdString();
                             // Across the caret's line only to one side of the caret.
@@ -121,7 +131,8 @@ TEST(PanelPlacementTest, ThePopupWindowStaysOnTheCaretsScreenAndOffTheCaretsLine
                             const int lineBottom = caret.y() + std::max(caret.height(), 1);
                             const bool crossesLine = frame.y() < lineBottom && frame.y() + frame.height() > lineTop;
                             if (crossesLine) {
-                                EXPECT_TRUE(frame.x() >= caret.x() + caret.width() || frame.x() + frame.width() <= caret.x())
+                                EXPECT_TRUE(frame.x() >= caret.x() + caret.width()
+                                            || frame.x() + frame.width() <= caret.x())
                                     << where.toStdString();
                             }
                         }

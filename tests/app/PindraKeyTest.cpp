@@ -15,12 +15,18 @@ namespace {
 TEST(PindraKeyTest, QtKeysMapToNavigationKeys)
 {
     const std::vector<std::pair<int, std::optional<PindraKey>>> cases{
-        {Qt::Key_Up, PindraKey::upArrow},       {Qt::Key_Down, PindraKey::downArrow},
-        {Qt::Key_Left, PindraKey::leftArrow},   {Qt::Key_Right, PindraKey::rightArrow},
-        {Qt::Key_Return, PindraKey::return_},   {Qt::Key_Enter, PindraKey::return_},
-        {Qt::Key_Escape, PindraKey::escape},    {Qt::Key_Space, PindraKey::space},
-        {Qt::Key_Backspace, PindraKey::delete_}, {Qt::Key_Delete, std::nullopt},
-        {Qt::Key_A, std::nullopt},              {Qt::Key_Tab, std::nullopt},
+        {Qt::Key_Up, PindraKey::upArrow},
+        {Qt::Key_Down, PindraKey::downArrow},
+        {Qt::Key_Left, PindraKey::leftArrow},
+        {Qt::Key_Right, PindraKey::rightArrow},
+        {Qt::Key_Return, PindraKey::return_},
+        {Qt::Key_Enter, PindraKey::return_},
+        {Qt::Key_Escape, PindraKey::escape},
+        {Qt::Key_Space, PindraKey::space},
+        {Qt::Key_Backspace, PindraKey::delete_},
+        {Qt::Key_Delete, std::nullopt},
+        {Qt::Key_A, std::nullopt},
+        {Qt::Key_Tab, std::nullopt},
     };
     for (const auto& [key, expected] : cases) {
         SCOPED_TRACE(key);
@@ -55,15 +61,26 @@ TEST_F(KeyTableTest, HandlersDecideWhetherTheKeyGoesOn)
 {
     QList<PindraKey> calls;
     PindraKeyHandling* handling = keyHandling(m_list, {
-        {PindraKey::downArrow, [&] { calls << PindraKey::downArrow; return true; }},
-        {PindraKey::return_, [&] { calls << PindraKey::return_; return false; }},
-    });
+                                                          {PindraKey::downArrow,
+                                                           [&] {
+                                                               calls << PindraKey::downArrow;
+                                                               return true;
+                                                           }},
+                                                          {PindraKey::return_,
+                                                           [&] {
+                                                               calls << PindraKey::return_;
+                                                               return false;
+                                                           }},
+                                                      });
 
     // Seen through an event spy: a handled key never reaches the widget.
     int reached = 0;
     struct Spy : QObject {
         int* count;
-        explicit Spy(int* c) : count(c) {}
+        explicit Spy(int* c)
+            : count(c)
+        {
+        }
         bool eventFilter(QObject*, QEvent* e) override
         {
             if (e->type() == QEvent::KeyPress)
@@ -90,7 +107,10 @@ TEST_F(KeyTableTest, HandlersDecideWhetherTheKeyGoesOn)
     EXPECT_EQ(calls, (QList{PindraKey::downArrow, PindraKey::downArrow, PindraKey::downArrow, PindraKey::return_}));
 
     // A new table takes effect at the next press.
-    handling->setHandlers({{PindraKey::upArrow, [&] { calls << PindraKey::upArrow; return true; }}});
+    handling->setHandlers({{PindraKey::upArrow, [&] {
+                                calls << PindraKey::upArrow;
+                                return true;
+                            }}});
     press(m_list, Qt::Key_Down);
     EXPECT_EQ(reached, 3);
     press(m_list, Qt::Key_Up);
@@ -100,13 +120,15 @@ TEST_F(KeyTableTest, HandlersDecideWhetherTheKeyGoesOn)
 TEST_F(KeyTableTest, PressesInOtherWidgetsNeverReachTheTable)
 {
     int calls = 0;
-    keyHandling(m_list, {{PindraKey::leftArrow, [&] { ++calls; return true; }}});
+    keyHandling(m_list, {{PindraKey::leftArrow, [&] {
+                              ++calls;
+                              return true;
+                          }}});
     m_field->setText(QStringLiteral("abc"));
     m_field->setCursorPosition(3);
     QTest::keyClick(m_field, Qt::Key_Left);
     EXPECT_EQ(m_field->cursorPosition(), 2);
     EXPECT_EQ(calls, 0);
-
 }
 
 } // namespace

@@ -104,7 +104,9 @@ TEST_F(PreviewFilesTest, RefusesALinkOrAFileInPlaceOfTheFolder)
         EXPECT_FALSE(files.writePreviewFile("x", u"txt"_s)) << c.what;
         EXPECT_TRUE(QDir(elsewhere).isEmpty()) << c.what;
         ASSERT_FALSE(log.entries(u"com.pindra.app"_s).isEmpty()) << c.what;
-        EXPECT_TRUE(log.entries(u"com.pindra.app"_s).first().message.startsWith(u"Could not create preview scratch directory"_s));
+        EXPECT_TRUE(log.entries(u"com.pindra.app"_s)
+                        .first()
+                        .message.startsWith(u"Could not create preview scratch directory"_s));
     }
 }
 

@@ -27,12 +27,9 @@ namespace {
 TEST(BridgeModeTest, OnlyAnExactArgumentChoosesTheBridge)
 {
     const QList<std::pair<QStringList, bool>> cases{
-        {{"/usr/bin/pindra", "--mcp"}, true},
-        {{"/usr/bin/pindra", "-v", "--mcp"}, true},
-        {{"/usr/bin/pindra"}, false},
-        {{"/usr/bin/pindra", "--mcp=1"}, false},
-        {{"/usr/bin/pindra", "--MCP"}, false},
-        {{"/usr/bin/pindra", "-mcp"}, false},
+        {{"/usr/bin/pindra", "--mcp"}, true},   {{"/usr/bin/pindra", "-v", "--mcp"}, true},
+        {{"/usr/bin/pindra"}, false},           {{"/usr/bin/pindra", "--mcp=1"}, false},
+        {{"/usr/bin/pindra", "--MCP"}, false},  {{"/usr/bin/pindra", "-mcp"}, false},
         {{"/usr/bin/pindra", " --mcp"}, false},
     };
     for (const auto& [arguments, expected] : cases)

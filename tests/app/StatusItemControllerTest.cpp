@@ -80,7 +80,10 @@ TEST_F(StatusItemControllerTest, ItemExistsOnlyWithTheIconSettingAndAfterOnboard
         bool shown;
     };
     const Case cases[] = {
-        {true, true, true}, {false, true, false}, {true, false, false}, {true, std::nullopt, false},
+        {true, true, true},
+        {false, true, false},
+        {true, false, false},
+        {true, std::nullopt, false},
     };
     for (const Case& c : cases) {
         manager->setShowMenuBarIcon(c.showIcon);
@@ -191,8 +194,8 @@ TEST_F(StatusItemControllerTest, ClicksOpenThePopoverOrTheMenu)
 
 TEST_F(StatusItemControllerTest, StatusMenuItemsFollowTheState)
 {
-    const QStringList tail{u"Open Dashboard"_s, u"Clipboard Analytics"_s, u"Settings…"_s, u"Check for Updates…"_s,
-                           u"Send Feedback…"_s, u"-"_s};
+    const QStringList tail{u"Open Dashboard"_s,     u"Clipboard Analytics"_s, u"Settings…"_s,
+                           u"Check for Updates…"_s, u"Send Feedback…"_s,      u"-"_s};
     struct Case {
         bool paused;
         std::optional<QString> update;
@@ -201,17 +204,31 @@ TEST_F(StatusItemControllerTest, StatusMenuItemsFollowTheState)
         QString capture;
     };
     const Case cases[] = {
-        {false, std::nullopt, u"cmd_shift_v"_s,
-         {u"Cursor Popup\tShift+Super+V"_s, u"Menu Bar Popover\tAlt+Super+V"_s}, u"Pause Capture\tAlt+Shift+I"_s},
-        {true, std::nullopt, u"cmd_shift_v"_s,
-         {u"Cursor Popup\tShift+Super+V"_s, u"Menu Bar Popover\tAlt+Super+V"_s}, u"Resume Capture"_s},
-        {false, u"3.0.1"_s, u"disabled"_s,
+        {false,
+         std::nullopt,
+         u"cmd_shift_v"_s,
+         {u"Cursor Popup\tShift+Super+V"_s, u"Menu Bar Popover\tAlt+Super+V"_s},
+         u"Pause Capture\tAlt+Shift+I"_s},
+        {true,
+         std::nullopt,
+         u"cmd_shift_v"_s,
+         {u"Cursor Popup\tShift+Super+V"_s, u"Menu Bar Popover\tAlt+Super+V"_s},
+         u"Resume Capture"_s},
+        {false,
+         u"3.0.1"_s,
+         u"disabled"_s,
          {u"Update Available — Install Pindra 3.0.1…"_s, u"-"_s, u"Cursor Popup"_s, u"Menu Bar Popover\tAlt+Super+V"_s},
          u"Pause Capture\tAlt+Shift+I"_s},
-        {false, std::nullopt, u"ctrl_space"_s,
-         {u"Cursor Popup\tCtrl+Space"_s, u"Menu Bar Popover\tAlt+Super+V"_s}, u"Pause Capture\tAlt+Shift+I"_s},
-        {false, std::nullopt, u"no_such_shortcut"_s,
-         {u"Cursor Popup"_s, u"Menu Bar Popover\tAlt+Super+V"_s}, u"Pause Capture\tAlt+Shift+I"_s},
+        {false,
+         std::nullopt,
+         u"ctrl_space"_s,
+         {u"Cursor Popup\tCtrl+Space"_s, u"Menu Bar Popover\tAlt+Super+V"_s},
+         u"Pause Capture\tAlt+Shift+I"_s},
+        {false,
+         std::nullopt,
+         u"no_such_shortcut"_s,
+         {u"Cursor Popup"_s, u"Menu Bar Popover\tAlt+Super+V"_s},
+         u"Pause Capture\tAlt+Shift+I"_s},
     };
     controller->updateMenuBarStatusItem();
     for (const Case& c : cases) {
@@ -261,9 +278,9 @@ TEST_F(StatusItemControllerTest, StatusMenuItemsCallTheDelegate)
         ASSERT_EQ(actions.calls.size(), 1) << action->text().toStdString();
         called << actions.calls.first();
     }
-    EXPECT_EQ(called, (QStringList{u"checkForUpdates"_s, u"toggleCursorPopup"_s, u"togglePopover"_s,
-                                   u"showDashboard"_s, u"showStats"_s, u"showSettings"_s, u"checkForUpdates"_s,
-                                   u"showFeedback"_s, u"toggleIncognito"_s, u"quit"_s}));
+    EXPECT_EQ(called, (QStringList{u"checkForUpdates"_s, u"toggleCursorPopup"_s, u"togglePopover"_s, u"showDashboard"_s,
+                                   u"showStats"_s, u"showSettings"_s, u"checkForUpdates"_s, u"showFeedback"_s,
+                                   u"toggleIncognito"_s, u"quit"_s}));
 }
 
 TEST_F(StatusItemControllerTest, StatusMenuWithoutAnItemShowsNothing)
@@ -319,8 +336,10 @@ TEST_F(StatusItemControllerTest, MainMenuItemsCallTheDelegate)
         QString call;
     };
     const Case cases[] = {
-        {u"About Pindra"_s, u"showAboutWindow"_s}, {u"Check for Updates…"_s, u"checkForUpdates"_s},
-        {u"Settings…"_s, u"showSettings"_s},       {u"Clipboard Analytics"_s, u"showStats"_s},
+        {u"About Pindra"_s, u"showAboutWindow"_s},
+        {u"Check for Updates…"_s, u"checkForUpdates"_s},
+        {u"Settings…"_s, u"showSettings"_s},
+        {u"Clipboard Analytics"_s, u"showStats"_s},
         {u"Quit Pindra"_s, u"quit"_s},
     };
     for (const Case& c : cases) {

@@ -19,8 +19,7 @@ std::optional<BackupFailure> failureOf(const Status& status)
 {
     return status ? std::nullopt : BackupFiles::failureOf(status.error());
 }
-template <typename T>
-std::optional<BackupFailure> failureOf(const Result<T>& result)
+template <typename T> std::optional<BackupFailure> failureOf(const Result<T>& result)
 {
     return result ? std::nullopt : BackupFiles::failureOf(result.error());
 }
@@ -38,9 +37,11 @@ TEST(BackupKeyTest, DerivationMatchesPublishedVectors)
     // PBKDF2-HMAC-SHA256 vectors of RFC 7914, section 11.
     const Vector vectors[] = {
         {"passwd", "salt", 1,
-         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30"
+         "bd509112041d3a19783"},
         {"Password", "NaCl", 80000,
-         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
+         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d"
+         "078478f62b397f33c8d"},
     };
     for (const Vector& vector : vectors) {
         const Result<QByteArray> key = pbkdf2Sha256(vector.password, vector.salt, vector.iterations, 64);
@@ -90,9 +91,9 @@ TEST(BackupInfoTest, ReadsTheFixtureAndWritesWhatItReads)
 
 TEST(BackupInfoTest, BothKeysAreRequired)
 {
-    for (const char* json : {R"({"version":1})", R"({"salt":"AAECAwQFBgcICQoLDA0ODw=="})",
-                              R"({"version":"1","salt":"AAECAwQFBgcICQoLDA0ODw=="})", R"({"version":1,"salt":7})",
-                              "[]", "not json"})
+    for (const char* json :
+         {R"({"version":1})", R"({"salt":"AAECAwQFBgcICQoLDA0ODw=="})",
+          R"({"version":"1","salt":"AAECAwQFBgcICQoLDA0ODw=="})", R"({"version":1,"salt":7})", "[]", "not json"})
         EXPECT_FALSE(decodeInfo(json)) << json;
 }
 
@@ -353,7 +354,7 @@ TEST_F(BackupFolderTest, RestoresMissingMediaAndKeepsLocalFiles)
     const QByteArray sealed = readBytes(restored.filePath(flavors));
     ASSERT_TRUE(SecureStore::isEncrypted(sealed));
     EXPECT_EQ(*secureStore.decrypt(sealed), QByteArray("formats"));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(restored.filePath(flavors)).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -117,8 +117,8 @@ TEST_F(BackupPayloadTest, AllEightKeysAreRequiredAndAnyVersionIsRead)
         copy.Accept(writer);
         return QByteArray(buffer.GetString());
     };
-    for (const char* key : {"version", "createdAt", "history", "collections", "snippets", "appRules",
-                            "excludedBundleIDs", "settings"})
+    for (const char* key :
+         {"version", "createdAt", "history", "collections", "snippets", "appRules", "excludedBundleIDs", "settings"})
         EXPECT_FALSE(BackupPayload::decode(without(key))) << key;
 
     QByteArray seven = fixture("payload.json");
@@ -159,9 +159,11 @@ TEST_F(BackupPayloadTest, MergeTableWhichSideWins)
     payload.history = encodeClipboardItems({old, fresh});
     payload.collections = encodeClipboardCollections({renamed, travel});
     payload.snippets = encodeSnippets({changedSnippet, snippet(";addr")});
-    payload.appRules = encodeAppRules({rule("org.gnome.TextEditor", "Text Editor", false), rule("firefox", "Firefox", true)});
+    payload.appRules = encodeAppRules(
+        {rule("org.gnome.TextEditor", "Text Editor", false), rule("firefox", "Firefox", true)});
     payload.excludedBundleIDs = {"b", "c", "d"};
-    payload.settings = {{"historyLimit", 500}, {"historyDays", 0}, {"oneTimeCodeMinutes", 15}, {"autoPurgeMinutes", 60}};
+    payload.settings = {
+        {"historyLimit", 500}, {"historyDays", 0}, {"oneTimeCodeMinutes", 15}, {"autoPurgeMinutes", 60}};
 
     EXPECT_EQ(applyBackupPayload(payload, {manager.get(), &snippets, &rules}), 1);
 

@@ -80,8 +80,8 @@ public:
         : cloudFolder(cloud)
     {
         startHistory();
-        snippets = std::make_unique<SnippetStore>(SnippetStore::Dependencies{
-            preferences, secureStore, scheduler, storage, clock, history->storeFolder()});
+        snippets = std::make_unique<SnippetStore>(
+            SnippetStore::Dependencies{preferences, secureStore, scheduler, storage, clock, history->storeFolder()});
     }
 
     // The history and its rules as at launch, from the files.
@@ -104,8 +104,8 @@ public:
     CloudBackup& start()
     {
         backup.reset();
-        CloudBackup::Dependencies deps{.preferences = preferences, .secrets = secrets, .prompts = prompts,
-                                       .clock = clock, .worker = worker};
+        CloudBackup::Dependencies deps{
+            .preferences = preferences, .secrets = secrets, .prompts = prompts, .clock = clock, .worker = worker};
         deps.stores = {history.get(), snippets.get(), rules.get()};
         deps.secureStore = &secureStore;
         deps.cloudFolder = cloudFolder;

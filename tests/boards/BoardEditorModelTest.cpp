@@ -42,7 +42,8 @@ protected:
         set.exclusions = std::move(exclusions);
         return set;
     }
-    static ClipboardItem at(const QString& content, double minutesAgo, const std::function<void(ClipboardItem&)>& adjust = {})
+    static ClipboardItem at(const QString& content, double minutesAgo,
+                            const std::function<void(ClipboardItem&)>& adjust = {})
     {
         ClipboardItem item = clipOf(content);
         item.timestamp = boardContext().now.addingSeconds(-minutesAgo * 60);
@@ -340,10 +341,11 @@ TEST_F(BoardEditorModelTest, ManualBoardCountsItsHandAddedClipsOnly)
     const ClipboardCollection board = manualBoard();
     manager->setCollections({board});
     manager->setItems({at("mine", 1, [&](ClipboardItem& c) { c.collectionID = board.id; }),
-                       at("mine, trashed", 2, [&](ClipboardItem& c) {
-                           c.collectionID = board.id;
-                           c.isDeleted = true;
-                       }),
+                       at("mine, trashed", 2,
+                          [&](ClipboardItem& c) {
+                              c.collectionID = board.id;
+                              c.isDeleted = true;
+                          }),
                        at("loose", 3)});
     auto model = editor(board, false);
     EXPECT_EQ(contentsOf(model->matchingClips()), QStringList{"mine"});
@@ -375,17 +377,19 @@ TEST(LiveCountTexts, PreviewTextMasksSecretsAndKeepsOneLine)
         QString text;
     };
     const Case cases[] = {
-        {"sensitive link", clipOf("https://example.com/secret", ClipboardType::link,
-                                  [](ClipboardItem& c) { c.isSensitive = true; }),
+        {"sensitive link",
+         clipOf("https://example.com/secret", ClipboardType::link, [](ClipboardItem& c) { c.isSensitive = true; }),
          bullets},
-        {"sensitive image", clipOf("Image Content", ClipboardType::image, [](ClipboardItem& c) {
-             c.isSensitive = true;
-             c.extractedText = QStringLiteral("password 1234");
-         }),
+        {"sensitive image",
+         clipOf("Image Content", ClipboardType::image,
+                [](ClipboardItem& c) {
+                    c.isSensitive = true;
+                    c.extractedText = QStringLiteral("password 1234");
+                }),
          bullets},
         {"image without text", clipOf("Image Content", ClipboardType::image), "Image"},
-        {"image text cut at 80", clipOf("Image Content", ClipboardType::image,
-                                        [&](ClipboardItem& c) { c.extractedText = long130; }),
+        {"image text cut at 80",
+         clipOf("Image Content", ClipboardType::image, [&](ClipboardItem& c) { c.extractedText = long130; }),
          QString(80, u'a')},
         {"three lines", clipOf("one\ntwo\r\nthree"), "one two three"},
         {"cut at 120 characters", clipOf(long130), QString(120, u'a')},
@@ -475,14 +479,17 @@ TEST_F(BoardEditorModelTest, FormerSmartBoardKeepsTheClipsItShowed)
         const ClipboardCollection board = smartBoard(rulesOf({ruleOf(Field::type, Op::equals, "link")}));
         manager->setCollections({other, board});
         auto link = [](ClipboardItem& c) { c.type = ClipboardType::link; };
-        manager->setItems({at("loose", 1, link), at("mine", 2, [&](ClipboardItem& c) {
-                               link(c);
-                               c.collectionID = board.id;
-                           }),
-                           at("elsewhere", 3, [&](ClipboardItem& c) {
-                               link(c);
-                               c.collectionID = other.id;
-                           }),
+        manager->setItems({at("loose", 1, link),
+                           at("mine", 2,
+                              [&](ClipboardItem& c) {
+                                  link(c);
+                                  c.collectionID = board.id;
+                              }),
+                           at("elsewhere", 3,
+                              [&](ClipboardItem& c) {
+                                  link(c);
+                                  c.collectionID = other.id;
+                              }),
                            at("text", 4)});
         auto model = editor(board, false);
         model->setSmart(false);
@@ -617,8 +624,8 @@ TEST_F(BoardEditorModelTest, ValueEditorChoicesComeFromTheVisibleClipsAndBoards)
                        at("4", 4, from("firefox", nullptr)), at("5", 5, from("com.Alpha", "Zed")),
                        at("6", 6, tagged({"work", "Work"})), at("7", 7, tagged({"work"}))});
     auto model = editor(edited, false);
-    EXPECT_EQ(model->appChoices(), (QList<AppChoice>{{"com.Alpha", "Zed"}, {"org.gnome.TextEditor", "gedit"},
-                                                     {"zsh", "zsh"}}));
+    EXPECT_EQ(model->appChoices(),
+              (QList<AppChoice>{{"com.Alpha", "Zed"}, {"org.gnome.TextEditor", "gedit"}, {"zsh", "zsh"}}));
     EXPECT_EQ(model->tagChoices(), (QStringList{"Work", "work"}));
     QStringList boardNames;
     for (const auto& b : model->boardChoices())
@@ -631,9 +638,11 @@ TEST_F(BoardEditorModelTest, ValueEditorChoicesComeFromTheVisibleClipsAndBoards)
             list << choice.label + u'=' + choice.value;
         return list;
     };
-    EXPECT_EQ(labels(model->pickerChoices(ruleOf(Field::app, Op::equals, ""))),
-              (QStringList{QString::fromUtf8("Choose\u2026="), "Zed=com.Alpha", "gedit=org.gnome.TextEditor", "zsh=zsh"}));
-    EXPECT_EQ(labels(model->pickerChoices(ruleOf(Field::tag, Op::equals, "work"))), (QStringList{"#Work=Work", "#work=work"}));
+    EXPECT_EQ(
+        labels(model->pickerChoices(ruleOf(Field::app, Op::equals, ""))),
+        (QStringList{QString::fromUtf8("Choose\u2026="), "Zed=com.Alpha", "gedit=org.gnome.TextEditor", "zsh=zsh"}));
+    EXPECT_EQ(labels(model->pickerChoices(ruleOf(Field::tag, Op::equals, "work"))),
+              (QStringList{"#Work=Work", "#work=work"}));
     EXPECT_EQ(labels(model->pickerChoices(ruleOf(Field::board, Op::equals, "x"))),
               (QStringList{"No board=", "Plain=" + uuidText(plain.id)}));
     EXPECT_EQ(labels(model->pickerChoices(ruleOf(Field::day, Op::equals, "weekday"))),
@@ -670,8 +679,8 @@ TEST(RuleValueEditing, TimeAmounts)
         const char* number;
         const char* unit;
     };
-    for (const Shown& c : {Shown{"7d", true, "7", "d"}, Shown{"12h", true, "12", "h"}, Shown{"today", false, "", "today"},
-                           Shown{"", true, "", "d"}, Shown{"5", true, "", "5"}}) {
+    for (const Shown& c : {Shown{"7d", true, "7", "d"}, Shown{"12h", true, "12", "h"},
+                           Shown{"today", false, "", "today"}, Shown{"", true, "", "d"}, Shown{"5", true, "", "5"}}) {
         const TimeAmountDisplay shown = timeAmountDisplay(QString::fromLatin1(c.value));
         EXPECT_EQ(shown.showsNumber, c.showsNumber) << c.value;
         EXPECT_EQ(shown.number, QString::fromLatin1(c.number)) << c.value;
@@ -679,14 +688,14 @@ TEST(RuleValueEditing, TimeAmounts)
     }
     struct Write {
         const char* value;
-        const char* unit;   // chosen, or null
+        const char* unit; // chosen, or null
         const char* number; // typed, or null
         const char* result;
     };
-    for (const Write& c : {Write{"7d", "w", nullptr, "7w"}, Write{"today", "h", nullptr, "1h"},
-                           Write{"today", "w", nullptr, "1w"}, Write{"1w", nullptr, "3", "3w"},
-                           Write{"", "m", nullptr, "m"}, Write{"5", nullptr, "4", "45"},
-                           Write{"7d", "today", nullptr, "today"}, Write{"", nullptr, "x", "xd"}}) {
+    for (const Write& c :
+         {Write{"7d", "w", nullptr, "7w"}, Write{"today", "h", nullptr, "1h"}, Write{"today", "w", nullptr, "1w"},
+          Write{"1w", nullptr, "3", "3w"}, Write{"", "m", nullptr, "m"}, Write{"5", nullptr, "4", "45"},
+          Write{"7d", "today", nullptr, "today"}, Write{"", nullptr, "x", "xd"}}) {
         const QString value = QString::fromLatin1(c.value);
         const QString result = c.unit ? timeAmountWithUnit(value, QString::fromLatin1(c.unit))
                                       : timeAmountWithNumber(value, QString::fromLatin1(c.number));

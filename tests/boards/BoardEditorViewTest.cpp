@@ -74,13 +74,11 @@ protected:
                [](ClipboardItem& c) { c.isSensitive = true; }),
             at("Image Content", 75, ClipboardType::image,
                [](ClipboardItem& c) { c.extractedText = QStringLiteral("Quarterly revenue by region"); }),
-            at("for row in rows:\n    print(row)", 190, ClipboardType::code, [](ClipboardItem& c) {
-                c.language = QStringLiteral("python");
-            }),
+            at("for row in rows:\n    print(row)", 190, ClipboardType::code,
+               [](ClipboardItem& c) { c.language = QStringLiteral("python"); }),
             at("#1877F2", 400, ClipboardType::color),
-            at("Meeting notes: ship the editor on Friday", 1500, ClipboardType::text, [&](ClipboardItem& c) {
-                c.collectionID = work.id;
-            }),
+            at("Meeting notes: ship the editor on Friday", 1500, ClipboardType::text,
+               [&](ClipboardItem& c) { c.collectionID = work.id; }),
         });
     }
 
@@ -107,9 +105,12 @@ protected:
         BoardRules rules;
         rules.matchAll = false;
         rules.includeManual = true;
-        rules.rules = {ruleOf(Field::content, Op::contains, "invoice"), ruleOf(Field::type, Op::equals, "link"),
-                       ruleOf(Field::app, Op::equals, "firefox"), ruleOf(Field::tag, Op::equals, "work"),
-                       ruleOf(Field::age, Op::within, "7d"), ruleOf(Field::hour, Op::between, "9-17")};
+        rules.rules = {ruleOf(Field::content, Op::contains, "invoice"),
+                       ruleOf(Field::type, Op::equals, "link"),
+                       ruleOf(Field::app, Op::equals, "firefox"),
+                       ruleOf(Field::tag, Op::equals, "work"),
+                       ruleOf(Field::age, Op::within, "7d"),
+                       ruleOf(Field::hour, Op::between, "9-17")};
         rules.exclusions = {ruleOf(Field::sensitive, Op::isTrue, {})};
         rules.sort = BoardRules::Sort::recentlyUsed;
         rules.limit = 25;
@@ -196,27 +197,32 @@ TEST_F(BoardEditorViewTest, Gallery)
     ClipboardCollection freshSmart = board("", "sparkles", "8B5CF6");
     freshSmart.showInPopup = true;
     freshSmart.rules = defaultBoardRules();
-    render("board-editor-new-smart", [&] { return editorWidget(freshSmart, true); }, QSize(660, 1000),
-           [](QWidget* w) {
-               static_cast<BoardEditor*>(w)->appearanceRow()->click();
-               endAnimations(w);
-           });
+    render(
+        "board-editor-new-smart", [&] { return editorWidget(freshSmart, true); }, QSize(660, 1000),
+        [](QWidget* w) {
+            static_cast<BoardEditor*>(w)->appearanceRow()->click();
+            endAnimations(w);
+        });
     // Halfway into the picker's entrance from the top edge.
-    render("board-editor-picker-entering", [&] { return editorWidget(work, false); }, {}, [](QWidget* w) {
-        auto* sheet = static_cast<BoardEditor*>(w);
-        sheet->appearanceRow()->click();
-        auto* entrance = sheet->pickerCard()->findChild<QVariantAnimation*>();
-        ASSERT_NE(entrance, nullptr);
-        entrance->setCurrentTime(entrance->duration() / 8);
-    });
+    render(
+        "board-editor-picker-entering", [&] { return editorWidget(work, false); }, {},
+        [](QWidget* w) {
+            auto* sheet = static_cast<BoardEditor*>(w);
+            sheet->appearanceRow()->click();
+            auto* entrance = sheet->pickerCard()->findChild<QVariantAnimation*>();
+            ASSERT_NE(entrance, nullptr);
+            entrance->setCurrentTime(entrance->duration() / 8);
+        });
     render("board-editor-smart", [&] { return editorWidget(smart, false); });
     // The whole scrolling column at once.
-    render("board-editor-smart-full", [&] { return editorWidget(smart, false); }, QSize(660, 1140));
-    render("board-editor-smart-to-manual", [&] { return editorWidget(smart, false); }, QSize(660, 760),
-           [](QWidget* w) {
-               static_cast<BoardEditor*>(w)->kindCard(false)->click();
-               endAnimations(w);
-           });
+    render(
+        "board-editor-smart-full", [&] { return editorWidget(smart, false); }, QSize(660, 1140));
+    render(
+        "board-editor-smart-to-manual", [&] { return editorWidget(smart, false); }, QSize(660, 760),
+        [](QWidget* w) {
+            static_cast<BoardEditor*>(w)->kindCard(false)->click();
+            endAnimations(w);
+        });
 }
 
 TEST_F(BoardEditorViewTest, SaveNeedsANameAndReturnSavesOnlyThen)
@@ -392,7 +398,8 @@ TEST_F(BoardEditorViewTest, RefusedDeleteOfALockedBoardKeepsTheSheetOpenAndSaysW
     EXPECT_EQ(manager->collections().size(), 1);
     EXPECT_TRUE(manager->visibleItems().isEmpty());
     EXPECT_TRUE(sheet->refusalText()->isVisible());
-    EXPECT_EQ(sheet->refusalText()->text(), QStringLiteral("The board was not deleted: the password was not accepted."));
+    EXPECT_EQ(sheet->refusalText()->text(),
+              QStringLiteral("The board was not deleted: the password was not accepted."));
 
     // With the right password it goes, and the sheet with it.
     authenticator.nextAnswer = FakeAuthenticator::success();
@@ -448,8 +455,7 @@ TEST_F(BoardEditorViewTest, ChangesTakeTheEditorAnimationOrNone)
         {"a template", true, true, [](BoardEditor& e) { e.templateCards().first()->click(); }, Timing::none},
         {"typing a name", false, false, [](BoardEditor& e) { QTest::keyClicks(e.nameField(), QStringLiteral("s")); },
          Timing::none},
-        {"an option", false, false, [](BoardEditor& e) { e.optionsSection()->keepToggle()->click(); },
-         Timing::none},
+        {"an option", false, false, [](BoardEditor& e) { e.optionsSection()->keepToggle()->click(); }, Timing::none},
     };
     SharedAppearanceGuard shared;
     for (const bool reduce : {false, true}) {

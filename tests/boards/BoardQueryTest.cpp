@@ -47,10 +47,11 @@ TEST_F(BoardQueryTest, ManualBoardKeepsGivenOrderWithoutTrash)
     const QList<ClipboardItem> items{
         clip("old on board", 5, onBoard()),
         clip("elsewhere", 1),
-        clip("trashed on board", 2, [&](ClipboardItem& item) {
-            item.collectionID = board.id;
-            item.isDeleted = true;
-        }),
+        clip("trashed on board", 2,
+             [&](ClipboardItem& item) {
+                 item.collectionID = board.id;
+                 item.isDeleted = true;
+             }),
         clip("new on board", 0.5, onBoard()),
     };
     EXPECT_EQ(listed(items), (QStringList{"old on board", "new on board"}));
@@ -61,10 +62,11 @@ TEST_F(BoardQueryTest, SmartBoardLeavesOutTrashEvenWhenAddedByHand)
     smart({ruleOf(Field::content, Op::contains, "")}).includeManual = true;
     const QList<ClipboardItem> items{
         clip("kept", 1),
-        clip("trashed", 2, [&](ClipboardItem& item) {
-            item.collectionID = board.id;
-            item.isDeleted = true;
-        }),
+        clip("trashed", 2,
+             [&](ClipboardItem& item) {
+                 item.collectionID = board.id;
+                 item.isDeleted = true;
+             }),
     };
     EXPECT_EQ(listed(items), QStringList{"kept"});
 }
@@ -74,8 +76,8 @@ TEST_F(BoardQueryTest, NoRulesListsOnlyHandAddedClipsWhenAsked)
     BoardRules& rules = smart();
     rules.sort = Sort::oldest;
     rules.limit = 2;
-    const QList<ClipboardItem> items{
-        clip("a", 1, onBoard()), clip("b", 2, onBoard()), clip("c", 3, onBoard()), clip("other", 4)};
+    const QList<ClipboardItem> items{clip("a", 1, onBoard()), clip("b", 2, onBoard()), clip("c", 3, onBoard()),
+                                     clip("other", 4)};
     rules.includeManual = true;
     EXPECT_EQ(listed(items), (QStringList{"c", "b"}));
     board.rules->includeManual = false;
@@ -121,12 +123,9 @@ TEST_F(BoardQueryTest, LimitCutsAfterSorting)
         std::optional<qint64> limit;
         QStringList expected;
     } cases[] = {
-        {3, {"a", "b", "c"}},
-        {1, {"a"}},
-        {10, {"a", "b", "c", "d"}},
-        {0, {"a", "b", "c", "d"}},
-        {-2, {"a", "b", "c", "d"}},
-        {std::nullopt, {"a", "b", "c", "d"}},
+        {3, {"a", "b", "c"}},       {1, {"a"}},
+        {10, {"a", "b", "c", "d"}}, {0, {"a", "b", "c", "d"}},
+        {-2, {"a", "b", "c", "d"}}, {std::nullopt, {"a", "b", "c", "d"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit.value_or(-99));
@@ -145,10 +144,8 @@ TEST_F(BoardQueryTest, SortOrders)
         };
     };
     const QList<ClipboardItem> items{
-        clip("banana", 3, used(5, 10)),
-        clip("Cherry pie", 1, used(0, std::nullopt)),
-        clip("apple", 4, used(5, 1)),
-        clip("banana", 2, used(1, std::nullopt)),
+        clip("banana", 3, used(5, 10)), clip("Cherry pie", 1, used(0, std::nullopt)),
+        clip("apple", 4, used(5, 1)),   clip("banana", 2, used(1, std::nullopt)),
         clip("date", 5, used(9, 10)),
     };
     const struct {

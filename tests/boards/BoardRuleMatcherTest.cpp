@@ -115,8 +115,7 @@ TEST(BoardRuleMatcher, SearchField)
             {"typed type filter holds", ruleOf(Field::search, Op::matches, "type:link report"), link, true},
             {"typed type filter rejects", ruleOf(Field::search, Op::matches, "type:link invoice"), invoice, false},
             {"typed board filter by name", ruleOf(Field::search, Op::matches, "board:receipts"), onBoard, true},
-            {"typed board filter off the board", ruleOf(Field::search, Op::matches, "board:receipts"), invoice,
-             false},
+            {"typed board filter off the board", ruleOf(Field::search, Op::matches, "board:receipts"), invoice, false},
             {"operator is not looked at", ruleOf(Field::search, Op::contains, "invoice"), invoice, true},
         },
         boardContext(), {receipts});
@@ -166,8 +165,7 @@ TEST(BoardRuleMatcher, KindAppSiteLanguageFileTagBoard)
         {"site notContains", ruleOf(Field::site, Op::notContains, "example"), link, false},
         {"site from source page", ruleOf(Field::site, Op::contains, "site.org"), fromPage, true},
         {"site of link without scheme: contains", ruleOf(Field::site, Op::contains, "example"), bareLink, false},
-        {"site of link without scheme: notContains", ruleOf(Field::site, Op::notContains, "example"), bareLink,
-         true},
+        {"site of link without scheme: notContains", ruleOf(Field::site, Op::notContains, "example"), bareLink, true},
         {"site absent fails contains empty", ruleOf(Field::site, Op::contains, ""), text, false},
         {"site absent passes notContains", ruleOf(Field::site, Op::notContains, "x"), text, true},
 
@@ -184,8 +182,8 @@ TEST(BoardRuleMatcher, KindAppSiteLanguageFileTagBoard)
         {"path without extension", ruleOf(Field::fileExtension, Op::equals, ""), files, true},
         {"hidden file has no extension", ruleOf(Field::fileExtension, Op::equals, "bashrc"), files, false},
         {"extension notEquals", ruleOf(Field::fileExtension, Op::notEquals, "pdf"), files, false},
-        {"extension of non-file fails equals", ruleOf(Field::fileExtension, Op::equals, "pdf"),
-         clipOf("Report.pdf"), false},
+        {"extension of non-file fails equals", ruleOf(Field::fileExtension, Op::equals, "pdf"), clipOf("Report.pdf"),
+         false},
         {"extension of non-file passes notEquals", ruleOf(Field::fileExtension, Op::notEquals, "pdf"), text, true},
 
         {"tag ignores case", ruleOf(Field::tag, Op::equals, "work"), tagged, true},
@@ -357,11 +355,10 @@ TEST(BoardRuleMatcher, ContentKinds)
         {"url", ruleOf(Field::contentKind, Op::equals, "url"), clipOf("see https://example.org/x"), true},
         {"url: www address", ruleOf(Field::contentKind, Op::equals, "url"), clipOf("visit www.example.org"), true},
         {"url: e-mail is not a link", ruleOf(Field::contentKind, Op::equals, "url"), clipOf("mail a@b.com"), false},
-        {"url: mailto is not a link", ruleOf(Field::contentKind, Op::equals, "url"),
-         clipOf("mailto:a@b.com"), false},
+        {"url: mailto is not a link", ruleOf(Field::contentKind, Op::equals, "url"), clipOf("mailto:a@b.com"), false},
         {"phone", ruleOf(Field::contentKind, Op::equals, "phone"), clipOf("call +1 650-253-0000 today"), true},
-        {"phone in the locale's region", ruleOf(Field::contentKind, Op::equals, "phone"),
-         clipOf("call (650) 253-0000"), true},
+        {"phone in the locale's region", ruleOf(Field::contentKind, Op::equals, "phone"), clipOf("call (650) 253-0000"),
+         true},
         {"no phone", ruleOf(Field::contentKind, Op::equals, "phone"), clipOf("order 12 apples"), false},
         {"phone after 5000 characters", ruleOf(Field::contentKind, Op::equals, "phone"), latePhone, false},
         {"address is never detected", ruleOf(Field::contentKind, Op::equals, "address"),
@@ -400,8 +397,8 @@ TEST(BoardRuleMatcher, Thresholds)
         const char* value;
         double secondsBack;
     } cases[] = {
-        {"7d", 7 * 86400.0}, {"12h", 12 * 3600.0}, {"2w", 14 * 86400.0}, {"3m", 90 * 86400.0},
-        {"1.5d", 36 * 3600.0}, {"5", 7 * 86400.0}, {"", 7 * 86400.0}, {"-1d", -86400.0},
+        {"7d", 7 * 86400.0},   {"12h", 12 * 3600.0}, {"2w", 14 * 86400.0},  {"3m", 90 * 86400.0},
+        {"1.5d", 36 * 3600.0}, {"5", 7 * 86400.0},   {"", 7 * 86400.0},     {"-1d", -86400.0},
         {"10x", 10 * 86400.0}, {"1 d", 7 * 86400.0}, {"infd", 7 * 86400.0}, {"today", 12 * 3600.0},
     };
     for (const auto& c : cases) {

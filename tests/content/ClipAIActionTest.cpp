@@ -123,8 +123,10 @@ TEST(ClipAIActionTest, UnavailableReasonFollowsTheModel)
     };
     const Row rows[] = {
         {Availability::available, std::nullopt},
-        {Availability::unsupported, QStringLiteral("Needs an on-device language model, which this computer does not have.")},
-        {Availability::deviceNotEligible, QStringLiteral("This computer doesn't support the on-device language model.")},
+        {Availability::unsupported,
+         QStringLiteral("Needs an on-device language model, which this computer does not have.")},
+        {Availability::deviceNotEligible,
+         QStringLiteral("This computer doesn't support the on-device language model.")},
         {Availability::appleIntelligenceNotEnabled,
          QStringLiteral("Turn on the on-device language model in system settings to use this.")},
         {Availability::modelNotReady,
@@ -146,7 +148,8 @@ TEST(ClipAIActionTest, WithoutAModelRewriteFailsUnavailableAndSendsNothing)
     auto outcome = rewrite(model, QStringLiteral("hello"));
     EXPECT_EQ(failure(outcome), ClipAIError::unavailable);
     ASSERT_TRUE(outcome && !outcome->ok());
-    EXPECT_EQ(outcome->error().localizedDescription(), QStringLiteral("Needs an on-device language model, which this computer does not have."));
+    EXPECT_EQ(outcome->error().localizedDescription(),
+              QStringLiteral("Needs an on-device language model, which this computer does not have."));
     EXPECT_TRUE(model.requests().empty());
 
     // The length test comes first.
@@ -174,9 +177,9 @@ TEST(ClipAIActionTest, LengthLimitCountsUserPerceivedCharacters)
         QString text;
         bool accepted;
     };
-    const QString emoji = QString::fromUtf8("\U0001F600");          // two UTF-16 units
+    const QString emoji = QString::fromUtf8("\U0001F600"); // two UTF-16 units
     const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one character
-    const QString accented = QString::fromUtf8("e\u0301");          // one character, two units
+    const QString accented = QString::fromUtf8("e\u0301"); // one character, two units
     const Row rows[] = {
         {"6000 letters", repeated(QStringLiteral("a"), 6000), true},
         {"6001 letters", repeated(QStringLiteral("a"), 6001), false},
@@ -261,7 +264,8 @@ TEST(ClipAIActionTest, ErrorsRoundTripThroughError)
         EXPECT_EQ(converted.localizedDescription(), errorDescription(error));
     }
     EXPECT_EQ(clipAIErrorFrom(Error{QStringLiteral("Other"), int(ClipAIError::empty), QString()}), std::nullopt);
-    EXPECT_EQ(errorDescription(ClipAIError::unavailable), QStringLiteral("Needs an on-device language model, which this computer does not have."));
+    EXPECT_EQ(errorDescription(ClipAIError::unavailable),
+              QStringLiteral("Needs an on-device language model, which this computer does not have."));
 }
 
 TEST(ClipAIActionTest, DeliversLaterOnTheMainThread)

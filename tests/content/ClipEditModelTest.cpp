@@ -46,8 +46,8 @@ TEST_F(ClipEditModelTest, KindsThatCanOnlyBeRenamed)
         int width;
     };
     const Case cases[] = {
-        {ClipboardType::text, true, "Edit Clip", 540},   {ClipboardType::code, true, "Edit Clip", 540},
-        {ClipboardType::link, true, "Edit Clip", 540},   {ClipboardType::color, true, "Edit Clip", 540},
+        {ClipboardType::text, true, "Edit Clip", 540},     {ClipboardType::code, true, "Edit Clip", 540},
+        {ClipboardType::link, true, "Edit Clip", 540},     {ClipboardType::color, true, "Edit Clip", 540},
         {ClipboardType::image, false, "Rename Clip", 400}, {ClipboardType::file, false, "Rename Clip", 400},
     };
     for (const auto& c : cases) {

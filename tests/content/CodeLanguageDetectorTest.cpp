@@ -89,8 +89,8 @@ TEST(CodeLanguageDetectorTest, TypicalSnippetsOfEachLanguage)
 {
     expectDetections({
         {"swift", "import SwiftUI\n\nstruct ContentView: View {\n    @State private var count = 0\n}", id("swift")},
-        {"swift function", "func greet(name: String) -> String {\n    guard let first = name.first else { return \"\" }\n}",
-         id("swift")},
+        {"swift function",
+         "func greet(name: String) -> String {\n    guard let first = name.first else { return \"\" }\n}", id("swift")},
         {"typescript interface", "export interface User {\n  id: number;\n}", id("typescript")},
         {"typescript type", "type Id = string | number", id("typescript")},
         {"typescript signature", "function add(a: number, b: number): number {\n  return a + b;\n}", id("typescript")},

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QSet>
 
-
 #include <cmath>
 
 using namespace pindra;
@@ -86,12 +85,9 @@ TEST(ColorParsingTest, hslToRGBFollowsTheCssConversion)
         double h, s, l;
         RGBComponents expected;
     } cases[] = {
-        {0, 1, 0.5, {1, 0, 0}},
-        {240, 1, 0.5, {0, 0, 1}},
-        {720 + 60, 1, 0.5, {1, 1, 0}},
-        {210, 0.5, 0.25, {0.125, 0.25, 0.375}},
-        {30, 1, 0.75, {1, 0.75, 0.5}},
-        {90, 0, 0.3, {0.3, 0.3, 0.3}},
+        {0, 1, 0.5, {1, 0, 0}},        {240, 1, 0.5, {0, 0, 1}},
+        {720 + 60, 1, 0.5, {1, 1, 0}}, {210, 0.5, 0.25, {0.125, 0.25, 0.375}},
+        {30, 1, 0.75, {1, 0.75, 0.5}}, {90, 0, 0.3, {0.3, 0.3, 0.3}},
     };
     for (const auto& c : cases) {
         const RGBComponents rgb = hslToRGB(c.h, c.s, c.l);

@@ -187,7 +187,8 @@ TEST_F(EditorViewsTest, GalleryOfTheNewClipCard)
 
 TEST_F(EditorViewsTest, GalleryOfTheLinkViews)
 {
-    const LinkPreview preview = *LinkPreview::fromURLString(QStringLiteral("https://github.com/pindra/pindra/releases"));
+    const LinkPreview preview = *LinkPreview::fromURLString(
+        QStringLiteral("https://github.com/pindra/pindra/releases"));
     const QString title = QStringLiteral("Release 2.4: faster search, smart boards and a new shelf for everyone");
     const QString summary = QStringLiteral(
         "Search is now twice as fast on large histories. Smart boards gather clips by rule, and the shelf keeps "
@@ -213,9 +214,8 @@ TEST_F(EditorViewsTest, GalleryOfTheLinkViews)
 
 TEST_F(EditorViewsTest, GalleryOfTheQRCodeSheet)
 {
-    render("qr-code-sheet", [&] {
-        return new QRCodeSheet(QStringLiteral("https://example.com/menu?table=12"), {}, clipboard);
-    });
+    render("qr-code-sheet",
+           [&] { return new QRCodeSheet(QStringLiteral("https://example.com/menu?table=12"), {}, clipboard); });
     render("qr-code-too-long", [&] { return new QRCodeSheet(QString(3000, QLatin1Char('x')), {}, clipboard); });
     ClipboardItem secret = stored(QStringLiteral("ghp_9f8e7d6c5b4a3210fedcba9876543210abcd"), ClipboardType::text);
     secret.isSensitive = true;
@@ -432,7 +432,8 @@ TEST_F(EditorViewsTest, TheQRSheetClosesOnReturnAndSavesWhereItIsTold)
 {
     int done = 0;
     QTemporaryDir dir;
-    QRCodeSheet sheet(QStringLiteral("https://example.com"), [&] { ++done; }, clipboard);
+    QRCodeSheet sheet(
+        QStringLiteral("https://example.com"), [&] { ++done; }, clipboard);
     QString proposed;
     sheet.setSaveLocation([&](const QString& name) {
         proposed = name;

@@ -15,8 +15,8 @@ using pindra::test::png;
 
 namespace {
 
-const QString desktopAgent = QStringLiteral(
-    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15");
+const QString desktopAgent = QStringLiteral("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                                            "(KHTML, like Gecko) Version/17.0 Safari/605.1.15");
 const QString twitterbot = QStringLiteral("Twitterbot/1.0");
 
 // Answers from a table of addresses and records every request; an address
@@ -45,7 +45,10 @@ public:
     {
         responses.insert(from, LinkResponse{true, status, QUrl(from).resolved(QUrl(location)), {}});
     }
-    void image(const QString& url, const QByteArray& bytes) { responses.insert(url, LinkResponse{true, 200, {}, bytes}); }
+    void image(const QString& url, const QByteArray& bytes)
+    {
+        responses.insert(url, LinkResponse{true, 200, {}, bytes});
+    }
 
     QHash<QString, LinkResponse> responses;
     QList<LinkRequest> requests;
@@ -103,9 +106,10 @@ TEST(LinkMetadataFetcherTest, normalizesTheLinkText)
 
 TEST(LinkMetadataFetcherTest, privateHostsAreRefusedBeforeAnyRequest)
 {
-    for (const char* text : {"http://localhost/", "https://db.internal/x", "http://10.1.2.3/", "http://127.0.0.1:8080/",
-             "http://169.254.169.254/latest/meta-data/", "http://192.168.1.1/", "http://0.0.0.0/", "http://0177.1/",
-             "http://127.0.0.1./", "http://100.64.0.1/", "http://[fd00::1]/", "example"}) {
+    for (const char* text :
+         {"http://localhost/", "https://db.internal/x", "http://10.1.2.3/", "http://127.0.0.1:8080/",
+          "http://169.254.169.254/latest/meta-data/", "http://192.168.1.1/", "http://0.0.0.0/", "http://0177.1/",
+          "http://127.0.0.1./", "http://100.64.0.1/", "http://[fd00::1]/", "example"}) {
         FakeLinkTransport transport;
         EXPECT_EQ(fetchNow(transport, QString::fromLatin1(text)), std::nullopt) << text;
         EXPECT_TRUE(transport.requests.isEmpty()) << text;
@@ -120,9 +124,9 @@ TEST(LinkMetadataFetcherTest, pageRequestCarriesBrowserHeadersAndKeepsTheFirstMe
 
     ASSERT_FALSE(transport.requests.isEmpty());
     const LinkRequest& first = transport.requests.first();
-    EXPECT_EQ(first.headers,
-        (QList<QPair<QByteArray, QByteArray>>{{"User-Agent", desktopAgent.toUtf8()},
-            {"Accept", "text/html,application/xhtml+xml"}, {"Accept-Language", "en-US,en;q=0.9"}}));
+    EXPECT_EQ(first.headers, (QList<QPair<QByteArray, QByteArray>>{{"User-Agent", desktopAgent.toUtf8()},
+                                                                   {"Accept", "text/html,application/xhtml+xml"},
+                                                                   {"Accept-Language", "en-US,en;q=0.9"}}));
     EXPECT_EQ(first.maxBytes, 1'000'000);
     EXPECT_TRUE(first.truncateAtLimit);
 }
@@ -152,9 +156,9 @@ TEST(LinkMetadataFetcherTest, titleOnlyPageTriesTwitterbotThenTheFaviconWithTheB
     const auto metadata = fetchNow(transport, QStringLiteral("https://example.com:8443/post"));
 
     // Every page lookup failed but the first; the title stays from it.
-    EXPECT_EQ(transport.requestedUrls(),
-        (QStringList{QStringLiteral("https://example.com:8443/post"), QStringLiteral("https://example.com:8443/post"),
-            QStringLiteral("https://example.com/favicon.ico")}));
+    EXPECT_EQ(transport.requestedUrls(), (QStringList{QStringLiteral("https://example.com:8443/post"),
+                                                      QStringLiteral("https://example.com:8443/post"),
+                                                      QStringLiteral("https://example.com/favicon.ico")}));
     EXPECT_EQ(header(transport.requests.at(1), "User-Agent"), twitterbot.toUtf8());
     EXPECT_EQ(header(transport.requests.at(2), "User-Agent"), desktopAgent.toUtf8());
     EXPECT_EQ(header(transport.requests.at(2), "Accept"), "image/*");
@@ -176,9 +180,12 @@ TEST(LinkMetadataFetcherTest, firstTitleStaysAndTheSecondAgentFindsTheImage)
                 return;
             }
             const bool bot = header(request, "User-Agent") == "Twitterbot/1.0";
-            completion(LinkResponse{true, 200, {},
-                bot ? "<meta property=\"og:title\" content=\"Bot title\"><meta property=\"og:image\" content=\"/wide.png\">"
-                    : "<meta property=\"og:title\" content=\"Browser title\">"});
+            completion(LinkResponse{true,
+                                    200,
+                                    {},
+                                    bot ? "<meta property=\"og:title\" content=\"Bot title\"><meta "
+                                          "property=\"og:image\" content=\"/wide.png\">"
+                                        : "<meta property=\"og:title\" content=\"Browser title\">"});
         }
         QList<QByteArray> agents;
     } transport;
@@ -223,8 +230,9 @@ TEST(LinkMetadataFetcherTest, imageLimitsAndNextCandidates)
 
 TEST(LinkMetadataFetcherTest, everyRedirectHopIsCheckedBeforeItIsRequested)
 {
-    const char* privateTargets[] = {"http://127.0.0.1/admin", "http://0x7f.1/", "http://[::1]/", "https://localhost./",
-        "http://169.254.169.254/", "file:///etc/passwd", "gopher://example.org/"};
+    const char* privateTargets[] = {"http://127.0.0.1/admin", "http://0x7f.1/",          "http://[::1]/",
+                                    "https://localhost./",    "http://169.254.169.254/", "file:///etc/passwd",
+                                    "gopher://example.org/"};
     for (const char* target : privateTargets) {
         FakeLinkTransport transport;
         transport.redirect(QStringLiteral("https://example.com/"), QStringLiteral("https://hop.example.net/"));
@@ -242,7 +250,7 @@ TEST(LinkMetadataFetcherTest, redirectEndingInAPageResolvesAgainstTheFinalAddres
     FakeLinkTransport transport;
     transport.redirect(QStringLiteral("https://example.com/short"), QStringLiteral("/articles/long"), 301);
     transport.page(QStringLiteral("https://example.com/articles/long"),
-        R"(<title>Long</title><link rel="icon" href="icon.png"></head><link rel="icon" href="/late.png">)");
+                   R"(<title>Long</title><link rel="icon" href="icon.png"></head><link rel="icon" href="/late.png">)");
     transport.image(QStringLiteral("https://example.com/articles/icon.png"), png(32, 32));
 
     const auto metadata = fetchNow(transport, QStringLiteral("https://example.com/short"));
@@ -279,7 +287,7 @@ TEST(LinkMetadataFetcherTest, failedPagesAndDescriptionOnlyGiveNothing)
 
     FakeLinkTransport descriptionOnly;
     descriptionOnly.page(QStringLiteral("https://example.com/"),
-        R"(<meta name="description" content="Words"><meta property="og:site_name" content="Site">)");
+                         R"(<meta name="description" content="Words"><meta property="og:site_name" content="Site">)");
     EXPECT_EQ(fetchNow(descriptionOnly, QStringLiteral("https://example.com/")), std::nullopt);
 }
 
@@ -298,8 +306,7 @@ TEST(LinkMetadataFetcherTest, pageTextDecodingAndHeadCut)
         {"utf8", "<title>Caf" + eAcute + "</title></HEAD><body>", QStringLiteral("<title>Caf\u00e9</title></HEAD>")},
         {"latin1", "<title>Caf\xE9</title>", QStringLiteral("<title>Caf\u00e9</title>")},
         {"noHeadCloseKeepsBody", "<p>body</p>", QStringLiteral("<p>body</p>")},
-        {"cutInsideCharacterIsLatin1", cutInsideCharacter,
-            QString(999'999, u'a') + QChar(0xC3)},
+        {"cutInsideCharacterIsLatin1", cutInsideCharacter, QString(999'999, u'a') + QChar(0xC3)},
         {"longHeadIsCut", longHead, QStringLiteral("<head>") + QString(1'000'000 - 6, u'x')},
     };
     for (const auto& c : cases) {
@@ -312,7 +319,7 @@ TEST(LinkMetadataFetcherTest, pageTextDecodingAndHeadCut)
 TEST(LinkMetadataFetcherTest, cleanedLinkText)
 {
     EXPECT_EQ(LinkMetadataFetcher::cleanedLinkText(QStringLiteral("  A\n\t title \u00a0 here ")),
-        QStringLiteral("A title here"));
+              QStringLiteral("A title here"));
     EXPECT_EQ(LinkMetadataFetcher::cleanedLinkText(QStringLiteral(" \n ")), std::nullopt);
     EXPECT_EQ(LinkMetadataFetcher::cleanedLinkText(std::nullopt), std::nullopt);
 }

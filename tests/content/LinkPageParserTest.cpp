@@ -24,7 +24,7 @@ struct LookupCase {
     std::optional<QString> expected;
 };
 
-class MetaContentTest : public ::testing::TestWithParam<LookupCase> {};
+class MetaContentTest : public ::testing::TestWithParam<LookupCase> { };
 
 TEST_P(MetaContentTest, findsTheFirstMatchingTag)
 {
@@ -32,20 +32,26 @@ TEST_P(MetaContentTest, findsTheFirstMatchingTag)
     EXPECT_EQ(metaContent(QString::fromUtf8(c.page), QString::fromUtf8(c.key)), c.expected) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MetaContentTest, ::testing::Values(
-    LookupCase{"propertyFirst", R"(<meta property="og:title" content="Hello">)", "og:title", text("Hello")},
-    LookupCase{"contentFirst", R"(<meta content="Hello" property="og:title">)", "og:title", text("Hello")},
-    LookupCase{"nameServesAsProperty", R"(<meta name="description" content="About">)", "description", text("About")},
-    LookupCase{"keyIgnoresCase", R"(<META PROPERTY="OG:TITLE" CONTENT="Loud">)", "og:title", text("Loud")},
-    LookupCase{"mixedQuotes", R"(<meta property='og:title" content="Mixed'>)", "og:title", text("Mixed")},
-    LookupCase{"attributesOverLines", "<meta\n  property=\"og:title\"\n  content=\"Spread\"\n>", "og:title", text("Spread")},
-    LookupCase{"apostropheCutsValue", R"(<meta property="og:title" content="It's here">)", "og:title", text("It")},
-    LookupCase{"emptyFirstTagHidesLaterOne",
-        R"(<meta property="og:title" content=""><meta property="og:title" content="Later">)", "og:title", std::nullopt},
-    LookupCase{"longerPropertyIsNotTheKey", R"(<meta property="og:image:width" content="600">)", "og:image", std::nullopt},
-    LookupCase{"keyCharactersAreLiteral", R"(<meta property="ogXtitle" content="No">)", "og.title", std::nullopt},
-    LookupCase{"valueIsDecodedAfterTrimming", R"(<meta name="description" content="  Tom &amp; Jerry ">)", "description",
-        text("Tom & Jerry")}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MetaContentTest,
+    ::testing::Values(
+        LookupCase{"propertyFirst", R"(<meta property="og:title" content="Hello">)", "og:title", text("Hello")},
+        LookupCase{"contentFirst", R"(<meta content="Hello" property="og:title">)", "og:title", text("Hello")},
+        LookupCase{"nameServesAsProperty", R"(<meta name="description" content="About">)", "description",
+                   text("About")},
+        LookupCase{"keyIgnoresCase", R"(<META PROPERTY="OG:TITLE" CONTENT="Loud">)", "og:title", text("Loud")},
+        LookupCase{"mixedQuotes", R"(<meta property='og:title" content="Mixed'>)", "og:title", text("Mixed")},
+        LookupCase{"attributesOverLines", "<meta\n  property=\"og:title\"\n  content=\"Spread\"\n>", "og:title",
+                   text("Spread")},
+        LookupCase{"apostropheCutsValue", R"(<meta property="og:title" content="It's here">)", "og:title", text("It")},
+        LookupCase{"emptyFirstTagHidesLaterOne",
+                   R"(<meta property="og:title" content=""><meta property="og:title" content="Later">)", "og:title",
+                   std::nullopt},
+        LookupCase{"longerPropertyIsNotTheKey", R"(<meta property="og:image:width" content="600">)", "og:image",
+                   std::nullopt},
+        LookupCase{"keyCharactersAreLiteral", R"(<meta property="ogXtitle" content="No">)", "og.title", std::nullopt},
+        LookupCase{"valueIsDecodedAfterTrimming", R"(<meta name="description" content="  Tom &amp; Jerry ">)",
+                   "description", text("Tom & Jerry")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkHrefTest, relationMustMatchTheWholeAttribute)
@@ -55,8 +61,8 @@ TEST(LinkHrefTest, relationMustMatchTheWholeAttribute)
     EXPECT_EQ(linkHref(page, QStringLiteral("shortcut icon")), text("/a.ico"));
     EXPECT_EQ(linkHref(page, QStringLiteral("apple-touch-icon")), std::nullopt);
     // An empty href never matches, unlike an empty meta content.
-    EXPECT_EQ(linkHref(QStringLiteral(R"(<link rel="icon" href=""><link rel="icon" href="/c.png">)"),
-                  QStringLiteral("icon")),
+    EXPECT_EQ(
+        linkHref(QStringLiteral(R"(<link rel="icon" href=""><link rel="icon" href="/c.png">)"), QStringLiteral("icon")),
         text("/c.png"));
 }
 
@@ -105,12 +111,12 @@ TEST(ResolvedCandidateURLsTest, resolvesAgainstBaseKeepsHttpOnlyOnce)
     const QUrl base(QStringLiteral("https://example.com/articles/one.html"));
     const QList<QUrl> urls = resolvedCandidateURLs(
         {QStringLiteral(" \t/img/a.png\t"), QStringLiteral("//cdn.example.net/b.png"), QStringLiteral("c.png"),
-            QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("ftp://example.com/d.png"),
-            QStringLiteral("https://example.com/img/a.png"), QStringLiteral("http://other.org/e.jpg")},
+         QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("ftp://example.com/d.png"),
+         QStringLiteral("https://example.com/img/a.png"), QStringLiteral("http://other.org/e.jpg")},
         base);
-    const QList<QUrl> expected{QUrl(QStringLiteral("https://example.com/img/a.png")),
-        QUrl(QStringLiteral("https://cdn.example.net/b.png")), QUrl(QStringLiteral("https://example.com/articles/c.png")),
-        QUrl(QStringLiteral("http://other.org/e.jpg"))};
+    const QList<QUrl> expected{
+        QUrl(QStringLiteral("https://example.com/img/a.png")), QUrl(QStringLiteral("https://cdn.example.net/b.png")),
+        QUrl(QStringLiteral("https://example.com/articles/c.png")), QUrl(QStringLiteral("http://other.org/e.jpg"))};
     EXPECT_EQ(urls, expected);
 }
 
@@ -136,17 +142,17 @@ TEST(ParseLinkPageTest, takesSourcesInOrderOfPreference)
     EXPECT_FALSE(page.metadata.imageData);
     EXPECT_FALSE(page.metadata.iconData);
     // og:image and twitter:image name one address; it stays in og:image's place.
-    EXPECT_EQ(page.imageCandidates,
-        (QList<QUrl>{QUrl(QStringLiteral("https://example.com/secure.png")),
-            QUrl(QStringLiteral("https://example.com/shared.png")), QUrl(QStringLiteral("https://example.com/linked.png"))}));
-    EXPECT_EQ(page.iconCandidates,
-        (QList<QUrl>{QUrl(QStringLiteral("https://example.com/touch.png")),
-            QUrl(QStringLiteral("https://example.com/favicon-32.png"))}));
+    EXPECT_EQ(page.imageCandidates, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/secure.png")),
+                                                 QUrl(QStringLiteral("https://example.com/shared.png")),
+                                                 QUrl(QStringLiteral("https://example.com/linked.png"))}));
+    EXPECT_EQ(page.iconCandidates, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/touch.png")),
+                                                QUrl(QStringLiteral("https://example.com/favicon-32.png"))}));
 }
 
 TEST(ParseLinkPageTest, pageWithoutTagsGivesAnEmptyRecord)
 {
-    const LinkPage page = parseLinkPage(QStringLiteral("<html><body><p>Hi</p>"), QUrl(QStringLiteral("https://example.com/")));
+    const LinkPage page = parseLinkPage(QStringLiteral("<html><body><p>Hi</p>"),
+                                        QUrl(QStringLiteral("https://example.com/")));
     EXPECT_EQ(page.metadata, LinkMetadata{});
     EXPECT_TRUE(page.imageCandidates.isEmpty());
     EXPECT_TRUE(page.iconCandidates.isEmpty());
@@ -167,26 +173,54 @@ TEST(LinkPageParserTest, lookupsAgreeWithThePatternsOnGeneratedPages)
     const auto metaPattern = [](const QString& key) {
         const QString k = QRegularExpression::escape(key);
         return QStringLiteral(R"(<meta[^>]*(?:property|name)\s*=\s*["'])") + k
-            + QStringLiteral(R"(["'][^>]*content\s*=\s*["']([^"']*)["'])")
-            + QStringLiteral(R"(|<meta[^>]*content\s*=\s*["']([^"']*)["'][^>]*(?:property|name)\s*=\s*["'])") + k
-            + QStringLiteral(R"(["'])");
+               + QStringLiteral(R"(["'][^>]*content\s*=\s*["']([^"']*)["'])")
+               + QStringLiteral(R"(|<meta[^>]*content\s*=\s*["']([^"']*)["'][^>]*(?:property|name)\s*=\s*["'])") + k
+               + QStringLiteral(R"(["'])");
     };
     const auto linkPattern = [](const QString& rel) {
         const QString r = QRegularExpression::escape(rel);
-        return QStringLiteral(R"(<link[^>]*rel\s*=\s*["'])") + r + QStringLiteral(R"(["'][^>]*href\s*=\s*["']([^"']+)["'])")
-            + QStringLiteral(R"(|<link[^>]*href\s*=\s*["']([^"']+)["'][^>]*rel\s*=\s*["'])") + r
-            + QStringLiteral(R"(["'])");
+        return QStringLiteral(R"(<link[^>]*rel\s*=\s*["'])") + r
+               + QStringLiteral(R"(["'][^>]*href\s*=\s*["']([^"']+)["'])")
+               + QStringLiteral(R"(|<link[^>]*href\s*=\s*["']([^"']+)["'][^>]*rel\s*=\s*["'])") + r
+               + QStringLiteral(R"(["'])");
     };
-    const QStringList tokens{QStringLiteral("<meta "), QStringLiteral("<META"), QStringLiteral("<link "),
-        QStringLiteral("<title>"), QStringLiteral("</title>"), QStringLiteral("<title x"), QStringLiteral("property"),
-        QStringLiteral("NAME"), QStringLiteral("name"), QStringLiteral("rel"), QStringLiteral("href"),
-        QStringLiteral("content"), QStringLiteral("Content"), QStringLiteral("="), QStringLiteral(" "),
-        QStringLiteral("\n"), QStringLiteral("\""), QStringLiteral("'"), QStringLiteral(">"), QStringLiteral("<"),
-        QStringLiteral("og:title"), QStringLiteral("OG:Title"), QStringLiteral("icon"), QStringLiteral("x"),
-        QStringLiteral("&amp;"), QStringLiteral(" v "), QStringLiteral("og:titles"), QStringLiteral("<title></title>"),
-        QStringLiteral("<title>t</title>"), QStringLiteral(R"(property="og:title")"), QStringLiteral(R"( content="a")"),
-        QStringLiteral(" content='b c' "), QStringLiteral("name='OG:TITLE'"), QStringLiteral(R"(rel="icon")"),
-        QStringLiteral(" href='h'"), QStringLiteral(R"(<meta property="og:title")"), QStringLiteral("<link rel='icon'")};
+    const QStringList tokens{QStringLiteral("<meta "),
+                             QStringLiteral("<META"),
+                             QStringLiteral("<link "),
+                             QStringLiteral("<title>"),
+                             QStringLiteral("</title>"),
+                             QStringLiteral("<title x"),
+                             QStringLiteral("property"),
+                             QStringLiteral("NAME"),
+                             QStringLiteral("name"),
+                             QStringLiteral("rel"),
+                             QStringLiteral("href"),
+                             QStringLiteral("content"),
+                             QStringLiteral("Content"),
+                             QStringLiteral("="),
+                             QStringLiteral(" "),
+                             QStringLiteral("\n"),
+                             QStringLiteral("\""),
+                             QStringLiteral("'"),
+                             QStringLiteral(">"),
+                             QStringLiteral("<"),
+                             QStringLiteral("og:title"),
+                             QStringLiteral("OG:Title"),
+                             QStringLiteral("icon"),
+                             QStringLiteral("x"),
+                             QStringLiteral("&amp;"),
+                             QStringLiteral(" v "),
+                             QStringLiteral("og:titles"),
+                             QStringLiteral("<title></title>"),
+                             QStringLiteral("<title>t</title>"),
+                             QStringLiteral(R"(property="og:title")"),
+                             QStringLiteral(R"( content="a")"),
+                             QStringLiteral(" content='b c' "),
+                             QStringLiteral("name='OG:TITLE'"),
+                             QStringLiteral(R"(rel="icon")"),
+                             QStringLiteral(" href='h'"),
+                             QStringLiteral(R"(<meta property="og:title")"),
+                             QStringLiteral("<link rel='icon'")};
     std::mt19937 random(20261214);
     std::uniform_int_distribution<int> length(1, 24);
     std::uniform_int_distribution<qsizetype> pick(0, tokens.size() - 1);
@@ -195,7 +229,8 @@ TEST(LinkPageParserTest, lookupsAgreeWithThePatternsOnGeneratedPages)
         QString page;
         for (int n = length(random); n > 0; --n)
             page += tokens.at(pick(random));
-        ASSERT_EQ(metaContent(page, QStringLiteral("og:title")), firstCapture(page, metaPattern(QStringLiteral("og:title"))))
+        ASSERT_EQ(metaContent(page, QStringLiteral("og:title")),
+                  firstCapture(page, metaPattern(QStringLiteral("og:title"))))
             << page.toStdString();
         ASSERT_EQ(linkHref(page, QStringLiteral("icon")), firstCapture(page, linkPattern(QStringLiteral("icon"))))
             << page.toStdString();

@@ -13,7 +13,8 @@ protected:
 
     std::unique_ptr<CreateClipModel> modal(std::optional<QUuid> board = std::nullopt)
     {
-        return std::make_unique<CreateClipModel>(*manager, board, [this] { ++dismissed; }, clock);
+        return std::make_unique<CreateClipModel>(
+            *manager, board, [this] { ++dismissed; }, clock);
     }
 };
 

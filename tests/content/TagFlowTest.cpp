@@ -42,8 +42,7 @@ TEST(TagFlowTest, PlacementAgreesWithTheSize)
     const QRectF bounds(10, 5, 100, 200);
     const QList<QRectF> frames = TagFlow::place(sizes, bounds, 8);
     const QList<QRectF> expected{
-        {10, 5, 40, 20},   {58, 5, 40, 30},
-        {10, 43, 40, 20},  // below the taller view plus the spacing
+        {10, 5, 40, 20},   {58, 5, 40, 30}, {10, 43, 40, 20}, // below the taller view plus the spacing
         {10, 71, 150, 10}, // wider than the bounds: alone, from the leading edge
         {10, 89, 30, 12},
     };

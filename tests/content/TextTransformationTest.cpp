@@ -24,8 +24,8 @@ std::string shown(const std::optional<QString>& text)
 void check(const Case& c)
 {
     const auto actual = c.transformation.apply(QString::fromUtf8(c.input));
-    const std::optional<QString> expected =
-        c.expected ? std::optional<QString>(QString::fromUtf8(c.expected)) : std::nullopt;
+    const std::optional<QString> expected = c.expected ? std::optional<QString>(QString::fromUtf8(c.expected))
+                                                       : std::nullopt;
     EXPECT_EQ(actual, expected) << c.transformation.title().toStdString() << " of \"" << c.input << "\" gave "
                                 << shown(actual) << ", expected " << shown(expected);
 }
@@ -226,10 +226,11 @@ TEST(TextTransformationTest, offersGroupsThatSuitTheText)
         QList<Group> expected;
     } cases[] = {
         {" \n\t ", {}},
-        {"[1,2]",
-         {{QStringLiteral("JSON"), {T::jsonPrettify, T::jsonMinify}}, encoding, utilities}},
+        {"[1,2]", {{QStringLiteral("JSON"), {T::jsonPrettify, T::jsonMinify}}, encoding, utilities}},
         {"<a>1</a>",
-         {{QStringLiteral("XML"), {T::xmlPrettify, T::xmlMinify}}, {QStringLiteral("Case"), caseAll}, encoding,
+         {{QStringLiteral("XML"), {T::xmlPrettify, T::xmlMinify}},
+          {QStringLiteral("Case"), caseAll},
+          encoding,
           utilities}},
         {"quick_brown", {{QStringLiteral("Case"), caseAll}, encoding, utilities}},
         {"quick brown", {{QStringLiteral("Case"), caseSome}, encoding, utilities}},

@@ -11,8 +11,7 @@ struct Case {
     const char* expected; // nullptr: nothing
 };
 
-template <size_t N>
-void expectCleaned(const Case (&cases)[N])
+template <size_t N> void expectCleaned(const Case (&cases)[N])
 {
     for (const auto& c : cases) {
         const auto actual = removeTrackingParameters(QString::fromUtf8(c.text));
@@ -84,14 +83,8 @@ TEST(TrackingParametersTest, tableHoldsTheTwentyFourLowerCaseNames)
 TEST(TrackingParametersTest, percentDecodingIsStrict)
 {
     const Case cases[] = {
-        {"plain", "plain"},
-        {"%75tm", "utm"},
-        {"caf%C3%A9", "caf\u00e9"},
-        {"%2", nullptr},
-        {"100%", nullptr},
-        {"%zz", nullptr},
-        {"%FF", nullptr},
-        {"\u00e9%20x", "\u00e9 x"},
+        {"plain", "plain"}, {"%75tm", "utm"}, {"caf%C3%A9", "caf\u00e9"}, {"%2", nullptr},
+        {"100%", nullptr},  {"%zz", nullptr}, {"%FF", nullptr},           {"\u00e9%20x", "\u00e9 x"},
     };
     for (const auto& c : cases) {
         const auto actual = percentDecoded(QString::fromUtf8(c.text));

@@ -21,10 +21,9 @@ public:
     // One white pixel.
     static QByteArray gifBytes()
     {
-        static const unsigned char bytes[] = {
-            'G', 'I', 'F', '8', '9', 'a', 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
-            0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02,
-            0x44, 0x01, 0x00, 0x3B};
+        static const unsigned char bytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                              0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                                              0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
         return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
 };
@@ -43,8 +42,11 @@ TEST_F(CaptureTest, WhatACopyBecomes)
          "/home/me/notes/plan.txt", QStringLiteral("plan.txt")},
         {"a folder", [](CaptureTest& t) { t.copyFiles({"/home/me/notes/"}); }, ClipboardType::file, "/home/me/notes/",
          QStringLiteral("notes")},
-        {"three files", [](CaptureTest& t) { t.copyFiles({"/a/1", "/a/2", "/b/3"}); }, ClipboardType::file,
-         "/a/1\n/a/2\n/b/3", QStringLiteral("3 items")},
+        {"three files",
+         [](CaptureTest& t) {
+             t.copyFiles({"/a/1", "/a/2", "/b/3"});
+         },
+         ClipboardType::file, "/a/1\n/a/2\n/b/3", QStringLiteral("3 items")},
         {"an image", [](CaptureTest& t) { t.copyImage(picture()); }, ClipboardType::image, "Image Content",
          std::nullopt},
         {"an image with a string", [](CaptureTest& t) { t.copyImage(picture(), "caption"); }, ClipboardType::image,
@@ -148,20 +150,36 @@ TEST_F(CaptureTest, ImageSource)
         {"an application", fakeApplication("org.gnome.Loupe", "Image Viewer"), {}, "Image Viewer", "org.gnome.Loupe"},
         {"no front application", std::nullopt, {}, "Screenshot", std::nullopt},
         {"a front application without a name", unnamed, {}, "Screenshot", "org.example.Viewer"},
-        {"a name holding screenshot", fakeApplication("org.example.shot", "My SCREENSHOT tool"), {}, "Screenshot",
+        {"a name holding screenshot",
+         fakeApplication("org.example.shot", "My SCREENSHOT tool"),
+         {},
+         "Screenshot",
          "com.apple.screencapture"},
-        {"the desktop's screenshot tool", fakeApplication("org.gnome.Screenshot", "Screenshot"), {}, "Screenshot",
+        {"the desktop's screenshot tool",
+         fakeApplication("org.gnome.Screenshot", "Screenshot"),
+         {},
+         "Screenshot",
          "org.gnome.Screenshot"},
-        {"Flameshot", fakeApplication("org.flameshot.Flameshot", "Flameshot"), {}, "Screenshot",
+        {"Flameshot",
+         fakeApplication("org.flameshot.Flameshot", "Flameshot"),
+         {},
+         "Screenshot",
          "org.flameshot.Flameshot"},
         {"ourselves, another regular application running",
          fakeApplication(own, "Pindra"),
          {fakeApplication("org.kde.plasmashell", "Plasma", false), fakeApplication(own, "Pindra"),
           fakeApplication("org.gimp.GIMP", "GIMP"), fakeApplication("firefox", "Firefox")},
-         "GIMP", "org.gimp.GIMP"},
-        {"ourselves, an application without identity counts as another", fakeApplication(own, "Pindra"),
-         {noIdentity}, "Mystery", std::nullopt},
-        {"ourselves alone", fakeApplication(own, "Pindra"), {fakeApplication(own, "Pindra")}, "Screenshot",
+         "GIMP",
+         "org.gimp.GIMP"},
+        {"ourselves, an application without identity counts as another",
+         fakeApplication(own, "Pindra"),
+         {noIdentity},
+         "Mystery",
+         std::nullopt},
+        {"ourselves alone",
+         fakeApplication(own, "Pindra"),
+         {fakeApplication(own, "Pindra")},
+         "Screenshot",
          "com.apple.screencapture"},
     };
     for (const auto& c : cases) {
@@ -195,25 +213,42 @@ TEST_F(CaptureTest, Deduplication)
         QList<ClipboardType> types;
     };
     const Case cases[] = {
-        {"the same text twice", {{Step::text, "a"}, {Step::text, "b"}, {Step::text, "a"}}, {"a", "b"},
+        {"the same text twice",
+         {{Step::text, "a"}, {Step::text, "b"}, {Step::text, "a"}},
+         {"a", "b"},
          {ClipboardType::text, ClipboardType::text}},
-        {"a leading blank makes another text", {{Step::text, "a"}, {Step::text, " a"}}, {" a", "a"},
+        {"a leading blank makes another text",
+         {{Step::text, "a"}, {Step::text, " a"}},
+         {" a", "a"},
          {ClipboardType::text, ClipboardType::text}},
-        {"letter case counts", {{Step::text, "Word"}, {Step::text, "word"}}, {"word", "Word"},
+        {"letter case counts",
+         {{Step::text, "Word"}, {Step::text, "word"}},
+         {"word", "Word"},
          {ClipboardType::text, ClipboardType::text}},
-        {"canonically equivalent spellings are one clip", {{Step::text, composed}, {Step::text, "x"}, {Step::text, decomposed}},
-         {composed, "x"}, {ClipboardType::text, ClipboardType::text}},
-        {"a text equal to a file clip moves it and makes it text", {{Step::files, "/tmp/x"}, {Step::text, "y"}, {Step::text, "/tmp/x"}},
-         {"/tmp/x", "y"}, {ClipboardType::text, ClipboardType::text}},
-        {"files equal to a text clip are a new clip", {{Step::text, "/tmp/x"}, {Step::files, "/tmp/x"}},
-         {"/tmp/x", "/tmp/x"}, {ClipboardType::file, ClipboardType::text}},
-        {"the same files twice", {{Step::files, "/a\n/b"}, {Step::text, "t"}, {Step::files, "/a\n/b"}},
-         {"/a\n/b", "t"}, {ClipboardType::file, ClipboardType::text}},
+        {"canonically equivalent spellings are one clip",
+         {{Step::text, composed}, {Step::text, "x"}, {Step::text, decomposed}},
+         {composed, "x"},
+         {ClipboardType::text, ClipboardType::text}},
+        {"a text equal to a file clip moves it and makes it text",
+         {{Step::files, "/tmp/x"}, {Step::text, "y"}, {Step::text, "/tmp/x"}},
+         {"/tmp/x", "y"},
+         {ClipboardType::text, ClipboardType::text}},
+        {"files equal to a text clip are a new clip",
+         {{Step::text, "/tmp/x"}, {Step::files, "/tmp/x"}},
+         {"/tmp/x", "/tmp/x"},
+         {ClipboardType::file, ClipboardType::text}},
+        {"the same files twice",
+         {{Step::files, "/a\n/b"}, {Step::text, "t"}, {Step::files, "/a\n/b"}},
+         {"/a\n/b", "t"},
+         {ClipboardType::file, ClipboardType::text}},
         {"a text reading like an image clip's stand-in leaves the picture alone",
-         {{Step::image, {}}, {Step::text, "Image Content"}}, {"Image Content", "Image Content"},
+         {{Step::image, {}}, {Step::text, "Image Content"}},
+         {"Image Content", "Image Content"},
          {ClipboardType::text, ClipboardType::image}},
-        {"a kind follows the new copy", {{Step::text, "#FFF"}, {Step::text, "z"}, {Step::text, "#FFF"}},
-         {"#FFF", "z"}, {ClipboardType::color, ClipboardType::text}},
+        {"a kind follows the new copy",
+         {{Step::text, "#FFF"}, {Step::text, "z"}, {Step::text, "#FFF"}},
+         {"#FFF", "z"},
+         {ClipboardType::color, ClipboardType::text}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +327,8 @@ TEST_F(CaptureTest, ClipsOnLockedBoardsTakeNoPart)
     orphan.collectionID = QUuid::createUuid(); // names no board: takes part
     manager->setItems({hidden, onOpen, orphan});
 
-    for (const QString& text : {QStringLiteral("secret note"), QStringLiteral("open note"), QStringLiteral("orphan note")})
+    for (const QString& text :
+         {QStringLiteral("secret note"), QStringLiteral("open note"), QStringLiteral("orphan note")})
         copyAndPoll(text);
     EXPECT_EQ(manager->items().size(), 4);
     EXPECT_EQ(manager->items().last().id, hidden.id);
@@ -340,7 +376,8 @@ TEST_F(CaptureTest, SecretsAreMarkedAndRulesApplyToNewClipsOnly)
     EXPECT_EQ(rules.applied, QStringList{"plain words"});
 
     workspace.front = fakeApplication("org.other.App", "Other");
-    copyAndPoll("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n-----END OPENSSH PRIVATE KEY-----");
+    copyAndPoll("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n-----END OPENSSH "
+                "PRIVATE KEY-----");
     EXPECT_TRUE(manager->items()[1].isSensitive); // after the pinned clip
     EXPECT_FALSE(manager->items()[1].isPinned);
 }
@@ -557,8 +594,10 @@ TEST_F(CaptureTest, EqualClipsAreFoundAfterEveryChangeOfTheHistory)
     const Case cases[] = {
         {"handed a list", [](ClipboardManager& m) { m.setItems({clip("given", 10)}); }, "given", true},
         {"handed an unsorted list",
-         [](ClipboardManager& m) { m.setItems({clip("old", 10), clip("new", 20), clip("mid", 15)}); }, "old",
-         true},
+         [](ClipboardManager& m) {
+             m.setItems({clip("old", 10), clip("new", 20), clip("mid", 15)});
+         },
+         "old", true},
         {"edited: the old text", [](ClipboardManager& m) { m.updateContent("after", m.items().first().id); }, "before",
          false},
         {"edited: the new text", [](ClipboardManager& m) { m.updateContent("after", m.items().first().id); }, "after",
@@ -658,7 +697,7 @@ TEST_F(CaptureTest, CaptureIsPublishedAndSavedWithTheSemanticIndex)
 
 namespace {
 
-class HistoryLimitTest : public CaptureFixture {};
+class HistoryLimitTest : public CaptureFixture { };
 
 // The number of clips that count towards the limit is kept between captures;
 // every change of pins, boards or the list must show in the next trim.
@@ -672,9 +711,11 @@ TEST_F(HistoryLimitTest, TrimsRightAfterEveryChange)
     const Case cases[] = {
         {"nothing", [](ClipboardManager&, const QUuid&, const QUuid&) {}, 3},
         {"a clip pinned", [](ClipboardManager& m, const QUuid&, const QUuid&) { m.togglePin(m.items().last().id); }, 4},
-        {"clips pinned", [](ClipboardManager& m, const QUuid&, const QUuid&) {
+        {"clips pinned",
+         [](ClipboardManager& m, const QUuid&, const QUuid&) {
              m.setPinned(true, {m.items()[1].id, m.items()[2].id});
-         }, 4},
+         },
+         4},
         {"a clip put on a keeping board",
          [](ClipboardManager& m, const QUuid& keeping, const QUuid&) { m.setCollection(keeping, m.items()[1].id); }, 4},
         {"clips put on a plain board",

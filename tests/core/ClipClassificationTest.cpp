@@ -10,7 +10,8 @@
 namespace pindra {
 void PrintTo(const DetectedClipType& detected, std::ostream* out)
 {
-    *out << rawValue(detected.type).toStdString() << " " << detected.language.value_or(QStringLiteral("-")).toStdString();
+    *out << rawValue(detected.type).toStdString() << " "
+         << detected.language.value_or(QStringLiteral("-")).toStdString();
 }
 } // namespace pindra
 

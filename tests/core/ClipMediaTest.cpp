@@ -97,7 +97,13 @@ TEST_F(ClipMediaTest, CopyBackWritesEachKindAndIsNotTakenForACopy)
         {"rich text", text, false, true, {"text/html", "text/plain;charset=utf-8"}, "hello", {}},
         {"rich text as plain", text, true, true, {"text/plain"}, "hello", {}},
         {"formatting unreadable", text, false, false, {"text/plain"}, "hello", {}},
-        {"files", files, false, false, {}, std::nullopt, {QUrl::fromLocalFile("/a/one.txt"), QUrl::fromLocalFile("/b/two.png")}},
+        {"files",
+         files,
+         false,
+         false,
+         {},
+         std::nullopt,
+         {QUrl::fromLocalFile("/a/one.txt"), QUrl::fromLocalFile("/b/two.png")}},
         {"files as plain text", files, true, false, {"text/plain"}, "/a/one.txt\n/b/two.png", {}},
         {"file clip without paths", noPaths, false, false, {"text/plain"}, "", {}},
         {"png image", png, true, false, {"image/png"}, std::nullopt, {}},
@@ -112,8 +118,8 @@ TEST_F(ClipMediaTest, CopyBackWritesEachKindAndIsNotTakenForACopy)
         EXPECT_EQ(manager->lastChangeCount(), pasteboard.changeCount());
         if (!c.types.isEmpty()) {
             for (const QString& type : c.types)
-                EXPECT_TRUE(pasteboard.types().contains(type)) << type.toStdString() << " in "
-                                                               << pasteboard.types().join(",").toStdString();
+                EXPECT_TRUE(pasteboard.types().contains(type))
+                    << type.toStdString() << " in " << pasteboard.types().join(",").toStdString();
         }
         EXPECT_EQ(pasteboard.string(), c.string);
         EXPECT_EQ(pasteboard.fileURLs(), c.urls);

@@ -242,13 +242,14 @@ TEST_F(ClipOperationsTest, EditingTextReclassifiesAndDropsWhatBelongedToTheOldTe
     EXPECT_FALSE(words.linkPreviewRevision.has_value());
     EXPECT_FALSE(exists("Media/" + *link.linkIconFileName));
 
-    manager->updateContent("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----", words.id);
+    manager->updateContent(
+        "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----", words.id);
     EXPECT_TRUE(manager->items()[1].isSensitive);
 
     manager->cancelPendingSave();
     const auto before = manager->items();
-    manager->updateContent("new text", image.id);               // not editable
-    manager->updateContent("   \n", manager->items()[0].id);   // blanks only
+    manager->updateContent("new text", image.id); // not editable
+    manager->updateContent("   \n", manager->items()[0].id); // blanks only
     manager->updateContent(manager->items()[0].content, manager->items()[0].id); // the same text
     EXPECT_EQ(manager->items(), before);
     EXPECT_FALSE(manager->hasPendingSave());

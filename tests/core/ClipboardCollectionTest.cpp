@@ -10,7 +10,10 @@ const QUuid kBoardId = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444
 const QUuid kRuleId = QUuid::fromString(QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001"));
 const QUuid kExclusionId = QUuid::fromString(QStringLiteral("AAAAAAAA-0000-0000-0000-000000000002"));
 
-std::string str(const QByteArray& bytes) { return bytes.toStdString(); }
+std::string str(const QByteArray& bytes)
+{
+    return bytes.toStdString();
+}
 
 ClipboardCollection manualBoard()
 {
@@ -32,8 +35,8 @@ ClipboardCollection smartBoard()
     BoardRules rules;
     rules.matchAll = false;
     rules.rules = {BoardRule{kRuleId, BoardRule::Field::age, BoardRule::Op::within, QStringLiteral("7d")}};
-    rules.exclusions = {BoardRule{kExclusionId, BoardRule::Field::contentKind, BoardRule::Op::notEquals,
-                                  QStringLiteral("hexColor")}};
+    rules.exclusions = {
+        BoardRule{kExclusionId, BoardRule::Field::contentKind, BoardRule::Op::notEquals, QStringLiteral("hexColor")}};
     rules.includeManual = true;
     rules.sort = BoardRules::Sort::mostUsed;
     rules.limit = 25;
@@ -41,10 +44,13 @@ ClipboardCollection smartBoard()
     return board;
 }
 
-constexpr const char* kMinimalBoard =
-    R"({"id":"11111111-2222-3333-4444-555555555555","name":"Work","icon":"terminal","colorHex":"1877F2"})";
+constexpr const char* kMinimalBoard
+    = R"({"id":"11111111-2222-3333-4444-555555555555","name":"Work","icon":"terminal","colorHex":"1877F2"})";
 
-QByteArray arrayOf(const QByteArray& object) { return "[" + object + "]"; }
+QByteArray arrayOf(const QByteArray& object)
+{
+    return "[" + object + "]";
+}
 
 // kMinimalBoard with extra members, e.g. `"rules":null`.
 QByteArray boardWith(const QByteArray& members)
@@ -59,16 +65,19 @@ QByteArray rulesWith(const QByteArray& members)
     return boardWith(R"("rules":{)" + members + "}");
 }
 
-constexpr const char* kRule =
-    R"({"id":"AAAAAAAA-0000-0000-0000-000000000001","field":"age","op":"within","value":"7d"})";
+constexpr const char* kRule
+    = R"({"id":"AAAAAAAA-0000-0000-0000-000000000001","field":"age","op":"within","value":"7d"})";
 
-QByteArray ruleWith(const char* from, const char* to) { return QByteArray(kRule).replace(from, to); }
+QByteArray ruleWith(const char* from, const char* to)
+{
+    return QByteArray(kRule).replace(from, to);
+}
 
 // A smart board with these rule and exclusion objects.
 QByteArray ruleSet(const QByteArray& rules, const QByteArray& exclusions = {})
 {
-    return rulesWith(R"("matchAll":true,"rules":[)" + rules + R"(],"exclusions":[)" + exclusions +
-                     R"(],"includeManual":false,"sort":"newest")");
+    return rulesWith(R"("matchAll":true,"rules":[)" + rules + R"(],"exclusions":[)" + exclusions
+                     + R"(],"includeManual":false,"sort":"newest")");
 }
 
 } // namespace
@@ -233,15 +242,17 @@ TEST(ClipboardCollectionTest, EqualityAndHashOfRules)
 
 TEST(ClipboardCollectionTest, RawValues)
 {
-    const char* fields[] = {"search", "content", "type", "contentKind", "app", "site", "sourceTitle", "language",
-                            "fileExtension", "tag", "board", "age", "lastUsed", "uses", "day", "hour",
-                            "length", "lines", "pinned", "imageText", "sensitive", "richText"};
+    const char* fields[] = {"search",      "content",   "type",          "contentKind", "app",    "site",
+                            "sourceTitle", "language",  "fileExtension", "tag",         "board",  "age",
+                            "lastUsed",    "uses",      "day",           "hour",        "length", "lines",
+                            "pinned",      "imageText", "sensitive",     "richText"};
     for (int i = 0; i < 22; ++i) {
         EXPECT_EQ(rawValue(BoardRule::Field(i)).toStdString(), fields[i]);
         EXPECT_EQ(boardRuleFieldFromRawValue(QLatin1String(fields[i])), BoardRule::Field(i));
     }
-    const char* ops[] = {"matches", "contains", "notContains", "startsWith", "endsWith", "equals", "notEquals",
-                         "regex", "greaterThan", "lessThan", "within", "olderThan", "between", "isTrue", "isFalse"};
+    const char* ops[] = {"matches", "contains",  "notContains", "startsWith",  "endsWith",
+                         "equals",  "notEquals", "regex",       "greaterThan", "lessThan",
+                         "within",  "olderThan", "between",     "isTrue",      "isFalse"};
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(rawValue(BoardRule::Op(i)).toStdString(), ops[i]);
         EXPECT_EQ(boardRuleOpFromRawValue(QLatin1String(ops[i])), BoardRule::Op(i));

@@ -14,7 +14,10 @@ const QUuid kClipId = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-
 const QUuid kTagId = QUuid::fromString(QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"));
 const QUuid kBoardId = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
 
-std::string str(const QByteArray& bytes) { return bytes.toStdString(); }
+std::string str(const QByteArray& bytes)
+{
+    return bytes.toStdString();
+}
 
 ClipboardItem minimalClip()
 {
@@ -41,7 +44,9 @@ ClipboardItem fullClip()
     item.linkTitle = QStringLiteral("LT");
     item.linkDescription = QStringLiteral("LD");
     item.linkMetadataImageUrl = QStringLiteral("meta_X.png");
-    item.linkMetadataData = QByteArray("\x00\x01\xFF" "ab", 5);
+    item.linkMetadataData = QByteArray("\x00\x01\xFF"
+                                       "ab",
+                                       5);
     item.linkIconFileName = QStringLiteral("icon_X.png");
     item.linkSiteName = QStringLiteral("Site");
     item.linkPreviewRevision = 7;
@@ -60,8 +65,8 @@ ClipboardItem fullClip()
 }
 
 // The only keys a record needs.
-constexpr const char* kMinimalRecord =
-    R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":"c","type":"text","timestamp":1,"isPinned":false})";
+constexpr const char* kMinimalRecord
+    = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":"c","type":"text","timestamp":1,"isPinned":false})";
 
 // A one-clip array made from kMinimalRecord with `key` set to the raw JSON
 // `value`, or removed when `value` is null.
@@ -150,7 +155,7 @@ TEST(ClipboardItemTest, RoundTripsEveryField)
     second.content = QString::fromUtf8("\xF0\x9F\x98\x80 with a NUL \0 inside", 24);
     second.type = ClipboardType::image;
     second.linkMetadataData = QByteArray(); // present but empty
-    second.title = QString();               // present but empty
+    second.title = QString(); // present but empty
 
     const QList<ClipboardItem> items{fullClip(), second, minimalClip()};
     const QByteArray json = encodeClipboardItems(items);
@@ -164,15 +169,9 @@ TEST(ClipboardItemTest, RoundTripsEveryField)
 
 TEST(ClipboardItemTest, DatesRoundTripBitForBit)
 {
-    const double cases[] = {0.1 + 0.2,
-                            700000000.123456789,
-                            -978307200.5,
-                            1e-7,
-                            std::numeric_limits<double>::denorm_min(),
-                            Date::kLimitSeconds,
-                            -Date::kLimitSeconds,
-                            123456789012.345678,
-                            -0.0};
+    const double cases[] = {
+        0.1 + 0.2,           700000000.123456789,  -978307200.5,        1e-7, std::numeric_limits<double>::denorm_min(),
+        Date::kLimitSeconds, -Date::kLimitSeconds, 123456789012.345678, -0.0};
     for (double seconds : cases) {
         ClipboardItem item = minimalClip();
         item.timestamp = Date::fromReferenceSeconds(seconds);
@@ -206,11 +205,30 @@ TEST(ClipboardItemTest, NullCountsAsAbsentForOptionalKeys)
 {
     QByteArray json = QByteArray("[") + kMinimalRecord;
     json.chop(1);
-    for (const char* key :
-         {"title", "isDeleted", "isSensitive", "isOneTimeCode", "useCount", "lastUsedAt", "linkTitle",
-          "linkDescription", "linkMetadataImageUrl", "linkMetadataData", "linkIconFileName", "linkSiteName",
-          "linkPreviewRevision", "sourceAppBundleID", "sourceAppName", "sourceURL", "sourceTitle", "language",
-          "extractedText", "barcodePayload", "hasRichText", "richTextLabel", "collectionID", "tags"})
+    for (const char* key : {"title",
+                            "isDeleted",
+                            "isSensitive",
+                            "isOneTimeCode",
+                            "useCount",
+                            "lastUsedAt",
+                            "linkTitle",
+                            "linkDescription",
+                            "linkMetadataImageUrl",
+                            "linkMetadataData",
+                            "linkIconFileName",
+                            "linkSiteName",
+                            "linkPreviewRevision",
+                            "sourceAppBundleID",
+                            "sourceAppName",
+                            "sourceURL",
+                            "sourceTitle",
+                            "language",
+                            "extractedText",
+                            "barcodePayload",
+                            "hasRichText",
+                            "richTextLabel",
+                            "collectionID",
+                            "tags"})
         json += QByteArray(",\"") + key + "\":null";
     json += "}]";
 
@@ -220,11 +238,11 @@ TEST(ClipboardItemTest, NullCountsAsAbsentForOptionalKeys)
 TEST(ClipboardItemTest, AcceptsOtherSpellingsOfValidValues)
 {
     // Lower-case UUIDs, whole numbers written as doubles and integer dates are all valid input.
-    const ClipboardItem item = decodeOne(QByteArray(
-        R"([{"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","content":"c","type":"code","timestamp":700000000,)"
-        R"("isPinned":true,"useCount":3.0,"linkPreviewRevision":-2,)"
-        R"("collectionID":"11111111-2222-3333-4444-555555555555",)"
-        R"("tags":[]}])"));
+    const ClipboardItem item = decodeOne(
+        QByteArray(R"([{"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","content":"c","type":"code","timestamp":700000000,)"
+                   R"("isPinned":true,"useCount":3.0,"linkPreviewRevision":-2,)"
+                   R"("collectionID":"11111111-2222-3333-4444-555555555555",)"
+                   R"("tags":[]}])"));
     EXPECT_EQ(item.id, kClipId);
     EXPECT_EQ(item.timestamp, Date::fromReferenceSeconds(700000000.0));
     EXPECT_EQ(item.useCount, 3);
@@ -350,8 +368,8 @@ TEST(ClipboardItemTest, RejectsDocumentsThatAreNotClipArrays)
         "[5]",
         "[null]",
         QByteArray("[") + kMinimalRecord + "]x",
-        QByteArray(R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":")") + "\xC3\x28" +
-            R"(","type":"text","timestamp":1,"isPinned":false}])",
+        QByteArray(R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","content":")") + "\xC3\x28"
+            + R"(","type":"text","timestamp":1,"isPinned":false}])",
     };
     for (const QByteArray& json : cases) {
         auto decoded = decodeClipboardItems(json);
@@ -376,14 +394,15 @@ TEST(ClipboardItemTest, UnknownKeysAreIgnoredAndNotWrittenBack)
 
 TEST(ClipboardItemTest, LastOfRepeatedKeysCounts)
 {
-    const QByteArray nullLast = recordWith("content", R"("c")").replace(R"("content":"c")",
-                                                                           R"("content":"c","content":null)");
+    const QByteArray nullLast = recordWith("content", R"("c")")
+                                    .replace(R"("content":"c")", R"("content":"c","content":null)");
     EXPECT_EQ(decodeClipboardItems(nullLast).error().code, json::missingKey);
 
     const char* tagA = R"({"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","name":"a","colorHex":"FFF"})";
     const char* tagB = R"({"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","name":"b","colorHex":"000"})";
-    const QByteArray tagsTwice = recordWith("tags", "[]").replace(
-        R"("tags":[])", QByteArray(R"("tags":[)") + tagB + R"(],"tags":[)" + tagA + "]");
+    const QByteArray tagsTwice = recordWith("tags", "[]")
+                                     .replace(R"("tags":[])",
+                                              QByteArray(R"("tags":[)") + tagB + R"(],"tags":[)" + tagA + "]");
     const ClipboardItem item = decodeOne(tagsTwice);
     ASSERT_EQ(item.tags.size(), 1);
     EXPECT_EQ(item.tags[0].name, QStringLiteral("a"));

@@ -25,7 +25,7 @@ QStringList appLogMessages(const LogCapture& log)
 
 } // namespace
 
-class ClipboardManagerTest : public HistoryFixture {};
+class ClipboardManagerTest : public HistoryFixture { };
 
 TEST_F(ClipboardManagerTest, FirstRunCreatesFoldersAndUsesDefaults)
 {
@@ -114,7 +114,8 @@ TEST_F(ClipboardManagerTest, SettingsOfAnotherTypeReadAsDefaults)
     EXPECT_EQ(preferences.writeCount(), writesBefore);
     EXPECT_EQ(preferences.value("historyLimit"), QStringLiteral("50"));
 
-    preferences.setValue("excludedBundleIDs", QVariantList{QStringLiteral("firefox"), QStringLiteral("org.gnome.Terminal")});
+    preferences.setValue("excludedBundleIDs",
+                         QVariantList{QStringLiteral("firefox"), QStringLiteral("org.gnome.Terminal")});
     auto second = makeManager();
     EXPECT_EQ(second->excludedBundleIDs(), (QSet<QString>{"firefox", "org.gnome.Terminal"}));
 }
@@ -177,9 +178,9 @@ TEST_F(ClipboardManagerTest, HistoryLimitCountsOnlyUnpinnedClipsOffKeepingBoards
     items << clip("pinned", 1, true);
     for (int i = 0; i < 6; ++i)
         items << clip(QString("c%1").arg(i), 100 - i);
-    items[3].collectionID = keeps.id;   // c2: spared
-    items[4].collectionID = loose.id;   // c3: counted
-    items[5].isDeleted = true;          // c4: in the trash, counted
+    items[3].collectionID = keeps.id; // c2: spared
+    items[4].collectionID = loose.id; // c3: counted
+    items[5].isDeleted = true; // c4: in the trash, counted
     items[6].collectionID = QUuid::createUuid(); // c5 on a board that does not exist: counted
     ClipboardItem image = clip("Image Content", 10);
     image.type = ClipboardType::image;
@@ -338,9 +339,8 @@ TEST_F(ClipboardManagerTest, LoadingRepairsAndSortsTheHistory)
 
     auto manager = makeManager();
     const auto& loaded = manager->items();
-    ASSERT_EQ(contents(loaded),
-              (QStringList{"pinned", "example.com/docs/start", "https://titled.example", "not code any more",
-                           "a { color: red }", "JS"}));
+    ASSERT_EQ(contents(loaded), (QStringList{"pinned", "example.com/docs/start", "https://titled.example",
+                                             "not code any more", "a { color: red }", "JS"}));
     EXPECT_FALSE(loaded[1].linkMetadataData.has_value());
     EXPECT_EQ(loaded[1].linkTitle, "Start");
     EXPECT_EQ(loaded[1].linkDescription, "example.com › docs › start");
@@ -365,7 +365,7 @@ TEST_F(ClipboardManagerTest, HistoryLoadCases)
         std::function<void(HistoryFixture&)> arrange;
         QStringList expected;
         QStringList log;
-        bool historyRewritten;  // history.json now holds `expected`, sealed
+        bool historyRewritten; // history.json now holds `expected`, sealed
         bool backupLeft;
     };
     auto sealedUnderOtherKey = [](const QByteArray& json) {
@@ -564,8 +564,8 @@ TEST_F(ClipboardManagerTest, DamagedHistoryFallsBackToTheBackupCopy)
 
         auto manager = makeManager();
         EXPECT_EQ(contents(manager->items()), (QStringList{"backup too", "backup"}));
-        const QStringList aside = QDir(storeFolder()).entryList({"history.json.unreadable-*"},
-                                                                QDir::AllEntries | QDir::System);
+        const QStringList aside = QDir(storeFolder())
+                                      .entryList({"history.json.unreadable-*"}, QDir::AllEntries | QDir::System);
         EXPECT_EQ(aside.size(), 1);
 
         double time = 10;
@@ -614,7 +614,8 @@ TEST_F(ClipboardManagerTest, LockedKeyringKeepsTheKeyAndLoadsOnceUnlocked)
     secrets.clearCalls();
     SecureStore freshProcess(secrets);
     HistoryServices services = recorder.services();
-    ClipboardManager manager({preferences, freshProcess, clock, scheduler, executor, notifications, dataHome(), services});
+    ClipboardManager manager(
+        {preferences, freshProcess, clock, scheduler, executor, notifications, dataHome(), services});
     EXPECT_TRUE(manager.isKeyUnavailable());
     EXPECT_TRUE(manager.items().isEmpty());
     EXPECT_GE(secrets.unlockRequests, 1);
@@ -658,7 +659,8 @@ TEST_F(ClipboardManagerTest, KeyUnavailableBlocksTheHistoryUntilTheKeyIsBack)
     SecureStore freshProcess(secrets);
     secrets.failReads = true;
     HistoryServices services = recorder.services();
-    ClipboardManager manager({preferences, freshProcess, clock, scheduler, executor, notifications, dataHome(), services});
+    ClipboardManager manager(
+        {preferences, freshProcess, clock, scheduler, executor, notifications, dataHome(), services});
     EXPECT_TRUE(manager.isKeyUnavailable());
     EXPECT_TRUE(manager.items().isEmpty());
 
@@ -761,7 +763,9 @@ TEST_F(ClipboardManagerTest, DamagedBoardsFileIsSetAsideNotOverwritten)
         created.name = "Made afterwards";
         manager->setCollections({created});
         manager->saveCollections(true);
-        EXPECT_EQ(QDir(storeFolder()).entryList({"collections.json.unreadable-*"}, QDir::AllEntries | QDir::System).size(), 1);
+        EXPECT_EQ(
+            QDir(storeFolder()).entryList({"collections.json.unreadable-*"}, QDir::AllEntries | QDir::System).size(),
+            1);
         auto stored = decodeClipboardCollections(openFile("collections.json"));
         ASSERT_TRUE(stored.ok());
         EXPECT_EQ(*stored, QList<ClipboardCollection>{created});
@@ -809,8 +813,9 @@ TEST_F(ClipboardManagerTest, ReadableBoardsLetTheLoadTrim)
 
 TEST_F(ClipboardManagerTest, HistoryOrderIsPinnedFirstThenNewestAndStable)
 {
-    QList<ClipboardItem> items{clip("old", 1), clip("tie A", 5), clip("pinned old", 0, true), clip("new", 9),
-                               clip("tie B", 5), clip("pinned new", 3, true), clip("tie C", 5)};
+    QList<ClipboardItem> items{clip("old", 1),  clip("tie A", 5), clip("pinned old", 0, true),
+                               clip("new", 9),  clip("tie B", 5), clip("pinned new", 3, true),
+                               clip("tie C", 5)};
     ClipboardManager::sortIntoHistoryOrder(items);
     EXPECT_EQ(contents(items), (QStringList{"pinned new", "pinned old", "new", "tie A", "tie B", "tie C", "old"}));
     ClipboardManager::sortIntoHistoryOrder(items);

@@ -305,7 +305,7 @@ TEST_F(EnrichmentTest, AnswersAfterTheStoreIsGoneAreIgnored)
 
 namespace {
 
-class LinkMediaTest : public EnrichmentTest {};
+class LinkMediaTest : public EnrichmentTest { };
 
 // What cannot be written: the preview image is dropped with its old file, the
 // icon keeps what it had.

@@ -68,7 +68,12 @@ TEST_F(ExpiryTest, SweepTable)
         {"old on a loose board", [&](ClipboardItem& i) { i.collectionID = loose.id; }, 3 * 24 * 60, true},
         {"code past 5 minutes", [](ClipboardItem& i) { i.isOneTimeCode = true; }, 6, true},
         {"code within 5 minutes", [](ClipboardItem& i) { i.isOneTimeCode = true; }, 4, false},
-        {"rule of 1 minute beats code time", [](ClipboardItem& i) { i.isOneTimeCode = true; i.sourceAppBundleID = "fast.app"; }, 2, true},
+        {"rule of 1 minute beats code time",
+         [](ClipboardItem& i) {
+             i.isOneTimeCode = true;
+             i.sourceAppBundleID = "fast.app";
+         },
+         2, true},
         {"age beats a week-long rule", [](ClipboardItem& i) { i.sourceAppBundleID = "week.app"; }, 3 * 24 * 60, true},
         {"week-long rule not reached", [](ClipboardItem& i) { i.sourceAppBundleID = "week.app"; }, 24 * 60, false},
         {"rule id is case-sensitive", [](ClipboardItem& i) { i.sourceAppBundleID = "FAST.app"; }, 2, false},

@@ -7,7 +7,7 @@
 using namespace pindra;
 using namespace pindra::test;
 
-class HistoryResetTest : public HistoryFixture {};
+class HistoryResetTest : public HistoryFixture { };
 
 TEST_F(HistoryResetTest, MergeAddsOnlyWhatIsNew)
 {
@@ -111,10 +111,9 @@ TEST_F(HistoryResetTest, EraseCallsTheOtherStoresThenPostsTheNotificationLast)
     // The other stores and the notification follow once the erase returned.
     EXPECT_EQ(recorder.calls, (QStringList{"deleteAllItems", "semantic 0"}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(recorder.calls,
-              (QStringList{"deleteAllItems", "semantic 0", "eraseSnippets", "resetAppRules", "deleteBackupKey",
-                           "clearAIActivityLog", "resetAIApprovals", "disableAIAccess",
-                           "posted ResetAllDataTriggered"}));
+    EXPECT_EQ(recorder.calls, (QStringList{"deleteAllItems", "semantic 0", "eraseSnippets", "resetAppRules",
+                                           "deleteBackupKey", "clearAIActivityLog", "resetAIApprovals",
+                                           "disableAIAccess", "posted ResetAllDataTriggered"}));
     ASSERT_FALSE(log.entries("com.pindra.app").isEmpty());
     EXPECT_EQ(log.entries("com.pindra.app")[0].message, "Spotlight index clear failed: index unavailable");
 }

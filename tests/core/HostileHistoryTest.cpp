@@ -12,7 +12,7 @@
 namespace pindra::test {
 namespace {
 
-class HostileHistoryTest : public HistoryFixture {};
+class HostileHistoryTest : public HistoryFixture { };
 
 QByteArray deepValue(int depth)
 {

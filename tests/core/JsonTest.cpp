@@ -100,7 +100,9 @@ TEST(JsonTest, DecodedValues)
                     .ok());
     JsonReader reader;
     EXPECT_EQ(reader.required<Date>(document, "d"), Date::fromReferenceSeconds(700000000.123456789));
-    EXPECT_EQ(reader.required<QByteArray>(document, "b"), QByteArray("\x00\x01\xFF" "ab", 5));
+    EXPECT_EQ(reader.required<QByteArray>(document, "b"), QByteArray("\x00\x01\xFF"
+                                                                     "ab",
+                                                                     5));
     EXPECT_EQ(reader.required<qint64>(document, "i"), 4);
     EXPECT_EQ(reader.required<QString>(document, "t"), QString::fromUtf8("\xC3\xA9\xF0\x9F\x98\x80"));
     EXPECT_EQ(reader.required<QUuid>(document, "u"),

@@ -177,7 +177,8 @@ TEST_F(LockedBoardsTest, EverySessionEventClosesOpenedBoardsAndHidesRevealedClip
     const std::pair<const char*, std::function<void(ClipboardManager&)>> triggers[] = {
         {"screen locked", [&](ClipboardManager&) { sessionEvents.send(SessionEvents::Event::screenLocked); }},
         {"displays asleep", [&](ClipboardManager&) { sessionEvents.send(SessionEvents::Event::displaysAsleep); }},
-        {"session switched away", [&](ClipboardManager&) { sessionEvents.send(SessionEvents::Event::sessionSwitchedAway); }},
+        {"session switched away",
+         [&](ClipboardManager&) { sessionEvents.send(SessionEvents::Event::sessionSwitchedAway); }},
         {"dashboard closed", [](ClipboardManager& m) { m.relockBoards(); }},
     };
     for (const auto& [name, trigger] : triggers) {

@@ -7,12 +7,12 @@ using namespace pindra::test;
 
 namespace {
 
-class PollingTest : public CaptureFixture {};
+class PollingTest : public CaptureFixture { };
 
 struct FilterCase {
     const char* name;
     std::optional<QString> front; // bundle id of the front application; none: no front application
-    QString marker;               // a marker type offered beside the text, if any
+    QString marker; // a marker type offered beside the text, if any
     bool autoBlacklist = true;
     QSet<QString> excluded;
     bool captured;
@@ -105,8 +105,7 @@ TEST_F(PollingTest, PauseStatesAndTheirNotifications)
 {
     start();
     QStringList posted;
-    QObject::connect(&notifications, &NotificationCenter::posted,
-                     [&](const QString& name) { posted << name; });
+    QObject::connect(&notifications, &NotificationCenter::posted, [&](const QString& name) { posted << name; });
     QSignalSpy changed(manager.get(), &ClipboardManager::monitoringStateChanged);
     const Date start = clock.now();
 

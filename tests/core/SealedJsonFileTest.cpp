@@ -140,7 +140,8 @@ TEST_F(SealedJsonFileTest, AnUnreadableFileGoesAsideBeforeTheFirstWriteOnly)
         const QStringList messages = fileLogMessages(log);
         ASSERT_EQ(messages.size(), 2);
         EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Data load failed: ")));
-        EXPECT_EQ(messages[1], QStringLiteral("Kept the unreadable data file as \"%1\"").arg(folder.filePath(aside.first())));
+        EXPECT_EQ(messages[1],
+                  QStringLiteral("Kept the unreadable data file as \"%1\"").arg(folder.filePath(aside.first())));
     }
 }
 

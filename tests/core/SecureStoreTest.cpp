@@ -21,10 +21,19 @@ const QString kAccount = SecureStore::kAccount;
 const QString kService = SecureStore::kService;
 const QString kOld = SecureStore::kLegacyService;
 
-QByteArray keyOf(char fill) { return QByteArray(32, fill); }
+QByteArray keyOf(char fill)
+{
+    return QByteArray(32, fill);
+}
 
-Error keyUnavailable() { return SecureStore::error(SecureStore::StoreError::keyUnavailable); }
-Error malformed() { return SecureStore::error(SecureStore::StoreError::malformedPayload); }
+Error keyUnavailable()
+{
+    return SecureStore::error(SecureStore::StoreError::keyUnavailable);
+}
+Error malformed()
+{
+    return SecureStore::error(SecureStore::StoreError::malformedPayload);
+}
 
 } // namespace
 
@@ -95,8 +104,9 @@ TEST(SecureStoreTest, StreamedSealOpensAsOneAndFilesAreCheckedInPieces)
     EXPECT_FALSE(store.fileOpens(dir.filePath("missing")));
 
     // A refused piece stops the seal with an error.
-    EXPECT_FALSE(store.encryptStream([&](const ByteSink& sink) { return sink(plain) ? Status{} : Status(malformed()); },
-                                     [](QByteArrayView) { return false; })
+    EXPECT_FALSE(store
+                     .encryptStream([&](const ByteSink& sink) { return sink(plain) ? Status{} : Status(malformed()); },
+                                    [](QByteArrayView) { return false; })
                      .ok());
 }
 

@@ -14,10 +14,16 @@ struct Case {
     bool expected;
 };
 
-QString repeated(QStringView unit, qsizetype count) { return unit.toString().repeated(count); }
+QString repeated(QStringView unit, qsizetype count)
+{
+    return unit.toString().repeated(count);
+}
 
 // A word of `length` characters with digits, lower- and upper-case letters.
-QString mixedWord(qsizetype length) { return repeated(u"aB3", length).left(length); }
+QString mixedWord(qsizetype length)
+{
+    return repeated(u"aB3", length).left(length);
+}
 
 TEST(SensitiveContentTest, SecretDetection)
 {
@@ -52,7 +58,7 @@ TEST(SensitiveContentTest, SecretDetection)
         {QStringLiteral("password : 12345678"), true},
         {QStringLiteral("app.secret_key: abcdefgh\nport: 80"), true},
         {QStringLiteral("API_KEY=\u00A0abcdefgh"), true}, // a no-break space is ICU white space
-        {QStringLiteral("API_KEY=\vabcdefg"), true},  // a vertical tab is not
+        {QStringLiteral("API_KEY=\vabcdefg"), true}, // a vertical tab is not
         {QStringLiteral("github.token=abc defgh"), false},
         {QStringLiteral("my api_key=abcdefgh"), false},
         {QStringLiteral("TOKEN=") + repeated(u"a", 294), true},
@@ -92,10 +98,10 @@ TEST(SensitiveContentTest, SecretDetection)
 
 TEST(SensitiveContentTest, EveryCredentialPrefixIsASecret)
 {
-    const char* const prefixes[] = {"sk-",  "sk_live_", "sk_test_", "pk_live_", "rk_live_", "ghp_",  "gho_",
-                                    "ghu_", "ghs_",     "ghr_",     "github_pat_", "AKIA",  "ASIA",  "xoxb-",
-                                    "xoxp-", "xapp-",   "xoxa-",    "AIza",     "ya29.",    "glpat-", "npm_",
-                                    "dop_v1_", "shpat_", "Bearer ", "eyJ"};
+    const char* const prefixes[] = {"sk-",     "sk_live_", "sk_test_", "pk_live_",    "rk_live_", "ghp_",   "gho_",
+                                    "ghu_",    "ghs_",     "ghr_",     "github_pat_", "AKIA",     "ASIA",   "xoxb-",
+                                    "xoxp-",   "xapp-",    "xoxa-",    "AIza",        "ya29.",    "glpat-", "npm_",
+                                    "dop_v1_", "shpat_",   "Bearer ",  "eyJ"};
     for (const char* prefix : prefixes) {
         const QString text = QString::fromLatin1(prefix) + QStringLiteral("x1\nand a second line");
         SCOPED_TRACE(text.toStdString());
@@ -119,13 +125,13 @@ TEST(SensitiveContentTest, OneTimeCodeDetection)
         // Whole-text forms.
         {QStringLiteral("482913"), {}, true},
         {QStringLiteral("  48291307\n"), {}, true},
-        {QStringLiteral("20240115"), {}, false},   // a date
+        {QStringLiteral("20240115"), {}, false}, // a date
         {QStringLiteral("19000101"), {}, false},
         {QStringLiteral("21001231"), {}, false},
-        {QStringLiteral("21010101"), {}, true},    // year past 2100
-        {QStringLiteral("20241315"), {}, true},    // no month 13
-        {QStringLiteral("20240100"), {}, true},    // no day 0
-        {QStringLiteral("20240231"), {}, false},   // any day up to 31 counts
+        {QStringLiteral("21010101"), {}, true}, // year past 2100
+        {QStringLiteral("20241315"), {}, true}, // no month 13
+        {QStringLiteral("20240100"), {}, true}, // no day 0
+        {QStringLiteral("20240231"), {}, false}, // any day up to 31 counts
         {QStringLiteral("AB-482913"), {}, true},
         {QStringLiteral("AB-20240115"), {}, false},
         {QStringLiteral("ABCD-482913"), {}, false},
@@ -157,10 +163,10 @@ TEST(SensitiveContentTest, OneTimeCodeDetection)
         {QStringLiteral("Meeting room 482913"), {}, false},
         {QStringLiteral("Barcode 482913"), {}, false},
         {QStringLiteral("Pinned message 482913"), {}, false},
-        {QStringLiteral("\u00E9code 482913"), {}, false},       // é is a word character
-        {QStringLiteral("code\u0301 482913"), {}, false},       // so is a combining mark
-        {QStringLiteral("\u200Bcode 482913"), {}, true},        // a format character is not one,
-        {QStringLiteral("x\u200Bcode 482913"), {}, false},      // but the boundary looks through it
+        {QStringLiteral("\u00E9code 482913"), {}, false}, // é is a word character
+        {QStringLiteral("code\u0301 482913"), {}, false}, // so is a combining mark
+        {QStringLiteral("\u200Bcode 482913"), {}, true}, // a format character is not one,
+        {QStringLiteral("x\u200Bcode 482913"), {}, false}, // but the boundary looks through it
         {QStringLiteral("Update the code to v1.2024"), {}, false},
         {QStringLiteral("code 2024-01-15"), {}, false},
         {QStringLiteral("code 12345678901"), {}, false},
@@ -179,12 +185,24 @@ TEST(SensitiveContentTest, OneTimeCodeDetection)
 TEST(SensitiveContentTest, ShortCodeSourceApps)
 {
     const char* const apps[] = {
-        "com.apple.MobileSMS",   "com.apple.mail",          "com.apple.Passwords",
-        "com.authy.authy-mac",   "com.google.Gmail",        "com.readdle.smartemail-Mac",
-        "com.microsoft.Outlook", "com.superhuman.electron", "com.mimestream.Mimestream",
-        "org.gnome.Evolution",   "thunderbird",             "org.kde.kmail2",
-        "org.gnome.Geary",       "org.telegram.desktop",    "signal-desktop",
-        "sm.puri.Chatty",        "org.keepassxc.KeePassXC", "com.belmoussaoui.Authenticator",
+        "com.apple.MobileSMS",
+        "com.apple.mail",
+        "com.apple.Passwords",
+        "com.authy.authy-mac",
+        "com.google.Gmail",
+        "com.readdle.smartemail-Mac",
+        "com.microsoft.Outlook",
+        "com.superhuman.electron",
+        "com.mimestream.Mimestream",
+        "org.gnome.Evolution",
+        "thunderbird",
+        "org.kde.kmail2",
+        "org.gnome.Geary",
+        "org.telegram.desktop",
+        "signal-desktop",
+        "sm.puri.Chatty",
+        "org.keepassxc.KeePassXC",
+        "com.belmoussaoui.Authenticator",
     };
     for (const char* app : apps) {
         SCOPED_TRACE(app);

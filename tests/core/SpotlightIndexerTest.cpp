@@ -106,8 +106,8 @@ TEST_F(SpotlightIndexerTest, EachKindOfClipGetsItsAttributes)
     }
     {
         ClipboardItem item = make(QStringLiteral("Image"), ClipboardType::image);
-        auto expected = attributes(QStringLiteral("Image from Unknown App"), QStringLiteral("Image copied to clipboard"),
-                                   QString(), QStringLiteral("image"));
+        auto expected = attributes(QStringLiteral("Image from Unknown App"),
+                                   QStringLiteral("Image copied to clipboard"), QString(), QStringLiteral("image"));
         expected.thumbnailURL = QUrl::fromLocalFile(manager->mediaURL() + "/" + *item.imageFileName());
         cases.push_back({"image without text or source", item, expected});
     }
@@ -124,9 +124,9 @@ TEST_F(SpotlightIndexerTest, EachKindOfClipGetsItsAttributes)
     {
         ClipboardItem item = make(QString(2000, QLatin1Char('x')));
         item.title = QStringLiteral("My own title");
-        cases.push_back({"long text, own title unused", item,
-                         attributes(item.content, QStringLiteral("Copied from Unknown App"), QString(),
-                                    QStringLiteral("text"))});
+        cases.push_back(
+            {"long text, own title unused", item,
+             attributes(item.content, QStringLiteral("Copied from Unknown App"), QString(), QStringLiteral("text"))});
     }
     {
         ClipboardItem item = make(QStringLiteral("int main() {}"), ClipboardType::code);
@@ -301,7 +301,8 @@ TEST_F(SpotlightIndexerTest, FailedRequestsAreLoggedAndChangeNothing)
     const Case cases[] = {
         {"index", [&] { indexer.indexInSpotlight(plain); }, {"Spotlight indexing failed" + down}},
         {"remove", [&] { indexer.removeClipFromSpotlight(plain.id); }, {"Spotlight deindexing failed" + down}},
-        {"rebuild", [&] { indexer.rebuildSpotlightIndex(); },
+        {"rebuild",
+         [&] { indexer.rebuildSpotlightIndex(); },
          {"Spotlight index clear failed before rebuild" + down, "Spotlight indexing failed" + down}},
         {"clear", [&] { indexer.clearSpotlightIndex(); }, {"Spotlight index clear failed" + down}},
         {"switch off", [&] { privacy.setSpotlightIndexingEnabled(false); }, {"Spotlight index clear failed" + down}},

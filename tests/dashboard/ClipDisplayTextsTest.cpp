@@ -66,7 +66,7 @@ TEST(ClipDisplayTextsTest, RelativeTimes)
         double age;
         const char* text;
     } cases[] = {
-        {-500, "Just now"}, {59, "Just now"},   {60, "1m ago"},      {3599, "59m ago"},    {3600, "1h ago"},
+        {-500, "Just now"}, {59, "Just now"},     {60, "1m ago"},        {3599, "59m ago"},  {3600, "1h ago"},
         {86399, "23h ago"}, {86400, "Yesterday"}, {172799, "Yesterday"}, {172800, "2d ago"}, {604799, "6d ago"},
     };
     ClipboardItem item;
@@ -75,9 +75,8 @@ TEST(ClipDisplayTextsTest, RelativeTimes)
         EXPECT_EQ(relativeTimeText(item, now, QLocale("en_US")), c.text) << c.age;
     }
     item.timestamp = now.addingSeconds(-604800);
-    EXPECT_TRUE(QRegularExpression("^[A-Z][a-z]{2} \\d{1,2}$")
-                    .match(relativeTimeText(item, now, QLocale("en_US")))
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^[A-Z][a-z]{2} \\d{1,2}$").match(relativeTimeText(item, now, QLocale("en_US"))).hasMatch());
 }
 
 TEST(ClipDisplayTextsTest, Hosts)
@@ -216,26 +215,44 @@ TEST(ClipDisplayTextsTest, InformationRows)
         QString title;
         QStringList rows;
     } cases[] = {
-        {"ten words", fromApp, "Text Information",
+        {"ten words",
+         fromApp,
+         "Text Information",
          {"Words=10", "Characters=48", "Read Time=3s", "Source App=Text Editor"}},
-        {"blank text", clip(" \n "), "Text Information",
+        {"blank text",
+         clip(" \n "),
+         "Text Information",
          {"Words=0", "Characters=3", "Read Time=1s", "Source App=Pindra"}},
-        {"e-mail", clip("  ann@example.com "), "Email Information",
+        {"e-mail",
+         clip("  ann@example.com "),
+         "Email Information",
          {"Type=Email Address", "Recipient=ann@example.com", "Domain=example.com", "Username=ann",
           "Source App=Pindra"}},
-        {"e-mail in a code clip", clip("ann@example.com", ClipboardType::code), "Code Information",
+        {"e-mail in a code clip",
+         clip("ann@example.com", ClipboardType::code),
+         "Code Information",
          {"Type=Email Address", "Recipient=ann@example.com", "Domain=example.com", "Username=ann",
           "Source App=Pindra"}},
-        {"link", link, "Link Information",
+        {"link",
+         link,
+         "Link Information",
          {"Title=" + displayTitle(link), "URL=https://www.example.com/a*", "Domain=example.com", "Source App=Pindra"}},
-        {"colour", clip("#ff8800", ClipboardType::color), "Color Information",
+        {"colour",
+         clip("#ff8800", ClipboardType::color),
+         "Color Information",
          {"Name=Dark Orange", "HEX=#FF8800", "Format=Color Code", "Source App=Pindra"}},
-        {"unreadable colour", clip("warm", ClipboardType::color), "Color Information",
+        {"unreadable colour",
+         clip("warm", ClipboardType::color),
+         "Color Information",
          {"HEX=WARM", "Format=Color Code", "Source App=Pindra"}},
         {"code", code, "Code Information", {"Language=Code", "Lines=3", "Characters=4", "Source App=Pindra"}},
-        {"files", clip("/a/x.txt\n/b/y.tar.gz", ClipboardType::file), "File Information",
+        {"files",
+         clip("/a/x.txt\n/b/y.tar.gz", ClipboardType::file),
+         "File Information",
          {"File Name=y.tar.gz", "Extension=GZ", "Path=/a/x.txt\n/b/y.tar.gz", "Source App=Pindra"}},
-        {"image", clip("Image Content", ClipboardType::image), "Image Information",
+        {"image",
+         clip("Image Content", ClipboardType::image),
+         "Image Information",
          {"Type=Image / Visual", "Source App=Pindra"}},
     };
     for (const auto& c : cases) {

@@ -300,8 +300,8 @@ TEST_F(DashboardHandlersTest, DroppedTextsNameClips)
         QVariant object;
         std::optional<QSet<QUuid>> ids;
     } cases[] = {
-        {"blanks, breaks, empty and foreign pieces",
-         QVariant(" " + A + " ,\n" + B.toLower() + ",,not-an-id," + A), QSet<QUuid>{a, b}},
+        {"blanks, breaks, empty and foreign pieces", QVariant(" " + A + " ,\n" + B.toLower() + ",,not-an-id," + A),
+         QSet<QUuid>{a, b}},
         {"no id", QVariant(QStringLiteral("hello, world")), std::nullopt},
         {"empty text", QVariant(QString()), std::nullopt},
         {"not text", QVariant(42), std::nullopt},

@@ -11,10 +11,7 @@ constexpr int kCommand = MainDashboardModel::commandModifier;
 // Five clips c0 (newest) ... c4 in the list.
 class DashboardSelectionTest : public DashboardFixture {
 protected:
-    void SetUp() override
-    {
-        seed({made("c0", 10), made("c1", 20), made("c2", 30), made("c3", 40), made("c4", 50)});
-    }
+    void SetUp() override { seed({made("c0", 10), made("c1", 20), made("c2", 30), made("c3", 40), made("c4", 50)}); }
     const ClipboardItem& c(int i) const { return stored(QStringLiteral("c%1").arg(i)); }
     QStringList ticked() const
     {
@@ -47,12 +44,15 @@ TEST_F(DashboardSelectionTest, Clicks)
         {"shift without anchor is a plain click", {{2, kShift, false}}, {}, "c2"},
         {"shift range", {{1, 0, false}, {3, kShift, false}}, {"c1", "c2", "c3"}, "c3"},
         {"shift range upwards", {{3, 0, false}, {1, kShift, false}}, {"c1", "c2", "c3"}, "c1"},
-        {"shift keeps what was ticked", {{4, kCommand, false}, {0, 0, false}, {1, kShift, false}},
-         {"c0", "c1", "c4"}, "c1"},
-        {"command toggles and opens", {{1, kCommand, false}, {3, kCommand, false}, {1, kCommand, false}},
-         {"c3"}, "c1"},
-        {"shift and command take the shift path", {{0, 0, false}, {2, kShift | kCommand, false}},
-         {"c0", "c1", "c2"}, "c2"},
+        {"shift keeps what was ticked",
+         {{4, kCommand, false}, {0, 0, false}, {1, kShift, false}},
+         {"c0", "c1", "c4"},
+         "c1"},
+        {"command toggles and opens", {{1, kCommand, false}, {3, kCommand, false}, {1, kCommand, false}}, {"c3"}, "c1"},
+        {"shift and command take the shift path",
+         {{0, 0, false}, {2, kShift | kCommand, false}},
+         {"c0", "c1", "c2"},
+         "c2"},
         {"checkbox never opens", {{2, 0, true}}, {"c2"}, ""},
         {"checkbox range", {{0, 0, true}, {2, kShift, true}}, {"c0", "c1", "c2"}, ""},
         {"checkbox untick", {{2, kCommand, true}, {2, 0, true}}, {}, ""},

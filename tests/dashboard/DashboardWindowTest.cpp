@@ -79,9 +79,10 @@ protected:
             return items.last();
         };
         add("Quarterly report draft: revenue up 12% over the last quarter, costs flat", 30, ClipboardType::text)
-            .sourceAppName = "Text Editor";
-        add("https://www.example.com/blog/2026/clipboard-tips", 120, ClipboardType::link).linkTitle =
-            "Ten clipboard tips";
+            .sourceAppName
+            = "Text Editor";
+        add("https://www.example.com/blog/2026/clipboard-tips", 120, ClipboardType::link).linkTitle
+            = "Ten clipboard tips";
         add("#1877F2", 400, ClipboardType::color);
         ClipboardItem& code = add("func greet(name: String) -> String {\n    return \"Hello, \\(name)\"\n}", 900,
                                   ClipboardType::code);
@@ -216,8 +217,8 @@ TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)
     click(view->rail()->button("Clips"));
     EXPECT_EQ(view->model().selectedCategory, DashboardCategory::all);
     EXPECT_TRUE(view->clipsColumnCard()->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return view->clipsColumnCard()->width() == DashboardClipsColumn::kWidth; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view->clipsColumnCard()->width() == DashboardClipsColumn::kWidth; }, 2000));
 
     // A section asked for by another part of the application shows at once.
     notifications.post("ShowDashboardCategory", QVariant::fromValue(DashboardCategory::stats));
@@ -440,7 +441,7 @@ TEST_F(DashboardWindowTest, ThemeChangesFollowTheStoredMode)
 
 // ---- Pictures ------------------------------------------------------------
 
-class DashboardGalleryTest : public DashboardWindowTest {};
+class DashboardGalleryTest : public DashboardWindowTest { };
 
 TEST_F(DashboardGalleryTest, WindowPagesAndSurfaces)
 {
@@ -454,9 +455,9 @@ TEST_F(DashboardGalleryTest, WindowPagesAndSurfaces)
         view->model().selectCategory(DashboardCategory::trash);
         settleView();
         picture("dashboard-trash-" + theme);
-        for (DashboardCategory page : {DashboardCategory::snippets, DashboardCategory::pasteRules,
-                                       DashboardCategory::aiTools, DashboardCategory::stats,
-                                       DashboardCategory::settings}) {
+        for (DashboardCategory page :
+             {DashboardCategory::snippets, DashboardCategory::pasteRules, DashboardCategory::aiTools,
+              DashboardCategory::stats, DashboardCategory::settings}) {
             view->model().selectCategory(page);
             settleView();
             picture("dashboard-page-" + rawValue(page).toLower().replace(' ', '-') + "-" + theme);

@@ -25,8 +25,8 @@ protected:
 TEST_F(VisibleClipListTest, CategoriesChooseTheirClips)
 {
     seedKinds();
-    const QStringList everything{"plain text", "https://example.com", "Image Content", "#FF0000", "let x = 1",
-                                 "/home/u/a.pdf", "pinned note"};
+    const QStringList everything{"plain text", "https://example.com", "Image Content", "#FF0000",
+                                 "let x = 1",  "/home/u/a.pdf",       "pinned note"};
     const struct {
         DashboardCategory category;
         QStringList expected;
@@ -95,9 +95,10 @@ TEST_F(VisibleClipListTest, SearchTiers)
         QString text;
         QStringList expected;
     } cases[] = {
-        {"exact matches only", DashboardCategory::all, "deploy cluster",
-         {"deploy the cluster", "deploy clusters now"}},
-        {"typos when nothing matches exactly", DashboardCategory::all, "deploi clustr",
+        {"exact matches only", DashboardCategory::all, "deploy cluster", {"deploy the cluster", "deploy clusters now"}},
+        {"typos when nothing matches exactly",
+         DashboardCategory::all,
+         "deploi clustr",
          {"deploy the cluster", "deploy clusters now"}},
         // "cluster" is a typo of "clusters" away, but one clip matches as typed.
         {"exact beats typo", DashboardCategory::all, "clusters", {"deploy clusters now"}},
@@ -150,8 +151,8 @@ TEST_F(VisibleClipListTest, MeaningMatchesFollowTheTextMatchesByScore)
                              {image.id, 0.99}};
     // Text matches first although the meaning matches are newer; equal
     // scores keep history order; a clip matched by text is listed once.
-    EXPECT_EQ(shown(), (QStringList{"red car", "red bicycle", "Image Content", "scarlet vehicle",
-                                    "crimson automobile", "ruby truck"}));
+    EXPECT_EQ(shown(), (QStringList{"red car", "red bicycle", "Image Content", "scarlet vehicle", "crimson automobile",
+                                    "ruby truck"}));
 
     // A kind chip filters the meaning matches too.
     model->query = SearchQuery{"red", {SearchToken::type(ClipboardType::text)}};

@@ -96,8 +96,9 @@ protected:
         // program is its executable file names it.
         QFile entry(path(QStringLiteral("data/applications/pindra-e2e-runner.desktop")));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=E2E Runner\nExec=\"" +
-                    QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()) + "\"\n");
+        entry.write("[Desktop Entry]\nType=Application\nName=E2E Runner\nExec=\""
+                    + QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+                    + "\"\n");
         entry.close();
 
         QFile defaults(path(QStringLiteral("config/Pindra/defaults.json")));
@@ -211,9 +212,8 @@ protected:
     ToolAnswer tool(const QString& name, const QJsonObject& arguments = {})
     {
         ++toolCalls;
-        const QJsonObject result = call(QStringLiteral("tools/call"), {{"name", name}, {"arguments", arguments}})
-                                       .value("result")
-                                       .toObject();
+        const QJsonObject result
+            = call(QStringLiteral("tools/call"), {{"name", name}, {"arguments", arguments}}).value("result").toObject();
         const QJsonArray content = result.value("content").toArray();
         EXPECT_EQ(content.size(), 1) << name.toStdString();
         return {result.value("isError").toBool(true), content.at(0).toObject().value("text").toString()};
@@ -258,9 +258,9 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
     bridge.start(pindra(), {QStringLiteral("--mcp")});
     ASSERT_TRUE(bridge.waitForStarted(kStepMs));
 
-    const QJsonObject initialized =
-        call(QStringLiteral("initialize"),
-             {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}, {"version", "1"}}}});
+    const QJsonObject initialized = call(
+        QStringLiteral("initialize"),
+        {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}, {"version", "1"}}}});
     EXPECT_EQ(initialized.value("result").toObject().value("serverInfo").toObject().value("name").toString(), "pindra");
 
     QStringList toolNames;
@@ -299,7 +299,8 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
     EXPECT_EQ(one.at(0).toObject().value("text").toString(), recipe.content);
     // Hidden clips answer exactly as missing ones, for reads and writes.
     for (const QUuid& id : {secret.id, hidden.id, QUuid::createUuid()}) {
-        for (const QString& name : {QStringLiteral("get_clip"), QStringLiteral("pin_clip"), QStringLiteral("delete_clip")}) {
+        for (const QString& name :
+             {QStringLiteral("get_clip"), QStringLiteral("pin_clip"), QStringLiteral("delete_clip")}) {
             const ToolAnswer missing = tool(name, {{"id", idText(id)}});
             EXPECT_TRUE(missing.isError) << name.toStdString();
             EXPECT_EQ(missing.text, "No clip with that id.") << name.toStdString();
@@ -310,7 +311,8 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
     EXPECT_EQ(boards(), QStringList{"Work: 0"});
 
     // Writes.
-    const ToolAnswer saved = tool(QStringLiteral("save_clip"), {{"text", "  Meeting moved to 3pm  "}, {"board", "Work"}});
+    const ToolAnswer saved = tool(QStringLiteral("save_clip"),
+                                  {{"text", "  Meeting moved to 3pm  "}, {"board", "Work"}});
     ASSERT_FALSE(saved.isError) << saved.text.toStdString();
     ASSERT_TRUE(saved.text.startsWith(QStringLiteral("Saved. Clip id: "))) << saved.text.toStdString();
     const QString savedId = saved.text.mid(QStringLiteral("Saved. Clip id: ").size());
@@ -322,10 +324,11 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
     const ToolAnswer added = tool(QStringLiteral("add_to_board"), {{"id", idText(address.id)}, {"board", "work"}});
     EXPECT_FALSE(added.isError);
     EXPECT_EQ(added.text, QStringLiteral("Added to \u201CWork\u201D."));
-    const ToolAnswer lockedTarget =
-        tool(QStringLiteral("add_to_board"), {{"id", idText(address.id)}, {"board", "Private"}});
+    const ToolAnswer lockedTarget = tool(QStringLiteral("add_to_board"),
+                                         {{"id", idText(address.id)}, {"board", "Private"}});
     EXPECT_TRUE(lockedTarget.isError);
-    EXPECT_EQ(lockedTarget.text, QStringLiteral("No board called \u201CPrivate\u201D. Existing boards: \u201CWork\u201D."));
+    EXPECT_EQ(lockedTarget.text,
+              QStringLiteral("No board called \u201CPrivate\u201D. Existing boards: \u201CWork\u201D."));
 
     const ToolAnswer deleted = tool(QStringLiteral("delete_clip"), {{"id", idText(recipe.id)}});
     EXPECT_FALSE(deleted.isError);

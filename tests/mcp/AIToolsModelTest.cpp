@@ -145,7 +145,8 @@ TEST_F(AIToolsModelTest, ConnectionStatesAreReadOnlyWhenTheFileChanged)
     EXPECT_EQ(model().outdatedWarning(),
               QStringLiteral("Claude points at an older copy of Pindra. Update it so requests reach this one."));
     model().add(model().selectedClient());
-    EXPECT_EQ(model().installMessage(), QStringLiteral("Added. Then quit and reopen Claude. Pindra shows up in its tools."));
+    EXPECT_EQ(model().installMessage(),
+              QStringLiteral("Added. Then quit and reopen Claude. Pindra shows up in its tools."));
     // A file rewritten within the same second is still noticed by size or
     // date; make the date differ for certain.
     const QString config = setup.configURLs(model().selectedClient()).first();
@@ -186,8 +187,9 @@ TEST_F(AIToolsModelTest, ConnectStepsAndByHandTexts)
     model().refreshClients();
     EXPECT_EQ(model().selectedClient().id, QStringLiteral("other")) << "a known selection is kept";
     model().selectClient(model().clients().first());
-    EXPECT_EQ(model().byHandText(),
-              QStringLiteral("Add this to ~/.gemini/antigravity/mcp_config.json and ~/.gemini/config/mcp_config.json:"));
+    EXPECT_EQ(
+        model().byHandText(),
+        QStringLiteral("Add this to ~/.gemini/antigravity/mcp_config.json and ~/.gemini/config/mcp_config.json:"));
     EXPECT_EQ(model().addButton().title, QStringLiteral("Add to Antigravity"));
 
     connectClaude();
@@ -200,8 +202,10 @@ TEST_F(AIToolsModelTest, ConnectStepsAndByHandTexts)
 
 TEST_F(AIToolsModelTest, PermissionRowsShowTheLabelAndRevokeTheKey)
 {
-    const MCPCaller caller{QStringLiteral("Claude"), MCPCaller::grantKeyOf(QStringLiteral("Claude"), QStringLiteral("claude-desktop"))};
-    approvals.requestApproval(caller, QStringLiteral("Read one clip in full"), false, [](MCPApprovalCenter::Decision) {});
+    const MCPCaller caller{QStringLiteral("Claude"),
+                           MCPCaller::grantKeyOf(QStringLiteral("Claude"), QStringLiteral("claude-desktop"))};
+    approvals.requestApproval(caller, QStringLiteral("Read one clip in full"), false,
+                              [](MCPApprovalCenter::Decision) {});
     approvals.answer(MCPApprovalCenter::Decision::allowAlways);
     const auto rows = model().permissions();
     ASSERT_EQ(rows.size(), 1);
@@ -240,7 +244,8 @@ TEST_F(AIToolsModelTest, ActivityShowsTheNewestHundredWithClipCounts)
         EXPECT_EQ(line.contains(QStringLiteral("shared")), MCPLogEntry::wasAllowed(c.outcome)) << line.toStdString();
     }
     EXPECT_EQ(AIToolsModel::outcomeBadge(MCPLogEntry::Outcome::blockedOff).text, QStringLiteral("Blocked: off"));
-    EXPECT_EQ(AIToolsModel::outcomeBadge(MCPLogEntry::Outcome::allowedByGrant).text, QStringLiteral("Allowed automatically"));
+    EXPECT_EQ(AIToolsModel::outcomeBadge(MCPLogEntry::Outcome::allowedByGrant).text,
+              QStringLiteral("Allowed automatically"));
 
     model().askToClear();
     model().answerClear(false);
@@ -270,7 +275,9 @@ TEST_F(AIToolsModelTest, OnlyChoosingAClientIsAnAnimatedChange)
         {"a tab", [&] { model().setTab(AIToolsModel::Tab::activity); }, Change::plain},
         {"the access switch", [&] { model().setEnabled(true); }, Change::plain},
         {"a refresh", [&] { model().refreshClients(); }, Change::plain},
-        {"a new log entry", [&] { log.append(entry(QStringLiteral("Cursor"), MCPLogEntry::Outcome::allowed, clock.now())); }, Change::plain},
+        {"a new log entry",
+         [&] { log.append(entry(QStringLiteral("Cursor"), MCPLogEntry::Outcome::allowed, clock.now())); },
+         Change::plain},
         {"asking to clear", [&] { model().askToClear(); }, Change::plain},
     };
     for (const Case& c : cases) {

@@ -101,17 +101,22 @@ protected:
               QStringLiteral(R"({"mcpServers": {"pindra": {"command": "%1"}}})").arg(kCommand).toUtf8());
         write(".cursor/mcp.json", R"({"mcpServers": {"pindra": {"command": "/old/pindra"}}})");
         settings.setEnabled(true);
-        logRequest(QStringLiteral("Claude in Claude"), QStringLiteral("Search for “invoice number”, up to 10 clips (from Mail, last 7 days)"),
+        logRequest(QStringLiteral("Claude in Claude"),
+                   QStringLiteral("Search for “invoice number”, up to 10 clips (from Mail, last 7 days)"),
                    MCPLogEntry::Outcome::allowed, 86400 * 2, 3);
         logRequest(QStringLiteral("Cursor"), QStringLiteral("Move the clip “Monday Tuesday” to Trash"),
                    MCPLogEntry::Outcome::denied, 3600, 0);
         logRequest(QStringLiteral("Claude Code in Terminal"), QStringLiteral("Read your 10 most recent clips"),
                    MCPLogEntry::Outcome::allowedByGrant, 120, 1);
-        const MCPCaller claude{QStringLiteral("Claude"), MCPCaller::grantKeyOf(QStringLiteral("Claude"), QStringLiteral("claude-desktop"))};
-        approvals.requestApproval(claude, QStringLiteral("Read one clip in full"), false, [](MCPApprovalCenter::Decision) {});
+        const MCPCaller claude{QStringLiteral("Claude"),
+                               MCPCaller::grantKeyOf(QStringLiteral("Claude"), QStringLiteral("claude-desktop"))};
+        approvals.requestApproval(claude, QStringLiteral("Read one clip in full"), false,
+                                  [](MCPApprovalCenter::Decision) {});
         approvals.answer(MCPApprovalCenter::Decision::allowAlways);
-        const MCPCaller zed{QStringLiteral("Zed"), MCPCaller::grantKeyOf(QStringLiteral("Zed"), QStringLiteral("dev.zed.Zed"))};
-        approvals.requestApproval(zed, QStringLiteral("Read one clip in full"), false, [](MCPApprovalCenter::Decision) {});
+        const MCPCaller zed{QStringLiteral("Zed"),
+                            MCPCaller::grantKeyOf(QStringLiteral("Zed"), QStringLiteral("dev.zed.Zed"))};
+        approvals.requestApproval(zed, QStringLiteral("Read one clip in full"), false,
+                                  [](MCPApprovalCenter::Decision) {});
         approvals.answer(MCPApprovalCenter::Decision::allowForHour);
     }
 
@@ -196,7 +201,7 @@ TEST_F(AIToolsViewTest, OnlyChoosingAClientAnimatesAndReduceMotionTakesTheQuickE
 
 TEST_F(AIToolsViewTest, ClientColumnsAreAtLeast128WideAnd8Apart)
 {
-    const std::pair<int, int> cases[] = {{0, 1}, {127, 1}, {263, 1}, {264, 2}, {399, 2}, {400, 3},
+    const std::pair<int, int> cases[] = {{0, 1},   {127, 1}, {263, 1}, {264, 2}, {399, 2}, {400, 3},
                                          {535, 3}, {536, 4}, {640, 4}, {672, 5}, {1000, 7}};
     for (const auto& [width, columns] : cases)
         EXPECT_EQ(AIToolsView::clientColumns(width), columns) << width;
@@ -215,8 +220,8 @@ TEST_F(AIToolsViewTest, ClientGridTakesAsManyColumnsAsFit)
         QCoreApplication::processEvents();
         QWidget* grid = view->findChild<QWidget*>(QStringLiteral("clientGrid"));
         ASSERT_NE(grid, nullptr);
-        const QList<AIToolsClientTile*> tiles =
-            grid->findChildren<AIToolsClientTile*>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<AIToolsClientTile*> tiles = grid->findChildren<AIToolsClientTile*>(QString(),
+                                                                                       Qt::FindDirectChildrenOnly);
         ASSERT_GE(tiles.size(), 5);
         const int width = grid->width();
         const int columns = AIToolsView::clientColumns(width);
@@ -403,7 +408,10 @@ TEST_F(AIToolsGalleryTest, CapabilitiesSheet)
     for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
         const QString path = gallery::render(
             QStringLiteral("ai-capabilities"), appearance,
-            [&] { return new AICapabilitiesSheet({pasteboard, scheduler, {}}, {}); }, {},
+            [&] {
+                return new AICapabilitiesSheet({pasteboard, scheduler, {}}, {});
+            },
+            {},
             [](QWidget* widget) {
                 static_cast<AICapabilitiesSheet*>(widget)->codeBlocks().first()->copy();
                 endAnimations(widget);

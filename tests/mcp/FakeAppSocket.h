@@ -23,12 +23,13 @@ class FakeAppSocket {
 public:
     static inline const QByteArray kCloseConnection = QByteArrayLiteral("<close>");
 
-    explicit FakeAppSocket(const QString& path) : m_path(path)
+    explicit FakeAppSocket(const QString& path)
+        : m_path(path)
     {
         const std::optional<sockaddr_un> address = mcpSocketAddress(path);
         m_listenFD = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (!address || ::bind(m_listenFD, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-            ::listen(m_listenFD, 4) != 0) {
+        if (!address || ::bind(m_listenFD, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0
+            || ::listen(m_listenFD, 4) != 0) {
             ::close(m_listenFD);
             m_listenFD = -1;
             return;

@@ -172,11 +172,10 @@ TEST_F(MCPApprovalCenterTest, PermissionsListAlwaysAllowedThenLiveGrants)
     stored.requestApproval({"Zed", "Zed"}, "s", true, [](Decision) {});
     stored.answer(Decision::allowAlways);
     EXPECT_EQ(preferences.textArray(QLatin1String(MCPApprovalCenter::kAlwaysAllowedKey)), QStringList({"Amp", "Zed"}));
-    EXPECT_EQ(stored.permissions(),
-              (QList<MCPApprovalCenter::Permission>{{"Amp", std::nullopt},
-                                                    {"Zed", std::nullopt},
-                                                    {"Late", clock.now().addingSeconds(3600)},
-                                                    {"Early", clock.now().addingSeconds(3595)}}));
+    EXPECT_EQ(stored.permissions(), (QList<MCPApprovalCenter::Permission>{{"Amp", std::nullopt},
+                                                                          {"Zed", std::nullopt},
+                                                                          {"Late", clock.now().addingSeconds(3600)},
+                                                                          {"Early", clock.now().addingSeconds(3595)}}));
 
     const int writes = preferences.writeCount();
     stored.revoke("Late");
@@ -203,7 +202,8 @@ TEST_F(MCPApprovalCenterTest, ResettingPermissionsAsksAgainAndStoresAnEmptyList)
     auto waiting = ask("Other", false);
 
     center.resetPermissions();
-    EXPECT_EQ(preferences.values().value(QLatin1String(MCPApprovalCenter::kAlwaysAllowedKey)), QVariant(QVariantList()));
+    EXPECT_EQ(preferences.values().value(QLatin1String(MCPApprovalCenter::kAlwaysAllowedKey)),
+              QVariant(QVariantList()));
     EXPECT_TRUE(center.permissions().isEmpty());
     EXPECT_EQ(shownClient(), "Other") << "the request on screen stays";
 

@@ -41,13 +41,15 @@ TEST(MCPApprovalPromptContentTest, ReadsAndWritesOfferTheirAnswers)
     EXPECT_EQ(read.reassuranceSymbol(), "lock.shield");
     EXPECT_EQ(buttonTexts(read.buttons()), QStringList({"Deny", "For 1 Hour", "Always", "Allow Once"}));
     const QList<Content::Button> buttons = read.buttons();
-    EXPECT_EQ(buttons[0], (Content::Button{"Deny", Decision::deny, Content::ButtonStyle::ghost,
-                                           Content::ButtonKey::cancel, {}}));
+    EXPECT_EQ(buttons[0],
+              (Content::Button{"Deny", Decision::deny, Content::ButtonStyle::ghost, Content::ButtonKey::cancel, {}}));
     EXPECT_EQ(buttons[1].decision, Decision::allowForHour);
     EXPECT_EQ(buttons[2].decision, Decision::allowAlways);
     EXPECT_EQ(buttons[2].help, "Don't ask again for Claude. Revoke it in AI Tools.");
-    EXPECT_EQ(buttons[3], (Content::Button{"Allow Once", Decision::allowOnce, Content::ButtonStyle::primary,
-                                           Content::ButtonKey::defaultAction, {}}));
+    EXPECT_EQ(
+        buttons[3],
+        (Content::Button{
+            "Allow Once", Decision::allowOnce, Content::ButtonStyle::primary, Content::ButtonKey::defaultAction, {}}));
 
     Content write{"Cursor", "Move a clip to Trash", true, 2, 7};
     EXPECT_EQ(write.title(), "Cursor wants to change your clipboard");
@@ -58,8 +60,8 @@ TEST(MCPApprovalPromptContentTest, ReadsAndWritesOfferTheirAnswers)
 
 TEST(MCPApprovalPromptContentTest, WaitingLineAndCountdown)
 {
-    const QList<std::pair<qint64, QString>> waiting{{-1, "Answer to continue"}, {0, "Answer to continue"},
-                                                    {1, "1 more waiting"}, {2, "2 more waiting"}};
+    const QList<std::pair<qint64, QString>> waiting{
+        {-1, "Answer to continue"}, {0, "Answer to continue"}, {1, "1 more waiting"}, {2, "2 more waiting"}};
     for (const auto& [count, text] : waiting)
         EXPECT_EQ((Content{"c", "s", false, count, 0}).waitingLine(), text);
     EXPECT_EQ((Content{"c", "s", false, 0, 60}).countdown(), "60s");
@@ -136,8 +138,8 @@ TEST(MCPApprovalPromptTest, ButtonsAnswerOnceAndKeysActInItsWindow)
 
     for (DSButton* button : buttons)
         QTest::mouseClick(button, Qt::LeftButton, {}, button->frameRect().center().toPoint());
-    EXPECT_EQ(answers, QList<Decision>({Decision::deny, Decision::allowForHour, Decision::allowAlways,
-                                        Decision::allowOnce}));
+    EXPECT_EQ(answers,
+              QList<Decision>({Decision::deny, Decision::allowForHour, Decision::allowAlways, Decision::allowOnce}));
 
     prompt.activateWindow();
     QApplication::setActiveWindow(&prompt);
@@ -163,8 +165,8 @@ TEST(MCPApprovalPromptTest, LongTextsAreClampedSoTheCardKeepsItsSize)
     const QString longText = QString("word ").repeated(200);
     MCPApprovalPrompt shortPrompt(Content{"Claude", "Short", false, 0, 60}, [](Decision) {});
     MCPApprovalPrompt longPrompt(Content{longText, longText, false, 0, 60}, [](Decision) {});
-    const int grown = longPrompt.heightForWidth(MCPApprovalPrompt::kWidth) -
-                      shortPrompt.heightForWidth(MCPApprovalPrompt::kWidth);
+    const int grown = longPrompt.heightForWidth(MCPApprovalPrompt::kWidth)
+                      - shortPrompt.heightForWidth(MCPApprovalPrompt::kWidth);
     // One more title line and two more summary lines at most.
     EXPECT_GT(grown, 0);
     EXPECT_LT(grown, 3 * 20);
@@ -194,8 +196,18 @@ TEST_F(MCPApprovalViewModelTest, AnswersCountOnlyHalfASecondAfterTheCardIsFullyS
         {"while fading in", [] {}, false},
         {"at once when fully shown", [&] { model.cardFullyShown(); }, false},
         {"just before half a second", [&] { scheduler.advance(0.49); }, false},
-        {"shown again restarts the wait", [&] { model.cardPresenting(); scheduler.advance(0.2); }, false},
-        {"fully shown again", [&] { model.cardFullyShown(); scheduler.advance(0.49); }, false},
+        {"shown again restarts the wait",
+         [&] {
+             model.cardPresenting();
+             scheduler.advance(0.2);
+         },
+         false},
+        {"fully shown again",
+         [&] {
+             model.cardFullyShown();
+             scheduler.advance(0.49);
+         },
+         false},
         {"half a second after", [&] { scheduler.advance(0.01); }, true},
     };
     for (const auto& step : steps) {
@@ -217,7 +229,7 @@ TEST_F(MCPApprovalViewModelTest, AnswersCountOnlyHalfASecondAfterTheCardIsFullyS
     EXPECT_FALSE(center.current());
 }
 
-class MCPApprovalPanelTest : public MCPApprovalViewModelTest {};
+class MCPApprovalPanelTest : public MCPApprovalViewModelTest { };
 
 int viewHeight(const MCPApprovalPanelHost& host)
 {
@@ -303,7 +315,8 @@ TEST_F(MCPApprovalPanelTest, Gallery)
             return frame;
         };
     };
-    const Content read{"Claude (Terminal)", "Search for “invoice”, up to 10 clips (from Mail, last 7 days)", false, 0, 42};
+    const Content read{"Claude (Terminal)", "Search for “invoice”, up to 10 clips (from Mail, last 7 days)", false, 0,
+                       42};
     const Content write{"Cursor", "Move the clip “Monday Tuesday” to Trash", true, 2, 7};
     EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth("mcp-approval-read", card(read))));
     EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth("mcp-approval-write", card(write))));

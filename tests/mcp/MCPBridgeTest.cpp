@@ -33,10 +33,10 @@ rapidjson::Document parsed(const QByteArray& json)
 class MCPBridgeTest : public testing::Test {
 protected:
     MCPBridgeTest()
-        : socketPath(folder.path() + QStringLiteral("/mcp.sock")),
-          client(MCPSocketClient::Options{socketPath, [this] { onLaunch(); },
-                                          [this](std::chrono::milliseconds pause) { pauses.append(pause); }}),
-          bridge([this](const QByteArray& line) { output.append(line); }, client, QStringLiteral("2.3.4"))
+        : socketPath(folder.path() + QStringLiteral("/mcp.sock"))
+        , client(MCPSocketClient::Options{socketPath, [this] { onLaunch(); },
+                                          [this](std::chrono::milliseconds pause) { pauses.append(pause); }})
+        , bridge([this](const QByteArray& line) { output.append(line); }, client, QStringLiteral("2.3.4"))
     {
     }
 
@@ -61,8 +61,8 @@ protected:
     // A tools/call; the "text" and "isError" of its result.
     std::pair<QString, bool> call(const QByteArray& params = R"({"name":"get_clip","arguments":{"id":"1"}})")
     {
-        const rapidjson::Document answer =
-            reply(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":)" + params + "}");
+        const rapidjson::Document answer = reply(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":)" + params
+                                                 + "}");
         const rapidjson::Value& result = answer["result"];
         EXPECT_EQ(result.MemberCount(), 2u);
         EXPECT_EQ(result["content"].Size(), 1u);
@@ -75,7 +75,8 @@ protected:
         ++launches;
         if (appStartsOnLaunch) {
             startApp();
-            app->reply(R"({"ok":true,"content":"started"})" "\n");
+            app->reply(R"({"ok":true,"content":"started"})"
+                       "\n");
         }
     }
 
@@ -95,7 +96,7 @@ struct LabelCase {
     const char* label;
 };
 
-class ClientLabelTest : public testing::TestWithParam<LabelCase> {};
+class ClientLabelTest : public testing::TestWithParam<LabelCase> { };
 
 TEST_P(ClientLabelTest, NamesTheClientByTheFirstMatchingRow)
 {
@@ -108,9 +109,10 @@ INSTANTIATE_TEST_SUITE_P(Names, ClientLabelTest,
                                          LabelCase{"claude-ai", "Claude"}, LabelCase{"Cursor", "Cursor"},
                                          LabelCase{"Windsurf-Next", "Windsurf"}, LabelCase{"zed", "Zed"},
                                          LabelCase{"codex-mcp-client", "Codex"}, LabelCase{"ChatGPT", "ChatGPT"},
-                                         LabelCase{"raycast", "Raycast"}, LabelCase{"Visual Studio Code", "Visual Studio Code"},
-                                         LabelCase{"vscode-insiders", "VS Code"}, LabelCase{"copilot", "GitHub Copilot"},
-                                         LabelCase{"My Agent", "My Agent"}),
+                                         LabelCase{"raycast", "Raycast"},
+                                         LabelCase{"Visual Studio Code", "Visual Studio Code"},
+                                         LabelCase{"vscode-insiders", "VS Code"},
+                                         LabelCase{"copilot", "GitHub Copilot"}, LabelCase{"My Agent", "My Agent"}),
                          [](const auto& info) { return test::caseName(info.param.clientName); });
 
 TEST_F(MCPBridgeTest, InitializeNamesTheClientAndDescribesTheServer)
@@ -174,10 +176,10 @@ TEST_F(MCPBridgeTest, RepliesEscapeTheSolidusAndKeepUtf8)
 
 TEST_F(MCPBridgeTest, NotificationsAreNeverAnswered)
 {
-    for (const char* json : {R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-                             R"({"method":"initialize","params":{"clientInfo":{"name":"cursor"}}})",
-                             R"({"method":"ping"})", R"({"method":"tools/call","params":{"name":"get_clip"}})",
-                             R"({"method":"resources/list"})", R"({})"})
+    for (const char* json :
+         {R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+          R"({"method":"initialize","params":{"clientInfo":{"name":"cursor"}}})", R"({"method":"ping"})",
+          R"({"method":"tools/call","params":{"name":"get_clip"}})", R"({"method":"resources/list"})", R"({})"})
         EXPECT_TRUE(handle(json).isEmpty()) << json;
     // Not even the label of an "initialize" without an id is taken.
     EXPECT_EQ(bridge.clientLabel(), QStringLiteral("An AI app"));
@@ -213,9 +215,12 @@ TEST_F(MCPBridgeTest, ToolsListServesTheCatalogueWithoutTheApplication)
 TEST_F(MCPBridgeTest, ToolCallsCarryTheRequestFieldsAndNumberedIds)
 {
     startApp();
-    app->reply(R"({"id":1,"ok":true,"content":"one"})" "\n");
-    app->reply(R"({"id":2,"ok":true,"content":"two"})" "\n");
-    app->reply(R"({"id":3,"ok":true,"content":"three"})" "\n");
+    app->reply(R"({"id":1,"ok":true,"content":"one"})"
+               "\n");
+    app->reply(R"({"id":2,"ok":true,"content":"two"})"
+               "\n");
+    app->reply(R"({"id":3,"ok":true,"content":"three"})"
+               "\n");
     reply(R"({"id":1,"method":"initialize","params":{"clientInfo":{"name":"cursor"}}})");
 
     EXPECT_EQ(call(R"({"name":"search_clips","arguments":{"query":"a/b","limit":3}})"),
@@ -239,7 +244,7 @@ struct AnswerCase {
     bool isError;
 };
 
-class ToolAnswerTest : public MCPBridgeTest, public testing::WithParamInterface<AnswerCase> {};
+class ToolAnswerTest : public MCPBridgeTest, public testing::WithParamInterface<AnswerCase> { };
 
 TEST_P(ToolAnswerTest, MapsTheApplicationsAnswerToAResult)
 {
@@ -265,7 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MCPBridgeTest, ASecondAnswerInTheSameReadServesTheNextCall)
 {
     startApp();
-    app->reply(R"({"ok":true,"content":"first"})" "\n" R"({"ok":true,"content":"second"})" "\n");
+    app->reply(R"({"ok":true,"content":"first"})"
+               "\n"
+               R"({"ok":true,"content":"second"})"
+               "\n");
     EXPECT_EQ(call(), std::make_pair(QStringLiteral("first"), false));
     EXPECT_EQ(call(), std::make_pair(QStringLiteral("second"), false));
     // The second request was sent although its answer was already here.
@@ -275,9 +283,11 @@ TEST_F(MCPBridgeTest, ASecondAnswerInTheSameReadServesTheNextCall)
 TEST_F(MCPBridgeTest, ABrokenConnectionIsReportedOnceThenMadeAgain)
 {
     startApp();
-    app->reply(R"({"ok":true,"content":"first"})" "\n");
+    app->reply(R"({"ok":true,"content":"first"})"
+               "\n");
     app->reply(test::FakeAppSocket::kCloseConnection);
-    app->reply(R"({"ok":true,"content":"third"})" "\n");
+    app->reply(R"({"ok":true,"content":"third"})"
+               "\n");
     EXPECT_EQ(call(), std::make_pair(QStringLiteral("first"), false));
     EXPECT_EQ(call(), std::make_pair(QStringLiteral("Lost the connection to Pindra. Try again."), true));
     EXPECT_EQ(call(), std::make_pair(QStringLiteral("third"), false));
@@ -290,7 +300,8 @@ TEST_F(MCPBridgeTest, ABrokenConnectionIsReportedOnceThenMadeAgain)
 TEST_F(MCPBridgeTest, AnApplicationThatQuitIsStartedAgainAfterTheLostCall)
 {
     startApp();
-    app->reply(R"({"ok":true,"content":"first"})" "\n");
+    app->reply(R"({"ok":true,"content":"first"})"
+               "\n");
     EXPECT_EQ(call(), std::make_pair(QStringLiteral("first"), false));
     app.reset();
     EXPECT_EQ(call(), std::make_pair(QStringLiteral("Lost the connection to Pindra. Try again."), true));
@@ -301,8 +312,9 @@ TEST_F(MCPBridgeTest, AnApplicationThatQuitIsStartedAgainAfterTheLostCall)
 
 TEST_F(MCPBridgeTest, AnApplicationThatNeverListensFailsAfterFortyAttempts)
 {
-    EXPECT_EQ(call(), std::make_pair(QStringLiteral("Pindra isn't running and couldn't be opened. Open Pindra and try again."),
-                                     true));
+    EXPECT_EQ(call(),
+              std::make_pair(QStringLiteral("Pindra isn't running and couldn't be opened. Open Pindra and try again."),
+                             true));
     EXPECT_EQ(launches, 1);
     EXPECT_EQ(pauses, QList<std::chrono::milliseconds>(40, std::chrono::milliseconds(250)));
     // The next call goes through the same steps.
@@ -352,14 +364,16 @@ TEST_F(BridgeLoopTest, AnswersEachObjectLineAndDropsTheRest)
                              "42\n"
                              // Crafted numbers and deep nesting once crashed the bridge.
                              "{\"jsonrpc\":\"2.0\",\"id\":0.1234567890123456789e-330,\"method\":\"ping\"}\n"
-                             "{\"jsonrpc\":\"2.0\",\"id\":2e308,\"method\":\"ping\"}\n" +
-                             QByteArray(100000, '[') + QByteArray(100000, ']') + "\n"
-                             "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"params\":" + QByteArray(600, '[') +
-                             QByteArray(600, ']') + "}\n"
-                             "{\"method\":\"notifications/initialized\"}\n"
-                             "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\r\n"
-                             "  {\"id\":3,\"method\":\"ping\"}  \n"
-                             "{\"id\":4,\"method\":\"ping\"}";
+                             "{\"jsonrpc\":\"2.0\",\"id\":2e308,\"method\":\"ping\"}\n"
+                             + QByteArray(100000, '[') + QByteArray(100000, ']')
+                             + "\n"
+                               "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"params\":"
+                             + QByteArray(600, '[') + QByteArray(600, ']')
+                             + "}\n"
+                               "{\"method\":\"notifications/initialized\"}\n"
+                               "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\r\n"
+                               "  {\"id\":3,\"method\":\"ping\"}  \n"
+                               "{\"id\":4,\"method\":\"ping\"}";
     EXPECT_EQ(run(input), 0);
     EXPECT_EQ(output, (QList<QByteArray>{"{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{}}\n",
                                          "{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":{}}\n",
@@ -371,7 +385,8 @@ TEST_F(BridgeLoopTest, AnswersEachObjectLineAndDropsTheRest)
 TEST_F(BridgeLoopTest, AnOverlongLineIsRefusedAndTheNextOneAnswered)
 {
     const QByteArray filler(kMCPMaxRequestLine, 'a');
-    const QByteArray atLimit = "{\"id\":9,\"method\":\"ping\",\"params\":{\"x\":\"" + QByteArray(kMCPMaxRequestLine - 48, 'a') + "\"}}";
+    const QByteArray atLimit = "{\"id\":9,\"method\":\"ping\",\"params\":{\"x\":\""
+                               + QByteArray(kMCPMaxRequestLine - 48, 'a') + "\"}}";
     ASSERT_LE(atLimit.size(), kMCPMaxRequestLine);
     const QByteArray ping8 = "{\"id\":8,\"method\":\"ping\"}";
     const QByteArray tooLong = "{\"error\":{\"code\":-32600,\"message\":\"The request is too long.\"}}\n";
@@ -386,12 +401,15 @@ TEST_F(BridgeLoopTest, AnOverlongLineIsRefusedAndTheNextOneAnswered)
     };
     const Case cases[] = {
         {"id first",
-         "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"tools/call\",\"params\":{\"text\":\"" + filler + "\"}}\n" + ping8 + "\n",
+         "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"tools/call\",\"params\":{\"text\":\"" + filler + "\"}}\n" + ping8
+             + "\n",
          {errorWith("7"), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":{}}\n"}},
         {"text id, an inner id before it",
          "{\"params\":{\"id\":1},\"id\" : \"r-7\",\"method\":\"x\",\"t\":\"" + filler + "\"}\n" + ping8 + "\n",
          {errorWith("\"r-7\""), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":{}}\n"}},
-        {"id after the long part", "{\"t\":\"" + filler + "\",\"id\":7}\n" + ping8, {errorWith("null"), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":{}}\n"}},
+        {"id after the long part",
+         "{\"t\":\"" + filler + "\",\"id\":7}\n" + ping8,
+         {errorWith("null"), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":{}}\n"}},
         {"no line feed at the end", "{\"id\":7,\"t\":\"" + filler + "\"}", {errorWith("7")}},
         {"a line at the limit is read", atLimit + "\n", {"{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":{}}\n"}},
     };

@@ -65,7 +65,8 @@ TEST_F(MCPClientSetupTest, KnownClientsUseTheLinuxConfigurationHomes)
     QStringList ids;
     for (const MCPClient& c : MCPClient::knownClients())
         ids << c.id;
-    EXPECT_EQ(ids, (QStringList{"claude", "claude-code", "codex", "cursor", "vscode", "antigravity", "windsurf", "zed", "other"}));
+    EXPECT_EQ(ids, (QStringList{"claude", "claude-code", "codex", "cursor", "vscode", "antigravity", "windsurf", "zed",
+                                "other"}));
     EXPECT_EQ(client("claude").configPaths, QStringList{".config/Claude/claude_desktop_config.json"});
     EXPECT_EQ(client("vscode").configPaths, QStringList{".config/Code/User/mcp.json"});
     EXPECT_EQ(client("vscode").format, MCPClient::Format::json("servers", true));
@@ -107,7 +108,7 @@ TEST_F(MCPClientSetupTest, SnippetsForEveryFormat)
 
 // Paths that would break the configuration or the command line if written
 // as they are.
-class MCPClientEscapingTest : public MCPClientSetupTest, public ::testing::WithParamInterface<const char*> {};
+class MCPClientEscapingTest : public MCPClientSetupTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(MCPClientEscapingTest, PathsSurviveEveryFormat)
 {
@@ -137,8 +138,9 @@ TEST_P(MCPClientEscapingTest, PathsSurviveEveryFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MCPClientEscapingTest,
-                         ::testing::Values("/home/a \"quoted\"/pindra", "C:\\odd\\path\\pindra", "/home/new\nline/pindra",
-                                           "/home/tab\there/$(id)/`x`/pindra", "/home/ünï/pindra"),
+                         ::testing::Values("/home/a \"quoted\"/pindra", "C:\\odd\\path\\pindra",
+                                           "/home/new\nline/pindra", "/home/tab\there/$(id)/`x`/pindra",
+                                           "/home/ünï/pindra"),
                          [](const auto& info) { return test::numberedCaseName(info.index, std::string(info.param)); });
 
 TEST_F(MCPClientSetupTest, AddingToAMissingFileCreatesItsFolder)
@@ -215,7 +217,7 @@ struct UnusableCase {
     const char* message;
 };
 
-class MCPClientUnusableTest : public MCPClientSetupTest, public ::testing::WithParamInterface<UnusableCase> {};
+class MCPClientUnusableTest : public MCPClientSetupTest, public ::testing::WithParamInterface<UnusableCase> { };
 
 TEST_P(MCPClientUnusableTest, FileIsLeftAlone)
 {
@@ -234,27 +236,33 @@ TEST_P(MCPClientUnusableTest, FileIsLeftAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MCPClientUnusableTest,
-    ::testing::Values(
-        UnusableCase{"comments", "zed", ".config/zed/settings.json", "// mine\n{\"theme\": \"One\"}",
-                     "Couldn't read settings.json (it may contain comments). Use “Set it up by hand”."},
-        UnusableCase{"trailingComma", "windsurf", ".codeium/windsurf/mcp_config.json", "{\"a\": 1,}",
-                     "Couldn't read mcp_config.json (it may contain comments). Use “Set it up by hand”."},
-        UnusableCase{"notAnObject", "cursor", ".cursor/mcp.json", "[1, 2]",
-                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
-        UnusableCase{"badUtf8Json", "cursor", ".cursor/mcp.json", "{\"a\": \"\xff\"}",
-                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
-        UnusableCase{"badUtf8Toml", "codex", ".codex/config.toml", "model = \"\xff\"\n",
-                     "Couldn't read config.toml (it may contain comments). Use “Set it up by hand”."},
-        // Crafted numbers and deep nesting once crashed the reader.
-        UnusableCase{"numberOutOfRange", "cursor", ".cursor/mcp.json", "{\"a\": 0.1234567890123456789e-330}",
-                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
-        UnusableCase{"deepNesting", "cursor", ".cursor/mcp.json",
-                     "{\"a\": " + QByteArray(200000, '[') + QByteArray(200000, ']') + "}",
-                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
-        UnusableCase{"unreadableJson", "cursor", ".cursor/mcp.json", {},
-                     "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
-        UnusableCase{"unreadableToml", "codex", ".codex/config.toml", {},
-                     "Couldn't read config.toml (it may contain comments). Use “Set it up by hand”."}),
+    ::testing::Values(UnusableCase{"comments", "zed", ".config/zed/settings.json", "// mine\n{\"theme\": \"One\"}",
+                                   "Couldn't read settings.json (it may contain comments). Use “Set it up by hand”."},
+                      UnusableCase{"trailingComma", "windsurf", ".codeium/windsurf/mcp_config.json", "{\"a\": 1,}",
+                                   "Couldn't read mcp_config.json (it may contain comments). Use “Set it up by hand”."},
+                      UnusableCase{"notAnObject", "cursor", ".cursor/mcp.json", "[1, 2]",
+                                   "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+                      UnusableCase{"badUtf8Json", "cursor", ".cursor/mcp.json", "{\"a\": \"\xff\"}",
+                                   "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+                      UnusableCase{"badUtf8Toml", "codex", ".codex/config.toml", "model = \"\xff\"\n",
+                                   "Couldn't read config.toml (it may contain comments). Use “Set it up by hand”."},
+                      // Crafted numbers and deep nesting once crashed the reader.
+                      UnusableCase{"numberOutOfRange", "cursor", ".cursor/mcp.json",
+                                   "{\"a\": 0.1234567890123456789e-330}",
+                                   "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+                      UnusableCase{"deepNesting", "cursor", ".cursor/mcp.json",
+                                   "{\"a\": " + QByteArray(200000, '[') + QByteArray(200000, ']') + "}",
+                                   "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+                      UnusableCase{"unreadableJson",
+                                   "cursor",
+                                   ".cursor/mcp.json",
+                                   {},
+                                   "Couldn't read mcp.json (it may contain comments). Use “Set it up by hand”."},
+                      UnusableCase{"unreadableToml",
+                                   "codex",
+                                   ".codex/config.toml",
+                                   {},
+                                   "Couldn't read config.toml (it may contain comments). Use “Set it up by hand”."}),
     [](const ::testing::TestParamInfo<UnusableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MCPClientSetupTest, AFailedWriteIsReported)
@@ -311,7 +319,7 @@ struct StatusCase {
     Connection expected;
 };
 
-class MCPClientStatusTest : public MCPClientSetupTest, public ::testing::WithParamInterface<StatusCase> {};
+class MCPClientStatusTest : public MCPClientSetupTest, public ::testing::WithParamInterface<StatusCase> { };
 
 TEST_P(MCPClientStatusTest, StateFromTheFirstFile)
 {
@@ -330,8 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"mcpServers": {"pindra": {"command": "/usr/bin/pindra"}}})", Connection::outdated},
         StatusCase{"emptyFile", "cursor", ".cursor/mcp.json", "", Connection::notConnected},
         StatusCase{"deepNesting", "cursor", ".cursor/mcp.json",
-                   R"({"mcpServers": {"pindra": {"command": "/opt/pindra/bin/pindra"}}, "a": )" +
-                       QByteArray(200000, '[') + QByteArray(200000, ']') + "}",
+                   R"({"mcpServers": {"pindra": {"command": "/opt/pindra/bin/pindra"}}, "a": )"
+                       + QByteArray(200000, '[') + QByteArray(200000, ']') + "}",
                    Connection::notConnected},
         StatusCase{"missingFile", "cursor", ".cursor/mcp.json", std::nullopt, Connection::notConnected},
         StatusCase{"commandNotText", "zed", ".config/zed/settings.json",
@@ -357,7 +365,7 @@ struct KeepCase {
     QByteArray after;
 };
 
-class MCPClientKeepsConfigurationTest : public MCPClientSetupTest, public ::testing::WithParamInterface<KeepCase> {};
+class MCPClientKeepsConfigurationTest : public MCPClientSetupTest, public ::testing::WithParamInterface<KeepCase> { };
 
 TEST_P(MCPClientKeepsConfigurationTest, UsersSettingsSurviveEveryAdd)
 {
@@ -368,7 +376,8 @@ TEST_P(MCPClientKeepsConfigurationTest, UsersSettingsSurviveEveryAdd)
     EXPECT_EQ(read(QString::fromLatin1(c.file) + QStringLiteral(".backup")), c.before);
     // A second add (from another copy of the application) changes only the
     // entry and leaves the first backup alone.
-    ASSERT_TRUE(setup(QStringLiteral("/other/pindra")).addServer(client(c.client)).startsWith(QStringLiteral("Added. ")));
+    ASSERT_TRUE(
+        setup(QStringLiteral("/other/pindra")).addServer(client(c.client)).startsWith(QStringLiteral("Added. ")));
     ASSERT_TRUE(setup().addServer(client(c.client)).startsWith(QStringLiteral("Added. ")));
     EXPECT_EQ(read(c.file), c.after);
     EXPECT_EQ(read(QString::fromLatin1(c.file) + QStringLiteral(".backup")), c.before);
@@ -389,15 +398,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "notes = \"\"\"\n[mcp_servers.pindra]\nkeep me\n\"\"\"\nmodel = \"o3\"\n\n" + kTable},
         KeepCase{"otherTables", "codex", ".codex/config.toml",
                  "model = \"o3\"\n\n[mcp_servers.github]\ncommand = \"gh\"\n\n[profiles.fast]\nmodel = \"mini\"\n",
-                 "model = \"o3\"\n\n[mcp_servers.github]\ncommand = \"gh\"\n\n[profiles.fast]\nmodel = \"mini\"\n\n" + kTable},
+                 "model = \"o3\"\n\n[mcp_servers.github]\ncommand = \"gh\"\n\n[profiles.fast]\nmodel = \"mini\"\n\n"
+                     + kTable},
         KeepCase{"ourTableBetweenOthers", "codex", ".codex/config.toml",
                  "[a]\nx = 1\n  [ mcp_servers . \"pindra\" ]  # ours\ncommand = \"/old\"\n[b]\ny = 2\n",
                  "[a]\nx = 1\n\n[b]\ny = 2\n\n" + kTable},
-        KeepCase{"jsonWithOtherServers", "cursor", ".cursor/mcp.json",
-                 R"({"mcpServers": {"github": {"command": "gh", "args": ["mcp"]}}, "theme": "dark"})",
-                 "{\n  \"mcpServers\": {\n    \"github\": {\n      \"args\": [\n        \"mcp\"\n      ],\n"
-                 "      \"command\": \"gh\"\n    },\n    \"pindra\": {\n      \"args\": [\n        \"--mcp\"\n      ],\n"
-                 "      \"command\": \"/opt/pindra/bin/pindra\"\n    }\n  },\n  \"theme\": \"dark\"\n}"}),
+        KeepCase{
+            "jsonWithOtherServers", "cursor", ".cursor/mcp.json",
+            R"({"mcpServers": {"github": {"command": "gh", "args": ["mcp"]}}, "theme": "dark"})",
+            "{\n  \"mcpServers\": {\n    \"github\": {\n      \"args\": [\n        \"mcp\"\n      ],\n"
+            "      \"command\": \"gh\"\n    },\n    \"pindra\": {\n      \"args\": [\n        \"--mcp\"\n      ],\n"
+            "      \"command\": \"/opt/pindra/bin/pindra\"\n    }\n  },\n  \"theme\": \"dark\"\n}"}),
     [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MCPClientSetupTest, ConfigPathsFollowTheConfigHome)

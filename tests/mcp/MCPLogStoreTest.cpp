@@ -74,12 +74,13 @@ TEST_F(MCPLogStoreTest, TheCodingHasEveryKeyWithRawOutcomes)
 {
     MCPLogEntry e = entry("Read one clip in full", MCPLogEntry::Outcome::timedOut, 0);
     e.id = QUuid::fromString(QStringLiteral("{aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee}"));
-    EXPECT_EQ(encodeMCPLogEntries({e}),
-              QByteArrayLiteral(R"([{"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":800000000.25,"client":"Claude",)"
-                                R"("request":"Read one clip in full","outcome":"timedOut","clipCount":0}])"));
+    EXPECT_EQ(
+        encodeMCPLogEntries({e}),
+        QByteArrayLiteral(R"([{"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":800000000.25,"client":"Claude",)"
+                          R"("request":"Read one clip in full","outcome":"timedOut","clipCount":0}])"));
     const QList<std::pair<MCPLogEntry::Outcome, bool>> outcomes{
-        {MCPLogEntry::Outcome::allowed, true},    {MCPLogEntry::Outcome::allowedByGrant, true},
-        {MCPLogEntry::Outcome::denied, false},    {MCPLogEntry::Outcome::timedOut, false},
+        {MCPLogEntry::Outcome::allowed, true},     {MCPLogEntry::Outcome::allowedByGrant, true},
+        {MCPLogEntry::Outcome::denied, false},     {MCPLogEntry::Outcome::timedOut, false},
         {MCPLogEntry::Outcome::blockedOff, false}, {MCPLogEntry::Outcome::failed, false}};
     for (const auto& [outcome, allowed] : outcomes) {
         EXPECT_EQ(mcpLogOutcomeFromRawValue(rawValue(outcome)), outcome);
@@ -89,7 +90,8 @@ TEST_F(MCPLogStoreTest, TheCodingHasEveryKeyWithRawOutcomes)
 
 TEST_F(MCPLogStoreTest, OneIncompleteEntryLoadsAnEmptyLogAndIsKeptAside)
 {
-    const QByteArray good = R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":1,"client":"c","request":"r","outcome":"allowed","clipCount":1})";
+    const QByteArray good
+        = R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":1,"client":"c","request":"r","outcome":"allowed","clipCount":1})";
     const QList<QByteArray> broken{
         R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":"c","request":"r","outcome":"allowed"})",
         R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":"c","request":"r","outcome":"approved","clipCount":1})",

@@ -59,10 +59,11 @@ protected:
     {
         std::optional<MCPToolResult> result;
         int calls = 0;
-        gate.handleToolCall({QStringLiteral("Claude (Terminal)"), std::nullopt}, tool, arguments, [&](MCPToolResult answer) {
-            result = answer;
-            ++calls;
-        });
+        gate.handleToolCall({QStringLiteral("Claude (Terminal)"), std::nullopt}, tool, arguments,
+                            [&](MCPToolResult answer) {
+                                result = answer;
+                                ++calls;
+                            });
         EXPECT_EQ(calls, 1);
         return result.value_or(MCPToolResult{});
     }
@@ -108,7 +109,7 @@ struct OutcomeCase {
     const char* text;
 };
 
-class MCPRequestGateOutcomeTest : public MCPRequestGateTest, public ::testing::WithParamInterface<OutcomeCase> {};
+class MCPRequestGateOutcomeTest : public MCPRequestGateTest, public ::testing::WithParamInterface<OutcomeCase> { };
 
 TEST_P(MCPRequestGateOutcomeTest, DecisionAndToolGiveTheAnswerAndTheLogEntry)
 {

@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"search_clips", R"({"query":"x","limit":3.7,"type":"pdf","since":"hour"})",
                     "Search for “x”, up to 3 clips (pdf clips only, last hour)"},
         SummaryCase{"search_clips", R"({"limit":"5","app":""})", "Search for “”, up to 10 clips"},
-        SummaryCase{"search_clips", R"({"query":"LONG"})",
-                    "Search for “X80”, up to 10 clips"},
+        SummaryCase{"search_clips", R"({"query":"LONG"})", "Search for “X80”, up to 10 clips"},
         SummaryCase{"list_recent_clips", R"({"limit":500})", "Read your 50 most recent clips"},
         SummaryCase{"list_recent_clips", R"({})", "Read your 10 most recent clips"},
         SummaryCase{"list_recent_clips", R"({"limit":0,"since":"fortnight","type":"code"})",
@@ -71,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"save_clip", R"({"text":"LONG","pinned":true,"board":"Work"})",
                     "Save a new clip: “X60…” (pinned, on “Work”)"},
         SummaryCase{"save_clip", R"({"pinned":"yes","board":""})", "Save a new clip: “”"},
-        SummaryCase{"pin_clip", R"({"id":"11111111-1111-4111-8111-111111111111"})",
-                    "Pin the clip “Monday Tuesday”"},
+        SummaryCase{"pin_clip", R"({"id":"11111111-1111-4111-8111-111111111111"})", "Pin the clip “Monday Tuesday”"},
         SummaryCase{"pin_clip", R"({"id":"11111111-1111-4111-8111-111111111111","pinned":false})",
                     "Unpin the clip “Monday Tuesday”"},
         SummaryCase{"pin_clip", R"({"id":"11111111-1111-4111-8111-111111111111","pinned":"false"})",
@@ -105,21 +103,28 @@ TEST(MCPRequestSummaryWithoutHistoryTest, NamesNoClip)
 
 TEST(MCPRequestSummaryPeriodTest, NamesEachPeriod)
 {
-    const QList<std::pair<QString, QString>> cases{{"hour", "last hour"},         {"today", "today"},
-                                                   {"yesterday", "yesterday"},     {"week", "last 7 days"},
-                                                   {"month", "last 30 days"},      {"Week", "Week"}};
+    const QList<std::pair<QString, QString>> cases{{"hour", "last hour"},      {"today", "today"},
+                                                   {"yesterday", "yesterday"}, {"week", "last 7 days"},
+                                                   {"month", "last 30 days"},  {"Week", "Week"}};
     for (const auto& [since, phrase] : cases)
         EXPECT_EQ(periodPhrase(since), phrase) << since.toStdString();
 }
 
 TEST(MCPToolArgumentsTest, LimitIsClampedAndTruncated)
 {
-    const QList<std::pair<const char*, qint64>> cases{
-        {R"({})", 10},          {R"({"limit":0})", 1},      {R"({"limit":-7})", 1},
-        {R"({"limit":100})", 25}, {R"({"limit":3.7})", 3},  {R"({"limit":-0.5})", 1},
-        {R"({"limit":"5"})", 10}, {R"({"limit":null})", 10}, {R"({"limit":true})", 10},
-        {R"({"limit":1e300})", 25}, {R"({"limit":-1e300})", 1}, {R"({"limit":18446744073709551615})", 25},
-        {R"({"limit":-9223372036854775808})", 1}};
+    const QList<std::pair<const char*, qint64>> cases{{R"({})", 10},
+                                                      {R"({"limit":0})", 1},
+                                                      {R"({"limit":-7})", 1},
+                                                      {R"({"limit":100})", 25},
+                                                      {R"({"limit":3.7})", 3},
+                                                      {R"({"limit":-0.5})", 1},
+                                                      {R"({"limit":"5"})", 10},
+                                                      {R"({"limit":null})", 10},
+                                                      {R"({"limit":true})", 10},
+                                                      {R"({"limit":1e300})", 25},
+                                                      {R"({"limit":-1e300})", 1},
+                                                      {R"({"limit":18446744073709551615})", 25},
+                                                      {R"({"limit":-9223372036854775808})", 1}};
     for (const auto& [json, expected] : cases)
         EXPECT_EQ(MCPToolArguments(QByteArray(json)).limit(10, 25), expected) << json;
 }

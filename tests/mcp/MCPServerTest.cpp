@@ -44,8 +44,8 @@ public:
     void handleToolCall(const MCPCaller& caller, const QString& tool, const QByteArray& argumentsJson,
                         std::function<void(MCPToolResult)> done) override
     {
-        calls.append({caller.label, tool, argumentsJson, QThread::currentThread() == QCoreApplication::instance()->thread(),
-                      caller.grantKey});
+        calls.append({caller.label, tool, argumentsJson,
+                      QThread::currentThread() == QCoreApplication::instance()->thread(), caller.grantKey});
         if (hold)
             held.append(std::move(done));
         else
@@ -60,8 +60,7 @@ public:
 
 // Runs blocking work on another thread while the main thread serves the
 // server's calls.
-template <typename Work>
-auto offMainThread(Work work)
+template <typename Work> auto offMainThread(Work work)
 {
     auto future = std::async(std::launch::async, std::move(work));
     EXPECT_TRUE(QTest::qWaitFor([&] { return future.wait_for(0s) == std::future_status::ready; }, 10000));
@@ -106,9 +105,11 @@ class MCPServerTest : public testing::Test {
 protected:
     MCPServer::Options options(const QString& executable = ownExecutablePath())
     {
-        MCPServer::Options result{socketPath, executable,
+        MCPServer::Options result{socketPath,
+                                  executable,
                                   [](pid_t) {
-                                      return MCPCallingApp{QStringLiteral("Terminal"), QStringLiteral("org.example.Terminal"),
+                                      return MCPCallingApp{QStringLiteral("Terminal"),
+                                                           QStringLiteral("org.example.Terminal"),
                                                            QStringLiteral("/usr/bin/example-terminal")};
                                   },
                                   {}};
@@ -137,7 +138,8 @@ TEST_F(MCPServerTest, AnswersEachLineFromTheHandler)
 
     // Missing fields take their defaults.
     handler.answer = {false, QStringLiteral("Unknown tool .")};
-    const MCPCallingApp cursor{QStringLiteral("Cursor"), QStringLiteral("cursor"), QStringLiteral("/opt/Cursor/cursor")};
+    const MCPCallingApp cursor{QStringLiteral("Cursor"), QStringLiteral("cursor"),
+                               QStringLiteral("/opt/Cursor/cursor")};
     EXPECT_EQ(offMainThread([&] { return server.handleRequestLine(R"({"arguments":[1]})", cursor); }),
               R"({"id":0,"ok":false,"error":"Unknown tool ."})");
     ASSERT_EQ(handler.calls.size(), 2);
@@ -153,8 +155,8 @@ TEST_F(MCPServerTest, LinesThatAreNotObjectsAreMalformed)
 {
     MCPServer server(handler, options());
     // Crafted numbers and deep nesting too: they once crashed the reader.
-    const QByteArray deep = "{\"tool\":\"search_clips\",\"arguments\":" + QByteArray(100000, '[') +
-                            QByteArray(100000, ']') + "}";
+    const QByteArray deep = "{\"tool\":\"search_clips\",\"arguments\":" + QByteArray(100000, '[')
+                            + QByteArray(100000, ']') + "}";
     for (const QByteArray& line : {QByteArray(), QByteArray("[1,2]"), QByteArray("\"id\""), QByteArray("{\"id\":1"),
                                    QByteArray("{\"id\":\"\xFF\"}"), QByteArray("{\"id\":0.1234567890123456789e-330}"),
                                    QByteArray("{\"id\":2e308}"), deep}) {
@@ -205,7 +207,10 @@ TEST_F(MCPServerTest, ServesConnectionsOfItsOwnExecutableLineByLine)
     const QByteArray answers = offMainThread([&] {
         const int fd = connectTo(socketPath);
         // Two lines in one write, then a line in two pieces.
-        const QByteArray first = R"({"id":1,"client":"Claude Code","tool":"a"})" "\n" R"({"id":2,"tool":"b"})" "\n{\"id\":3,";
+        const QByteArray first = R"({"id":1,"client":"Claude Code","tool":"a"})"
+                                 "\n"
+                                 R"({"id":2,"tool":"b"})"
+                                 "\n{\"id\":3,";
         ::write(fd, first.constData(), size_t(first.size()));
         QByteArray received = readLines(fd, 2);
         ::write(fd, "\"tool\":\"c\"}\n\n", 13);
@@ -213,10 +218,14 @@ TEST_F(MCPServerTest, ServesConnectionsOfItsOwnExecutableLineByLine)
         ::close(fd);
         return received;
     });
-    EXPECT_EQ(answers, R"({"id":1,"ok":true,"content":"done"})" "\n"
-                       R"({"id":2,"ok":true,"content":"done"})" "\n"
-                       R"({"id":3,"ok":true,"content":"done"})" "\n"
-                       R"({"ok":false,"error":"Malformed request."})" "\n");
+    EXPECT_EQ(answers, R"({"id":1,"ok":true,"content":"done"})"
+                       "\n"
+                       R"({"id":2,"ok":true,"content":"done"})"
+                       "\n"
+                       R"({"id":3,"ok":true,"content":"done"})"
+                       "\n"
+                       R"({"ok":false,"error":"Malformed request."})"
+                       "\n");
     ASSERT_EQ(handler.calls.size(), 3);
     EXPECT_EQ(handler.calls[0].client, QStringLiteral("Claude Code in Terminal"));
     EXPECT_EQ(handler.calls[0].grantKey,
@@ -398,7 +407,8 @@ TEST_F(MCPServerTest, ALineLongerThanAnyToolTakesIsRefusedAndTheConnectionClosed
     });
     EXPECT_GT(sent, MCPServer::kMaxRequestLineBytes);
     // One error answer, then the end of the stream.
-    EXPECT_EQ(received, R"({"ok":false,"error":"Request too large."})" "\n");
+    EXPECT_EQ(received, R"({"ok":false,"error":"Request too large."})"
+                        "\n");
     EXPECT_TRUE(handler.calls.isEmpty());
 
     // A text of the longest size a tool takes, fully escaped, still fits.
@@ -412,7 +422,8 @@ TEST_F(MCPServerTest, ALineLongerThanAnyToolTakesIsRefusedAndTheConnectionClosed
         ::close(fd);
         return bytes;
     });
-    EXPECT_EQ(answer, R"({"id":2,"ok":true,"content":"done"})" "\n");
+    EXPECT_EQ(answer, R"({"id":2,"ok":true,"content":"done"})"
+                      "\n");
 }
 
 TEST_F(MCPServerTest, ServesABoundedNumberOfConnectionsAtOnce)
@@ -435,7 +446,8 @@ TEST_F(MCPServerTest, ServesABoundedNumberOfConnectionsAtOnce)
         ::send(open.first(), "{\"id\":1,\"tool\":\"a\"}\n", 20, MSG_NOSIGNAL);
         return readLines(open.first(), 1);
     });
-    EXPECT_EQ(answer, R"({"id":1,"ok":true,"content":"done"})" "\n");
+    EXPECT_EQ(answer, R"({"id":1,"ok":true,"content":"done"})"
+                      "\n");
 
     // A connection that ends makes room again.
     ::close(open.takeLast());
@@ -451,7 +463,8 @@ TEST_F(MCPServerTest, ServesABoundedNumberOfConnectionsAtOnce)
         }
         return QByteArray();
     });
-    EXPECT_EQ(later, R"({"id":2,"ok":true,"content":"done"})" "\n");
+    EXPECT_EQ(later, R"({"id":2,"ok":true,"content":"done"})"
+                     "\n");
     for (const int fd : open)
         ::close(fd);
 }
@@ -469,8 +482,7 @@ TEST_F(MCPServerTest, EndsWaitingConnectionsWhenDestroyed)
     // The connection is over; an answer that comes too late goes nowhere.
     char byte;
     ssize_t count;
-    while ((count = ::read(fd, &byte, 1)) > 0) {
-    }
+    while ((count = ::read(fd, &byte, 1)) > 0) { }
     EXPECT_LE(count, 0);
     ::close(fd);
     handler.held.first()({true, QStringLiteral("late")});
@@ -525,7 +537,8 @@ TEST_F(CallingAppTest, KnowsTheApplicationByItsExecutableFileAndDesktopEntry)
     const QString other = program(QStringLiteral("usr/bin/other"));
     writeEntry(QStringLiteral("org.example.Editor"), editor + QStringLiteral(" %F"), QStringLiteral("Editor"));
     writeEntry(QStringLiteral("org.example.AEditorHelper"), editor, QStringLiteral("Editor Helper"), true);
-    writeEntry(QStringLiteral("org.example.Terminal"), QStringLiteral("env A=1 ") + terminal, QStringLiteral("Terminal"));
+    writeEntry(QStringLiteral("org.example.Terminal"), QStringLiteral("env A=1 ") + terminal,
+               QStringLiteral("Terminal"));
     writeEntry(QStringLiteral("org.example.Script"), QStringLiteral("sh -c editor"), QStringLiteral("Script"));
     const QString shell = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("sh"))).canonicalFilePath();
 
@@ -541,11 +554,15 @@ TEST_F(CallingAppTest, KnowsTheApplicationByItsExecutableFileAndDesktopEntry)
          {{100, {90, other}}, {90, {80, other}}, {80, {70, editor}}, {70, {1, terminal}}},
          editorApp},
         // Whatever the copy calls itself, its file is not the entry's program.
-        {"a program of the same name elsewhere", {{100, {90, copy}}, {90, {80, terminal}}, {80, {1, other}}}, terminalApp},
+        {"a program of the same name elsewhere",
+         {{100, {90, copy}}, {90, {80, terminal}}, {80, {1, other}}},
+         terminalApp},
         {"the bridge itself is never named", {{100, {1, editor}}}, std::nullopt},
         {"no desktop entry", {{100, {90, other}}, {90, {1, other}}}, std::nullopt},
         {"an entry that runs a shell says nothing", {{100, {90, shell}}, {90, {1, other}}}, std::nullopt},
-        {"an unreadable ancestor is passed", {{100, {90, QString()}}, {90, {80, terminal}}, {80, {1, other}}}, terminalApp},
+        {"an unreadable ancestor is passed",
+         {{100, {90, QString()}}, {90, {80, terminal}}, {80, {1, other}}},
+         terminalApp},
         {"the process table ends", {{100, {90, other}}}, std::nullopt},
     };
     const DesktopEntryIndex index = entries();

@@ -151,9 +151,9 @@ TEST_F(MCPToolsTest, EachKindIsSentAsText)
     setHistory({withText, withoutText, files, notLink});
 
     const MCPToolOutcome outcome = run("list_recent_clips");
-    EXPECT_EQ(texts(outcome), QStringList({"[Image. Text recognised in it:]\nInvoice 42",
-                                           "[Image with no recognisable text]", "/home/me/a.txt\n/home/me/b.txt",
-                                           "plain"}));
+    EXPECT_EQ(texts(outcome),
+              QStringList({"[Image. Text recognised in it:]\nInvoice 42", "[Image with no recognisable text]",
+                           "/home/me/a.txt\n/home/me/b.txt", "plain"}));
     EXPECT_EQ(array(outcome).at(0).toObject().value("type"), "image");
     EXPECT_FALSE(array(outcome).at(3).toObject().contains("link_title"));
     EXPECT_EQ(outcome.clipCount, 4);
@@ -190,10 +190,16 @@ TEST_F(MCPToolsTest, ListingsFilterSortAndLimit)
         QByteArray arguments;
         qsizetype count;
     };
-    const QList<Case> cases{{R"({"limit":0})", 1},   {R"({"limit":100})", 50}, {R"({"limit":3.7})", 3},
-                            {R"({"limit":"5"})", 10}, {R"({"type":"code"})", 1}, {R"({"type":"pdf"})", 10},
-                            {R"({"app":"Mail"})", 1}, {R"({"since":"hour","limit":50})", 3},
-                            {R"({"since":"fortnight","limit":50})", 50}, {R"({"since":"week","limit":50})", 50},
+    const QList<Case> cases{{R"({"limit":0})", 1},
+                            {R"({"limit":100})", 50},
+                            {R"({"limit":3.7})", 3},
+                            {R"({"limit":"5"})", 10},
+                            {R"({"type":"code"})", 1},
+                            {R"({"type":"pdf"})", 10},
+                            {R"({"app":"Mail"})", 1},
+                            {R"({"since":"hour","limit":50})", 3},
+                            {R"({"since":"fortnight","limit":50})", 50},
+                            {R"({"since":"week","limit":50})", 50},
                             {R"({"since":"month","limit":50})", 50}};
     for (const Case& c : cases) {
         const MCPToolOutcome outcome = run("list_recent_clips", c.arguments);
@@ -209,8 +215,7 @@ TEST_F(MCPToolsTest, ListingsFilterSortAndLimit)
 TEST_F(MCPToolsTest, NoMatchIsAnAnswerNotAFailure)
 {
     setHistory({add("hello", 1)});
-    EXPECT_EQ(run("search_clips", R"({"query":"  zebra  "})"),
-              (MCPToolOutcome{true, "No clips matched “zebra”.", 0}));
+    EXPECT_EQ(run("search_clips", R"({"query":"  zebra  "})"), (MCPToolOutcome{true, "No clips matched “zebra”.", 0}));
     setHistory({});
     EXPECT_EQ(run("list_recent_clips"), (MCPToolOutcome{true, "[]", 0}));
 }
@@ -228,8 +233,8 @@ TEST_F(MCPToolsTest, MeaningFillsUpSearchesOfSeveralWords)
     embedder.setVector("bill for the accounts", {0.7, 0.714});
     embedder.setVector("payment request", {0.9, 0.436});
     embedder.setVector("holiday photos", {0, 1});
-    semantic.index({{words.id, words.content}, {close.id, close.content}, {closer.id, closer.content},
-                    {far.id, far.content}});
+    semantic.index(
+        {{words.id, words.content}, {close.id, close.content}, {closer.id, closer.content}, {far.id, far.content}});
     embedderExecutor.runAll();
 
     embedder.setVector("invoice total", {1, 0});
@@ -257,8 +262,8 @@ TEST_F(MCPToolsTest, BoardsAreListedUnlockedWithTheirClipCounts)
     const MCPToolOutcome outcome = run("list_boards");
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.clipCount, 0);
-    EXPECT_EQ(array(outcome), (QJsonArray{QJsonObject{{"name", "Work"}, {"clips", 1}},
-                                          QJsonObject{{"name", "Empty"}, {"clips", 0}}}));
+    EXPECT_EQ(array(outcome),
+              (QJsonArray{QJsonObject{{"name", "Work"}, {"clips", 1}}, QJsonObject{{"name", "Empty"}, {"clips", 0}}}));
 }
 
 TEST_F(MCPToolsTest, SavingMakesATextClipFromPindra)
@@ -308,12 +313,11 @@ TEST_F(MCPToolsTest, SavingRefusesWhatItCannotKeep)
         QByteArray arguments;
         QString text;
     };
-    const QList<Case> cases{
-        {R"({"text":" \n\t "})", "There was no text to save."},
-        {R"({"text":42})", "There was no text to save."},
-        {longArguments, "That text is too long to save as a clip."},
-        {R"({"text":"x","board":"Vault"})", "No board called “Vault”. Existing boards: “Work”."},
-        {R"({"text":"x","board":" Nope "})", "No board called “ Nope ”. Existing boards: “Work”."}};
+    const QList<Case> cases{{R"({"text":" \n\t "})", "There was no text to save."},
+                            {R"({"text":42})", "There was no text to save."},
+                            {longArguments, "That text is too long to save as a clip."},
+                            {R"({"text":"x","board":"Vault"})", "No board called “Vault”. Existing boards: “Work”."},
+                            {R"({"text":"x","board":" Nope "})", "No board called “ Nope ”. Existing boards: “Work”."}};
     for (const Case& c : cases)
         EXPECT_EQ(run("save_clip", c.arguments), (MCPToolOutcome{false, c.text, 0})) << c.text.toStdString();
     EXPECT_TRUE(manager->items().isEmpty());

@@ -64,7 +64,7 @@ struct SchemaCase {
     std::vector<std::string> required; // empty: no "required" member at all
 };
 
-class ToolSchemaTest : public testing::TestWithParam<SchemaCase> {};
+class ToolSchemaTest : public testing::TestWithParam<SchemaCase> { };
 
 TEST_P(ToolSchemaTest, HasOnlyTypePropertiesAndRequired)
 {
@@ -131,7 +131,7 @@ struct HintsCase {
     std::string hints; // the annotations object as compact JSON, members in order
 };
 
-class ToolHintsTest : public testing::TestWithParam<HintsCase> {};
+class ToolHintsTest : public testing::TestWithParam<HintsCase> { };
 
 TEST_P(ToolHintsTest, ListsOnlyItsHints)
 {
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolCatalogueTest, WriteToolsAreTheFourThatChangeTheHistory)
 {
     EXPECT_EQ(writeToolNames(), (QSet<QString>{QStringLiteral("save_clip"), QStringLiteral("pin_clip"),
-                                              QStringLiteral("add_to_board"), QStringLiteral("delete_clip")}));
+                                               QStringLiteral("add_to_board"), QStringLiteral("delete_clip")}));
     rapidjson::Document reparsed;
     reparsed.Parse(toolCatalogueJson().constData(), size_t(toolCatalogueJson().size()));
     EXPECT_TRUE(reparsed == toolCatalogue());

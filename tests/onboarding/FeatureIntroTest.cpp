@@ -12,9 +12,8 @@ namespace {
 
 TEST(FeatureIntroTest, SeenKeysAndRawValues)
 {
-    EXPECT_EQ(featureIntroSeenKeys(),
-              QStringList({"featureIntro.seen.snippets", "featureIntro.seen.pasteRules.v2", "featureIntro.seen.aiTools",
-                           "featureIntro.seen.boards"}));
+    EXPECT_EQ(featureIntroSeenKeys(), QStringList({"featureIntro.seen.snippets", "featureIntro.seen.pasteRules.v2",
+                                                   "featureIntro.seen.aiTools", "featureIntro.seen.boards"}));
     EXPECT_EQ(feature_intro::fromRawValue("pasteRules"), FeatureIntro::pasteRules);
     for (const QString raw : {"", "PasteRules", "paste rules", "featureIntro.seen.boards"})
         EXPECT_FALSE(feature_intro::fromRawValue(raw).has_value()) << raw.toStdString();

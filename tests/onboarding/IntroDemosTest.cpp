@@ -105,8 +105,8 @@ TEST_F(IntroDemosTest, ReduceMotionShowsTheFinalPictureAndNothingMoves)
     EXPECT_EQ(scheduler.pendingCount(), 0);
     EXPECT_EQ(snippets.state(), (SnippetsIntroDemo::State{";addr", true, ";date", true, false, 1}));
     EXPECT_EQ(rules.scene().app, "Figma");
-    EXPECT_EQ(ai.state(), (AIToolsIntroDemo::State{AIToolsIntroDemo::kQuestion, false, AIToolsIntroDemo::kSearched,
-                                                   true, true}));
+    EXPECT_EQ(ai.state(),
+              (AIToolsIntroDemo::State{AIToolsIntroDemo::kQuestion, false, AIToolsIntroDemo::kSearched, true, true}));
     EXPECT_TRUE(boards.dropped());
     EXPECT_EQ(boards.arrived(), 3);
 }

@@ -21,8 +21,8 @@ public:
     {
         if (!launch)
             launch = std::make_unique<LaunchAtLoginManager>(loginItem);
-        OnboardingModel::Dependencies deps{preferences, *launch, scheduler, manager, [this] { return trusted; },
-                                           [this] { ++accessibilityRequests; }};
+        OnboardingModel::Dependencies deps{
+            preferences, *launch, scheduler, manager, [this] { return trusted; }, [this] { ++accessibilityRequests; }};
         return std::make_unique<OnboardingModel>(deps, [this] { ++completions; });
     }
 };
@@ -89,8 +89,8 @@ TEST_F(OnboardingModelTest, FinishTouchesTheLoginItemOnlyWhenTheChoiceDiffers)
         int registers;
         int unregisters;
     };
-    for (const Case c : {Case{false, false, 0, 0}, Case{true, true, 0, 0}, Case{true, false, 0, 1},
-                         Case{false, true, 1, 0}}) {
+    for (const Case c :
+         {Case{false, false, 0, 0}, Case{true, true, 0, 0}, Case{true, false, 0, 1}, Case{false, true, 1, 0}}) {
         loginItem = FakeLoginItem();
         loginItem.currentStatus = c.enabledBefore ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered;
         launch = std::make_unique<LaunchAtLoginManager>(loginItem);

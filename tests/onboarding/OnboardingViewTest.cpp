@@ -92,7 +92,7 @@ TEST_F(OnboardingViewTest, ButtonsFollowThePageAndReturnFinishesOnTheLastPage)
 bool sameTiming(const Animation& a, const Animation& b)
 {
     return a.kind == b.kind && a.durationMs == b.durationMs && a.response == b.response
-        && a.dampingFraction == b.dampingFraction;
+           && a.dampingFraction == b.dampingFraction;
 }
 
 TEST(OnboardingMotionTest, RowsFollowReduceMotionWhileThePageAreaAlwaysSprings)
@@ -117,12 +117,18 @@ TEST(OnboardingMotionTest, IncomingPageComesFromTheTrailingEdgeAndTheOutgoingLea
         PageSlideFrame frame;
     };
     const QList<Case> cases{
-        {true, 0, false, {600, 0}},    {true, 0.5, false, {300, 0.5}}, {true, 1, false, {0, 1}},
-        {false, 0, false, {0, 1}},     {false, 0.5, false, {-300, 0.5}}, {false, 1, false, {-600, 0}},
-        {true, 0, true, {-600, 0}},    {false, 1, true, {600, 0}},
+        {true, 0, false, {600, 0}},
+        {true, 0.5, false, {300, 0.5}},
+        {true, 1, false, {0, 1}},
+        {false, 0, false, {0, 1}},
+        {false, 0.5, false, {-300, 0.5}},
+        {false, 1, false, {-600, 0}},
+        {true, 0, true, {-600, 0}},
+        {false, 1, true, {600, 0}},
         // A spring's overshoot moves the page a little past its place but
         // never makes it more than opaque.
-        {true, 1.05, false, {-30, 1}}, {false, 1.05, false, {-630, 0}},
+        {true, 1.05, false, {-30, 1}},
+        {false, 1.05, false, {-630, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.incoming << " " << c.progress << " " << c.rtl);
@@ -139,8 +145,8 @@ TEST(OnboardingMotionTest, RowLookByPlaceAgainstTheCurrentStep)
         int current;
         StepRowLook look;
     };
-    for (const Case& c : {Case{0, 0, {1, 0}}, Case{1, 0, {0, 0}}, Case{0, 2, {0, 1}}, Case{2, 2, {1, 0}},
-                          Case{2, 1, {0, 0}}}) {
+    for (const Case& c :
+         {Case{0, 0, {1, 0}}, Case{1, 0, {0, 0}}, Case{0, 2, {0, 1}}, Case{2, 2, {1, 0}}, Case{2, 1, {0, 0}}}) {
         SCOPED_TRACE(testing::Message() << c.index << " of " << c.current);
         EXPECT_EQ(stepRowLook(c.index, c.current), c.look);
     }
@@ -320,7 +326,7 @@ TEST_F(OnboardingViewTest, IntroButtonSaysWhatItDoes)
 
 // ---- Pictures ----------------------------------------------------------------
 
-class OnboardingGalleryTest : public OnboardingViewTest {};
+class OnboardingGalleryTest : public OnboardingViewTest { };
 
 TEST_F(OnboardingGalleryTest, EveryPage)
 {
@@ -345,8 +351,8 @@ TEST_F(OnboardingGalleryTest, EveryIntroSheetOnItsFinalPicture)
     for (const FeatureIntro intro : feature_intro::allCases()) {
         const QStringList paths = gallery::renderBoth(
             QStringLiteral("feature-intro-%1").arg(feature_intro::rawValue(intro)),
-            [&] { return new FeatureIntroSheet(intro, demoServices(/*reduceMotion=*/true), {}); },
-            {}, {}, gallery::Settle::byPrepare);
+            [&] { return new FeatureIntroSheet(intro, demoServices(/*reduceMotion=*/true), {}); }, {}, {},
+            gallery::Settle::byPrepare);
         for (const QString& path : paths)
             EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
     }
@@ -373,9 +379,9 @@ TEST_F(OnboardingGalleryTest, DemoElementsMidMove)
 {
     // Each demo caught 40 % of the way through one element's move.
     const QList<std::tuple<FeatureIntro, QString, qreal>> moments{{FeatureIntro::snippets, u";dateActive"_s, 1},
-                                                                {FeatureIntro::pasteRules, u"scene1"_s, 1},
-                                                                {FeatureIntro::aiTools, u"prompt"_s, 1},
-                                                                {FeatureIntro::boards, u"smart1"_s, 1}};
+                                                                  {FeatureIntro::pasteRules, u"scene1"_s, 1},
+                                                                  {FeatureIntro::aiTools, u"prompt"_s, 1},
+                                                                  {FeatureIntro::boards, u"smart1"_s, 1}};
     for (const auto& [intro, element, target] : moments) {
         const QStringList paths = gallery::renderBoth(
             QStringLiteral("feature-intro-demo-%1-moving").arg(feature_intro::rawValue(intro)),

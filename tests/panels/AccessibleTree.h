@@ -13,7 +13,8 @@ inline QStringList accessibleTexts(QAccessibleInterface* element, int depth = 0)
     QStringList texts;
     if (!element || !element->isValid() || depth > 64)
         return texts;
-    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help}) {
+    for (QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help}) {
         const QString text = element->text(kind);
         if (!text.isEmpty())
             texts << text;

@@ -66,8 +66,7 @@ TEST_F(ClipPreviewBodyTest, ChoosesTheBodyByKindAndFallsBackToText)
         EXPECT_EQ(choice.kind, c.kind);
         EXPECT_EQ(choice.language, c.language);
     }
-    EXPECT_EQ(choosePreviewBody(*manager, typed(ClipboardType::color, " #FF0000 ")).color,
-              (ColorValue{1, 0, 0, 1}));
+    EXPECT_EQ(choosePreviewBody(*manager, typed(ClipboardType::color, " #FF0000 ")).color, (ColorValue{1, 0, 0, 1}));
 }
 
 TEST_F(ClipPreviewBodyTest, BuildsTheWidgetOfEachKind)
@@ -187,8 +186,8 @@ TEST_F(ClipPreviewBodyTest, RendersToTheGallery)
     for (const auto& [name, item] : cases) {
         const ClipboardItem shown = item;
         const QStringList paths = gallery::renderBoth(
-            "clip-preview-body-" + name,
-            [&] { return new ClipPreviewBody(shown, *manager, privacySettings); }, QSize(340, 200));
+            "clip-preview-body-" + name, [&] { return new ClipPreviewBody(shown, *manager, privacySettings); },
+            QSize(340, 200));
         EXPECT_TRUE(gallery::checkPictures(paths, QSize(340, 200))) << name.toStdString();
     }
 }

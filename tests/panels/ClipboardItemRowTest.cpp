@@ -26,8 +26,8 @@ protected:
     std::unique_ptr<ClipboardItemRow> makeRow(const ClipboardItem& item, std::optional<int> number = std::nullopt,
                                               bool selected = false)
     {
-        return std::make_unique<ClipboardItemRow>(item, *manager, number, selected, [this] { ++copiedCalls; },
-                                                  rowServices());
+        return std::make_unique<ClipboardItemRow>(
+            item, *manager, number, selected, [this] { ++copiedCalls; }, rowServices());
     }
     ClipboardItem imageClip(bool withFile, const std::optional<QString>& text = std::nullopt)
     {
@@ -39,7 +39,8 @@ protected:
     static QList<QWidget*> accessories(const ClipboardItemRow& row)
     {
         QList<QWidget*> shown;
-        for (QWidget* part : {row.copyTextButton(), row.pinMark(), static_cast<QWidget*>(row.keycap()), row.copiedCheck()}) {
+        for (QWidget* part :
+             {row.copyTextButton(), row.pinMark(), static_cast<QWidget*>(row.keycap()), row.copiedCheck()}) {
             if (part)
                 shown << part;
         }
@@ -102,7 +103,8 @@ TEST_F(ClipboardItemRowTest, LeadingTileByKind)
     };
     const Case cases[] = {
         {"e-mail text", typed(ClipboardType::text, "a@b.co"), RowTile::Kind::symbol, "envelope", Color::dsViolet()},
-        {"e-mail link", typed(ClipboardType::link, "mailto:a@b.co"), RowTile::Kind::symbol, "envelope", Color::dsViolet()},
+        {"e-mail link", typed(ClipboardType::link, "mailto:a@b.co"), RowTile::Kind::symbol, "envelope",
+         Color::dsViolet()},
         {"text", clip("hello", 1), RowTile::Kind::symbol, "text.alignleft", std::nullopt},
         {"image without file", imageClip(false), RowTile::Kind::symbol, "photo", std::nullopt},
         {"image", imageClip(true), RowTile::Kind::thumbnail, "", std::nullopt},

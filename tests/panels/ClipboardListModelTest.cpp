@@ -61,7 +61,8 @@ TEST_F(ClipboardListModelTest, FilterChipsPutAndRemoveTheirTokens)
 
     model->tapFilter("Text");
     EXPECT_EQ(model->selectedFilter(), "Text");
-    EXPECT_EQ(model->query().tokens, (QList<SearchToken>{SearchToken::tag("work"), SearchToken::type(ClipboardType::text)}));
+    EXPECT_EQ(model->query().tokens,
+              (QList<SearchToken>{SearchToken::tag("work"), SearchToken::type(ClipboardType::text)}));
     EXPECT_EQ(model->query().text, "hello ");
 
     model->tapFilter("All");
@@ -233,7 +234,8 @@ TEST_F(ClipboardListModelTest, SelectionIsClampedWhenTheListShrinks)
 
 TEST_F(ClipboardListModelTest, SuggestionsOnlyWhileTheFieldHasFocus)
 {
-    manager->setItems({typed(ClipboardType::image, "Image", 999), typed(ClipboardType::link, "https://example.com", 998)});
+    manager->setItems(
+        {typed(ClipboardType::image, "Image", 999), typed(ClipboardType::link, "https://example.com", 998)});
     auto model = makeModel();
     model->setQuery(typedText("ima"));
     EXPECT_TRUE(model->suggestions().isEmpty());

@@ -27,13 +27,13 @@ protected:
 
     ClipboardListView::Services viewServices()
     {
-        return {preferences, scheduler, notifications, privacySettings, clock, &pasteboard, &sounds,
-                [this] { ++quits; }};
+        return {preferences, scheduler,   notifications, privacySettings,
+                clock,       &pasteboard, &sounds,       [this] { ++quits; }};
     }
     std::unique_ptr<ClipboardListView> makeView()
     {
-        auto view = std::make_unique<ClipboardListView>(*manager, ClipboardListView::Callbacks{[this] { ++dashboardOpenings; }},
-                                                        viewServices());
+        auto view = std::make_unique<ClipboardListView>(
+            *manager, ClipboardListView::Callbacks{[this] { ++dashboardOpenings; }}, viewServices());
         view->show();
         return view;
     }
@@ -165,10 +165,10 @@ TEST(CentredScrollValueTest, CentresTheRowWithinTheScrollRange)
         int expected;
     };
     const Case cases[] = {
-        {QRect(0, 6, 300, 44), 300, 1000, 0},      // near the top: stays at the top
-        {QRect(0, 600, 300, 44), 300, 1000, 472},  // centred
+        {QRect(0, 6, 300, 44), 300, 1000, 0}, // near the top: stays at the top
+        {QRect(0, 600, 300, 44), 300, 1000, 472}, // centred
         {QRect(0, 1250, 300, 44), 300, 1000, 1000}, // near the end: stops at the end
-        {QRect(0, 200, 300, 44), 300, 0, 0},        // everything fits
+        {QRect(0, 200, 300, 44), 300, 0, 0}, // everything fits
     };
     for (const Case& c : cases)
         EXPECT_EQ(centredScrollValue(c.row, c.viewport, c.maximum), c.expected) << c.row.y();
@@ -396,7 +396,12 @@ TEST_F(ClipboardListViewTest, RendersToTheGallery)
     ClipboardItem secret = clip("hunter2", 996);
     secret.isSensitive = true;
     ClipboardItem text = clip("Meeting notes: ship the popover on Monday and tell the team.", 995);
-    QList<ClipboardItem> items{pinnedImage, link, code, typed(ClipboardType::color, "#10B981", 996.5), secret, text,
+    QList<ClipboardItem> items{pinnedImage,
+                               link,
+                               code,
+                               typed(ClipboardType::color, "#10B981", 996.5),
+                               secret,
+                               text,
                                typed(ClipboardType::text, "someone@example.com", 994)};
     // Copied over the last hours.
     for (qsizetype i = 0; i < items.size(); ++i)
@@ -406,10 +411,7 @@ TEST_F(ClipboardListViewTest, RendersToTheGallery)
     // Pictures once the appear animation is over.
     const auto settle = [](QWidget*) {};
     const QStringList paths = gallery::renderBoth(
-        "popover-clip-list",
-        [this] {
-            return new ClipboardListView(*manager, {[] {}}, viewServices());
-        },
+        "popover-clip-list", [this] { return new ClipboardListView(*manager, {[] {}}, viewServices()); },
         QSize(380, 480), settle);
     EXPECT_TRUE(gallery::checkPictures(paths, QSize(380, 480)));
 

@@ -12,10 +12,7 @@ namespace {
 class CursorPasteModelTest : public CursorFixture {
 public:
     // Three text clips, newest first: "gamma", "beta", "alpha".
-    void threeClips()
-    {
-        manager->setItems({clip("gamma", 300), clip("beta", 200), clip("alpha", 100)});
-    }
+    void threeClips() { manager->setItems({clip("gamma", 300), clip("beta", 200), clip("alpha", 100)}); }
     static QStringList texts(const QList<ClipboardItem>& items) { return contents(items); }
     static CursorKeyPress key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
     {
@@ -95,16 +92,15 @@ TEST_F(CursorPasteModelTest, ScopesCompareAndHashByTheirOwnPayload)
     const QSet<Scope> set{Scope::all(), Scope::snippets(), Scope::type(ClipboardType::image), Scope::board(id, "Work")};
     EXPECT_EQ(set.size(), 4);
 
-    const QList<std::pair<Scope, QString>> labels{
-        {Scope::all(), "All"},
-        {Scope::type(ClipboardType::text), "Text"},
-        {Scope::type(ClipboardType::image), "Images"},
-        {Scope::type(ClipboardType::color), "Colors"},
-        {Scope::type(ClipboardType::link), "Links"},
-        {Scope::type(ClipboardType::code), "Code"},
-        {Scope::type(ClipboardType::file), "Files"},
-        {Scope::board(id, "Work"), "Work"},
-        {Scope::snippets(), "Snippets"}};
+    const QList<std::pair<Scope, QString>> labels{{Scope::all(), "All"},
+                                                  {Scope::type(ClipboardType::text), "Text"},
+                                                  {Scope::type(ClipboardType::image), "Images"},
+                                                  {Scope::type(ClipboardType::color), "Colors"},
+                                                  {Scope::type(ClipboardType::link), "Links"},
+                                                  {Scope::type(ClipboardType::code), "Code"},
+                                                  {Scope::type(ClipboardType::file), "Files"},
+                                                  {Scope::board(id, "Work"), "Work"},
+                                                  {Scope::snippets(), "Snippets"}};
     for (const auto& [scope, label] : labels)
         EXPECT_EQ(scope.label(), label);
 }
@@ -353,7 +349,8 @@ TEST_F(CursorPasteModelTest, HintsAndPlaceholderFollowTheScope)
     EXPECT_EQ(model->keyHints(), clipHints);
     model->selectScope(Scope::snippets());
     EXPECT_EQ(model->searchPlaceholder(), "Search snippets");
-    const QList<CursorKeyHint> snippetHints{{QStringLiteral("\u21B5"), "Insert"}, {QStringLiteral("\u2191\u2193"), "Move"}};
+    const QList<CursorKeyHint> snippetHints{{QStringLiteral("\u21B5"), "Insert"},
+                                            {QStringLiteral("\u2191\u2193"), "Move"}};
     EXPECT_EQ(model->keyHints(), snippetHints);
 }
 
@@ -444,14 +441,10 @@ TEST_F(CursorPasteModelTest, ArrowsMoveWithinTheListAndPassModifiedOnes)
         bool handled;
         int selection;
     };
-    const QList<Case> table{{Qt::Key_Up, Qt::NoModifier, true, 0},
-                            {Qt::Key_Down, Qt::NoModifier, true, 1},
-                            {Qt::Key_Down, Qt::NoModifier, true, 2},
-                            {Qt::Key_Down, Qt::NoModifier, true, 2},
-                            {Qt::Key_Down, Qt::ShiftModifier, false, 2},
-                            {Qt::Key_Up, Qt::AltModifier, false, 2},
-                            {Qt::Key_Up, Qt::ControlModifier, false, 2},
-                            {Qt::Key_Up, Qt::KeypadModifier, true, 1}};
+    const QList<Case> table{{Qt::Key_Up, Qt::NoModifier, true, 0},       {Qt::Key_Down, Qt::NoModifier, true, 1},
+                            {Qt::Key_Down, Qt::NoModifier, true, 2},     {Qt::Key_Down, Qt::NoModifier, true, 2},
+                            {Qt::Key_Down, Qt::ShiftModifier, false, 2}, {Qt::Key_Up, Qt::AltModifier, false, 2},
+                            {Qt::Key_Up, Qt::ControlModifier, false, 2}, {Qt::Key_Up, Qt::KeypadModifier, true, 1}};
     for (const Case& c : table) {
         EXPECT_EQ(model->handleKey(key(c.key, c.modifiers)), c.handled);
         EXPECT_EQ(model->selectedIndex(), c.selection);
@@ -608,15 +601,25 @@ TEST_F(CursorPasteModelTest, ChangesCarryTheAnimationTheyRunWith)
     const auto stackSecond = [](CursorPasteModel& m, Items items) { m.toggleStacked(items.at(1).id); };
     const auto typeText = [](CursorPasteModel& m, Items) { m.setQuery(typedQuery("gam")); };
     const Case cases[] = {
-        {"Control-Tab", {}, [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Tab, Qt::ControlModifier)); },
-         Signal::scope, Timing::popup},
-        {"a chip", {}, [](CursorPasteModel& m, Items) {
-             m.animated([&] { m.selectScope(Scope::type(ClipboardType::link)); });
-         }, Signal::scope, Timing::popup},
-        {"a typed kind filter", {}, [](CursorPasteModel& m, Items) { m.setQuery(typedQuery("type:link ")); },
-         Signal::scope, Timing::none},
-        {"Command-Return filling the stack", {},
-         [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Return, Qt::ControlModifier)); }, Signal::stack,
+        {"Control-Tab",
+         {},
+         [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Tab, Qt::ControlModifier)); },
+         Signal::scope,
+         Timing::popup},
+        {"a chip",
+         {},
+         [](CursorPasteModel& m, Items) { m.animated([&] { m.selectScope(Scope::type(ClipboardType::link)); }); },
+         Signal::scope,
+         Timing::popup},
+        {"a typed kind filter",
+         {},
+         [](CursorPasteModel& m, Items) { m.setQuery(typedQuery("type:link ")); },
+         Signal::scope,
+         Timing::none},
+        {"Command-Return filling the stack",
+         {},
+         [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Return, Qt::ControlModifier)); },
+         Signal::stack,
          Timing::stackBar},
         {"Command-Return on a stack", stackSecond,
          [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Return, Qt::ControlModifier)); }, Signal::stack,
@@ -624,8 +627,11 @@ TEST_F(CursorPasteModelTest, ChangesCarryTheAnimationTheyRunWith)
         {"a click on a stack", stackSecond,
          [](CursorPasteModel& m, Items items) { m.didTapClip(2, items.at(2), Qt::NoModifier); }, Signal::stack,
          Timing::popup},
-        {"a direct first stacking", {}, [](CursorPasteModel& m, Items items) { m.toggleStacked(items.at(0).id); },
-         Signal::stack, Timing::stackBar},
+        {"a direct first stacking",
+         {},
+         [](CursorPasteModel& m, Items items) { m.toggleStacked(items.at(0).id); },
+         Signal::stack,
+         Timing::stackBar},
         {"a direct stacking on a stack", stackSecond,
          [](CursorPasteModel& m, Items items) { m.toggleStacked(items.at(0).id); }, Signal::stack, Timing::none},
         {"Escape emptying the stack", stackSecond, [](CursorPasteModel& m, Items) { m.handleKey(key(Qt::Key_Escape)); },
@@ -650,9 +656,15 @@ TEST_F(CursorPasteModelTest, ChangesCarryTheAnimationTheyRunWith)
                     seen = model->changeAnimation();
             };
             switch (c.signal) {
-            case Signal::scope: QObject::connect(model.get(), &CursorPasteModel::scopeChanged, record); break;
-            case Signal::query: QObject::connect(model.get(), &CursorPasteModel::queryChanged, record); break;
-            case Signal::stack: QObject::connect(model.get(), &CursorPasteModel::stackChanged, record); break;
+            case Signal::scope:
+                QObject::connect(model.get(), &CursorPasteModel::scopeChanged, record);
+                break;
+            case Signal::query:
+                QObject::connect(model.get(), &CursorPasteModel::queryChanged, record);
+                break;
+            case Signal::stack:
+                QObject::connect(model.get(), &CursorPasteModel::stackChanged, record);
+                break;
             }
             c.act(*model, items);
             ASSERT_TRUE(seen.has_value()) << "the change was announced";

@@ -334,7 +334,8 @@ TEST_F(CursorPasteViewTest, GalleryWithoutACompositor)
         QCoreApplication::processEvents();
         finishTransitions(widget);
     };
-    for (const QString& path : test::renderWithoutCompositor("cursor-popup-no-compositor", QSize(380, 460), make, settle)) {
+    for (const QString& path :
+         test::renderWithoutCompositor("cursor-popup-no-compositor", QSize(380, 460), make, settle)) {
         ASSERT_FALSE(path.isEmpty());
         // Opaque to the edge: nothing there could show black.
         const QImage picture(path);
@@ -351,8 +352,8 @@ TEST_F(CursorPasteViewTest, Gallery)
     ClipboardCollection work = board("Work");
     work.icon = QStringLiteral("briefcase.fill");
     manager->setCollections({work});
-    snippets->setSnippets({snippet("Signature", ";sig", "Best regards,\nAda"),
-                           snippet("Today", ";td", "{date}"), snippet("Meeting link", ";meet", "https://meet.example.com/{cursor}")});
+    snippets->setSnippets({snippet("Signature", ";sig", "Best regards,\nAda"), snippet("Today", ";td", "{date}"),
+                           snippet("Meeting link", ";meet", "https://meet.example.com/{cursor}")});
     RunningApplication editor;
     editor.bundleIdentifier = "org.gnome.TextEditor";
     editor.localizedName = "Text Editor";

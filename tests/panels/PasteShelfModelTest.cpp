@@ -152,8 +152,8 @@ TEST_F(PasteShelfModelTest, SmartBoardListsAndCountsWhatTheBoardQueryGives)
     auto shelf = makeShelf();
 
     shelf->selectCollection(smart.id);
-    const QList<ClipboardItem> expected =
-        boardItems(smart, manager->visibleItems(), manager->collections(), clock.now());
+    const QList<ClipboardItem> expected = boardItems(smart, manager->visibleItems(), manager->collections(),
+                                                     clock.now());
     EXPECT_EQ(contents(shelf->filteredItems()), contents(expected));
     EXPECT_EQ(shelf->filteredItems().size(), 2);
     EXPECT_EQ(shelf->boardChips()[1].count, 2);
@@ -326,15 +326,33 @@ TEST_F(PasteShelfModelTest, EachChangeCarriesTheAnimationItIsShownWith)
         ShelfTransition expected;
     } cases[] = {
         {"Space opens the preview", [](auto& s) { s.handleCardListKey(Qt::Key_Space); }, T::quickLook},
-        {"Space closes it", [](auto& s) { s.setShowQuickLook(true); s.handleCardListKey(Qt::Key_Space); }, T::quickLook},
+        {"Space closes it",
+         [](auto& s) {
+             s.setShowQuickLook(true);
+             s.handleCardListKey(Qt::Key_Space);
+         },
+         T::quickLook},
         {"a card's Quick Look", [](auto& s) { s.toggleQuickLook(1); }, T::quickLook},
-        {"Escape closes the preview", [](auto& s) { s.setShowQuickLook(true); s.handleCardListKey(Qt::Key_Escape); },
+        {"Escape closes the preview",
+         [](auto& s) {
+             s.setShowQuickLook(true);
+             s.handleCardListKey(Qt::Key_Escape);
+         },
          T::standard},
-        {"the preview's close and copy", [](auto& s) { s.setShowQuickLook(true); s.closePreview(); }, T::standard},
+        {"the preview's close and copy",
+         [](auto& s) {
+             s.setShowQuickLook(true);
+             s.closePreview();
+         },
+         T::standard},
         {"a board chip", [&](auto& s) { s.selectCollection(work.id); }, T::boardChange},
         {"the Clipboard chip", [](auto& s) { s.selectCollection(std::nullopt); }, T::boardChange},
         {"the plus button", [](auto& s) { s.openNewCollectionDialog(); }, T::dialogOpening},
-        {"Cancel or the backdrop", [](auto& s) { s.openNewCollectionDialog(); s.closeNewCollectionDialog(); },
+        {"Cancel or the backdrop",
+         [](auto& s) {
+             s.openNewCollectionDialog();
+             s.closeNewCollectionDialog();
+         },
          T::standard},
         {"Create",
          [](auto& s) {
@@ -343,9 +361,23 @@ TEST_F(PasteShelfModelTest, EachChangeCarriesTheAnimationItIsShownWith)
              s.createCollection();
          },
          T::standard},
-        {"a swatch", [](auto& s) { s.openNewCollectionDialog(); s.setNewCollectionColor("FF9500"); }, T::none},
-        {"typing a search", [](auto& s) { s.handleCardListKey(Qt::Key_Space); s.setSearchText("a"); }, T::none},
-        {"an arrow key", [](auto& s) { s.handleCardListKey(Qt::Key_Space); s.handleCardListKey(Qt::Key_Right); },
+        {"a swatch",
+         [](auto& s) {
+             s.openNewCollectionDialog();
+             s.setNewCollectionColor("FF9500");
+         },
+         T::none},
+        {"typing a search",
+         [](auto& s) {
+             s.handleCardListKey(Qt::Key_Space);
+             s.setSearchText("a");
+         },
+         T::none},
+        {"an arrow key",
+         [](auto& s) {
+             s.handleCardListKey(Qt::Key_Space);
+             s.handleCardListKey(Qt::Key_Right);
+         },
          T::none},
         {"a store update after an animated change",
          [this](auto& s) {
@@ -408,8 +440,8 @@ TEST_F(PasteShelfModelTest, MenuOpensTheDashboardAndSettingsAndClearsAtOnce)
     QStringList titles;
     for (const ShelfMenuEntry& entry : entries)
         titles << entry.title;
-    EXPECT_EQ(titles, (QStringList{"Open Full Dashboard", "Settings\u2026", "", "Enable Incognito Mode",
-                                   "Clear All History"}));
+    EXPECT_EQ(titles,
+              (QStringList{"Open Full Dashboard", "Settings\u2026", "", "Enable Incognito Mode", "Clear All History"}));
     EXPECT_TRUE(entries.last().destructive);
 
     shelf->trigger(ShelfMenuEntry::Action::openDashboard);

@@ -282,7 +282,8 @@ TEST_F(PasteShelfViewTest, PreviewScalesAndFadesInAndOutWithTheTimingOfItsCause)
         ASSERT_TRUE(preview);
         ShelfOverlayEffect* effect = overlayEffect(preview);
         ASSERT_TRUE(effect->isEntering());
-        EXPECT_EQ(effect->presenceValue().clock().duration(), shelfAnimation(ShelfTransition::quickLook, false).durationMs);
+        EXPECT_EQ(effect->presenceValue().clock().duration(),
+                  shelfAnimation(ShelfTransition::quickLook, false).durationMs);
         effect->presenceValue().clock().setCurrentTime(30);
         EXPECT_GT(effect->presence(), 0.0);
         EXPECT_LT(effect->presence(), 1.0);
@@ -487,8 +488,8 @@ TEST_F(PasteShelfViewTest, OptionsMenuTogglesIncognitoThroughThePause)
     QStringList titles;
     for (QAction* action : menu->actions())
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"Open Full Dashboard", "Settings\u2026", "", "Enable Incognito Mode",
-                                   "Clear All History"}));
+    EXPECT_EQ(titles,
+              (QStringList{"Open Full Dashboard", "Settings\u2026", "", "Enable Incognito Mode", "Clear All History"}));
     menu->actions()[3]->trigger();
     EXPECT_TRUE(manager->isPaused());
     EXPECT_TRUE(manager->isIncognitoMode());
@@ -665,7 +666,8 @@ TEST_F(PasteShelfViewTest, GalleryWithoutACompositor)
     manager->setItems(items);
     privacySettings->setHideSensitiveClips(true);
     const auto make = [&]() -> QWidget* {
-        auto* view = new PasteShelfView(*manager, QStringLiteral("Text Editor"), PasteShelfView::Callbacks{}, *services);
+        auto* view = new PasteShelfView(*manager, QStringLiteral("Text Editor"), PasteShelfView::Callbacks{},
+                                        *services);
         view->refreshNow();
         return view;
     };
@@ -699,7 +701,8 @@ TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
         items.append(item);
         return qsizetype(items.size() - 1);
     };
-    const auto text = add("Meeting notes\n\nDiscuss the roadmap for next quarter\nand the hiring plan", ClipboardType::text, 30);
+    const auto text = add("Meeting notes\n\nDiscuss the roadmap for next quarter\nand the hiring plan",
+                          ClipboardType::text, 30);
     items[text].sourceAppName = QStringLiteral("Notes");
     items[text].isPinned = true;
     add("mailto:ann@example.com", ClipboardType::text, 120);
@@ -746,12 +749,14 @@ TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
         std::function<void(PasteShelfView&)> change;
     } pictures[] = {
         {"shelf", {1400, 280}, {}},
-        {"shelf-preview", {1400, 280},
+        {"shelf-preview",
+         {1400, 280},
          [](PasteShelfView& view) {
              view.model().setSelectedIndex(3);
              view.model().setShowQuickLook(true);
          }},
-        {"shelf-new-pinboard", {1400, 280},
+        {"shelf-new-pinboard",
+         {1400, 280},
          [](PasteShelfView& view) {
              view.model().openNewCollectionDialog();
              view.model().setNewCollectionName(QStringLiteral("Travel"));

@@ -18,8 +18,7 @@ public:
 
     PopoverFixture()
     {
-        QObject::connect(&notifications, &NotificationCenter::posted,
-                         [this](const QString& name) { posted << name; });
+        QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) { posted << name; });
     }
 
     static ClipboardItem typed(ClipboardType type, const QString& content, double time = 1000)
@@ -42,7 +41,8 @@ public:
     ClipboardListModel::Services modelServices() { return {preferences, scheduler, notifications}; }
     std::unique_ptr<ClipboardListModel> makeModel()
     {
-        return std::make_unique<ClipboardListModel>(*manager, [this] { ++dashboardOpenings; }, modelServices());
+        return std::make_unique<ClipboardListModel>(
+            *manager, [this] { ++dashboardOpenings; }, modelServices());
     }
     int closeRequests() const { return int(posted.count(QStringLiteral("ClosePopover"))); }
 };

@@ -90,8 +90,7 @@ TEST_F(AppRuleStoreTest, LegacyRulesAreMovedOnce)
 TEST_F(AppRuleStoreTest, UnreadableRulesAreKeptUntilTheNextChangeThenSetAside)
 {
     const QVariant cases[] = {
-        QByteArray(R"([{"bundleID":"a","appName":"A","format":"rtf"}])"),
-        QByteArray("not json"),
+        QByteArray(R"([{"bundleID":"a","appName":"A","format":"rtf"}])"), QByteArray("not json"),
         QStringLiteral(R"([{"bundleID":"a","appName":"A"}])"), // a text, not a data value
     };
     for (const QVariant& bad : cases) {
@@ -408,7 +407,7 @@ TEST_F(AppRuleStoreTest, RuleTagWithoutKnownColourOrOnlyBlanks)
 
 namespace {
 
-class RuleExpiryTest : public pindra::test::HistoryFixture {};
+class RuleExpiryTest : public pindra::test::HistoryFixture { };
 
 } // namespace
 

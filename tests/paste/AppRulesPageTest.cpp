@@ -115,7 +115,8 @@ TEST(AppRuleFormTest, EraseOptionsAndBoardChoices)
     ClipboardCollection smart;
     smart.name = QStringLiteral("Links");
     smart.rules = BoardRules{};
-    const auto boards = boardPickerItems({manual, smart, emoji}, [](const QString& icon) { return !icon.at(0).isLetter(); });
+    const auto boards = boardPickerItems({manual, smart, emoji},
+                                         [](const QString& icon) { return !icon.at(0).isLetter(); });
     ASSERT_EQ(boards.size(), 3);
     EXPECT_EQ(boards[0].title, QStringLiteral("No board"));
     EXPECT_EQ(boards[1].title, QStringLiteral("Work"));

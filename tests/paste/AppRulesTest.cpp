@@ -8,12 +8,15 @@ namespace {
 
 const QUuid kBoard = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
 
-std::string str(const QByteArray& bytes) { return bytes.toStdString(); }
+std::string str(const QByteArray& bytes)
+{
+    return bytes.toStdString();
+}
 
 QByteArray ruleWith(const QByteArray& members)
 {
-    return R"([{"bundleID":"com.apple.Terminal","appName":"Terminal")" +
-           (members.isEmpty() ? QByteArray() : "," + members) + "}]";
+    return R"([{"bundleID":"com.apple.Terminal","appName":"Terminal")"
+           + (members.isEmpty() ? QByteArray() : "," + members) + "}]";
 }
 
 AppRule fullRule()
@@ -160,8 +163,8 @@ TEST(AppRuleSetting, OrderSidesAndTexts)
     for (AppRuleSetting setting : allAppRuleSettings) {
         raw << rawValue(setting);
         EXPECT_EQ(appRuleSettingFromRawValue(rawValue(setting)), setting);
-        EXPECT_EQ(tint(setting), isPasteSide(setting) ? QColor(QStringLiteral("#1877F2"))
-                                                      : QColor(QStringLiteral("#8B5CF6")));
+        EXPECT_EQ(tint(setting),
+                  isPasteSide(setting) ? QColor(QStringLiteral("#1877F2")) : QColor(QStringLiteral("#8B5CF6")));
     }
     EXPECT_EQ(raw, (QStringList{"dontSave", "skipImages", "saveToBoard", "addTag", "autoPin", "keepPrivate",
                                 "cleanLinks", "eraseAfter", "pasteAs", "snippetsOff"}));
@@ -191,7 +194,7 @@ TEST(PasteFormat, RawValuesAndTitlesInOrder)
 TEST(EraseAfter, LabelsOfOptionsAndOtherNumbers)
 {
     const std::pair<qint64, const char*> cases[] = {
-        {1, "1 minute"}, {5, "5 minutes"}, {60, "1 hour"}, {1440, "1 day"}, {10080, "1 week"},
+        {1, "1 minute"},  {5, "5 minutes"},   {60, "1 hour"},       {1440, "1 day"},  {10080, "1 week"},
         {2, "2 minutes"}, {30, "30 minutes"}, {120, "120 minutes"}, {0, "0 minutes"},
     };
     for (const auto& [minutes, label] : cases)

@@ -60,10 +60,14 @@ TEST_F(ClipFormattingTest, CaptureKeepsFormatsOnlyWithRichData)
     };
     const QList<Case> cases = {
         {"plain text alone", {{kPlain, "hello"}}, std::nullopt},
-        {"RTF and plain text", {{kRtf, "{\\rtf1 hi}"}, {kPlain, "hi"}}, ClipFlavors{{kRtf, "{\\rtf1 hi}"}, {kPlain, "hi"}}},
+        {"RTF and plain text",
+         {{kRtf, "{\\rtf1 hi}"}, {kPlain, "hi"}},
+         ClipFlavors{{kRtf, "{\\rtf1 hi}"}, {kPlain, "hi"}}},
         {"empty RTF", {{kRtf, ""}, {kPlain, "hi"}}, std::nullopt},
         {"HTML alone", {{kHtml, "<i>hi</i>"}}, ClipFlavors{{kHtml, "<i>hi</i>"}}},
-        {"other types left out", {{kHtml, "<p>x</p>"}, {QStringLiteral("text/x-moz-url"), "u"}}, ClipFlavors{{kHtml, "<p>x</p>"}}},
+        {"other types left out",
+         {{kHtml, "<p>x</p>"}, {QStringLiteral("text/x-moz-url"), "u"}},
+         ClipFlavors{{kHtml, "<p>x</p>"}}},
         {"empty clipboard", {}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -151,7 +155,10 @@ TEST_F(ClipFormattingTest, DamagedPropertyListsAreErrors)
 TEST_F(ClipFormattingTest, PropertyListOfAnotherShapeGivesNothingAndNoLog)
 {
     // A property list holding the single string "a".
-    QByteArray single("bplist00\x51" "a" "\x08", 11);
+    QByteArray single("bplist00\x51"
+                      "a"
+                      "\x08",
+                      11);
     single += QByteArray(6, '\0') + QByteArray("\x01\x01", 2);
     single += QByteArray(7, '\0') + '\x01' + QByteArray(8, '\0') + QByteArray(7, '\0') + '\x0A';
     const Result<std::optional<ClipFlavors>> decoded = decodeFlavors(single);

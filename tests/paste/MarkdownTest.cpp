@@ -58,7 +58,7 @@ struct ParagraphCase {
     QString expected;
 };
 
-class MarkdownParagraphTest : public ::testing::TestWithParam<ParagraphCase> {};
+class MarkdownParagraphTest : public ::testing::TestWithParam<ParagraphCase> { };
 
 TEST_P(MarkdownParagraphTest, ConvertsOneParagraph)
 {
@@ -92,11 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {run("  Big ", {.size = 20, .bold = true}), run("word", {.size = 20, .italic = true}), run(" ")},
                       "# Big *word*"},
         ParagraphCase{"UnstyledFirstRunIsNoHeading", {unstyled("Title"), run(" more", {.size = 20})}, "Title more"},
-        ParagraphCase{"BlanksStayOutsideMarkers", {run("a"), run(" bold ", {.bold = true}), run("word")}, "a **bold** word"},
+        ParagraphCase{
+            "BlanksStayOutsideMarkers", {run("a"), run(" bold ", {.bold = true}), run("word")}, "a **bold** word"},
         ParagraphCase{"BoldItalic", {run("text", {.bold = true, .italic = true})}, "***text***"},
         ParagraphCase{"MonospaceWinsOverBold", {run("text", {.bold = true, .mono = true})}, "`text`"},
         ParagraphCase{"Link", {run("text", {.link = kPage})}, "[text](https://example.com/page)"},
-        ParagraphCase{"ItalicLink", {run("text", {.italic = true, .link = kPage})}, "[*text*](https://example.com/page)"},
+        ParagraphCase{
+            "ItalicLink", {run("text", {.italic = true, .link = kPage})}, "[*text*](https://example.com/page)"},
         ParagraphCase{"EmptyLinkIsNoLink", {run("text", {.link = QString()})}, "text"},
         ParagraphCase{"WhiteRunUnchanged", {run("a"), run(" \u00A0 ", {.bold = true}), run("b")}, "a \u00A0 b"},
         ParagraphCase{"AdjacentBoldRunsNotMerged", {run("a", {.bold = true}), run("b", {.bold = true})}, "**a****b**"},
@@ -122,8 +124,9 @@ TEST(MarkdownTest, BodySizeIsTheSizeOfMostText)
     // Without any font there is no body size and no heading.
     EXPECT_EQ(markdownFromStyledText(paragraphs({{unstyled("Title")}})), "Title");
     // Equal lengths: the smaller size is the body, so the larger heads.
-    EXPECT_EQ(firstLine(markdownFromStyledText(paragraphs({{run("Title", {.size = 24})}, {run("Texts", {.size = 12})}}))),
-              "# Title");
+    EXPECT_EQ(
+        firstLine(markdownFromStyledText(paragraphs({{run("Title", {.size = 24})}, {run("Texts", {.size = 12})}}))),
+        "# Title");
 }
 
 // --- HTML
@@ -157,9 +160,10 @@ TEST(HtmlReaderTest, ReadsStylesListsLinksAndBreaks)
 
 TEST(HtmlReaderTest, WhiteSpaceBetweenBlocksAddsNothing)
 {
-    EXPECT_EQ(markdownOfHTML("<html><body>\n<!--StartFragment--><p>a</p>\n\n<p>b <b>c</b> </p>\n<!--EndFragment-->\n</body>"
-                             "</html>"),
-              QStringLiteral("a\nb **c**"));
+    EXPECT_EQ(
+        markdownOfHTML("<html><body>\n<!--StartFragment--><p>a</p>\n\n<p>b <b>c</b> </p>\n<!--EndFragment-->\n</body>"
+                       "</html>"),
+        QStringLiteral("a\nb **c**"));
 }
 
 TEST(HtmlReaderTest, ReadsSizesFromStyles)
@@ -185,7 +189,8 @@ TEST(HtmlReaderTest, NeverLoadsResourcesItNames)
     file.close();
     const QString url = QUrl::fromLocalFile(css).toString();
     const QByteArray html = "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" + url.toUtf8()
-        + "\"><style>@import url(\"" + url.toUtf8() + "\");</style></head><body><p>secret</p></body></html>";
+                            + "\"><style>@import url(\"" + url.toUtf8()
+                            + "\");</style></head><body><p>secret</p></body></html>";
 
     // An ordinary document would have read the file: the case is real.
     QTextDocument plain;
@@ -251,7 +256,7 @@ struct RtfCase {
     QString expected;
 };
 
-class RtfReaderTest : public ::testing::TestWithParam<RtfCase> {};
+class RtfReaderTest : public ::testing::TestWithParam<RtfCase> { };
 
 TEST_P(RtfReaderTest, ConvertsToMarkdown)
 {
@@ -268,16 +273,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}\\f0\\fs24 a {\\b bold} and \\i it\\i0  "
                 "\\b\\i both\\plain  end\\par}",
                 "a **bold** and *it* ***both*** end"},
-        RtfCase{"HeadingBySize",
-                "{\\rtf1\\ansi{\\fs48 Title\\par}\\fs24 Body text that is long enough\\par}",
+        RtfCase{"HeadingBySize", "{\\rtf1\\ansi{\\fs48 Title\\par}\\fs24 Body text that is long enough\\par}",
                 "# Title\nBody text that is long enough"},
         RtfCase{"FixedPitchFonts",
                 "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Times;}{\\f1\\fmodern Courier;}{\\f2\\fnil Menlo-Regular;}"
                 "{\\f3\\fswiss\\fprq1 Anything;}}\\f0 run \\f1 code\\f0  and {\\f2 menlo} {\\f3 fixed}\\par}",
                 "run `code` and `menlo` `fixed`"},
         RtfCase{"FontTableWithoutGroups",
-                "{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1\\fnil Consolas;}\\f0 x \\f1 y\\par}",
-                "x `y`"},
+                "{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1\\fnil Consolas;}\\f0 x \\f1 y\\par}", "x `y`"},
         RtfCase{"HyperlinkField",
                 "{\\rtf1\\ansi see {\\field{\\*\\fldinst{HYPERLINK \"https://example.com/x\"}}{\\fldrslt{\\i here}}} "
                 "now\\par}",

@@ -51,12 +51,18 @@ QString keyName(const RecordingKeyInjector::Press& press)
     if (press.modifiers.testFlag(Qt::ShiftModifier))
         name += QStringLiteral("Shift+");
     switch (press.key) {
-    case Qt::Key_V: return name + QStringLiteral("V");
-    case Qt::Key_Return: return name + QStringLiteral("Return");
-    case Qt::Key_Tab: return name + QStringLiteral("Tab");
-    case Qt::Key_Space: return name + QStringLiteral("Space");
-    case Qt::Key_Left: return name + QStringLiteral("Left");
-    default: return name + QStringLiteral("?");
+    case Qt::Key_V:
+        return name + QStringLiteral("V");
+    case Qt::Key_Return:
+        return name + QStringLiteral("Return");
+    case Qt::Key_Tab:
+        return name + QStringLiteral("Tab");
+    case Qt::Key_Space:
+        return name + QStringLiteral("Space");
+    case Qt::Key_Left:
+        return name + QStringLiteral("Left");
+    default:
+        return name + QStringLiteral("?");
     }
 }
 
@@ -134,7 +140,7 @@ struct StackCase {
     QList<Key> keys;
 };
 
-class PasteStackTest : public PasteEngineTest, public ::testing::WithParamInterface<StackCase> {};
+class PasteStackTest : public PasteEngineTest, public ::testing::WithParamInterface<StackCase> { };
 
 TEST_P(PasteStackTest, PastesEachClipWithTheSeparatorBetweenAndThePauses)
 {
@@ -167,11 +173,14 @@ TEST_P(PasteStackTest, PastesEachClipWithTheSeparatorBetweenAndThePauses)
 INSTANTIATE_TEST_SUITE_P(
     Separators, PasteStackTest,
     ::testing::Values(
-        StackCase{"newLine", StackSeparator::newLine,
+        StackCase{"newLine",
+                  StackSeparator::newLine,
                   {{0.15, "Ctrl+V"}, {0.4, "Return"}, {0.48, "Ctrl+V"}, {0.73, "Return"}, {0.81, "Ctrl+V"}}},
-        StackCase{"tab", StackSeparator::tab,
+        StackCase{"tab",
+                  StackSeparator::tab,
                   {{0.15, "Ctrl+V"}, {0.4, "Tab"}, {0.48, "Ctrl+V"}, {0.73, "Tab"}, {0.81, "Ctrl+V"}}},
-        StackCase{"space", StackSeparator::space,
+        StackCase{"space",
+                  StackSeparator::space,
                   {{0.15, "Ctrl+V"}, {0.4, "Space"}, {0.48, "Ctrl+V"}, {0.73, "Space"}, {0.81, "Ctrl+V"}}},
         StackCase{"nothing", StackSeparator::nothing, {{0.15, "Ctrl+V"}, {0.48, "Ctrl+V"}, {0.81, "Ctrl+V"}}}),
     [](const ::testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
@@ -229,8 +238,7 @@ TEST_F(PasteEngineTest, TerminalsPasteWithShift)
     const Date start = clock.now();
     engine->paste(clips, StackSeparator::newLine, fakeApplication(kTerminalID, QStringLiteral("Terminal")));
     scheduler.advance(2);
-    EXPECT_EQ(keysSince(start),
-              (QList<Key>{{0.15, "Ctrl+Shift+V"}, {0.4, "Return"}, {0.48, "Ctrl+Shift+V"}}));
+    EXPECT_EQ(keysSince(start), (QList<Key>{{0.15, "Ctrl+Shift+V"}, {0.4, "Return"}, {0.48, "Ctrl+Shift+V"}}));
 
     // Without a target the front application decides.
     keys.presses.clear();

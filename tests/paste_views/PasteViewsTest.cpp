@@ -186,8 +186,8 @@ TEST_F(PasteViewsTest, RulesPageGallery)
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
         };
-        for (const QString& path :
-             gallery::renderBoth(name, [&] { return new AppRulesView(*page, *provider, *icons); }, size, select))
+        for (const QString& path : gallery::renderBoth(
+                 name, [&] { return new AppRulesView(*page, *provider, *icons); }, size, select))
             EXPECT_FALSE(path.isEmpty());
     };
     render("app-rules-empty", {860, 600});
@@ -265,8 +265,9 @@ TEST_F(PasteViewsTest, PickerListsWhatIsNotExcludedAndPicksOnce)
     EXPECT_EQ(visibleNames({}, "firefox.desktop"), QStringList{});
 
     QList<QString> picked;
-    AppPickerSheet sheet(AppRulesPage::pickerTitle(), AppRulesPage::pickerSubtitle(), {"firefox"},
-                         [&](const AppInfo& app) { picked << app.bundleIdentifier; }, *provider);
+    AppPickerSheet sheet(
+        AppRulesPage::pickerTitle(), AppRulesPage::pickerSubtitle(), {"firefox"},
+        [&](const AppInfo& app) { picked << app.bundleIdentifier; }, *provider);
     EXPECT_TRUE(sheet.list()->count() == 0);
     sheet.show();
     EXPECT_TRUE(sheet.showsProgress());

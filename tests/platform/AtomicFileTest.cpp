@@ -18,13 +18,11 @@ using test::contentsOf;
 using test::modeOf;
 using test::writePlain;
 
-
-
-
 // "a, b": readable when a test fails.
 std::string entriesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
         .join(QStringLiteral(", "))
         .toStdString();
 }
@@ -180,10 +178,10 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfTheWriterAreRemovedAndNothingElse)
 {
     const QStringList stale = {".history.json.tmp-a1B2c3", ".flavors_X.bin.tmp-ZZZZZZ", ".history.json.bak.tmp-000abc"};
     const QStringList kept = {
-        "history.json",           // the files themselves
+        "history.json", // the files themselves
         ".history.json.tmp-short", // not the writer's six characters
         "history.json.tmp-a1B2c3", // not hidden
-        ".tmp-a1B2c3",             // no name before it
+        ".tmp-a1B2c3", // no name before it
         ".history.json.tmp-a1B2c3.keep",
     };
     for (const QString& name : stale + kept)

@@ -52,12 +52,22 @@ TEST(DesktopEntryParseTest, ReadsTheFieldsOfAnApplication)
          entry(u"Fajlovi"_s)},
         {"untranslated language", entryText("Name=Files\nName[de]=Dateien\n"), u"fr_FR"_s, entry(u"Files"_s)},
         {"escapes", entryText("Name=Two\\sWords\\\\\n"), {}, entry(u"Two Words\\"_s)},
-        {"env and its variables skipped", entryText("Name=A\nExec=env LANG=C GDK_BACKEND=x11 /opt/a/bin/app-bin --new\n"), {},
+        {"env and its variables skipped",
+         entryText("Name=A\nExec=env LANG=C GDK_BACKEND=x11 /opt/a/bin/app-bin --new\n"),
+         {},
          entry(u"A"_s, u"/opt/a/bin/app-bin"_s)},
-        {"quoted program", entryText("Name=A\nExec=\"/opt/My App/run me\" %u\n"), {}, entry(u"A"_s, u"/opt/My App/run me"_s)},
+        {"quoted program",
+         entryText("Name=A\nExec=\"/opt/My App/run me\" %u\n"),
+         {},
+         entry(u"A"_s, u"/opt/My App/run me"_s)},
         {"first key counts, other groups ignored",
-         entryText("Name=Main\nName=Second\n\n[Desktop Action new]\nName=New Window\nExec=other\n"), {}, entry(u"Main"_s)},
-        {"a link is no application", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.com\n", {}, std::nullopt},
+         entryText("Name=Main\nName=Second\n\n[Desktop Action new]\nName=New Window\nExec=other\n"),
+         {},
+         entry(u"Main"_s)},
+        {"a link is no application",
+         "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.com\n",
+         {},
+         std::nullopt},
         {"hidden", entryText("Name=Gone\nHidden=true\n"), {}, std::nullopt},
         {"no name", entryText("Exec=tool\n"), {}, std::nullopt},
         {"keys outside the group", "Name=Loose\n[Other]\nType=Application\nName=X\n", {}, std::nullopt},
@@ -66,8 +76,8 @@ TEST(DesktopEntryParseTest, ReadsTheFieldsOfAnApplication)
         EXPECT_EQ(DesktopEntryIndex::parse(c.contents, u"app"_s, c.language), c.expected) << c.what;
     }
 
-    const auto terminal = DesktopEntryIndex::parse(entryText("Name=T\nCategories=System;TerminalEmulator;\nNoDisplay=true\nIcon=term\n"),
-                                                   u"app"_s, {});
+    const auto terminal = DesktopEntryIndex::parse(
+        entryText("Name=T\nCategories=System;TerminalEmulator;\nNoDisplay=true\nIcon=term\n"), u"app"_s, {});
     ASSERT_TRUE(terminal);
     EXPECT_EQ(terminal->categories, (QStringList{u"System"_s, u"TerminalEmulator"_s}));
     EXPECT_TRUE(terminal->noDisplay);
@@ -81,7 +91,8 @@ TEST(DesktopEntryIndexTest, FoldersFollowTheXdgVariables)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {{{u"HOME"_s, u"/home/u"_s}}, {u"/home/u/.local/share/applications"_s, u"/usr/local/share/applications"_s, u"/usr/share/applications"_s}},
+        {{{u"HOME"_s, u"/home/u"_s}},
+         {u"/home/u/.local/share/applications"_s, u"/usr/local/share/applications"_s, u"/usr/share/applications"_s}},
         {{{u"HOME"_s, u"/home/u"_s}, {u"XDG_DATA_HOME"_s, u"/data"_s}, {u"XDG_DATA_DIRS"_s, u"/a/:relative:/b"_s}},
          {u"/data/applications"_s, u"/a/applications"_s, u"/b/applications"_s}},
     };
@@ -163,8 +174,8 @@ TEST_F(DesktopEntryIndexFolderTest, WindowsMatchByWmClassThenIdThenProgram)
     };
     const std::vector<Case> cases = {
         {u"Mail"_s, u"Thunderbird"_s, u"thunderbird"_s, u"org.example.Mail"_s}, // StartupWMClass before the id
-        {u"Thunderbird"_s, u"Other"_s, {}, u"org.example.Mail"_s},              // ... against the instance too
-        {u"gimp"_s, u"Gimp-2.10"_s, {}, u"Gimp"_s},                             // id ignoring case
+        {u"Thunderbird"_s, u"Other"_s, {}, u"org.example.Mail"_s}, // ... against the instance too
+        {u"gimp"_s, u"Gimp-2.10"_s, {}, u"Gimp"_s}, // id ignoring case
         {u"x"_s, u"GIMP"_s, {}, u"Gimp"_s},
         {u"unknown"_s, u"Unknown"_s, u"gimp-2.10"_s, u"Gimp"_s}, // program
         {u"unknown"_s, u"Unknown"_s, u"shared-bin"_s, u"b-shown"_s}, // shown entries first

@@ -35,7 +35,7 @@ struct WriteCase {
     bool hasImage;
 };
 
-class PasteboardWriteTest : public ::testing::TestWithParam<WriteCase> {};
+class PasteboardWriteTest : public ::testing::TestWithParam<WriteCase> { };
 
 // What a write puts on the clipboard is what the readers give back, and
 // nothing of one kind leaks into another (a URL list is not a text).
@@ -56,10 +56,13 @@ TEST_P(PasteboardWriteTest, readersSeeWhatWasWritten)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PasteboardWriteTest,
     ::testing::Values(
-        WriteCase{"string", [](Pasteboard& p) { p.writeString(u"Grüße\n"_s); }, {u"text/plain"_s}, u"Grüße\n"_s, {}, false},
+        WriteCase{
+            "string", [](Pasteboard& p) { p.writeString(u"Grüße\n"_s); }, {u"text/plain"_s}, u"Grüße\n"_s, {}, false},
         WriteCase{"emptyString", [](Pasteboard& p) { p.writeString({}); }, {u"text/plain"_s}, QString(), {}, false},
         WriteCase{"fileURLs",
-                  [](Pasteboard& p) { p.writeFileURLs({QUrl(u"file:///tmp/a b.txt"_s), QUrl(u"file:///tmp/c"_s)}); },
+                  [](Pasteboard& p) {
+                      p.writeFileURLs({QUrl(u"file:///tmp/a b.txt"_s), QUrl(u"file:///tmp/c"_s)});
+                  },
                   {u"text/uri-list"_s, u"x-special/gnome-copied-files"_s},
                   std::nullopt,
                   {QUrl(u"file:///tmp/a b.txt"_s), QUrl(u"file:///tmp/c"_s)},
@@ -67,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"image", [](Pasteboard& p) { p.writeImage(testImage()); }, {u"image/png"_s}, std::nullopt, {}, true},
         WriteCase{"formats",
                   [](Pasteboard& p) {
-                      p.writeData({{u"text/html"_s, "<b>bold</b>"}, {u"text/plain"_s, "bold"}, {u"text/rtf"_s, "{\\rtf1 bold}"}});
+                      p.writeData({{u"text/html"_s, "<b>bold</b>"},
+                                   {u"text/plain"_s, "bold"},
+                                   {u"text/rtf"_s, "{\\rtf1 bold}"}});
                   },
                   {u"text/html"_s, u"text/plain"_s, u"text/rtf"_s},
                   u"bold"_s,
@@ -87,8 +92,12 @@ TEST(PasteboardTest, everyChangeBumpsTheCountAtOnceAndReadsDoNot)
         [&] { pasteboard.clearContents(); },
         [&] { pasteboard.writeFileURLs({QUrl(u"file:///tmp/x"_s)}); },
         [&] { pasteboard.writeImage(testImage()); },
-        [&] { pasteboard.writeData({{u"text/html"_s, "<i>x</i>"}}); },
-        [&] { pasteboard.copyData({{u"image/gif"_s, onePixelGif}}); },
+        [&] {
+            pasteboard.writeData({{u"text/html"_s, "<i>x</i>"}});
+        },
+        [&] {
+            pasteboard.copyData({{u"image/gif"_s, onePixelGif}});
+        },
     };
     for (const auto& change : changes) {
         change();
@@ -140,7 +149,8 @@ TEST(PasteboardTest, ownImageWriteIsOfferedAsPngBytes)
 TEST(PasteboardTest, fileURLsLeaveOtherURLsOut)
 {
     FakePasteboard pasteboard;
-    pasteboard.copyData({{u"text/uri-list"_s, "https://example.org/\r\nfile:///home/u/a%20b.txt\r\nfile:///tmp/c\r\n"}});
+    pasteboard.copyData(
+        {{u"text/uri-list"_s, "https://example.org/\r\nfile:///home/u/a%20b.txt\r\nfile:///tmp/c\r\n"}});
 
     EXPECT_EQ(pasteboard.fileURLs(), (QList<QUrl>{QUrl(u"file:///home/u/a b.txt"_s), QUrl(u"file:///tmp/c"_s)}));
     EXPECT_EQ(pasteboard.fileURLs().first().toLocalFile(), u"/home/u/a b.txt"_s);

@@ -66,7 +66,7 @@ protected:
 
     static mode_t modeOf(const QByteArray& path)
     {
-        struct stat info {};
+        struct stat info { };
         ::lstat(path.constData(), &info);
         return info.st_mode & 07777;
     }

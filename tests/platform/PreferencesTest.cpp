@@ -51,9 +51,22 @@ TEST(PreferencesTest, TypedReadersAcceptOnlyTheirOwnKindsOfValue)
         {"true", QVariant(true), 1, 1.0, true, {}, {}, {}},
         {"false", QVariant(false), 0, 0.0, false, {}, {}, {}},
         {"bytes", QVariant(QByteArray("50")), {}, {}, {}, {}, QByteArray("50"), {}},
-        {"texts", QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b")}), {}, {}, {}, {}, {},
+        {"texts",
+         QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b")}),
+         {},
+         {},
+         {},
+         {},
+         {},
          QStringList{QStringLiteral("a"), QStringLiteral("b")}},
-        {"string list", QVariant(QStringList{QStringLiteral("a")}), {}, {}, {}, {}, {}, QStringList{QStringLiteral("a")}},
+        {"string list",
+         QVariant(QStringList{QStringLiteral("a")}),
+         {},
+         {},
+         {},
+         {},
+         {},
+         QStringList{QStringLiteral("a")}},
         {"empty array", QVariant(QVariantList()), {}, {}, {}, {}, {}, QStringList()},
         {"array with a number", QVariant(QVariantList{QStringLiteral("a"), qint64(2)}), {}, {}, {}, {}, {}, {}},
     };
@@ -87,7 +100,6 @@ void writePlain(const QString& path, const QByteArray& data)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(data);
 }
-
 
 class JsonPreferencesTest : public ::testing::Test {
 protected:
@@ -153,18 +165,17 @@ TEST_F(JsonPreferencesTest, FileIsPrivateSortedAndReadable)
     preferences.setValue(QStringLiteral("gone"), QStringLiteral("soon"));
     preferences.remove(QStringLiteral("gone"));
 
-    EXPECT_EQ(contentsOf(path()),
-              "{\n"
-              "  \"enabled\": true,\n"
-              "  \"key\": {\n"
-              "    \"$data\": \"aGk=\"\n"
-              "  },\n"
-              "  \"limit\": 200,\n"
-              "  \"since\": {\n"
-              "    \"$date\": \"2026-12-14T08:15:00.005Z\"\n"
-              "  },\n"
-              "  \"zoom\": 5.0\n"
-              "}\n");
+    EXPECT_EQ(contentsOf(path()), "{\n"
+                                  "  \"enabled\": true,\n"
+                                  "  \"key\": {\n"
+                                  "    \"$data\": \"aGk=\"\n"
+                                  "  },\n"
+                                  "  \"limit\": 200,\n"
+                                  "  \"since\": {\n"
+                                  "    \"$date\": \"2026-12-14T08:15:00.005Z\"\n"
+                                  "  },\n"
+                                  "  \"zoom\": 5.0\n"
+                                  "}\n");
     EXPECT_EQ(modeOf(path()), mode_t(0600));
     EXPECT_EQ(modeOf(QFileInfo(path()).absolutePath()), mode_t(0700));
 }
@@ -208,10 +219,10 @@ TEST_F(JsonPreferencesTest, HandWrittenFileReadsWithJsonTypes)
 TEST_F(JsonPreferencesTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
 {
     const QByteArray cases[] = {
-        "{\"limit\": 50,",           // cut short
-        "[\"not\", \"an object\"]",  // wrong top level
-        "{\"name\": \"\xff\xfe\"}",  // not UTF-8
-        "",                          // empty
+        "{\"limit\": 50,", // cut short
+        "[\"not\", \"an object\"]", // wrong top level
+        "{\"name\": \"\xff\xfe\"}", // not UTF-8
+        "", // empty
     };
     for (const QByteArray& original : cases) {
         SCOPED_TRACE(original.toStdString());

@@ -52,7 +52,8 @@ TEST(ManualSchedulerTest, FiresDueTimersInOrderAndMovesTheClock)
     QStringList fired;
     scheduler.schedule(0.4, [&] { fired << QStringLiteral("save@%1").arg(clock.now().referenceSeconds()); });
     const auto cancelled = scheduler.schedule(0.2, [&] { fired << "cancelled"; });
-    const auto poll = scheduler.scheduleRepeating(0.75, [&] { fired << QStringLiteral("poll@%1").arg(clock.now().referenceSeconds()); });
+    const auto poll = scheduler.scheduleRepeating(
+        0.75, [&] { fired << QStringLiteral("poll@%1").arg(clock.now().referenceSeconds()); });
     scheduler.cancel(cancelled);
     scheduler.schedule(0.1, [&] {
         // A timer scheduled from a task fires in the same advance when due.

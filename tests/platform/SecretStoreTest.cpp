@@ -49,8 +49,6 @@ QByteArray binaryKey(char seed)
     return key;
 }
 
-
-
 class FileSecretStoreTest : public ::testing::Test {
 protected:
     // The store folder does not exist until the first secret is stored.
@@ -86,11 +84,12 @@ TEST_F(FileSecretStoreTest, StoresBinarySecretsAsBase64InAPrivateFile)
     EXPECT_STREQ(app["snippets"].GetString(), "cw==");
     EXPECT_STREQ(document["other"]["history"].GetString(), "bw==");
 
-    struct stat info {};
+    struct stat info { };
     ::stat(QFile::encodeName(file()).constData(), &info);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
 
-    const SecretStore::Lookup read = FileSecretStore(folder()).read(QStringLiteral("com.pindra.app"), QStringLiteral("history"));
+    const SecretStore::Lookup read = FileSecretStore(folder()).read(QStringLiteral("com.pindra.app"),
+                                                                    QStringLiteral("history"));
     EXPECT_EQ(read.status, Status_::Found);
     EXPECT_EQ(read.secret, key);
 }
@@ -121,7 +120,8 @@ TEST_F(FileSecretStoreTest, ReadTellsNotFoundFromFailed)
         QFile::remove(file());
         if (c.file)
             seed(*c.file);
-        const SecretStore::Lookup lookup = FileSecretStore(folder()).read(QStringLiteral("svc"), QStringLiteral("history"));
+        const SecretStore::Lookup lookup = FileSecretStore(folder()).read(QStringLiteral("svc"),
+                                                                          QStringLiteral("history"));
         EXPECT_EQ(lookup.status, c.expected);
         if (c.expected == Status_::Found) {
             EXPECT_EQ(lookup.secret, QByteArray("\x00\x01\x02", 3));
@@ -259,7 +259,7 @@ TEST_F(LibsecretStoreTest, RemoveDeletesOnlyThatAccountAndToleratesAbsence)
 
 // Run on a keyring of its own: the collection stays locked afterwards, as
 // only a prompt (which nobody can answer here) could unlock it again.
-class LibsecretStoreLockedTest : public LibsecretStoreTest {};
+class LibsecretStoreLockedTest : public LibsecretStoreTest { };
 
 // A locked item is found and reported as locked: never "not found", never
 // replaced, never removed. The unlock is asked for on a thread of the

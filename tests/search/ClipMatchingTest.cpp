@@ -61,8 +61,8 @@ TEST(SearchFolding, CaseAndDiacriticsFoldAway)
         QString text;
         QString folded;
     } cases[] = {
-        {"Café", "cafe"},       {"CAFE", "cafe"},       {"naïve Résumé", "naive resume"},
-        {"Zürich", "zurich"},   {"ﬁle", "file"},        {"ÅNGSTRÖM", "angstrom"},
+        {"Café", "cafe"},         {"CAFE", "cafe"},     {"naïve Résumé", "naive resume"},
+        {"Zürich", "zurich"},     {"ﬁle", "file"},      {"ÅNGSTRÖM", "angstrom"},
         {"İstanbul", "istanbul"}, {"日本語", "日本語"}, {"plain ascii 123", "plain ascii 123"},
     };
     for (const auto& c : cases)
@@ -76,9 +76,16 @@ TEST(EditDistance, OptimalStringAlignment)
         QString b;
         int distance;
     } cases[] = {
-        {"", "", 0},        {"", "abc", 3},        {"abc", "abc", 0},      {"tabel", "table", 1},
-        {"mesage", "message", 1}, {"calender", "calendar", 1}, {"ca", "abc", 3}, // no substring edited twice
-        {"kitten", "sitting", 3}, {"👍🏽a", "👍🏽b", 1}, {"e\u0301", "\u00e9", 0},
+        {"", "", 0},
+        {"", "abc", 3},
+        {"abc", "abc", 0},
+        {"tabel", "table", 1},
+        {"mesage", "message", 1},
+        {"calender", "calendar", 1},
+        {"ca", "abc", 3}, // no substring edited twice
+        {"kitten", "sitting", 3},
+        {"👍🏽a", "👍🏽b", 1},
+        {"e\u0301", "\u00e9", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(editDistance(c.a, c.b), c.distance) << c.a.toStdString() << " / " << c.b.toStdString();
@@ -136,8 +143,9 @@ TEST(ClipFilter, StrictMatchingIgnoresCaseAndDiacritics)
 
 TEST(ClipFilter, TyposAreToleratedOnlyWhenNothingMatchesAsTyped)
 {
-    const QList<ClipboardItem> items{clip("the table"), clip("a tablespoon of salt"), clip("new message"),
-                                     clip("calendar invite"), clip("cat"), clip("Tabel")};
+    const QList<ClipboardItem> items{clip("the table"),   clip("a tablespoon of salt"),
+                                     clip("new message"), clip("calendar invite"),
+                                     clip("cat"),         clip("Tabel")};
     struct Case {
         QString text;
         QStringList result;
@@ -147,11 +155,11 @@ TEST(ClipFilter, TyposAreToleratedOnlyWhenNothingMatchesAsTyped)
         {"tabl", {"the table", "a tablespoon of salt"}},
         {"mesage", {"new message"}},
         {"calender", {"calendar invite"}},
-        {"cta", {}},           // three letters are never relaxed
-        {"mesage invte", {}},  // every term must hold
+        {"cta", {}}, // three letters are never relaxed
+        {"mesage invte", {}}, // every term must hold
         {"mesage new", {"new message"}},
         {"massagge", {"new message"}}, // eight letters allow two edits
-        {"masage", {}},                // six letters allow one
+        {"masage", {}}, // six letters allow one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -300,15 +308,19 @@ TEST(SearchFolding, CharacterByCharacterFoldingAgreesWithTheWholeText)
     }
     EXPECT_GT(checked, 10000);
     for (const QString& text : {QStringLiteral("한국어 텍스트"), QStringLiteral("emoji 🎉 ok"), QStringLiteral("𝐁old"),
-                               QStringLiteral("가"), QStringLiteral("नमस्ते"), QStringLiteral("Ａｂｃ")})
+                                QStringLiteral("가"), QStringLiteral("नमस्ते"), QStringLiteral("Ａｂｃ")})
         EXPECT_EQ(searchFolded(text), referenceFold(text)) << text.toStdString();
 }
 
 TEST(SearchTextCache, FindsWhatASearchWithoutItFinds)
 {
     const auto context = searchContextAt(2025, 3, 14);
-    QList<ClipboardItem> items{clip("the table"), clip("a tablespoon of salt"), clip("new message"),
-                               clip("calendar invite"), clip("Zürich café"), clip("Image", ClipboardType::image),
+    QList<ClipboardItem> items{clip("the table"),
+                               clip("a tablespoon of salt"),
+                               clip("new message"),
+                               clip("calendar invite"),
+                               clip("Zürich café"),
+                               clip("Image", ClipboardType::image),
                                clip("#FF0000", ClipboardType::color)};
     items[1].sourceTitle = "Invoice archive";
     items[2].tags = {ClipTag{QUuid::createUuid(), "Work", "000000"}};

@@ -58,9 +58,8 @@ TEST(RelativeTime, LargestWholeUnitInTheLocalesWords)
         const char* text;
     };
     const Case cases[] = {
-        {0, "0 sec. ago"},          {42, "42 sec. ago"},      {5 * 60 + 59, "5 min. ago"},
-        {3 * 3600 + 10, "3 hr. ago"}, {2 * 86400, "2 days ago"}, {15 * 86400, "2 wk. ago"},
-        {70 * 86400, "2 mo. ago"},  {800 * 86400, "2 yr. ago"},
+        {0, "0 sec. ago"},         {42, "42 sec. ago"},       {5 * 60 + 59, "5 min. ago"}, {3 * 3600 + 10, "3 hr. ago"},
+        {2 * 86400, "2 days ago"}, {15 * 86400, "2 wk. ago"}, {70 * 86400, "2 mo. ago"},   {800 * 86400, "2 yr. ago"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(relativeTimeText(us.now.addingSeconds(-c.secondsAgo), us), QString::fromUtf8(c.text)) << c.secondsAgo;

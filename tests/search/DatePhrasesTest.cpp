@@ -94,9 +94,9 @@ TEST(DatePhrases, WeekdaysAndMonths)
     expectPhrases(searchContextAt(2025, 6, 10), {{"june", {DateScope::monthOf(2025, 6)}}});
     expectPhrases(searchContextAt(2025, 2, 10), {{"mar", {DateScope::monthOf(2024, 3)}}});
     // French "mardi" (Tuesday) comes before the month March.
-    expectPhrases(searchContextAt(2025, 3, 14, 12, 0, "fr_FR"),
-                  {{"mar", {DateScope::onWeekday(3), DateScope::monthOf(2025, 3)}},
-                   {"juillet", {DateScope::monthOf(2024, 7)}}});
+    expectPhrases(
+        searchContextAt(2025, 3, 14, 12, 0, "fr_FR"),
+        {{"mar", {DateScope::onWeekday(3), DateScope::monthOf(2025, 3)}}, {"juillet", {DateScope::monthOf(2024, 7)}}});
 }
 
 TEST(DatePhrases, Helpers)

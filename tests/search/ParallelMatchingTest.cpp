@@ -68,8 +68,8 @@ TEST_F(ParallelMatching, ALongListGivesTheSelectionOfOnePassInOrder)
     const auto context = searchContextAt(2025, 3, 14);
     QList<ClipboardItem> items = manyClips(context, 20000);
     const QList<SearchQuery> queries{
-        {"deploy", {}},                 // main text and source titles
-        {"deploy clustr", {}},          // typos only
+        {"deploy", {}}, // main text and source titles
+        {"deploy clustr", {}}, // typos only
         {"CAFE token", {SearchToken::type(ClipboardType::code)}},
         {"relase", {SearchToken::date(DateScope::of(DateScope::Kind::month))}},
         {"", {SearchToken::type(ClipboardType::text)}},

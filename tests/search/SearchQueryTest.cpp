@@ -106,7 +106,8 @@ TEST(DateScope, ValidatedDayRefusesDaysThatDoNotExist)
 {
     const auto context = searchContextAt(2025, 3, 14);
     EXPECT_EQ(DateScope::validatedDay(2024, 2, 29, context), QDate(2024, 2, 29));
-    for (auto [y, m, d] : {std::tuple{2024, 2, 30}, {2025, 2, 29}, {2025, 4, 31}, {2025, 0, 1}, {2025, 13, 1}, {2025, 1, 0}})
+    for (auto [y, m, d] :
+         {std::tuple{2024, 2, 30}, {2025, 2, 29}, {2025, 4, 31}, {2025, 0, 1}, {2025, 13, 1}, {2025, 1, 0}})
         EXPECT_FALSE(DateScope::validatedDay(y, m, d, context)) << y << "-" << m << "-" << d;
     EXPECT_FALSE(DateScope::onDay(2024, 2, 30).contains(localDate(context, 2024, 3, 1, 12), context));
 }

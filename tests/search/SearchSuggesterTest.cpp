@@ -42,10 +42,10 @@ TEST_F(SearchSuggesterTest, KindsBeforePinnedAndTheLimitHolds)
     boards = {namedBoard("Pix board")};
     EXPECT_EQ(suggest("pi"), (QList<SearchToken>{
                                  SearchToken::app(QString("com.pixel"), "Pixelmator"), // 38
-                                 SearchToken::type(ClipboardType::image),             // 36, "picture"
-                                 SearchToken::pinned(),                               // 34
-                                 SearchToken::board(boards[0].id, "Pix board"),       // 33
-                                 SearchToken::tag("Pictures"),                        // 33
+                                 SearchToken::type(ClipboardType::image), // 36, "picture"
+                                 SearchToken::pinned(), // 34
+                                 SearchToken::board(boards[0].id, "Pix board"), // 33
+                                 SearchToken::tag("Pictures"), // 33
                              }));
     EXPECT_EQ(suggest("pi", 2).size(), 2);
 }

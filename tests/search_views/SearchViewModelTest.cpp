@@ -47,7 +47,14 @@ TEST(SearchFieldKeyTest, onlyTabAndBackspaceOfAFocusedFieldAreTaken)
     const QList<SearchToken> abc{notes(), images(), work()};
     const QList<SearchToken> twoSuggestions{images(), SearchToken::pinned()};
     const KeyCase cases[] = {
-        {"backspace drops the last chip", "", abc, true, {}, Qt::Key_Backspace, {}, true,
+        {"backspace drops the last chip",
+         "",
+         abc,
+         true,
+         {},
+         Qt::Key_Backspace,
+         {},
+         true,
          SearchQuery{"", {notes(), images()}}},
         {"backspace drops the only chip", "", {work()}, true, {}, Qt::Key_Backspace, {}, true, SearchQuery{"", {}}},
         {"backspace without chips passes", "", {}, true, {}, Qt::Key_Backspace, {}, false, {}},
@@ -55,11 +62,32 @@ TEST(SearchFieldKeyTest, onlyTabAndBackspaceOfAFocusedFieldAreTaken)
         {"backspace after text passes", "ab", abc, true, {}, Qt::Key_Backspace, {}, false, {}},
         {"alt-backspace passes", "", abc, true, {}, Qt::Key_Backspace, Qt::AltModifier, false, {}},
         {"forward delete passes", "", abc, true, {}, Qt::Key_Delete, {}, false, {}},
-        {"tab takes the first suggestion", "pi", {}, true, twoSuggestions, Qt::Key_Tab, {}, true,
+        {"tab takes the first suggestion",
+         "pi",
+         {},
+         true,
+         twoSuggestions,
+         Qt::Key_Tab,
+         {},
+         true,
          SearchQuery{"", {images()}}},
-        {"tab keeps the earlier words", "foo pi", {notes()}, true, twoSuggestions, Qt::Key_Tab, {}, true,
+        {"tab keeps the earlier words",
+         "foo pi",
+         {notes()},
+         true,
+         twoSuggestions,
+         Qt::Key_Tab,
+         {},
+         true,
          SearchQuery{"foo ", {notes(), images()}}},
-        {"tab with a keypad flag still counts", "pi", {}, true, twoSuggestions, Qt::Key_Tab, Qt::KeypadModifier, true,
+        {"tab with a keypad flag still counts",
+         "pi",
+         {},
+         true,
+         twoSuggestions,
+         Qt::Key_Tab,
+         Qt::KeypadModifier,
+         true,
          SearchQuery{"", {images()}}},
         {"tab without suggestions passes", "pi", {}, true, {}, Qt::Key_Tab, {}, false, {}},
         {"shift-tab passes", "pi", {}, true, twoSuggestions, Qt::Key_Backtab, Qt::ShiftModifier, false, {}},
@@ -72,8 +100,8 @@ TEST(SearchFieldKeyTest, onlyTabAndBackspaceOfAFocusedFieldAreTaken)
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const SearchFieldKeyOutcome outcome =
-            searchFieldKey(SearchQuery{c.text, c.tokens}, c.focused, c.suggestions, c.key, c.modifiers, context);
+        const SearchFieldKeyOutcome outcome = searchFieldKey(SearchQuery{c.text, c.tokens}, c.focused, c.suggestions,
+                                                             c.key, c.modifiers, context);
         EXPECT_EQ(outcome.consumed, c.consumed);
         ASSERT_EQ(outcome.query.has_value(), c.result.has_value());
         if (c.result) {
@@ -87,8 +115,8 @@ TEST(SearchFieldKeyTest, tabReplacesTheTypedDatePhrase)
 {
     const SearchContext context = searchContextAt(2025, 3, 14);
     const SearchToken march12 = SearchToken::date(DateScope::onDay(2025, 3, 12));
-    const SearchFieldKeyOutcome outcome =
-        searchFieldKey(SearchQuery{"report march 12", {}}, true, {march12}, Qt::Key_Tab, {}, context);
+    const SearchFieldKeyOutcome outcome = searchFieldKey(SearchQuery{"report march 12", {}}, true, {march12},
+                                                         Qt::Key_Tab, {}, context);
     ASSERT_TRUE(outcome.query);
     EXPECT_EQ(outcome.query->text, "report ");
     EXPECT_EQ(outcome.query->tokens, QList<SearchToken>{march12});

@@ -323,8 +323,8 @@ TEST(SearchTokenIconTest, missingApplicationFallsBackToTheGenericSymbol)
 TEST(SearchSuggestionBarTest, itemsKeepListOrderAndAClickPicksOnce)
 {
     QList<SearchToken> picked;
-    SearchSuggestionBar bar({notes(), images(), pinned()}, [&](const SearchToken& token) { picked.append(token); },
-                            noIcon);
+    SearchSuggestionBar bar(
+        {notes(), images(), pinned()}, [&](const SearchToken& token) { picked.append(token); }, noIcon);
     bar.resize(500, 26);
     bar.show();
     QApplication::processEvents();
@@ -349,8 +349,8 @@ TEST(SearchSuggestionBarTest, itemsKeepListOrderAndAClickPicksOnce)
 TEST(SearchSuggestionMenuTest, hoveredRowIsTintedBesideTheFirst)
 {
     QList<SearchToken> picked;
-    SearchSuggestionMenu menu({notes(), images(), work()}, [&](const SearchToken& token) { picked.append(token); },
-                              noIcon);
+    SearchSuggestionMenu menu(
+        {notes(), images(), work()}, [&](const SearchToken& token) { picked.append(token); }, noIcon);
     menu.show();
     QApplication::processEvents();
     const QList<QAbstractButton*> rows = menu.rows();
@@ -394,7 +394,11 @@ void expectPictures(const QStringList& paths)
 const QList<SearchToken>& galleryTokens()
 {
     static const QList<SearchToken> tokens{
-        notes(), images(), SearchToken::date(DateScope::of(DateScope::Kind::week)), work(), pinned(),
+        notes(),
+        images(),
+        SearchToken::date(DateScope::of(DateScope::Kind::week)),
+        work(),
+        pinned(),
         SearchToken::site(QStringLiteral("github.com")),
         SearchToken::board(QUuid::fromString(QStringLiteral("{6f1b7d0e-1111-4c2a-9c55-1e2f3a4b5c6d}")),
                            QStringLiteral("Recipes"))};
@@ -403,38 +407,48 @@ const QList<SearchToken>& galleryTokens()
 
 TEST(SearchViewsGalleryTest, fieldBarAndMenu)
 {
-    expectPictures(gallery::renderBoth(QStringLiteral("search-field-empty"), [] {
-        return new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34, QStringLiteral("⌘K"));
-    }, QSize(380, 34)));
-    expectPictures(gallery::renderBoth(QStringLiteral("search-field-chips"), [] {
-        auto* field = new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34);
-        // One application with an icon, one without.
-        field->setAppIconProvider([](const std::optional<QString>&, const QString& name) {
-            if (name != "Mail")
-                return QIcon();
-            QPixmap picture(64, 64);
-            picture.fill(QColor(0x2f, 0x80, 0xed));
-            return QIcon(picture);
-        });
-        field->setQuery({"invoice", {SearchToken::app(QStringLiteral("org.example.Mail"), QStringLiteral("Mail")),
-                                     galleryTokens()[0], galleryTokens()[1], galleryTokens()[3]}});
-        return field;
-    }, QSize(540, 34)));
-    expectPictures(gallery::renderBoth(QStringLiteral("search-field-refine"), [] {
-        auto* field = new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34);
-        field->setQuery({"", {galleryTokens()[2]}});
-        return field;
-    }, QSize(380, 34)));
-    expectPictures(gallery::renderBoth(QStringLiteral("search-suggestion-bar"), [] {
-        return new SearchSuggestionBar(galleryTokens().mid(0, 4), {}, noIcon);
-    }, QSize(520, 26), [](QWidget*) { /* let it move in */ }));
-    expectPictures(gallery::renderBoth(QStringLiteral("search-suggestion-menu"), [] {
-        return new SearchSuggestionMenu(galleryTokens().mid(1, 6), {}, noIcon);
-    }, {}, [](QWidget* widget) {
-        auto* menu = static_cast<SearchSuggestionMenu*>(widget);
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QApplication::sendEvent(menu->rows().at(2), &enter);
-    }));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("search-field-empty"),
+        [] { return new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34, QStringLiteral("⌘K")); },
+        QSize(380, 34)));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("search-field-chips"),
+        [] {
+            auto* field = new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34);
+            // One application with an icon, one without.
+            field->setAppIconProvider([](const std::optional<QString>&, const QString& name) {
+                if (name != "Mail")
+                    return QIcon();
+                QPixmap picture(64, 64);
+                picture.fill(QColor(0x2f, 0x80, 0xed));
+                return QIcon(picture);
+            });
+            field->setQuery({"invoice",
+                             {SearchToken::app(QStringLiteral("org.example.Mail"), QStringLiteral("Mail")),
+                              galleryTokens()[0], galleryTokens()[1], galleryTokens()[3]}});
+            return field;
+        },
+        QSize(540, 34)));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("search-field-refine"),
+        [] {
+            auto* field = new SmartSearchField(QStringLiteral("Search clips, apps, sites…"), 34);
+            field->setQuery({"", {galleryTokens()[2]}});
+            return field;
+        },
+        QSize(380, 34)));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("search-suggestion-bar"),
+        [] { return new SearchSuggestionBar(galleryTokens().mid(0, 4), {}, noIcon); }, QSize(520, 26),
+        [](QWidget*) { /* let it move in */ }));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("search-suggestion-menu"),
+        [] { return new SearchSuggestionMenu(galleryTokens().mid(1, 6), {}, noIcon); }, {},
+        [](QWidget* widget) {
+            auto* menu = static_cast<SearchSuggestionMenu*>(widget);
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(menu->rows().at(2), &enter);
+        }));
 }
 
 } // namespace

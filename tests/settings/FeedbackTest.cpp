@@ -194,7 +194,7 @@ TEST(OsVersionTest, DistributionVersionIsPaddedToThreeNumbers)
     EXPECT_EQ(osVersionFromOsRelease(u"NAME=Arch\n"_s), u"0.0.0"_s);
 }
 
-class FeedbackFormTest : public FeedbackSenderTest {};
+class FeedbackFormTest : public FeedbackSenderTest { };
 
 TEST_F(FeedbackFormTest, Validation)
 {

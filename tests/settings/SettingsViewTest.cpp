@@ -57,8 +57,8 @@ protected:
 
     SettingsView* makeView(bool embedded = true)
     {
-        SettingsView::Services services{*manager,  preferences, notifications, privacySettings, registrar,
-                                        launch,    apps,        updates,       feedback,        clock};
+        SettingsView::Services services{*manager, preferences, notifications, privacySettings, registrar,
+                                        launch,   apps,        updates,       feedback,        clock};
         services.authenticator = &authenticator;
         services.hotKeys = &keys;
         services.keyboardSettings = KeyboardSettingsCommand{u"/usr/bin/gnome-control-center"_s, {u"keyboard"_s}};
@@ -66,8 +66,7 @@ protected:
         return new SettingsView(std::move(services), embedded);
     }
 
-    template <typename T>
-    static T* findNamed(QWidget* root, const QString& accessibleName)
+    template <typename T> static T* findNamed(QWidget* root, const QString& accessibleName)
     {
         for (T* widget : root->findChildren<T*>()) {
             if (widget->accessibleName() == accessibleName)
@@ -208,8 +207,8 @@ TEST_F(SettingsViewTest, HistoryPaneOffersTheBackupOnlyWhenTheBuildSwitchesItOn)
                             return BackupFiles::pbkdf2Sha256(password.toUtf8(), salt, 2, BackupFiles::kKeySize);
                         }});
     preferences.setValue(u"settings.tab"_s, u"history"_s);
-    SettingsView::Services services{*manager,  preferences, notifications, privacySettings, registrar,
-                                    launch,    apps,        updates,       feedback,        clock};
+    SettingsView::Services services{*manager, preferences, notifications, privacySettings, registrar,
+                                    launch,   apps,        updates,       feedback,        clock};
     services.cloudBackup = &backup;
     SettingsView view(std::move(services), true);
     auto* section = view.paneContent()->findChild<CloudBackupSection*>();
@@ -218,12 +217,15 @@ TEST_F(SettingsViewTest, HistoryPaneOffersTheBackupOnlyWhenTheBuildSwitchesItOn)
         return;
     }
     ASSERT_NE(section, nullptr);
-    gallery::renderBoth(u"settings-history-backup"_s, [&] {
-        SettingsView::Services withBackup{*manager,  preferences, notifications, privacySettings, registrar,
-                                          launch,    apps,        updates,       feedback,        clock};
-        withBackup.cloudBackup = &backup;
-        return new SettingsView(std::move(withBackup), true);
-    }, QSize(760, 820), [](QWidget*) { QTest::qWait(50); }, gallery::Settle::byPrepare);
+    gallery::renderBoth(
+        u"settings-history-backup"_s,
+        [&] {
+            SettingsView::Services withBackup{*manager, preferences, notifications, privacySettings, registrar,
+                                              launch,   apps,        updates,       feedback,        clock};
+            withBackup.cloudBackup = &backup;
+            return new SettingsView(std::move(withBackup), true);
+        },
+        QSize(760, 820), [](QWidget*) { QTest::qWait(50); }, gallery::Settle::byPrepare);
     section->backupSwitch()->click();
     for (int round = 0; round < 5; ++round) {
         worker.runAll();
@@ -240,8 +242,9 @@ protected:
     void SetUp() override
     {
         SettingsViewTest::SetUp();
-        const std::pair<const char*, const char*> entries[] = {
-            {"org.mozilla.firefox", "Firefox"}, {"org.gnome.TextEditor", "Text Editor"}, {"org.keepassxc.KeePassXC", "KeePassXC"}};
+        const std::pair<const char*, const char*> entries[] = {{"org.mozilla.firefox", "Firefox"},
+                                                               {"org.gnome.TextEditor", "Text Editor"},
+                                                               {"org.keepassxc.KeePassXC", "KeePassXC"}};
         for (const auto& [id, name] : entries) {
             QFile file(folder.filePath(QString::fromLatin1(id) + u".desktop"_s));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -276,11 +279,13 @@ TEST_F(IgnoreAppsTest, SheetListsSearchesAndIgnoresApps)
     EXPECT_EQ(listed(dialog), (QStringList{u"Text Editor"_s}));
     EXPECT_EQ(search, u"GNOME"_s);
     dialog.searchField()->setText(u"zzz"_s);
-    gallery::renderBoth(u"settings-ignore-apps-empty"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); },
-                        {}, {}, gallery::Settle::byPrepare);
+    gallery::renderBoth(
+        u"settings-ignore-apps-empty"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); }, {}, {},
+        gallery::Settle::byPrepare);
     search.clear();
-    gallery::renderBoth(u"settings-ignore-apps"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); },
-                        {}, {}, gallery::Settle::byPrepare);
+    gallery::renderBoth(
+        u"settings-ignore-apps"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); }, {}, {},
+        gallery::Settle::byPrepare);
 }
 
 TEST_F(SettingsViewTest, TheWindowTakesItsAppearanceFromThemeModeAndTheEmbeddedViewDoesNot)
@@ -309,8 +314,9 @@ TEST_F(SettingsViewTest, AFoundUpdateBadgesTheSidebarAndOffersUpdateNow)
     for (QAbstractButton* button : view->paneContent()->findChildren<QAbstractButton*>())
         updateNow |= button->text() == u"Update Now"_s;
     EXPECT_TRUE(updateNow);
-    gallery::renderBoth(u"settings-about-update"_s, [this] { return makeView(); }, QSize(760, 560),
-                        [](QWidget*) { QTest::qWait(50); }, gallery::Settle::byPrepare);
+    gallery::renderBoth(
+        u"settings-about-update"_s, [this] { return makeView(); }, QSize(760, 560), [](QWidget*) { QTest::qWait(50); },
+        gallery::Settle::byPrepare);
 }
 
 TEST_F(SettingsViewTest, GalleryOfEveryPane)
@@ -321,32 +327,44 @@ TEST_F(SettingsViewTest, GalleryOfEveryPane)
     const auto settle = [](QWidget*) { QTest::qWait(50); };
     for (const SettingsPane pane : settings_pane::allCases()) {
         preferences.setValue(u"settings.tab"_s, settings_pane::rawValue(pane));
-        const QStringList written = gallery::renderBoth(u"settings-"_s + settings_pane::rawValue(pane),
-                                                        [this] { return makeView(); }, QSize(760, 640), settle,
-                                                        gallery::Settle::byPrepare);
+        const QStringList written = gallery::renderBoth(
+            u"settings-"_s + settings_pane::rawValue(pane), [this] { return makeView(); }, QSize(760, 640), settle,
+            gallery::Settle::byPrepare);
         for (const QString& path : written)
             EXPECT_FALSE(path.isEmpty());
     }
     preferences.setValue(u"settings.tab"_s, u"shortcuts"_s);
     pindra::setShortcut(*manager, u"cmd_shift_v"_s, ShortcutAction::incognito);
     registrar.registerHotKeys();
-    gallery::renderBoth(u"settings-shortcuts-failure"_s, [this] { return makeView(); }, QSize(760, 560), settle,
-                        gallery::Settle::byPrepare);
-    gallery::renderBoth(u"settings-recorder"_s, [this] {
-        auto* dialog = new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys}, &keys);
-        return dialog;
-    }, {}, [](QWidget* dialog) { static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 8, 0x100}); },
-                        gallery::Settle::byPrepare);
-    gallery::renderBoth(u"settings-recorder-free"_s, [this] {
-        return new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys}, &keys);
-    }, {}, [](QWidget* dialog) { static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 96, 0}); },
-                        gallery::Settle::byPrepare);
-    gallery::renderBoth(u"history-limit-control-unlimited"_s, [] {
-        return new HistoryLimitControl(0, {});
-    }, QSize(480, 120));
-    gallery::renderBoth(u"history-limit-control-300"_s, [] {
-        return new HistoryLimitControl(300, {});
-    }, QSize(480, 120));
+    gallery::renderBoth(
+        u"settings-shortcuts-failure"_s, [this] { return makeView(); }, QSize(760, 560), settle,
+        gallery::Settle::byPrepare);
+    gallery::renderBoth(
+        u"settings-recorder"_s,
+        [this] {
+            auto* dialog = new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys},
+                                                      &keys);
+            return dialog;
+        },
+        {},
+        [](QWidget* dialog) {
+            static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 8, 0x100});
+        },
+        gallery::Settle::byPrepare);
+    gallery::renderBoth(
+        u"settings-recorder-free"_s,
+        [this] {
+            return new ShortcutRecorderDialog(ShortcutAction::cursorHUD, {*manager, registrar, {}, &keys}, &keys);
+        },
+        {},
+        [](QWidget* dialog) {
+            static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 96, 0});
+        },
+        gallery::Settle::byPrepare);
+    gallery::renderBoth(
+        u"history-limit-control-unlimited"_s, [] { return new HistoryLimitControl(0, {}); }, QSize(480, 120));
+    gallery::renderBoth(
+        u"history-limit-control-300"_s, [] { return new HistoryLimitControl(300, {}); }, QSize(480, 120));
 }
 
 } // namespace

@@ -71,7 +71,8 @@ TEST_F(InstalledAppsTest, ScanListsApplicationsSortedAndLeavesHelpersOut)
     test::writePlain(systemFolder() + u"/site.desktop"_s, "[Desktop Entry]\nType=Link\nName=Site\nURL=https://x\n");
 
     const QList<AppInfo> apps = scanInstalledApps(folders(), {}, {});
-    EXPECT_EQ(namesOf(apps), (QStringList{u"alpha=zeal"_s, u"Firefox=firefox"_s, u"Text Editor=org.gnome.TextEditor"_s}));
+    EXPECT_EQ(namesOf(apps),
+              (QStringList{u"alpha=zeal"_s, u"Firefox=firefox"_s, u"Text Editor=org.gnome.TextEditor"_s}));
     EXPECT_EQ(apps.last().bundleIdentifier, u"org.gnome.TextEditor"_s);
     EXPECT_EQ(apps.last().iconName, u"org.gnome.TextEditor"_s);
     EXPECT_EQ(apps.last().url, systemFolder() + u"/org.gnome.TextEditor.desktop"_s);
@@ -158,7 +159,8 @@ TEST_F(InstalledAppsTest, AddAppKeepsTheListSortedAndUnique)
     provider.load();
     ASSERT_TRUE(changed.wait(5000));
 
-    const QString picked = writeEntry(dir.path() + u"/elsewhere"_s, u"org.example.Atlas"_s, "Name=atlas\nIcon=/none.png\n");
+    const QString picked = writeEntry(dir.path() + u"/elsewhere"_s, u"org.example.Atlas"_s,
+                                      "Name=atlas\nIcon=/none.png\n");
     const auto added = provider.addApp(picked);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->id, u"org.example.Atlas"_s);
@@ -199,10 +201,13 @@ protected:
 
 TEST_F(AppIconProviderTest, FindsTheIconByIdentifierKnownNameOrExactName)
 {
-    writeEntry(systemFolder(), u"org.example.Red"_s, "Name=Red App\nIcon=" + pictureFile(u"red"_s, Qt::red).toUtf8() + "\n");
-    writeEntry(systemFolder(), u"google-chrome"_s, "Name=Google Chrome\nIcon=" + pictureFile(u"blue"_s, Qt::blue).toUtf8() + "\n");
+    writeEntry(systemFolder(), u"org.example.Red"_s,
+               "Name=Red App\nIcon=" + pictureFile(u"red"_s, Qt::red).toUtf8() + "\n");
+    writeEntry(systemFolder(), u"google-chrome"_s,
+               "Name=Google Chrome\nIcon=" + pictureFile(u"blue"_s, Qt::blue).toUtf8() + "\n");
     // Installed as a Flatpak under a name other than its usual one.
-    writeEntry(systemFolder(), u"com.slack.Slack"_s, "Name=Chat\nIcon=" + pictureFile(u"green"_s, Qt::green).toUtf8() + "\n");
+    writeEntry(systemFolder(), u"com.slack.Slack"_s,
+               "Name=Chat\nIcon=" + pictureFile(u"green"_s, Qt::green).toUtf8() + "\n");
     const DesktopEntryIndex index(folders(), {});
     AppIconProvider icons(index);
 
@@ -236,9 +241,10 @@ TEST_F(AppIconProviderTest, FallsBackToOwnIconWithoutAName)
     const DesktopEntryIndex index(folders(), {});
     AppIconProvider icons(index);
 
-    for (const auto& [id, name] : {std::pair<std::optional<QString>, std::optional<QString>>{u"not.installed"_s, std::nullopt},
-                                   {std::nullopt, std::nullopt},
-                                   {std::nullopt, u" Pindra"_s}}) {
+    for (const auto& [id, name] :
+         {std::pair<std::optional<QString>, std::optional<QString>>{u"not.installed"_s, std::nullopt},
+          {std::nullopt, std::nullopt},
+          {std::nullopt, u" Pindra"_s}}) {
         const auto icon = icons.icon(id, name);
         ASSERT_TRUE(icon);
         EXPECT_EQ(centreOf(*icon), qRgb(0, 255, 0));

@@ -92,9 +92,11 @@ TEST(XdgAutostartLoginItemTest, DefaultFolderFollowsXdgConfigHome)
             return values.value(name);
         };
     };
-    EXPECT_EQ(XdgAutostartLoginItem::defaultFolder(AppPaths(env({{u"HOME"_s, u"/home/u"_s}, {u"XDG_CONFIG_HOME"_s, u"/cfg"_s}}))),
+    EXPECT_EQ(XdgAutostartLoginItem::defaultFolder(
+                  AppPaths(env({{u"HOME"_s, u"/home/u"_s}, {u"XDG_CONFIG_HOME"_s, u"/cfg"_s}}))),
               u"/cfg/autostart"_s);
-    EXPECT_EQ(XdgAutostartLoginItem::defaultFolder(AppPaths(env({{u"HOME"_s, u"/home/u"_s}}))), u"/home/u/.config/autostart"_s);
+    EXPECT_EQ(XdgAutostartLoginItem::defaultFolder(AppPaths(env({{u"HOME"_s, u"/home/u"_s}}))),
+              u"/home/u/.config/autostart"_s);
 }
 
 TEST(XdgAutostartLoginItemTest, RegisteringWritesAnEntryThatStartsTheProgram)

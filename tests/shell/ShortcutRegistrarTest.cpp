@@ -20,9 +20,10 @@ protected:
     ShortcutRegistrarTest()
     {
         m_preferences.setValue(u"hasCompletedOnboarding"_s, true);
-        QObject::connect(&m_notifications, &NotificationCenter::posted, [this](const QString& name, const QVariant& object) {
-            m_posted << std::pair{name, object};
-        });
+        QObject::connect(&m_notifications, &NotificationCenter::posted,
+                         [this](const QString& name, const QVariant& object) {
+                             m_posted << std::pair{name, object};
+                         });
     }
 
     QList<Held> actionHotKeys() const
@@ -98,11 +99,14 @@ TEST_F(ShortcutRegistrarTest, CombinationHeldElsewhereIsAFailureAndTheRestGoOn)
 
     EXPECT_EQ(actionHotKeys(), (QList<Held>{{122, 0x1100, 2}, {kI, 0xA00, 4}}));
     EXPECT_EQ(m_registrar.shortcutFailures(),
-              (QHash<ShortcutAction, QString>{{ShortcutAction::cursorHUD, u"Shift+Super+V is already taken by another app"_s}}));
+              (QHash<ShortcutAction, QString>{
+                  {ShortcutAction::cursorHUD, u"Shift+Super+V is already taken by another app"_s}}));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(m_keys.held().size(), 2 + 9);
-    EXPECT_TRUE(logged().contains(u"Hotkey registration failed for Cursor popup (OSStatus 10)"_s)) << logged().join(u'\n').toStdString();
-    EXPECT_TRUE(logged().contains(u"Quick paste Ctrl+Super+4 is taken by another app"_s)) << logged().join(u'\n').toStdString();
+    EXPECT_TRUE(logged().contains(u"Hotkey registration failed for Cursor popup (OSStatus 10)"_s))
+        << logged().join(u'\n').toStdString();
+    EXPECT_TRUE(logged().contains(u"Quick paste Ctrl+Super+4 is taken by another app"_s))
+        << logged().join(u'\n').toStdString();
 
     // The next registration's failures replace the whole map.
     m_keys.takenByOthers.clear();
@@ -168,11 +172,14 @@ TEST_F(ShortcutRegistrarTest, ConflictTexts)
         std::optional<QString> text;
     };
     const std::vector<Case> cases{
-        {"another action's", u"Shift+Super+V"_s, kV, 0x300, ShortcutAction::incognito, u"Already used by Cursor popup."_s},
+        {"another action's", u"Shift+Super+V"_s, kV, 0x300, ShortcutAction::incognito,
+         u"Already used by Cursor popup."_s},
         {"the action's own", u"Shift+Super+V"_s, kV, 0x300, ShortcutAction::cursorHUD, std::nullopt},
         {"shelf and search are ignored", u"Alt+Space"_s, 49, 0x800, ShortcutAction::cursorHUD, std::nullopt},
-        {"quick paste", u"Ctrl+Super+3"_s, k3, 0x1100, ShortcutAction::cursorHUD, u"Used by Paste recent clips by number."_s},
-        {"standard", u"Super+C"_s, kC, 0x100, ShortcutAction::cursorHUD, u"Super+C is a standard shortcut in every app."_s},
+        {"quick paste", u"Ctrl+Super+3"_s, k3, 0x1100, ShortcutAction::cursorHUD,
+         u"Used by Paste recent clips by number."_s},
+        {"standard", u"Super+C"_s, kC, 0x100, ShortcutAction::cursorHUD,
+         u"Super+C is a standard shortcut in every app."_s},
         {"standard needs command alone", u"Shift+Super+C"_s, kC, 0x300, ShortcutAction::cursorHUD, std::nullopt},
         {"desktop's own", u"Ctrl+Super+I"_s, kI, 0x1100, ShortcutAction::cursorHUD,
          u"The desktop already uses Ctrl+Super+I. Change it in system settings › Keyboard › Keyboard Shortcuts, or pick another."_s},

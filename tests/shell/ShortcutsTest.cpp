@@ -21,12 +21,18 @@ struct PresetRow {
 TEST(ShortcutOptionTest, PresetsInOrderWithLinuxNames)
 {
     const std::vector<PresetRow> expected{
-        {"cmd_shift_v", u"Shift+Super+V"_s, 9, 0x300},      {"cmd_opt_v", u"Alt+Super+V"_s, 9, 0x900},
-        {"cmd_ctrl_v", u"Ctrl+Super+V"_s, 9, 0x1100},       {"shift_opt_v", u"Alt+Shift+V"_s, 9, 0xA00},
-        {"opt_space", u"Alt+Space"_s, 49, 0x800},           {"cmd_shift_space", u"Shift+Super+Space"_s, 49, 0x300},
-        {"cmd_opt_space", u"Alt+Super+Space"_s, 49, 0x900}, {"ctrl_space", u"Ctrl+Space"_s, 49, 0x1000},
-        {"shift_opt_s", u"Alt+Shift+S"_s, 1, 0xA00},        {"cmd_shift_p", u"Shift+Super+P"_s, 35, 0x300},
-        {"cmd_opt_p", u"Alt+Super+P"_s, 35, 0x900},         {"shift_opt_i", u"Alt+Shift+I"_s, 34, 0xA00},
+        {"cmd_shift_v", u"Shift+Super+V"_s, 9, 0x300},
+        {"cmd_opt_v", u"Alt+Super+V"_s, 9, 0x900},
+        {"cmd_ctrl_v", u"Ctrl+Super+V"_s, 9, 0x1100},
+        {"shift_opt_v", u"Alt+Shift+V"_s, 9, 0xA00},
+        {"opt_space", u"Alt+Space"_s, 49, 0x800},
+        {"cmd_shift_space", u"Shift+Super+Space"_s, 49, 0x300},
+        {"cmd_opt_space", u"Alt+Super+Space"_s, 49, 0x900},
+        {"ctrl_space", u"Ctrl+Space"_s, 49, 0x1000},
+        {"shift_opt_s", u"Alt+Shift+S"_s, 1, 0xA00},
+        {"cmd_shift_p", u"Shift+Super+P"_s, 35, 0x300},
+        {"cmd_opt_p", u"Alt+Super+P"_s, 35, 0x900},
+        {"shift_opt_i", u"Alt+Shift+I"_s, 34, 0xA00},
         {"disabled", u"Disabled"_s, 0, 0},
     };
     const QList<ShortcutOption>& presets = ShortcutOption::presets();
@@ -100,10 +106,9 @@ TEST(ShortcutOptionTest, KeyNames)
         std::optional<QString> name;
     };
     const std::vector<Case> cases{
-        {122, u"F1"_s}, {90, u"F20"_s}, {64, u"F17"_s}, {49, u"Space"_s}, {51, u"⌫"_s}, {117, u"⌦"_s},
-        {126, u"↑"_s}, {121, u"⇟"_s}, {9, u"V"_s}, {41, u"Ö"_s},
-        {12, std::nullopt},     // only white space
-        {13, std::nullopt},     // not on the layout
+        {122, u"F1"_s},        {90, u"F20"_s}, {64, u"F17"_s}, {49, u"Space"_s}, {51, u"⌫"_s},       {117, u"⌦"_s},
+        {126, u"↑"_s},         {121, u"⇟"_s},  {9, u"V"_s},    {41, u"Ö"_s},     {12, std::nullopt}, // only white space
+        {13, std::nullopt}, // not on the layout
         {65536, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -129,7 +134,7 @@ TEST(ShortcutOptionTest, MenuKeyEquivalents)
         {u"cmd_shift_v"_s, Equivalent{u"v"_s, Qt::MetaModifier | Qt::ShiftModifier}},
         {u"custom_9_4096"_s, Equivalent{u"v"_s, Qt::ControlModifier}},
         {u"custom_126_256"_s, Equivalent{u"↑"_s, Qt::MetaModifier}},
-        {u"custom_1_256"_s, std::nullopt},  // "SS": more than one character
+        {u"custom_1_256"_s, std::nullopt}, // "SS": more than one character
         {u"custom_50_256"_s, std::nullopt}, // no name
         {u"disabled"_s, std::nullopt},
     };
@@ -149,11 +154,15 @@ TEST(ShortcutActionTest, ActionTable)
         QString title, key, defaultID, notification;
     };
     const std::vector<Row> rows{
-        {ShortcutAction::cursorHUD, 1, u"Cursor popup"_s, u"cursorShortcut"_s, u"cmd_shift_v"_s, u"ToggleCursorPopup"_s},
-        {ShortcutAction::menuBarPopover, 2, u"Menu bar popover"_s, u"popoverShortcut"_s, u"cmd_opt_v"_s, u"TogglePopover"_s},
+        {ShortcutAction::cursorHUD, 1, u"Cursor popup"_s, u"cursorShortcut"_s, u"cmd_shift_v"_s,
+         u"ToggleCursorPopup"_s},
+        {ShortcutAction::menuBarPopover, 2, u"Menu bar popover"_s, u"popoverShortcut"_s, u"cmd_opt_v"_s,
+         u"TogglePopover"_s},
         {ShortcutAction::shelf, 3, u"Floating shelf"_s, u"shelfShortcut"_s, u"opt_space"_s, u"ToggleShelf"_s},
-        {ShortcutAction::incognito, 4, u"Pause capture"_s, u"incognitoShortcut"_s, u"shift_opt_i"_s, u"ToggleIncognito"_s},
-        {ShortcutAction::search, 5, u"Quick search"_s, u"searchShortcut"_s, u"cmd_shift_space"_s, u"ToggleQuickSearch"_s},
+        {ShortcutAction::incognito, 4, u"Pause capture"_s, u"incognitoShortcut"_s, u"shift_opt_i"_s,
+         u"ToggleIncognito"_s},
+        {ShortcutAction::search, 5, u"Quick search"_s, u"searchShortcut"_s, u"cmd_shift_space"_s,
+         u"ToggleQuickSearch"_s},
     };
     ASSERT_EQ(shortcut_action::allCases().size(), qsizetype(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -175,11 +184,10 @@ TEST(ShortcutActionTest, ActionTable)
 TEST(KeyCodeTableTest, MapsKeyCodesToKeysyms)
 {
     const std::vector<std::pair<quint32, quint32>> cases{
-        {9, XK_v},      {1, XK_s},           {35, XK_p},         {34, XK_i},        {49, XK_space},   {8, XK_c},
-        {18, XK_1},     {22, XK_6},          {23, XK_5},         {29, XK_0},        {25, XK_9},       {28, XK_8},
-        {122, XK_F1},   {90, XK_F20},        {36, XK_Return},    {48, XK_Tab},      {51, XK_BackSpace},
-        {117, XK_Delete}, {53, XK_Escape},   {123, XK_Left},     {126, XK_Up},      {116, XK_Page_Up},
-        {76, XK_KP_Enter}, {82, XK_KP_0},
+        {9, XK_v},       {1, XK_s},      {35, XK_p},      {34, XK_i},        {49, XK_space},     {8, XK_c},
+        {18, XK_1},      {22, XK_6},     {23, XK_5},      {29, XK_0},        {25, XK_9},         {28, XK_8},
+        {122, XK_F1},    {90, XK_F20},   {36, XK_Return}, {48, XK_Tab},      {51, XK_BackSpace}, {117, XK_Delete},
+        {53, XK_Escape}, {123, XK_Left}, {126, XK_Up},    {116, XK_Page_Up}, {76, XK_KP_Enter},  {82, XK_KP_0},
     };
     for (const auto& [keyCode, keysym] : cases) {
         SCOPED_TRACE(keyCode);

@@ -65,12 +65,8 @@ protected:
 TEST_F(UpdateControllerTest, UsableKeyIsANonEmptyTextWithoutPlaceholder)
 {
     const std::pair<QVariant, bool> cases[] = {
-        {QVariant(), false},
-        {QVariant(u""_s), false},
-        {QVariant(u"REPLACE_ME_WITH_KEY"_s), false},
-        {QVariant(qint64(42)), false},
-        {QVariant(u"replace_me"_s), true},
-        {QVariant(u"bWFkZS11cCBrZXk="_s), true},
+        {QVariant(), false},           {QVariant(u""_s), false},          {QVariant(u"REPLACE_ME_WITH_KEY"_s), false},
+        {QVariant(qint64(42)), false}, {QVariant(u"replace_me"_s), true}, {QVariant(u"bWFkZS11cCBrZXk="_s), true},
     };
     for (const auto& [entry, usable] : cases) {
         BundleInfo info;
@@ -110,8 +106,13 @@ TEST_F(UpdateControllerTest, WithoutAKeyItStaysDormantAndOpensTheWebSite)
 
 TEST_F(UpdateControllerTest, TheLinuxControllerHasNoFrameworkEvenWithAKey)
 {
-    UpdateController controller(keyed(), [this](const QUrl& url) { opened << url; return true; },
-                                [](UpdateController&) { return nullptr; });
+    UpdateController controller(
+        keyed(),
+        [this](const QUrl& url) {
+            opened << url;
+            return true;
+        },
+        [](UpdateController&) { return nullptr; });
     controller.start();
     EXPECT_FALSE(controller.isRunning());
     EXPECT_FALSE(controller.canCheckForUpdates());
@@ -194,7 +195,10 @@ TEST_F(UpdateControllerTest, AnswersTheUserDriversQuestions)
 TEST(OpenAddressTest, InvalidAddressOpensNothing)
 {
     QList<QUrl> opened;
-    const UrlOpener opener = [&](const QUrl& url) { opened << url; return true; };
+    const UrlOpener opener = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
     EXPECT_TRUE(openAddress(opener, u"mailto:support@pindra.com"_s));
     EXPECT_FALSE(openAddress(opener, u"http://exa mple.com/%zz"_s));
     EXPECT_FALSE(openAddress(opener, QString()));

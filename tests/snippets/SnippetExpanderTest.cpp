@@ -89,10 +89,18 @@ protected:
     {
         for (const Step& step : steps) {
             switch (step.kind) {
-            case Step::type: monitor.type(step.text); break;
-            case Step::key: monitor.press(step.qtKey, step.modifiers, step.text); break;
-            case Step::click: monitor.click(); break;
-            case Step::switchWindow: monitor.switchWindow(); break;
+            case Step::type:
+                monitor.type(step.text);
+                break;
+            case Step::key:
+                monitor.press(step.qtKey, step.modifiers, step.text);
+                break;
+            case Step::click:
+                monitor.click();
+                break;
+            case Step::switchWindow:
+                monitor.switchWindow();
+                break;
             }
         }
     }
@@ -116,7 +124,8 @@ protected:
     bool ownWindowActive = false;
     QStringList pasted;
     std::unique_ptr<SnippetExpander> expander;
-    const RunningApplication editor = fakeApplication(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"));
+    const RunningApplication editor = fakeApplication(QStringLiteral("org.gnome.TextEditor"),
+                                                      QStringLiteral("Text Editor"));
 };
 
 // What a typing script leads to: the texts pasted, the Backspace presses
@@ -131,7 +140,7 @@ struct ScriptCase {
     const char* bufferAfter;
 };
 
-class SnippetExpanderScriptTest : public SnippetExpanderTest, public ::testing::WithParamInterface<ScriptCase> {};
+class SnippetExpanderScriptTest : public SnippetExpanderTest, public ::testing::WithParamInterface<ScriptCase> { };
 
 TEST_P(SnippetExpanderScriptTest, TypingLeadsToTheExpectedExpansion)
 {
@@ -172,18 +181,33 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"longerAbbreviationCompleted", {typed("addr")}, {"1 Main St"}, 4, ""},
         ScriptCase{"disabledNeverExpandsNorHolds", {typed(";off ;offline ")}, {}, 0, ";off ;offline "},
         ScriptCase{"oneCharacterNeverExpands", {typed(" x ")}, {}, 0, " x "},
-        ScriptCase{"backspaceMendsATypo", {typed(";sx"), pressed(Qt::Key_Backspace), typed("ig")}, {"Best,\nAda"}, 4, ""},
+        ScriptCase{
+            "backspaceMendsATypo", {typed(";sx"), pressed(Qt::Key_Backspace), typed("ig")}, {"Best,\nAda"}, 4, ""},
         ScriptCase{"altBackspaceClears",
-                   {typed(";sx"), pressed(Qt::Key_Backspace, Qt::AltModifier), typed("ig")}, {}, 0, "ig"},
-        ScriptCase{"ctrlShortcutClears", {typed(";s"), pressed(Qt::Key_A, Qt::ControlModifier, "a"), typed("ig")}, {}, 0, "ig"},
-        ScriptCase{"superShortcutClears", {typed(";s"), pressed(Qt::Key_E, Qt::MetaModifier, "e"), typed("ig")}, {}, 0, "ig"},
+                   {typed(";sx"), pressed(Qt::Key_Backspace, Qt::AltModifier), typed("ig")},
+                   {},
+                   0,
+                   "ig"},
+        ScriptCase{"ctrlShortcutClears",
+                   {typed(";s"), pressed(Qt::Key_A, Qt::ControlModifier, "a"), typed("ig")},
+                   {},
+                   0,
+                   "ig"},
+        ScriptCase{
+            "superShortcutClears", {typed(";s"), pressed(Qt::Key_E, Qt::MetaModifier, "e"), typed("ig")}, {}, 0, "ig"},
         ScriptCase{"altLetterTypesNothing", {typed(";si"), pressed(Qt::Key_G, Qt::AltModifier, "g")}, {}, 0, ""},
         ScriptCase{"mouseClickClears", {typed(";s"), clicked(), typed("ig")}, {}, 0, "ig"},
         ScriptCase{"windowSwitchClears", {typed("ad"), switched(), typed(" ")}, {}, 0, " "},
-        ScriptCase{"keyWithoutTextIsIgnored", {typed(";s"), pressed(Qt::Key_Shift, Qt::ShiftModifier), typed("ig")},
-                   {"Best,\nAda"}, 4, ""},
-        ScriptCase{"controlCharacterIsIgnored", {typed(";si"), pressed(Qt::Key_unknown, {}, "\x7f"), typed("g")},
-                   {"Best,\nAda"}, 4, ""},
+        ScriptCase{"keyWithoutTextIsIgnored",
+                   {typed(";s"), pressed(Qt::Key_Shift, Qt::ShiftModifier), typed("ig")},
+                   {"Best,\nAda"},
+                   4,
+                   ""},
+        ScriptCase{"controlCharacterIsIgnored",
+                   {typed(";si"), pressed(Qt::Key_unknown, {}, "\x7f"), typed("g")},
+                   {"Best,\nAda"},
+                   4,
+                   ""},
         ScriptCase{"combinedCharacterCountsOnce", {typed("e\xcc\x81!")}, {"accent"}, 2, ""},
         ScriptCase{"forwardDeleteResets", {typed(";si"), pressed(Qt::Key_Delete), typed("g")}, {}, 0, "g"}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
@@ -191,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SnippetExpanderTest, ExpansionTimelineRestoresTheClipboardAndCountsTheUse)
 {
     const QUuid id = add(QStringLiteral(";sig"), QStringLiteral("Best,\nAda")).id;
-    pasteboard.copyData({{QStringLiteral("text/plain"), "before"}, {QStringLiteral("text/html"), "<b>before</b>"},
+    pasteboard.copyData({{QStringLiteral("text/plain"), "before"},
+                         {QStringLiteral("text/html"), "<b>before</b>"},
                          {QStringLiteral("x-kde-passwordManagerHint"), "secret"}});
     history->setLastChangeCount(pasteboard.changeCount());
     const Date start = clock.now();
@@ -312,7 +337,7 @@ struct RefusedCase {
     enum { passwordManager, excluded, snippetsOff } why;
 };
 
-class SnippetExpanderRefusedTest : public SnippetExpanderTest, public ::testing::WithParamInterface<RefusedCase> {};
+class SnippetExpanderRefusedTest : public SnippetExpanderTest, public ::testing::WithParamInterface<RefusedCase> { };
 
 TEST_P(SnippetExpanderRefusedTest, NothingExpandsAndAHeldMatchIsDropped)
 {
@@ -338,12 +363,13 @@ TEST_P(SnippetExpanderRefusedTest, NothingExpandsAndAHeldMatchIsDropped)
     EXPECT_TRUE(keys.presses.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Applications, SnippetExpanderRefusedTest,
-                         ::testing::Values(RefusedCase{"passwordManager", "com.BitWarden.desktop", RefusedCase::passwordManager},
-                                           RefusedCase{"keepass", "org.keepassxc.KeePassXC", RefusedCase::passwordManager},
-                                           RefusedCase{"excludedFromCapture", "org.example.Notes", RefusedCase::excluded},
-                                           RefusedCase{"ruleTurnsSnippetsOff", "org.example.Chat", RefusedCase::snippetsOff}),
-                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Applications, SnippetExpanderRefusedTest,
+    ::testing::Values(RefusedCase{"passwordManager", "com.BitWarden.desktop", RefusedCase::passwordManager},
+                      RefusedCase{"keepass", "org.keepassxc.KeePassXC", RefusedCase::passwordManager},
+                      RefusedCase{"excludedFromCapture", "org.example.Notes", RefusedCase::excluded},
+                      RefusedCase{"ruleTurnsSnippetsOff", "org.example.Chat", RefusedCase::snippetsOff}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SnippetExpanderTest, WithoutAHistoryEveryApplicationIsAllowed)
 {

@@ -102,8 +102,8 @@ TEST(SnippetRendererTest, DatesFollowTheLocaleAndTimeZone)
     // The time text is the locale's own; {datetime} is always date, space, time.
     const Context us = context("en_US", "UTC");
     EXPECT_EQ(render(QStringLiteral("{datetime}"), std::nullopt, us).text,
-              render(QStringLiteral("{date}"), std::nullopt, us).text + u' ' +
-                  render(QStringLiteral("{time}"), std::nullopt, us).text);
+              render(QStringLiteral("{date}"), std::nullopt, us).text + u' '
+                  + render(QStringLiteral("{time}"), std::nullopt, us).text);
 }
 
 TEST(SnippetRendererTest, TakesTheClipboardTextFromThePasteboardAndNowFromTheClock)

@@ -347,9 +347,18 @@ TEST_F(SnippetStoreTest, OperationsChangeTheListAndScheduleSavesAsTheyShould)
         {"update unknown id", [&](SnippetStore& s) { s.update(unknown); }, {a, b, c}, false},
         {"delete keeps order", [&](SnippetStore& s) { s.remove(b.id); }, {a, c}, true},
         {"delete unknown id still saves", [&](SnippetStore& s) { s.remove(unknown.id); }, {a, b, c}, true},
-        {"import only known ids", [&](SnippetStore& s) { s.importSnippets({bOther, a}); }, {a, b, c}, false},
+        {"import only known ids",
+         [&](SnippetStore& s) {
+             s.importSnippets({bOther, a});
+         },
+         {a, b, c},
+         false},
         {"import appends new in order",
-         [&](SnippetStore& s) { s.importSnippets({e, bOther, d}); }, {a, b, c, e, d}, true},
+         [&](SnippetStore& s) {
+             s.importSnippets({e, bOther, d});
+         },
+         {a, b, c, e, d},
+         true},
         {"record use of unknown id", [&](SnippetStore& s) { s.recordUse(unknown.id); }, {a, b, c}, false},
     };
     for (const Case& cs : cases) {
@@ -383,8 +392,11 @@ TEST_F(SnippetStoreTest, ExpansionSwitchReadsItsPreferenceAndWritesEveryAssignme
         QVariant stored;
         bool expected;
     };
-    const Case cases[] = {{QVariant(), true}, {QVariant(false), false}, {QVariant(true), true},
-                          {QVariant(QStringLiteral("false")), true}, {QVariant(0), true}};
+    const Case cases[] = {{QVariant(), true},
+                          {QVariant(false), false},
+                          {QVariant(true), true},
+                          {QVariant(QStringLiteral("false")), true},
+                          {QVariant(0), true}};
     for (const Case& c : cases) {
         InMemoryPreferences prefs;
         if (c.stored.isValid())
@@ -488,7 +500,7 @@ TEST_F(SnippetValidationTest, OverlapNotices)
         {QStringLiteral("addr"), QStringLiteral("You also have \u201Caddrbook\u201D, so type a space or Return after "
                                                 "addr to expand this one.")},
         {QStringLiteral(";a"), std::nullopt}, // ";ad" is disabled
-        {QStringLiteral("a"), std::nullopt},  // too short
+        {QStringLiteral("a"), std::nullopt}, // too short
         {QStringLiteral("xyz"), std::nullopt},
     };
     for (const Case& c : cases)

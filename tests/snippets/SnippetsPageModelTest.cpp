@@ -5,7 +5,6 @@
 
 #include "SnippetPagesFixture.h"
 
-
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,7 +31,10 @@ QStringList abbreviations(const QList<Snippet>& snippets)
 // Counts the reads of the text, which on X11 may wait on a slow owner.
 class CountingPasteboard final : public Pasteboard {
 public:
-    explicit CountingPasteboard(Pasteboard& inner) : m_inner(inner) {}
+    explicit CountingPasteboard(Pasteboard& inner)
+        : m_inner(inner)
+    {
+    }
     qint64 changeCount() const override { return m_inner.changeCount(); }
     QStringList types() const override { return m_inner.types(); }
     std::optional<QString> string() const override

@@ -30,10 +30,7 @@ Snippet sample(const QString& name, const QString& abbreviation, const QString& 
 
 class SnippetsViewTest : public test::SnippetPagesFixture {
 protected:
-    SnippetsView* makeView()
-    {
-        return new SnippetsView({*store, monitor, pasteboard, scheduler, clock, {}});
-    }
+    SnippetsView* makeView() { return new SnippetsView({*store, monitor, pasteboard, scheduler, clock, {}}); }
     void fill()
     {
         store->setSnippets({
@@ -47,7 +44,6 @@ protected:
                    QStringLiteral("Hi {cursor},\n\nThanks for your time today.")),
         });
     }
-
 };
 
 TEST_F(SnippetsViewTest, EmptyStoreOffersTemplatesThenTheBrowser)

@@ -88,11 +88,11 @@ TEST(StatsSnapshotTest, HourlyWindowEndsWithTheCurrentHour)
     const Date windowStart = at(2026, 5, 13, 15);
     const Date previousStart = windowStart.addingSeconds(-(23 * 3600 + 20 * 60));
     const QList<ClipboardItem> items{
-        test::clipAt(kNow.addingSeconds(30)),          // later this hour: current bucket
+        test::clipAt(kNow.addingSeconds(30)), // later this hour: current bucket
         test::clipAt(at(2026, 5, 14, 14, 0)), // the hour's start
-        test::clipAt(windowStart),                     // first bucket
-        test::clipAt(windowStart.addingSeconds(-1)),   // previous window
-        test::clipAt(previousStart),                   // previous window, its first second
+        test::clipAt(windowStart), // first bucket
+        test::clipAt(windowStart.addingSeconds(-1)), // previous window
+        test::clipAt(previousStart), // previous window, its first second
         test::clipAt(previousStart.addingSeconds(-1)), // before both
     };
     const StatsSnapshot s = make(items, StatsRange::day);
@@ -136,16 +136,18 @@ TEST(StatsSnapshotTest, AveragesDivideByTheRangeWhateverTheHistoryAge)
 TEST(StatsSnapshotTest, StreaksCountCalendarDays)
 {
     const Date noon = at(2026, 5, 14, 12);
-    auto daysAgo = [&](int days) { return test::clipAt(Date::fromDateTime(noon.toDateTime().toTimeZone(kBerlin).addDays(-days))); };
+    auto daysAgo = [&](int days) {
+        return test::clipAt(Date::fromDateTime(noon.toDateTime().toTimeZone(kBerlin).addDays(-days)));
+    };
     const struct {
         QList<int> days;
         qint64 current, longest;
     } cases[] = {
-        {{1, 2}, 2, 2},                // none today yet: the run ending yesterday
-        {{0, 2, 3, 4}, 1, 3},          // today without yesterday
-        {{2, 3, 4, 5, 9}, 0, 4},       // neither today nor yesterday
-        {{0, 0, 1, 1, 2}, 3, 3},       // several clips a day count once
-        {{7, 8, 9, 3}, 0, 3},          // older runs decide the longest
+        {{1, 2}, 2, 2}, // none today yet: the run ending yesterday
+        {{0, 2, 3, 4}, 1, 3}, // today without yesterday
+        {{2, 3, 4, 5, 9}, 0, 4}, // neither today nor yesterday
+        {{0, 0, 1, 1, 2}, 3, 3}, // several clips a day count once
+        {{7, 8, 9, 3}, 0, 3}, // older runs decide the longest
         {{}, 0, 0},
     };
     for (const auto& c : cases) {
@@ -183,8 +185,8 @@ TEST(StatsSnapshotTest, LaterClipsCountButOnlyThisHourAndTodayHaveBuckets)
 {
     const QList<ClipboardItem> items{
         test::clipAt(kNow.addingSeconds(86400), ClipboardType::link, QStringLiteral("https://example.com")), // tomorrow
-        test::clipAt(at(2026, 5, 14, 22)),                                                         // later today
-        test::clipAt(kNow.addingSeconds(600)),                                                              // this hour
+        test::clipAt(at(2026, 5, 14, 22)), // later today
+        test::clipAt(kNow.addingSeconds(600)), // this hour
     };
     const StatsSnapshot week = make(items, StatsRange::week);
     EXPECT_EQ(week.clips.size(), 3);
@@ -256,16 +258,19 @@ TEST(StatsSnapshotTest, SitesComeFromLinksOrTheSourcePage)
         test::clipAt(kNow, ClipboardType::link, QStringLiteral("  https://www.example.com/a \n")),
         test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://example.com/b")),
         // A link counts by the link it holds, not the page it came from.
-        withSource(test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://docs.qt.io/x")), "https://news.site/"),
+        withSource(test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://docs.qt.io/x")),
+                   "https://news.site/"),
         withSource(test::clipAt(kNow), QStringLiteral("https://www.wikipedia.org/wiki/Clip")),
         test::clipAt(kNow, ClipboardType::text, QStringLiteral("https://not-counted.example")), // text without a page
         test::clipAt(kNow, ClipboardType::link, QStringLiteral("not a url at all")),
-        withSource(test::clipAt(kNow), QStringLiteral("mailto:someone@example.com")),             // no host
+        withSource(test::clipAt(kNow), QStringLiteral("mailto:someone@example.com")), // no host
         withSource(test::clipAt(kNow), QStringLiteral("https://wwwx.example.org/")),
     };
     const StatsSnapshot s = make(items, StatsRange::day);
-    EXPECT_EQ(s.sites, (QList<StatsSnapshot::Ranked>{{"example.com", 2, {}}, {"docs.qt.io", 1, {}},
-                                                     {"wikipedia.org", 1, {}}, {"wwwx.example.org", 1, {}}}));
+    EXPECT_EQ(
+        s.sites,
+        (QList<StatsSnapshot::Ranked>{
+            {"example.com", 2, {}}, {"docs.qt.io", 1, {}}, {"wikipedia.org", 1, {}}, {"wwwx.example.org", 1, {}}}));
 }
 
 TEST(StatsSnapshotTest, AppsLanguagesAndBoards)
@@ -299,9 +304,14 @@ TEST(StatsSnapshotTest, AppsLanguagesAndBoards)
         from(test::clipAt(kNow), QStringLiteral("Editor"), QStringLiteral("org.old.Editor")),
         from(test::clipAt(kNow), QStringLiteral("Terminal"), std::nullopt),
         test::clipAt(kNow), // no application: not counted under a placeholder
-        code(QStringLiteral("javascript")), code(QStringLiteral("javascript")), code(std::nullopt), code(QString()),
+        code(QStringLiteral("javascript")),
+        code(QStringLiteral("javascript")),
+        code(std::nullopt),
+        code(QString()),
         code(QStringLiteral("python")),
-        onBoard(test::clipAt(kNow), work.id), onBoard(test::clipAt(kNow), alsoWork.id), onBoard(test::clipAt(kNow), locked.id),
+        onBoard(test::clipAt(kNow), work.id),
+        onBoard(test::clipAt(kNow), alsoWork.id),
+        onBoard(test::clipAt(kNow), locked.id),
         onBoard(test::clipAt(kNow), gone),
     };
     const StatsSnapshot s = make(items, StatsRange::day, kNow, {work, alsoWork, locked});
@@ -381,7 +391,8 @@ TEST(StatsSnapshotTest, GraphemeCountMatchesFullSegmentation)
         QStringLiteral("日本語 and 🎉 emoji 👩‍👩‍👧 family 🇩🇪🇫🇷 flags 🇩"),
         QStringLiteral("Hangul 한국어 and jamo \u1100\u1161\u11A8 syllables"),
         QStringLiteral("Devanagari क्षत्रिय and Thai ภาษาไทย"),
-        QStringLiteral("Prepend \u0600" "1 then text, \u0600\n after"),
+        QStringLiteral("Prepend \u0600"
+                       "1 then text, \u0600\n after"),
         QStringLiteral("© and ®\u200D❤ pictographs, ©\uFE0F"),
         QStringLiteral("long run of plain text without anything else at all, repeated and repeated, 0123456789"),
         QStringLiteral("grün Zürich päckchen résumé naïve 12345678\u0308"),
@@ -401,10 +412,10 @@ TEST(StatsSnapshotTest, DaylightSavingDaysKeepEachClipInOneBucket)
         QDate changeDay;
         QTime firstMoment; // when the day begins
     } cases[] = {
-        {"Europe/Berlin", QDate(2026, 3, 29), QTime(0, 0)},      // 02:00 -> 03:00
-        {"Europe/Berlin", QDate(2026, 10, 25), QTime(0, 0)},     // 03:00 -> 02:00
-        {"America/Sao_Paulo", QDate(2018, 11, 4), QTime(1, 0)},  // midnight skipped
-        {"America/Sao_Paulo", QDate(2019, 2, 16), QTime(0, 0)},  // midnight repeated
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(0, 0)}, // 02:00 -> 03:00
+        {"Europe/Berlin", QDate(2026, 10, 25), QTime(0, 0)}, // 03:00 -> 02:00
+        {"America/Sao_Paulo", QDate(2018, 11, 4), QTime(1, 0)}, // midnight skipped
+        {"America/Sao_Paulo", QDate(2019, 2, 16), QTime(0, 0)}, // midnight repeated
         {"America/New_York", QDate(2026, 3, 8), QTime(0, 0)},
     };
     for (const auto& c : cases) {

@@ -134,7 +134,8 @@ TEST(StatsTextsTest, HeatmapTexts)
     snapshot.busiestHour = 15;
     snapshot.busiestWeekday = 2;
     EXPECT_EQ(busiestCaption(snapshot, english()), "Busiest around 3\u202FPM, most on Tuesdays");
-    EXPECT_EQ(heatmapAccessibleLabel(snapshot, english()), "Copy activity by weekday and hour. Busiest around 3\u202FPM.");
+    EXPECT_EQ(heatmapAccessibleLabel(snapshot, english()),
+              "Copy activity by weekday and hour. Busiest around 3\u202FPM.");
     EXPECT_EQ(heatmapCellTooltip(2, 15, 1, english()), "Tuesday 3\u202FPM: 1 clip");
     EXPECT_EQ(heatmapCellTooltip(2, 16, 0, english()), "Tuesday 4\u202FPM: 0 clips");
     EXPECT_EQ(heatmapCellTooltip(2, 16, 2, english()), "Tuesday 4\u202FPM: 2 clips");

@@ -35,12 +35,13 @@ QList<ClipboardItem> monthOfClips(const QList<ClipboardCollection>& boards)
         const char* name;
         const char* id;
     };
-    const App apps[] = {{"Firefox", "firefox"},
-                        {"Visual Studio Code", "code"},
-                        {"Terminal", "org.gnome.Terminal"},
-                        {"Slack", "slack"},
-                        {"LibreOffice Writer with a very long application name that does not fit", "libreoffice-writer"},
-                        {"Files", "org.gnome.Nautilus"}};
+    const App apps[] = {
+        {"Firefox", "firefox"},
+        {"Visual Studio Code", "code"},
+        {"Terminal", "org.gnome.Terminal"},
+        {"Slack", "slack"},
+        {"LibreOffice Writer with a very long application name that does not fit", "libreoffice-writer"},
+        {"Files", "org.gnome.Nautilus"}};
     const char* sites[] = {"https://github.com/pindra/app/pull/12", "https://www.stackoverflow.com/q/1",
                            "https://docs.qt.io/qt-6/qwidget.html", "https://en.wikipedia.org/wiki/Clipboard",
                            "https://news.ycombinator.com/"};
@@ -98,8 +99,10 @@ QList<ClipboardItem> oneDayOfClips()
     const char* texts[] = {"Hello", "https://github.com/pindra/app", "SELECT * FROM clips;"};
     for (int i = 0; i < 9; ++i) {
         ClipboardItem item = clipAt(at(2026, 5, 14, 9 + i / 2, (i * 13) % 60),
-                                  i % 3 == 1 ? ClipboardType::link : i % 3 == 2 ? ClipboardType::code : ClipboardType::text,
-                                  QString::fromLatin1(texts[i % 3]));
+                                    i % 3 == 1   ? ClipboardType::link
+                                    : i % 3 == 2 ? ClipboardType::code
+                                                 : ClipboardType::text,
+                                    QString::fromLatin1(texts[i % 3]));
         if (item.type == ClipboardType::code)
             item.language = QStringLiteral("sql");
         item.sourceAppName = i % 2 ? QStringLiteral("Firefox") : QStringLiteral("Terminal");
@@ -148,8 +151,7 @@ protected:
     std::unique_ptr<ClipboardManager> manager;
 };
 
-template<typename T>
-QStringList texts(const QWidget* root)
+template <typename T> QStringList texts(const QWidget* root)
 {
     QStringList result;
     for (const T* text : root->findChildren<T*>())
@@ -204,7 +206,8 @@ TEST_F(StatsViewTest, ClipsOutsideTheRangeShowZeroFigures)
     ASSERT_EQ(metrics.size(), 4);
     // No clips before the range either: the clips tile has no change line.
     for (const MetricCard* metric : metrics)
-        EXPECT_EQ(metric->hasFootnote(), !metric->accessibleName().startsWith("Clips")) << metric->accessibleName().toStdString();
+        EXPECT_EQ(metric->hasFootnote(), !metric->accessibleName().startsWith("Clips"))
+            << metric->accessibleName().toStdString();
     EXPECT_EQ(view->findChild<DSHeatmapGrid*>()->accessibleName(), "No activity");
     QStringList topApps = texts<DSText>(view->card("Top apps"));
     topApps.sort();
@@ -281,10 +284,12 @@ TEST_F(StatsViewTest, RowsAndBarsShowTheirShares)
     QList<ClipboardItem> items;
     for (int i = 0; i < 4; ++i) {
         ClipboardItem item = clipAt(kNow, i < 3 ? ClipboardType::text : ClipboardType::link,
-                                  QStringLiteral("https://example.com"));
-        item.sourceAppName = i < 2 ? QStringLiteral("An application whose name is far too long for its row, really, much too long to be shown in "
-                                                    "full on one line of a card that shares the page with another")
-                                   : QStringLiteral("Editor");
+                                    QStringLiteral("https://example.com"));
+        item.sourceAppName
+            = i < 2 ? QStringLiteral(
+                  "An application whose name is far too long for its row, really, much too long to be shown in "
+                  "full on one line of a card that shares the page with another")
+                    : QStringLiteral("Editor");
         items.append(item);
     }
     manager->setItems(items);
@@ -299,7 +304,8 @@ TEST_F(StatsViewTest, RowsAndBarsShowTheirShares)
     EXPECT_DOUBLE_EQ(bars[0]->fraction(), 1.0);
     EXPECT_DOUBLE_EQ(bars[1]->fraction(), 1.0);
     const auto names = apps->findChildren<ElidedLine*>();
-    const auto longName = std::find_if(names.begin(), names.end(), [](ElidedLine* name) { return name->text().startsWith("An "); });
+    const auto longName = std::find_if(names.begin(), names.end(),
+                                       [](ElidedLine* name) { return name->text().startsWith("An "); });
     ASSERT_NE(longName, names.end());
     // Cut short on its one line, inside the card.
     EXPECT_LT((*longName)->width(), (*longName)->sizeHint().width());
@@ -375,7 +381,7 @@ protected:
                     auto* view = static_cast<StatsView*>(widget);
                     QWidget* page = view->scrollArea()->widget();
                     const int height = std::max(700, page->heightForWidth(1000) > 0 ? page->heightForWidth(1000)
-                                                                                  : page->sizeHint().height());
+                                                                                    : page->sizeHint().height());
                     view->setFixedSize(1000, height);
                     view->window()->adjustSize();
                     QCoreApplication::processEvents();

@@ -12,7 +12,7 @@ namespace pindra::test {
 // Permission bits of a file or folder (not followed when a link).
 inline mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 07777;
 }

@@ -112,8 +112,8 @@ public:
         services.content = content;
         services.appRules = appRules;
         return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard, &sounds,
-            &authenticator, &sessionEvents, privacy});
+            preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard,
+            &sounds, &authenticator, &sessionEvents, privacy});
     }
 
     // The texts of clips, in order: what most assertions compare.
@@ -169,10 +169,7 @@ public:
         return decoded.ok() ? *decoded : QList<ClipboardItem>();
     }
     bool exists(const QString& name) const { return QFile::exists(storePath(name)); }
-    QStringList storeEntries() const
-    {
-        return QDir(storeFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList storeEntries() const { return QDir(storeFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 };
 
 } // namespace pindra::test

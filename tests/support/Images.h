@@ -24,6 +24,9 @@ inline QByteArray encoded(const QImage& image, const char* format)
     return bytes;
 }
 
-inline QByteArray png(int width, int height) { return encoded(picture(width, height), "PNG"); }
+inline QByteArray png(int width, int height)
+{
+    return encoded(picture(width, height), "PNG");
+}
 
 } // namespace pindra::test

@@ -17,18 +17,21 @@ namespace pindra::test {
 inline QMap<QString, guint64> keyringItems(const QString& service, const QString& account)
 {
     // A connection of its own: the shared one may hold stale item objects.
-    SecretService* secrets = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr, nullptr);
+    SecretService* secrets = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, nullptr,
+                                                      nullptr);
     GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
     const QByteArray serviceUtf8 = service.toUtf8();
     g_hash_table_insert(attributes, gpointer("service"), gpointer(serviceUtf8.constData()));
     const QByteArray accountUtf8 = account.toUtf8();
     g_hash_table_insert(attributes, gpointer("account"), gpointer(accountUtf8.constData()));
-    GList* items = secrets ? secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, nullptr)
-                           : nullptr;
+    GList* items = secrets
+                       ? secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, nullptr)
+                       : nullptr;
     QMap<QString, guint64> found;
     for (GList* node = items; node; node = node->next) {
         auto* item = SECRET_ITEM(node->data);
-        found.insert(QString::fromUtf8(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item))), secret_item_get_modified(item));
+        found.insert(QString::fromUtf8(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item))),
+                     secret_item_get_modified(item));
     }
     g_list_free_full(items, g_object_unref);
     g_hash_table_unref(attributes);

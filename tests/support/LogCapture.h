@@ -17,7 +17,11 @@ public:
         QString message;
     };
 
-    LogCapture() { m_previous = qInstallMessageHandler(&LogCapture::handle); current() = this; }
+    LogCapture()
+    {
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+        current() = this;
+    }
     ~LogCapture()
     {
         qInstallMessageHandler(m_previous);

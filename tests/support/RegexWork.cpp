@@ -25,7 +25,11 @@ int countItem(pcre2_callout_block*, void* data)
 // A sample match of a pattern, and the places between its top-level items.
 class Sampler {
 public:
-    Sampler(const QString& pattern, bool takeOptional) : m_pattern(pattern), m_takeOptional(takeOptional) {}
+    Sampler(const QString& pattern, bool takeOptional)
+        : m_pattern(pattern)
+        , m_takeOptional(takeOptional)
+    {
+    }
 
     QString sample(QList<qsizetype>& cuts)
     {
@@ -118,15 +122,23 @@ private:
     static QString escapeSample(QChar c)
     {
         switch (c.unicode()) {
-        case u'w': return QStringLiteral("a");
-        case u'd': return QStringLiteral("1");
-        case u's': return QStringLiteral(" ");
-        case u'S': return QStringLiteral("x");
+        case u'w':
+            return QStringLiteral("a");
+        case u'd':
+            return QStringLiteral("1");
+        case u's':
+            return QStringLiteral(" ");
+        case u'S':
+            return QStringLiteral("x");
         case u'b':
-        case u'B': return {};
-        case u'n': return QStringLiteral("\n");
-        case u't': return QStringLiteral("\t");
-        default: return QString(c);
+        case u'B':
+            return {};
+        case u'n':
+            return QStringLiteral("\n");
+        case u't':
+            return QStringLiteral("\t");
+        default:
+            return QString(c);
         }
     }
 
@@ -230,8 +242,8 @@ qint64 regexWork(const QRegularExpression& expression, const QString& subject, q
     pcre2_set_callout(context.get(), countItem, &count);
     std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
         pcre2_match_data_create_from_pattern(code.get(), nullptr), &pcre2_match_data_free);
-    pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.utf16()), PCRE2_SIZE(subject.size()), 0, 0,
-                data.get(), context.get());
+    pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.utf16()), PCRE2_SIZE(subject.size()), 0, 0, data.get(),
+                context.get());
     return count.items;
 }
 
@@ -268,8 +280,8 @@ QStringList repeatedPrefixes(const QString& pattern, qsizetype length)
         const qint64 longWork = regexWork(expression, longTexts[i], kBudget);
         if (longWork > kBudget || longWork > 2 * shortWork + 8 * kLength) {
             return ::testing::AssertionFailure()
-                << source.toStdString() << " on \"" << shortTexts[i].left(24).toStdString() << "...\": " << shortWork
-                << " steps for " << kLength << " characters, " << longWork << " for twice as many";
+                   << source.toStdString() << " on \"" << shortTexts[i].left(24).toStdString() << "...\": " << shortWork
+                   << " steps for " << kLength << " characters, " << longWork << " for twice as many";
         }
     }
     return ::testing::AssertionSuccess();

@@ -25,7 +25,7 @@ struct PaletteCase {
     bool dark;
 };
 
-class AppearancePaletteTest : public ::testing::TestWithParam<PaletteCase> {};
+class AppearancePaletteTest : public ::testing::TestWithParam<PaletteCase> { };
 
 TEST_P(AppearancePaletteTest, surfacesAndTextComeFromTheDesignColours)
 {

@@ -71,14 +71,17 @@ TEST(AppearanceTest, portalSettingsChangeTheAppearanceAndSignal)
                             QVariant(QStringLiteral("Yaru-dark")));
     EXPECT_TRUE(appearance.isDark());
 
-    appearance.applySetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), QVariant(false));
+    appearance.applySetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                            QVariant(false));
     EXPECT_TRUE(appearance.reduceMotion());
-    appearance.applySetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), QVariant(true));
+    appearance.applySetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                            QVariant(true));
     EXPECT_FALSE(appearance.reduceMotion());
     EXPECT_EQ(motion.count(), 2);
 
     // Other keys change nothing.
-    appearance.applySetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("font-name"), QVariant(QStringLiteral("dark")));
+    appearance.applySetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("font-name"),
+                            QVariant(QStringLiteral("dark")));
     EXPECT_EQ(dark.count(), 3);
 }
 
@@ -96,8 +99,9 @@ public Q_SLOTS:
         const auto it = values.find({group, key});
         if (it == values.end()) {
             message.setDelayedReply(true);
-            QDBusConnection(QStringLiteral("portal")).send(
-                message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("no such key")));
+            QDBusConnection(QStringLiteral("portal"))
+                .send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                               QStringLiteral("no such key")));
             return {};
         }
         // Read wraps the value in a second variant.
@@ -110,8 +114,8 @@ class PrivateBus {
 public:
     PrivateBus()
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--print-address")});
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (m_daemon.waitForReadyRead(5000))
             address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
@@ -138,9 +142,12 @@ TEST(AppearanceTest, readsAndFollowsThePortalOverDBus)
     QDBusConnection portalBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("portal"));
     ASSERT_TRUE(portalBus.isConnected());
     FakePortal portal;
-    portal.values[{QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme")}] = QVariant::fromValue(1u);
-    portal.values[{QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")}] = QVariant(false);
-    ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal, QDBusConnection::ExportAllSlots));
+    portal.values[{QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme")}] = QVariant::fromValue(
+        1u);
+    portal.values[{QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")}] = QVariant(
+        false);
+    ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                         QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
     PortalAppearance appearance(QDBusConnection::connectToBus(bus.address, QStringLiteral("client")));

@@ -23,14 +23,16 @@ struct Board {
 
     StringBinding iconBinding()
     {
-        return {[this] { return icon; }, [this](const QString& text) {
+        return {[this] { return icon; },
+                [this](const QString& text) {
                     icon = text;
                     ++iconWrites;
                 }};
     }
     StringBinding colorBinding()
     {
-        return {[this] { return colorHex; }, [this](const QString& text) {
+        return {[this] { return colorHex; },
+                [this](const QString& text) {
                     colorHex = text;
                     ++colorWrites;
                 }};
@@ -85,10 +87,8 @@ TEST_F(BoardIconPickerTest, ColourButtonsFollowTheBoardColour)
         QColor boardColor;
     };
     const Case cases[] = {
-        {"1877f2", 0, false, QColor(24, 119, 242)},
-        {"#1877F2", -1, true, QColor(24, 119, 242)},
-        {"", -1, true, Color::dsAccent().light()},
-        {"not a colour", -1, true, Color::dsAccent().light()},
+        {"1877f2", 0, false, QColor(24, 119, 242)},   {"#1877F2", -1, true, QColor(24, 119, 242)},
+        {"", -1, true, Color::dsAccent().light()},    {"not a colour", -1, true, Color::dsAccent().light()},
         {"6B7280", 11, false, QColor(107, 114, 128)},
     };
     for (const Case& c : cases) {

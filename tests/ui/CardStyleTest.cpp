@@ -30,7 +30,7 @@ QImage render(const QString& appearance)
 bool near(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12
-        && std::abs(a.blue() - b.blue()) <= 12;
+           && std::abs(a.blue() - b.blue()) <= 12;
 }
 
 TEST(CardStyleTest, PadsItsContentAndDrawsFillAndOutlineInEachAppearance)

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace pindra {
 namespace {
 
@@ -15,10 +14,9 @@ TEST(ChartsTest, AutomaticAxisTakesRoundSteps)
         double step, top;
         int ticks;
     } cases[] = {
-        {0, 1, 1, 2},     // an empty chart still has its axis
-        {1, 1, 1, 2},   {3, 1, 3, 4},     {4, 1, 4, 5},    {5, 2, 6, 4},
-        {7, 2, 8, 5},   {18, 5, 20, 5},   {48, 20, 60, 4}, {100, 50, 100, 3},
-        {1234, 500, 1500, 4},
+        {0, 1, 1, 2}, // an empty chart still has its axis
+        {1, 1, 1, 2},   {3, 1, 3, 4},    {4, 1, 4, 5},      {5, 2, 6, 4},         {7, 2, 8, 5},
+        {18, 5, 20, 5}, {48, 20, 60, 4}, {100, 50, 100, 3}, {1234, 500, 1500, 4},
     };
     for (const auto& c : cases) {
         const ChartAxis axis = automaticChartAxis(c.largest);
@@ -71,9 +69,8 @@ TEST(ChartsTest, HeatmapCellsAreSquareAndExplainThemselves)
     counts[2][15] = 4;
     counts[0][0] = 1;
     grid.setCells(counts, {"S", "M", "T", "W", "T", "F", "S"}, {"12 AM", "12 PM", "11 PM"});
-    grid.setTooltips([](int row, int column, qint64 count) {
-        return QStringLiteral("%1/%2: %3").arg(row).arg(column).arg(count);
-    });
+    grid.setTooltips(
+        [](int row, int column, qint64 count) { return QStringLiteral("%1/%2: %3").arg(row).arg(column).arg(count); });
     grid.resize(400, grid.heightForWidth(400));
     const QRectF first = grid.cellRect(0, 0);
     const QRectF last = grid.cellRect(6, 23);

@@ -41,7 +41,8 @@ TEST(ColorHelpersTest, badgeByTypeAndEditor)
         item.type = c.type;
         item.sourceAppName = text(c.appName);
         const ClipTypeBadge badge = clipTypeBadge(item);
-        const QString what = QString::fromLatin1(c.label) + QLatin1Char('/') + QString::fromUtf8(c.appName ? c.appName : "-");
+        const QString what = QString::fromLatin1(c.label) + QLatin1Char('/')
+                             + QString::fromUtf8(c.appName ? c.appName : "-");
         EXPECT_EQ(badge.label, QString::fromLatin1(c.label)) << what.toStdString();
         EXPECT_EQ(badge.symbol, QString::fromLatin1(c.symbol)) << what.toStdString();
         EXPECT_EQ(badge.tint, c.tint) << what.toStdString();

@@ -11,8 +11,14 @@
 namespace pindra {
 namespace {
 
-QColor light(const Color& color) { return color.resolved(lightAppearanceName); }
-QColor dark(const Color& color) { return color.resolved(darkAppearanceName); }
+QColor light(const Color& color)
+{
+    return color.resolved(lightAppearanceName);
+}
+QColor dark(const Color& color)
+{
+    return color.resolved(darkAppearanceName);
+}
 
 TEST(DSButtonsTest, metricsPerSize)
 {
@@ -23,7 +29,9 @@ TEST(DSButtonsTest, metricsPerSize)
         int ghost;
         int height;
     };
-    const Case cases[] = {{DSButtonSize::small, 11, 10, 6, 24}, {DSButtonSize::regular, 12, 14, 10, 30}, {DSButtonSize::large, 14, 20, 16, 38}};
+    const Case cases[] = {{DSButtonSize::small, 11, 10, 6, 24},
+                          {DSButtonSize::regular, 12, 14, 10, 30},
+                          {DSButtonSize::large, 14, 20, 16, 38}};
     for (const Case& c : cases) {
         const DSButtonMetrics m = buttonMetrics(c.size);
         EXPECT_EQ(m.fontSize, c.font);
@@ -86,8 +94,9 @@ TEST(DSButtonsTest, primaryInvertsPerAppearanceAndDimsWhenDisabled)
     EXPECT_EQ(disabled.opacity, 0.4);
     EXPECT_EQ(disabled.fill, rest.fill);
     // Only the primary style reads the enabled flag.
-    for (const DSButtonStyle& other : {DSButtonStyle::accent(false, DSButtonSize::small), DSButtonStyle::secondary(false, DSButtonSize::small),
-                                       DSButtonStyle::destructive(false, DSButtonSize::small)})
+    for (const DSButtonStyle& other :
+         {DSButtonStyle::accent(false, DSButtonSize::small), DSButtonStyle::secondary(false, DSButtonSize::small),
+          DSButtonStyle::destructive(false, DSButtonSize::small)})
         EXPECT_EQ(buttonLook(other, {false, false, false}).opacity, 1.0);
 }
 
@@ -140,11 +149,13 @@ TEST(DSButtonsTest, iconForegroundFollowsHoverUnlessTinted)
     EXPECT_EQ(buttonLook(plain, {true, false, true}).foreground, Color::labelColor());
     const DSButtonStyle tinted = DSButtonStyle::icon(28, Color::dsRed());
     const DSButtonStyle ghost = DSButtonStyle::ghost(DSButtonSize::small, Color::dsViolet());
-    for (const DSButtonState& state : {DSButtonState{}, DSButtonState{true, false, true}, DSButtonState{true, true, true}}) {
+    for (const DSButtonState& state :
+         {DSButtonState{}, DSButtonState{true, false, true}, DSButtonState{true, true, true}}) {
         EXPECT_EQ(buttonLook(tinted, state).foreground, Color::dsRed());
         EXPECT_EQ(buttonLook(ghost, state).foreground, Color::dsViolet());
     }
-    EXPECT_EQ(buttonLook(DSButtonStyle::ghost(DSButtonSize::small), {true, false, true}).foreground, Color::secondaryLabelColor());
+    EXPECT_EQ(buttonLook(DSButtonStyle::ghost(DSButtonSize::small), {true, false, true}).foreground,
+              Color::secondaryLabelColor());
 }
 
 TEST(DSButtonsTest, whichChangesAnimate)

@@ -23,8 +23,9 @@ TEST(DSLabelsTest, optionalTextsAreLeftOutOnlyWhenMissing)
 
 TEST(DSLabelsTest, longMessagesWrap)
 {
-    DSEmptyState state(QStringLiteral("magnifyingglass"), QStringLiteral("No results"),
-                       QStringLiteral("Nothing in your history matches these words. Try fewer words or another filter."));
+    DSEmptyState state(
+        QStringLiteral("magnifyingglass"), QStringLiteral("No results"),
+        QStringLiteral("Nothing in your history matches these words. Try fewer words or another filter."));
     DSText* message = state.messageText();
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->hasHeightForWidth());
@@ -33,9 +34,11 @@ TEST(DSLabelsTest, longMessagesWrap)
 
 TEST(DSSelectionTest, segmentContent)
 {
-    EXPECT_EQ(segmentContent({false, QString(), QStringLiteral("list.bullet")}), (DSSegmentContent{QString(), QStringLiteral("list.bullet")}));
+    EXPECT_EQ(segmentContent({false, QString(), QStringLiteral("list.bullet")}),
+              (DSSegmentContent{QString(), QStringLiteral("list.bullet")}));
     // A label wins over an icon.
-    EXPECT_EQ(segmentContent({1, QStringLiteral("Text"), QStringLiteral("doc")}), (DSSegmentContent{QStringLiteral("Text"), std::nullopt}));
+    EXPECT_EQ(segmentContent({1, QStringLiteral("Text"), QStringLiteral("doc")}),
+              (DSSegmentContent{QStringLiteral("Text"), std::nullopt}));
     EXPECT_EQ(segmentContent({2, QString(), std::nullopt}), (DSSegmentContent{QString(), std::nullopt}));
 }
 
@@ -78,9 +81,8 @@ TEST(DSSelectionTest, chipsWriteTheSelectionThenCallOnChange)
 {
     QStringList order;
     DSFilterChips* chipsPtr = nullptr;
-    DSFilterChips chips({QStringLiteral("All"), QStringLiteral("Pinned"), QStringLiteral("Text")}, QStringLiteral("All"), [&] {
-        order << QStringLiteral("onChange:") + chipsPtr->selection();
-    });
+    DSFilterChips chips({QStringLiteral("All"), QStringLiteral("Pinned"), QStringLiteral("Text")},
+                        QStringLiteral("All"), [&] { order << QStringLiteral("onChange:") + chipsPtr->selection(); });
     chipsPtr = &chips;
     QObject::connect(&chips, &DSFilterChips::selectionChanged, [&](const QString& value) { order << value; });
 
@@ -99,8 +101,8 @@ TEST(DSSelectionTest, chipsWriteTheSelectionThenCallOnChange)
 
 TEST(DSSelectionTest, chipGeometryAndTaps)
 {
-    DSFilterChips chips({QStringLiteral("All"), QStringLiteral("Pinned"), QStringLiteral("Text"), QStringLiteral("Images"),
-                         QStringLiteral("Links"), QStringLiteral("Code")},
+    DSFilterChips chips({QStringLiteral("All"), QStringLiteral("Pinned"), QStringLiteral("Text"),
+                         QStringLiteral("Images"), QStringLiteral("Links"), QStringLiteral("Code")},
                         QStringLiteral("All"));
     const QList<QRectF> rects = chips.chipRects();
     ASSERT_EQ(rects.size(), 6);

@@ -99,14 +99,16 @@ TEST(DSPanelTest, keycapSizes)
     DSKeycap one(QStringLiteral("1"));
     EXPECT_GE(one.sizeHint().width(), 18);
     DSKeycap long_(QStringLiteral("Ctrl+Shift+Return"));
-    const qreal text = QFontMetricsF(systemFont(10, QFont::Medium)).horizontalAdvance(QStringLiteral("Ctrl+Shift+Return"));
+    const qreal text = QFontMetricsF(systemFont(10, QFont::Medium))
+                           .horizontalAdvance(QStringLiteral("Ctrl+Shift+Return"));
     EXPECT_GE(long_.sizeHint().width(), text + 10);
 }
 
 TEST(DSPanelTest, hintBarKeepsHintsWholeWhenNarrow)
 {
-    DSKeyHintBar bar({{QStringLiteral("↩"), QStringLiteral("Paste")}, {QStringLiteral("Ctrl+1"), QStringLiteral("Quick paste")}},
-                     QStringLiteral("24 clips"));
+    DSKeyHintBar bar(
+        {{QStringLiteral("↩"), QStringLiteral("Paste")}, {QStringLiteral("Ctrl+1"), QStringLiteral("Quick paste")}},
+        QStringLiteral("24 clips"));
     const int natural = bar.sizeHint().width();
     bar.resize(natural, bar.sizeHint().height());
     bar.show();
@@ -137,8 +139,9 @@ TEST(DSPanelTest, shortcutsInLinuxNotation)
     };
     for (const Case& c : cases)
         EXPECT_EQ(linuxShortcutText(QString::fromUtf8(c.mac), c.global), QString::fromUtf8(c.linux)) << c.mac;
-    EXPECT_EQ(shortcutText(Qt::MetaModifier | Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, QStringLiteral("P")),
-              QStringLiteral("Ctrl+Alt+Shift+Super+P"));
+    EXPECT_EQ(
+        shortcutText(Qt::MetaModifier | Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, QStringLiteral("P")),
+        QStringLiteral("Ctrl+Alt+Shift+Super+P"));
 }
 
 } // namespace

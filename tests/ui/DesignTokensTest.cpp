@@ -36,13 +36,13 @@ struct TokenCase {
 TEST(DesignTokensTest, fixedTokensLookTheSameInEveryAppearance)
 {
     const TokenCase cases[] = {
-        {"dsAccent", &Color::dsAccent}, {"dsAccentDeep", &Color::dsAccentDeep}, {"dsGray50", &Color::dsGray50},
-        {"dsGray100", &Color::dsGray100}, {"dsGray200", &Color::dsGray200}, {"dsGray300", &Color::dsGray300},
-        {"dsGray700", &Color::dsGray700}, {"dsGray800", &Color::dsGray800}, {"dsGray850", &Color::dsGray850},
-        {"dsGray900", &Color::dsGray900}, {"dsGray950", &Color::dsGray950}, {"dsGray975", &Color::dsGray975},
-        {"dsIndigo", &Color::dsIndigo}, {"dsViolet", &Color::dsViolet}, {"dsSky", &Color::dsSky},
-        {"dsSkyDeep", &Color::dsSkyDeep}, {"dsGreen", &Color::dsGreen}, {"dsAmber", &Color::dsAmber},
-        {"dsCream", &Color::dsCream}, {"dsBrown", &Color::dsBrown}, {"dsRed", &Color::dsRed},
+        {"dsAccent", &Color::dsAccent},   {"dsAccentDeep", &Color::dsAccentDeep}, {"dsGray50", &Color::dsGray50},
+        {"dsGray100", &Color::dsGray100}, {"dsGray200", &Color::dsGray200},       {"dsGray300", &Color::dsGray300},
+        {"dsGray700", &Color::dsGray700}, {"dsGray800", &Color::dsGray800},       {"dsGray850", &Color::dsGray850},
+        {"dsGray900", &Color::dsGray900}, {"dsGray950", &Color::dsGray950},       {"dsGray975", &Color::dsGray975},
+        {"dsIndigo", &Color::dsIndigo},   {"dsViolet", &Color::dsViolet},         {"dsSky", &Color::dsSky},
+        {"dsSkyDeep", &Color::dsSkyDeep}, {"dsGreen", &Color::dsGreen},           {"dsAmber", &Color::dsAmber},
+        {"dsCream", &Color::dsCream},     {"dsBrown", &Color::dsBrown},           {"dsRed", &Color::dsRed},
     };
     for (const TokenCase& c : cases) {
         const Color& token = c.token();
@@ -125,7 +125,8 @@ TEST(DesignTokensTest, shadowPresets)
         qreal radius;
         qreal y;
     };
-    const Case cases[] = {{DSShadow::control(), 0.08, 2, 1}, {DSShadow::modal(), 0.18, 24, 8}, {DSShadow::panel(), 0.28, 30, 12}};
+    const Case cases[] = {
+        {DSShadow::control(), 0.08, 2, 1}, {DSShadow::modal(), 0.18, 24, 8}, {DSShadow::panel(), 0.28, 30, 12}};
     for (const Case& c : cases) {
         expectSame(c.shadow.color.resolved(darkAppearanceName), rgba(0, 0, 0, c.alpha), "shadow");
         EXPECT_FALSE(c.shadow.color.isAdaptive());

@@ -116,32 +116,39 @@ TEST(GalleryComponentsTest, dashboardShell)
 
 TEST(GalleryComponentsTest, clipCards)
 {
-    expectPictures(gallery::renderBoth("clip-cards", [] {
-        auto* box = new QWidget;
-        auto* row = new QHBoxLayout(box);
-        row->setSpacing(18);
-        const struct {
-            const char* label;
-            bool selected;
-            bool pinned;
-            bool hovered;
-        } cards[] = {{"Plain", false, false, false}, {"Selected", true, false, false},
-                     {"Pinned", false, true, false}, {"Hovered", false, false, true}};
-        for (const auto& c : cards) {
-            auto* card = new ClipCardChrome(c.selected, c.pinned, text(c.label));
-            card->setFixedSize(120, 80);
-            card->setProperty("hovered", c.hovered);
-            row->addWidget(card);
-        }
-        return box;
-    }, {}, [](QWidget* box) {
-        // Hovered once shown, the hover brought to rest.
-        for (auto* card : box->findChildren<ClipCardChrome*>()) {
-            if (card->property("hovered").toBool())
-                hover(card);
-        }
-        test::finishTransitions(box);
-    }, gallery::Settle::byPrepare));
+    expectPictures(gallery::renderBoth(
+        "clip-cards",
+        [] {
+            auto* box = new QWidget;
+            auto* row = new QHBoxLayout(box);
+            row->setSpacing(18);
+            const struct {
+                const char* label;
+                bool selected;
+                bool pinned;
+                bool hovered;
+            } cards[] = {{"Plain", false, false, false},
+                         {"Selected", true, false, false},
+                         {"Pinned", false, true, false},
+                         {"Hovered", false, false, true}};
+            for (const auto& c : cards) {
+                auto* card = new ClipCardChrome(c.selected, c.pinned, text(c.label));
+                card->setFixedSize(120, 80);
+                card->setProperty("hovered", c.hovered);
+                row->addWidget(card);
+            }
+            return box;
+        },
+        {},
+        [](QWidget* box) {
+            // Hovered once shown, the hover brought to rest.
+            for (auto* card : box->findChildren<ClipCardChrome*>()) {
+                if (card->property("hovered").toBool())
+                    hover(card);
+            }
+            test::finishTransitions(box);
+        },
+        gallery::Settle::byPrepare));
 }
 
 TEST(GalleryComponentsTest, sensitiveMask)
@@ -168,8 +175,12 @@ TEST(GalleryComponentsTest, boardGlyphsAndTiles)
         auto* grid = new QGridLayout(box);
         grid->setSpacing(12);
         const std::pair<QString, QString> tiles[] = {
-            {"folder.fill", "1877F2"}, {QString::fromUcs4(U"\U0001F525", 1), "F97316"}, {"", "10B981"},
-            {"star.fill", "zzz"},      {"link", "8B5CF680"},                            {"no.such.symbol", "EC4899"},
+            {"folder.fill", "1877F2"},
+            {QString::fromUcs4(U"\U0001F525", 1), "F97316"},
+            {"", "10B981"},
+            {"star.fill", "zzz"},
+            {"link", "8B5CF680"},
+            {"no.such.symbol", "EC4899"},
         };
         int column = 0;
         for (const auto& [icon, hex] : tiles) {
@@ -187,14 +198,17 @@ TEST(GalleryComponentsTest, boardIconPicker)
         QString boardIcon = icon;
         QString colorHex = "F97316";
         const QString name = icon == "star.fill" ? "board-icon-picker-symbols" : "board-icon-picker-emoji";
-        expectPictures(gallery::renderBoth(name, [&] {
-            return new BoardIconPicker({[&] { return boardIcon; }, [&](const QString& t) { boardIcon = t; }},
-                                       {[&] { return colorHex; }, [&](const QString& t) { colorHex = t; }});
-        }, QSize(340, 230)));
+        expectPictures(gallery::renderBoth(
+            name,
+            [&] {
+                return new BoardIconPicker({[&] { return boardIcon; }, [&](const QString& t) { boardIcon = t; }},
+                                           {[&] { return colorHex; }, [&](const QString& t) { colorHex = t; }});
+            },
+            QSize(340, 230)));
     }
 }
 
-class GalleryImagesTest : public test::HistoryFixture {};
+class GalleryImagesTest : public test::HistoryFixture { };
 
 TEST_F(GalleryImagesTest, clipImages)
 {

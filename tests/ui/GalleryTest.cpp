@@ -35,16 +35,44 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QString appearance = appearanceName(this);
         const Color colors[] = {
-            Color::dsAccent(),     Color::dsAccentDeep(),  Color::dsGray50(),      Color::dsGray100(),
-            Color::dsGray200(),    Color::dsGray300(),     Color::dsGray700(),     Color::dsGray800(),
-            Color::dsGray850(),    Color::dsGray900(),     Color::dsGray950(),     Color::dsGray975(),
-            Color::dsIndigo(),     Color::dsViolet(),      Color::dsSky(),         Color::dsSkyDeep(),
-            Color::dsGreen(),      Color::dsAmber(),       Color::dsCream(),       Color::dsBrown(),
-            Color::dsRed(),        Color::dsBorder(),      Color::dsSubtleFill(),  Color::dsAccentTint(),
-            Color::dsHoverFill(),  Color::dsShelfSurface(), Color::dsPanelFill(),  Color::dsBackdropTop(),
-            Color::dsBackdropMiddle(), Color::dsBackdropBottom(), Color::dsGlowBlue(), Color::dsGlowSky(),
-            Color::dsInk(),        Color::dsInkSecondary(), Color::dsInkFaint(),   Color::dsGlassFill(),
-            Color::dsGlassFillFaint(), Color::dsWindowBackground(),
+            Color::dsAccent(),
+            Color::dsAccentDeep(),
+            Color::dsGray50(),
+            Color::dsGray100(),
+            Color::dsGray200(),
+            Color::dsGray300(),
+            Color::dsGray700(),
+            Color::dsGray800(),
+            Color::dsGray850(),
+            Color::dsGray900(),
+            Color::dsGray950(),
+            Color::dsGray975(),
+            Color::dsIndigo(),
+            Color::dsViolet(),
+            Color::dsSky(),
+            Color::dsSkyDeep(),
+            Color::dsGreen(),
+            Color::dsAmber(),
+            Color::dsCream(),
+            Color::dsBrown(),
+            Color::dsRed(),
+            Color::dsBorder(),
+            Color::dsSubtleFill(),
+            Color::dsAccentTint(),
+            Color::dsHoverFill(),
+            Color::dsShelfSurface(),
+            Color::dsPanelFill(),
+            Color::dsBackdropTop(),
+            Color::dsBackdropMiddle(),
+            Color::dsBackdropBottom(),
+            Color::dsGlowBlue(),
+            Color::dsGlowSky(),
+            Color::dsInk(),
+            Color::dsInkSecondary(),
+            Color::dsInkFaint(),
+            Color::dsGlassFill(),
+            Color::dsGlassFillFaint(),
+            Color::dsWindowBackground(),
         };
         int i = 0;
         for (const Color& color : colors) {
@@ -54,7 +82,8 @@ protected:
             painter.drawRoundedRect(cell, 6, 6);
             ++i;
         }
-        const char* symbols[] = {"doc.on.doc", "pin.fill", "magnifyingglass", "xmark.circle.fill", "link", "folder.fill"};
+        const char* symbols[] = {"doc.on.doc",        "pin.fill", "magnifyingglass",
+                                 "xmark.circle.fill", "link",     "folder.fill"};
         int x = 8;
         for (const char* symbol : symbols) {
             IconRegistry::paint(painter, QRectF(x, 140, 24, 24), QString::fromLatin1(symbol),
@@ -66,7 +95,8 @@ protected:
 
 TEST(GalleryTest, tokens)
 {
-    EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth(QStringLiteral("tokens"), [] { return new TokenSwatches; })));
+    EXPECT_TRUE(
+        gallery::checkPictures(gallery::renderBoth(QStringLiteral("tokens"), [] { return new TokenSwatches; })));
 }
 
 void expectPictures(const QStringList& paths)
@@ -102,7 +132,8 @@ QWidget* buttonSheet(const std::function<void(DSButton*, int column)>& setState)
     }
     int column = 0;
     for (const char* symbol : {"xmark", "pin.fill", "trash", "magnifyingglass"}) {
-        auto* button = new DSButton(QString(), DSButtonStyle::icon(28, column == 3 ? std::optional(Color::dsAccent()) : std::nullopt));
+        auto* button = new DSButton(
+            QString(), DSButtonStyle::icon(28, column == 3 ? std::optional(Color::dsAccent()) : std::nullopt));
         button->setSymbol(QString::fromLatin1(symbol));
         grid->addWidget(button, row, column++);
         if (setState)
@@ -122,14 +153,18 @@ void hover(QWidget* widget)
 TEST(GalleryTest, buttons)
 {
     expectPictures(gallery::renderBoth(QStringLiteral("buttons-rest"), [] { return buttonSheet({}); }));
-    expectPictures(gallery::renderBoth(QStringLiteral("buttons-hovered"), [] { return buttonSheet({}); }, {}, [](QWidget* sheet) {
-        for (DSButton* button : sheet->findChildren<DSButton*>())
-            hover(button);
-    }));
-    expectPictures(gallery::renderBoth(QStringLiteral("buttons-pressed"), [] { return buttonSheet({}); }, {}, [](QWidget* sheet) {
-        for (DSButton* button : sheet->findChildren<DSButton*>())
-            button->setDown(true);
-    }));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("buttons-hovered"), [] { return buttonSheet({}); }, {},
+        [](QWidget* sheet) {
+            for (DSButton* button : sheet->findChildren<DSButton*>())
+                hover(button);
+        }));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("buttons-pressed"), [] { return buttonSheet({}); }, {},
+        [](QWidget* sheet) {
+            for (DSButton* button : sheet->findChildren<DSButton*>())
+                button->setDown(true);
+        }));
     expectPictures(gallery::renderBoth(QStringLiteral("buttons-disabled"), [] {
         QWidget* sheet = buttonSheet({});
         sheet->setEnabled(false);
@@ -187,15 +222,16 @@ QWidget* panelContent()
 TEST(GalleryTest, panels)
 {
     // The header shows the application's icon; the tests have none of their own.
-    QApplication::setWindowIcon(QIcon(IconRegistry::pixmap(QStringLiteral("doc.on.clipboard"), 40, Color::dsAccent().light())));
+    QApplication::setWindowIcon(
+        QIcon(IconRegistry::pixmap(QStringLiteral("doc.on.clipboard"), 40, Color::dsAccent().light())));
     const auto hoverSecondRow = [](QWidget* panel) {
         const QList<DSListRow*> rows = panel->findChildren<DSListRow*>();
         if (rows.size() > 1)
             hover(rows[1]);
     };
-    expectPictures(gallery::renderBoth(QStringLiteral("panel-floating"), [] {
-        return new PanelChrome(PanelChrome::Context::floating, 20, panelContent());
-    }, {}, hoverSecondRow));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("panel-floating"),
+        [] { return new PanelChrome(PanelChrome::Context::floating, 20, panelContent()); }, {}, hoverSecondRow));
     expectPictures(gallery::renderBoth(QStringLiteral("panel-embedded"), [] {
         return new PanelChrome(PanelChrome::Context::embedded, 20, panelContent());
     }));
@@ -203,54 +239,63 @@ TEST(GalleryTest, panels)
 
 TEST(GalleryTest, labelsAndEmptyStates)
 {
-    expectPictures(gallery::renderBoth(QStringLiteral("labels"), [] {
-        auto* sheet = new QWidget;
-        auto* column = new QVBoxLayout(sheet);
-        column->setSpacing(12);
-        column->addWidget(new DSSectionHeader(QStringLiteral("AI access"), QStringLiteral("Which assistants may read your clips")));
-        column->addWidget(new DSSectionHeader(QStringLiteral("Without a subtitle"), std::nullopt));
-        column->addWidget(new DSGroupLabel(QStringLiteral("Group label, never upper-cased")));
-        auto* states = new QHBoxLayout;
-        states->addWidget(new DSEmptyState(QStringLiteral("magnifyingglass"), QStringLiteral("No results"),
-                                           QStringLiteral("Nothing in your history matches these words. Try fewer words or another filter.")));
-        states->addWidget(new DSEmptyState(QStringLiteral("tray"), QStringLiteral("No clips yet"), std::nullopt));
-        column->addLayout(states);
-        return sheet;
-    }, QSize(520, 380)));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("labels"),
+        [] {
+            auto* sheet = new QWidget;
+            auto* column = new QVBoxLayout(sheet);
+            column->setSpacing(12);
+            column->addWidget(new DSSectionHeader(QStringLiteral("AI access"),
+                                                  QStringLiteral("Which assistants may read your clips")));
+            column->addWidget(new DSSectionHeader(QStringLiteral("Without a subtitle"), std::nullopt));
+            column->addWidget(new DSGroupLabel(QStringLiteral("Group label, never upper-cased")));
+            auto* states = new QHBoxLayout;
+            states->addWidget(new DSEmptyState(
+                QStringLiteral("magnifyingglass"), QStringLiteral("No results"),
+                QStringLiteral("Nothing in your history matches these words. Try fewer words or another filter.")));
+            states->addWidget(new DSEmptyState(QStringLiteral("tray"), QStringLiteral("No clips yet"), std::nullopt));
+            column->addLayout(states);
+            return sheet;
+        },
+        QSize(520, 380)));
 }
 
 TEST(GalleryTest, selectionControls)
 {
-    expectPictures(gallery::renderBoth(QStringLiteral("selection"), [] {
-        auto* sheet = new QWidget;
-        auto* column = new QVBoxLayout(sheet);
-        column->setSpacing(12);
-        auto* segments = new QHBoxLayout;
-        const QList<DSSegmentOption> layout{{false, QString(), QStringLiteral("list.bullet")},
-                                            {true, QString(), QStringLiteral("square.grid.2x2")}};
-        segments->addWidget(new DSSegmented(layout, true, true));
-        segments->addWidget(new DSSegmented(layout, false, false));
-        segments->addWidget(new DSSegmented({{0, QStringLiteral("Newline"), std::nullopt},
-                                             {1, QStringLiteral("Space"), std::nullopt},
-                                             {2, QStringLiteral("Comma"), std::nullopt}},
-                                            1, false));
-        segments->addStretch();
-        column->addLayout(segments);
-        auto* boxes = new QHBoxLayout;
-        boxes->addWidget(new DSSegmented({{0, QStringLiteral("None"), std::nullopt}, {1, QStringLiteral("Selected"), std::nullopt}}, 7, true));
-        boxes->addWidget(new DSCheckbox(false));
-        boxes->addWidget(new DSCheckbox(true));
-        boxes->addStretch();
-        column->addLayout(boxes);
-        auto* chips = new DSFilterChips({QStringLiteral("All"), QStringLiteral("Pinned"), QStringLiteral("Text"), QStringLiteral("Images"),
-                                         QStringLiteral("Links"), QStringLiteral("Code")},
-                                        QStringLiteral("Text"));
-        column->addWidget(chips);
-        column->addWidget(clipRow(QStringLiteral("Selected row"), 1, true, false));
-        column->addWidget(clipRow(QStringLiteral("Checked row"), 2, false, true));
-        column->addWidget(clipRow(QStringLiteral("Plain row"), 3, false, false));
-        return sheet;
-    }, QSize(520, 280)));
+    expectPictures(gallery::renderBoth(
+        QStringLiteral("selection"),
+        [] {
+            auto* sheet = new QWidget;
+            auto* column = new QVBoxLayout(sheet);
+            column->setSpacing(12);
+            auto* segments = new QHBoxLayout;
+            const QList<DSSegmentOption> layout{{false, QString(), QStringLiteral("list.bullet")},
+                                                {true, QString(), QStringLiteral("square.grid.2x2")}};
+            segments->addWidget(new DSSegmented(layout, true, true));
+            segments->addWidget(new DSSegmented(layout, false, false));
+            segments->addWidget(new DSSegmented({{0, QStringLiteral("Newline"), std::nullopt},
+                                                 {1, QStringLiteral("Space"), std::nullopt},
+                                                 {2, QStringLiteral("Comma"), std::nullopt}},
+                                                1, false));
+            segments->addStretch();
+            column->addLayout(segments);
+            auto* boxes = new QHBoxLayout;
+            boxes->addWidget(new DSSegmented(
+                {{0, QStringLiteral("None"), std::nullopt}, {1, QStringLiteral("Selected"), std::nullopt}}, 7, true));
+            boxes->addWidget(new DSCheckbox(false));
+            boxes->addWidget(new DSCheckbox(true));
+            boxes->addStretch();
+            column->addLayout(boxes);
+            auto* chips = new DSFilterChips({QStringLiteral("All"), QStringLiteral("Pinned"), QStringLiteral("Text"),
+                                             QStringLiteral("Images"), QStringLiteral("Links"), QStringLiteral("Code")},
+                                            QStringLiteral("Text"));
+            column->addWidget(chips);
+            column->addWidget(clipRow(QStringLiteral("Selected row"), 1, true, false));
+            column->addWidget(clipRow(QStringLiteral("Checked row"), 2, false, true));
+            column->addWidget(clipRow(QStringLiteral("Plain row"), 3, false, false));
+            return sheet;
+        },
+        QSize(520, 280)));
 }
 
 } // namespace

@@ -35,8 +35,8 @@ inline void startAccessibilityBus(const QByteArray& display, const QTemporaryDir
     qDBusRegisterMetaType<QMap<QString, QString>>();
     QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                          "org.freedesktop.DBus", "UpdateActivationEnvironment");
-    update << QVariant::fromValue(QMap<QString, QString>{{"XDG_RUNTIME_DIR", runtime.path()},
-                                                         {"DISPLAY", QString::fromLatin1(display)}});
+    update << QVariant::fromValue(
+        QMap<QString, QString>{{"XDG_RUNTIME_DIR", runtime.path()}, {"DISPLAY", QString::fromLatin1(display)}});
     QDBusConnection::sessionBus().call(update);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     atspi_init();
@@ -86,8 +86,8 @@ int pindraDesktopMain(int argc, char** argv, int firstDisplay, QByteArray& displ
         if (size.size() == 2)
             screenSize = QSize(size[0].toInt(), size[1].toInt());
     }
-    const QByteArray screen =
-        QByteArray::number(screenSize.width()) + 'x' + QByteArray::number(screenSize.height()) + "x24";
+    const QByteArray screen = QByteArray::number(screenSize.width()) + 'x' + QByteArray::number(screenSize.height())
+                              + "x24";
     PrivateDesktop desktop;
     if (!desktop.start(firstDisplay, PrivateDesktop::WindowManager::openbox, screen))
         return 1;

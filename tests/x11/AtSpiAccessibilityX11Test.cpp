@@ -43,8 +43,7 @@ int runTarget(int argc, char** argv)
 }
 
 // Asks until there is an answer, for at most 15 seconds.
-template<typename Ask>
-auto waitFor(Ask ask) -> decltype(ask())
+template <typename Ask> auto waitFor(Ask ask) -> decltype(ask())
 {
     QElapsedTimer elapsed;
     elapsed.start();

@@ -28,8 +28,6 @@
 #include <QTest>
 #include <QTimer>
 
-
-
 #include <memory>
 #include <vector>
 
@@ -58,9 +56,20 @@ protected:
         preferences.setValue(u"privacy.cleanLinks"_s, false);
         preferences.setValue(u"privacy.richLinkPreviewsEnabled"_s, false);
         preferences.setValue(u"privacy.recordClipSources"_s, false);
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dir.path(), {}, &pasteboard,
-            nullptr, nullptr, nullptr, nullptr, &workspace});
+        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{preferences,
+                                                                                    secureStore,
+                                                                                    clock,
+                                                                                    scheduler,
+                                                                                    executor,
+                                                                                    notifications,
+                                                                                    dir.path(),
+                                                                                    {},
+                                                                                    &pasteboard,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    &workspace});
     }
     void TearDown() override
     {
@@ -102,8 +111,9 @@ protected:
         const bool arrived = QTest::qWaitFor(
             [&] { return pasteboard.changeCount() > before && pasteboard.data(type) == bytes; }, waitMs);
         if (!arrived)
-            return ::testing::AssertionFailure() << "the copy as " << type.toStdString() << " did not arrive; types: "
-                                                 << pasteboard.types().join(u' ').toStdString();
+            return ::testing::AssertionFailure()
+                   << "the copy as " << type.toStdString()
+                   << " did not arrive; types: " << pasteboard.types().join(u' ').toStdString();
         return ::testing::AssertionSuccess();
     }
 
@@ -216,7 +226,8 @@ protected:
         const qint64 before = pasteboard.changeCount();
         auto& owner = owners.emplace_back(std::make_unique<QProcess>());
         owner->setStandardErrorFile(QProcess::nullDevice());
-        owner->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kStubbornFlag), QString::fromLatin1(behaviour)});
+        owner->start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(kStubbornFlag), QString::fromLatin1(behaviour)});
         if (!owner->waitForStarted(waitMs))
             return ::testing::AssertionFailure() << "the owner did not start";
         if (!QTest::qWaitFor([&] { return pasteboard.changeCount() > before; }, waitMs))
@@ -232,9 +243,7 @@ protected:
         qint64 longest = 0;
         QTimer ticker;
         ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
         ticker.start();
         sinceTick.start();
         QElapsedTimer pollTime;

@@ -94,7 +94,6 @@ AtspiAccessible* findNamed(AtspiAccessible* element, const QString& name, int de
     return nullptr;
 }
 
-
 // Where the element named `name` is on the screen; empty while it is not
 // shown.
 QRect screenRectOf(qint64 pid, const QString& name)
@@ -274,10 +273,13 @@ TEST_F(DashboardX11Test, SwitchesCategoriesAndBoardsAndDragsClipsOntoABoardAndPi
 
     // Open the dashboard as the desktop would on a second start.
     QDBusInterface shell("com.pindra.app", "/com/pindra/app/Shell", "com.pindra.app.Shell");
-    ASSERT_TRUE(waitFor([&] {
-        QDBusInterface again("com.pindra.app", "/com/pindra/app/Shell", "com.pindra.app.Shell");
-        return again.isValid() && again.call("Reopen").type() == QDBusMessage::ReplyMessage;
-    }, 20000)) << "no Pindra on the session bus";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QDBusInterface again("com.pindra.app", "/com/pindra/app/Shell", "com.pindra.app.Shell");
+            return again.isValid() && again.call("Reopen").type() == QDBusMessage::ReplyMessage;
+        },
+        20000))
+        << "no Pindra on the session bus";
     ASSERT_TRUE(shows("All Clips")) << "the dashboard did not open";
     QTest::qWait(500);
 
@@ -337,6 +339,6 @@ TEST_F(DashboardX11Test, SwitchesCategoriesAndBoardsAndDragsClipsOntoABoardAndPi
 
 int main(int argc, char** argv)
 {
-    return pindra::test::pindraDesktopMain<QGuiApplication>(argc, argv, 360, pindra::displayName, pindra::pindraExecutable,
-                                                        pindra::screenSize);
+    return pindra::test::pindraDesktopMain<QGuiApplication>(argc, argv, 360, pindra::displayName,
+                                                            pindra::pindraExecutable, pindra::screenSize);
 }

@@ -34,9 +34,10 @@ protected:
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(m_x, &event, &error, &major, &minor));
         m_preferences.setValue(u"hasCompletedOnboarding"_s, true);
-        QObject::connect(&m_notifications, &NotificationCenter::posted, [this](const QString& name, const QVariant& object) {
-            m_posted << std::pair{name, object};
-        });
+        QObject::connect(&m_notifications, &NotificationCenter::posted,
+                         [this](const QString& name, const QVariant& object) {
+                             m_posted << std::pair{name, object};
+                         });
     }
 
     void TearDown() override
@@ -64,7 +65,8 @@ TEST_F(HotKeysX11Test, PressedHotKeysPostTheirNotifications)
     ASSERT_TRUE(keys.hasDisplay());
     ShortcutRegistrar registrar(keys, m_preferences, m_notifications);
     registrar.registerHotKeys();
-    ASSERT_TRUE(registrar.shortcutFailures().isEmpty()) << registrar.shortcutFailures().values().join(u", ").toStdString();
+    ASSERT_TRUE(registrar.shortcutFailures().isEmpty())
+        << registrar.shortcutFailures().values().join(u", ").toStdString();
 
     type({XK_Super_L, XK_Shift_L}, XK_v);
     ASSERT_TRUE(waitForPosts(1));
@@ -105,7 +107,8 @@ TEST_F(HotKeysX11Test, CombinationGrabbedByAnotherClientIsAConflict)
     ShortcutRegistrar registrar(keys, m_preferences, m_notifications);
     registrar.registerHotKeys();
     EXPECT_EQ(registrar.shortcutFailures(),
-              (QHash<ShortcutAction, QString>{{ShortcutAction::cursorHUD, u"Shift+Super+V is already taken by another app"_s}}));
+              (QHash<ShortcutAction, QString>{
+                  {ShortcutAction::cursorHUD, u"Shift+Super+V is already taken by another app"_s}}));
 
     // The actions after it still got theirs.
     type({XK_Super_L, XK_Alt_L}, XK_v);

@@ -135,12 +135,12 @@ TEST(OnboardingX11Test, FreshHomeWalksOnboardingWithKeysAndStoresTheChoices)
     saveScreen(x, QStringLiteral("onboarding-x11-welcome-") + QString::fromLatin1(screenSize));
 
     press(x, XK_Return); // Welcome -> Shortcuts, focus on "Grant access"
-    press(x, XK_Tab);    // the launch-at-login switch
-    press(x, XK_space);  // on
+    press(x, XK_Tab); // the launch-at-login switch
+    press(x, XK_space); // on
     saveScreen(x, QStringLiteral("onboarding-x11-setup-") + QString::fromLatin1(screenSize));
     press(x, XK_Return); // -> History, focus on the size slider
-    press(x, XK_Right);  // 250
-    press(x, XK_Right);  // 500
+    press(x, XK_Right); // 250
+    press(x, XK_Right); // 500
     saveScreen(x, QStringLiteral("onboarding-x11-history-") + QString::fromLatin1(screenSize));
     const QString defaults = home.filePath(".config/Pindra/defaults.json");
     EXPECT_FALSE(readDefaults(defaults).contains("historyLimit")) << "nothing is stored before the finish";

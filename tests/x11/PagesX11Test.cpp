@@ -93,7 +93,8 @@ TEST_F(PagesX11Test, AIToolsPageFitsTheScreen)
     MCPApprovalCenter approvals({preferences, clock, scheduler, nullptr});
     MCPClientSetup setup({folder.path(), QStringLiteral("/usr/bin/pindra"), {}});
     AIToolsModel::ConnectionCache cache;
-    AIToolsView view({settings, log, approvals, setup, preferences, scheduler, cache, clock}, {pasteboard, scheduler, {}});
+    AIToolsView view({settings, log, approvals, setup, preferences, scheduler, cache, clock},
+                     {pasteboard, scheduler, {}});
     setWidgetAppearance(view, darkAppearanceName);
     snapshot(view, QStringLiteral("ai-tools"));
 }

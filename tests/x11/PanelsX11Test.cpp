@@ -1,9 +1,8 @@
 // The panels as a user meets them on a plain X11 desktop: the pindra
 // executable on a private Xvfb (1440 x 900, or the size named after the
-// executable's path) with openbox and no compositing manager, its own session bus (the test runs under dbus-run-session) with
-// the accessibility bus on it, and a history seeded with a masked secret.
-// The test looks at the screen's pixels, presses keys with XTest, starts
-// pindra a second time and reads the accessibility tree over the bus.
+// executable's path) with openbox and no compositing manager, its own session bus (the test runs under
+// dbus-run-session) with the accessibility bus on it, and a history seeded with a masked secret. The test looks at the
+// screen's pixels, presses keys with XTest, starts pindra a second time and reads the accessibility tree over the bus.
 
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
@@ -112,8 +111,9 @@ Window activeWindow(Display* x)
     unsigned long count = 0, remaining = 0;
     unsigned char* value = nullptr;
     Window active = 0;
-    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &remaining, &value) == Success
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &remaining, &value)
+            == Success
         && value && count == 1)
         active = *reinterpret_cast<unsigned long*>(value);
     if (value)
@@ -149,7 +149,7 @@ void saveToGallery(const QImage& picture, const QString& name)
 bool near(QRgb a, QRgb b, int tolerance = 24)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 QString hex(QRgb colour)
@@ -213,7 +213,6 @@ void collectTexts(AtspiAccessible* element, QStringList& texts, int depth, int& 
             g_object_unref(child);
     }
 }
-
 
 QStringList accessibleTextsOf(qint64 pid)
 {
@@ -348,10 +347,7 @@ protected:
         return waitFor([&] { return findViewable(x, name) == 0; }, 5000);
     }
 
-    static void press(KeySym key, const QList<KeySym>& modifiers = {})
-    {
-        test::pressKeys(x, modifiers, key);
-    }
+    static void press(KeySym key, const QList<KeySym>& modifiers = {}) { test::pressKeys(x, modifiers, key); }
 
     // What every open panel must show: its own colour at its edges, and on
     // the accessibility bus the clips but not the masked one. The picture
@@ -476,6 +472,6 @@ TEST_F(PanelsX11Test, PanelsFollowACompositorThatStartsAndStops)
 
 int main(int argc, char** argv)
 {
-    return pindra::test::pindraDesktopMain<QCoreApplication>(argc, argv, 320, pindra::displayName, pindra::pindraExecutable,
-                                                        pindra::screenSize);
+    return pindra::test::pindraDesktopMain<QCoreApplication>(argc, argv, 320, pindra::displayName,
+                                                             pindra::pindraExecutable, pindra::screenSize);
 }

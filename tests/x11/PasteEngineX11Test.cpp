@@ -63,7 +63,14 @@ TEST_F(PasteEngineX11Test, StackArrivesInTheTargetWindow)
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &own; }));
 
     bool hidden = false;
-    PasteEngine engine({&copier, pasteboard, preferences, keys, scheduler, &workspace, nullptr, nullptr,
+    PasteEngine engine({&copier,
+                        pasteboard,
+                        preferences,
+                        keys,
+                        scheduler,
+                        &workspace,
+                        nullptr,
+                        nullptr,
                         [&] {
                             own.hide();
                             hidden = true;
@@ -97,7 +104,8 @@ TEST_F(PasteEngineX11Test, MergedClipsArriveAsOneText)
     // The application's side of the command bus: a text is pasted as it is.
     QObject::connect(&notifications, &NotificationCenter::posted,
                      [&](const QString& name, const QVariant& object, const QVariantMap&) {
-                         if (name == CombineSheetModel::kPasteNotification && object.metaType().id() == QMetaType::QString)
+                         if (name == CombineSheetModel::kPasteNotification
+                             && object.metaType().id() == QMetaType::QString)
                              engine.pasteText(object.toString(), target, 0);
                      });
 

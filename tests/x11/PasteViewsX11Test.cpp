@@ -22,7 +22,7 @@ namespace {
 
 QByteArray screenSize = "1366x768x24";
 
-class PasteViewsX11Test : public test::HistoryFixture {};
+class PasteViewsX11Test : public test::HistoryFixture { };
 
 TEST_F(PasteViewsX11Test, PageAndSheetFitTheScreen)
 {
@@ -59,7 +59,8 @@ TEST_F(PasteViewsX11Test, PageAndSheetFitTheScreen)
     EXPECT_TRUE(screen.contains(sheet.frameGeometry())) << "the sheet leaves the screen";
     EXPECT_EQ(sheet.size(), QSize(CombineSheet::kWidth, CombineSheet::kHeight));
     QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QStringLiteral(PINDRA_GALLERY_DIR "/paste-views-desktop-%1.png").arg(QString::fromLatin1(screenSize.split('x').first())));
+        QStringLiteral(PINDRA_GALLERY_DIR "/paste-views-desktop-%1.png")
+            .arg(QString::fromLatin1(screenSize.split('x').first())));
 
     // Escape closes the sheet without pasting.
     QTest::keyClick(&sheet, Qt::Key_Escape);

@@ -21,8 +21,7 @@
 namespace pindra::test {
 
 // Runs the event loop until `done` holds or the time is up.
-template <typename Condition>
-bool waitFor(Condition done, int ms = 10000)
+template <typename Condition> bool waitFor(Condition done, int ms = 10000)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -40,7 +39,8 @@ inline bool isClientListed(Display* x, Window window)
     unsigned char* value = nullptr;
     bool listed = false;
     if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 1024, False,
-                           XA_WINDOW, &type, &format, &count, &remaining, &value) == Success
+                           XA_WINDOW, &type, &format, &count, &remaining, &value)
+            == Success
         && value && format == 32) {
         const auto* windows = reinterpret_cast<const unsigned long*>(value);
         listed = std::find(windows, windows + count, window) != windows + count;

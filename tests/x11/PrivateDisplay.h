@@ -24,8 +24,8 @@
 
 namespace pindra::test {
 
-inline pid_t spawnDetachedChild(const char* program, const std::vector<QByteArray>& arguments, const QByteArray& display,
-                                int keepFd = -1)
+inline pid_t spawnDetachedChild(const char* program, const std::vector<QByteArray>& arguments,
+                                const QByteArray& display, int keepFd = -1)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -67,7 +67,8 @@ struct PrivateXServer {
     bool start(int first = 140, const QByteArray& screen = "800x600x24")
     {
         for (int n = first; n < first + 60; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
             if (startOn(n, screen))
                 return true;
@@ -82,9 +83,10 @@ struct PrivateXServer {
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0)
             return false;
-        const pid_t child = spawnDetachedChild(
-            "Xvfb", {':' + QByteArray::number(n), "-nolisten", "tcp", "-screen", "0", screen, "-displayfd", QByteArray::number(ready[1])},
-            {}, ready[1]);
+        const pid_t child = spawnDetachedChild("Xvfb",
+                                               {':' + QByteArray::number(n), "-nolisten", "tcp", "-screen", "0", screen,
+                                                "-displayfd", QByteArray::number(ready[1])},
+                                               {}, ready[1]);
         ::close(ready[1]);
         if (child < 0) {
             ::close(ready[0]);

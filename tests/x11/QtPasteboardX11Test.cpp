@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace pindra {
 namespace {
 
@@ -71,8 +70,9 @@ protected:
         const bool arrived = QTest::qWaitFor(
             [&] { return m_pasteboard.changeCount() > before && m_pasteboard.data(type) == bytes; }, waitMs);
         if (!arrived)
-            return ::testing::AssertionFailure() << "the copy as " << type.toStdString() << " did not arrive; types: "
-                                                 << m_pasteboard.types().join(u' ').toStdString();
+            return ::testing::AssertionFailure()
+                   << "the copy as " << type.toStdString()
+                   << " did not arrive; types: " << m_pasteboard.types().join(u' ').toStdString();
         return ::testing::AssertionSuccess();
     }
 
@@ -109,7 +109,8 @@ TEST_F(QtPasteboardX11Test, uriListIsReadAsFileURLs)
     ASSERT_TRUE(copyElsewhere("file:///tmp/a%20b.txt\r\nfile:///etc/hosts\r\n", u"text/uri-list"_s));
 
     EXPECT_EQ(m_pasteboard.types(), QStringList{u"text/uri-list"_s});
-    EXPECT_EQ(m_pasteboard.fileURLs(), (QList<QUrl>{QUrl::fromLocalFile(u"/tmp/a b.txt"_s), QUrl::fromLocalFile(u"/etc/hosts"_s)}));
+    EXPECT_EQ(m_pasteboard.fileURLs(),
+              (QList<QUrl>{QUrl::fromLocalFile(u"/tmp/a b.txt"_s), QUrl::fromLocalFile(u"/etc/hosts"_s)}));
     EXPECT_EQ(m_pasteboard.string(), std::nullopt);
 }
 

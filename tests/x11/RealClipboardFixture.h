@@ -30,8 +30,15 @@ protected:
     ManualExecutor storage;
     NotificationCenter notifications;
     QtPasteboard pasteboard;
-    ClipboardManager history{ClipboardManager::Dependencies{preferences, secureStore, SystemClock::instance(), scheduler,
-                                                            storage, notifications, data.path(), {}, &pasteboard}};
+    ClipboardManager history{ClipboardManager::Dependencies{preferences,
+                                                            secureStore,
+                                                            SystemClock::instance(),
+                                                            scheduler,
+                                                            storage,
+                                                            notifications,
+                                                            data.path(),
+                                                            {},
+                                                            &pasteboard}};
 };
 
 } // namespace pindra::test

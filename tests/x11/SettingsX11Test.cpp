@@ -53,7 +53,7 @@ public:
     QWidget* makeOnboarding(std::function<void()>) override { return new QLabel(u"onboarding"_s); }
 };
 
-class SettingsX11Test : public test::HistoryFixture {};
+class SettingsX11Test : public test::HistoryFixture { };
 
 TEST_F(SettingsX11Test, TrayOpensSettingsARecordedShortcutOpensTheCursorPopup)
 {
@@ -87,8 +87,8 @@ TEST_F(SettingsX11Test, TrayOpensSettingsARecordedShortcutOpensTheCursorPopup)
             done();
     };
     deps.makeSettingsView = [&]() -> QWidget* {
-        SettingsView::Services settings{manager, preferences, notifications, privacySettings, registrar, launch,
-                                        apps,    updates,     feedback,      clock};
+        SettingsView::Services settings{manager, preferences, notifications, privacySettings, registrar,
+                                        launch,  apps,        updates,       feedback,        clock};
         settings.hotKeys = &hotKeys;
         return new SettingsView(std::move(settings), false);
     };

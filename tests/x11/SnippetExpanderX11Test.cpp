@@ -64,8 +64,10 @@ TEST_F(SnippetExpanderX11Test, AbbreviationTypedInAWindowBecomesTheSnippet)
     history.setLastChangeCount(pasteboard.changeCount());
 
     // The window is this process's own; here it stands for another application's.
-    SnippetExpander expander({store, monitor, keys, pasteboard, scheduler, SystemClock::instance(), &workspace, &history,
-                              nullptr, {}, [] { return false; }});
+    SnippetExpander expander(
+        {store, monitor, keys, pasteboard, scheduler, SystemClock::instance(), &workspace, &history, nullptr, {}, [] {
+             return false;
+         }});
     expander.start();
     ASSERT_TRUE(expander.isListening());
 

@@ -145,8 +145,19 @@ TEST_F(SnippetPasswordFieldX11Test, AbbreviationInAPasswordFieldStaysAsTyped)
     pasteboard.writeString(u"previous"_s);
     history.setLastChangeCount(pasteboard.changeCount());
 
-    SnippetExpander expander({store, monitor, keys, pasteboard, scheduler, SystemClock::instance(), &workspace, &history,
-                              nullptr, {}, [] { return false; }, {}, &focus});
+    SnippetExpander expander({store,
+                              monitor,
+                              keys,
+                              pasteboard,
+                              scheduler,
+                              SystemClock::instance(),
+                              &workspace,
+                              &history,
+                              nullptr,
+                              {},
+                              [] { return false; },
+                              {},
+                              &focus});
     expander.start();
     ASSERT_TRUE(expander.isListening());
     ASSERT_TRUE(focus.isRunning()) << "the accessibility bus did not answer";

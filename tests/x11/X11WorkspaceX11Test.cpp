@@ -36,7 +36,9 @@ std::vector<unsigned long> rootWindows(Display* x, const char* property)
     unsigned char* data = nullptr;
     std::vector<unsigned long> values;
     if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, property, False), 0, 1024, False, XA_WINDOW, &type,
-                           &format, &count, &remaining, &data) == Success && data && format == 32) {
+                           &format, &count, &remaining, &data)
+            == Success
+        && data && format == 32) {
         values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
     }
     if (data)
@@ -157,10 +159,12 @@ protected:
 
     std::optional<RunningApplication> frontOnceItIs(const X11Workspace& workspace, unsigned long window)
     {
-        (void)QTest::qWaitFor([&] {
-            const auto front = workspace.frontmostApplication();
-            return front && front->windowID == window;
-        }, waitMs);
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto front = workspace.frontmostApplication();
+                return front && front->windowID == window;
+            },
+            waitMs);
         return workspace.frontmostApplication();
     }
 
@@ -187,7 +191,8 @@ TEST_F(X11Desktop, ActivatedWindowsBecomeTheFrontApplicationByTheirDesktopEntry)
         std::optional<QString> id, name;
     };
     const std::vector<Case> cases = {
-        {"StartupWMClass, localised name", "editor-main", "PindraEditorWin", false, true, u"org.example.Editor"_s, u"Bearbeiter"_s},
+        {"StartupWMClass, localised name", "editor-main", "PindraEditorWin", false, true, u"org.example.Editor"_s,
+         u"Bearbeiter"_s},
         {"instance against the id", "notes", "NotesClass", false, true, u"Notes"_s, u"Notes"_s},
         {"program, entry in a sub-folder", "zzz", "Zzz", false, true, u"tools-sleeper"_s, u"Sleeper"_s},
         {"no entry: the class", "strange", "StrangeClass", false, false, u"StrangeClass"_s, u"StrangeClass"_s},
@@ -214,7 +219,8 @@ TEST_F(X11Desktop, ActivatedWindowsBecomeTheFrontApplicationByTheirDesktopEntry)
         EXPECT_EQ(front->localizedName, c.name) << c.what;
         EXPECT_EQ(front->processIdentifier, pid) << c.what;
         EXPECT_TRUE(front->isRegular) << c.what;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rootWindows(m_x, "_NET_CLIENT_LIST_STACKING").back() == window; }, waitMs))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return rootWindows(m_x, "_NET_CLIENT_LIST_STACKING").back() == window; }, waitMs))
             << c.what << ": not raised";
     }
 }

@@ -16,7 +16,10 @@ namespace pindra::test {
 
 class XTestTypist {
 public:
-    explicit XTestTypist(const QByteArray& displayName) : m_display(XOpenDisplay(displayName.constData())) {}
+    explicit XTestTypist(const QByteArray& displayName)
+        : m_display(XOpenDisplay(displayName.constData()))
+    {
+    }
     ~XTestTypist()
     {
         if (m_display)

@@ -80,8 +80,8 @@ QString BackupPasswordDialog::informativeText() const
 
 void BackupPasswordDialog::accept()
 {
-    const std::optional<QString> problem =
-        backupPasswordProblem(m_password->text(), m_repeat ? m_repeat->text() : QString(), m_confirm);
+    const std::optional<QString> problem = backupPasswordProblem(m_password->text(),
+                                                                 m_repeat ? m_repeat->text() : QString(), m_confirm);
     if (problem) {
         m_informative->setText(*problem);
         return;

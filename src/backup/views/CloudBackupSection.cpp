@@ -172,8 +172,8 @@ CloudBackupSection::CloudBackupSection(CloudBackup& backup, const Clock& clock,
     auto* hintRow = new QHBoxLayout(m_hint);
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(6);
-    hintRow->addWidget(new SymbolView(QStringLiteral("icloud.slash"), 11, Color::secondaryLabelColor(), m_hint),
-                       0, Qt::AlignTop);
+    hintRow->addWidget(new SymbolView(QStringLiteral("icloud.slash"), 11, Color::secondaryLabelColor(), m_hint), 0,
+                       Qt::AlignTop);
     hintRow->addWidget(wrappingText(QStringLiteral("Turn on the backup folder to use this: PINDRA_CLOUD_DIR names a "
                                                    "folder that doesn't exist."),
                                     11, Color::secondaryLabelColor(), m_hint),
@@ -242,15 +242,14 @@ void CloudBackupSection::refresh()
     m_hint->setVisible(!hasFolder);
     m_controls->setVisible(hasFolder);
     m_spinner->setVisible(working);
-    const QString line =
-        backupStatusLine(m_backup.status(), m_backup.lastBackup(), m_hasBackup, m_clock.now());
+    const QString line = backupStatusLine(m_backup.status(), m_backup.lastBackup(), m_hasBackup, m_clock.now());
     m_status->setText(line);
     m_status->setAccessibleName(line);
     m_backUpNow->setVisible(m_backup.isEnabled());
     m_restore->setVisible(m_hasBackup);
     m_options->setVisible(m_hasBackup);
-    for (QWidget* control : {static_cast<QWidget*>(m_backUpNow), static_cast<QWidget*>(m_restore),
-                             static_cast<QWidget*>(m_options)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_backUpNow), static_cast<QWidget*>(m_restore), static_cast<QWidget*>(m_options)})
         control->setEnabled(!working);
     // The bordered buttons draw no disabled look of their own.
     for (DSButton* button : {m_backUpNow, m_restore}) {

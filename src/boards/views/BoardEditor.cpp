@@ -187,11 +187,11 @@ QLayout* BoardEditor::buildAppearance(QWidget* content)
             [this] { animated([this] { m_model.toggleAppearance(); }); });
     column->addWidget(m_appearanceRow);
     m_pickerCard = new RoundedCard(14, 0, 10, content);
-    m_picker = new BoardIconPicker(StringBinding{[this] { return m_model.board().icon; },
-                                                 [this](const QString& icon) { m_model.setIcon(icon); }},
-                                   StringBinding{[this] { return m_model.board().colorHex; },
-                                                 [this](const QString& hex) { m_model.setColorHex(hex); }},
-                                   m_pickerCard);
+    m_picker = new BoardIconPicker(
+        StringBinding{[this] { return m_model.board().icon; }, [this](const QString& icon) { m_model.setIcon(icon); }},
+        StringBinding{[this] { return m_model.board().colorHex; },
+                      [this](const QString& hex) { m_model.setColorHex(hex); }},
+        m_pickerCard);
     m_pickerCard->column()->addWidget(m_picker);
     column->addWidget(m_pickerCard);
     m_pickerCard->setVisible(m_model.showAppearance());
@@ -264,8 +264,8 @@ QWidget* BoardEditor::buildFooter()
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(kPadding, 14, kPadding, 14);
     row->setSpacing(10);
-    m_delete = new DSButton(QStringLiteral("Delete Board\u2026"), DSButtonStyle::destructive(false, DSButtonSize::regular),
-                            footer);
+    m_delete = new DSButton(QStringLiteral("Delete Board\u2026"),
+                            DSButtonStyle::destructive(false, DSButtonSize::regular), footer);
     connect(m_delete, &QAbstractButton::clicked, this, &BoardEditor::showDeleteConfirmation);
     row->addWidget(m_delete, 0, Qt::AlignVCenter);
     m_refusal = new DSText(QString(), systemFont(11), Color::dsRed(), footer);
@@ -349,10 +349,11 @@ void BoardEditor::refresh()
     showSection(m_smartArea, m_model.isSmart(), TransitionStyle::opacity, timing);
     showSection(m_keepNote, m_model.showsKeepNote(), TransitionStyle::opacity, timing);
     m_keepToggle->showChecked(m_model.keepMatches());
-    m_keepText->setText(m_model.keepMatches()
-                            ? QStringLiteral("Clips the rules matched are added to this board by hand, unless "
-                                             "they\u2019re already on another board.")
-                            : QStringLiteral("Only clips you added by hand stay. Nothing is deleted from your history."));
+    m_keepText->setText(
+        m_model.keepMatches()
+            ? QStringLiteral("Clips the rules matched are added to this board by hand, unless "
+                             "they\u2019re already on another board.")
+            : QStringLiteral("Only clips you added by hand stay. Nothing is deleted from your history."));
     m_options->refresh();
     m_delete->setVisible(!m_model.isNew());
     m_refusal->setText(m_model.deleteRefusal());

@@ -524,8 +524,8 @@ void KindCard::paintEvent(QPaintEvent*)
     const bool selected = amount >= 0.5;
     const QColor accent = Color::dsAccent().resolved(this);
     const QRectF frame(rect());
-    painter.fillPath(continuousRoundedRect(frame, 10), mixColors(Color::dsSubtleFill().resolved(this),
-                                                                 Color::dsAccentTint().resolved(this), amount));
+    painter.fillPath(continuousRoundedRect(frame, 10),
+                     mixColors(Color::dsSubtleFill().resolved(this), Color::dsAccentTint().resolved(this), amount));
     if (amount > 0) {
         QColor border = accent;
         border.setAlphaF(border.alphaF() * amount);

@@ -197,7 +197,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     QRectF detailRect(int width) const;

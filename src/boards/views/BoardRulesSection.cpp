@@ -25,8 +25,8 @@ DSButton* addButton(const QString& title, QWidget* parent)
 // The orders offered, in this order; each carries its sort's number.
 QList<std::pair<QString, QVariant>> sortChoices()
 {
-    const char* labels[] = {"Newest First", "Oldest First", "Most Pasted", "Recently Pasted", "A to Z",
-                            "Longest First"};
+    const char* labels[] = {"Newest First",    "Oldest First", "Most Pasted",
+                            "Recently Pasted", "A to Z",       "Longest First"};
     QList<std::pair<QString, QVariant>> sorts;
     for (BoardRules::Sort sort : allBoardSorts())
         sorts.append({QString::fromLatin1(labels[int(sort)]), int(sort)});
@@ -98,7 +98,8 @@ BoardRulesSection::BoardRulesSection(BoardEditorModel& model, QWidget* parent)
     orderRow->setSpacing(16);
     auto* orderLabel = new QHBoxLayout();
     orderLabel->setSpacing(6);
-    orderLabel->addWidget(new DSText(QStringLiteral("Order"), systemFont(13), Color::labelColor()), 0, Qt::AlignVCenter);
+    orderLabel->addWidget(new DSText(QStringLiteral("Order"), systemFont(13), Color::labelColor()), 0,
+                          Qt::AlignVCenter);
     m_order->showChoices(sortChoices(), 0);
     connect(m_order, &QComboBox::activated, this,
             [this](int index) { m_model.setSort(BoardRules::Sort(m_order->itemData(index).toInt())); });

@@ -74,9 +74,8 @@ RuleRowView::RuleRowView(BoardEditorModel& model, BoardEditorModel::RuleList lis
         comparisons.append({label(op, rule.field), int(op)});
     m_comparison->showChoices(comparisons, int(rule.op));
     m_comparison->setVisible(comparisons.size() >= 2);
-    connect(m_comparison, &QComboBox::activated, this, [this](int index) {
-        m_model.setOp(m_list, m_id, BoardRule::Op(m_comparison->itemData(index).toInt()));
-    });
+    connect(m_comparison, &QComboBox::activated, this,
+            [this](int index) { m_model.setOp(m_list, m_id, BoardRule::Op(m_comparison->itemData(index).toInt())); });
     row->addWidget(m_comparison);
 
     buildValueEditor(row);
@@ -128,9 +127,8 @@ void RuleRowView::buildValueEditor(QHBoxLayout* row)
         connect(m_text, &QLineEdit::textEdited, this,
                 [this](const QString& text) { write(timeAmountWithNumber(currentValue(), text)); });
         m_picker = new PopupPicker(QStringLiteral("Unit"), editor);
-        connect(m_picker, &QComboBox::activated, this, [this](int index) {
-            write(timeAmountWithUnit(currentValue(), m_picker->itemData(index).toString()));
-        });
+        connect(m_picker, &QComboBox::activated, this,
+                [this](int index) { write(timeAmountWithUnit(currentValue(), m_picker->itemData(index).toString())); });
         parts->addWidget(m_text);
         parts->addWidget(m_picker);
         parts->addStretch();
@@ -148,12 +146,10 @@ void RuleRowView::buildValueEditor(QHBoxLayout* row)
     case RuleValueEditorKind::hourRange: {
         m_picker = new PopupPicker(QStringLiteral("From"), editor);
         m_endPicker = new PopupPicker(QStringLiteral("To"), editor);
-        connect(m_picker, &QComboBox::activated, this, [this](int index) {
-            write(hourRangeWithStart(currentValue(), m_picker->itemData(index).toInt()));
-        });
-        connect(m_endPicker, &QComboBox::activated, this, [this](int index) {
-            write(hourRangeWithEnd(currentValue(), m_endPicker->itemData(index).toInt()));
-        });
+        connect(m_picker, &QComboBox::activated, this,
+                [this](int index) { write(hourRangeWithStart(currentValue(), m_picker->itemData(index).toInt())); });
+        connect(m_endPicker, &QComboBox::activated, this,
+                [this](int index) { write(hourRangeWithEnd(currentValue(), m_endPicker->itemData(index).toInt())); });
         parts->addWidget(m_picker);
         parts->addWidget(new DSText(QStringLiteral("and"), systemFont(13), Color::labelColor(), editor), 0,
                          Qt::AlignVCenter);

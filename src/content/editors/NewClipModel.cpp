@@ -86,9 +86,10 @@ CreateClipModel::CreateClipModel(ClipboardManager& manager, std::optional<QUuid>
 const QStringList& CreateClipModel::languages()
 {
     static const QStringList names = {
-        QStringLiteral("Swift"), QStringLiteral("JavaScript"), QStringLiteral("TypeScript"), QStringLiteral("Python"),
-        QStringLiteral("HTML/CSS"), QStringLiteral("JSON"), QStringLiteral("SQL"), QStringLiteral("Rust"),
-        QStringLiteral("Go"), QStringLiteral("C++"), QStringLiteral("Shell"), QStringLiteral("Markdown"),
+        QStringLiteral("Swift"),  QStringLiteral("JavaScript"), QStringLiteral("TypeScript"),
+        QStringLiteral("Python"), QStringLiteral("HTML/CSS"),   QStringLiteral("JSON"),
+        QStringLiteral("SQL"),    QStringLiteral("Rust"),       QStringLiteral("Go"),
+        QStringLiteral("C++"),    QStringLiteral("Shell"),      QStringLiteral("Markdown"),
     };
     return names;
 }
@@ -98,8 +99,7 @@ QColor CreateClipModel::initialColor()
     return QColor::fromRgb(79, 70, 229);
 }
 
-template<typename T>
-void CreateClipModel::assign(T& field, const T& value)
+template <typename T> void CreateClipModel::assign(T& field, const T& value)
 {
     if (field == value)
         return;
@@ -283,8 +283,8 @@ void CreateClipModel::applyHexString(const QString& hex)
     const std::optional<ColorValue> parsed = parseColor(digits);
     if (!parsed)
         return;
-    setSelectedColor(QColor::fromRgbF(float(parsed->red), float(parsed->green), float(parsed->blue),
-                                      float(parsed->alpha)));
+    setSelectedColor(
+        QColor::fromRgbF(float(parsed->red), float(parsed->green), float(parsed->blue), float(parsed->alpha)));
 }
 
 void CreateClipModel::syncHexString(const QColor& color)

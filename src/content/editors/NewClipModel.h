@@ -104,8 +104,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    template<typename T>
-    void assign(T& field, const T& value);
+    template <typename T> void assign(T& field, const T& value);
 
     ClipboardManager& m_manager;
     std::optional<QUuid> m_defaultBoardID;

@@ -60,12 +60,11 @@ protected:
 ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, const ClipboardItem& item,
                              ClipEditModel::Done onDone, QWidget* parent)
     : QWidget(parent)
-    , m_model(manager, model, item,
-              [this, onDone = std::move(onDone)] {
-                  if (onDone)
-                      onDone();
-                  Q_EMIT finished();
-              })
+    , m_model(manager, model, item, [this, onDone = std::move(onDone)] {
+        if (onDone)
+            onDone();
+        Q_EMIT finished();
+    })
 {
     setFixedWidth(m_model.width());
     setAccessibleName(m_model.heading());
@@ -78,7 +77,8 @@ ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, co
     auto* titleGroup = new QWidget(this);
     auto* titleColumn = editorColumn(titleGroup, 5);
     titleColumn->addWidget(captionLabel(QStringLiteral("Title"), titleGroup));
-    m_titleField = new PlainLineEdit(systemFont(13), QStringLiteral("Optional. Shown instead of the clip\u2019s text."));
+    m_titleField = new PlainLineEdit(systemFont(13),
+                                     QStringLiteral("Optional. Shown instead of the clip\u2019s text."));
     m_titleField->setAccessibleName(QStringLiteral("Title"));
     m_titleField->setText(m_model.title());
     titleColumn->addWidget(new InputFieldChrome(m_titleField, 28, 8, titleGroup));
@@ -91,7 +91,8 @@ ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, co
     }
     root->addWidget(buildButtons());
 
-    addSheetKeys(this, [this] { m_model.cancel(); }, [this] { save(); });
+    addSheetKeys(
+        this, [this] { m_model.cancel(); }, [this] { save(); });
 
     connect(&m_model, &ClipEditModel::changed, this, &ClipEditSheet::refresh);
     refresh();
@@ -169,12 +170,13 @@ QWidget* ClipEditSheet::buildButtons()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(8);
-    m_undo = new DSButton(QStringLiteral("Undo AI Change"), DSButtonStyle::secondary(false, DSButtonSize::regular), bar);
+    m_undo = new DSButton(QStringLiteral("Undo AI Change"), DSButtonStyle::secondary(false, DSButtonSize::regular),
+                          bar);
     connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoAIChange(); });
     row->addWidget(m_undo);
     row->addStretch(1);
-    std::tie(m_cancel, m_save) =
-        addCancelAndSave(row, bar, QStringLiteral("Save"), [this] { m_model.cancel(); }, [this] { save(); });
+    std::tie(m_cancel, m_save) = addCancelAndSave(
+        row, bar, QStringLiteral("Save"), [this] { m_model.cancel(); }, [this] { save(); });
     return bar;
 }
 
@@ -209,9 +211,8 @@ void ClipEditSheet::placeOverlay()
     if (!m_overlay || !m_editorFrame)
         return;
     const QSize size = m_overlay->sizeHint();
-    m_overlay->setGeometry(QRect(QPoint((m_editorFrame->width() - size.width()) / 2,
-                                        (m_editorFrame->height() - size.height()) / 2),
-                                 size));
+    m_overlay->setGeometry(QRect(
+        QPoint((m_editorFrame->width() - size.width()) / 2, (m_editorFrame->height() - size.height()) / 2), size));
 }
 
 bool ClipEditSheet::eventFilter(QObject* watched, QEvent* event)

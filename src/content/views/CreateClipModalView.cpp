@@ -151,7 +151,8 @@ CreateClipModalView::CreateClipModalView(ClipboardManager& manager, std::optiona
         },
         QMarginsF(shadowMargins(DSShadow::modal())), this));
 
-    addSheetKeys(this, [this] { m_model.dismiss(); }, [this] { save(); });
+    addSheetKeys(
+        this, [this] { m_model.dismiss(); }, [this] { save(); });
 
     connect(&m_model, &CreateClipModel::changed, this, &CreateClipModalView::refresh);
     refresh();
@@ -278,8 +279,8 @@ QWidget* CreateClipModalView::buildColorForm()
     auto* pickLayout = editorRow(pickRow, 8);
     m_well = new ColorWell(pickRow);
     pickLayout->addWidget(m_well);
-    pickLayout->addWidget(new DSText(QStringLiteral("Pick Native Color"), systemFont(12, QFont::Medium),
-                                     Color::labelColor(), pickRow));
+    pickLayout->addWidget(
+        new DSText(QStringLiteral("Pick Native Color"), systemFont(12, QFont::Medium), Color::labelColor(), pickRow));
     pickLayout->addStretch(1);
     controlColumn->addWidget(pickRow);
     connect(m_well, &ColorWell::colorPicked, this, [this](const QColor& color) { m_model.setSelectedColor(color); });
@@ -356,8 +357,8 @@ QWidget* CreateClipModalView::buildFooter()
     hintRow->addWidget(new DSText(QStringLiteral("to save"), systemFont(11), Color::tertiaryLabelColor(), hint));
     layout->addWidget(hint);
     layout->addStretch(1);
-    std::tie(m_cancel, m_save) = addCancelAndSave(layout, footer, QStringLiteral("Save clip"),
-                                                  [this] { m_model.dismiss(); }, [this] { save(); });
+    std::tie(m_cancel, m_save) = addCancelAndSave(
+        layout, footer, QStringLiteral("Save clip"), [this] { m_model.dismiss(); }, [this] { save(); });
     return footer;
 }
 

@@ -120,8 +120,8 @@ void addSheetKeys(QWidget* sheet, std::function<void()> cancel, std::function<vo
 std::pair<DSButton*, DSButton*> addCancelAndSave(QHBoxLayout* row, QWidget* parent, const QString& saveTitle,
                                                  std::function<void()> cancel, std::function<void()> save)
 {
-    auto* cancelButton =
-        new DSButton(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular), parent);
+    auto* cancelButton = new DSButton(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular),
+                                      parent);
     QObject::connect(cancelButton, &QAbstractButton::clicked, parent, std::move(cancel));
     row->addWidget(cancelButton);
     auto* saveButton = new DSButton(saveTitle, DSButtonStyle::primary(false, DSButtonSize::regular), parent);

@@ -101,7 +101,8 @@ LinkCardView::LinkCardView(const LinkPreview& preview, const QString& title, con
     , m_transition(new Transition(this))
 {
     setAccessibleName(title);
-    setAccessibleDescription(m_texts.siteName + (m_texts.summary ? QStringLiteral(". ") + *m_texts.summary : QString()));
+    setAccessibleDescription(m_texts.siteName
+                             + (m_texts.summary ? QStringLiteral(". ") + *m_texts.summary : QString()));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -164,8 +165,8 @@ qreal LinkCardView::textBlock(QPainter* painter, const QRectF& rect) const
     x += siteMetrics.horizontalAdvance(site) + 5;
     if (m_texts.host && x < textRight) {
         const QFont hostFont = systemFont(11);
-        const QString host =
-            QFontMetricsF(hostFont).elidedText(*m_texts.host, Qt::ElideRight, std::max<qreal>(0, textRight - x));
+        const QString host = QFontMetricsF(hostFont).elidedText(*m_texts.host, Qt::ElideRight,
+                                                                std::max<qreal>(0, textRight - x));
         if (painter) {
             painter->setFont(hostFont);
             painter->setPen(Color::tertiaryLabelColor().resolved(this));
@@ -173,7 +174,8 @@ qreal LinkCardView::textBlock(QPainter* painter, const QRectF& rect) const
         }
     }
     if (painter)
-        IconRegistry::paint(*painter, QRectF(rect.right() - arrowSide, y + (rowHeight - arrowSide) / 2, arrowSide, arrowSide),
+        IconRegistry::paint(*painter,
+                            QRectF(rect.right() - arrowSide, y + (rowHeight - arrowSide) / 2, arrowSide, arrowSide),
                             QStringLiteral("arrow.up.right"), Color::tertiaryLabelColor().resolved(this));
     y += rowHeight + 4;
 

@@ -17,8 +17,8 @@ class Transition;
 
 // What the text block of a link card shows.
 struct LinkCardTexts {
-    QString siteName;             // the site's own name, else the host
-    std::optional<QString> host;  // "· host" after a site name; none without one
+    QString siteName; // the site's own name, else the host
+    std::optional<QString> host; // "· host" after a site name; none without one
     std::optional<QString> summary;
 };
 LinkCardTexts linkCardTexts(const LinkPreview& preview, const std::optional<QString>& siteName,

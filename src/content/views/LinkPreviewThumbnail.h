@@ -19,8 +19,8 @@ QColor linkTileTint(const LinkPreview& preview);
 class LinkPreviewThumbnail : public QWidget {
     Q_OBJECT
 public:
-    LinkPreviewThumbnail(const LinkPreview& preview, qreal cornerRadius, bool showsMonogram,
-                         const QImage& image = {}, const QImage& icon = {}, QWidget* parent = nullptr);
+    LinkPreviewThumbnail(const LinkPreview& preview, qreal cornerRadius, bool showsMonogram, const QImage& image = {},
+                         const QImage& icon = {}, QWidget* parent = nullptr);
 
     const LinkPreview& preview() const { return m_preview; }
     LinkTileContent content() const { return linkTileContent(m_image, m_icon); }

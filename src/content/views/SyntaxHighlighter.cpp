@@ -34,7 +34,10 @@ QTextCharFormat formatFor(TokenKind kind)
 } // namespace
 
 SyntaxHighlighter::SyntaxHighlighter(const QString& code, const QString& language, QWidget* parent)
-    : QWidget(parent), m_code(code), m_language(language), m_text(new QTextEdit(this))
+    : QWidget(parent)
+    , m_code(code)
+    , m_language(language)
+    , m_text(new QTextEdit(this))
 {
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -19,12 +19,17 @@ namespace pindra {
 Color clipKindColor(ClipboardType type)
 {
     switch (type) {
-    case ClipboardType::text: return Color(QColor(0x18, 0x77, 0xF2));
-    case ClipboardType::image: return Color(QColor(0x38, 0xBD, 0xF8));
-    case ClipboardType::color: return Color(QColor(0xF5, 0x9E, 0x0B));
+    case ClipboardType::text:
+        return Color(QColor(0x18, 0x77, 0xF2));
+    case ClipboardType::image:
+        return Color(QColor(0x38, 0xBD, 0xF8));
+    case ClipboardType::color:
+        return Color(QColor(0xF5, 0x9E, 0x0B));
     case ClipboardType::link:
-    case ClipboardType::file: return Color(QColor(0x10, 0xB9, 0x81));
-    case ClipboardType::code: return Color(QColor(0x63, 0x66, 0xF1));
+    case ClipboardType::file:
+        return Color(QColor(0x10, 0xB9, 0x81));
+    case ClipboardType::code:
+        return Color(QColor(0x63, 0x66, 0xF1));
     }
     return Color::dsAccent();
 }
@@ -32,20 +37,25 @@ Color clipKindColor(ClipboardType type)
 QString clipKindSymbol(ClipboardType type)
 {
     switch (type) {
-    case ClipboardType::text: return QStringLiteral("text.alignleft");
-    case ClipboardType::image: return QStringLiteral("photo");
-    case ClipboardType::color: return QStringLiteral("drop");
-    case ClipboardType::link: return QStringLiteral("link");
-    case ClipboardType::code: return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case ClipboardType::file: return QStringLiteral("doc.fill");
+    case ClipboardType::text:
+        return QStringLiteral("text.alignleft");
+    case ClipboardType::image:
+        return QStringLiteral("photo");
+    case ClipboardType::color:
+        return QStringLiteral("drop");
+    case ClipboardType::link:
+        return QStringLiteral("link");
+    case ClipboardType::code:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case ClipboardType::file:
+        return QStringLiteral("doc.fill");
     }
     return QStringLiteral("doc.fill");
 }
 
 // ---- Model
 
-DashboardClipListModel::DashboardClipListModel(MainDashboardModel& dashboard, PrivacySettings* privacy,
-                                               QObject* parent)
+DashboardClipListModel::DashboardClipListModel(MainDashboardModel& dashboard, PrivacySettings* privacy, QObject* parent)
     : QAbstractListModel(parent)
     , m_dashboard(dashboard)
     , m_privacy(privacy)
@@ -62,8 +72,8 @@ void DashboardClipListModel::reload()
 {
     QList<ClipboardItem> items = m_dashboard.filteredItems();
     const bool sameRows = items.size() == m_items.size()
-        && std::equal(items.cbegin(), items.cend(), m_items.cbegin(),
-                      [](const ClipboardItem& a, const ClipboardItem& b) { return a.id == b.id; });
+                          && std::equal(items.cbegin(), items.cend(), m_items.cbegin(),
+                                        [](const ClipboardItem& a, const ClipboardItem& b) { return a.id == b.id; });
     if (sameRows) {
         m_items = std::move(items);
         if (!m_items.isEmpty())
@@ -109,11 +119,16 @@ QVariant DashboardClipListModel::data(const QModelIndex& index, int role) const
             source = *item.sourceAppName;
         return rowSubtitle(item, source, masked);
     }
-    case ClipRole: return QVariant::fromValue(item);
-    case MaskedRole: return masked;
-    case SelectedRole: return m_dashboard.selectedItemID == item.id;
-    case CheckedRole: return m_dashboard.multiSelectedIDs().contains(item.id);
-    default: return {};
+    case ClipRole:
+        return QVariant::fromValue(item);
+    case MaskedRole:
+        return masked;
+    case SelectedRole:
+        return m_dashboard.selectedItemID == item.id;
+    case CheckedRole:
+        return m_dashboard.multiSelectedIDs().contains(item.id);
+    default:
+        return {};
     }
 }
 
@@ -156,8 +171,7 @@ QSize DashboardClipDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     return {option.rect.width(), kRowHeight};
 }
 
-void DashboardClipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void DashboardClipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto item = index.data(DashboardClipListModel::ClipRole).value<ClipboardItem>();
     const bool masked = index.data(DashboardClipListModel::MaskedRole).toBool();
@@ -186,8 +200,8 @@ void DashboardClipDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     // The kind tile; a colour clip shows its colour.
     const QRectF tile(row.left() + 10, row.center().y() - 16, 32, 32);
     const Color kind = clipKindColor(item.type);
-    const std::optional<ColorValue> swatch =
-        item.type == ClipboardType::color && !masked ? parseColor(item.content) : std::nullopt;
+    const std::optional<ColorValue> swatch = item.type == ClipboardType::color && !masked ? parseColor(item.content)
+                                                                                          : std::nullopt;
     if (swatch) {
         painter->fillPath(continuousRoundedRect(tile, 8), swatch->toQColor());
         painter->setPen(QPen(Color::dsBorder().resolved(widget), 1));

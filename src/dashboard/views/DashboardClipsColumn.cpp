@@ -38,10 +38,9 @@ QIcon menuIcon(const QString& symbol, const QWidget* widget)
 
 const QList<DashboardCategory>& DashboardClipsColumn::categories()
 {
-    static const QList<DashboardCategory> list{DashboardCategory::all,   DashboardCategory::pinned,
-                                               DashboardCategory::text,  DashboardCategory::links,
-                                               DashboardCategory::images, DashboardCategory::colors,
-                                               DashboardCategory::code};
+    static const QList<DashboardCategory> list{
+        DashboardCategory::all,    DashboardCategory::pinned, DashboardCategory::text, DashboardCategory::links,
+        DashboardCategory::images, DashboardCategory::colors, DashboardCategory::code};
     return list;
 }
 
@@ -104,8 +103,8 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     auto* header = new QHBoxLayout;
     header->setContentsMargins(10, 18, 10, 4);
     header->setSpacing(6);
-    header->addWidget(new DSText(QStringLiteral("Boards"), systemFont(11, QFont::Medium), Color::tertiaryLabelColor(),
-                                 content));
+    header->addWidget(
+        new DSText(QStringLiteral("Boards"), systemFont(11, QFont::Medium), Color::tertiaryLabelColor(), content));
     header->addStretch(1);
     auto* help = new DSButton(QString(), DSButtonStyle::icon(20, Color::tertiaryLabelColor()), content);
     help->setSymbol(QStringLiteral("questionmark.circle"));
@@ -142,8 +141,9 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     // with the rows' edges, the text with the heading, so both fit.
     hint->setContentsMargins(0, 6, 0, 6);
     hint->setSpacing(8);
-    auto* hintText = new DSText(QStringLiteral("Group clips you want to keep, or let smart boards collect them for you."),
-                                systemFont(11), Color::tertiaryLabelColor(), m_emptyHint);
+    auto* hintText = new DSText(
+        QStringLiteral("Group clips you want to keep, or let smart boards collect them for you."), systemFont(11),
+        Color::tertiaryLabelColor(), m_emptyHint);
     hintText->setWraps(true);
     hintText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* hintTextRow = new QHBoxLayout;
@@ -154,8 +154,8 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     hintButtons->setSpacing(2);
     auto* newBoard = new DSButton(QStringLiteral("New Board"), DSButtonStyle::secondary(false, DSButtonSize::small),
                                   m_emptyHint);
-    auto* smartBoard = new DSButton(QStringLiteral("Smart Board"),
-                                    DSButtonStyle::secondary(false, DSButtonSize::small), m_emptyHint);
+    auto* smartBoard = new DSButton(QStringLiteral("Smart Board"), DSButtonStyle::secondary(false, DSButtonSize::small),
+                                    m_emptyHint);
     connect(newBoard, &QAbstractButton::clicked, this, [this] { m_model.startNewBoard(false); });
     connect(smartBoard, &QAbstractButton::clicked, this, [this] { m_model.startNewBoard(true); });
     hintButtons->addWidget(newBoard);
@@ -220,13 +220,8 @@ void DashboardClipsColumn::rebuildBoardRows()
             menu->popup(row->mapToGlobal(at));
         });
         new ClipDropTarget(
-            row,
-            [this, id](bool hovering) {
-                m_model.setBoardTargeted(boardWithID(id), hovering);
-            },
-            [this, id](const QList<QVariant>& items) {
-                return m_model.handleBoardRowDrop(items, boardWithID(id));
-            });
+            row, [this, id](bool hovering) { m_model.setBoardTargeted(boardWithID(id), hovering); },
+            [this, id](const QList<QVariant>& items) { return m_model.handleBoardRowDrop(items, boardWithID(id)); });
         m_boardRows.insert(id, row);
         m_boardsLayout->addWidget(row);
     }

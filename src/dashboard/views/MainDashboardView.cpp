@@ -133,8 +133,8 @@ protected:
         painter.setPen(QPen(Color::dsBorder().resolved(this), 1));
         painter.drawPath(continuousRoundedRect(box, 8));
         const qreal side = IconRegistry::sideForPointSize(12);
-        IconRegistry::paint(painter, QRectF(10, (height() - side) / 2.0, side, side),
-                            QStringLiteral("magnifyingglass"), Color::tertiaryLabelColor().resolved(this));
+        IconRegistry::paint(painter, QRectF(10, (height() - side) / 2.0, side, side), QStringLiteral("magnifyingglass"),
+                            Color::tertiaryLabelColor().resolved(this));
     }
 };
 
@@ -181,9 +181,8 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
     connect(m_clipsPresence, &PresenceTransition::presenceChanged, m_clipsCard, [this](qreal presence) {
         m_clipsCard->setFixedWidth(qRound(DashboardClipsColumn::kWidth * std::clamp<qreal>(presence, 0, 1)));
     });
-    connect(m_clipsPresence, &PresenceTransition::settled, m_clipsCard, [this](bool present) {
-        m_clipsCard->setVisible(present);
-    });
+    connect(m_clipsPresence, &PresenceTransition::settled, m_clipsCard,
+            [this](bool present) { m_clipsCard->setVisible(present); });
     const auto navigating = [this] { m_animateNavigation = true; };
     connect(m_rail, &DashboardRail::navigating, this, navigating);
     connect(m_clipsColumn, &DashboardClipsColumn::navigating, this, navigating);
@@ -207,9 +206,7 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
                 &MainDashboardView::scheduleRefresh);
 
     auto* search = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), this);
-    connect(search, &QShortcut::activated, this, [this] {
-        m_model->onFocusDashboardSearch();
-    });
+    connect(search, &QShortcut::activated, this, [this] { m_model->onFocusDashboardSearch(); });
     auto* find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
     connect(find, &QShortcut::activated, this, [this] { m_model->onFocusDashboardSearch(); });
     auto* newClip = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), this);
@@ -331,7 +328,8 @@ QWidget* MainDashboardView::buildClipBrowser()
     auto* lockedMessage = new DSText(QStringLiteral("Unlock it with your password to see its clips."), systemFont(12),
                                      Color::secondaryLabelColor(), m_locked);
     locked->addWidget(lockedMessage, 0, Qt::AlignHCenter);
-    auto* unlock = new DSButton(QStringLiteral("Unlock"), DSButtonStyle::primary(false, DSButtonSize::regular), m_locked);
+    auto* unlock = new DSButton(QStringLiteral("Unlock"), DSButtonStyle::primary(false, DSButtonSize::regular),
+                                m_locked);
     unlock->setSymbol(QStringLiteral("lock.open"));
     connect(unlock, &QAbstractButton::clicked, this, [this] {
         if (m_model->selectedBoard)
@@ -434,8 +432,9 @@ void MainDashboardView::applyTheme()
 {
     const std::optional<QString> appearance = themeAppearance(m_model->themeMode);
     const QVariant current = property(appearanceProperty);
-    const std::optional<QString> applied =
-        current.isValid() && !current.toString().isEmpty() ? std::optional<QString>(current.toString()) : std::nullopt;
+    const std::optional<QString> applied = current.isValid() && !current.toString().isEmpty()
+                                               ? std::optional<QString>(current.toString())
+                                               : std::nullopt;
     if (applied != appearance) {
         setWidgetAppearance(*this, appearance);
         update();
@@ -471,8 +470,8 @@ void MainDashboardView::refreshHeader()
 
 void MainDashboardView::refreshBanner()
 {
-    const std::optional<QString> version =
-        m_services.updates ? m_services.updates->availableVersion() : std::optional<QString>();
+    const std::optional<QString> version = m_services.updates ? m_services.updates->availableVersion()
+                                                              : std::optional<QString>();
     switch (m_model->banner(version)) {
     case DashboardBanner::capturePaused: {
         const QString message = pausedBannerMessage(m_services.manager.pauseUntilDate(), m_services.clock.now());
@@ -483,14 +482,15 @@ void MainDashboardView::refreshBanner()
     }
     case DashboardBanner::updateAvailable:
         m_banner->setNotice(Color::dsAccent(), updateBannerTitle(*version),
-                            QStringLiteral("Your history and settings carry over."), QStringLiteral("Update…"),
-                            [this] {
+                            QStringLiteral("Your history and settings carry over."), QStringLiteral("Update…"), [this] {
                                 if (m_services.updates)
                                     m_services.updates->checkForUpdates();
                             });
         m_bannerSlot->show();
         break;
-    case DashboardBanner::none: m_bannerSlot->hide(); break;
+    case DashboardBanner::none:
+        m_bannerSlot->hide();
+        break;
     }
 }
 
@@ -558,8 +558,8 @@ void MainDashboardView::refreshBrowser()
 
 void MainDashboardView::refreshDetail()
 {
-    const std::optional<ClipboardItem> item =
-        m_listStack->currentWidget() == m_locked ? std::nullopt : m_model->selectedItem();
+    const std::optional<ClipboardItem> item = m_listStack->currentWidget() == m_locked ? std::nullopt
+                                                                                       : m_model->selectedItem();
     m_detailRule->setVisible(item.has_value());
     m_detail->setVisible(item.has_value());
     if (!item) {
@@ -650,7 +650,8 @@ void MainDashboardView::refreshSheets()
     QWidget* content = nullptr;
     std::function<void()> onClosed;
     switch (wanted) {
-    case SheetKind::none: return;
+    case SheetKind::none:
+        return;
     case SheetKind::boardEditor: {
         content = new BoardEditorSheet(
             m_services.manager, *model.boardDraft,
@@ -807,15 +808,14 @@ void MainDashboardView::refreshToast()
 void MainDashboardView::placeOverlays()
 {
     const QSize toast = m_toast->sizeHint();
-    m_toast->setGeometry((width() - toast.width()) / 2, height() - 24 - toast.height(), toast.width(),
-                         toast.height());
+    m_toast->setGeometry((width() - toast.width()) / 2, height() - 24 - toast.height(), toast.width(), toast.height());
     // The toast sits above the dimmed shell and below the modal.
     if (m_overlay) {
         m_overlay->setGeometry(rect());
         if (QWidget* modal = m_overlay->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             const QSize modalSize = modal->sizeHint().boundedTo(size() - QSize(40, 40));
-            modal->setGeometry(QRect(QPoint((width() - modalSize.width()) / 2, (height() - modalSize.height()) / 2),
-                                     modalSize));
+            modal->setGeometry(
+                QRect(QPoint((width() - modalSize.width()) / 2, (height() - modalSize.height()) / 2), modalSize));
         }
         m_toast->raise();
         m_overlay->raise();

@@ -91,9 +91,9 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
     titles->setSpacing(4);
     titles->addWidget(new PageText(QStringLiteral("What AI apps can do with Pindra"), systemFont(18, QFont::Bold),
                                    Color::labelColor(), this));
-    titles->addWidget(new PageText(
-        QStringLiteral("Ask in plain words. The app picks the right tool, and Pindra asks you first."), systemFont(12),
-        Color::secondaryLabelColor(), this));
+    titles->addWidget(
+        new PageText(QStringLiteral("Ask in plain words. The app picks the right tool, and Pindra asks you first."),
+                     systemFont(12), Color::secondaryLabelColor(), this));
     header->addLayout(titles, 1);
     auto* done = new DSButton(QStringLiteral("Done"), DSButtonStyle::primary(false, DSButtonSize::small), this);
     header->addWidget(done, 0, Qt::AlignTop);
@@ -115,7 +115,8 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
     column->setSpacing(22);
 
     QVBoxLayout* body = nullptr;
-    column->addWidget(section(QStringLiteral("Try asking"), QStringLiteral("Copy a prompt into your AI app."), 10, content, &body));
+    column->addWidget(
+        section(QStringLiteral("Try asking"), QStringLiteral("Copy a prompt into your AI app."), 10, content, &body));
     for (const UseCase& useCase : useCases()) {
         auto* card = CardSurface::pageCard(12, content);
         auto* cardLayout = new QVBoxLayout(card);
@@ -123,7 +124,8 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
         cardLayout->setSpacing(8);
         auto* top = new QHBoxLayout;
         top->setSpacing(10);
-        top->addWidget(new SymbolWell(useCase.icon, 28, 7, 13, Color::dsViolet(), Color::dsViolet().opacity(0.12), card));
+        top->addWidget(
+            new SymbolWell(useCase.icon, 28, 7, 13, Color::dsViolet(), Color::dsViolet().opacity(0.12), card));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(new PageText(useCase.title, systemFont(13, QFont::DemiBold), Color::labelColor(), card));
@@ -136,7 +138,8 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
         body->addWidget(card);
     }
 
-    column->addWidget(section(QStringLiteral("The tools"), QStringLiteral("What an AI app can ask Pindra to do."), 10, content, &body));
+    column->addWidget(section(QStringLiteral("The tools"), QStringLiteral("What an AI app can ask Pindra to do."), 10,
+                              content, &body));
     auto* toolsCard = CardSurface::borderedCard(12, content);
     auto* toolsLayout = new QVBoxLayout(toolsCard);
     toolsLayout->setContentsMargins(0, 0, 0, 0);
@@ -154,11 +157,10 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
         texts->addWidget(new PageText(tool.name, systemFont(12, QFont::DemiBold), Color::labelColor(), row));
         texts->addWidget(new PageText(tool.detail, systemFont(11), Color::tertiaryLabelColor(), row));
         rowLayout->addLayout(texts, 1);
-        auto* badge = new TextChip(tool.changes ? QStringLiteral("Changes") : QStringLiteral("Reads"),
-                                   systemFont(10, QFont::DemiBold),
-                                   tool.changes ? Color::dsBrown() : Color::secondaryLabelColor(),
-                                   tool.changes ? Color::dsAmber().opacity(0.14) : Color::dsSubtleFill(), 7, 0,
-                                   std::nullopt, row);
+        auto* badge = new TextChip(
+            tool.changes ? QStringLiteral("Changes") : QStringLiteral("Reads"), systemFont(10, QFont::DemiBold),
+            tool.changes ? Color::dsBrown() : Color::secondaryLabelColor(),
+            tool.changes ? Color::dsAmber().opacity(0.14) : Color::dsSubtleFill(), 7, 0, std::nullopt, row);
         badge->setFixedChipHeight(20);
         rowLayout->addWidget(badge);
         row->setAccessibleName(tool.name + QStringLiteral(", ") + badge->text());

@@ -43,9 +43,12 @@ Color contentBackground()
 Color tint(Tab tab)
 {
     switch (tab) {
-    case Tab::connect: return Color::blue();
-    case Tab::permissions: return Color::orange();
-    case Tab::activity: return Color::green();
+    case Tab::connect:
+        return Color::blue();
+    case Tab::permissions:
+        return Color::orange();
+    case Tab::activity:
+        return Color::green();
     }
     return Color::blue();
 }
@@ -54,7 +57,10 @@ Color tint(Tab tab)
 // number on a subtle circle.
 class StepBadge : public QWidget {
 public:
-    StepBadge(int number, bool done, QWidget* parent = nullptr) : QWidget(parent), m_number(number), m_done(done)
+    StepBadge(int number, bool done, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_number(number)
+        , m_done(done)
     {
         setFixedSize(22, 22);
         setAccessibleName(QStringLiteral("Step %1%2").arg(number).arg(done ? QStringLiteral(", done") : QString()));
@@ -87,7 +93,8 @@ private:
 // all of one width, row by row.
 class ClientGrid : public QWidget {
 public:
-    explicit ClientGrid(QWidget* parent = nullptr) : QWidget(parent)
+    explicit ClientGrid(QWidget* parent = nullptr)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("clientGrid"));
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -254,7 +261,9 @@ void AIToolsClientTile::paintEvent(QPaintEvent*)
 
 // MARK: - Tab row
 
-AIToolsTabRow::AIToolsTabRow(Tab tab, QWidget* parent) : QAbstractButton(parent), m_tab(tab)
+AIToolsTabRow::AIToolsTabRow(Tab tab, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_tab(tab)
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(AIToolsModel::title(tab));
@@ -310,8 +319,8 @@ void AIToolsTabRow::paintEvent(QPaintEvent*)
     IconRegistry::paint(painter, tile.adjusted(5.5, 5.5, -5.5, -5.5), AIToolsModel::symbol(m_tab), Qt::white);
     painter.setFont(systemFont(13, m_selected ? QFont::DemiBold : QFont::Normal));
     painter.setPen(Color::labelColor().resolved(appearance));
-    painter.drawText(QRectF(tile.right() + 10, row.top(), row.width() - 80, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     AIToolsModel::title(m_tab));
+    painter.drawText(QRectF(tile.right() + 10, row.top(), row.width() - 80, row.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, AIToolsModel::title(m_tab));
     if (m_badge) {
         painter.setFont(systemFont(11, QFont::Medium));
         painter.setPen(Color::secondaryLabelColor().resolved(appearance));
@@ -403,12 +412,12 @@ QWidget* AIToolsView::makeHeaderCard()
     auto* links = new QHBoxLayout;
     links->setContentsMargins(52, 0, 0, 0);
     links->setSpacing(16);
-    auto* capabilities =
-        new DSButton(QStringLiteral("What it can do"), DSButtonStyle::ghost(DSButtonSize::small, Color::dsAccent()), card);
+    auto* capabilities = new DSButton(QStringLiteral("What it can do"),
+                                      DSButtonStyle::ghost(DSButtonSize::small, Color::dsAccent()), card);
     capabilities->setSymbol(QStringLiteral("lightbulb"));
     connect(capabilities, &QAbstractButton::clicked, this, &AIToolsView::showCapabilities);
-    auto* intro =
-        new DSButton(QStringLiteral("How it works"), DSButtonStyle::ghost(DSButtonSize::small, Color::dsAccent()), card);
+    auto* intro = new DSButton(QStringLiteral("How it works"),
+                               DSButtonStyle::ghost(DSButtonSize::small, Color::dsAccent()), card);
     intro->setSymbol(QStringLiteral("play.circle"));
     connect(intro, &QAbstractButton::clicked, this, &AIToolsView::introRequested);
     links->addWidget(capabilities);
@@ -428,12 +437,19 @@ void AIToolsView::refresh()
     m_statusLine->setText(m_model.statusLine());
     m_statusDetail->setText(m_model.statusDetail());
     switch (m_model.statusColor()) {
-    case AIToolsModel::StatusColor::off: m_icon->setDot(Color::tertiaryLabelColor()); break;
-    case AIToolsModel::StatusColor::green: m_icon->setDot(Color::dsGreen()); break;
-    case AIToolsModel::StatusColor::amber: m_icon->setDot(Color::dsAmber()); break;
+    case AIToolsModel::StatusColor::off:
+        m_icon->setDot(Color::tertiaryLabelColor());
+        break;
+    case AIToolsModel::StatusColor::green:
+        m_icon->setDot(Color::dsGreen());
+        break;
+    case AIToolsModel::StatusColor::amber:
+        m_icon->setDot(Color::dsAmber());
+        break;
     }
     m_switch->setChecked(m_model.isEnabled());
-    m_switch->setToolTip(m_model.isEnabled() ? QStringLiteral("Turn off AI access") : QStringLiteral("Turn on AI access"));
+    m_switch->setToolTip(m_model.isEnabled() ? QStringLiteral("Turn off AI access")
+                                             : QStringLiteral("Turn on AI access"));
     m_shownChange = changeAnimation(m_model.change(), reduceMotionNow());
     rebuildTab(m_shownChange);
     m_shownChange.reset();
@@ -444,8 +460,10 @@ void AIToolsView::refresh()
 std::optional<Animation> AIToolsView::changeAnimation(AIToolsModel::Change change, bool reduceMotion)
 {
     switch (change) {
-    case AIToolsModel::Change::clientSelection: return Animation::dsResponsive(reduceMotion);
-    case AIToolsModel::Change::plain: break;
+    case AIToolsModel::Change::clientSelection:
+        return Animation::dsResponsive(reduceMotion);
+    case AIToolsModel::Change::plain:
+        break;
     }
     return std::nullopt;
 }
@@ -478,9 +496,15 @@ void AIToolsView::rebuildTab(const std::optional<Animation>& timing)
         m_tabContent->deleteLater();
     }
     switch (m_model.tab()) {
-    case Tab::connect: m_tabContent = makeConnectTab(); break;
-    case Tab::permissions: m_tabContent = makePermissionsTab(); break;
-    case Tab::activity: m_tabContent = makeActivityTab(); break;
+    case Tab::connect:
+        m_tabContent = makeConnectTab();
+        break;
+    case Tab::permissions:
+        m_tabContent = makePermissionsTab();
+        break;
+    case Tab::activity:
+        m_tabContent = makeActivityTab();
+        break;
     }
     m_column->addWidget(m_tabContent);
 }
@@ -512,9 +536,9 @@ QWidget* AIToolsView::makeConnectTab()
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(new DSSectionHeader(m_model.connectTitle(),
-                                          QStringLiteral("Pindra runs as a local MCP server. Nothing goes through the internet."),
-                                          tab));
+    layout->addWidget(new DSSectionHeader(
+        m_model.connectTitle(), QStringLiteral("Pindra runs as a local MCP server. Nothing goes through the internet."),
+        tab));
     QVBoxLayout* rows = nullptr;
     QWidget* card = borderedRows(tab, &rows);
 
@@ -545,7 +569,7 @@ QWidget* AIToolsView::makeConnectTab()
     for (const MCPClient& client : m_model.clients()) {
         const bool isSelected = client.id == selected.id;
         auto* tile = new AIToolsClientTile(client, m_model.connection(client), isSelected,
-                                    m_model.setup().findInstalledClient(client), m_icons);
+                                           m_model.setup().findInstalledClient(client), m_icons);
         connect(tile, &QAbstractButton::clicked, this, [this, client] { m_model.selectClient(client); });
         grid->addTile(tile);
         if (timing && isSelected != (client.id == shownBefore))
@@ -629,9 +653,9 @@ QWidget* AIToolsView::makeClientDetail(const MCPClient& client)
             toggle->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
         });
     } else {
-        layout->addWidget(smallText(kind == MCPClient::Format::Kind::command ? QStringLiteral("Run this once in Terminal:")
-                                                                              : client.finishHint,
-                                    Color::tertiaryLabelColor(), detail));
+        layout->addWidget(smallText(
+            kind == MCPClient::Format::Kind::command ? QStringLiteral("Run this once in Terminal:") : client.finishHint,
+            Color::tertiaryLabelColor(), detail));
         layout->addWidget(new CodeBlock(m_model.setup().configSnippet(client), m_codeBlocks, detail));
         if (const std::optional<QString> warning = m_model.outdatedWarning()) {
             auto* line = smallText(*warning, Color::dsBrown(), detail, QFont::Medium);
@@ -639,9 +663,10 @@ QWidget* AIToolsView::makeClientDetail(const MCPClient& client)
             layout->addWidget(line);
         }
         if (kind == MCPClient::Format::Kind::manual) {
-            layout->addWidget(smallText(QStringLiteral("Tools: search, list and read clips, save a new clip, pin, add to a "
-                                                       "board and move to Trash. You approve every request."),
-                                        Color::tertiaryLabelColor(), detail));
+            layout->addWidget(
+                smallText(QStringLiteral("Tools: search, list and read clips, save a new clip, pin, add to a "
+                                         "board and move to Trash. You approve every request."),
+                          Color::tertiaryLabelColor(), detail));
         }
     }
     const QString message = m_model.installMessage();
@@ -678,9 +703,10 @@ QWidget* AIToolsView::makePermissionsTab()
         lineLayout->setContentsMargins(14, 14, 14, 14);
         lineLayout->setSpacing(10);
         lineLayout->addWidget(new SymbolView(QStringLiteral("hand.raised"), 12, Color::tertiaryLabelColor(), line));
-        lineLayout->addWidget(new PageText(QStringLiteral("Every app asks first. Nothing is allowed without your answer."),
-                                           systemFont(12), Color::secondaryLabelColor(), line),
-                              1);
+        lineLayout->addWidget(
+            new PageText(QStringLiteral("Every app asks first. Nothing is allowed without your answer."),
+                         systemFont(12), Color::secondaryLabelColor(), line),
+            1);
         rows->addWidget(line);
     }
     for (int i = 0; i < permissions.size(); ++i) {
@@ -693,8 +719,10 @@ QWidget* AIToolsView::makePermissionsTab()
         auto* name = new PageText(permission.label(), systemFont(13, QFont::Medium), Color::labelColor(), row);
         name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         rowLayout->addWidget(name);
-        rowLayout->addWidget(new PageText(m_model.grantText(permission), systemFont(11), Color::tertiaryLabelColor(), row), 1);
-        auto* revoke = new DSButton(QStringLiteral("Revoke"), DSButtonStyle::destructive(false, DSButtonSize::small), row);
+        rowLayout->addWidget(
+            new PageText(m_model.grantText(permission), systemFont(11), Color::tertiaryLabelColor(), row), 1);
+        auto* revoke = new DSButton(QStringLiteral("Revoke"), DSButtonStyle::destructive(false, DSButtonSize::small),
+                                    row);
         revoke->setAccessibleName(QStringLiteral("Revoke ") + permission.label());
         connect(revoke, &QAbstractButton::clicked, this, [this, permission] { m_model.revoke(permission); });
         rowLayout->addWidget(revoke);
@@ -737,10 +765,10 @@ QWidget* AIToolsView::makeActivityTab()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* header = new QHBoxLayout;
-    header->addWidget(new DSSectionHeader(QStringLiteral("Activity"),
-                                          QStringLiteral("Every request, newest first. Stored encrypted on this computer."),
-                                          tab),
-                      1, Qt::AlignBottom);
+    header->addWidget(
+        new DSSectionHeader(QStringLiteral("Activity"),
+                            QStringLiteral("Every request, newest first. Stored encrypted on this computer."), tab),
+        1, Qt::AlignBottom);
     const QList<MCPLogEntry> entries = m_model.activity();
     if (!entries.isEmpty()) {
         auto* clear = new DSButton(QStringLiteral("Clear"), DSButtonStyle::ghost(DSButtonSize::small), tab);
@@ -759,10 +787,11 @@ QWidget* AIToolsView::makeActivityTab()
             new SymbolWell(QStringLiteral("tray"), 30, 8, 14, Color::tertiaryLabelColor(), Color::dsSubtleFill(), row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(new PageText(QStringLiteral("No requests yet"), systemFont(12, QFont::DemiBold),
-                                      Color::labelColor(), row));
-        texts->addWidget(new PageText(QStringLiteral("When an AI app asks, you'll see what it wanted and what you answered."),
-                                      systemFont(11), Color::tertiaryLabelColor(), row));
+        texts->addWidget(
+            new PageText(QStringLiteral("No requests yet"), systemFont(12, QFont::DemiBold), Color::labelColor(), row));
+        texts->addWidget(
+            new PageText(QStringLiteral("When an AI app asks, you'll see what it wanted and what you answered."),
+                         systemFont(11), Color::tertiaryLabelColor(), row));
         rowLayout->addLayout(texts, 1);
         rows->addWidget(row);
     }
@@ -802,8 +831,9 @@ QWidget* AIToolsView::makeActivityTab()
 void AIToolsView::confirmClear()
 {
     m_confirming = true;
-    askToConfirm(this, QStringLiteral("Clear AI activity?"), QStringLiteral("The record of past requests will be deleted."),
-                 QStringLiteral("Clear"), [this](bool clear) {
+    askToConfirm(this, QStringLiteral("Clear AI activity?"),
+                 QStringLiteral("The record of past requests will be deleted."), QStringLiteral("Clear"),
+                 [this](bool clear) {
                      m_confirming = false;
                      m_model.answerClear(clear);
                  });
@@ -820,7 +850,8 @@ void AIToolsView::showCapabilities()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AICapabilitiesSheet(m_codeBlocks, [dialog] { dialog->accept(); }, dialog));
+    layout->addWidget(new AICapabilitiesSheet(
+        m_codeBlocks, [dialog] { dialog->accept(); }, dialog));
     m_sheet = dialog;
     dialog->open();
 }

@@ -58,7 +58,7 @@ public:
     void finishAnimation();
 
 protected:
-    void nextCheckState() override {}
+    void nextCheckState() override { }
     void paintEvent(QPaintEvent* event) override;
 
 private:

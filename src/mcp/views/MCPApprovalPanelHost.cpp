@@ -11,7 +11,8 @@ namespace pindra {
 
 MCPApprovalPanelHost::MCPApprovalPanelHost(MCPApprovalCenter& center, const Clock& clock, Scheduler& scheduler,
                                            QObject* parent)
-    : QObject(parent), m_model(center, clock, scheduler)
+    : QObject(parent)
+    , m_model(center, clock, scheduler)
 {
 }
 
@@ -22,8 +23,8 @@ MCPApprovalPanelHost::~MCPApprovalPanelHost()
 
 QRect MCPApprovalPanelHost::panelFrame(const QRect& available, int height)
 {
-    return QRect(available.x() + available.width() - MCPApprovalView::kWidth - kRightInset,
-                 available.y() + kTopInset, MCPApprovalView::kWidth, height);
+    return QRect(available.x() + available.width() - MCPApprovalView::kWidth - kRightInset, available.y() + kTopInset,
+                 MCPApprovalView::kWidth, height);
 }
 
 MCPApprovalView* MCPApprovalPanelHost::view() const

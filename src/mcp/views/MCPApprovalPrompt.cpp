@@ -48,7 +48,9 @@ protected:
 class MCPApprovalPrompt::ClampedText : public TextWidget {
 public:
     ClampedText(const QFont& font, const Color& color, int maxLines, QWidget* parent = nullptr)
-        : TextWidget(parent), m_color(color), m_maxLines(maxLines)
+        : TextWidget(parent)
+        , m_color(color)
+        , m_maxLines(maxLines)
     {
         setFont(font);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -122,7 +124,8 @@ private:
 // keeps its width as it counts down.
 class MCPApprovalPrompt::CountdownText : public TextWidget {
 public:
-    explicit CountdownText(QWidget* parent = nullptr) : TextWidget(parent)
+    explicit CountdownText(QWidget* parent = nullptr)
+        : TextWidget(parent)
     {
         setFont(systemFont(10, QFont::Medium));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -177,7 +180,8 @@ public:
     static constexpr int kBadge = 16;
     static constexpr int kBadgeOffset = 3;
 
-    explicit Icon(QWidget* parent = nullptr) : QWidget(parent)
+    explicit Icon(QWidget* parent = nullptr)
+        : QWidget(parent)
     {
         setFixedSize(kSide + kBadgeOffset, kSide + kBadgeOffset);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -236,7 +240,8 @@ DSButtonStyle styleOf(MCPApprovalPromptContent::ButtonStyle style)
 
 MCPApprovalPrompt::MCPApprovalPrompt(const MCPApprovalPromptContent& content,
                                      std::function<void(MCPApprovalDecision)> onAnswer, QWidget* parent)
-    : QWidget(parent), m_onAnswer(std::move(onAnswer))
+    : QWidget(parent)
+    , m_onAnswer(std::move(onAnswer))
 {
     setFixedWidth(kWidth);
     auto* stack = new QVBoxLayout(this);
@@ -293,7 +298,8 @@ MCPApprovalPrompt::MCPApprovalPrompt(const MCPApprovalPromptContent& content,
 
 void MCPApprovalPrompt::setContent(const MCPApprovalPromptContent& content)
 {
-    const bool rebuild = m_buttons.isEmpty() || content.isWrite != m_content.isWrite || content.client != m_content.client;
+    const bool rebuild = m_buttons.isEmpty() || content.isWrite != m_content.isWrite
+                         || content.client != m_content.client;
     m_content = content;
     m_title->setText(content.title());
     m_waiting->setText(content.waitingLine());

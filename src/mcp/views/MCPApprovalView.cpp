@@ -7,7 +7,9 @@
 
 namespace pindra {
 
-MCPApprovalView::MCPApprovalView(MCPApprovalViewModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+MCPApprovalView::MCPApprovalView(MCPApprovalViewModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     setFixedWidth(kWidth);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -54,14 +54,21 @@ QList<MCPApprovalPromptContent::Button> MCPApprovalPromptContent::buttons() cons
         list.append({text("For 1 Hour"), Decision::allowForHour, ButtonStyle::secondary, ButtonKey::none, {}});
     list.append({text("Always"), Decision::allowAlways, ButtonStyle::secondary, ButtonKey::none,
                  text("Don't ask again for %1. Revoke it in AI Tools.").arg(client)});
-    list.append({isWrite ? text("Allow") : text("Allow Once"), Decision::allowOnce, ButtonStyle::primary,
-                 ButtonKey::defaultAction, {}});
+    list.append({isWrite ? text("Allow") : text("Allow Once"),
+                 Decision::allowOnce,
+                 ButtonStyle::primary,
+                 ButtonKey::defaultAction,
+                 {}});
     return list;
 }
 
 MCPApprovalViewModel::MCPApprovalViewModel(MCPApprovalCenter& center, const Clock& clock, Scheduler& scheduler,
                                            QObject* parent)
-    : QObject(parent), m_center(center), m_clock(clock), m_scheduler(scheduler), m_now(clock.now())
+    : QObject(parent)
+    , m_center(center)
+    , m_clock(clock)
+    , m_scheduler(scheduler)
+    , m_now(clock.now())
 {
     // Another request on the card is another card to read.
     connect(&m_center, &MCPApprovalCenter::currentChanged, this, &MCPApprovalViewModel::cardPresenting);

@@ -26,11 +26,23 @@ namespace pindra {
 namespace {
 
 // The demos' own colours, each a light/dark pair of the design system.
-Color cardSurface() { return Color(QColor(Qt::white), Color::dsGray950().light()); }
-Color cardBorder() { return Color(Color::dsGray200().light(), Color::dsGray800().light()); }
-QColor blackAt(qreal alpha) { return QColor(0, 0, 0, int(std::lround(alpha * 255))); }
+Color cardSurface()
+{
+    return Color(QColor(Qt::white), Color::dsGray950().light());
+}
+Color cardBorder()
+{
+    return Color(Color::dsGray200().light(), Color::dsGray800().light());
+}
+QColor blackAt(qreal alpha)
+{
+    return QColor(0, 0, 0, int(std::lround(alpha * 255)));
+}
 
-DSShadow shadow(qreal alpha, qreal radius, qreal y) { return DSShadow{Color(blackAt(alpha)), radius, y}; }
+DSShadow shadow(qreal alpha, qreal radius, qreal y)
+{
+    return DSShadow{Color(blackAt(alpha)), radius, y};
+}
 
 struct Run {
     QString text;
@@ -39,8 +51,14 @@ struct Run {
     bool underline = false;
 };
 
-qreal lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
-qreal textWidth(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+qreal lineHeight(const QFont& font)
+{
+    return QFontMetricsF(font).height();
+}
+qreal textWidth(const QFont& font, const QString& text)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
 
 // Runs on one line from `topLeft`; returns the line's size.
 QSizeF drawRuns(QPainter& painter, QPointF topLeft, const QList<Run>& runs)
@@ -217,8 +235,7 @@ void paintDemoAppIcon(QPainter& painter, const QRectF& rect, const std::optional
         painter.save();
         painter.setClipPath(shape);
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        painter.drawPixmap(rect, icon->pixmap(QSize(int(std::ceil(size)), int(std::ceil(size))), ratio),
-                           QRectF());
+        painter.drawPixmap(rect, icon->pixmap(QSize(int(std::ceil(size)), int(std::ceil(size))), ratio), QRectF());
         painter.restore();
         return;
     }
@@ -292,12 +309,18 @@ std::optional<QIcon> DemoView::appIcon(const std::optional<QString>& id, const Q
 Animation demoMotionTiming(DemoMotion motion)
 {
     switch (motion) {
-    case DemoMotion::quick: return Animation::dsQuick();
-    case DemoMotion::spring: return Animation::spring(0.28, 0.82);
-    case DemoMotion::slowSpring: return Animation::spring(0.34, 0.86);
-    case DemoMotion::expansionSpring: return Animation::spring(0.2, 0.85);
-    case DemoMotion::fadeOut: return AnimationTimings::easeOut(0.6);
-    case DemoMotion::none: break;
+    case DemoMotion::quick:
+        return Animation::dsQuick();
+    case DemoMotion::spring:
+        return Animation::spring(0.28, 0.82);
+    case DemoMotion::slowSpring:
+        return Animation::spring(0.34, 0.86);
+    case DemoMotion::expansionSpring:
+        return Animation::spring(0.2, 0.85);
+    case DemoMotion::fadeOut:
+        return AnimationTimings::easeOut(0.6);
+    case DemoMotion::none:
+        break;
     }
     return AnimationTimings::none();
 }
@@ -435,8 +458,8 @@ void SnippetsIntroDemoView::paintScene(QPainter& painter, const QString& appeara
             paintCaret(painter, QPointF(cx + 1, y + (lineHeight(body) - 14) / 2), caretOpacity());
         y += lineHeight(body) + 8;
     };
-    paintLine(u"address"_s, u"Our office: "_s, state.line1, state.line1Done, SnippetsIntroDemo::kAddress, demo().addressHighlighted(),
-              demo().showsAddressCaret());
+    paintLine(u"address"_s, u"Our office: "_s, state.line1, state.line1Done, SnippetsIntroDemo::kAddress,
+              demo().addressHighlighted(), demo().showsAddressCaret());
     if (demo().hasDateLine())
         paintLine(u"date"_s, u"Sent "_s, state.line2, state.line2Done, todayText(), state.flash, true);
 
@@ -482,7 +505,8 @@ void SnippetsIntroDemoView::paintScene(QPainter& painter, const QString& appeara
         const QRectF chip(row.left() + 10, row.top() + 10, textWidth(chipFont, abbreviation) + 10, 18);
         painter.fillPath(continuousRoundedRect(chip, 4), Color::dsAccentTint().resolved(appearance));
         drawLine(painter, chip, abbreviation, chipFont, accent, Qt::AlignCenter);
-        drawWrapped(painter, QPointF(row.left() + 10, chip.bottom() + 4), 150, expansion, expansionFont, expansionColor, 2);
+        drawWrapped(painter, QPointF(row.left() + 10, chip.bottom() + 4), 150, expansion, expansionFont, expansionColor,
+                    2);
         painter.restore();
         cy = row.bottom() + 8;
     };
@@ -520,8 +544,9 @@ void PasteRulesIntroDemoView::paintScene(QPainter& painter, const QString& appea
     const auto richSample = [&](QPainter& p, QPointF at) {
         qreal y = at.y();
         y += drawRuns(p, QPointF(at.x(), y), {{u"Release 1.1"_s, heading, label}}).height() + 4;
-        y += drawRuns(p, QPointF(at.x(), y), {{u"• "_s, regular, label}, {u"Paste stacks"_s, bold, label},
-                                              {u" and snippets"_s, regular, label}})
+        y += drawRuns(
+                 p, QPointF(at.x(), y),
+                 {{u"• "_s, regular, label}, {u"Paste stacks"_s, bold, label}, {u" and snippets"_s, regular, label}})
                  .height()
              + 4;
         y += drawRuns(p, QPointF(at.x(), y), {{u"• Details at "_s, regular, label}, {address, regular, accent, true}})
@@ -579,16 +604,21 @@ void PasteRulesIntroDemoView::paintScene(QPainter& painter, const QString& appea
 
         if (pasteSide) {
             switch (*scene.format) {
-            case PasteFormat::keepFormatting: richSample(painter, QPointF(x, cy)); break;
+            case PasteFormat::keepFormatting:
+                richSample(painter, QPointF(x, cy));
+                break;
             case PasteFormat::plainText:
-                for (const QString& line : {u"Release 1.1"_s, u"Paste stacks and snippets"_s, u"Details at "_s + address})
+                for (const QString& line :
+                     {u"Release 1.1"_s, u"Paste stacks and snippets"_s, u"Details at "_s + address})
                     cy += drawRuns(painter, QPointF(x, cy), {{line, regular, label}}).height() + 3;
                 break;
             case PasteFormat::markdown: {
                 const QFont mono = monospacedSystemFont(11);
                 const QList<QList<Run>> lines{
                     {{u"## "_s, mono, violet}, {u"Release 1.1"_s, mono, label}},
-                    {{u"- **"_s, mono, violet}, {u"Paste stacks"_s, mono, label}, {u"**"_s, mono, violet},
+                    {{u"- **"_s, mono, violet},
+                     {u"Paste stacks"_s, mono, label},
+                     {u"**"_s, mono, violet},
                      {u" and snippets"_s, mono, label}},
                     {{u"- Details at ["_s, mono, violet}, {address, mono, label}, {u"](…)"_s, mono, violet}},
                 };
@@ -612,8 +642,8 @@ void PasteRulesIntroDemoView::paintScene(QPainter& painter, const QString& appea
         const qreal textHeight = lineHeight(titleFont) + 1 + lineHeight(subtitleFont);
         const QRectF row(x, cy, innerWidth, std::max(18.0, textHeight) + 16);
         painter.fillPath(continuousRoundedRect(row, 6), Color::dsSubtleFill().resolved(appearance));
-        paintDemoAppIcon(painter, QRectF(row.left() + 8, row.center().y() - 9, 18, 18), appIcon(scene.bundleID, scene.app),
-                         appearance);
+        paintDemoAppIcon(painter, QRectF(row.left() + 8, row.center().y() - 9, 18, 18),
+                         appIcon(scene.bundleID, scene.app), appearance);
         const qreal tx = row.left() + 8 + 18 + 8;
         const qreal ty = row.center().y() - textHeight / 2;
         drawLine(painter, QRectF(tx, ty, row.right() - 8 - tx, lineHeight(titleFont)), rowTitle, titleFont, label);
@@ -724,8 +754,8 @@ void AIToolsIntroDemoView::paintScene(QPainter& painter, const QString& appearan
     // The answer comes up from the bottom edge while it fades in.
     const qreal answer = animated(u"answer"_s, state.answer ? 1 : 0);
     if (state.answer || answer > 0) {
-        const TransitionFrame frame =
-            transitionFrame(TransitionStyle::moveFromBottom, answer, QSizeF(innerWidth, window.bottom() - y));
+        const TransitionFrame frame = transitionFrame(TransitionStyle::moveFromBottom, answer,
+                                                      QSizeF(innerWidth, window.bottom() - y));
         painter.setOpacity(baseOpacity * frame.opacity);
         drawWrappedRuns(painter, QPointF(x, y + frame.offsetY), std::min(230.0, innerWidth),
                         {{u"It was "_s, questionFont, label},
@@ -771,7 +801,8 @@ void AIToolsIntroDemoView::paintScene(QPainter& painter, const QString& appearan
         const qreal ty = row.center().y() - textH / 2;
         drawLine(painter, QRectF(row.left() + 10, ty, textWidthLeft, lineHeight(titleFont)), u"Search for “invoice”"_s,
                  titleFont, label);
-        drawLine(painter, QRectF(row.left() + 10, ty + lineHeight(titleFont) + 1, textWidthLeft, lineHeight(subtitleFont)),
+        drawLine(painter,
+                 QRectF(row.left() + 10, ty + lineHeight(titleFont) + 1, textWidthLeft, lineHeight(subtitleFont)),
                  u"Claude · just now · 1 clip"_s, subtitleFont, Color::tertiaryLabelColor().resolved(appearance));
         painter.translate(layoutDirection() == Qt::RightToLeft ? travel : -travel, 0);
         painter.setOpacity(baseOpacity);
@@ -808,7 +839,7 @@ void BoardsIntroDemoView::paintScene(QPainter& painter, const QString& appearanc
                  clipFont, label);
     };
     const auto board = [&](qreal x, const QString& name, const QString& icon, const QColor& tint, const QString& footer,
-                           const std::function<void(qreal& y, qreal width)>& clips) {
+                           const std::function<void(qreal & y, qreal width)>& clips) {
         const QRectF card(x, top, 220, 180);
         fillCard(painter, card, 10, appearance, shadow(0.12, 12, 5));
         const qreal innerX = card.left() + 12;
@@ -830,7 +861,8 @@ void BoardsIntroDemoView::paintScene(QPainter& painter, const QString& appearanc
         }
         y += headerHeight + 8;
         clips(y, innerWidth);
-        drawLine(painter, QRectF(innerX, card.bottom() - 12 - lineHeight(footerFont), innerWidth, lineHeight(footerFont)),
+        drawLine(painter,
+                 QRectF(innerX, card.bottom() - 12 - lineHeight(footerFont), innerWidth, lineHeight(footerFont)),
                  footer, footerFont, tertiary);
     };
 
@@ -856,8 +888,8 @@ void BoardsIntroDemoView::paintScene(QPainter& painter, const QString& appearanc
         painter.setOpacity(opacity);
     });
     const qreal smartLeft = left + 220 + 16;
-    board(smartLeft, u"Dev Links"_s, u"sparkles"_s, Color::dsViolet().light(), u"Kind is Links · Website contains dev"_s,
-          [&](qreal& y, qreal w) {
+    board(smartLeft, u"Dev Links"_s, u"sparkles"_s, Color::dsViolet().light(),
+          u"Kind is Links · Website contains dev"_s, [&](qreal& y, qreal w) {
               const qreal x = smartLeft + 12;
               const QStringList& clips = demo().smartClips();
               const qreal opacity = painter.opacity();
@@ -877,8 +909,8 @@ void BoardsIntroDemoView::paintScene(QPainter& painter, const QString& appearanc
               }
               if (first < 1) {
                   painter.setOpacity(opacity * (1 - first));
-                  drawLine(painter, QRectF(x, listTop, w, lineHeight(footerFont)), u"Waiting for matches…"_s, footerFont,
-                           tertiary);
+                  drawLine(painter, QRectF(x, listTop, w, lineHeight(footerFont)), u"Waiting for matches…"_s,
+                           footerFont, tertiary);
               }
               painter.setOpacity(opacity);
           });

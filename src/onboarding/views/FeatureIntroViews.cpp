@@ -15,8 +15,14 @@ namespace pindra {
 
 namespace {
 
-Color sheetBackground() { return Color(QColor(Qt::white), Color::dsGray950().light()); }
-Color backdropGrey() { return Color(Color::dsGray50().light(), Color::dsGray975().light()); }
+Color sheetBackground()
+{
+    return Color(QColor(Qt::white), Color::dsGray950().light());
+}
+Color backdropGrey()
+{
+    return Color(Color::dsGray50().light(), Color::dsGray975().light());
+}
 
 // The demo over its gradient, hidden from screen readers.
 class DemoArea final : public QWidget {
@@ -88,10 +94,14 @@ DSText* wrappingText(const QString& text, const QFont& font, const Color& color,
 DemoView* makeIntroDemo(FeatureIntro intro, DemoServices services, QWidget* parent)
 {
     switch (intro) {
-    case FeatureIntro::snippets: return new SnippetsIntroDemoView(std::move(services), parent);
-    case FeatureIntro::pasteRules: return new PasteRulesIntroDemoView(std::move(services), parent);
-    case FeatureIntro::aiTools: return new AIToolsIntroDemoView(std::move(services), parent);
-    case FeatureIntro::boards: return new BoardsIntroDemoView(std::move(services), parent);
+    case FeatureIntro::snippets:
+        return new SnippetsIntroDemoView(std::move(services), parent);
+    case FeatureIntro::pasteRules:
+        return new PasteRulesIntroDemoView(std::move(services), parent);
+    case FeatureIntro::aiTools:
+        return new AIToolsIntroDemoView(std::move(services), parent);
+    case FeatureIntro::boards:
+        return new BoardsIntroDemoView(std::move(services), parent);
     }
     return nullptr;
 }
@@ -125,9 +135,9 @@ FeatureIntroSheet::FeatureIntroSheet(FeatureIntro intro, DemoServices services, 
     auto* eyebrow = new DSText(feature_intro::eyebrow(intro).toUpper(), eyebrowFont, Color::dsAccent(), text);
     eyebrow->setAccessibleName(feature_intro::eyebrow(intro));
     heading->addWidget(eyebrow);
-    heading->addWidget(wrappingText(feature_intro::title(intro), systemFont(20, QFont::Bold), Color::labelColor(), text));
     heading->addWidget(
-        wrappingText(feature_intro::message(intro), systemFont(13), Color::secondaryLabelColor(), text));
+        wrappingText(feature_intro::title(intro), systemFont(20, QFont::Bold), Color::labelColor(), text));
+    heading->addWidget(wrappingText(feature_intro::message(intro), systemFont(13), Color::secondaryLabelColor(), text));
     column->addLayout(heading);
     auto* stepsColumn = new QVBoxLayout;
     stepsColumn->setContentsMargins(0, 2, 0, 0);
@@ -226,8 +236,8 @@ void FeatureIntroHost::presentedChanged(bool presented)
     }
     if (m_sheet)
         return;
-    m_sheet = new FeatureIntroSheet(m_presenter.intro(), m_services, [this] { m_presenter.setPresented(false); },
-                                    m_page.window());
+    m_sheet = new FeatureIntroSheet(
+        m_presenter.intro(), m_services, [this] { m_presenter.setPresented(false); }, m_page.window());
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->setWindowModality(Qt::WindowModal);
     // Every closing marks the intro seen: "Got It", Escape or the frame.

@@ -28,8 +28,14 @@ namespace pindra {
 
 namespace {
 
-Color panelFill() { return Color(QColor(Qt::white), Color::dsGray950().light()); }
-Color cardFill() { return Color(Color::dsGray50().light(), Color::dsGray975().light()); }
+Color panelFill()
+{
+    return Color(QColor(Qt::white), Color::dsGray950().light());
+}
+Color cardFill()
+{
+    return Color(Color::dsGray50().light(), Color::dsGray975().light());
+}
 
 // The onboarding card: rounded 12, the adaptive card surface and a hairline.
 class OnboardingCard final : public QWidget {
@@ -178,7 +184,7 @@ public:
     }
 
 protected:
-    void nextCheckState() override {}
+    void nextCheckState() override { }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -218,7 +224,8 @@ protected:
             painter.setBrush(Color::dsAccentTint().resolved(appearance));
             painter.drawEllipse(badge);
             const qreal side = IconRegistry::sideForPointSize(10);
-            IconRegistry::paint(painter, QRectF(badge.center().x() - side / 2, badge.center().y() - side / 2, side, side),
+            IconRegistry::paint(painter,
+                                QRectF(badge.center().x() - side / 2, badge.center().y() - side / 2, side, side),
                                 u"checkmark"_s, Color::dsAccent().light());
         }
         if (laterWeight > 0) {
@@ -320,8 +327,8 @@ QWidget* pageHeader(const QString& title, const QString& subtitle, QWidget* pare
     layout->addWidget(text(title, tracked(systemFont(24, QFont::Bold), -0.6), Color::labelColor(), header, false,
                            Qt::AlignHCenter | Qt::AlignTop),
                       0, Qt::AlignHCenter);
-    layout->addWidget(text(subtitle, systemFont(14), Color::secondaryLabelColor(), header, true,
-                           Qt::AlignHCenter | Qt::AlignTop));
+    layout->addWidget(
+        text(subtitle, systemFont(14), Color::secondaryLabelColor(), header, true, Qt::AlignHCenter | Qt::AlignTop));
     return header;
 }
 
@@ -420,10 +427,7 @@ OnboardingView::OnboardingView(OnboardingModel::Dependencies deps, std::function
         using QWidget::QWidget;
 
     protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter(this).fillRect(rect(), Color::dsBorder().resolved(this));
-        }
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Color::dsBorder().resolved(this)); }
     };
     auto* line = new Hairline(panelContent);
     line->setFixedHeight(1);
@@ -436,7 +440,8 @@ OnboardingView::OnboardingView(OnboardingModel::Dependencies deps, std::function
     connect(m_back, &QAbstractButton::clicked, m_model, &OnboardingModel::goBack);
     nav->addWidget(m_back);
     nav->addStretch(1);
-    m_continue = new DSButton(m_model->continueTitle(), DSButtonStyle::primary(false, DSButtonSize::large), panelContent);
+    m_continue = new DSButton(m_model->continueTitle(), DSButtonStyle::primary(false, DSButtonSize::large),
+                              panelContent);
     m_continue->setSymbol(u"arrow.right"_s);
     m_continue->setSymbolTrailing(true);
     connect(m_continue, &QAbstractButton::clicked, m_model, &OnboardingModel::continueOrFinish);
@@ -533,9 +538,9 @@ QWidget* OnboardingView::makeSidebar()
     auto* lock = new SymbolView(u"lock.fill"_s, 10, Color::dsInkSecondary(), sidebar);
     lock->setContentsMargins(0, 1, 0, 0);
     note->addWidget(lock, 0, Qt::AlignTop);
-    note->addWidget(text(u"Encrypted on this computer. Never uploaded."_s, systemFont(11), Color::dsInkSecondary(),
-                         sidebar, true),
-                    1);
+    note->addWidget(
+        text(u"Encrypted on this computer. Never uploaded."_s, systemFont(11), Color::dsInkSecondary(), sidebar, true),
+        1);
     layout->addLayout(note);
     return sidebar;
 }
@@ -553,8 +558,8 @@ QWidget* OnboardingView::makeWelcomePage()
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
-    titles->addWidget(text(u"Welcome to Pindra"_s, tracked(systemFont(30, QFont::Bold), -0.8), Color::labelColor(), page,
-                           false, Qt::AlignHCenter | Qt::AlignTop),
+    titles->addWidget(text(u"Welcome to Pindra"_s, tracked(systemFont(30, QFont::Bold), -0.8), Color::labelColor(),
+                           page, false, Qt::AlignHCenter | Qt::AlignTop),
                       0, Qt::AlignHCenter);
     titles->addWidget(text(u"Everything you copy, kept on this computer and one shortcut away."_s, systemFont(14),
                            Color::secondaryLabelColor(), page, true, Qt::AlignHCenter | Qt::AlignTop));
@@ -568,8 +573,8 @@ QWidget* OnboardingView::makeWelcomePage()
         QString badge;
     };
     const QList<Tile> tiles{
-        {u"bolt.fill"_s, Color::dsIndigo(), u"Paste at your cursor"_s, u"Open your history right where you’re typing."_s,
-         m_model->shortcutText(ShortcutAction::cursorHUD)},
+        {u"bolt.fill"_s, Color::dsIndigo(), u"Paste at your cursor"_s,
+         u"Open your history right where you’re typing."_s, m_model->shortcutText(ShortcutAction::cursorHUD)},
         {u"square.grid.2x2.fill"_s, Color::dsSkyDeep(), u"Everything, sorted"_s,
          u"Links, code, colours and images, each shown properly."_s,
          m_model->shortcutText(ShortcutAction::menuBarPopover)},
@@ -621,7 +626,8 @@ QWidget* OnboardingView::makeSetupPage()
 {
     auto* page = new QWidget;
     QVBoxLayout* layout = pageColumn(page, 16);
-    layout->addWidget(pageHeader(u"Set up your shortcuts"_s, u"Two shortcuts and one permission, and you’re ready."_s, page));
+    layout->addWidget(
+        pageHeader(u"Set up your shortcuts"_s, u"Two shortcuts and one permission, and you’re ready."_s, page));
 
     auto* cards = new QVBoxLayout;
     cards->setSpacing(8);
@@ -709,12 +715,11 @@ QWidget* OnboardingView::makeHistoryPage()
         Color tint;
         QString text;
     };
-    for (const Fact& fact : {Fact{u"bolt.horizontal.fill"_s, Color::dsAccent(),
-                                  u"Search stays instant, however long your history gets."_s},
-                             Fact{u"pin.fill"_s, Color::dsAmber(),
-                                  u"Pinned clips are never removed, even when history is full."_s},
-                             Fact{u"lock.shield.fill"_s, Color::green(),
-                                  u"Stored encrypted on this computer. Nothing is uploaded."_s}}) {
+    for (const Fact& fact :
+         {Fact{u"bolt.horizontal.fill"_s, Color::dsAccent(),
+               u"Search stays instant, however long your history gets."_s},
+          Fact{u"pin.fill"_s, Color::dsAmber(), u"Pinned clips are never removed, even when history is full."_s},
+          Fact{u"lock.shield.fill"_s, Color::green(), u"Stored encrypted on this computer. Nothing is uploaded."_s}}) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* symbol = new SymbolView(fact.symbol, 11, fact.tint, facts);
@@ -809,8 +814,12 @@ void OnboardingView::focusPage()
         else
             m_loginSwitch->setFocus();
         break;
-    case 2: m_history->slider()->setFocus(); break;
-    default: m_continue->setFocus(); break;
+    case 2:
+        m_history->slider()->setFocus();
+        break;
+    default:
+        m_continue->setFocus();
+        break;
     }
 }
 

@@ -22,8 +22,8 @@ class HistoryLimitControl;
 class OnboardingView final : public QWidget {
     Q_OBJECT
 public:
-    OnboardingView(OnboardingModel::Dependencies deps, std::function<void()> onComplete,
-                   AppIconLookup appIcons = {}, QWidget* parent = nullptr);
+    OnboardingView(OnboardingModel::Dependencies deps, std::function<void()> onComplete, AppIconLookup appIcons = {},
+                   QWidget* parent = nullptr);
 
     OnboardingModel& model() { return *m_model; }
     QWidget* page(int step) const;

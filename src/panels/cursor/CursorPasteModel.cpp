@@ -40,10 +40,13 @@ bool CursorPasteScope::operator==(const CursorPasteScope& other) const
     if (kind != other.kind)
         return false;
     switch (kind) {
-    case Kind::type: return clipType == other.clipType;
-    case Kind::board: return boardID == other.boardID && boardName == other.boardName;
+    case Kind::type:
+        return clipType == other.clipType;
+    case Kind::board:
+        return boardID == other.boardID && boardName == other.boardName;
     case Kind::all:
-    case Kind::snippets: return true;
+    case Kind::snippets:
+        return true;
     }
     return true;
 }
@@ -51,10 +54,14 @@ bool CursorPasteScope::operator==(const CursorPasteScope& other) const
 QString CursorPasteScope::label() const
 {
     switch (kind) {
-    case Kind::all: return QStringLiteral("All");
-    case Kind::snippets: return QStringLiteral("Snippets");
-    case Kind::board: return boardName;
-    case Kind::type: return clipboardTypePluralName(clipType);
+    case Kind::all:
+        return QStringLiteral("All");
+    case Kind::snippets:
+        return QStringLiteral("Snippets");
+    case Kind::board:
+        return boardName;
+    case Kind::type:
+        return clipboardTypePluralName(clipType);
     }
     return {};
 }
@@ -110,8 +117,8 @@ CursorKeyPress CursorKeyPress::fromEvent(const QKeyEvent& event)
 // ---- Model -----------------------------------------------------------------
 
 CursorPasteModel::CursorPasteModel(ClipboardManager& manager, SnippetStore& snippets, AppRuleStore& rules,
-                                   std::optional<RunningApplication> targetApp, Callbacks callbacks,
-                                   Services services, QObject* parent)
+                                   std::optional<RunningApplication> targetApp, Callbacks callbacks, Services services,
+                                   QObject* parent)
     : QObject(parent)
     , m_manager(manager)
     , m_snippets(snippets)
@@ -308,7 +315,8 @@ CursorEmptyState CursorPasteModel::emptyState() const
 QList<CursorKeyHint> CursorPasteModel::keyHints() const
 {
     if (inSnippets())
-        return {{QStringLiteral("\u21B5"), QStringLiteral("Insert")}, {QStringLiteral("\u2191\u2193"), QStringLiteral("Move")}};
+        return {{QStringLiteral("\u21B5"), QStringLiteral("Insert")},
+                {QStringLiteral("\u2191\u2193"), QStringLiteral("Move")}};
     return {{QStringLiteral("\u21B5"), QStringLiteral("Paste")},
             {linuxShortcutText(QStringLiteral("\u21E7\u21B5")), QStringLiteral("Plain")},
             {linuxShortcutText(QStringLiteral("\u2318\u21B5")), QStringLiteral("Stack")},
@@ -503,8 +511,8 @@ void CursorPasteModel::activateSelection(bool plainText)
 
 void CursorPasteModel::insertSnippet(const Snippet& snippet)
 {
-    const SnippetRenderer::Rendered rendered =
-        SnippetRenderer::render(snippet.content, m_services.pasteboard, m_services.clock);
+    const SnippetRenderer::Rendered rendered = SnippetRenderer::render(snippet.content, m_services.pasteboard,
+                                                                       m_services.clock);
     m_snippets.recordUse(snippet.id);
     if (m_callbacks.onPasteText)
         m_callbacks.onPasteText(rendered.text, int(rendered.cursorOffset));
@@ -639,7 +647,8 @@ bool CursorPasteModel::handleKey(const CursorKeyPress& press)
             return true;
         }
         return commandAlone && handleCommandCharacters(press);
-    default: return commandAlone && handleCommandCharacters(press);
+    default:
+        return commandAlone && handleCommandCharacters(press);
     }
 }
 

@@ -34,8 +34,8 @@ struct CursorPasteScope {
     enum class Kind { all, type, board, snippets };
     Kind kind = Kind::all;
     ClipboardType clipType = ClipboardType::text; // type
-    QUuid boardID;                                // board
-    QString boardName;                            // board
+    QUuid boardID; // board
+    QString boardName; // board
 
     static CursorPasteScope all() { return {}; }
     static CursorPasteScope type(ClipboardType clipType)
@@ -119,8 +119,8 @@ public:
     // What the popup reads besides the stores.
     struct Services {
         Preferences& preferences; // "stackSeparator", "themeMode"
-        Pasteboard& pasteboard;   // the text for a snippet's clipboard placeholder
-        Scheduler& scheduler;     // the debounce of store changes
+        Pasteboard& pasteboard; // the text for a snippet's clipboard placeholder
+        Scheduler& scheduler; // the debounce of store changes
         const Clock& clock;
         // Whether a clip's source can be opened again; none: never.
         std::function<bool(const ClipboardItem&)> canOpenSource = {};

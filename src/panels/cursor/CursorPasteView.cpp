@@ -44,8 +44,7 @@ constexpr int kRowBatch = 40;
 
 // Widgets may go while one of their own signals runs (a click that changes
 // what they show): they are taken out at once and deleted later.
-template <typename T>
-void discard(T*& widget)
+template <typename T> void discard(T*& widget)
 {
     if (widget == nullptr)
         return;
@@ -304,13 +303,13 @@ private:
 } // namespace
 
 CursorPasteView::CursorPasteView(ClipboardManager& manager, SnippetStore& snippets, AppRuleStore& rules,
-                                 std::optional<RunningApplication> targetApp, Callbacks callbacks,
-                                 Services services, QWidget* parent)
+                                 std::optional<RunningApplication> targetApp, Callbacks callbacks, Services services,
+                                 QWidget* parent)
     : QWidget(parent)
-    , m_model(std::make_unique<CursorPasteModel>(
-          manager, snippets, rules, std::move(targetApp), std::move(callbacks),
-          CursorPasteModel::Services{services.preferences, services.pasteboard, services.scheduler, services.clock,
-                                     services.canOpenSource}))
+    , m_model(std::make_unique<CursorPasteModel>(manager, snippets, rules, std::move(targetApp), std::move(callbacks),
+                                                 CursorPasteModel::Services{services.preferences, services.pasteboard,
+                                                                            services.scheduler, services.clock,
+                                                                            services.canOpenSource}))
     , m_manager(manager)
     , m_services(std::move(services))
 {
@@ -489,7 +488,7 @@ QWidget* CursorPasteView::buildHeader()
         row->addWidget(m_hintSlot, 0, Qt::AlignVCenter);
     } else {
         auto* title = new ElidedLine(QStringLiteral("Clipboard"), systemFont(13, QFont::DemiBold), Color::labelColor(),
-                                  m_header);
+                                     m_header);
         title->setObjectName(QStringLiteral("headerTitle"));
         row->addWidget(title, 1);
     }
@@ -650,9 +649,8 @@ QWidget* CursorPasteView::makeRow(int index)
     if (m_model->inSnippets()) {
         const Snippet snippet = m_shownSnippets.at(index);
         auto* row = new HUDSnippetRow(snippet, selected, m_rowsHost);
-        connect(row, &HUDSnippetRow::tapped, this, [this, index, snippet](Qt::KeyboardModifiers) {
-            m_model->didTapSnippet(index, snippet);
-        });
+        connect(row, &HUDSnippetRow::tapped, this,
+                [this, index, snippet](Qt::KeyboardModifiers) { m_model->didTapSnippet(index, snippet); });
         return row;
     }
     const ClipboardItem item = m_shownClips.at(index);
@@ -663,9 +661,8 @@ QWidget* CursorPasteView::makeRow(int index)
         item, m_manager, m_services.privacy, selected, shortcut, m_model->stackPosition(item.id),
         [this](const ClipboardItem& clip) { return m_model->canOpenSource(clip); },
         [this, item] { m_model->openSource(item); }, m_services.appIcons, m_rowsHost);
-    connect(row, &HUDClipRow::tapped, this, [this, index, item](Qt::KeyboardModifiers modifiers) {
-        m_model->didTapClip(index, item, modifiers);
-    });
+    connect(row, &HUDClipRow::tapped, this,
+            [this, index, item](Qt::KeyboardModifiers modifiers) { m_model->didTapClip(index, item, modifiers); });
     return row;
 }
 
@@ -767,7 +764,8 @@ void CursorPasteView::rebuildPreview()
     const auto clip = m_model->selectedClip();
     // The body keeps a hidden sensitive clip blurred until it is shown.
     auto* body = new ClipPreviewBody(*clip, m_manager, m_services.privacy);
-    m_preview = new PreviewOverlay(body, [this] { m_model->closePreview(); }, m_listArea);
+    m_preview = new PreviewOverlay(
+        body, [this] { m_model->closePreview(); }, m_listArea);
     placePreview();
     m_preview->show();
     m_preview->raise();
@@ -864,7 +862,8 @@ void CursorPasteView::rebuildBottomBar()
     m_clearButton = clear;
     row->addWidget(clear, 0, Qt::AlignVCenter);
 
-    auto* merge = new DSButton(QStringLiteral("Merge"), DSButtonStyle::secondary(false, DSButtonSize::small), m_stackBar);
+    auto* merge = new DSButton(QStringLiteral("Merge"), DSButtonStyle::secondary(false, DSButtonSize::small),
+                               m_stackBar);
     merge->setToolTip(QStringLiteral("Paste as one block, one clip per line (%1)")
                           .arg(linuxShortcutText(QStringLiteral("\u2325\u21B5"))));
     connect(merge, &QAbstractButton::clicked, this, [this] { m_model->mergeStack(); });

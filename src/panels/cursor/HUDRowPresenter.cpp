@@ -25,14 +25,17 @@ QString oneLine(const QString& text)
 HUDBadgeKind hudBadgeKind(const ClipboardItem& item, bool hasThumbnail, bool singleFileExists)
 {
     switch (item.type) {
-    case ClipboardType::image: return hasThumbnail ? HUDBadgeKind::thumbnail : HUDBadgeKind::generic;
-    case ClipboardType::color: return parseColor(item.content) ? HUDBadgeKind::swatch : HUDBadgeKind::generic;
+    case ClipboardType::image:
+        return hasThumbnail ? HUDBadgeKind::thumbnail : HUDBadgeKind::generic;
+    case ClipboardType::color:
+        return parseColor(item.content) ? HUDBadgeKind::swatch : HUDBadgeKind::generic;
     case ClipboardType::link:
         return LinkPreview::fromURLString(item.content) ? HUDBadgeKind::linkTile : HUDBadgeKind::generic;
     case ClipboardType::file:
         return item.filePaths().size() == 1 && singleFileExists ? HUDBadgeKind::fileIcon : HUDBadgeKind::generic;
     case ClipboardType::text:
-    case ClipboardType::code: return HUDBadgeKind::generic;
+    case ClipboardType::code:
+        return HUDBadgeKind::generic;
     }
     return HUDBadgeKind::generic;
 }
@@ -71,9 +74,11 @@ QString hudPreviewText(const ClipboardItem& item)
         const QString text = item.extractedText.value_or(QString()).trimmed();
         return text.isEmpty() ? QStringLiteral("Image") : oneLine(text);
     }
-    case ClipboardType::color: return colorLabel(item.content);
+    case ClipboardType::color:
+        return colorLabel(item.content);
     case ClipboardType::text:
-    case ClipboardType::code: return oneLine(item.content);
+    case ClipboardType::code:
+        return oneLine(item.content);
     }
     return item.content;
 }
@@ -129,7 +134,8 @@ std::optional<CursorTargetHint> cursorTargetHint(const std::optional<AppRule>& r
         return std::nullopt;
     CursorTargetHint hint;
     switch (*rule->format) {
-    case PasteFormat::keepFormatting: return std::nullopt;
+    case PasteFormat::keepFormatting:
+        return std::nullopt;
     case PasteFormat::plainText:
         hint.title = QStringLiteral("Plain text");
         hint.symbol = QStringLiteral("text.alignleft");
@@ -151,10 +157,14 @@ QString pasteTargetName(const RunningApplication& app)
 QString stackSeparatorDescription(StackSeparator separator)
 {
     switch (separator) {
-    case StackSeparator::newLine: return QStringLiteral("Each clip on its own line");
-    case StackSeparator::tab: return QStringLiteral("Moves to the next field: fills forms and spreadsheets");
-    case StackSeparator::space: return QStringLiteral("Clips run together on one line");
-    case StackSeparator::nothing: return QStringLiteral("Clips pasted back to back");
+    case StackSeparator::newLine:
+        return QStringLiteral("Each clip on its own line");
+    case StackSeparator::tab:
+        return QStringLiteral("Moves to the next field: fills forms and spreadsheets");
+    case StackSeparator::space:
+        return QStringLiteral("Clips run together on one line");
+    case StackSeparator::nothing:
+        return QStringLiteral("Clips pasted back to back");
     }
     return {};
 }

@@ -150,14 +150,19 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
         painter.strokePath(inner, QPen(QColor(0, 0, 0, 26), 1));
         return;
     }
-    case HUDBadgeKind::linkTile: return; // the link tile draws over the base
-    case HUDBadgeKind::fileIcon: m_fileIcon.paint(&painter, tile.toRect()); return;
-    case HUDBadgeKind::generic: break;
+    case HUDBadgeKind::linkTile:
+        return; // the link tile draws over the base
+    case HUDBadgeKind::fileIcon:
+        m_fileIcon.paint(&painter, tile.toRect());
+        return;
+    case HUDBadgeKind::generic:
+        break;
     }
-    const QColor fill = m_generic.tint ? m_generic.tint->opacity(0.12).resolved(this) : Color::dsHoverFill().resolved(this);
+    const QColor fill = m_generic.tint ? m_generic.tint->opacity(0.12).resolved(this)
+                                       : Color::dsHoverFill().resolved(this);
     painter.fillPath(shape, fill);
-    const QColor symbolColor =
-        m_generic.tint ? m_generic.tint->resolved(this) : Color::secondaryLabelColor().resolved(this);
+    const QColor symbolColor = m_generic.tint ? m_generic.tint->resolved(this)
+                                              : Color::secondaryLabelColor().resolved(this);
     const qreal side = IconRegistry::sideForPointSize(11);
     IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
                         m_generic.symbol, symbolColor);
@@ -165,8 +170,8 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
 
 // ---- HUDClipRow --------------------------------------------------------------
 
-HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy,
-                       bool isSelected, std::optional<int> shortcutNumber, std::optional<int> stackPosition,
+HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy, bool isSelected,
+                       std::optional<int> shortcutNumber, std::optional<int> stackPosition,
                        std::function<bool(const ClipboardItem&)> canOpenSource, std::function<void()> onOpenSource,
                        AppIconLookup appIcons, QWidget* parent)
     : HUDRow(isSelected, parent)
@@ -191,13 +196,13 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
     meta->setContentsMargins(0, 0, 0, 0);
     const QFont metaFont = ClipRowChrome::metaFont();
     if (hudShowsAppIcon(item))
-        meta->addWidget(new HUDAppIcon(appIcons, item.sourceAppBundleID, item.sourceAppName, 10, this),
-                        0, Qt::AlignVCenter);
+        meta->addWidget(new HUDAppIcon(appIcons, item.sourceAppBundleID, item.sourceAppName, 10, this), 0,
+                        Qt::AlignVCenter);
     m_source = new ElidedLine(hudSourceLabel(item), metaFont, metaColor(), this);
     meta->addWidget(m_source, 1);
     meta->addWidget(new ElidedLine(QStringLiteral("\u00B7"), metaFont, metaColor(), this));
-    auto* time = new ElidedLine(formatClockTime(item.timestamp.toDateTime().toLocalTime()), metaFont,
-                             metaColor(), this);
+    auto* time = new ElidedLine(formatClockTime(item.timestamp.toDateTime().toLocalTime()), metaFont, metaColor(),
+                                this);
     time->setMinimumWidth(time->sizeHint().width());
     meta->addWidget(time);
     meta->addStretch(0);
@@ -206,7 +211,8 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
 
     m_openSource = new DSButton(QString(), DSButtonStyle::icon(22), this);
     m_openSource->setSymbol(QStringLiteral("arrow.up.forward.app"));
-    m_openSource->setToolTip(QStringLiteral("Open where this was copied (%1)").arg(linuxShortcutText(QStringLiteral("\u2318O"))));
+    m_openSource->setToolTip(
+        QStringLiteral("Open where this was copied (%1)").arg(linuxShortcutText(QStringLiteral("\u2318O"))));
     m_openSource->setAccessibleName(QStringLiteral("Open where this was copied"));
     m_openSource->setVisible(false);
     connect(m_openSource, &QAbstractButton::clicked, this, [onOpenSource = std::move(onOpenSource)] {

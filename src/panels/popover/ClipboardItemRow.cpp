@@ -64,7 +64,9 @@ QString oneLine(const QString& text)
 class SymbolTile : public QWidget {
 public:
     SymbolTile(const QString& symbol, const std::optional<Color>& tint, QWidget* parent = nullptr)
-        : QWidget(parent), m_symbol(symbol), m_tint(tint)
+        : QWidget(parent)
+        , m_symbol(symbol)
+        , m_tint(tint)
     {
         setFixedSize(kTileSide, kTileSide);
     }
@@ -92,7 +94,10 @@ private:
 class PictureTile : public QWidget {
 public:
     PictureTile(const QImage& image, const QColor& swatch, bool clipped, QWidget* parent = nullptr)
-        : QWidget(parent), m_image(image), m_swatch(swatch), m_clipped(clipped)
+        : QWidget(parent)
+        , m_image(image)
+        , m_swatch(swatch)
+        , m_clipped(clipped)
     {
         setFixedSize(kTileSide, kTileSide);
     }
@@ -129,7 +134,8 @@ private:
 class CopiedCheck : public QWidget {
 public:
     CopiedCheck(PresenceTransition& presence, QWidget* parent = nullptr)
-        : QWidget(parent), m_presence(presence)
+        : QWidget(parent)
+        , m_presence(presence)
     {
         const int side = int(std::ceil(IconRegistry::sideForPointSize(12)));
         setFixedSize(side, side);
@@ -553,7 +559,8 @@ void ClipboardItemRow::mouseMoveEvent(QMouseEvent* event)
 
 void ClipboardItemRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool clicked = m_pressPosition && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool clicked = m_pressPosition && event->button() == Qt::LeftButton
+                         && rect().contains(event->position().toPoint());
     m_pressPosition.reset();
     if (clicked)
         copyItem();

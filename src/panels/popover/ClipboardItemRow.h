@@ -42,13 +42,13 @@ QString popoverPreviewText(const ClipboardItem& item);
 struct RowTile {
     enum class Kind { symbol, thumbnail, colorSwatch, link, fileIcon };
     Kind kind = Kind::symbol;
-    QString symbol;             // symbol: its name
-    std::optional<Color> tint;  // symbol: none draws the neutral tile
-    QImage image;               // thumbnail; link: the page image
-    QImage icon;                // link: the site icon
-    QColor swatch;              // colorSwatch
+    QString symbol; // symbol: its name
+    std::optional<Color> tint; // symbol: none draws the neutral tile
+    QImage image; // thumbnail; link: the page image
+    QImage icon; // link: the site icon
+    QColor swatch; // colorSwatch
     std::optional<LinkPreview> link;
-    QString filePath;           // fileIcon: the one existing path
+    QString filePath; // fileIcon: the one existing path
 };
 // Asks the store for a 64-pixel thumbnail, never the full image, and for
 // link media only under names the store gave them.

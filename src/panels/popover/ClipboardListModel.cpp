@@ -35,8 +35,8 @@ ClipboardListModel::ClipboardListModel(ClipboardManager& manager, std::function<
 
 const QStringList& ClipboardListModel::filterOptions()
 {
-    static const QStringList options{QStringLiteral("All"),  QStringLiteral("Pinned"), QStringLiteral("Text"),
-                                     QStringLiteral("Images"), QStringLiteral("Links"), QStringLiteral("Code")};
+    static const QStringList options{QStringLiteral("All"),    QStringLiteral("Pinned"), QStringLiteral("Text"),
+                                     QStringLiteral("Images"), QStringLiteral("Links"),  QStringLiteral("Code")};
     return options;
 }
 
@@ -220,7 +220,8 @@ void ClipboardListModel::openDashboardAndClose()
 
 void ClipboardListModel::reloadThemeMode()
 {
-    const QString mode = m_services.preferences.text(QString::fromLatin1(kThemeModeKey)).value_or(QStringLiteral("system"));
+    const QString mode = m_services.preferences.text(QString::fromLatin1(kThemeModeKey))
+                             .value_or(QStringLiteral("system"));
     if (mode == m_themeMode)
         return;
     m_themeMode = mode;

@@ -69,7 +69,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return {int(std::ceil(6 + 5 + 4 + metrics.horizontalAdvance(text()) + 6)), int(std::ceil(metrics.height() + 4))};
+        return {int(std::ceil(6 + 5 + 4 + metrics.horizontalAdvance(text()) + 6)),
+                int(std::ceil(metrics.height() + 4))};
     }
 
 protected:
@@ -161,15 +162,14 @@ int centredScrollValue(const QRect& row, int viewportHeight, int maximum)
     return std::clamp(centred, 0, std::max(0, maximum));
 }
 
-ClipboardListView::ClipboardListView(ClipboardManager& manager, Callbacks callbacks, Services services,
-                                     QWidget* parent)
+ClipboardListView::ClipboardListView(ClipboardManager& manager, Callbacks callbacks, Services services, QWidget* parent)
     : QWidget(parent)
     , m_manager(manager)
     , m_services(std::move(services))
     , m_model(new ClipboardListModel(manager, std::move(callbacks.onOpenDashboard),
                                      {m_services.preferences, m_services.scheduler, m_services.notifications}, this))
-    , m_rowServices{m_services.privacy, m_services.scheduler, m_services.clock, m_services.preferences,
-                    m_services.pasteboard, m_services.sounds}
+    , m_rowServices{m_services.privacy,     m_services.scheduler,  m_services.clock,
+                    m_services.preferences, m_services.pasteboard, m_services.sounds}
 {
     setFixedSize(kWidth, kHeight);
 
@@ -294,7 +294,8 @@ QWidget* ClipboardListView::makeHeader()
     auto* dashboard = new DSButton(QString(), DSButtonStyle::icon(26));
     dashboard->setSymbol(QStringLiteral("macwindow"));
     dashboard->setAccessibleName(QStringLiteral("Open dashboard"));
-    dashboard->setToolTip(QStringLiteral("Open the Pindra dashboard (%1)").arg(linuxShortcutText(QStringLiteral("\u2318D"))));
+    dashboard->setToolTip(
+        QStringLiteral("Open the Pindra dashboard (%1)").arg(linuxShortcutText(QStringLiteral("\u2318D"))));
     connect(dashboard, &QAbstractButton::clicked, m_model, &ClipboardListModel::openDashboardAndClose);
     m_dashboardButton = dashboard;
     layout->addWidget(dashboard, 0, Qt::AlignVCenter);
@@ -340,7 +341,8 @@ QWidget* ClipboardListView::makeFooter()
     auto* layout = new QHBoxLayout(footer);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
-    auto* open = new DSButton(QStringLiteral("Open Pindra"), DSButtonStyle::ghost(DSButtonSize::small, Color::labelColor()));
+    auto* open = new DSButton(QStringLiteral("Open Pindra"),
+                              DSButtonStyle::ghost(DSButtonSize::small, Color::labelColor()));
     open->setSymbol(QStringLiteral("macwindow"));
     connect(open, &QAbstractButton::clicked, m_model, &ClipboardListModel::openDashboardAndClose);
     m_openButton = open;
@@ -424,8 +426,9 @@ void ClipboardListView::refreshRows()
         if (row) {
             row->refresh(item, number, i == selected);
         } else {
-            row = new ClipboardItemRow(item, m_manager, number, i == selected,
-                                       [this] { m_model->scheduleClose(); }, m_rowServices, m_rowsContainer);
+            row = new ClipboardItemRow(
+                item, m_manager, number, i == selected, [this] { m_model->scheduleClose(); }, m_rowServices,
+                m_rowsContainer);
         }
         rows << row;
     }
@@ -522,7 +525,8 @@ void ClipboardListView::applySuggestionPresence()
     // The bar opens downwards, pushing the list, while it fades in.
     const qreal presence = m_suggestionPresence->presence();
     const int full = m_suggestionHolder->layout()->sizeHint().height();
-    m_suggestionHolder->setMaximumHeight(presence >= 1 ? QWIDGETSIZE_MAX : int(std::lround(std::max<qreal>(0, presence) * full)));
+    m_suggestionHolder->setMaximumHeight(presence >= 1 ? QWIDGETSIZE_MAX
+                                                       : int(std::lround(std::max<qreal>(0, presence) * full)));
     auto* fade = static_cast<QGraphicsOpacityEffect*>(m_suggestionHolder->graphicsEffect());
     fade->setOpacity(std::clamp<qreal>(presence, 0, 1));
     fade->setEnabled(presence < 1);

@@ -15,12 +15,18 @@ namespace pindra::PasteCard {
 QString kindLabel(ClipboardType type)
 {
     switch (type) {
-    case ClipboardType::text: return QStringLiteral("Text");
-    case ClipboardType::image: return QStringLiteral("Image");
-    case ClipboardType::color: return QStringLiteral("Color");
-    case ClipboardType::link: return QStringLiteral("Link");
-    case ClipboardType::code: return QStringLiteral("Code");
-    case ClipboardType::file: return QStringLiteral("File");
+    case ClipboardType::text:
+        return QStringLiteral("Text");
+    case ClipboardType::image:
+        return QStringLiteral("Image");
+    case ClipboardType::color:
+        return QStringLiteral("Color");
+    case ClipboardType::link:
+        return QStringLiteral("Link");
+    case ClipboardType::code:
+        return QStringLiteral("Code");
+    case ClipboardType::file:
+        return QStringLiteral("File");
     }
     return QStringLiteral("Text");
 }
@@ -30,12 +36,18 @@ Body bodyKind(const ClipboardItem& item)
     if (isEmailAddress(item.content))
         return Body::email;
     switch (item.type) {
-    case ClipboardType::text: return Body::text;
-    case ClipboardType::image: return Body::image;
-    case ClipboardType::color: return Body::color;
-    case ClipboardType::link: return Body::link;
-    case ClipboardType::code: return Body::code;
-    case ClipboardType::file: return Body::file;
+    case ClipboardType::text:
+        return Body::text;
+    case ClipboardType::image:
+        return Body::image;
+    case ClipboardType::color:
+        return Body::color;
+    case ClipboardType::link:
+        return Body::link;
+    case ClipboardType::code:
+        return Body::code;
+    case ClipboardType::file:
+        return Body::file;
     }
     return Body::text;
 }

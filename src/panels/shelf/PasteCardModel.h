@@ -58,9 +58,9 @@ QString codeBadge(const ClipboardItem& item);
 QString codeText(const QString& content);
 
 struct ColorBody {
-    Color swatch;                // the parsed colour, or the system grey
+    Color swatch; // the parsed colour, or the system grey
     std::optional<QString> name; // only for a colour that parsed
-    QString text;                // the content upper-cased
+    QString text; // the content upper-cased
 
     bool operator==(const ColorBody&) const = default;
 };
@@ -87,7 +87,7 @@ std::optional<QString> bodyAppearance(const ClipboardItem& item);
 // The outline, shadow and scale of a card; selection wins over hover.
 struct Look {
     bool gradientAccentStroke = false; // accent to deep accent
-    bool hoverStroke = false;          // else the resting card stroke
+    bool hoverStroke = false; // else the resting card stroke
     qreal strokeWidth = 1;
     Color shadowColor;
     qreal shadowRadius = 4;

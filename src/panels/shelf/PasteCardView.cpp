@@ -86,8 +86,8 @@ protected:
                  Qt::MiterJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawPath(continuousRoundedRect(rect.adjusted(inset, inset, -inset, -inset),
-                                                PasteCard::kCornerRadius - inset));
+        painter->drawPath(
+            continuousRoundedRect(rect.adjusted(inset, inset, -inset, -inset), PasteCard::kCornerRadius - inset));
         painter->restore();
     }
 
@@ -117,7 +117,8 @@ public:
                 picture->setGeometry(rect());
                 picture->setAttribute(Qt::WA_TransparentForMouseEvents);
                 if (const std::optional<QString> text = recognizedTextToCopy(item)) {
-                    m_copyText = new ShelfPillButton(QStringLiteral("text.viewfinder"), QStringLiteral("Copy Text"), this);
+                    m_copyText = new ShelfPillButton(QStringLiteral("text.viewfinder"), QStringLiteral("Copy Text"),
+                                                     this);
                     m_copyText->setColors(Color::white(), Color::dsAccent().opacity(0.9));
                     m_copyText->setFont(systemFont(10, QFont::Bold));
                     m_copyText->setToolTip(QStringLiteral("Copy recognized OCR text"));
@@ -182,7 +183,9 @@ protected:
                      PasteCard::emailText(item.content), systemFont(12, QFont::Medium), label, 4);
             break;
         }
-        case PasteCard::Body::link: paintLink(painter, appearance, label, tertiary); break;
+        case PasteCard::Body::link:
+            paintLink(painter, appearance, label, tertiary);
+            break;
         case PasteCard::Body::code: {
             const QString badge = PasteCard::codeBadge(item);
             const QFont badgeFont = monospacedSystemFont(10, QFont::Bold);
@@ -196,7 +199,9 @@ protected:
                      PasteCard::codeText(item.content), monospacedSystemFont(10, QFont::Medium), label, 7);
             break;
         }
-        case PasteCard::Body::color: paintColor(painter, appearance); break;
+        case PasteCard::Body::color:
+            paintColor(painter, appearance);
+            break;
         case PasteCard::Body::image:
             if (!m_hasImage) {
                 const QFont font = systemFont(11, QFont::Medium);
@@ -210,7 +215,9 @@ protected:
                 paintSizeBadge(painter);
             }
             break;
-        case PasteCard::Body::file: paintFile(painter, appearance, label, tertiary); break;
+        case PasteCard::Body::file:
+            paintFile(painter, appearance, label, tertiary);
+            break;
         }
     }
 
@@ -241,7 +248,8 @@ private:
         const ClipboardItem& item = m_card->item();
         const QRectF banner(0, 0, width(), PasteCard::kLinkBannerHeight);
         if (!m_linkBanner) {
-            const QColor tint = sourceAppTint(item.sourceAppBundleID, item.sourceAppName, item.type).resolved(appearance);
+            const QColor tint = sourceAppTint(item.sourceAppBundleID, item.sourceAppName, item.type)
+                                    .resolved(appearance);
             QLinearGradient gradient(banner.topLeft(), banner.bottomLeft());
             QColor top = tint;
             top.setAlphaF(0.15f);
@@ -305,7 +313,8 @@ private:
         const QFont nameFont = systemFont(11, QFont::Bold);
         const QFont countFont = systemFont(10, QFont::Medium);
         const qreal textWidthAvailable = width() - 16.0;
-        const qreal nameHeight = drawText(nullptr, QRectF(0, 0, textWidthAvailable, 100), body.name, nameFont, label, 2);
+        const qreal nameHeight = drawText(nullptr, QRectF(0, 0, textWidthAvailable, 100), body.name, nameFont, label,
+                                          2);
         const qreal countHeight = body.countText ? QFontMetricsF(countFont).height() + 2 : 0;
         const qreal total = 56 + 8 + nameHeight + countHeight;
         qreal y = (height() - total) / 2;
@@ -391,8 +400,9 @@ PasteCard::Look PasteCardView::displayedLook() const
     mixed.shadowRadius = m_fromLook.shadowRadius + (target.shadowRadius - m_fromLook.shadowRadius) * t;
     mixed.shadowY = m_fromLook.shadowY + (target.shadowY - m_fromLook.shadowY) * t;
     mixed.strokeWidth = m_fromLook.strokeWidth + (target.strokeWidth - m_fromLook.strokeWidth) * t;
-    mixed.shadowColor = Color(mixColors(m_fromLook.shadowColor.light(), target.shadowColor.light(), std::clamp(t, 0.0, 1.0)),
-                              mixColors(m_fromLook.shadowColor.dark(), target.shadowColor.dark(), std::clamp(t, 0.0, 1.0)));
+    mixed.shadowColor = Color(
+        mixColors(m_fromLook.shadowColor.light(), target.shadowColor.light(), std::clamp(t, 0.0, 1.0)),
+        mixColors(m_fromLook.shadowColor.dark(), target.shadowColor.dark(), std::clamp(t, 0.0, 1.0)));
     return mixed;
 }
 
@@ -426,7 +436,8 @@ void PasteCardView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QString appearance = appearanceName(this);
     const QRectF header(0, 0, width(), PasteCard::kHeaderHeight);
-    painter.fillRect(header, sourceAppTint(m_item.sourceAppBundleID, m_item.sourceAppName, m_item.type).resolved(appearance));
+    painter.fillRect(header,
+                     sourceAppTint(m_item.sourceAppBundleID, m_item.sourceAppName, m_item.type).resolved(appearance));
 
     const QRectF row = header.adjusted(10, 0, -10, 0);
     qreal x = row.left();
@@ -498,7 +509,9 @@ QMenu* PasteCardView::makeContextMenu()
     for (const PasteCard::MenuEntry& entry : PasteCard::menuEntries(m_item, m_targetAppName)) {
         using Action = PasteCard::MenuEntry::Action;
         switch (entry.action) {
-        case Action::divider: menu->addSeparator(); break;
+        case Action::divider:
+            menu->addSeparator();
+            break;
         case Action::paste:
             menu->addAction(icon(entry.symbol), entry.title, this, [self] {
                 if (const auto onPaste = self ? self->m_callbacks.onPaste : nullptr)
@@ -506,11 +519,10 @@ QMenu* PasteCardView::makeContextMenu()
             });
             break;
         case Action::copy:
-            menu->addAction(icon(entry.symbol), entry.title, this,
-                            [self, item] {
-                                if (self)
-                                    self->m_manager.copyToPasteboard(item, false);
-                            });
+            menu->addAction(icon(entry.symbol), entry.title, this, [self, item] {
+                if (self)
+                    self->m_manager.copyToPasteboard(item, false);
+            });
             break;
         case Action::copyRecognizedText:
             menu->addAction(icon(entry.symbol), entry.title, this, [self, item] {

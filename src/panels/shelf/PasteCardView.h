@@ -102,7 +102,11 @@ public:
     ShelfPillButton(const QString& symbol, const QString& text, QWidget* parent = nullptr);
 
     void setColors(const Color& foreground, const Color& fill);
-    void setFont(const QFont& font) { m_font = font; updateGeometry(); }
+    void setFont(const QFont& font)
+    {
+        m_font = font;
+        updateGeometry();
+    }
     void setPadding(qreal horizontal, qreal vertical);
     void setCornerRadius(qreal radius) { m_radius = radius; }
     // -1: a capsule.

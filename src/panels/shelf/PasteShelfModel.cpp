@@ -32,8 +32,8 @@ const ClipboardCollection* findBoard(const QList<ClipboardCollection>& boards, c
 bool matchesSearch(const ClipboardItem& item, const QString& text)
 {
     return item.content.contains(text, Qt::CaseInsensitive)
-        || item.linkTitle.value_or(QString()).contains(text, Qt::CaseInsensitive)
-        || item.sourceAppName.value_or(QString()).contains(text, Qt::CaseInsensitive);
+           || item.linkTitle.value_or(QString()).contains(text, Qt::CaseInsensitive)
+           || item.sourceAppName.value_or(QString()).contains(text, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -41,11 +41,16 @@ bool matchesSearch(const ClipboardItem& item, const QString& text)
 Animation shelfAnimation(ShelfTransition transition, bool reduceMotion)
 {
     switch (transition) {
-    case ShelfTransition::none: return AnimationTimings::none();
-    case ShelfTransition::quickLook: return Animation::springOrQuick(0.25, 0.8, reduceMotion);
-    case ShelfTransition::standard: return AnimationTimings::standard();
-    case ShelfTransition::dialogOpening: return AnimationTimings::easeInOut(0.15);
-    case ShelfTransition::boardChange: return AnimationTimings::easeInOut(0.12);
+    case ShelfTransition::none:
+        return AnimationTimings::none();
+    case ShelfTransition::quickLook:
+        return Animation::springOrQuick(0.25, 0.8, reduceMotion);
+    case ShelfTransition::standard:
+        return AnimationTimings::standard();
+    case ShelfTransition::dialogOpening:
+        return AnimationTimings::easeInOut(0.15);
+    case ShelfTransition::boardChange:
+        return AnimationTimings::easeInOut(0.12);
     }
     return AnimationTimings::none();
 }
@@ -84,8 +89,9 @@ QList<ClipboardItem> PasteShelfModel::filteredItems() const
 {
     const QList<ClipboardItem> visible = m_manager.visibleItems();
     QList<ClipboardItem> list;
-    const ClipboardCollection* board =
-        m_selectedCollectionID ? findBoard(m_manager.collections(), *m_selectedCollectionID) : nullptr;
+    const ClipboardCollection* board = m_selectedCollectionID
+                                           ? findBoard(m_manager.collections(), *m_selectedCollectionID)
+                                           : nullptr;
     if (board)
         list = boardItems(*board, visible, m_manager.collections(), m_clock.now());
     else

@@ -52,11 +52,11 @@ struct ShelfMenuEntry {
 
 // How a change of the shelf's state is animated.
 enum class ShelfTransition {
-    none,          // shown at once
-    quickLook,     // the preview's spring (response 0.25, damping 0.8)
-    standard,      // the toolkit's default animation
+    none, // shown at once
+    quickLook, // the preview's spring (response 0.25, damping 0.8)
+    standard, // the toolkit's default animation
     dialogOpening, // an ease-in-out of 0.15 s
-    boardChange,   // an ease-in-out of 0.12 s
+    boardChange, // an ease-in-out of 0.12 s
 };
 // The timing of a transition; a spring gives way to the quick ease-out
 // under Reduce Motion.

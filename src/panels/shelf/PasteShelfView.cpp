@@ -279,7 +279,8 @@ QSize ShelfBoardChipButton::sizeHint() const
     const qreal nameWidth = lerp(chipNameWidth(m_chip.name, false), chipNameWidth(m_chip.name, true), selection());
     const QFont countFont = systemFont(10, QFont::DemiBold);
     const qreal width = 7 + 5 + nameWidth + 4 + textWidth(QString::number(m_chip.count), countFont) + 8;
-    const qreal height = std::max(QFontMetricsF(systemFont(11, QFont::Bold)).height(), QFontMetricsF(countFont).height() + 2);
+    const qreal height = std::max(QFontMetricsF(systemFont(11, QFont::Bold)).height(),
+                                  QFontMetricsF(countFont).height() + 2);
     return QSizeF(width + 20, height + 10).toSize();
 }
 
@@ -293,7 +294,8 @@ void ShelfBoardChipButton::paintEvent(QPaintEvent*)
     const qreal t = selection();
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = continuousRoundedRect(bounds, 12);
-    painter.fillPath(shape, mixColors(controlFill(0.5).resolved(appearance), Color::dsAccentTint().resolved(appearance), t));
+    painter.fillPath(shape,
+                     mixColors(controlFill(0.5).resolved(appearance), Color::dsAccentTint().resolved(appearance), t));
     if (t > 0) {
         QColor stroke = m_chip.color;
         stroke.setAlphaF(float(stroke.alphaF() * 0.6 * t));
@@ -427,8 +429,8 @@ QWidget* PasteShelfView::makeTopBar()
 
     row->addWidget(new PasteTargetPill(m_model->targetAppName(), bar), 0, Qt::AlignVCenter);
 
-    m_options = circleButton(QStringLiteral("ellipsis"), 13, Color::secondaryLabelColor(), QStringLiteral("More options"),
-                             bar);
+    m_options = circleButton(QStringLiteral("ellipsis"), 13, Color::secondaryLabelColor(),
+                             QStringLiteral("More options"), bar);
     connect(m_options, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = makeOptionsMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -629,7 +631,8 @@ void PasteShelfView::layoutOverlays()
     const int height = this->height();
     const int cardHeight = kTopBarHeight + 1 + kCardListHeight;
     m_mainCard->setGeometry(kSideMargin, std::max(0, height - kBottomMargin - cardHeight),
-                            std::max(0, width - 2 * kSideMargin), std::min(cardHeight, std::max(0, height - kBottomMargin)));
+                            std::max(0, width - 2 * kSideMargin),
+                            std::min(cardHeight, std::max(0, height - kBottomMargin)));
     const auto prune = [](QList<QPointer<QWidget>>& list) {
         list.removeIf([](const QPointer<QWidget>& card) { return card.isNull() || card->isHidden(); });
     };

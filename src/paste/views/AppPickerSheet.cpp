@@ -48,8 +48,9 @@ public:
         painter->setFont(systemFont(13));
         painter->setPen(Color::labelColor().resolved(view));
         const QRectF text(iconRect.right() + 10, row.top(), row.width() - iconRect.right() - 44, row.height());
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, int(text.width())));
+        painter->drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter,
+            painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, int(text.width())));
         if (hovering)
             IconRegistry::paint(*painter, QRectF(row.right() - 28, row.center().y() - 8, 16, 16),
                                 QStringLiteral("plus.circle.fill"), Color::dsAccent().resolved(view));

@@ -20,8 +20,8 @@
 
 namespace pindra {
 
-using paste_views::FormSection;
 using paste_views::formRow;
+using paste_views::FormSection;
 using paste_views::settingLabel;
 
 namespace {
@@ -82,9 +82,8 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
         m_switches.append({setting, control});
         return formRow(settingRowLabel(setting), control);
     };
-    m_capture->addRow(addSwitch(AppRuleSetting::dontSave, [this](bool on) {
-        m_page.store().setDontSave(on, m_rule.bundleID, m_rule.appName);
-    }));
+    m_capture->addRow(addSwitch(AppRuleSetting::dontSave,
+                                [this](bool on) { m_page.store().setDontSave(on, m_rule.bundleID, m_rule.appName); }));
     m_captureGroup = new QWidget();
     m_captureFade = new QGraphicsOpacityEffect(m_captureGroup);
     m_captureGroup->setGraphicsEffect(m_captureFade);
@@ -142,14 +141,15 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
         if (!m_refreshing)
             m_page.store().setExpandSnippets(on, m_rule.bundleID, m_rule.appName);
     });
-    paste->addRow(formRow(settingLabel(QStringLiteral("text.insert"), Color::dsAccent(), QStringLiteral("Expand snippets"),
-                                       QStringLiteral("Typing an abbreviation here expands it")),
-                          m_snippets));
+    paste->addRow(
+        formRow(settingLabel(QStringLiteral("text.insert"), Color::dsAccent(), QStringLiteral("Expand snippets"),
+                             QStringLiteral("Typing an abbreviation here expands it")),
+                m_snippets));
     paste->setFooter(AppRuleFormTexts::pasteFooter());
     column->addWidget(paste);
 
-    m_remove = new DSButton(AppRuleFormTexts::removeButton(rule.appName), DSButtonStyle::destructive(false, DSButtonSize::regular),
-                            content);
+    m_remove = new DSButton(AppRuleFormTexts::removeButton(rule.appName),
+                            DSButtonStyle::destructive(false, DSButtonSize::regular), content);
     connect(m_remove, &QAbstractButton::clicked, this, &AppRuleDetail::confirmRemove);
     column->addWidget(m_remove, 0, Qt::AlignLeft);
     column->addStretch(1);

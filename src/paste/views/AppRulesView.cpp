@@ -132,7 +132,8 @@ QWidget* AppRulesView::buildSidebar()
 
     auto* header = new QWidget(sidebar);
     auto* headerRow = paste_views::rowLayout(header, 8, {14, 14, 14, 6});
-    headerRow->addWidget(new DSText(QStringLiteral("Apps"), systemFont(13, QFont::DemiBold), Color::labelColor(), header));
+    headerRow->addWidget(
+        new DSText(QStringLiteral("Apps"), systemFont(13, QFont::DemiBold), Color::labelColor(), header));
     headerRow->addStretch(1);
     auto* intro = new DSButton(QStringLiteral("How it works"), DSButtonStyle::ghost(DSButtonSize::small), header);
     intro->setSymbol(QStringLiteral("play.circle"));
@@ -161,9 +162,10 @@ QWidget* AppRulesView::buildDefaults()
 
     auto* intro = new QWidget(panel);
     auto* introColumn = paste_views::columnLayout(intro, 6, {0, 4, 0, 4});
-    introColumn->addWidget(new DSText(AppRulesPage::defaultsTitle(), systemFont(20, QFont::DemiBold), Color::labelColor(), intro));
     introColumn->addWidget(
-        paste_views::wrappedText(AppRulesPage::defaultsExplanation(), systemFont(13), Color::secondaryLabelColor(), intro));
+        new DSText(AppRulesPage::defaultsTitle(), systemFont(20, QFont::DemiBold), Color::labelColor(), intro));
+    introColumn->addWidget(paste_views::wrappedText(AppRulesPage::defaultsExplanation(), systemFont(13),
+                                                    Color::secondaryLabelColor(), intro));
     column->addWidget(intro);
 
     auto* copy = new FormSection(QStringLiteral("When you copy"), panel);
@@ -179,7 +181,8 @@ QWidget* AppRulesView::buildDefaults()
     column->addWidget(paste);
 
     auto* add = new FormSection(QString(), panel);
-    auto* addButton = new DSButton(QStringLiteral("Add an App"), DSButtonStyle::ghost(DSButtonSize::regular, Color::dsAccent()));
+    auto* addButton = new DSButton(QStringLiteral("Add an App"),
+                                   DSButtonStyle::ghost(DSButtonSize::regular, Color::dsAccent()));
     addButton->setSymbol(QStringLiteral("plus"));
     connect(addButton, &QAbstractButton::clicked, this, &AppRulesView::openPicker);
     add->addRow(paste_views::formRow(addButton, nullptr));
@@ -194,9 +197,9 @@ void AppRulesView::openPicker()
     m_apps.load();
     if (m_picker)
         return;
-    m_picker = new AppPickerSheet(AppRulesPage::pickerTitle(), AppRulesPage::pickerSubtitle(), m_page.pickerExcluded(),
-                                  [this](const AppInfo& app) { m_page.pickApp(app.bundleIdentifier, app.name); }, m_apps,
-                                  this);
+    m_picker = new AppPickerSheet(
+        AppRulesPage::pickerTitle(), AppRulesPage::pickerSubtitle(), m_page.pickerExcluded(),
+        [this](const AppInfo& app) { m_page.pickApp(app.bundleIdentifier, app.name); }, m_apps, this);
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     m_picker->setWindowModality(Qt::WindowModal);
     m_picker->open();
@@ -223,12 +226,12 @@ void AppRulesView::refreshSidebar()
     for (const AppRuleListRow& listed : m_page.rows()) {
         const AppRule rule = listed.rule;
         const QString summary = listed.summary;
-        auto* row = new DSListRow(selection == rule.bundleID, false, 8,
-                                  [this, rule, summary](bool) {
-                                      return rowContent(new AppIconView(m_icons, rule.bundleID, rule.appName, 26),
-                                                        rule.appName, summary);
-                                  },
-                                  m_sidebarList);
+        auto* row = new DSListRow(
+            selection == rule.bundleID, false, 8,
+            [this, rule, summary](bool) {
+                return rowContent(new AppIconView(m_icons, rule.bundleID, rule.appName, 26), rule.appName, summary);
+            },
+            m_sidebarList);
         row->setAccessibleName(rule.appName + QStringLiteral(", ") + summary);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &DSListRow::clicked, this, [this, id = rule.bundleID] { m_page.setSelection(id); });
@@ -237,12 +240,12 @@ void AppRulesView::refreshSidebar()
         m_sidebarLayout->addWidget(row);
         m_ruleRows.append(row);
     }
-    m_otherRow = new DSListRow(showsDefaults && !selection, false, 8,
-                               [this](bool) {
-                                   return rowContent(new DefaultsTile(nullptr), AppRulesPage::defaultsTitle(),
-                                                     QStringLiteral("The defaults"));
-                               },
-                               m_sidebarList);
+    m_otherRow = new DSListRow(
+        showsDefaults && !selection, false, 8,
+        [this](bool) {
+            return rowContent(new DefaultsTile(nullptr), AppRulesPage::defaultsTitle(), QStringLiteral("The defaults"));
+        },
+        m_sidebarList);
     m_otherRow->setAccessibleName(QStringLiteral("Every other app, the defaults"));
     connect(m_otherRow, &DSListRow::clicked, this, [this] { m_page.setSelection(std::nullopt); });
     m_sidebarLayout->addWidget(m_otherRow);

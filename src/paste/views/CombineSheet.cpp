@@ -29,8 +29,8 @@ namespace pindra {
 
 namespace {
 
-using paste_views::Hairline;
 using paste_views::columnLayout;
+using paste_views::Hairline;
 
 constexpr int kRowHeight = 34;
 constexpr int kIdRole = Qt::UserRole + 1;
@@ -138,7 +138,8 @@ protected:
         painter.fillPath(continuousRoundedRect(frame, 8),
                          (isChecked() ? Color::dsAccentTint() : Color::dsSubtleFill()).resolved(this));
         const QRectF mark(12, height() / 2.0 - 8, 16, 16);
-        IconRegistry::paint(painter, mark, isChecked() ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
+        IconRegistry::paint(painter, mark,
+                            isChecked() ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
                             (isChecked() ? Color::dsAccent() : Color::tertiaryLabelColor()).resolved(this));
         const qreal left = mark.right() + 10;
         painter.setFont(systemFont(13, QFont::Medium));
@@ -424,7 +425,8 @@ QWidget* CombineSheet::buildFooter()
     connect(m_cancel, &QAbstractButton::clicked, &m_model, &CombineSheetModel::cancel);
     row->addWidget(m_cancel);
     row->addStretch(1);
-    m_save = new DSButton(QStringLiteral("Save as Clip"), DSButtonStyle::secondary(false, DSButtonSize::regular), footer);
+    m_save = new DSButton(QStringLiteral("Save as Clip"), DSButtonStyle::secondary(false, DSButtonSize::regular),
+                          footer);
     m_save->setSymbol(QStringLiteral("plus.square.on.square"));
     connect(m_save, &QAbstractButton::clicked, &m_model, &CombineSheetModel::saveAsClip);
     m_copy = new DSButton(QStringLiteral("Copy"), DSButtonStyle::secondary(false, DSButtonSize::regular), footer);

@@ -14,7 +14,10 @@ namespace pindra {
 // vector unless a fallback is set. Records every text it embeds.
 class FakeSentenceEmbedder final : public SentenceEmbedder {
 public:
-    explicit FakeSentenceEmbedder(bool available = true) : m_available(available) {}
+    explicit FakeSentenceEmbedder(bool available = true)
+        : m_available(available)
+    {
+    }
 
     bool load() override
     {

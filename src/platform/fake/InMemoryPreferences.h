@@ -11,7 +11,10 @@ namespace pindra {
 class InMemoryPreferences final : public Preferences {
 public:
     InMemoryPreferences() = default;
-    explicit InMemoryPreferences(QVariantMap values) : m_values(std::move(values)) {}
+    explicit InMemoryPreferences(QVariantMap values)
+        : m_values(std::move(values))
+    {
+    }
 
     QVariant value(const QString& key) const override { return m_values.value(key); }
     void setValue(const QString& key, const QVariant& value) override

@@ -11,7 +11,10 @@ namespace pindra {
 // A clock that only moves when told to.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(Date start = Date::fromReferenceSeconds(800000000.0)) : m_now(start) {}
+    explicit FakeClock(Date start = Date::fromReferenceSeconds(800000000.0))
+        : m_now(start)
+    {
+    }
     Date now() const override { return m_now; }
     void set(Date date) { m_now = date; }
     void advance(double seconds) { m_now = m_now.addingSeconds(seconds); }
@@ -24,7 +27,10 @@ private:
 // order of their due time, then of scheduling; the clock moves with them.
 class ManualScheduler final : public Scheduler {
 public:
-    explicit ManualScheduler(FakeClock& clock) : m_clock(clock) {}
+    explicit ManualScheduler(FakeClock& clock)
+        : m_clock(clock)
+    {
+    }
 
     TimerId schedule(double delaySeconds, std::function<void()> task) override;
     TimerId scheduleRepeating(double intervalSeconds, std::function<void()> task) override;

@@ -20,7 +20,10 @@ public:
         bool operator==(const Press&) const = default;
     };
 
-    explicit RecordingKeyInjector(const Clock* clock = nullptr) : m_clock(clock) {}
+    explicit RecordingKeyInjector(const Clock* clock = nullptr)
+        : m_clock(clock)
+    {
+    }
 
     bool isAvailable() const override { return available; }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) override

@@ -220,8 +220,7 @@ private:
         return std::make_shared<AtSpiElement>(object, m_timeout);
     }
 
-    template<typename Predicate>
-    AtspiAccessible* childWhere(Predicate predicate) const
+    template <typename Predicate> AtspiAccessible* childWhere(Predicate predicate) const
     {
         GError* error = nullptr;
         const gint count = atspi_accessible_get_child_count(m_object, &error);
@@ -252,12 +251,12 @@ private:
         if (AtspiCollection* collection = atspi_accessible_get_collection_iface(window)) {
             AtspiStateSet* states = atspi_state_set_new(nullptr);
             atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
-            AtspiMatchRule* rule =
-                atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
-                                     ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE);
+            AtspiMatchRule* rule = atspi_match_rule_new(
+                states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
+                ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE);
             GError* error = nullptr;
-            GArray* matches =
-                atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+            GArray* matches = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1,
+                                                           TRUE, &error);
             g_object_unref(rule);
             g_object_unref(states);
             g_object_unref(collection);
@@ -425,7 +424,8 @@ void onFocusEvent(AtspiEvent* event, void* data)
 
 } // namespace
 
-AtSpiFocusWatcher::AtSpiFocusWatcher(QObject* parent) : FocusWatcher(parent)
+AtSpiFocusWatcher::AtSpiFocusWatcher(QObject* parent)
+    : FocusWatcher(parent)
 {
     m_pumpTimer.setInterval(kPumpIntervalMs);
     connect(&m_pumpTimer, &QTimer::timeout, this, &AtSpiFocusWatcher::pump);
@@ -525,8 +525,7 @@ void AtSpiFocusWatcher::pump()
         std::unique_lock lock(atspiMutex(), std::try_to_lock);
         if (!lock.owns_lock())
             return;
-        for (int i = 0; i < kPumpLimit && g_main_context_iteration(atspiContext, FALSE); ++i) {
-        }
+        for (int i = 0; i < kPumpLimit && g_main_context_iteration(atspiContext, FALSE); ++i) { }
     }
     if (const std::optional<bool> changed = std::exchange(m_changed, std::nullopt))
         Q_EMIT passwordFieldFocusChanged(*changed);

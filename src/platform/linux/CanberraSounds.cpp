@@ -48,7 +48,7 @@ private:
 // Stands in where nothing could be heard.
 class SilentSounds final : public Sounds {
 public:
-    void play(const QString&) override {}
+    void play(const QString&) override { }
 };
 
 } // namespace

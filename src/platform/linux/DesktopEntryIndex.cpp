@@ -25,12 +25,24 @@ QString unescapeValue(const QString& raw)
         }
         const QChar next = raw.at(++i);
         switch (next.unicode()) {
-        case 's': out.append(u' '); break;
-        case 'n': out.append(u'\n'); break;
-        case 't': out.append(u'\t'); break;
-        case 'r': out.append(u'\r'); break;
-        case '\\': out.append(u'\\'); break;
-        default: out.append(u'\\').append(next); break;
+        case 's':
+            out.append(u' ');
+            break;
+        case 'n':
+            out.append(u'\n');
+            break;
+        case 't':
+            out.append(u'\t');
+            break;
+        case 'r':
+            out.append(u'\r');
+            break;
+        case '\\':
+            out.append(u'\\');
+            break;
+        default:
+            out.append(u'\\').append(next);
+            break;
         }
     }
     return out;
@@ -189,7 +201,8 @@ QString DesktopEntryIndex::messagesLanguage(const AppPaths::EnvironmentReader& e
     return {};
 }
 
-std::optional<DesktopEntry> DesktopEntryIndex::parse(const QByteArray& contents, const QString& id, const QString& language)
+std::optional<DesktopEntry> DesktopEntryIndex::parse(const QByteArray& contents, const QString& id,
+                                                     const QString& language)
 {
     QHash<QString, QString> values;
     bool inMainGroup = false;
@@ -213,7 +226,8 @@ std::optional<DesktopEntry> DesktopEntryIndex::parse(const QByteArray& contents,
         if (!values.contains(key))
             values.insert(key, line.mid(equals + 1).trimmed());
     }
-    if (!sawMainGroup || values.value(QStringLiteral("Type")) != u"Application" || isTrue(values.value(QStringLiteral("Hidden"))))
+    if (!sawMainGroup || values.value(QStringLiteral("Type")) != u"Application"
+        || isTrue(values.value(QStringLiteral("Hidden"))))
         return std::nullopt;
 
     DesktopEntry entry;
@@ -240,11 +254,13 @@ std::optional<DesktopEntry> DesktopEntryIndex::parse(const QByteArray& contents,
 
 const DesktopEntry* DesktopEntryIndex::entry(const QString& id) const
 {
-    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id, [](const DesktopEntry& e, const QString& key) { return e.id < key; });
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                     [](const DesktopEntry& e, const QString& key) { return e.id < key; });
     return it != m_entries.end() && it->id == id ? &*it : nullptr;
 }
 
-const DesktopEntry* DesktopEntryIndex::match(const QString& wmInstance, const QString& wmClass, const QString& executable) const
+const DesktopEntry* DesktopEntryIndex::match(const QString& wmInstance, const QString& wmClass,
+                                             const QString& executable) const
 {
     // An entry shown in menus wins over a hidden helper entry of the same program.
     const auto first = [this](auto&& predicate) -> const DesktopEntry* {
@@ -259,7 +275,9 @@ const DesktopEntry* DesktopEntryIndex::match(const QString& wmInstance, const QS
         }
         return hidden;
     };
-    const auto same = [](const QString& a, const QString& b, Qt::CaseSensitivity cs) { return !a.isEmpty() && a.compare(b, cs) == 0; };
+    const auto same = [](const QString& a, const QString& b, Qt::CaseSensitivity cs) {
+        return !a.isEmpty() && a.compare(b, cs) == 0;
+    };
 
     for (const QString& name : {wmClass, wmInstance}) {
         if (auto* found = first([&](const DesktopEntry& e) { return same(e.startupWMClass, name, Qt::CaseSensitive); }))

@@ -45,7 +45,8 @@ public:
     DesktopEntryIndex(QStringList applicationFolders, QString language);
 
     // The folders of the XDG base directory rules, most important first.
-    static QStringList applicationFolders(const AppPaths::EnvironmentReader& environment = AppPaths::processEnvironment());
+    static QStringList
+    applicationFolders(const AppPaths::EnvironmentReader& environment = AppPaths::processEnvironment());
     // The user's messages locale from LC_ALL, LC_MESSAGES or LANG.
     static QString messagesLanguage(const AppPaths::EnvironmentReader& environment = AppPaths::processEnvironment());
 

@@ -4,7 +4,6 @@
 
 #include <gio/gdesktopappinfo.h>
 
-
 namespace pindra {
 
 namespace {

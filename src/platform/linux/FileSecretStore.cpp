@@ -53,7 +53,8 @@ Result<SecretTable> loadTable(const QString& path)
         QMap<QString, QString>& accounts = table[textOf(service->name)];
         for (auto account = service->value.MemberBegin(); account != service->value.MemberEnd(); ++account) {
             if (!account->value.IsString())
-                return formatError(path, QStringLiteral("the secret of \"%1\" is not a text").arg(textOf(service->name)));
+                return formatError(path,
+                                   QStringLiteral("the secret of \"%1\" is not a text").arg(textOf(service->name)));
             accounts.insert(textOf(account->name), textOf(account->value));
         }
     }
@@ -92,7 +93,8 @@ Status saveTable(const QString& folder, const QString& path, const SecretTable& 
 } // namespace
 
 FileSecretStore::FileSecretStore(const QString& storeFolder)
-    : m_folder(storeFolder), m_path(storeFolder + QStringLiteral("/secrets.json"))
+    : m_folder(storeFolder)
+    , m_path(storeFolder + QStringLiteral("/secrets.json"))
 {
 }
 
@@ -113,7 +115,9 @@ SecretStore::Lookup FileSecretStore::read(const QString& service, const QString&
     // toLatin1 would turn a stray non-Latin-1 character into '?', which is
     // no Base64 character either, so such a value fails here too.
     if (!decoded)
-        return {LookupStatus::Failed, {}, formatError(m_path, QStringLiteral("the secret is not valid Base64")).description};
+        return {LookupStatus::Failed,
+                {},
+                formatError(m_path, QStringLiteral("the secret is not valid Base64")).description};
     return {LookupStatus::Found, *decoded, {}};
 }
 

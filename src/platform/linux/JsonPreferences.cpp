@@ -177,7 +177,9 @@ QVariant readVariant(const rapidjson::Value& json)
 
 } // namespace
 
-JsonPreferences::JsonPreferences(const QString& path, const Clock& clock) : m_path(path), m_clock(clock)
+JsonPreferences::JsonPreferences(const QString& path, const Clock& clock)
+    : m_path(path)
+    , m_clock(clock)
 {
     load();
 }

@@ -155,9 +155,9 @@ bool createItem(const QByteArray& serviceName, const QByteArray& account, const 
 {
     const QByteArray label = "Pindra: " + serviceName;
     ValuePtr value(secret_value_new(secret.constData(), gssize(secret.size()), "application/octet-stream"));
-    return secret_password_store_binary_sync(&pindraSchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                             value.get(), cancellable, error, "service", serviceName.constData(),
-                                             "account", account.constData(), nullptr);
+    return secret_password_store_binary_sync(&pindraSchema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.get(),
+                                             cancellable, error, "service", serviceName.constData(), "account",
+                                             account.constData(), nullptr);
 }
 
 } // namespace
@@ -233,15 +233,17 @@ struct LibsecretStore::Prompter : std::enable_shared_from_this<Prompter> {
             if (!found->unlocked.empty() || !found->locked.empty())
                 return true;
             GError* rawError = nullptr;
-            const bool stored = createItem(service.toUtf8(), account.toUtf8(), secret,
-                                           cancellable, &rawError);
+            const bool stored = createItem(service.toUtf8(), account.toUtf8(), secret, cancellable, &rawError);
             ErrorPtr error(rawError);
             return stored && !error;
         });
     }
 };
 
-LibsecretStore::LibsecretStore() : m_prompter(std::make_shared<Prompter>()) {}
+LibsecretStore::LibsecretStore()
+    : m_prompter(std::make_shared<Prompter>())
+{
+}
 
 LibsecretStore::~LibsecretStore()
 {
@@ -324,7 +326,8 @@ Status LibsecretStore::put(const QString& service, const QString& account, const
         if (same)
             return {};
         if (!replace)
-            return Error{kDomain, -2, QStringLiteral("The keyring already holds a different secret for %1.").arg(service)};
+            return Error{kDomain, -2,
+                         QStringLiteral("The keyring already holds a different secret for %1.").arg(service)};
         ValuePtr value(secret_value_new(secret.constData(), gssize(secret.size()), "application/octet-stream"));
         for (SecretItem* item : found->unlocked) {
             GError* rawError = nullptr;
@@ -349,9 +352,9 @@ Status LibsecretStore::put(const QString& service, const QString& account, const
     const TablePtr attributes = attributesFor(service.toUtf8(), account.toUtf8());
     const QByteArray label = "Pindra: " + service.toUtf8();
     ValuePtr value(secret_value_new(secret.constData(), gssize(secret.size()), "application/octet-stream"));
-    std::unique_ptr<SecretItem, ObjectUnref> item(secret_item_create_sync(
-        collection.get(), &pindraSchema(), attributes.get(), label.constData(), value.get(), SECRET_ITEM_CREATE_NONE,
-        nullptr, &rawError));
+    std::unique_ptr<SecretItem, ObjectUnref> item(
+        secret_item_create_sync(collection.get(), &pindraSchema(), attributes.get(), label.constData(), value.get(),
+                                SECRET_ITEM_CREATE_NONE, nullptr, &rawError));
     ErrorPtr error(rawError);
     if (!item || error)
         return keyringError(QStringLiteral("Could not store the secret in the keyring"), error.get());

@@ -4,7 +4,10 @@
 
 namespace pindra {
 
-LocalSearchIndex::LocalSearchIndex(QObject* parent) : QObject(parent) {}
+LocalSearchIndex::LocalSearchIndex(QObject* parent)
+    : QObject(parent)
+{
+}
 
 std::optional<SearchableItem> LocalSearchIndex::item(const QString& identifier) const
 {

@@ -22,7 +22,8 @@ const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 } // namespace
 
-LogindSessionEvents::LogindSessionEvents(QDBusConnection systemBus, QDBusConnection sessionBus, const QString& sessionPath)
+LogindSessionEvents::LogindSessionEvents(QDBusConnection systemBus, QDBusConnection sessionBus,
+                                         const QString& sessionPath)
     : m_system(std::move(systemBus))
     , m_session(std::move(sessionBus))
 {
@@ -33,7 +34,8 @@ LogindSessionEvents::LogindSessionEvents(QDBusConnection systemBus, QDBusConnect
             watchSession(sessionPath);
         } else {
             // "auto": the caller's session, else the user's graphical one.
-            QDBusMessage call = QDBusMessage::createMethodCall(login1Service, login1Path, managerInterface, QStringLiteral("GetSession"));
+            QDBusMessage call = QDBusMessage::createMethodCall(login1Service, login1Path, managerInterface,
+                                                               QStringLiteral("GetSession"));
             call << QStringLiteral("auto");
             auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
             connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
@@ -48,8 +50,8 @@ LogindSessionEvents::LogindSessionEvents(QDBusConnection systemBus, QDBusConnect
         }
     }
     if (m_session.isConnected()) {
-        m_session.connect(screenSaverService, screenSaverPath, screenSaverService, QStringLiteral("ActiveChanged"), this,
-                          SLOT(onScreenSaverActiveChanged(bool)));
+        m_session.connect(screenSaverService, screenSaverPath, screenSaverService, QStringLiteral("ActiveChanged"),
+                          this, SLOT(onScreenSaverActiveChanged(bool)));
     }
 }
 
@@ -87,7 +89,8 @@ void LogindSessionEvents::onSessionLock()
     send(Event::screenLocked);
 }
 
-void LogindSessionEvents::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated)
+void LogindSessionEvents::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                                     const QStringList& invalidated)
 {
     if (interface != sessionInterface)
         return;
@@ -100,7 +103,8 @@ void LogindSessionEvents::onSessionPropertiesChanged(const QString& interface, c
     if (!invalidated.contains(QStringLiteral("Active")))
         return;
     // Told only that it changed: ask for the new value.
-    QDBusMessage call = QDBusMessage::createMethodCall(login1Service, m_sessionPath, propertiesInterface, QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(login1Service, m_sessionPath, propertiesInterface,
+                                                       QStringLiteral("Get"));
     call << sessionInterface << QStringLiteral("Active");
     auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {

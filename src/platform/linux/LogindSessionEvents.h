@@ -31,7 +31,8 @@ public:
 private Q_SLOTS:
     void onPrepareForSleep(bool starting);
     void onSessionLock();
-    void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                    const QStringList& invalidated);
     void onScreenSaverActiveChanged(bool active);
 
 private:

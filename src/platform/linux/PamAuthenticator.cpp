@@ -111,7 +111,8 @@ bool PamAuthenticator::isAvailable() const
     if (!m_service.isEmpty() && !m_user.isEmpty()) {
         const pam_conv conversation{converse, nullptr};
         pam_handle_t* handle = nullptr;
-        const int started = pam_start(m_service.toLocal8Bit().constData(), m_user.toLocal8Bit().constData(), &conversation, &handle);
+        const int started = pam_start(m_service.toLocal8Bit().constData(), m_user.toLocal8Bit().constData(),
+                                      &conversation, &handle);
         available = started == PAM_SUCCESS;
         if (handle)
             pam_end(handle, started);
@@ -176,7 +177,8 @@ void PamAuthenticator::authenticate(const QString& reason, std::function<void(St
         QThreadPool::globalInstance()->start([secret, service, user, done = std::move(done)]() mutable {
             Status status = check(service, user, *secret);
             if (auto* application = QCoreApplication::instance())
-                QMetaObject::invokeMethod(application, [done = std::move(done), status]() { done(status); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    application, [done = std::move(done), status]() { done(status); }, Qt::QueuedConnection);
         });
     });
 }

@@ -23,7 +23,8 @@ public:
     // The name of the account that runs this process; empty when unknown.
     static QString currentUser();
 
-    explicit PamAuthenticator(PasswordQuestion ask, QString service = configuredService(), QString user = currentUser());
+    explicit PamAuthenticator(PasswordQuestion ask, QString service = configuredService(),
+                              QString user = currentUser());
 
     // Whether PAM starts for the service (its configuration can be read).
     bool isAvailable() const override;

@@ -23,8 +23,8 @@ const QString gnomeInterfaceGroup = QStringLiteral("org.gnome.desktop.interface"
 // The portal's Read wraps the value in one variant more than ReadOne does.
 QVariant unwrap(QVariant value)
 {
-    for (int depth = 0; depth < 4 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>();
-         ++depth)
+    for (int depth = 0;
+         depth < 4 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
         value = value.value<QDBusVariant>().variant();
     return value;
 }
@@ -81,7 +81,8 @@ PortalAppearance::PortalAppearance(const QDBusConnection& bus, QObject* parent)
 
 void PortalAppearance::read(const QString& group, const QString& key)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+                                                       QStringLiteral("Read"));
     call << group << key;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, group, key] {

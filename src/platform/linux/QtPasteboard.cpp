@@ -14,7 +14,10 @@ namespace {
 // the ones read hold bytes.
 class SnapshotMimeData final : public QMimeData {
 public:
-    explicit SnapshotMimeData(SelectionContents contents) : m_contents(std::move(contents)) {}
+    explicit SnapshotMimeData(SelectionContents contents)
+        : m_contents(std::move(contents))
+    {
+    }
 
     QStringList formats() const override { return m_contents.types; }
     bool hasFormat(const QString& type) const override { return m_contents.types.contains(type); }
@@ -38,7 +41,10 @@ public:
     }
 
 protected:
-    const QMimeData* contents() const override { return m_mime && !m_mime->formats().isEmpty() ? m_mime.get() : nullptr; }
+    const QMimeData* contents() const override
+    {
+        return m_mime && !m_mime->formats().isEmpty() ? m_mime.get() : nullptr;
+    }
     void setContents(QMimeData* data) override { m_mime.reset(data); }
 
 private:

@@ -69,8 +69,8 @@ std::optional<QString> readBarcode(const QImage& grayscale)
     if (zbar::zbar_scan_image(scanner, zimage) > 0) {
         for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(zimage); symbol;
              symbol = zbar::zbar_symbol_next(symbol)) {
-            const QString text = decodePayload(QByteArray(zbar::zbar_symbol_get_data(symbol),
-                                                          qsizetype(zbar::zbar_symbol_get_data_length(symbol))));
+            const QString text = decodePayload(
+                QByteArray(zbar::zbar_symbol_get_data(symbol), qsizetype(zbar::zbar_symbol_get_data_length(symbol))));
             if (!text.isEmpty()) {
                 payload = text;
                 break;
@@ -105,7 +105,8 @@ bool TesseractRecognizer::ensureEngine() const
     const int result = engine->Init(dataPath.isEmpty() ? nullptr : dataPath.constData(), language.constData(),
                                     tesseract::OEM_LSTM_ONLY);
     if (result != 0) {
-        logError(QStringLiteral("Text recognition is unavailable: Tesseract could not load its \"%1\" data").arg(m_language));
+        logError(QStringLiteral("Text recognition is unavailable: Tesseract could not load its \"%1\" data")
+                     .arg(m_language));
         m_state = State::failed;
         return false;
     }

@@ -28,7 +28,8 @@ public:
         : m_display(display)
     {
         const int screen = DefaultScreen(m_display);
-        m_selection = XInternAtom(m_display, QByteArray("_NET_WM_CM_S" + QByteArray::number(screen)).constData(), False);
+        m_selection = XInternAtom(m_display, QByteArray("_NET_WM_CM_S" + QByteArray::number(screen)).constData(),
+                                  False);
         int errorBase = 0;
         if (XFixesQueryExtension(m_display, &m_eventBase, &errorBase)) {
             XFixesSelectSelectionInput(m_display, RootWindow(m_display, screen), m_selection,

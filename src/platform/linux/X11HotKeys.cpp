@@ -92,7 +92,8 @@ std::optional<QString> keysymText(KeySym keysym)
 
 } // namespace
 
-X11HotKeys::X11HotKeys(const QByteArray& displayName, QObject* parent) : HotKeys(parent)
+X11HotKeys::X11HotKeys(const QByteArray& displayName, QObject* parent)
+    : HotKeys(parent)
 {
     m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!m_display) {

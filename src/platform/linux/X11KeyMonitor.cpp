@@ -26,31 +26,47 @@ constexpr unsigned char kButtonPress = 4;
 Qt::Key keyRole(xkb_keysym_t sym)
 {
     switch (sym) {
-    case XKB_KEY_BackSpace: return Qt::Key_Backspace;
-    case XKB_KEY_Return: return Qt::Key_Return;
-    case XKB_KEY_KP_Enter: return Qt::Key_Enter;
-    case XKB_KEY_Tab: return Qt::Key_Tab;
-    case XKB_KEY_ISO_Left_Tab: return Qt::Key_Backtab;
-    case XKB_KEY_Escape: return Qt::Key_Escape;
+    case XKB_KEY_BackSpace:
+        return Qt::Key_Backspace;
+    case XKB_KEY_Return:
+        return Qt::Key_Return;
+    case XKB_KEY_KP_Enter:
+        return Qt::Key_Enter;
+    case XKB_KEY_Tab:
+        return Qt::Key_Tab;
+    case XKB_KEY_ISO_Left_Tab:
+        return Qt::Key_Backtab;
+    case XKB_KEY_Escape:
+        return Qt::Key_Escape;
     case XKB_KEY_Delete:
-    case XKB_KEY_KP_Delete: return Qt::Key_Delete;
+    case XKB_KEY_KP_Delete:
+        return Qt::Key_Delete;
     case XKB_KEY_Home:
-    case XKB_KEY_KP_Home: return Qt::Key_Home;
+    case XKB_KEY_KP_Home:
+        return Qt::Key_Home;
     case XKB_KEY_End:
-    case XKB_KEY_KP_End: return Qt::Key_End;
+    case XKB_KEY_KP_End:
+        return Qt::Key_End;
     case XKB_KEY_Prior:
-    case XKB_KEY_KP_Prior: return Qt::Key_PageUp;
+    case XKB_KEY_KP_Prior:
+        return Qt::Key_PageUp;
     case XKB_KEY_Next:
-    case XKB_KEY_KP_Next: return Qt::Key_PageDown;
+    case XKB_KEY_KP_Next:
+        return Qt::Key_PageDown;
     case XKB_KEY_Left:
-    case XKB_KEY_KP_Left: return Qt::Key_Left;
+    case XKB_KEY_KP_Left:
+        return Qt::Key_Left;
     case XKB_KEY_Right:
-    case XKB_KEY_KP_Right: return Qt::Key_Right;
+    case XKB_KEY_KP_Right:
+        return Qt::Key_Right;
     case XKB_KEY_Up:
-    case XKB_KEY_KP_Up: return Qt::Key_Up;
+    case XKB_KEY_KP_Up:
+        return Qt::Key_Up;
     case XKB_KEY_Down:
-    case XKB_KEY_KP_Down: return Qt::Key_Down;
-    default: return Qt::Key_unknown;
+    case XKB_KEY_KP_Down:
+        return Qt::Key_Down;
+    default:
+        return Qt::Key_unknown;
     }
 }
 
@@ -138,11 +154,10 @@ struct X11KeyMonitor::Recording {
         MonitoredKey key;
         const xkb_keysym_t sym = xkb_state_key_get_one_sym(state, code);
         key.key = keyRole(sym);
-        const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {
-            {XKB_MOD_NAME_SHIFT, Qt::ShiftModifier},
-            {XKB_MOD_NAME_CTRL, Qt::ControlModifier},
-            {XKB_MOD_NAME_ALT, Qt::AltModifier},
-            {XKB_MOD_NAME_LOGO, Qt::MetaModifier}};
+        const std::pair<const char*, Qt::KeyboardModifier> modifiers[] = {{XKB_MOD_NAME_SHIFT, Qt::ShiftModifier},
+                                                                          {XKB_MOD_NAME_CTRL, Qt::ControlModifier},
+                                                                          {XKB_MOD_NAME_ALT, Qt::AltModifier},
+                                                                          {XKB_MOD_NAME_LOGO, Qt::MetaModifier}};
         for (const auto& [name, modifier] : modifiers) {
             if (xkb_state_mod_name_is_active(state, name, XKB_STATE_MODS_EFFECTIVE) > 0)
                 key.modifiers |= modifier;
@@ -161,7 +176,8 @@ struct X11KeyMonitor::Recording {
                 xkb_compose_state_reset(compose);
                 composed = true;
                 break;
-            case XKB_COMPOSE_NOTHING: break;
+            case XKB_COMPOSE_NOTHING:
+                break;
             }
         }
         if (!composed)
@@ -202,7 +218,8 @@ struct X11KeyMonitor::Recording {
 };
 
 X11KeyMonitor::X11KeyMonitor(const QByteArray& displayName, QObject* parent)
-    : KeyMonitor(parent), m_displayName(displayName)
+    : KeyMonitor(parent)
+    , m_displayName(displayName)
 {
     if (displayName.isEmpty() && qgetenv("XDG_SESSION_TYPE") == "wayland") {
         logInfo(QStringLiteral("Snippet expansion is unavailable: a Wayland session does not share key presses"));

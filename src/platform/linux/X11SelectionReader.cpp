@@ -33,22 +33,21 @@ constexpr int kWakeMs = 50;
 struct Free {
     void operator()(void* pointer) const { std::free(pointer); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, Free>;
+template <typename T> using Reply = std::unique_ptr<T, Free>;
 
 bool isProtocolTarget(const QString& name)
 {
-    static const QStringList targets = {QStringLiteral("TARGETS"),          QStringLiteral("MULTIPLE"),
-                                        QStringLiteral("TIMESTAMP"),        QStringLiteral("SAVE_TARGETS"),
-                                        QStringLiteral("DELETE"),           QStringLiteral("INSERT_SELECTION"),
-                                        QStringLiteral("INSERT_PROPERTY"),  QStringLiteral("LENGTH")};
+    static const QStringList targets = {QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"),
+                                        QStringLiteral("TIMESTAMP"),       QStringLiteral("SAVE_TARGETS"),
+                                        QStringLiteral("DELETE"),          QStringLiteral("INSERT_SELECTION"),
+                                        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("LENGTH")};
     return targets.contains(name);
 }
 
 bool isTextTarget(const QString& name)
 {
     return name == QLatin1String("UTF8_STRING") || name == QLatin1String("STRING") || name == QLatin1String("TEXT")
-        || name == QLatin1String("COMPOUND_TEXT");
+           || name == QLatin1String("COMPOUND_TEXT");
 }
 
 // One request's outcome: bytes, the owner's refusal (or a format too large
@@ -133,8 +132,7 @@ struct X11SelectionReader::Worker {
 
     // The next event that `matches`, until `deadline`; null on time-out, a
     // broken connection or a stop.
-    template <typename Matches>
-    Reply<xcb_generic_event_t> waitFor(Matches matches, Clock::time_point deadline)
+    template <typename Matches> Reply<xcb_generic_event_t> waitFor(Matches matches, Clock::time_point deadline)
     {
         for (;;) {
             while (xcb_generic_event_t* raw = xcb_poll_for_event(connection)) {
@@ -158,7 +156,8 @@ struct X11SelectionReader::Worker {
     {
         const uint32_t longs = uint32_t(limits.maxFormatBytes / 4 + 1);
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+            connection, xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
+            nullptr));
         if (!reply)
             return std::nullopt;
         if (reply->bytes_after > 0) {
@@ -220,7 +219,7 @@ struct X11SelectionReader::Worker {
                         return false;
                     auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
                     return change->window == window && change->atom == property
-                        && change->state == XCB_PROPERTY_NEW_VALUE;
+                           && change->state == XCB_PROPERTY_NEW_VALUE;
                 },
                 deadline);
             if (!piece)
@@ -355,7 +354,8 @@ struct X11SelectionReader::Worker {
     }
 };
 
-X11SelectionReader::X11SelectionReader(QByteArray display, Limits limits) : m_worker(std::make_shared<Worker>())
+X11SelectionReader::X11SelectionReader(QByteArray display, Limits limits)
+    : m_worker(std::make_shared<Worker>())
 {
     m_worker->display = std::move(display);
     m_worker->limits = limits;

@@ -117,12 +117,26 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QStringList applicatio
         return;
     registerDisplay(m_display);
     const char* names[] = {
-        "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
-        "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-        "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_TOOLBAR",
-        "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_SPLASH",
-        "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
-        "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND",
+        "_NET_SUPPORTING_WM_CHECK",
+        "_NET_ACTIVE_WINDOW",
+        "_NET_CLIENT_LIST",
+        "_NET_CLIENT_LIST_STACKING",
+        "_NET_WM_PID",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_WM_WINDOW_TYPE_DESKTOP",
+        "_NET_WM_WINDOW_TYPE_DOCK",
+        "_NET_WM_WINDOW_TYPE_TOOLBAR",
+        "_NET_WM_WINDOW_TYPE_MENU",
+        "_NET_WM_WINDOW_TYPE_UTILITY",
+        "_NET_WM_WINDOW_TYPE_SPLASH",
+        "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+        "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+        "_NET_WM_WINDOW_TYPE_TOOLTIP",
+        "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+        "_NET_WM_WINDOW_TYPE_COMBO",
+        "_NET_WM_WINDOW_TYPE_DND",
     };
     constexpr int count = sizeof names / sizeof names[0];
     static_assert(count * sizeof(Atom) == sizeof(Atoms));
@@ -178,10 +192,10 @@ X11Workspace::WindowFacts X11Workspace::factsOf(quint64 window) const
     }
     // The first type we know decides; a window without one is normal.
     const Atom regularTypes[] = {m_atoms->typeNormal, m_atoms->typeDialog};
-    const Atom otherTypes[] = {m_atoms->typeDesktop, m_atoms->typeDock, m_atoms->typeToolbar, m_atoms->typeMenu,
-                               m_atoms->typeUtility, m_atoms->typeSplash, m_atoms->typeDropdownMenu,
-                               m_atoms->typePopupMenu, m_atoms->typeTooltip, m_atoms->typeNotification,
-                               m_atoms->typeCombo, m_atoms->typeDnd};
+    const Atom otherTypes[] = {m_atoms->typeDesktop,      m_atoms->typeDock,      m_atoms->typeToolbar,
+                               m_atoms->typeMenu,         m_atoms->typeUtility,   m_atoms->typeSplash,
+                               m_atoms->typeDropdownMenu, m_atoms->typePopupMenu, m_atoms->typeTooltip,
+                               m_atoms->typeNotification, m_atoms->typeCombo,     m_atoms->typeDnd};
     for (const unsigned long type : longProperty(m_display, window, m_atoms->windowType, XA_ATOM)) {
         if (std::find(std::begin(regularTypes), std::end(regularTypes), type) != std::end(regularTypes))
             break;
@@ -293,8 +307,10 @@ bool X11Workspace::activate(const RunningApplication& application)
             if (!facts.exists)
                 continue;
             const RunningApplication app = applicationOf(facts);
-            const bool same = application.processIdentifier > 0 ? app.processIdentifier == application.processIdentifier
-                                                               : application.bundleIdentifier && app.bundleIdentifier == application.bundleIdentifier;
+            const bool same = application.processIdentifier > 0
+                                  ? app.processIdentifier == application.processIdentifier
+                                  : application.bundleIdentifier
+                                        && app.bundleIdentifier == application.bundleIdentifier;
             if (same && (target == 0 || (!targetRegular && facts.regular))) {
                 target = *it;
                 targetRegular = facts.regular;

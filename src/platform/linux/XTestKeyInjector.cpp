@@ -20,16 +20,26 @@ KeySym keySymFor(Qt::Key key)
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return XK_0 + (key - Qt::Key_0);
     switch (key) {
-    case Qt::Key_Return: return XK_Return;
-    case Qt::Key_Enter: return XK_KP_Enter;
-    case Qt::Key_Tab: return XK_Tab;
-    case Qt::Key_Space: return XK_space;
-    case Qt::Key_Backspace: return XK_BackSpace;
-    case Qt::Key_Left: return XK_Left;
-    case Qt::Key_Right: return XK_Right;
-    case Qt::Key_Up: return XK_Up;
-    case Qt::Key_Down: return XK_Down;
-    default: return NoSymbol;
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Enter:
+        return XK_KP_Enter;
+    case Qt::Key_Tab:
+        return XK_Tab;
+    case Qt::Key_Space:
+        return XK_space;
+    case Qt::Key_Backspace:
+        return XK_BackSpace;
+    case Qt::Key_Left:
+        return XK_Left;
+    case Qt::Key_Right:
+        return XK_Right;
+    case Qt::Key_Up:
+        return XK_Up;
+    case Qt::Key_Down:
+        return XK_Down;
+    default:
+        return NoSymbol;
     }
 }
 
@@ -62,9 +72,10 @@ void XTestKeyInjector::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (code == 0)
         return;
     std::vector<KeyCode> held;
-    const std::pair<Qt::KeyboardModifier, KeySym> modifierKeys[] = {
-        {Qt::ControlModifier, XK_Control_L}, {Qt::ShiftModifier, XK_Shift_L}, {Qt::AltModifier, XK_Alt_L},
-        {Qt::MetaModifier, XK_Super_L}};
+    const std::pair<Qt::KeyboardModifier, KeySym> modifierKeys[] = {{Qt::ControlModifier, XK_Control_L},
+                                                                    {Qt::ShiftModifier, XK_Shift_L},
+                                                                    {Qt::AltModifier, XK_Alt_L},
+                                                                    {Qt::MetaModifier, XK_Super_L}};
     for (const auto& [modifier, sym] : modifierKeys) {
         if (modifiers.testFlag(modifier)) {
             if (const KeyCode modifierCode = XKeysymToKeycode(m_display, sym))

@@ -264,8 +264,9 @@ void SearchSuggestionMenu::paintEvent(QPaintEvent*)
     paintShadow(painter, shape, suggestionMenuShadow(), appearance);
     painter.fillPath(shape, suggestionMenuFill().resolved(appearance));
     const qreal width = 0.8;
-    painter.strokePath(continuousRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), 12 - width / 2),
-                       QPen(suggestionMenuStroke().resolved(appearance), width));
+    painter.strokePath(
+        continuousRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), 12 - width / 2),
+        QPen(suggestionMenuStroke().resolved(appearance), width));
 }
 
 } // namespace pindra

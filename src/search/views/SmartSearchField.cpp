@@ -78,7 +78,8 @@ SearchTokenChip::SearchTokenChip(const SearchToken& token, std::function<void()>
     layout->addWidget(new SearchTokenIcon(token, metrics.iconSize, std::move(appIcons), this));
     layout->addWidget(new DSText(token.label(), systemFont(11, QFont::DemiBold), Color::labelColor(), this));
     if (onRemove) {
-        auto* button = new SymbolButton(QStringLiteral("xmark"), 7.5, Color::secondaryLabelColor(), QSize(12, 12), this);
+        auto* button = new SymbolButton(QStringLiteral("xmark"), 7.5, Color::secondaryLabelColor(), QSize(12, 12),
+                                        this);
         button->setBackground([this] { return chipRemoveFill(m_hovering); });
         button->setAccessibleName(removeChipText(token));
         connect(button, &QAbstractButton::clicked, this, [remove = std::move(onRemove)] { remove(); });
@@ -231,10 +232,7 @@ public:
 
     // Asks only for its minimum: the chips take their width first and the
     // text grows into whatever room is left.
-    QSize sizeHint() const override
-    {
-        return QSize(searchFieldTextMinimumWidth, QLineEdit::sizeHint().height());
-    }
+    QSize sizeHint() const override { return QSize(searchFieldTextMinimumWidth, QLineEdit::sizeHint().height()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -372,9 +370,9 @@ void SmartSearchField::rebuildChips()
 {
     QList<SearchTokenChip*> kept;
     for (SearchTokenChip* chip : std::as_const(m_chips)) {
-        if (m_query.tokens.contains(chip->token()) && !std::any_of(kept.begin(), kept.end(), [chip](SearchTokenChip* k) {
-                return k->token() == chip->token();
-            })) {
+        if (m_query.tokens.contains(chip->token())
+            && !std::any_of(kept.begin(), kept.end(),
+                            [chip](SearchTokenChip* k) { return k->token() == chip->token(); })) {
             kept.append(chip);
         } else {
             // Never at once: the chip may be removing itself from its own button.
@@ -394,14 +392,15 @@ void SmartSearchField::rebuildChips()
     }
     m_chips.clear();
     for (const SearchToken& token : std::as_const(m_query.tokens)) {
-        auto found = std::find_if(kept.begin(), kept.end(), [&](SearchTokenChip* chip) { return chip->token() == token; });
+        auto found = std::find_if(kept.begin(), kept.end(),
+                                  [&](SearchTokenChip* chip) { return chip->token() == token; });
         SearchTokenChip* chip = nullptr;
         if (found != kept.end()) {
             chip = *found;
             kept.erase(found);
         } else {
-            chip = new SearchTokenChip(token, [this, token] { edit(removingToken(m_query, token)); }, m_appIcons,
-                                       m_chipBox);
+            chip = new SearchTokenChip(
+                token, [this, token] { edit(removingToken(m_query, token)); }, m_appIcons, m_chipBox);
             if (isVisible())
                 chip->appear();
         }
@@ -435,8 +434,8 @@ bool SmartSearchField::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
-            const SearchFieldKeyOutcome outcome =
-                searchFieldKey(m_query, m_focused, m_suggestions, key->key(), key->modifiers());
+            const SearchFieldKeyOutcome outcome = searchFieldKey(m_query, m_focused, m_suggestions, key->key(),
+                                                                 key->modifiers());
             if (outcome.query)
                 edit(*outcome.query);
             if (outcome.consumed)

@@ -34,8 +34,8 @@ FeedbackSections::FeedbackSections(FeedbackSender& sender, QWidget* parent)
     connect(m_category, &QComboBox::activated, this, [this](int index) {
         m_form->setCategory(FeedbackForm::categories().value(index, FeedbackForm::Category::idea));
     });
-    section->addRow(SettingsSection::makeRow(settingsText(u"About"_s, 13, QFont::Normal, Color::labelColor()),
-                                             m_category));
+    section->addRow(
+        SettingsSection::makeRow(settingsText(u"About"_s, 13, QFont::Normal, Color::labelColor()), m_category));
 
     auto* messageArea = new QWidget;
     auto* messageLayout = new QVBoxLayout(messageArea);

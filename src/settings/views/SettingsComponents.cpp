@@ -16,10 +16,22 @@ using namespace Qt::StringLiterals;
 namespace pindra {
 
 namespace settings_colors {
-Color sidebarBackground() { return Color(Color::rgb(249, 250, 251), Color::rgb(20, 20, 22)); }
-Color paneBackground() { return Color(Color::rgb(255, 255, 255), Color::rgb(24, 24, 27)); }
-Color cardFill() { return Color(Color::rgb(249, 250, 251), QColor(255, 255, 255, 13)); }
-Color cardBorder() { return Color(Color::rgb(229, 231, 235), Color::rgb(46, 46, 50)); }
+Color sidebarBackground()
+{
+    return Color(Color::rgb(249, 250, 251), Color::rgb(20, 20, 22));
+}
+Color paneBackground()
+{
+    return Color(Color::rgb(255, 255, 255), Color::rgb(24, 24, 27));
+}
+Color cardFill()
+{
+    return Color(Color::rgb(249, 250, 251), QColor(255, 255, 255, 13));
+}
+Color cardBorder()
+{
+    return Color(Color::rgb(229, 231, 235), Color::rgb(46, 46, 50));
+}
 } // namespace settings_colors
 
 DSText* settingsText(const QString& text, qreal size, QFont::Weight weight, const Color& color, bool wraps,
@@ -236,9 +248,9 @@ QWidget* statusLabel(const QString& text, bool isProblem, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     const Color tint = isProblem ? Color::orange() : Color::green();
-    layout->addWidget(new SymbolView(isProblem ? u"exclamationmark.triangle.fill"_s : u"checkmark.circle.fill"_s, 12,
-                                     tint, widget),
-                      0, Qt::AlignTop);
+    layout->addWidget(
+        new SymbolView(isProblem ? u"exclamationmark.triangle.fill"_s : u"checkmark.circle.fill"_s, 12, tint, widget),
+        0, Qt::AlignTop);
     layout->addWidget(settingsText(text, 12, QFont::Normal, tint, true, widget), 1);
     widget->setAccessibleName(text);
     return widget;

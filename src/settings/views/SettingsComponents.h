@@ -109,7 +109,7 @@ private:
 // A message line with its symbol: orange warning or green check.
 QWidget* statusLabel(const QString& text, bool isProblem, QWidget* parent = nullptr);
 
-DSText* settingsText(const QString& text, qreal size, QFont::Weight weight, const Color& color,
-                     bool wraps = false, QWidget* parent = nullptr);
+DSText* settingsText(const QString& text, qreal size, QFont::Weight weight, const Color& color, bool wraps = false,
+                     QWidget* parent = nullptr);
 
 } // namespace pindra

@@ -94,7 +94,8 @@ public:
     {
         const QString current = ShortcutPickerModel::currentIdentifier(pindra::shortcut(m_manager, m_action), m_layout);
         QString shown = u"None"_s;
-        for (const ShortcutMenuRow& row : ShortcutPickerModel::rows(m_action, pindra::shortcut(m_manager, m_action), m_layout)) {
+        for (const ShortcutMenuRow& row :
+             ShortcutPickerModel::rows(m_action, pindra::shortcut(m_manager, m_action), m_layout)) {
             if (!row.isSeparator && row.tag == current)
                 shown = row.title;
         }
@@ -107,7 +108,8 @@ private:
     {
         menu()->clear();
         const QString current = ShortcutPickerModel::currentIdentifier(pindra::shortcut(m_manager, m_action), m_layout);
-        for (const ShortcutMenuRow& row : ShortcutPickerModel::rows(m_action, pindra::shortcut(m_manager, m_action), m_layout)) {
+        for (const ShortcutMenuRow& row :
+             ShortcutPickerModel::rows(m_action, pindra::shortcut(m_manager, m_action), m_layout)) {
             if (row.isSeparator) {
                 menu()->addSeparator();
                 continue;
@@ -254,12 +256,24 @@ void SettingsView::rebuildPane()
     m_sidebar->setSelected(current);
     QWidget* content = nullptr;
     switch (current) {
-    case SettingsPane::general: content = makeGeneralPane(); break;
-    case SettingsPane::shortcuts: content = makeShortcutsPane(); break;
-    case SettingsPane::privacy: content = makePrivacyPane(); break;
-    case SettingsPane::history: content = makeHistoryPane(); break;
-    case SettingsPane::about: content = makeUpdatesPane(); break;
-    case SettingsPane::feedback: content = makeFeedbackPane(); break;
+    case SettingsPane::general:
+        content = makeGeneralPane();
+        break;
+    case SettingsPane::shortcuts:
+        content = makeShortcutsPane();
+        break;
+    case SettingsPane::privacy:
+        content = makePrivacyPane();
+        break;
+    case SettingsPane::history:
+        content = makeHistoryPane();
+        break;
+    case SettingsPane::about:
+        content = makeUpdatesPane();
+        break;
+    case SettingsPane::feedback:
+        content = makeFeedbackPane();
+        break;
     }
     content->setObjectName(u"SettingsPane-"_s + settings_pane::rawValue(current));
     content->setAccessibleName(settings_pane::title(current));
@@ -284,8 +298,8 @@ QWidget* SettingsView::makeGeneralPane()
     cardsLayout->setSpacing(20);
     cardsLayout->addStretch(1);
     auto* group = new QButtonGroup(cards);
-    for (const auto& [mode, title] : {std::pair{u"system"_s, u"Auto"_s}, std::pair{u"light"_s, u"Light"_s},
-                                      std::pair{u"dark"_s, u"Dark"_s}}) {
+    for (const auto& [mode, title] :
+         {std::pair{u"system"_s, u"Auto"_s}, std::pair{u"light"_s, u"Light"_s}, std::pair{u"dark"_s, u"Dark"_s}}) {
         auto* card = new AppearanceCard(mode, title, cards);
         card->setChecked(m_state->themeMode() == mode);
         group->addButton(card);
@@ -307,8 +321,9 @@ QWidget* SettingsView::makeGeneralPane()
                           manager.showMenuBarIcon(), [&manager](bool on) { manager.setShowMenuBarIcon(on); }));
     BackupSwitch* login = nullptr;
     LaunchAtLoginManager& launch = m_services.launchAtLogin;
-    app->addRow(toggleRow(u"Open at login"_s, u"Start Pindra automatically when you log in."_s, launch.isEnabled(),
-                          [&launch](bool) { launch.toggle(); }, &login));
+    app->addRow(toggleRow(
+        u"Open at login"_s, u"Start Pindra automatically when you log in."_s, launch.isEnabled(),
+        [&launch](bool) { launch.toggle(); }, &login));
     connect(&launch, &LaunchAtLoginManager::isEnabledChanged, login, &QAbstractButton::setChecked);
     // After a failed toggle the switch shows what the system holds.
     connect(login, &QAbstractButton::clicked, login, [login, &launch] { login->setChecked(launch.isEnabled()); });
@@ -377,8 +392,8 @@ QWidget* SettingsView::makeShortcutsPane()
     auto* footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(0, 0, 0, 0);
     footerLayout->setSpacing(4);
-    footerLayout->addWidget(settingsText(u"Pick a shortcut, or choose Custom… to press your own."_s, 11,
-                                         QFont::Normal, Color::secondaryLabelColor(), true));
+    footerLayout->addWidget(settingsText(u"Pick a shortcut, or choose Custom… to press your own."_s, 11, QFont::Normal,
+                                         Color::secondaryLabelColor(), true));
     const QHash<ShortcutAction, QString> failures = m_services.shortcuts.shortcutFailures();
     for (const ShortcutAction action : shortcut_action::allCases()) {
         if (failures.contains(action))
@@ -388,10 +403,13 @@ QWidget* SettingsView::makeShortcutsPane()
     }
     open->setFooter(footer);
     connect(&m_services.shortcuts, &ShortcutRegistrar::shortcutFailuresChanged, column, [this] {
-        QMetaObject::invokeMethod(this, [this] {
-            if (pane() == SettingsPane::shortcuts && !findChild<ShortcutRecorderDialog*>())
-                rebuildPane();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (pane() == SettingsPane::shortcuts && !findChild<ShortcutRecorderDialog*>())
+                    rebuildPane();
+            },
+            Qt::QueuedConnection);
     });
     layout->addWidget(open);
 
@@ -416,8 +434,8 @@ QWidget* SettingsView::makeShortcutsPane()
 void SettingsView::showIgnoreAppsSheet()
 {
     m_services.apps.load();
-    auto* dialog = new IgnoreAppsDialog(m_services.manager, m_services.apps, m_appSearchText,
-                                        [this] { chooseAppsInFiles(); }, this);
+    auto* dialog = new IgnoreAppsDialog(
+        m_services.manager, m_services.apps, m_appSearchText, [this] { chooseAppsInFiles(); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this] {
         if (pane() == SettingsPane::privacy)
@@ -460,9 +478,9 @@ QWidget* SettingsView::makePrivacyPane()
     ClipboardManager& manager = m_services.manager;
 
     auto* capture = new SettingsSection(u"Capture"_s, column);
-    capture->addRow(toggleRow(u"Hide sensitive clips"_s,
-                              u"Passwords, keys and 2FA codes stay hidden until you click Show."_s,
-                              privacy.hideSensitiveClips(), [&privacy](bool on) { privacy.setHideSensitiveClips(on); }));
+    capture->addRow(
+        toggleRow(u"Hide sensitive clips"_s, u"Passwords, keys and 2FA codes stay hidden until you click Show."_s,
+                  privacy.hideSensitiveClips(), [&privacy](bool on) { privacy.setHideSensitiveClips(on); }));
     // X11 has no way to keep a window out of screen sharing.
     BackupSwitch* sharing = nullptr;
     capture->addRow(toggleRow(u"Hide Pindra from screen sharing"_s,
@@ -486,10 +504,9 @@ QWidget* SettingsView::makePrivacyPane()
     layout->addWidget(capture);
 
     auto* security = new SettingsSection(u"Security"_s, column);
-    QWidget* secretsRow = toggleRow(u"Keep secrets out of Spotlight"_s,
-                                    u"API keys, tokens and private keys are never indexed."_s,
-                                    privacy.excludeSensitiveFromSpotlight(),
-                                    [&privacy](bool on) { privacy.setExcludeSensitiveFromSpotlight(on); });
+    QWidget* secretsRow = toggleRow(
+        u"Keep secrets out of Spotlight"_s, u"API keys, tokens and private keys are never indexed."_s,
+        privacy.excludeSensitiveFromSpotlight(), [&privacy](bool on) { privacy.setExcludeSensitiveFromSpotlight(on); });
     security->addRow(toggleRow(u"Show clips in Spotlight"_s,
                                u"Clip text becomes readable by Spotlight and other system search."_s,
                                privacy.spotlightIndexingEnabled(), [&privacy, secretsRow, security](bool on) {
@@ -499,12 +516,13 @@ QWidget* SettingsView::makePrivacyPane()
                                }));
     security->addRow(secretsRow);
     secretsRow->setVisible(privacy.spotlightIndexingEnabled());
-    auto* lock = hbox({new SymbolView(u"lock.fill"_s, 12, Color::green()),
-                       settingsText(u"On"_s, 13, QFont::Medium, Color::green())},
-                      5);
+    auto* lock = hbox(
+        {new SymbolView(u"lock.fill"_s, 12, Color::green()), settingsText(u"On"_s, 13, QFont::Medium, Color::green())},
+        5);
     lock->setAccessibleName(u"On"_s);
     security->addRow(buttonRow(u"Encrypted storage"_s,
-                               u"AES-GCM-256 with a key in your login keyring. It never leaves this computer."_s, lock));
+                               u"AES-GCM-256 with a key in your login keyring. It never leaves this computer."_s,
+                               lock));
     layout->addWidget(security);
 
     auto* ignored = new SettingsSection(u"Ignored Apps"_s, column);
@@ -541,7 +559,8 @@ QWidget* SettingsView::makePrivacyPane()
             QSet<QString> set = m_services.manager.excludedBundleIDs();
             set.remove(id);
             m_services.manager.setExcludedBundleIDs(set);
-            QMetaObject::invokeMethod(this, [this] { rebuildPane(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { rebuildPane(); }, Qt::QueuedConnection);
         });
         auto* nameText = settingsText(name, 13, QFont::Normal, Color::labelColor());
         auto* row = hbox({image, nameText, nullptr, remove}, 10);
@@ -570,20 +589,19 @@ QWidget* SettingsView::makeHistoryPane()
     ClipboardManager& manager = m_services.manager;
 
     auto* history = new SettingsSection(u"History"_s, column);
-    auto* limit = new HistoryLimitControl(manager.historyLimit(), [&manager](qint64 value) {
-        manager.setHistoryLimit(value);
-    });
+    auto* limit = new HistoryLimitControl(manager.historyLimit(),
+                                          [&manager](qint64 value) { manager.setHistoryLimit(value); });
     limit->setObjectName(u"HistoryLimitControl"_s);
     auto* limitRow = new QWidget;
     auto* limitLayout = new QVBoxLayout(limitRow);
     limitLayout->setContentsMargins(14, 13, 14, 13);
     limitLayout->addWidget(limit);
     history->addRow(limitRow);
-    history->addRow(buttonRow(u"Keep history for"_s,
-                              u"Older clips are deleted for good. Pinned clips and boards set to keep clips are always kept."_s,
-                              new SettingsPicker(u"Keep history for"_s, history_choices::keepHistory(),
-                                                 manager.historyDays(),
-                                                 [&manager](qint64 days) { manager.setHistoryDays(days); })));
+    history->addRow(
+        buttonRow(u"Keep history for"_s,
+                  u"Older clips are deleted for good. Pinned clips and boards set to keep clips are always kept."_s,
+                  new SettingsPicker(u"Keep history for"_s, history_choices::keepHistory(), manager.historyDays(),
+                                     [&manager](qint64 days) { manager.setHistoryDays(days); })));
     layout->addWidget(history);
 
     auto* autoDelete = new SettingsSection(u"Auto-Delete"_s, column);
@@ -594,7 +612,8 @@ QWidget* SettingsView::makeHistoryPane()
     autoDelete->addRow(buttonRow(
         u"Erase sensitive clips"_s, u"API keys and tokens. To erase everything from one app, add an App Rule."_s,
         new SettingsPicker(u"Erase sensitive clips"_s, history_choices::eraseSensitiveClips(),
-                           manager.autoPurgeMinutes(), [&manager](qint64 minutes) { manager.setAutoPurgeMinutes(minutes); })));
+                           manager.autoPurgeMinutes(),
+                           [&manager](qint64 minutes) { manager.setAutoPurgeMinutes(minutes); })));
     layout->addWidget(autoDelete);
 
     if (CloudBackup::isFeatureEnabled && m_services.cloudBackup) {
@@ -634,12 +653,15 @@ void SettingsView::showEraseAlerts()
         box->setDefaultButton(cancel);
         box->setAttribute(Qt::WA_DeleteOnClose);
         connect(box, &QMessageBox::buttonClicked, this, [this, eraseButton](QAbstractButton* button) {
-            QMetaObject::invokeMethod(this, [this, erase = button == eraseButton] {
-                if (erase)
-                    m_erase->confirmEraseAllData();
-                else
-                    m_erase->cancelConfirmation();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, erase = button == eraseButton] {
+                    if (erase)
+                        m_erase->confirmEraseAllData();
+                    else
+                        m_erase->cancelConfirmation();
+                },
+                Qt::QueuedConnection);
         });
         connect(box, &QMessageBox::rejected, this, [this] {
             if (m_erase->isConfirming())
@@ -657,7 +679,8 @@ void SettingsView::showEraseAlerts()
         box->addButton(u"OK"_s, QMessageBox::RejectRole);
         box->setAttribute(Qt::WA_DeleteOnClose);
         connect(box, &QMessageBox::finished, this, [this] {
-            QMetaObject::invokeMethod(this, [this] { m_erase->dismissError(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { m_erase->dismissError(); }, Qt::QueuedConnection);
         });
         m_alert = box;
         box->open();
@@ -693,8 +716,8 @@ QWidget* SettingsView::makeUpdatesPane()
     statusRow->setContentsMargins(14, 12, 14, 12);
     section->addRow(statusRow);
     BackupSwitch* automatic = nullptr;
-    section->addRow(toggleRow(u"Check for updates automatically"_s, u"Looks once a day and when Pindra opens."_s,
-                              false, {}, &automatic));
+    section->addRow(toggleRow(u"Check for updates automatically"_s, u"Looks once a day and when Pindra opens."_s, false,
+                              {}, &automatic));
     // Without an update framework nothing checks by itself: the switch stays off.
     connect(automatic, &QAbstractButton::clicked, automatic, [automatic] { automatic->setChecked(false); });
     auto* whatsNew = new SettingsTextButton(u"What’s New"_s);
@@ -702,8 +725,8 @@ QWidget* SettingsView::makeUpdatesPane()
         if (m_services.openUrl)
             openAddress(m_services.openUrl, kChangeLogAddress);
     });
-    section->addRow(SettingsSection::makeRow(settingsText(u"Release notes"_s, 13, QFont::Normal, Color::labelColor()),
-                                             whatsNew));
+    section->addRow(
+        SettingsSection::makeRow(settingsText(u"Release notes"_s, 13, QFont::Normal, Color::labelColor()), whatsNew));
     layout->addWidget(section);
 
     auto* legal = new SettingsSection(u"Legal"_s, column);

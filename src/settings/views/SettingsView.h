@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-
 class QScrollArea;
 
 namespace pindra {

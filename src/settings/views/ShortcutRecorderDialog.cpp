@@ -12,7 +12,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-
 using namespace Qt::StringLiterals;
 
 namespace pindra {
@@ -82,8 +81,8 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(ShortcutAction action, ShortcutRe
     auto* title = settingsText(m_recorder->title(), 13, QFont::DemiBold, Color::labelColor(), false, this);
     title->setAlignment(Qt::AlignHCenter);
     title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* instructions = settingsText(ShortcutRecorder::instructions(), 12, QFont::Normal,
-                                      Color::secondaryLabelColor(), true, this);
+    auto* instructions = settingsText(ShortcutRecorder::instructions(), 12, QFont::Normal, Color::secondaryLabelColor(),
+                                      true, this);
     instructions->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* header = new QVBoxLayout;
     header->setSpacing(6);

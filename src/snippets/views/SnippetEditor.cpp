@@ -20,7 +20,8 @@ namespace {
 // A numbered step: the number in a small accent circle, then the title.
 class StepTitle : public QWidget {
 public:
-    StepTitle(int number, const QString& title, QWidget* parent = nullptr) : QWidget(parent)
+    StepTitle(int number, const QString& title, QWidget* parent = nullptr)
+        : QWidget(parent)
     {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +137,8 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     abbreviationLayout->addWidget(inAnyApp);
     abbreviationLayout->addStretch(1);
     m_tip = footerText(QString(), nullptr);
-    layout->addWidget(formSection(new StepTitle(1, QStringLiteral("Pick a short shortcut")), abbreviationRow, m_tip, form));
+    layout->addWidget(
+        formSection(new StepTitle(1, QStringLiteral("Pick a short shortcut")), abbreviationRow, m_tip, form));
 
     // 3. Content, with the Insert menu in the header.
     auto* contentHeader = new QWidget;
@@ -151,7 +153,8 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     insert->setIcon(QIcon(IconRegistry::pixmap(QStringLiteral("plus.circle"), 14, Color::dsAccent().light(), 2.0)));
     insert->setToolTip(QStringLiteral("Insert today’s date, the time, your clipboard or the cursor position"));
     insert->setAccessibleName(QStringLiteral("Insert"));
-    insert->setStyleSheet(QStringLiteral("QToolButton { color: #1877F2; border: none; } QToolButton::menu-indicator { image: none; }"));
+    insert->setStyleSheet(
+        QStringLiteral("QToolButton { color: #1877F2; border: none; } QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(insert);
     for (const SnippetRenderer::Placeholder& placeholder : SnippetRenderer::placeholders()) {
         const QString token = placeholder.token;
@@ -202,15 +205,16 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
 
     // 5. Delete.
     auto* deleteRow = new QHBoxLayout;
-    auto* remove = new DSButton(QStringLiteral("Delete Snippet…"), DSButtonStyle::destructive(false, DSButtonSize::regular),
-                                form);
+    auto* remove = new DSButton(QStringLiteral("Delete Snippet…"),
+                                DSButtonStyle::destructive(false, DSButtonSize::regular), form);
     deleteRow->addWidget(remove);
     deleteRow->addStretch(1);
     layout->addLayout(deleteRow);
     layout->addStretch(1);
 
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setName(text); });
-    connect(m_abbreviation, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setAbbreviation(text); });
+    connect(m_abbreviation, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model.setAbbreviation(text); });
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] { m_model.setContent(m_content->toPlainText()); });
     connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) { m_model.setEnabled(on); });
     connect(m_try, &QLineEdit::textEdited, this, [this](const QString& text) {

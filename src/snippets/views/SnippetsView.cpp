@@ -88,9 +88,10 @@ protected:
         painter.setPen(Color::tertiaryLabelColor().resolved(appearance));
         QString content = m_template.content;
         content.replace(u'\n', u' ');
-        painter.drawText(QRectF(text.left(), text.top() + nameHeight + 3, text.width(), QFontMetricsF(contentFont).height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(contentFont).elidedText(content, Qt::ElideRight, text.width()));
+        painter.drawText(
+            QRectF(text.left(), text.top() + nameHeight + 3, text.width(), QFontMetricsF(contentFont).height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(contentFont).elidedText(content, Qt::ElideRight, text.width()));
         painter.setFont(chipFont);
         painter.setPen(Color::secondaryLabelColor().resolved(appearance));
         painter.drawText(QRectF(inner.right() - chipWidth, inner.top(), chipWidth, inner.height()),
@@ -106,7 +107,10 @@ private:
 
 // MARK: - List
 
-SnippetListModel::SnippetListModel(QObject* parent) : QAbstractListModel(parent) {}
+SnippetListModel::SnippetListModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
 
 void SnippetListModel::setSnippets(QList<Snippet> snippets)
 {
@@ -146,13 +150,20 @@ QVariant SnippetListModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return SnippetEditorModel::rowTitle(snippet) + QStringLiteral(", ") + SnippetEditorModel::rowPreview(snippet)
                + QStringLiteral(", ") + snippet.abbreviation;
-    case Qt::AccessibleDescriptionRole: return snippet.isEnabled ? QString() : QStringLiteral("Off");
-    case IdRole: return snippet.id;
-    case TitleRole: return SnippetEditorModel::rowTitle(snippet);
-    case PreviewRole: return SnippetEditorModel::rowPreview(snippet);
-    case AbbreviationRole: return snippet.abbreviation;
-    case EnabledRole: return snippet.isEnabled;
-    default: return {};
+    case Qt::AccessibleDescriptionRole:
+        return snippet.isEnabled ? QString() : QStringLiteral("Off");
+    case IdRole:
+        return snippet.id;
+    case TitleRole:
+        return SnippetEditorModel::rowTitle(snippet);
+    case PreviewRole:
+        return SnippetEditorModel::rowPreview(snippet);
+    case AbbreviationRole:
+        return snippet.abbreviation;
+    case EnabledRole:
+        return snippet.isEnabled;
+    default:
+        return {};
     }
 }
 
@@ -202,10 +213,11 @@ void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                                           Qt::ElideRight, textWidth));
     painter->setFont(previewFont);
     painter->setPen(Color::secondaryLabelColor().resolved(appearance));
-    painter->drawText(QRectF(inner.left(), inner.top() + titleHeight + 2, textWidth, QFontMetricsF(previewFont).height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(previewFont).elidedText(index.data(SnippetListModel::PreviewRole).toString(),
-                                                            Qt::ElideRight, textWidth));
+    painter->drawText(
+        QRectF(inner.left(), inner.top() + titleHeight + 2, textWidth, QFontMetricsF(previewFont).height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(previewFont)
+            .elidedText(index.data(SnippetListModel::PreviewRole).toString(), Qt::ElideRight, textWidth));
     painter->restore();
 }
 
@@ -248,7 +260,8 @@ QWidget* SnippetsView::makeHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 12, 20, 12);
     row->setSpacing(12);
-    row->addWidget(new IconTile(QStringLiteral("keyboard.fill"), 28, 7, 13, Color::blue(), header), 0, Qt::AlignVCenter);
+    row->addWidget(new IconTile(QStringLiteral("keyboard.fill"), 28, 7, 13, Color::blue(), header), 0,
+                   Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(new PageText(QStringLiteral("Expand as you type"), systemFont(13, QFont::DemiBold),
@@ -268,8 +281,7 @@ QWidget* SnippetsView::makeHeader()
     row->addWidget(m_switchLabel);
     m_switch = new DSSwitch(header);
     m_switch->setToolTip(QStringLiteral("Turn every snippet on or off"));
-    connect(m_switch, &QAbstractButton::clicked, this,
-            [this](bool on) { m_model.store().setExpansionEnabled(on); });
+    connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { m_model.store().setExpansionEnabled(on); });
     row->addWidget(m_switch);
     return header;
 }
@@ -303,13 +315,15 @@ QWidget* SnippetsView::makeEmptyState()
     for (int i = 0; i < list.size(); ++i) {
         auto* card = new TemplateCard(list[i], templates);
         const SnippetsPageModel::Template snippetTemplate = list[i];
-        connect(card, &QAbstractButton::clicked, this, [this, snippetTemplate] { m_model.createFromTemplate(snippetTemplate); });
+        connect(card, &QAbstractButton::clicked, this,
+                [this, snippetTemplate] { m_model.createFromTemplate(snippetTemplate); });
         grid->addWidget(card, i / 2, i % 2);
     }
     templateColumn->addLayout(grid);
     column->addWidget(templates, 0, Qt::AlignHCenter);
 
-    auto* create = new DSButton(QStringLiteral("New Snippet"), DSButtonStyle::primary(false, DSButtonSize::regular), page);
+    auto* create = new DSButton(QStringLiteral("New Snippet"), DSButtonStyle::primary(false, DSButtonSize::regular),
+                                page);
     create->setSymbol(QStringLiteral("plus"));
     connect(create, &QAbstractButton::clicked, this, [this] { m_model.createSnippet(); });
     column->addWidget(create, 0, Qt::AlignHCenter);
@@ -407,8 +421,8 @@ void SnippetsView::refresh()
         m_noMatch->setText(*noMatch);
         const QSize hint = m_noMatch->sizeHint();
         m_noMatch->setGeometry(std::max(0, (m_list->width() - hint.width()) / 2),
-                               std::max(0, (m_list->height() - hint.height()) / 2), std::min(hint.width(), m_list->width()),
-                               hint.height());
+                               std::max(0, (m_list->height() - hint.height()) / 2),
+                               std::min(hint.width(), m_list->width()), hint.height());
     }
     const int row = m_model.selectedID() ? m_listModel->rowOf(*m_model.selectedID()) : -1;
     if (row >= 0)
@@ -439,8 +453,9 @@ void SnippetsView::refreshDetail()
         m_detail->removeWidget(m_editor);
         m_editor->deleteLater();
     }
-    m_editor = new SnippetEditor(editorDependencies(), selected->id,
-                                 [this](const Snippet& snippet) { m_model.requestDelete(snippet); }, m_detail);
+    m_editor = new SnippetEditor(
+        editorDependencies(), selected->id, [this](const Snippet& snippet) { m_model.requestDelete(snippet); },
+        m_detail);
     m_detail->addWidget(m_editor);
     m_detail->setCurrentWidget(m_editor);
 }
@@ -464,7 +479,8 @@ void SnippetsView::showRowMenu(const QPoint& position)
 void SnippetsView::askToDelete()
 {
     m_askingToDelete = true;
-    askToConfirm(this, m_model.deleteTitle(), QStringLiteral("Its abbreviation will stop expanding. This cannot be undone."),
+    askToConfirm(this, m_model.deleteTitle(),
+                 QStringLiteral("Its abbreviation will stop expanding. This cannot be undone."),
                  QStringLiteral("Delete"), [this](bool confirmed) {
                      m_askingToDelete = false;
                      if (confirmed)

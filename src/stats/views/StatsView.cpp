@@ -196,9 +196,9 @@ void StatsView::refresh()
 {
     m_refreshPending = false;
     const QList<ClipboardItem> items = m_manager.visibleItems();
-    m_snapshot =
-        StatsSnapshot::make(items, m_manager.collections(), m_range, m_clock.now(), m_options.zone, &m_texts);
-    m_showsEmptyState = std::none_of(items.begin(), items.end(), [](const ClipboardItem& item) { return !item.isDeleted; });
+    m_snapshot = StatsSnapshot::make(items, m_manager.collections(), m_range, m_clock.now(), m_options.zone, &m_texts);
+    m_showsEmptyState = std::none_of(items.begin(), items.end(),
+                                     [](const ClipboardItem& item) { return !item.isDeleted; });
 
     if (m_content)
         delete m_content;
@@ -314,7 +314,7 @@ StatsCard* StatsView::activitySection(const StatsSnapshot& snapshot)
     for (const StatsSnapshot::Bucket& bucket : snapshot.buckets) {
         values.append(double(bucket.count));
         labels.append(snapshot.bucketUnit == StatsSnapshot::Unit::hour ? hourText(bucket.date, locale)
-                                                                        : dayText(bucket.date, locale));
+                                                                       : dayText(bucket.date, locale));
     }
     chart->setBars(values, labels);
     setAccessibleElement(chart, QAccessible::Chart, kStatsChartAccessibleName);
@@ -335,7 +335,8 @@ StatsCard* StatsView::whenYouCopySection(const StatsSnapshot& snapshot)
     for (const auto& row : snapshot.heatmap)
         counts.append(QList<qint64>(row.begin(), row.end()));
     grid->setCells(counts, veryShortWeekdaySymbols(locale.locale), kHeatmapAxisLabels);
-    grid->setTooltips([locale](int row, int hour, qint64 count) { return heatmapCellTooltip(row, hour, count, locale); });
+    grid->setTooltips(
+        [locale](int row, int hour, qint64 count) { return heatmapCellTooltip(row, hour, count, locale); });
     setAccessibleElement(grid, QAccessible::Chart, heatmapAccessibleLabel(snapshot, locale));
     layout->addWidget(grid);
     return titledCard(QStringLiteral("When you copy"), content);
@@ -343,7 +344,8 @@ StatsCard* StatsView::whenYouCopySection(const StatsSnapshot& snapshot)
 
 StatsCard* StatsView::whatYouCopySection(const StatsSnapshot& snapshot)
 {
-    return titledCard(QStringLiteral("What you copy"), typeBreakdown(snapshot, std::max<qint64>(snapshot.clips.size(), 1)));
+    return titledCard(QStringLiteral("What you copy"),
+                      typeBreakdown(snapshot, std::max<qint64>(snapshot.clips.size(), 1)));
 }
 
 QWidget* StatsView::typeBreakdown(const StatsSnapshot& snapshot, qint64 total)
@@ -381,10 +383,10 @@ QWidget* StatsView::rankedRow(const StatsSnapshot::Ranked& entry, qint64 maxCoun
     layout->setSpacing(10);
     if (icon == RowIcon::app) {
         const auto bundleID = snapshot.appBundleIDs.constFind(entry.name);
-        layout->addWidget(new HUDAppIcon(m_options.appIcons,
-                                         bundleID == snapshot.appBundleIDs.constEnd() ? std::nullopt
-                                                                                      : std::optional<QString>(*bundleID),
-                                         entry.name, 20, row));
+        layout->addWidget(new HUDAppIcon(
+            m_options.appIcons,
+            bundleID == snapshot.appBundleIDs.constEnd() ? std::nullopt : std::optional<QString>(*bundleID), entry.name,
+            20, row));
     } else if (icon == RowIcon::globe) {
         auto* globe = new SymbolView(QStringLiteral("globe"), 12, Color::tertiaryLabelColor(), row);
         auto* frame = new QWidget(row);
@@ -403,7 +405,8 @@ QWidget* StatsView::rankedRow(const StatsSnapshot::Ranked& entry, qint64 maxCoun
     column->addLayout(line);
     column->addWidget(new RankBar(double(entry.count) / double(std::max<qint64>(maxCount, 1)), color, row));
     layout->addLayout(column, 1);
-    setAccessibleElement(row, QAccessible::StaticText, entry.name + QStringLiteral(", ") + QString::number(entry.count));
+    setAccessibleElement(row, QAccessible::StaticText,
+                         entry.name + QStringLiteral(", ") + QString::number(entry.count));
     return row;
 }
 
@@ -428,9 +431,9 @@ StatsCard* StatsView::rankedCard(const QString& title, const QList<StatsSnapshot
 
 QWidget* StatsView::topListsRow(const StatsSnapshot& snapshot)
 {
-    return sectionsRow({rankedCard(QStringLiteral("Top apps"), snapshot.apps, Color::dsAccent(), RowIcon::app, snapshot),
-                        rankedCard(QStringLiteral("Top websites"), snapshot.sites, Color::dsSky(), RowIcon::globe,
-                                   snapshot)});
+    return sectionsRow(
+        {rankedCard(QStringLiteral("Top apps"), snapshot.apps, Color::dsAccent(), RowIcon::app, snapshot),
+         rankedCard(QStringLiteral("Top websites"), snapshot.sites, Color::dsSky(), RowIcon::globe, snapshot)});
 }
 
 QWidget* StatsView::detailCardsRow(const StatsSnapshot& snapshot)

@@ -98,8 +98,8 @@ protected:
         ASSERT_TRUE(connection.interface()->isServiceRegistered(u"org.freedesktop.DBus"_s).value());
     }
 
-    static void emitSignal(const QDBusConnection& from, const QString& path, const QString& interface, const QString& name,
-                           const QVariantList& arguments)
+    static void emitSignal(const QDBusConnection& from, const QString& path, const QString& interface,
+                           const QString& name, const QVariantList& arguments)
     {
         QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
         message.setArguments(arguments);
@@ -107,7 +107,10 @@ protected:
         roundTrip(from);
     }
 
-    void sleepSignal(bool starting) { emitSignal(*m_logind, managerPath, managerInterface, u"PrepareForSleep"_s, {starting}); }
+    void sleepSignal(bool starting)
+    {
+        emitSignal(*m_logind, managerPath, managerInterface, u"PrepareForSleep"_s, {starting});
+    }
 
     // The events up to and including the next one.
     QList<Event> eventsUntilOne()
@@ -152,8 +155,9 @@ TEST_F(LogindSessionEventsTest, TheSessionBecomingInactiveSendsSessionSwitchedAw
     changed(sessionInterface, {{u"Active"_s, true}});
     changed(sessionInterface, {{u"IdleHint"_s, false}});
     changed(u"org.example.Other"_s, {{u"Active"_s, false}});
-    emitSignal(*m_logind, otherSession, properties, u"PropertiesChanged"_s,
-               {sessionInterface, QVariant::fromValue(QVariantMap{{u"Active"_s, false}}), QVariant::fromValue(QStringList())});
+    emitSignal(
+        *m_logind, otherSession, properties, u"PropertiesChanged"_s,
+        {sessionInterface, QVariant::fromValue(QVariantMap{{u"Active"_s, false}}), QVariant::fromValue(QStringList())});
     changed(sessionInterface, {{u"Active"_s, false}});
     EXPECT_EQ(eventsUntilOne(), QList<Event>{Event::sessionSwitchedAway});
 
@@ -205,7 +209,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // A bus of our own: its address is unique, so parallel runs never meet.
     QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!daemon.waitForStarted(10000) || !QTest::qWaitFor([&] { return daemon.canReadLine(); }, 10000)) {
         fprintf(stderr, "Could not start dbus-daemon (is the dbus package installed?)\n");
         return 1;
