@@ -26,10 +26,9 @@ build: configure
 run: build
 	@$(BUILD_DIR)/bin/pindra
 
-# The layout check joins the tests once the tree has been formatted, which
-# the file .format-enforced marks.
+# Unformatted sources fail the tests like a failing case.
 test: build
-	@if [ -f .format-enforced ]; then bash scripts/check-format.sh; fi
+	@bash scripts/check-format.sh
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 format-check:
