@@ -14,6 +14,8 @@
 #include "shell/InstalledApps.h"
 #include "snippets/views/SnippetsView.h"
 
+#include <algorithm>
+
 namespace pindra {
 
 namespace {
@@ -88,7 +90,15 @@ MainDashboardView::Sheets dashboardSheets(const DashboardContent& content)
         return new ClipEditSheet(content.history, content.languageModel, item, std::move(done));
     };
     sheets.qrCode = [content](const QRCodeRequest& request, std::function<void()> done) -> QWidget* {
-        return new QRCodeSheet(request.text, std::move(done), content.pasteboard, content.privacy);
+        std::optional<ClipboardItem> item;
+        if (request.clipID) {
+            const QList<ClipboardItem>& items = content.history.items();
+            const auto found = std::find_if(items.cbegin(), items.cend(),
+                                            [&](const ClipboardItem& clip) { return clip.id == *request.clipID; });
+            if (found != items.cend())
+                item = *found;
+        }
+        return new QRCodeSheet(request.text, std::move(done), content.pasteboard, content.privacy, std::move(item));
     };
     // The sheet closes itself (Cancel, a paste, Save as Clip).
     sheets.combine = [content](const CombineRequest& request, std::function<void()>) -> QWidget* {

@@ -38,6 +38,8 @@ class SemanticSearch;
 struct QRCodeRequest {
     QUuid id = QUuid::createUuid();
     QString text;
+    // The clip the text comes from: the sheet masks while that clip is.
+    std::optional<QUuid> clipID;
 };
 
 // The combine sheet's request: the clips in paste order.

@@ -8,6 +8,7 @@
 #include "content/views/ClipEditSheet.h"
 #include "content/views/CreateClipModalView.h"
 #include "content/views/QRCodeSheet.h"
+#include "core/PrivacySettings.h"
 #include "dashboard/views/DashboardRail.h"
 #include "ui/DashboardShell.h"
 #include "mcp/MCPApprovalCenter.h"
@@ -55,6 +56,7 @@ protected:
     MCPApprovalCenter approvals{{preferences, clock, scheduler, nullptr}};
     MCPClientSetup mcpSetup{{home.path(), QStringLiteral("/usr/bin/pindra"), [](const QString&) { return false; }}};
     AIToolsModel::ConnectionCache connections;
+    PrivacySettings privacy{preferences};
     std::unique_ptr<MainDashboardView> view;
 
     DashboardContent content()
@@ -63,6 +65,7 @@ protected:
                               clock,       pasteboard, keyMonitor, installedApps, icons,      languageModel,
                               mcpSettings, mcpLog,     approvals,  mcpSetup,      connections};
         made.installedNames = &names;
+        made.privacy = &privacy;
         made.reduceMotion = [] { return true; };
         made.settings = [] { return new QLabel(QStringLiteral("the settings page")); };
         return made;
@@ -212,12 +215,23 @@ TEST_F(DashboardContentTest, SheetsGetWhatTheirRequestsAsk)
     editSheet->cancelButton()->click();
     EXPECT_EQ(closed, 1);
 
-    std::unique_ptr<QWidget> qr(
-        sheets.qrCode(QRCodeRequest{QUuid::createUuid(), QStringLiteral("hello")}, [&closed] { ++closed; }));
+    std::unique_ptr<QWidget> qr(sheets.qrCode(QRCodeRequest{QUuid::createUuid(), QStringLiteral("hello"), std::nullopt},
+                                              [&closed] { ++closed; }));
     auto* qrSheet = qobject_cast<QRCodeSheet*>(qr.get());
     ASSERT_TRUE(qrSheet);
     qrSheet->doneButton()->click();
     EXPECT_EQ(closed, 2);
+
+    // A code of a sensitive clip shows only its mask.
+    ClipboardItem secret = stored(QStringLiteral("second"));
+    secret.isSensitive = true;
+    seed({made(QStringLiteral("first"), 20), secret});
+    std::unique_ptr<QWidget> masked(
+        sheets.qrCode(QRCodeRequest{QUuid::createUuid(), QStringLiteral("second"), secret.id}, [] {}));
+    auto* maskedSheet = qobject_cast<QRCodeSheet*>(masked.get());
+    ASSERT_TRUE(maskedSheet);
+    EXPECT_TRUE(maskedSheet->model().isMasked());
+    EXPECT_FALSE(maskedSheet->model().canExport());
 
     std::unique_ptr<QWidget> newClip(sheets.newClip(std::nullopt, [&closed] { ++closed; }));
     auto* modal = qobject_cast<CreateClipModalView*>(newClip.get());

@@ -442,7 +442,7 @@ TEST_F(DashboardHandlersTest, SheetsCloseThroughTheirFields)
     model->selectedItemIDs = {QUuid::createUuid(), QUuid::createUuid()};
     model->editingItem = made("x", 1);
     model->closeClipEditSheet();
-    model->qrRequest = QRCodeRequest{QUuid::createUuid(), "x"};
+    model->qrRequest = QRCodeRequest{QUuid::createUuid(), "x", std::nullopt};
     model->closeQRCodeSheet();
     EXPECT_FALSE(model->editingItem);
     EXPECT_FALSE(model->qrRequest);

@@ -363,7 +363,7 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     EXPECT_EQ(view->sheet(), nullptr);
 
     // Sheets whose views the application did not give end at once.
-    view->model().qrRequest = QRCodeRequest{QUuid::createUuid(), "hello"};
+    view->model().qrRequest = QRCodeRequest{QUuid::createUuid(), "hello", std::nullopt};
     Q_EMIT view->model().changed();
     settleView();
     settleView();

@@ -25,12 +25,12 @@ class AnimatedValue;
 
 // An application's icon by desktop entry id, then by name; none when the
 // desktop has no icon for it.
-using AppIconLookup = std::function<std::optional<QIcon>(const std::optional<QString>& id, const QString& name)>;
+using DemoIconLookup = std::function<std::optional<QIcon>(const std::optional<QString>& id, const QString& name)>;
 
 // What the demos need from around them.
 struct DemoServices {
     Scheduler& scheduler;
-    AppIconLookup appIcons;
+    DemoIconLookup appIcons;
     // The desktop's reduce-motion setting now; none means "off".
     ReduceMotionQuery reduceMotion;
 };

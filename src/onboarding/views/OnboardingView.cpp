@@ -399,7 +399,7 @@ QWidget* settingText(const QString& title, const QString& detail, QWidget* paren
 } // namespace
 
 OnboardingView::OnboardingView(OnboardingModel::Dependencies deps, std::function<void()> onComplete,
-                               AppIconLookup appIcons, QWidget* parent)
+                               DemoIconLookup appIcons, QWidget* parent)
     : QWidget(parent)
     , m_model(new OnboardingModel(std::move(deps), std::move(onComplete), this))
     , m_appIcons(std::move(appIcons))

@@ -22,7 +22,7 @@ class HistoryLimitControl;
 class OnboardingView final : public QWidget {
     Q_OBJECT
 public:
-    OnboardingView(OnboardingModel::Dependencies deps, std::function<void()> onComplete, AppIconLookup appIcons = {},
+    OnboardingView(OnboardingModel::Dependencies deps, std::function<void()> onComplete, DemoIconLookup appIcons = {},
                    QWidget* parent = nullptr);
 
     OnboardingModel& model() { return *m_model; }
@@ -50,7 +50,7 @@ private:
     void animatePageChange(QWidget* page, const QPixmap& leavingPicture);
 
     OnboardingModel* m_model;
-    AppIconLookup m_appIcons;
+    DemoIconLookup m_appIcons;
     QStackedWidget* m_pages = nullptr;
     QList<QAbstractButton*> m_rows;
     DSButton* m_back = nullptr;
