@@ -5,6 +5,7 @@
 #include "boards/views/BoardLiveCountView.h"
 #include "boards/views/BoardRulesSection.h"
 #include "boards/views/RuleRowView.h"
+#include "support/Transitions.h"
 #include "support/HistoryFixture.h"
 #include "ui/BoardIconPicker.h"
 #include "ui/DSButtons.h"
@@ -145,13 +146,7 @@ void settle(QWidget*)
 // Ends every entrance, exit, turn and change of colour under `root` by hand.
 void endAnimations(QObject* root)
 {
-    for (QVariantAnimation* run : root->findChildren<QVariantAnimation*>())
-        if (run->state() == QAbstractAnimation::Running)
-            run->setCurrentTime(run->duration());
-    for (Transition* transition : root->findChildren<Transition*>())
-        transition->finish();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::finishTransitions(root);
 }
 
 qsizetype ghostsUnder(const QWidget* root)

@@ -5,6 +5,7 @@
 #include "AIToolsFixture.h"
 
 #include "mcp/MCPLogStore.h"
+#include "support/Transitions.h"
 #include "mcp/MCPSettings.h"
 
 #include "core/SecureStore.h"
@@ -41,13 +42,9 @@ using test::SharedAppearanceGuard;
 // Brings every running transition under `root` to its end, by hand.
 void endAnimations(QObject* root)
 {
-    for (QVariantAnimation* run : root->findChildren<QVariantAnimation*>())
-        if (run->state() == QAbstractAnimation::Running)
-            run->setCurrentTime(run->duration());
     for (AIToolsClientTile* tile : root->findChildren<AIToolsClientTile*>())
         tile->finishAnimation();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::finishTransitions(root);
 }
 
 QList<int> runningDurations(QObject* root)
