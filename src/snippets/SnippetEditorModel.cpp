@@ -163,7 +163,7 @@ QString SnippetEditorModel::tryPlaceholder() const
 
 QString SnippetEditorModel::tryFooter() const
 {
-    return m_draft.isEnabled ? QStringLiteral("Works the same in every app once Accessibility access is on.")
+    return m_draft.isEnabled ? QStringLiteral("Works the same in every app of an X11 session.")
                              : QStringLiteral("This snippet is off. Turn it on at the top to use it.");
 }
 
