@@ -1,5 +1,7 @@
 #include "ui/IconRegistry.h"
 
+#include "ui/BoardIconCatalog.h"
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -22,87 +24,28 @@ TEST(IconRegistryTest, everyMappedFileExists)
 
 TEST(IconRegistryTest, symbolsTheViewsNameResolve)
 {
-    // The design system's own symbols, then the board icons a user can pick.
-    const char* names[] = {
-        "xmark",
-        "checkmark",
-        "list.bullet",
-        "square.grid.2x2",
-        "app.fill",
-        "doc.on.doc",
-        "pin.fill",
-        "magnifyingglass",
-        "xmark.circle.fill",
-        "tray",
-        "curlybraces",
-        "text.alignleft",
-        "photo.fill",
-        "paintpalette.fill",
-        "link",
-        "chevron.left.forwardslash.chevron.right",
-        "folder.fill",
-        "tray.full.fill",
-        "archivebox.fill",
-        "square.stack.fill",
-        "star.fill",
-        "heart.fill",
-        "bookmark.fill",
-        "flag.fill",
-        "tag.fill",
-        "bolt.fill",
-        "flame.fill",
-        "sparkles",
-        "lightbulb.fill",
-        "briefcase.fill",
-        "building.2.fill",
-        "house.fill",
-        "cart.fill",
-        "creditcard.fill",
-        "banknote.fill",
-        "gift.fill",
-        "person.fill",
-        "person.2.fill",
-        "envelope.fill",
-        "phone.fill",
-        "message.fill",
-        "bubble.left.and.bubble.right.fill",
-        "globe",
-        "doc.text.fill",
-        "doc.richtext.fill",
-        "book.fill",
-        "newspaper.fill",
-        "pencil",
-        "paintbrush.fill",
-        "camera.fill",
-        "camera.viewfinder",
-        "film.fill",
-        "music.note",
-        "terminal.fill",
-        "number",
-        "key.fill",
-        "lock.fill",
-        "shield.fill",
-        "gearshape.fill",
-        "hammer.fill",
-        "wrench.and.screwdriver.fill",
-        "cpu.fill",
-        "server.rack",
-        "cloud.fill",
-        "airplane",
-        "car.fill",
-        "map.fill",
-        "calendar",
-        "clock.fill",
-        "checklist",
-        "graduationcap.fill",
-        "leaf.fill",
-        "pawprint.fill",
-        "gamecontroller.fill",
-        "terminal",
-    };
-    for (const char* name : names) {
-        EXPECT_TRUE(IconRegistry::contains(QString::fromLatin1(name))) << name;
-        EXPECT_FALSE(IconRegistry::pixmap(QString::fromLatin1(name), 16, Qt::black).isNull()) << name;
+    // The design system's own symbols, then every board icon a user can pick.
+    QStringList names{"xmark",
+                      "checkmark",
+                      "list.bullet",
+                      "square.grid.2x2",
+                      "app.fill",
+                      "doc.on.doc",
+                      "pin.fill",
+                      "magnifyingglass",
+                      "xmark.circle.fill",
+                      "tray",
+                      "curlybraces",
+                      "text.alignleft",
+                      "photo.fill",
+                      "paintpalette.fill",
+                      "link",
+                      "chevron.left.forwardslash.chevron.right",
+                      "terminal"};
+    names += BoardIconCatalog::symbolNames();
+    for (const QString& name : names) {
+        EXPECT_TRUE(IconRegistry::contains(name)) << name.toStdString();
+        EXPECT_FALSE(IconRegistry::pixmap(name, 16, Qt::black).isNull()) << name.toStdString();
     }
 }
 

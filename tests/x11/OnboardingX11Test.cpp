@@ -34,32 +34,6 @@ QByteArray screenSize = "1366x768";
 
 using test::waitFor;
 
-// The viewable client window named `name`, or 0.
-Window findWindow(Display* x, Window parent, const QByteArray& name)
-{
-    Window root = 0, parentOut = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x, parent, &root, &parentOut, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        char* windowName = nullptr;
-        if (XFetchName(x, children[i], &windowName) && windowName) {
-            XWindowAttributes attributes;
-            if (name == windowName && XGetWindowAttributes(x, children[i], &attributes)
-                && attributes.map_state == IsViewable)
-                found = children[i];
-            XFree(windowName);
-        }
-        if (!found)
-            found = findWindow(x, children[i], name);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 void press(Display* x, KeySym key)
 {
     test::pressKeys(x, {}, key);
@@ -122,7 +96,7 @@ TEST(OnboardingX11Test, FreshHomeWalksOnboardingWithKeysAndStoresTheChoices)
     ASSERT_TRUE(pindra.waitForStarted());
 
     Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow(x, DefaultRootWindow(x), "Pindra")) != 0; }))
+    ASSERT_TRUE(waitFor([&] { return (window = test::findViewableWindow(x, DefaultRootWindow(x), "Pindra")) != 0; }))
         << "no onboarding window: " << pindra.readAll().toStdString();
     // The window has the keys once the window manager has focused it.
     ASSERT_TRUE(waitFor([&] {
@@ -153,7 +127,7 @@ TEST(OnboardingX11Test, FreshHomeWalksOnboardingWithKeysAndStoresTheChoices)
     EXPECT_TRUE(stored.value("launchAtLogin").toBool());
     const QString autostart = home.filePath(".config/autostart/com.pindra.app.desktop");
     EXPECT_TRUE(QFile::exists(autostart)) << "launch at login chosen, but nothing starts at login";
-    EXPECT_TRUE(waitFor([&] { return findWindow(x, DefaultRootWindow(x), "Pindra") != window; }))
+    EXPECT_TRUE(waitFor([&] { return test::findViewableWindow(x, DefaultRootWindow(x), "Pindra") != window; }))
         << "the onboarding window stayed";
 
     ::kill(pindra.processId(), SIGTERM);

@@ -50,47 +50,16 @@ using test::waitFor;
 
 // ---- The X server as the test reads it
 
-QByteArray nameOf(Display* x, Window window)
-{
-    char* name = nullptr;
-    QByteArray result;
-    if (XFetchName(x, window, &name) && name) {
-        result = name;
-        XFree(name);
-    }
-    return result;
-}
-
 bool isViewable(Display* x, Window window)
 {
     XWindowAttributes attributes;
     return window && XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-// The viewable window named `name` anywhere under `parent` (openbox
-// reparents client windows into frames); 0 when there is none.
-Window findViewable(Display* x, Window parent, const QByteArray& name)
-{
-    Window root = 0, parentOut = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x, parent, &root, &parentOut, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        if (nameOf(x, children[i]) == name && isViewable(x, children[i]))
-            found = children[i];
-        if (!found)
-            found = findViewable(x, children[i], name);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
+// The viewable window named `name`; 0 when there is none.
 Window findViewable(Display* x, const QByteArray& name)
 {
-    return findViewable(x, DefaultRootWindow(x), name);
+    return test::findViewableWindow(x, DefaultRootWindow(x), name);
 }
 
 QRect frameOnScreen(Display* x, Window window)

@@ -66,6 +66,33 @@ inline void pressKeys(Display* x, const QList<KeySym>& modifiers, KeySym key)
     XSync(x, False);
 }
 
+// The viewable window named `name` anywhere under `parent` (openbox
+// reparents client windows into frames), or 0.
+inline Window findViewableWindow(Display* x, Window parent, const QByteArray& name)
+{
+    Window root = 0, parentOut = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, parent, &root, &parentOut, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* windowName = nullptr;
+        if (XFetchName(x, children[i], &windowName) && windowName) {
+            XWindowAttributes attributes;
+            if (name == windowName && XGetWindowAttributes(x, children[i], &attributes)
+                && attributes.map_state == IsViewable)
+                found = children[i];
+            XFree(windowName);
+        }
+        if (!found)
+            found = findViewableWindow(x, children[i], name);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 // Xvfb on the first free display from `first` up, one connection of the test
 // kept open, and optionally openbox. Xvfb resets when its last client leaves
 // and refuses connections while it does, hence the kept connection.

@@ -28,31 +28,10 @@ constexpr bool kExpectsTrayItem = true;
 
 using test::waitFor;
 
-// A viewable window named `name` anywhere under the root (openbox reparents
-// client windows into frames).
+// A viewable window named `name` anywhere under the root.
 bool hasViewableWindow(Display* x, Window parent, const QByteArray& name)
 {
-    Window root = 0, parentOut = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x, parent, &root, &parentOut, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        char* windowName = nullptr;
-        if (XFetchName(x, children[i], &windowName) && windowName) {
-            XWindowAttributes attributes;
-            if (name == windowName && XGetWindowAttributes(x, children[i], &attributes)
-                && attributes.map_state == IsViewable)
-                found = true;
-            XFree(windowName);
-        }
-        if (!found)
-            found = hasViewableWindow(x, children[i], name);
-    }
-    if (children)
-        XFree(children);
-    return found;
+    return test::findViewableWindow(x, parent, name) != 0;
 }
 
 // The system tray as the test sees it: owns the tray selection and records
