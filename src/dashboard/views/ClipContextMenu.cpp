@@ -1,5 +1,6 @@
 #include "dashboard/views/ClipContextMenu.h"
 
+#include "ui/AppearancePalette.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 
@@ -108,6 +109,8 @@ QMenu* makeClipContextMenu(const ClipboardItem& item, ClipMenuPlace place, ClipA
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("Clip actions"));
+    // Its window's appearance now, so the symbols are tinted for it.
+    refreshAppearancePalette(*menu);
     // The clip as it was when the menu opened; each action reads the store's
     // current state where it matters (deleting for good).
     fillClipContextMenu(
