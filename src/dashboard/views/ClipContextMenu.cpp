@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QFileInfo>
 
 namespace pindra {
 
@@ -77,6 +79,12 @@ void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window)
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(QStringLiteral("*.") + request.fileExtension);
         dialog->setDefaultSuffix(request.fileExtension);
+        // Pictures start in the pictures folder, texts in the documents.
+        const bool picture = request.fileExtension == u"png" || request.fileExtension == u"gif";
+        const QString folder = QStandardPaths::writableLocation(picture ? QStandardPaths::PicturesLocation
+                                                                        : QStandardPaths::DocumentsLocation);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            dialog->setDirectory(folder);
         dialog->selectFile(request.proposedName);
         // The answer comes once: a chosen file, or none when closed.
         auto answered = std::make_shared<bool>(false);
