@@ -11,6 +11,7 @@
 #include "ui/DSButtons.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -204,6 +205,21 @@ TEST_F(BoardAndTagViewsTest, PicturesOfTheBoardBlockTheTagsAndThePopover)
     }
 
     check(picture(QStringLiteral("detail-tags-empty"), [&] { return new ClipTagsSection(*model, clip().id); }));
+    // The popover window itself, with its arrow towards "Add Tag".
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        ClipTagsSection section(*model, clip().id);
+        setWidgetAppearance(section, appearance);
+        section.resize(kPaneWidth, 60);
+        section.show();
+        QTest::mouseClick(section.addTagButton(), Qt::LeftButton);
+        ASSERT_NE(section.popover(), nullptr);
+        QImage shot(section.popover()->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(kPaneFill.resolved(appearance));
+        section.popover()->render(&shot, {}, {}, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        EXPECT_TRUE(shot.save(gallery::directory() + QStringLiteral("/detail-add-tag-window-") + appearance + ".png"));
+        section.popover()->close();
+    }
+
     TagEditorModel editor(*model);
     editor.openAddTagPopover();
     const auto popover = [&] {

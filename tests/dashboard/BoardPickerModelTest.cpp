@@ -209,9 +209,8 @@ TEST_F(BoardPickerModelTest, NewBoardOpensTheEditorOnANewManualBoardAndLeavesThe
 
 TEST_F(BoardPickerModelTest, TheContextMenuGetsTheSubmenuItemsAndItsActionsAssign)
 {
-    clipOn(work.id);
     QMenu menu;
-    fillAddToBoardMenu(menu, *model, clipID());
+    addToBoardMenuFiller (*model)(menu, clipOn(work.id));
     QStringList shown;
     for (const QAction* action : menu.actions())
         shown << (action->isSeparator() ? QStringLiteral("---")

@@ -99,6 +99,18 @@ void SectionAddButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+QHBoxLayout* sectionHeader(const QString& title, SectionAddButton* button, QWidget* parent)
+{
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new DSText(title, systemFont(11, QFont::Medium), Color::tertiaryLabelColor(), parent);
+    caption->setAccessibleName(title);
+    header->addWidget(caption, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addWidget(button, 0, Qt::AlignVCenter);
+    return header;
+}
+
 // BoardPickerButton.
 
 BoardPickerButton::BoardPickerButton(QWidget* parent)
@@ -199,6 +211,14 @@ void fillAddToBoardMenu(QMenu& menu, MainDashboardModel& model, const QUuid& cli
     addBoardMenuEntries(menu, addToBoardMenuItems(*clip, model.manager().collections()), model, clipID);
 }
 
+std::function<void(QMenu& menu, const ClipboardItem& item)> addToBoardMenuFiller(MainDashboardModel& model)
+{
+    return [target = QPointer<MainDashboardModel>(&model)](QMenu& menu, const ClipboardItem& item) {
+        if (target)
+            fillAddToBoardMenu(menu, *target, item.id);
+    };
+}
+
 // ClipBoardBlock.
 
 ClipBoardBlock::ClipBoardBlock(MainDashboardModel& model, const QUuid& clipID, QWidget* parent)
@@ -211,15 +231,8 @@ ClipBoardBlock::ClipBoardBlock(MainDashboardModel& model, const QUuid& clipID, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new DSText(u"Board"_s, systemFont(11, QFont::Medium), Color::tertiaryLabelColor(), this);
-    caption->setAccessibleName(u"Board"_s);
-    header->addWidget(caption, 0, Qt::AlignVCenter);
-    header->addStretch(1);
     m_newBoard = new SectionAddButton(u"New Board"_s, this);
-    header->addWidget(m_newBoard, 0, Qt::AlignVCenter);
-    layout->addLayout(header);
+    layout->addLayout(sectionHeader(u"Board"_s, m_newBoard, this));
 
     m_picker = new BoardPickerButton(this);
     layout->addWidget(m_picker);

@@ -7,6 +7,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
+
+class QHBoxLayout;
 class QMenu;
 
 namespace pindra {
@@ -29,6 +32,10 @@ protected:
 private:
     bool m_hovering = false;
 };
+
+// A section's heading row: its caption (11 points, medium, tertiary) and the
+// button at the trailing end.
+QHBoxLayout* sectionHeader(const QString& title, SectionAddButton* button, QWidget* parent);
 
 // The pull-down of the Board block: the clip's board (dot and name) or the
 // folder and "No board", and the up-down chevron, in a bordered rounded
@@ -58,6 +65,8 @@ void addBoardMenuEntries(QMenu& menu, const QList<BoardMenuEntry>& entries, Main
 // The items of the context menu's "Add to Board" submenu for the clip, as
 // the store holds it now, added to `menu`.
 void fillAddToBoardMenu(QMenu& menu, MainDashboardModel& model, const QUuid& clipID);
+// The same as the clip context menu takes it: a filler of its submenu.
+std::function<void(QMenu& menu, const ClipboardItem& item)> addToBoardMenuFiller(MainDashboardModel& model);
 
 // The Board block of the detail pane: the heading "Board" with its
 // "New Board" button, and the board picker. It follows the store on its

@@ -37,13 +37,35 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-// A capsule chip: fill and stroke in the tag colour at the given strengths.
-void paintChipCapsule(QPainter& painter, const QRectF& rect, const QColor& tint, qreal fill, qreal stroke)
+// How a chip is drawn: a capsule in the tag's colour (fill and stroke at
+// these strengths), a dot and the name.
+struct ChipLook {
+    qreal dot;
+    int spacing;
+    int paddingX;
+    qreal fill;
+    qreal stroke;
+};
+
+// Draws the chip over `rect`; the name ends at `textRight`.
+void paintChip(QPainter& painter, const QWidget& widget, const ClipTag& tag, const ChipLook& look, qreal textRight)
 {
-    const QPainterPath shape = capsulePath(rect);
-    painter.fillPath(shape, withAlpha(tint, fill));
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF rect(widget.rect());
+    const QColor tint = hexColorOrSystemBlue(tag.colorHex).resolved(&widget);
+    painter.fillPath(capsulePath(rect), withAlpha(tint, look.fill));
     const qreal inset = 0.4;
-    painter.strokePath(capsulePath(rect.adjusted(inset, inset, -inset, -inset)), QPen(withAlpha(tint, stroke), 0.8));
+    painter.strokePath(capsulePath(rect.adjusted(inset, inset, -inset, -inset)),
+                       QPen(withAlpha(tint, look.stroke), 0.8));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawEllipse(QRectF(look.paddingX, rect.height() / 2 - look.dot / 2, look.dot, look.dot));
+    const QFont font = systemFont(11, QFont::Medium);
+    painter.setFont(font);
+    painter.setPen(Color::labelColor().resolved(&widget));
+    const qreal left = look.paddingX + look.dot + look.spacing;
+    painter.drawText(QRectF(left, 0, textRight - left, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(tag.name, Qt::ElideRight, textRight - left));
 }
 
 DSText* caption(const QString& text, QWidget* parent)
@@ -230,20 +252,8 @@ QSize TagChip::sizeHint() const
 void TagChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = hexColorOrSystemBlue(m_tag.colorHex).resolved(this);
-    paintChipCapsule(painter, QRectF(rect()), tint, 0.12, 0.28);
-    const qreal middle = height() / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawEllipse(QRectF(kChipPaddingX, middle - kChipDot / 2, kChipDot, kChipDot));
-    const QFont font = systemFont(11, QFont::Medium);
-    painter.setFont(font);
-    painter.setPen(Color::labelColor().resolved(this));
-    const qreal left = kChipPaddingX + kChipDot + kChipSpacing;
-    const qreal right = m_remove->geometry().left() - kChipSpacing;
-    painter.drawText(QRectF(left, 0, right - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(m_tag.name, Qt::ElideRight, right - left));
+    paintChip(painter, *this, m_tag, {kChipDot, kChipSpacing, kChipPaddingX, 0.12, 0.28},
+              m_remove->geometry().left() - kChipSpacing);
 }
 
 // ExistingTagChip.
@@ -278,20 +288,9 @@ QSize ExistingTagChip::sizeHint() const
 void ExistingTagChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = hexColorOrSystemBlue(m_tag.colorHex).resolved(this);
-    paintChipCapsule(painter, QRectF(rect()), tint, isDown() ? 0.24 : underMouse() ? 0.18 : 0.12, 0.25);
-    const qreal middle = height() / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawEllipse(QRectF(kOfferedPaddingX, middle - kOfferedDot / 2, kOfferedDot, kOfferedDot));
-    const QFont font = systemFont(11, QFont::Medium);
-    painter.setFont(font);
-    painter.setPen(Color::labelColor().resolved(this));
-    const qreal left = kOfferedPaddingX + kOfferedDot + kOfferedSpacing;
-    const qreal room = width() - left - kOfferedPaddingX;
-    painter.drawText(QRectF(left, 0, room + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(m_tag.name, Qt::ElideRight, room + 1));
+    const qreal fill = isDown() ? 0.24 : underMouse() ? 0.18 : 0.12;
+    paintChip(painter, *this, m_tag, {kOfferedDot, kOfferedSpacing, kOfferedPaddingX, fill, 0.25},
+              width() - kOfferedPaddingX + 1);
     if (hasFocus())
         painter.strokePath(capsulePath(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)),
                            QPen(Color::dsAccent().resolved(this), 1.5));
@@ -460,14 +459,8 @@ ClipTagsSection::ClipTagsSection(MainDashboardModel& model, const QUuid& clipID,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    auto* title = new DSText(u"Tags"_s, systemFont(11, QFont::Medium), Color::tertiaryLabelColor(), this);
-    title->setAccessibleName(u"Tags"_s);
-    header->addWidget(title, 0, Qt::AlignVCenter);
-    header->addStretch(1);
     m_addTag = new SectionAddButton(u"Add Tag"_s, this);
-    header->addWidget(m_addTag, 0, Qt::AlignVCenter);
-    layout->addLayout(header);
+    layout->addLayout(sectionHeader(u"Tags"_s, m_addTag, this));
 
     connect(m_addTag, &QAbstractButton::clicked, m_editor, &TagEditorModel::openAddTagPopover);
     connect(m_editor, &TagEditorModel::changed, this, &ClipTagsSection::followPopoverState);
