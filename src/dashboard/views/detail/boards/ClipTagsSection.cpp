@@ -129,7 +129,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath shape = outline();
         painter.fillPath(shape, pageCardFill().resolved(this));
-        painter.strokePath(shape, QPen(Color::dsBorder().resolved(this), 1));
+        // No shadow sets it apart from what lies below: a firmer line does.
+        painter.strokePath(shape, QPen(Color::dsInkFaint().resolved(this), 1));
     }
     void resizeEvent(QResizeEvent* event) override
     {
@@ -137,7 +138,7 @@ protected:
         // Without a compositor see-through pixels would be black: the window
         // is cut to its outline instead.
         if (m_opaque)
-            setMask(QRegion(outline().toFillPolygon().toPolygon()));
+            setMask(QRegion(outline(0).toFillPolygon().toPolygon()));
     }
     void hideEvent(QHideEvent* event) override
     {
@@ -148,13 +149,15 @@ protected:
     }
 
 private:
-    QPainterPath outline() const
+    // The panel and its arrow; the line is drawn half a pixel inside the
+    // window's edge, the mask has none.
+    QPainterPath outline(qreal inset = 0.5) const
     {
-        const QRectF body = QRectF(rect()).adjusted(0.5, kArrowHeight + 0.5, -0.5, -0.5);
+        const QRectF body = QRectF(rect()).adjusted(inset, kArrowHeight + inset, -inset, -inset);
         QPainterPath path = continuousRoundedRect(body, kPopoverRadius);
         QPainterPath arrow;
         arrow.moveTo(m_arrowX - kArrowHalfWidth, body.top() + 1);
-        arrow.lineTo(m_arrowX, 0.5);
+        arrow.lineTo(m_arrowX, inset);
         arrow.lineTo(m_arrowX + kArrowHalfWidth, body.top() + 1);
         arrow.closeSubpath();
         return path.united(arrow);
@@ -444,7 +447,7 @@ void AddTagPopoverContent::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPopoverRadius);
     painter.fillPath(shape, pageCardFill().resolved(this));
-    painter.strokePath(shape, QPen(Color::dsBorder().resolved(this), 1));
+    painter.strokePath(shape, QPen(Color::dsInkFaint().resolved(this), 1));
 }
 
 // ClipTagsSection.
