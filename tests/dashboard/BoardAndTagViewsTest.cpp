@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace pindra::test {
 namespace {
@@ -182,7 +183,7 @@ TEST_F(BoardAndTagViewsTest, ThePopoverAddsATypedOrAnOfferedTagAndClosesOnEscape
 TEST_F(BoardAndTagViewsTest, PicturesOfTheBoardBlockTheTagsAndThePopover)
 {
     const auto check = [](const QStringList& paths) { EXPECT_TRUE(gallery::checkPictures(paths)); };
-    check(picture(QStringLiteral("detail-board-none"), [&] { return new ClipBoardBlock(*model, clip().id); }));
+    check(picture(QStringLiteral("detail-board-none"), [&] { return makeClipBoardBlock(clip(), *model); }));
     check(picture(QStringLiteral("detail-board-chosen"), [&] {
         manager->setCollection(work.id, clip().id);
         return new ClipBoardBlock(*model, clip().id);
@@ -204,7 +205,7 @@ TEST_F(BoardAndTagViewsTest, PicturesOfTheBoardBlockTheTagsAndThePopover)
         menu->close();
     }
 
-    check(picture(QStringLiteral("detail-tags-empty"), [&] { return new ClipTagsSection(*model, clip().id); }));
+    check(picture(QStringLiteral("detail-tags-empty"), [&] { return makeClipTagsSection(clip(), *model); }));
     // The popover window itself, with its arrow towards "Add Tag".
     for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
         ClipTagsSection section(*model, clip().id);
@@ -251,6 +252,16 @@ TEST_F(BoardAndTagViewsTest, PicturesOfTheBoardBlockTheTagsAndThePopover)
         return new ClipTagsSection(*model, clip().id);
     }));
 
+    // Both as the pane stacks them.
+    check(picture(QStringLiteral("detail-board-and-tags"), [&] {
+        auto* both = new QWidget;
+        auto* column = new QVBoxLayout(both);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        column->addWidget(makeClipBoardBlock(clip(), *model));
+        column->addWidget(makeClipTagsSection(clip(), *model));
+        return both;
+    }));
     // Every known tag already on the clip: no offered block, no divider.
     sized(QStringLiteral("detail-add-tag-popover-nothing-offered"), [] {});
 }

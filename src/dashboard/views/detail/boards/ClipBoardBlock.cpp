@@ -272,9 +272,9 @@ void ClipBoardBlock::openMenu()
     m_menu->popup(m_picker->mapToGlobal(QPoint(0, m_picker->height() + 4)));
 }
 
-QWidget* makeClipBoardBlock(MainDashboardModel& model, const ClipboardItem& clip, QWidget* parent)
+QWidget* makeClipBoardBlock(const ClipboardItem& clip, MainDashboardModel& dashboard)
 {
-    return new ClipBoardBlock(model, clip.id, parent);
+    return new ClipBoardBlock(dashboard, clip.id);
 }
 
 } // namespace pindra

@@ -93,6 +93,7 @@ private:
 };
 
 // For the detail pane: the Board block of the clip.
-QWidget* makeClipBoardBlock(MainDashboardModel& model, const ClipboardItem& clip, QWidget* parent = nullptr);
+// Shaped as the pane's slots take it.
+QWidget* makeClipBoardBlock(const ClipboardItem& clip, MainDashboardModel& dashboard);
 
 } // namespace pindra

@@ -497,8 +497,12 @@ void ClipTagsSection::refreshTags()
     if (!clip || (m_body && clip->tags == m_shownTags))
         return;
     m_shownTags = clip->tags;
-    if (m_body)
+    if (m_body) {
+        // Later: the chip whose button removed a tag is still in its click.
+        layout()->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
+    }
     m_body = new QWidget(this);
     m_body->setAccessibleName(u"Tags of this clip"_s);
     if (m_shownTags.isEmpty()) {
@@ -537,9 +541,9 @@ void ClipTagsSection::followPopoverState()
     }
 }
 
-QWidget* makeClipTagsSection(MainDashboardModel& model, const ClipboardItem& clip, QWidget* parent)
+QWidget* makeClipTagsSection(const ClipboardItem& clip, MainDashboardModel& dashboard)
 {
-    return new ClipTagsSection(model, clip.id, parent);
+    return new ClipTagsSection(dashboard, clip.id);
 }
 
 } // namespace pindra

@@ -150,6 +150,7 @@ private:
 };
 
 // For the detail pane: the Tags section of the clip.
-QWidget* makeClipTagsSection(MainDashboardModel& model, const ClipboardItem& clip, QWidget* parent = nullptr);
+// Shaped as the pane's slots take it.
+QWidget* makeClipTagsSection(const ClipboardItem& clip, MainDashboardModel& dashboard);
 
 } // namespace pindra
