@@ -8,6 +8,7 @@
 #include "dashboard/views/detail/boards/ClipBoardBlock.h"
 #include "dashboard/views/detail/boards/ClipTagsSection.h"
 #include "dashboard/views/detail/boards/TagEditorModel.h"
+#include "support/Transitions.h"
 #include "ui/DSButtons.h"
 
 #include <QAccessible>
@@ -131,6 +132,26 @@ TEST_F(BoardAndTagViewsTest, TagsShowAsChipsWhoseCloseButtonRemovesThem)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(clip().tags.isEmpty());
     EXPECT_TRUE(section.chips().isEmpty());
+}
+
+TEST_F(BoardAndTagViewsTest, AfterARemovalTheOtherChipsSlideToTheirNewPlaces)
+{
+    manager->addTag(QStringLiteral("First"), QStringLiteral("EF4444"), clip().id);
+    manager->addTag(QStringLiteral("Second"), QStringLiteral("10B981"), clip().id);
+    ClipTagsSection section(*model, clip().id);
+    section.resize(kPaneWidth, 80);
+    section.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(section.chips().size(), 2);
+    const QPoint secondWas = section.chips()[1]->pos();
+    ASSERT_GT(secondWas.x(), 0);
+
+    QTest::mouseClick(section.chips()[0]->removeButton(), Qt::LeftButton);
+    ASSERT_EQ(section.chips().size(), 1);
+    // It starts where it stood and ends where the first one was.
+    EXPECT_EQ(section.chips()[0]->pos(), secondWas);
+    finishTransitions(&section);
+    EXPECT_EQ(section.chips()[0]->pos().x(), 0);
 }
 
 TEST_F(BoardAndTagViewsTest, ThePopoverAddsATypedOrAnOfferedTagAndClosesOnEscape)

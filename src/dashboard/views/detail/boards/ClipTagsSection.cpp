@@ -9,6 +9,7 @@
 #include "dashboard/views/detail/boards/TagEditorModel.h"
 #include "platform/Compositor.h"
 #include "ui/AppearancePalette.h"
+#include "ui/ClipImage.h"
 #include "ui/DSButtons.h"
 #include "ui/IconRegistry.h"
 #include "ui/PageParts.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QHash>
+#include <QVariantAnimation>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -497,6 +500,9 @@ void ClipTagsSection::refreshTags()
     if (!clip || (m_body && clip->tags == m_shownTags))
         return;
     m_shownTags = clip->tags;
+    QHash<QUuid, QPoint> placesBefore;
+    for (const TagChip* chip : chips())
+        placesBefore.insert(chip->tag().id, chip->pos());
     if (m_body) {
         // Later: the chip whose button removed a tag is still in its click.
         layout()->removeWidget(m_body);
@@ -521,6 +527,44 @@ void ClipTagsSection::refreshTags()
         }
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(m_body);
+    if (isVisible() && !placesBefore.isEmpty())
+        moveChipsFrom(placesBefore);
+}
+
+void ClipTagsSection::moveChipsFrom(const QHash<QUuid, QPoint>& placesBefore)
+{
+    // The chips that stay slide from where they stood to their new places,
+    // in a spring (the quick ease-out under Reduce Motion).
+    layout()->activate();
+    m_body->layout()->activate();
+    struct Move {
+        QPointer<TagChip> chip;
+        QPoint from;
+        QPoint to;
+    };
+    QList<Move> moves;
+    for (TagChip* chip : chips()) {
+        const auto before = placesBefore.constFind(chip->tag().id);
+        if (before != placesBefore.cend() && *before != chip->pos())
+            moves.append({chip, *before, chip->pos()});
+    }
+    if (moves.isEmpty())
+        return;
+    const Animation timing = Animation::springOrQuick(0.25, 0.8, reduceMotionNow());
+    const auto place = [moves, timing](qreal progress) {
+        const qreal eased = timing.valueForProgress(progress);
+        for (const Move& move : moves) {
+            if (move.chip)
+                move.chip->move(move.from + (move.to - move.from) * eased);
+        }
+    };
+    place(0);
+    auto* run = new QVariantAnimation(m_body);
+    run->setStartValue(0.0);
+    run->setEndValue(1.0);
+    run->setDuration(std::max(1, timing.durationMs));
+    connect(run, &QVariantAnimation::valueChanged, m_body, [place](const QVariant& value) { place(value.toReal()); });
+    run->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ClipTagsSection::followPopoverState()

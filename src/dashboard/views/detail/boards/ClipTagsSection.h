@@ -3,6 +3,7 @@
 #include "core/ClipboardItem.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QUuid>
@@ -137,6 +138,7 @@ public:
 
 private:
     void refreshTags();
+    void moveChipsFrom(const QHash<QUuid, QPoint>& placesBefore);
     void followPopoverState();
 
     MainDashboardModel& m_model;
