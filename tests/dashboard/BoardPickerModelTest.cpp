@@ -5,6 +5,7 @@
 #include "DashboardFixture.h"
 
 #include "dashboard/views/detail/boards/BoardPickerModel.h"
+#include "dashboard/views/ClipContextMenu.h"
 #include "dashboard/views/detail/boards/ClipBoardBlock.h"
 
 #include <QMenu>
@@ -223,6 +224,24 @@ TEST_F(BoardPickerModelTest, TheContextMenuGetsTheSubmenuItemsAndItsActionsAssig
     EXPECT_EQ(stored(QStringLiteral("clip")).collectionID, smart.id);
     menu.actions()[0]->trigger();
     EXPECT_EQ(stored(QStringLiteral("clip")).collectionID, std::nullopt);
+}
+
+TEST_F(BoardPickerModelTest, TheClipContextMenusAddToBoardSubmenuHoldsTheBoardsAndAssigns)
+{
+    const ClipboardItem clip = clipOn(food.id);
+    QMenu menu;
+    fillClipContextMenu(
+        menu, clipContextMenu(clip, ClipMenuPlace::row, {}), clip, [](ClipCommand) {}, addToBoardMenuFiller(*model));
+    QMenu* submenu = nullptr;
+    for (QAction* action : menu.actions()) {
+        if (action->menu() && action->text() == QStringLiteral("Add to Board"))
+            submenu = action->menu();
+    }
+    ASSERT_NE(submenu, nullptr);
+    ASSERT_EQ(submenu->actions().size(), 6);
+    EXPECT_TRUE(submenu->actions()[3]->isChecked());
+    submenu->actions()[2]->trigger();
+    EXPECT_EQ(stored(QStringLiteral("clip")).collectionID, work.id);
 }
 
 TEST_F(BoardPickerModelTest, ABoardNameWithAnAmpersandShowsItInTheMenu)

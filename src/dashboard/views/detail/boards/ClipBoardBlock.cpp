@@ -126,7 +126,6 @@ void BoardPickerButton::setLabel(const BoardPickerLabel& label)
     m_label = label;
     setText(label.text);
     setAccessibleName(u"Board: "_s + label.text);
-    setToolTip(u"Choose the clip's board"_s);
     update();
 }
 
