@@ -201,6 +201,44 @@ TEST_F(BoardAndTagViewsTest, ThePopoverAddsATypedOrAnOfferedTagAndClosesOnEscape
     EXPECT_EQ(section.popover(), nullptr);
 }
 
+// Every name, description and text that screen readers get from `root`
+// and what it holds.
+QStringList spokenTexts(QWidget* root)
+{
+    QStringList texts;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        texts << widget->toolTip();
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget)) {
+            for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+                texts << face->text(kind);
+        }
+    }
+    return texts;
+}
+
+TEST_F(BoardAndTagViewsTest, ASensitiveClipsTextAppearsNowhereInTheBlockTheTagsOrThePopover)
+{
+    ClipboardItem secret = made(QStringLiteral("hunter2-token-9f8e"), 1);
+    secret.isSensitive = true;
+    secret.collectionID = work.id;
+    secret.tags = {tag(QStringLiteral("Keys"), QStringLiteral("EF4444"))};
+    seed({secret});
+    QWidget pane;
+    new ClipBoardBlock(*model, secret.id, &pane);
+    auto* section = new ClipTagsSection(*model, secret.id, &pane);
+    pane.show();
+    QTest::mouseClick(section->addTagButton(), Qt::LeftButton);
+    ASSERT_NE(section->popover(), nullptr);
+    // The popover window is a child of "Add Tag": its texts are among these.
+    const QStringList texts = spokenTexts(&pane);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Board: Work")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tag name")));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("hunter2"))) << text.toStdString();
+}
+
 TEST_F(BoardAndTagViewsTest, PicturesOfTheBoardBlockTheTagsAndThePopover)
 {
     const auto check = [](const QStringList& paths) { EXPECT_TRUE(gallery::checkPictures(paths)); };
