@@ -19,7 +19,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "x11/PrivateDesktop.h"
+#include "x11/DesktopTestMain.h"
 
 namespace pindra {
 namespace {
@@ -124,17 +124,9 @@ TEST_F(BoardAndTagsX11Test, PopoverAndMenuOpenOnScreenUnderTheirButtonsAndAct)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        pindra::screenSize = QByteArray(argv[1]);
-    pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(460, pindra::test::PrivateDesktop::WindowManager::openbox, pindra::screenSize))
-        return 1;
-    qputenv("DISPLAY", desktop.name());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("PINDRA_TESTING", "1");
-    QApplication app(argc, argv);
-    if (!desktop.waitForWindowManager(15000))
-        return 1;
-    return RUN_ALL_TESTS();
+    // The screen size comes before gtest's own arguments are taken out.
+    if (argc > 1 && !QByteArray(argv[argc - 1]).startsWith('-'))
+        pindra::screenSize = QByteArray(argv[argc - 1]);
+    QByteArray displayName;
+    return pindra::test::desktopTestMain(argc, argv, 460, displayName, pindra::screenSize);
 }
