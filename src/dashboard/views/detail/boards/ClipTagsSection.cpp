@@ -46,9 +46,13 @@ struct ChipLook {
     qreal dot;
     int spacing;
     int paddingX;
+    int paddingY;
     qreal fill;
     qreal stroke;
 };
+// The clip's own tags, and the smaller ones the popover offers.
+constexpr ChipLook kClipChip{7, 5, 8, 4, 0.12, 0.28};
+constexpr ChipLook kOfferedChip{6, 4, 7, 3, 0.12, 0.25};
 
 // Draws the chip over `rect`; the name ends at `textRight`.
 void paintChip(QPainter& painter, const QWidget& widget, const ClipTag& tag, const ChipLook& look, qreal textRight)
@@ -220,13 +224,6 @@ void CloseGlyphButton::paintEvent(QPaintEvent*)
 
 // TagChip.
 
-namespace {
-constexpr qreal kChipDot = 7;
-constexpr int kChipSpacing = 5;
-constexpr int kChipPaddingX = 8;
-constexpr int kChipPaddingY = 4;
-} // namespace
-
 TagChip::TagChip(const ClipTag& tag, QWidget* parent)
     : QWidget(parent)
     , m_tag(tag)
@@ -239,7 +236,7 @@ TagChip::TagChip(const ClipTag& tag, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QSize own = sizeHint();
     const QSize button = m_remove->sizeHint();
-    m_remove->setGeometry(own.width() - kChipPaddingX - button.width(), (own.height() - button.height()) / 2,
+    m_remove->setGeometry(own.width() - kClipChip.paddingX - button.width(), (own.height() - button.height()) / 2,
                           button.width(), button.height());
 }
 
@@ -249,27 +246,19 @@ QSize TagChip::sizeHint() const
     const QSize button = m_remove ? m_remove->sizeHint() : QSize(12, 12);
     // A long name is cut so that one chip never outgrows the pane.
     const qreal name = std::min<qreal>(metrics.horizontalAdvance(m_tag.name), 220);
-    const int width = int(std::ceil(kChipPaddingX + kChipDot + kChipSpacing + name + kChipSpacing)) + button.width()
-                      + kChipPaddingX;
-    const int height = int(std::ceil(std::max<qreal>(metrics.height(), button.height()))) + 2 * kChipPaddingY;
+    const int width = int(std::ceil(kClipChip.paddingX + kClipChip.dot + kClipChip.spacing + name + kClipChip.spacing))
+                      + button.width() + kClipChip.paddingX;
+    const int height = int(std::ceil(std::max<qreal>(metrics.height(), button.height()))) + 2 * kClipChip.paddingY;
     return {width, height};
 }
 
 void TagChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintChip(painter, *this, m_tag, {kChipDot, kChipSpacing, kChipPaddingX, 0.12, 0.28},
-              m_remove->geometry().left() - kChipSpacing);
+    paintChip(painter, *this, m_tag, kClipChip, m_remove->geometry().left() - kClipChip.spacing);
 }
 
 // ExistingTagChip.
-
-namespace {
-constexpr qreal kOfferedDot = 6;
-constexpr int kOfferedSpacing = 4;
-constexpr int kOfferedPaddingX = 7;
-constexpr int kOfferedPaddingY = 3;
-} // namespace
 
 ExistingTagChip::ExistingTagChip(const ClipTag& tag, QWidget* parent)
     : QAbstractButton(parent)
@@ -287,16 +276,17 @@ QSize ExistingTagChip::sizeHint() const
 {
     const QFontMetricsF metrics(systemFont(11, QFont::Medium));
     const qreal name = std::min<qreal>(metrics.horizontalAdvance(m_tag.name), 180);
-    return {int(std::ceil(2 * kOfferedPaddingX + kOfferedDot + kOfferedSpacing + name)),
-            int(std::ceil(metrics.height())) + 2 * kOfferedPaddingY};
+    return {int(std::ceil(2 * kOfferedChip.paddingX + kOfferedChip.dot + kOfferedChip.spacing + name)),
+            int(std::ceil(metrics.height())) + 2 * kOfferedChip.paddingY};
 }
 
 void ExistingTagChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const qreal fill = isDown() ? 0.24 : underMouse() ? 0.18 : 0.12;
-    paintChip(painter, *this, m_tag, {kOfferedDot, kOfferedSpacing, kOfferedPaddingX, fill, 0.25},
-              width() - kOfferedPaddingX + 1);
+    ChipLook look = kOfferedChip;
+    look.fill = fill;
+    paintChip(painter, *this, m_tag, look, width() - kOfferedChip.paddingX + 1);
     if (hasFocus())
         painter.strokePath(capsulePath(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)),
                            QPen(Color::dsAccent().resolved(this), 1.5));
