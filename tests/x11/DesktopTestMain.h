@@ -11,12 +11,14 @@
 
 namespace pindra::test {
 
-// `displayName` receives the private display's name for the cases.
-inline int desktopTestMain(int argc, char** argv, int firstDisplay, QByteArray& displayName)
+// `displayName` receives the private display's name for the cases; the
+// screen has the size given ("1366x768x24").
+inline int desktopTestMain(int argc, char** argv, int firstDisplay, QByteArray& displayName,
+                           const QByteArray& screen = "800x600x24")
 {
     ::testing::InitGoogleTest(&argc, argv);
     PrivateDesktop desktop;
-    if (!desktop.start(firstDisplay))
+    if (!desktop.start(firstDisplay, PrivateDesktop::WindowManager::openbox, screen))
         return 1;
     displayName = desktop.name();
     qputenv("DISPLAY", desktop.name());
