@@ -8,6 +8,7 @@
 #include "platform/Pasteboard.h"
 #include "content/views/CreateClipModalView.h"
 #include "content/views/QRCodeSheet.h"
+#include "dashboard/views/detail/boards/ClipBoardBlock.h"
 #include "mcp/views/AIToolsView.h"
 #include "onboarding/FeatureIntro.h"
 #include "onboarding/views/FeatureIntroViews.h"
@@ -143,6 +144,7 @@ ClipActionServices dashboardClipActions(const DashboardContent& content)
         services.canOpenClipSource = [source](const ClipboardItem& item) { return source->canOpenClipSource(item); };
         services.openClipSource = [source](const ClipboardItem& item) { source->openClipSource(item); };
     }
+    services.addToBoardMenu = addToBoardMenuFiller;
     return services;
 }
 

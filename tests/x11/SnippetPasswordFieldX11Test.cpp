@@ -113,7 +113,8 @@ public:
     {
         const int before = focusCount;
         m_process.write(QByteArray(field) + '\n');
-        return waitFor([&] { return focusCount > before; });
+        // A loaded machine starts the child and its accessibility slowly.
+        return waitFor([&] { return focusCount > before; }, 30000);
     }
 
     QHash<QString, QString> texts;
@@ -164,8 +165,15 @@ TEST_F(SnippetPasswordFieldX11Test, AbbreviationInAPasswordFieldStaysAsTyped)
 
     TargetWindow target;
     ASSERT_TRUE(target.started());
-    ASSERT_TRUE(target.focus("password"));
-    ASSERT_TRUE(waitFor([&] { return focus.isPasswordFieldFocused(); })) << "the password field's focus never arrived";
+    // A focus change made before the child's accessibility has joined the
+    // bus is never announced, so move the focus again until one is heard.
+    bool passwordFocused = false;
+    for (int attempt = 0; attempt < 10 && !passwordFocused; ++attempt) {
+        ASSERT_TRUE(target.focus("normal"));
+        ASSERT_TRUE(target.focus("password"));
+        passwordFocused = waitFor([&] { return focus.isPasswordFieldFocused(); }, 3000);
+    }
+    ASSERT_TRUE(passwordFocused) << "the password field's focus never arrived";
 
     typist.type(";sig");
     ASSERT_TRUE(waitFor([&] { return target.texts.value(u"password"_s) == u";sig"_s; }))
@@ -179,7 +187,7 @@ TEST_F(SnippetPasswordFieldX11Test, AbbreviationInAPasswordFieldStaysAsTyped)
 
     // The same keys in the normal field expand.
     ASSERT_TRUE(target.focus("normal"));
-    ASSERT_TRUE(waitFor([&] { return !focus.isPasswordFieldFocused(); }));
+    ASSERT_TRUE(waitFor([&] { return !focus.isPasswordFieldFocused(); }, 30000));
     typist.type(";sig");
     EXPECT_TRUE(waitFor([&] { return target.texts.value(u"normal"_s) == u"Kind regards"_s; }))
         << target.texts.value(u"normal"_s).toStdString();
