@@ -447,6 +447,7 @@ void ClipListHeader::refreshTrashActions(ContentHeaderForm form)
     if (!trash)
         return;
     m_trashToggle->setSelection(m_model.isGridView());
+    m_trashToggle->setAccessibleDescription(m_model.isGridView() ? QStringLiteral("Grid") : QStringLiteral("List"));
     const qsizetype selected = m_model.selectedItemIDs.size();
     const bool hasTrash = !m_model.manager().trashedItems().isEmpty();
     m_restore->setVisible(selected > 0);
@@ -470,6 +471,7 @@ void ClipListHeader::refreshToolbar(ContentHeaderForm form, const std::optional<
     m_sortMenu->setContent(sortMenuLabel(rawValue(m_model.sortOption)));
     m_sortMenu->setAccessibleName(QStringLiteral("Sort by ") + rawValue(m_model.sortOption));
     m_toggle->setSelection(m_model.isGridView());
+    m_toggle->setAccessibleDescription(m_model.isGridView() ? QStringLiteral("Grid") : QStringLiteral("List"));
     const bool paused = m_model.isCapturePaused();
     m_captureMenu->setContent(captureStatePill(paused));
     m_captureMenu->setToolTip(captureMenuHelp(paused));
@@ -490,22 +492,22 @@ void ClipListHeader::refreshToolbar(ContentHeaderForm form, const std::optional<
     m_boardID = board ? std::optional<QUuid>(board->id) : std::nullopt;
 }
 
-int ClipListHeader::fullToolbarWidth() const
+int ClipListHeader::toolbarWidth(bool compact) const
 {
     const bool board = m_boardID.has_value();
-    QList<QWidget*> full;
+    QList<QWidget*> shown;
     if (m_sortMenu->isVisibleTo(m_toolbar))
-        full << m_sortMenu;
-    full << m_toggle << m_captureMenu;
+        shown << m_sortMenu;
+    shown << m_toggle << m_captureMenu;
     if (board)
-        full << m_editBoard << m_optionsMenu;
+        shown << m_editBoard << m_optionsMenu;
     else
-        full << m_newBoard;
-    full << m_add;
+        shown << (compact ? m_newBoardCompact : m_newBoard);
+    shown << (compact ? m_addCompact : m_add);
     int width = 0;
-    for (QWidget* widget : std::as_const(full))
+    for (QWidget* widget : std::as_const(shown))
         width += widget->sizeHint().width();
-    return width + int(full.size() - 1) * m_toolbarLayout->spacing();
+    return width + int(shown.size() - 1) * m_toolbarLayout->spacing();
 }
 
 void ClipListHeader::fitToolbar()
@@ -514,7 +516,10 @@ void ClipListHeader::fitToolbar()
         return;
     const int available = width() - contentsMargins().left() - contentsMargins().right()
                           - layout()->contentsMargins().left() - layout()->contentsMargins().right();
-    m_compact = fullToolbarWidth() > available;
+    // The compact form is the least the header asks of its column, so the
+    // window can narrow it.
+    m_toolbar->setMinimumWidth(toolbarWidth(true));
+    m_compact = toolbarWidth(false) > available;
     const bool board = m_boardID.has_value();
     m_newBoard->setVisible(!board && !m_compact);
     m_newBoardCompact->setVisible(!board && m_compact);

@@ -110,7 +110,7 @@ private:
     void refreshTrashActions(ContentHeaderForm form);
     // The full form while it fits, else the compact one.
     void fitToolbar();
-    int fullToolbarWidth() const;
+    int toolbarWidth(bool compact) const;
     std::optional<ClipboardCollection> shownBoard() const;
 
     MainDashboardModel& m_model;
