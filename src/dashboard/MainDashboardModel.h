@@ -239,6 +239,8 @@ public:
     // "3 selected" while clips are multi-selected, else the subtitle.
     QString listInfoText() const;
     QList<SelectionAction> selectionActions() const;
+    // The same for a list of `listed` clips, for views that hold the list.
+    QList<SelectionAction> selectionActions(qsizetype listed) const;
     void selectAllVisible();
     void clearSelection();
     void openCombineSheet(CombineRequest::Mode mode);

@@ -97,8 +97,8 @@ protected:
         layout->addWidget(header);
         layout->addWidget(bar);
         layout->addStretch(1);
-        QObject::connect(model.get(), &MainDashboardModel::changed, header, &ClipListHeader::refresh);
-        QObject::connect(model.get(), &MainDashboardModel::changed, bar, &SelectionBar::refresh);
+        QObject::connect(model.get(), &MainDashboardModel::changed, header, [this] { header->refresh(); });
+        QObject::connect(model.get(), &MainDashboardModel::changed, bar, [this] { bar->refresh(); });
         host->resize(width, 400);
         host->show();
         refresh();

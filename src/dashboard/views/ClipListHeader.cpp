@@ -332,18 +332,19 @@ std::optional<ClipboardCollection> ClipListHeader::shownBoard() const
     return m_model.currentBoard(*m_model.selectedBoard);
 }
 
-void ClipListHeader::refresh()
+void ClipListHeader::refresh(std::optional<qsizetype> listed)
 {
     const ContentHeaderForm form = m_model.headerForm();
     const std::optional<ClipboardCollection> board = shownBoard();
-    refreshTitle(form, board);
+    refreshTitle(form, board, listed);
     refreshSearch(form, board);
     refreshTrashActions(form);
     refreshToolbar(form, board);
     fitToolbar();
 }
 
-void ClipListHeader::refreshTitle(ContentHeaderForm form, const std::optional<ClipboardCollection>& board)
+void ClipListHeader::refreshTitle(ContentHeaderForm form, const std::optional<ClipboardCollection>& board,
+                                  std::optional<qsizetype> listed)
 {
     const std::optional<PageHeaderText> page = pageHeaderText(m_model.selectedCategory);
     int minimum = 0;
@@ -374,7 +375,8 @@ void ClipListHeader::refreshTitle(ContentHeaderForm form, const std::optional<Cl
     m_subtitle->setVisible(form == ContentHeaderForm::titled);
     m_count->setVisible(form != ContentHeaderForm::titled);
     if (form != ContentHeaderForm::titled) {
-        const qsizetype count = m_model.headerCount();
+        // The Trash counts all of it, whatever the search lists.
+        const qsizetype count = listed && form != ContentHeaderForm::trash ? *listed : m_model.headerCount();
         m_count->setText(formattedCount(count), clipCountName(count));
     }
     m_tile->setVisible(board.has_value());

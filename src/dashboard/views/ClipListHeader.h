@@ -69,7 +69,8 @@ class ClipListHeader : public QWidget {
 public:
     explicit ClipListHeader(MainDashboardModel& model, QWidget* parent = nullptr);
 
-    void refresh();
+    // `listed`: the number of clips the list shows, when the caller has it.
+    void refresh(std::optional<qsizetype> listed = std::nullopt);
 
     // Parts, for tests and pictures.
     HeaderText* title() const { return m_title; }
@@ -103,7 +104,8 @@ private:
     QWidget* buildFirstRow();
     QWidget* buildToolbar();
     DSSegmented* makeViewModeToggle(QWidget* parent);
-    void refreshTitle(ContentHeaderForm form, const std::optional<ClipboardCollection>& board);
+    void refreshTitle(ContentHeaderForm form, const std::optional<ClipboardCollection>& board,
+                      std::optional<qsizetype> listed);
     void refreshSearch(ContentHeaderForm form, const std::optional<ClipboardCollection>& board);
     void refreshSuggestions();
     void refreshToolbar(ContentHeaderForm form, const std::optional<ClipboardCollection>& board);

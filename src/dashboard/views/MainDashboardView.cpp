@@ -387,7 +387,9 @@ bool MainDashboardView::showsClipBrowser() const
 
 void MainDashboardView::refreshHeader()
 {
-    m_header->refresh();
+    // Over clips, the browser refreshes it with the list's count.
+    if (!showsClipBrowser())
+        m_header->refresh();
 }
 
 QLineEdit* MainDashboardView::searchField() const
@@ -461,7 +463,9 @@ void MainDashboardView::refreshPage()
 void MainDashboardView::refreshBrowser()
 {
     m_listModel->reload();
-    m_selectionBar->refresh();
+    const qsizetype listed = m_listModel->items().size();
+    m_header->refresh(listed);
+    m_selectionBar->refresh(listed);
     std::optional<ClipboardCollection> board;
     if (m_model->selectedBoard)
         board = m_model->currentBoard(*m_model->selectedBoard);

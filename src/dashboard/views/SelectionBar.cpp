@@ -88,7 +88,7 @@ SelectionBar::SelectionBar(MainDashboardModel& model, QWidget* parent)
     refresh();
 }
 
-void SelectionBar::refresh()
+void SelectionBar::refresh(std::optional<qsizetype> listed)
 {
     const qsizetype multi = m_model.multiSelectedIDs().size();
     m_subtitle->setVisible(multi == 0);
@@ -97,7 +97,7 @@ void SelectionBar::refresh()
         m_subtitle->setText(m_model.listSubtitle());
     else
         m_count->setText(m_model.listInfoText());
-    const QList<SelectionAction> shown = m_model.selectionActions();
+    const QList<SelectionAction> shown = listed ? m_model.selectionActions(*listed) : m_model.selectionActions();
     for (SelectionAction action : m_order)
         m_buttons.value(action)->setVisible(shown.contains(action));
 }

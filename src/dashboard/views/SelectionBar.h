@@ -21,7 +21,8 @@ public:
 
     explicit SelectionBar(MainDashboardModel& model, QWidget* parent = nullptr);
 
-    void refresh();
+    // `listed`: the number of clips the list shows, when the caller has it.
+    void refresh(std::optional<qsizetype> listed = std::nullopt);
 
     QString text() const;
     DSButton* button(SelectionAction action) const { return m_buttons.value(action); }
