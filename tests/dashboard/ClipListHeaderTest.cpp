@@ -332,6 +332,13 @@ TEST_F(ClipListHeaderTest, SuggestionsOpenUnderTheFocusedFieldAndTakeAPick)
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
     ASSERT_FALSE(menu->rows().isEmpty());
+    // It moves in from above.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QPoint field = header->searchField()->mapTo(host.get(), QPoint(0, 0));
+            return menu->mapTo(host.get(), menu->cardRect().topLeft().toPoint()) == field + QPoint(0, 40);
+        },
+        2000));
     const QPoint field = header->searchField()->mapTo(host.get(), QPoint(0, 0));
     EXPECT_EQ(menu->mapTo(host.get(), menu->cardRect().topLeft().toPoint()), field + QPoint(0, 40));
     menu->rows().first()->click();
@@ -341,7 +348,7 @@ TEST_F(ClipListHeaderTest, SuggestionsOpenUnderTheFocusedFieldAndTakeAPick)
     EXPECT_EQ(header->searchField()->query(), model->query);
     model->setSearchFocused(false);
     refresh();
-    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000));
 }
 
 TEST_F(ClipListHeaderTest, TheSelectionBarOffersWhatTheSelectionAllowsAndNeverDeletesForGood)
@@ -427,7 +434,8 @@ TEST_F(ClipListHeaderTest, EveryControlTellsScreenReadersItsNameAndText)
 class ClipListHeaderGalleryTest : public ClipListHeaderTest {
 protected:
     // The header and the selection bar as the content column shows them.
-    QStringList picture(const QString& name, int width, const std::function<void()>& state)
+    // `height`: the column's, when something is to show below the bar.
+    QStringList picture(const QString& name, int width, const std::function<void()>& state, int height = 0)
     {
         state();
         const auto make = [this] {
@@ -439,6 +447,7 @@ protected:
             auto* selection = new SelectionBar(*model, column);
             layout->addWidget(top);
             layout->addWidget(selection);
+            layout->addStretch(1);
             // Pages without clips have no selection bar.
             selection->setVisible(model->headerForm() != ContentHeaderForm::titled);
             return column;
@@ -448,8 +457,9 @@ protected:
         for (const QString& appearance : {lightAppearanceName, darkAppearanceName})
             paths << gallery::render(
                 name, appearance, make, QSize(width, 0),
-                [](QWidget* column) {
-                    column->setFixedHeight(column->sizeHint().height());
+                [height](QWidget* column) {
+                    column->setFixedHeight(height > 0 ? height : column->sizeHint().height());
+                    column->window()->adjustSize();
                     for (ClipListHeader* top : column->findChildren<ClipListHeader*>())
                         top->refresh();
                     QCoreApplication::processEvents();
@@ -501,6 +511,17 @@ TEST_F(ClipListHeaderGalleryTest, HeadersToolbarsAndSelectionBar)
     };
     for (const Shot& shot : shots)
         EXPECT_TRUE(gallery::checkPictures(picture(shot.name, shot.width, shot.state))) << shot.name.toStdString();
+
+    // The suggestions under the focused field, over the list.
+    const QStringList suggestions = picture(
+        "cliptop-search-suggestions", 900,
+        [&] {
+            model->selectedItemIDs.clear();
+            model->setQuery({"type:", {}});
+            model->setSearchFocused(true);
+        },
+        360);
+    EXPECT_TRUE(gallery::checkPictures(suggestions));
 }
 
 TEST_F(ClipListHeaderGalleryTest, NoticeBanners)

@@ -7,9 +7,12 @@
 #include "ui/BoardGlyph.h"
 #include "ui/DSButtons.h"
 #include "ui/DSSelection.h"
+#include "platform/Appearance.h"
 #include "ui/IconRegistry.h"
+#include "ui/Transitions.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -24,6 +27,14 @@ namespace {
 constexpr int kSearchHeight = 34;
 // The suggestion card's top, below the field's.
 constexpr int kSuggestionOffset = 40;
+// How far above its place the menu starts.
+constexpr qreal kSuggestionTravel = 8;
+
+Animation suggestionTiming()
+{
+    const Appearance* appearance = Appearance::shared();
+    return Animation::springOrQuick(0.2, 0.85, appearance && appearance->reduceMotion());
+}
 
 QFont titleFont()
 {
@@ -420,14 +431,26 @@ void ClipListHeader::refreshSuggestions()
     m_search->setSuggestions(suggestions);
     QWidget* host = window();
     if (suggestions.isEmpty() || host == this) {
-        if (m_suggestionMenu)
-            m_suggestionMenu->hide();
+        // It leaves with the suggestions it had.
+        if (m_suggestionPresence)
+            m_suggestionPresence->setPresent(false, suggestionTiming());
         return;
     }
     if (!m_suggestionMenu) {
         m_suggestionMenu = new SearchSuggestionMenu(
             {}, [this](const SearchToken& token) { m_model.acceptSuggestion(token); }, themeAppIcon, host);
+        m_suggestionMenu->setGraphicsEffect(new QGraphicsOpacityEffect(m_suggestionMenu));
+        m_suggestionMenu->hide();
+        m_suggestionPresence = new PresenceTransition(false, m_suggestionMenu);
+        connect(m_suggestionPresence, &PresenceTransition::presenceChanged, this, &ClipListHeader::placeSuggestionMenu);
+        connect(m_suggestionPresence, &PresenceTransition::settled, this, [this](bool present) {
+            if (!present && m_suggestionMenu)
+                m_suggestionMenu->hide();
+        });
     }
+    // The header may have moved into another window since.
+    if (m_suggestionMenu->parentWidget() != host)
+        m_suggestionMenu->setParent(host);
     if (m_suggestionMenu->suggestions() != suggestions) {
         m_suggestionMenu->setSuggestions(suggestions);
         // A click on a row keeps the field's focus, so the menu stays.
@@ -437,9 +460,21 @@ void ClipListHeader::refreshSuggestions()
     m_suggestionMenu->adjustSize();
     const QPoint fieldTop = m_search->mapTo(host, QPoint(0, 0));
     const QPointF card = m_suggestionMenu->cardRect().topLeft();
-    m_suggestionMenu->move(fieldTop + QPoint(0, kSuggestionOffset) - card.toPoint());
+    m_suggestionOrigin = fieldTop + QPoint(0, kSuggestionOffset) - card.toPoint();
+    placeSuggestionMenu(m_suggestionPresence->presence());
     m_suggestionMenu->show();
     m_suggestionMenu->raise();
+    m_suggestionPresence->setPresent(true, suggestionTiming());
+}
+
+void ClipListHeader::placeSuggestionMenu(qreal presence)
+{
+    if (!m_suggestionMenu)
+        return;
+    const qreal shown = std::clamp<qreal>(presence, 0, 1);
+    m_suggestionMenu->move(m_suggestionOrigin - QPoint(0, qRound(kSuggestionTravel * (1 - presence))));
+    if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_suggestionMenu->graphicsEffect()))
+        fade->setOpacity(shown);
 }
 
 void ClipListHeader::refreshTrashActions(ContentHeaderForm form)

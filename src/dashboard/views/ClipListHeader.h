@@ -13,6 +13,7 @@ class QHBoxLayout;
 namespace pindra {
 
 class BoardIconTile;
+class PresenceTransition;
 class DSButton;
 class DSSegmented;
 class SmartSearchField;
@@ -108,6 +109,7 @@ private:
                       std::optional<qsizetype> listed);
     void refreshSearch(ContentHeaderForm form, const std::optional<ClipboardCollection>& board);
     void refreshSuggestions();
+    void placeSuggestionMenu(qreal presence);
     void refreshToolbar(ContentHeaderForm form, const std::optional<ClipboardCollection>& board);
     void refreshTrashActions(ContentHeaderForm form);
     // The full form while it fits, else the compact one.
@@ -126,6 +128,9 @@ private:
     SmartSearchField* m_search = nullptr;
     DSButton* m_saveSearch = nullptr;
     QPointer<SearchSuggestionMenu> m_suggestionMenu;
+    // The menu moves in from above and fades in, and leaves the same way.
+    PresenceTransition* m_suggestionPresence = nullptr;
+    QPoint m_suggestionOrigin;
     QWidget* m_trashActions = nullptr;
     DSSegmented* m_trashToggle = nullptr;
     DSButton* m_restore = nullptr;
