@@ -17,6 +17,7 @@
 #include "ui/Gallery.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -218,6 +219,20 @@ TEST_F(ClipListHeaderTest, EachSectionShowsItsOwnHeader)
     ASSERT_TRUE(model->boardDraft.has_value());
     EXPECT_EQ(model->boardDraft->board.name, "Quarterly");
     EXPECT_EQ(header->searchField()->query().text, "quarterly");
+}
+
+TEST_F(ClipListHeaderTest, CtrlEEditsTheShownBoardOnly)
+{
+    makeHeader();
+    QApplication::setActiveWindow(host.get());
+    QTest::keyClick(host.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(model->boardDraft.has_value());
+    model->selectBoard(notes);
+    refresh();
+    QTest::keyClick(host.get(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(model->boardDraft.has_value());
+    EXPECT_EQ(model->boardDraft->board.id, notes.id);
+    EXPECT_FALSE(model->boardDraft->isNew);
 }
 
 TEST_F(ClipListHeaderTest, TheTrashToolbarRestoresAndOnlyAsksBeforeDeletingForGood)
