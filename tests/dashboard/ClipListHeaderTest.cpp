@@ -221,6 +221,37 @@ TEST_F(ClipListHeaderTest, EachSectionShowsItsOwnHeader)
     EXPECT_EQ(header->searchField()->query().text, "quarterly");
 }
 
+TEST_F(ClipListHeaderTest, AFilterChipIsDrawnInsideTheFieldOfTheWindow)
+{
+    MainDashboardView view(MainDashboardView::Services{*manager, preferences, clock, scheduler});
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(1100, 640);
+    view.show();
+    QCoreApplication::processEvents();
+    // The chip comes while the window shows, inside its shadowed card.
+    view.model().setQuery({"", {SearchToken::type(ClipboardType::color)}});
+    view.refresh();
+    QTest::qWait(600);
+    SmartSearchField* field = view.header()->searchField();
+    ASSERT_EQ(field->chips().size(), 1);
+    SearchTokenChip* chip = field->chips().first();
+    const QImage alone = chip->grab().toImage();
+    const QImage window = view.grab().toImage();
+    const QPoint at = chip->mapTo(&view, QPoint(0, 0));
+    const qreal ratio = window.devicePixelRatio();
+    qsizetype same = 0;
+    for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+            const QColor a = alone.pixelColor(x, y);
+            const QColor b = window.pixelColor(qRound((at.x() + x / ratio) * ratio),
+                                               qRound((at.y() + y / ratio) * ratio));
+            same += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+        }
+    }
+    EXPECT_GT(same * 10, qsizetype(alone.width()) * alone.height() * 8)
+        << same << " of " << alone.width() * alone.height();
+}
+
 TEST_F(ClipListHeaderTest, CtrlEEditsTheShownBoardOnly)
 {
     makeHeader();

@@ -191,7 +191,6 @@ void fillSortMenu(QMenu& menu, MainDashboardModel& model)
 
 void fillBoardOptionsMenu(QMenu& menu, MainDashboardModel& model, const ClipboardCollection& board)
 {
-    const QUuid boardID = board.id;
     for (const BoardOptionItem& item : model.boardOptionsMenu(board)) {
         if (item.action == BoardOptionItem::Action::divider) {
             menu.addSeparator();
@@ -204,12 +203,9 @@ void fillBoardOptionsMenu(QMenu& menu, MainDashboardModel& model, const Clipboar
             action->setCheckable(true);
             action->setChecked(item.checked);
         }
-        onTriggered(action, model, [item, boardID, board](MainDashboardModel& m) {
-            // The board as stored when the item is chosen.
-            ClipboardCollection current = board;
-            current.id = boardID;
-            m.performBoardOption(item, m.currentBoard(current));
-        });
+        // The board as stored when the item is chosen.
+        onTriggered(action, model,
+                    [item, board](MainDashboardModel& m) { m.performBoardOption(item, m.currentBoard(board)); });
     }
 }
 
