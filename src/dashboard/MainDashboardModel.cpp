@@ -683,7 +683,11 @@ QString MainDashboardModel::listInfoText() const
 
 QList<SelectionAction> MainDashboardModel::selectionActions() const
 {
-    const qsizetype listed = visibleList().size();
+    return selectionActions(visibleList().size());
+}
+
+QList<SelectionAction> MainDashboardModel::selectionActions(qsizetype listed) const
+{
     if (listed == 0)
         return {};
     const qsizetype multi = multiSelectedIDs().size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/BoardEditorModel.h"
+#include "dashboard/ClipListToolbar.h"
 #include "core/BoardRules.h"
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
@@ -238,6 +239,8 @@ public:
     // "3 selected" while clips are multi-selected, else the subtitle.
     QString listInfoText() const;
     QList<SelectionAction> selectionActions() const;
+    // The same for a list of `listed` clips, for views that hold the list.
+    QList<SelectionAction> selectionActions(qsizetype listed) const;
     void selectAllVisible();
     void clearSelection();
     void openCombineSheet(CombineRequest::Mode mode);
@@ -270,6 +273,32 @@ public:
     // The ids a drag of this clip carries.
     QList<QUuid> dragIDs(const ClipboardItem& item) const;
     void focusSearchField();
+
+    // The list's header and toolbars.
+    ContentHeaderForm headerForm() const { return contentHeaderForm(selectedCategory, selectedBoard.has_value()); }
+    // The Trash counts every trashed clip; other lists count what the
+    // search leaves.
+    qsizetype headerCount() const;
+    // Paused, or off for incognito use.
+    bool isCapturePaused() const;
+    void performPauseMenuItem(const PauseMenuItem& item);
+    void pauseUntilTomorrow();
+    void setSortOption(SortOption option);
+    void addClip() { setNewClipDialogShown(true); }
+    // Up to 6 chips for the word being typed, only while the field has focus.
+    QList<SearchToken> searchSuggestions() const;
+    void acceptSuggestion(const SearchToken& token);
+    void setSearchFocused(bool focused);
+    // Opens the board editor on a new smart board made from the search.
+    void saveSearchAsSmartBoard();
+    QString rulesSummary(const BoardRules& rules) const;
+    QList<BoardOptionItem> boardOptionsMenu(const ClipboardCollection& board) const;
+    void performBoardOption(const BoardOptionItem& item, const ClipboardCollection& board);
+    void lockBoard(const ClipboardCollection& board);
+    // Closes an opened locked board and what of it was open.
+    void lockBoardNow(const ClipboardCollection& board);
+    // The stored value; true for a board that is gone.
+    bool boardKeepsClips(const ClipboardCollection& board) const;
 
     // The empty list's symbol, title and message.
     struct EmptyState {

@@ -5,6 +5,7 @@
 #include "DashboardFixture.h"
 
 #include "boards/views/BoardEditor.h"
+#include "dashboard/views/ClipListHeader.h"
 #include "dashboard/views/DashboardClipList.h"
 #include "dashboard/views/DashboardClipsColumn.h"
 #include "dashboard/views/DashboardRail.h"

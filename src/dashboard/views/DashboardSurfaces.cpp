@@ -85,7 +85,7 @@ NoticeBanner::NoticeBanner(QWidget* parent)
     : QWidget(parent)
     , m_title(new DSText(QString(), systemFont(12, QFont::DemiBold), Color::labelColor(), this))
     , m_message(new DSText(QString(), systemFont(12), Color::secondaryLabelColor(), this))
-    , m_button(new DSButton(QString(), DSButtonStyle::secondary(false, DSButtonSize::small), this))
+    , m_button(new DSButton(QString(), DSButtonStyle::primary(false, DSButtonSize::small), this))
 {
     setFixedHeight(40);
     auto* layout = new QHBoxLayout(this);

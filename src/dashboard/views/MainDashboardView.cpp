@@ -4,10 +4,13 @@
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "dashboard/ClipDisplayTexts.h"
+#include "dashboard/views/ClipListHeader.h"
 #include "dashboard/views/DashboardClipList.h"
 #include "dashboard/views/DashboardClipsColumn.h"
 #include "dashboard/views/DashboardRail.h"
 #include "dashboard/views/DashboardSurfaces.h"
+#include "dashboard/views/SelectionBar.h"
+#include "search/views/SmartSearchField.h"
 #include "platform/Clock.h"
 #include "shell/UpdateController.h"
 #include "stats/views/StatsView.h"
@@ -106,36 +109,6 @@ protected:
 
 private:
     std::function<void()> m_onClick;
-};
-
-// The search field's rounded well with its magnifying glass.
-class SearchBox : public QWidget {
-public:
-    SearchBox(QLineEdit* field, QWidget* parent)
-        : QWidget(parent)
-    {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(30, 0, 6, 0);
-        field->setFrame(false);
-        field->setAttribute(Qt::WA_MacShowFocusRect, false);
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-        field->setFont(systemFont(13));
-        layout->addWidget(field);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.fillPath(continuousRoundedRect(box, 8), Color::dsSubtleFill().resolved(this));
-        painter.setPen(QPen(Color::dsBorder().resolved(this), 1));
-        painter.drawPath(continuousRoundedRect(box, 8));
-        const qreal side = IconRegistry::sideForPointSize(12);
-        IconRegistry::paint(painter, QRectF(10, (height() - side) / 2.0, side, side), QStringLiteral("magnifyingglass"),
-                            Color::tertiaryLabelColor().resolved(this));
-    }
 };
 
 std::optional<QString> themeAppearance(const QString& mode)
@@ -255,35 +228,8 @@ QWidget* MainDashboardView::buildContentArea()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The header row: the page's title and, over clips, the search.
-    auto* header = new QWidget(area);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(24, 14, 24, 12);
-    row->setSpacing(12);
-    m_title = new DSText(QString(), systemFont(20, QFont::Bold), Color::labelColor(), header);
-    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->addWidget(m_title);
-    row->addStretch(1);
-    m_search = new QLineEdit(header);
-    m_search->setPlaceholderText(QStringLiteral("Search clips"));
-    m_search->setAccessibleName(QStringLiteral("Search clips"));
-    m_search->setClearButtonEnabled(true);
-    auto* searchBox = new SearchBox(m_search, header);
-    searchBox->setFixedSize(260, 32);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Plain words only: typed filters stay words until the search row
-        // shows filters as chips.
-        m_model->query.text = text;
-        m_model->searchTextDidChange(text.trimmed());
-        Q_EMIT m_model->changed();
-    });
-    row->addWidget(searchBox);
-    m_emptyTrash = new DSButton(QStringLiteral("Empty Trash"), DSButtonStyle::destructive(false, DSButtonSize::small),
-                                header);
-    m_emptyTrash->setSymbol(QStringLiteral("trash"));
-    connect(m_emptyTrash, &QAbstractButton::clicked, this, [this] { m_model->confirmEmptyTrash(); });
-    row->addWidget(m_emptyTrash);
-    layout->addWidget(header);
+    m_header = new ClipListHeader(*m_model, area);
+    layout->addWidget(m_header);
 
     m_bannerSlot = new QWidget(area);
     auto* slot = new QHBoxLayout(m_bannerSlot);
@@ -312,16 +258,8 @@ QWidget* MainDashboardView::buildClipBrowser()
     auto* column = new QVBoxLayout(listColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* info = new QWidget(listColumn);
-    info->setFixedHeight(40);
-    auto* infoRow = new QHBoxLayout(info);
-    infoRow->setContentsMargins(24, 0, 24, 0);
-    infoRow->setSpacing(8);
-    m_infoBar = new DSText(QString(), systemFont(12), Color::secondaryLabelColor(), info);
-    m_infoBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    infoRow->addWidget(m_infoBar);
-    infoRow->addStretch(1);
-    column->addWidget(info);
+    m_selectionBar = new SelectionBar(*m_model, listColumn);
+    column->addWidget(m_selectionBar);
 
     m_listStack = new QStackedWidget(listColumn);
     m_listModel = new DashboardClipListModel(*m_model, m_services.privacy, this);
@@ -469,23 +407,19 @@ bool MainDashboardView::showsClipBrowser() const
 
 void MainDashboardView::refreshHeader()
 {
-    const bool board = m_model->selectedBoard.has_value();
-    const bool clips = showsClipBrowser();
-    QString title = board ? m_model->currentBoard(*m_model->selectedBoard).name : rawValue(m_model->selectedCategory);
-    m_title->setText(title);
-    m_title->setAccessibleName(title);
-    m_search->parentWidget()->setVisible(clips);
-    if (m_search->text() != m_model->query.text)
-        m_search->setText(m_model->query.text);
-    if (m_model->isSearchFocused && clips) {
-        m_model->isSearchFocused = false;
-        m_search->setFocus(Qt::ShortcutFocusReason);
-        m_search->selectAll();
-    }
-    const bool inTrash = !board && m_model->selectedCategory == DashboardCategory::trash;
-    m_emptyTrash->setVisible(inTrash);
-    if (inTrash)
-        m_emptyTrash->setEnabled(!m_services.manager.trashedItems().isEmpty());
+    // Over clips, the browser refreshes it with the list's count.
+    if (!showsClipBrowser())
+        m_header->refresh();
+}
+
+QLineEdit* MainDashboardView::searchField() const
+{
+    return m_header->searchField()->lineEdit();
+}
+
+HeaderText* MainDashboardView::headerTitle() const
+{
+    return m_header->title();
 }
 
 void MainDashboardView::refreshBanner()
@@ -549,14 +483,9 @@ void MainDashboardView::refreshPage()
 void MainDashboardView::refreshBrowser()
 {
     m_listModel->reload();
-    // The category's line, else how many clips the list holds.
-    QString info = m_model->listInfoText();
-    if (info.isEmpty()) {
-        const int count = m_listModel->rowCount();
-        info = count == 1 ? QStringLiteral("1 clip") : QString::number(count) + QStringLiteral(" clips");
-    }
-    m_infoBar->setText(info);
-    m_infoBar->setAccessibleName(info);
+    const qsizetype listed = m_listModel->items().size();
+    m_header->refresh(listed);
+    m_selectionBar->refresh(listed);
     std::optional<ClipboardCollection> board;
     if (m_model->selectedBoard)
         board = m_model->currentBoard(*m_model->selectedBoard);

@@ -20,6 +20,7 @@ namespace pindra {
 
 class ClipboardManager;
 class Clock;
+class ClipListHeader;
 class CopiedToast;
 class DashboardCardChrome;
 class DashboardClipDelegate;
@@ -31,12 +32,14 @@ class DashboardShell;
 class DSButton;
 class DSEmptyState;
 class DSText;
+class HeaderText;
 class NoticeBanner;
 class PresenceTransition;
 class NotificationCenter;
 class Preferences;
 class PrivacySettings;
 class Scheduler;
+class SelectionBar;
 class SemanticSearch;
 class UpdateController;
 
@@ -113,8 +116,10 @@ public:
     QWidget* detailColumn() const { return m_detail; }
     QWidget* currentPage() const;
     QWidget* page(DashboardCategory category) const { return m_pages.value(category); }
-    QLineEdit* searchField() const { return m_search; }
-    DSText* headerTitle() const { return m_title; }
+    QLineEdit* searchField() const;
+    ClipListHeader* header() const { return m_header; }
+    HeaderText* headerTitle() const;
+    SelectionBar* selectionBar() const { return m_selectionBar; }
     QWidget* lockedBoardScreen() const { return m_locked; }
     QDialog* sheet() const { return m_sheet; }
     QMessageBox* alert() const { return m_alert; }
@@ -156,15 +161,13 @@ private:
     DashboardRail* m_rail = nullptr;
     DashboardClipsColumn* m_clipsColumn = nullptr;
     DashboardCardChrome* m_clipsCard = nullptr;
-    DSText* m_title = nullptr;
-    QLineEdit* m_search = nullptr;
-    DSButton* m_emptyTrash = nullptr;
+    ClipListHeader* m_header = nullptr;
     QWidget* m_bannerSlot = nullptr;
     NoticeBanner* m_banner = nullptr;
     QStackedWidget* m_pageStack = nullptr;
     QWidget* m_browser = nullptr;
     QHash<DashboardCategory, QWidget*> m_pages;
-    DSText* m_infoBar = nullptr;
+    SelectionBar* m_selectionBar = nullptr;
     QStackedWidget* m_listStack = nullptr;
     DashboardClipListModel* m_listModel = nullptr;
     DashboardClipListView* m_list = nullptr;

@@ -90,11 +90,20 @@ SearchTokenChip::SearchTokenChip(const SearchToken& token, std::function<void()>
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_effect = new GrowEffect(m_appear, 0.85, this);
     setGraphicsEffect(m_effect);
+    // At rest the chip draws itself: inside a card that casts a shadow, a
+    // resting effect kept drawing it where it first stood.
+    m_effect->setEnabled(false);
 }
 
 void SearchTokenChip::appear()
 {
-    m_appear->start(Animation::dsResponsive());
+    const Animation animation = Animation::dsResponsive();
+    m_effect->setEnabled(true);
+    m_appear->start(animation);
+    QTimer::singleShot(animation.durationMs, this, [this] {
+        if (!m_leaving)
+            m_effect->setEnabled(false);
+    });
 }
 
 void SearchTokenChip::leave()
@@ -103,6 +112,8 @@ void SearchTokenChip::leave()
     if (m_removeButton != nullptr)
         m_removeButton->setEnabled(false);
     const Animation animation = Animation::dsResponsive();
+    m_leaving = true;
+    m_effect->setEnabled(true);
     m_effect->setLeaving(true);
     m_appear->start(animation);
     QTimer::singleShot(animation.durationMs, this, &QObject::deleteLater);

@@ -76,6 +76,7 @@ private:
     SearchToken m_token;
     QAbstractButton* m_removeButton = nullptr;
     bool m_hovering = false;
+    bool m_leaving = false;
     Transition* m_appear;
     GrowEffect* m_effect;
 };
