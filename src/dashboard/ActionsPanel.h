@@ -65,10 +65,12 @@ struct ActionsPanelRow {
     // address of an open row, the text of a copy row. Never shown.
     QString argument;
 
-    // The two menu rows open a menu of further copies instead of acting.
+    // These rows open a menu instead of acting: the further copies of a
+    // text, and where to share.
     bool opensMenu() const
     {
-        return action == PanelAction::transformTextMenu || action == PanelAction::extractedTextMenu;
+        return action == PanelAction::transformTextMenu || action == PanelAction::extractedTextMenu
+               || action == PanelAction::share;
     }
     bool operator==(const ActionsPanelRow&) const = default;
 };
