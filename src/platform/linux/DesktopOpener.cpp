@@ -76,6 +76,16 @@ void DesktopOpener::openApplication(const QString& applicationLocation)
     launch(applicationLocation, {});
 }
 
+void DesktopOpener::revealFiles(const QStringList& paths)
+{
+    (void)paths;
+}
+
+void DesktopOpener::openInTextEditor(const QString& path)
+{
+    (void)path;
+}
+
 std::unique_ptr<Opener> makeDesktopOpener()
 {
     return std::make_unique<DesktopOpener>();
