@@ -5,6 +5,7 @@
 #include "content/Graphemes.h"
 #include "content/TrackingParameters.h"
 #include "core/ClipClassification.h"
+#include "dashboard/ClipActions.h"
 #include "dashboard/ClipDisplayTexts.h"
 
 #include <QUrl>
@@ -22,11 +23,6 @@ bool fitsQRCode(const QString& text)
 {
     const qsizetype bytes = text.toUtf8().size();
     return bytes >= 1 && bytes <= kMaxQRCodeBytes;
-}
-
-bool startsWithScheme(const QString& text, QLatin1StringView scheme)
-{
-    return text.startsWith(scheme, Qt::CaseInsensitive);
 }
 
 // An absolute web address with a host.
@@ -210,31 +206,6 @@ QList<ActionsPanelRow> actionsPanel(const ClipboardItem& item, bool masked)
         addTextRows(rows, item);
     rows.add(PanelAction::share, "Share…", "square.and.arrow.up", "Email, Save to File");
     return rows.rows;
-}
-
-std::optional<QString> browserAddress(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (startsWithScheme(trimmed, QLatin1StringView("mailto:")))
-        return mailtoAddress(trimmed);
-    if (startsWithScheme(trimmed, QLatin1StringView("www."))) {
-        const QString address = QStringLiteral("https://") + trimmed;
-        return isWebAddress(address) ? std::optional(address) : std::nullopt;
-    }
-    return isWebAddress(trimmed) ? std::optional(trimmed) : std::nullopt;
-}
-
-std::optional<QString> mailtoAddress(const QString& text)
-{
-    if (!isEmailAddress(text))
-        return std::nullopt;
-    QString address = text.trimmed();
-    if (startsWithScheme(address, QLatin1StringView("mailto:")))
-        address = address.sliced(7).trimmed();
-    const QString mailto = QStringLiteral("mailto:") + address;
-    if (!QUrl(mailto, QUrl::StrictMode).isValid())
-        return std::nullopt;
-    return mailto;
 }
 
 QString capitalizedText(const QString& text)

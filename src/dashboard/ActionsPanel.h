@@ -81,15 +81,6 @@ struct ActionsPanelRow {
 // no QR code is offered.
 QList<ActionsPanelRow> actionsPanel(const ClipboardItem& item, bool masked);
 
-// The address "Open in Browser" may open: an http or https address as
-// written, a "www." address with https in front, or a "mailto:" address of
-// one e-mail address. Nothing for any other scheme or a text that is no
-// address.
-std::optional<QString> browserAddress(const QString& text);
-// The address "Compose Email" opens for one e-mail address, written with or
-// without "mailto:"; nothing for any other text.
-std::optional<QString> mailtoAddress(const QString& text);
-
 // The text with the first letter of every word upper-cased and its other
 // letters lower-cased; words are parted by blanks, tabs and line breaks.
 QString capitalizedText(const QString& text);
