@@ -6,6 +6,7 @@
 #include "dashboard/ClipActionRow.h"
 #include "dashboard/ClipDisplayTexts.h"
 
+#include "dashboard_actions/ActionTestSupport.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,9 @@
 
 namespace pindra {
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-ClipboardItem clip(ClipboardType type, const QString& content)
-{
-    ClipboardItem item;
-    item.type = type;
-    item.content = content;
-    return item;
-}
+const auto clip = test::clipOf;
 
 ClipboardItem image(std::optional<QString> extracted = std::nullopt, std::optional<QString> barcode = std::nullopt)
 {

@@ -9,6 +9,7 @@
 #include "dashboard/MainDashboardModel.h"
 #include "platform/fake/RecordingOpener.h"
 
+#include "dashboard_actions/ActionTestSupport.h"
 #include "support/CaseNames.h"
 #include "support/HistoryFixture.h"
 
@@ -16,20 +17,9 @@
 
 namespace pindra {
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-ClipboardItem clipOf(ClipboardType type, const QString& content)
-{
-    ClipboardItem item;
-    item.type = type;
-    item.content = content;
-    return item;
-}
+using test::clipOf;
 
 class DetailActionsDispatchTest : public test::HistoryFixture {
 protected:

@@ -12,6 +12,7 @@
 #include "ui/Gallery.h"
 #include "ui/SensitiveMask.h"
 
+#include "dashboard_actions/ActionTestSupport.h"
 #include "support/HistoryFixture.h"
 #include "support/Images.h"
 
@@ -22,11 +23,6 @@
 #include <QVBoxLayout>
 
 namespace pindra {
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -62,13 +58,7 @@ protected:
         manager->setItems(items);
         return item;
     }
-    static ClipboardItem clip(ClipboardType type, const QString& content)
-    {
-        ClipboardItem item;
-        item.type = type;
-        item.content = content;
-        return item;
-    }
+    static ClipboardItem clip(ClipboardType type, const QString& content) { return test::clipOf(type, content); }
     void update(const ClipboardItem& item)
     {
         QList<ClipboardItem> items = manager->items();

@@ -244,37 +244,6 @@ void ActionsPanelView::trigger(const ActionsPanelRow& row, ActionRowButton* butt
 
 // MARK: - Section
 
-namespace {
-
-// The card behind the panel: white or #18181B, a 1-point dsBorder inside
-// its edge, corners of 12 points.
-class ActionsCard : public QWidget {
-public:
-    explicit ActionsCard(QWidget* content, QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(4, 4, 4, 4);
-        layout->setSpacing(0);
-        layout->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QString appearance = appearanceName(this);
-        const QRectF bounds(rect());
-        painter.fillPath(continuousRoundedRect(bounds, 12),
-                         Color::adaptive(Color::white(), Color::dsGray950()).resolved(appearance));
-        painter.strokePath(continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 11.5),
-                           QPen(Color::dsBorder().resolved(appearance), 1));
-    }
-};
-
-} // namespace
-
 ActionsSection::ActionsSection(ClipboardManager& manager, PrivacySettings* privacy, const ClipboardItem& item,
                                DetailActionHandlers handlers, QWidget* parent)
     : QWidget(parent)
@@ -286,7 +255,13 @@ ActionsSection::ActionsSection(ClipboardManager& manager, PrivacySettings* priva
     auto* label = new DSGroupLabel(QStringLiteral("Actions"));
     label->setAccessibleName(QStringLiteral("Actions"));
     layout->addWidget(label);
-    layout->addWidget(new ActionsCard(m_panel));
+    // White, #18181B in dark, with a 1-point line inside its edge.
+    auto* card = new CardSurface(12, Color::adaptive(Color::white(), Color::dsGray950()), Color::dsBorder(), 1);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(4, 4, 4, 4);
+    cardLayout->setSpacing(0);
+    cardLayout->addWidget(m_panel);
+    layout->addWidget(card);
 }
 
 } // namespace pindra

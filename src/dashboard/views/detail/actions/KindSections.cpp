@@ -73,36 +73,6 @@ private:
     QString m_full;
 };
 
-// A rounded fill with an optional line inside its edge, behind a layout.
-class RoundedBox : public QWidget {
-public:
-    RoundedBox(qreal radius, const Color& fill, std::optional<Color> stroke, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_radius(radius)
-        , m_fill(fill)
-        , m_stroke(std::move(stroke))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QString appearance = appearanceName(this);
-        const QRectF bounds(rect());
-        painter.fillPath(continuousRoundedRect(bounds, m_radius), m_fill.resolved(appearance));
-        if (m_stroke)
-            painter.strokePath(continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5),
-                               QPen(m_stroke->resolved(appearance), 1));
-    }
-
-private:
-    qreal m_radius;
-    Color m_fill;
-    std::optional<Color> m_stroke;
-};
-
 // Keeps a picture's corners rounded: the picture is cut to a rounded
 // rectangle of its own size.
 class RoundedPicture : public QWidget {
@@ -245,7 +215,7 @@ QWidget* makeImagePreviewWithText(ClipboardManager& manager, const ClipboardItem
     if (recognized.isEmpty())
         return section;
 
-    auto* box = new RoundedBox(8, Color::dsAccent().opacity(0.06), Color::dsAccent().opacity(0.18));
+    auto* box = new CardSurface(8, Color::dsAccent().opacity(0.06), Color::dsAccent().opacity(0.18), 1);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(8, 8, 8, 8);
     boxColumn->setSpacing(6);
@@ -266,8 +236,8 @@ QWidget* makeImagePreviewWithText(ClipboardManager& manager, const ClipboardItem
     headerRow->addWidget(copy, 0, Qt::AlignVCenter);
     boxColumn->addWidget(header);
 
-    auto* well = new RoundedBox(6, Color(Color::black().opacity(0.03).light(), Color::white().opacity(0.04).dark()),
-                                std::nullopt);
+    auto* well = new CardSurface(6, Color::adaptive(Color::black().opacity(0.03), Color::white().opacity(0.04)),
+                                 std::nullopt, 0);
     auto* wellLayout = new QVBoxLayout(well);
     wellLayout->setContentsMargins(8, 8, 8, 8);
     QLabel* text = selectableText(recognized, monospacedSystemFont(11), well);
