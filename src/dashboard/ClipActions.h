@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 
@@ -148,6 +150,13 @@ public:
     void requestDeleteForever(const ClipboardItem& item);
 
 private:
+    void putOnPasteboard(const QString& text);
+    void playPurr();
+    // Puts a text made from a clip on the clipboard and shows the toast.
+    void copyDerived(const QString& text);
+    void saveFile(const SaveRequest& request, std::function<std::optional<QByteArray>()> bytes, mode_t mode);
+    mode_t fileMode(const ClipboardItem& item) const;
+
     Dependencies m_deps;
 };
 
