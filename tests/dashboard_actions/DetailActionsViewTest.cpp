@@ -247,9 +247,7 @@ protected:
             auto* layout = new QVBoxLayout(column);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(16);
-            DetailActionHandlers h = handlers();
-            h.showMoreMenu = [](const ClipboardItem&, QWidget*) {};
-            layout->addWidget(new ClipActionRowView(*manager, item, category, h));
+            layout->addWidget(new ClipActionRowView(*manager, item, category, handlers()));
             // The preview, as the pane shows it: under the full mask while
             // the clip is masked.
             if (kindSection && item.isSensitive)
