@@ -3,11 +3,13 @@
 // which sheet is asked for, and what the row buttons do to the pane.
 
 #include "dashboard/views/detail/actions/DetailActions.h"
+#include "dashboard/views/detail/actions/KindSections.h"
 
 #include "core/PrivacySettings.h"
 #include "dashboard/ClipActions.h"
 #include "dashboard/MainDashboardModel.h"
 #include "platform/fake/RecordingOpener.h"
+#include "ui/DSButtons.h"
 
 #include "dashboard_actions/ActionTestSupport.h"
 #include "support/CaseNames.h"
@@ -104,6 +106,22 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"Copy RGB String", clipOf(ClipboardType::color, "#ff0000"), "rgb(255, 0, 0)"},
         CopyCase{"Copy File Path", clipOf(ClipboardType::file, "/home/ada/notes.txt"), "/home/ada/notes.txt"}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return test::caseName(info.param.row); });
+
+TEST_F(DetailActionsDispatchTest, KindSectionsCopyTheStoredColourSilentlyAndTheRecognisedTextWithItsSound)
+{
+    const ClipboardItem colour = store(clipOf(ClipboardType::color, "rgb(255, 0, 0)"));
+    std::unique_ptr<QWidget> row(makeColorFormatRow(context, colour));
+    row->findChild<AccentTextButton*>()->click();
+    EXPECT_EQ(pasteboard.string(), "rgb(255, 0, 0)");
+    EXPECT_TRUE(dashboard.showCopiedAlert);
+    EXPECT_TRUE(sounds.played.isEmpty());
+
+    const ClipboardItem image = store(recognised("\n Total 12 \n", "p"));
+    std::unique_ptr<QWidget> preview(makeImagePreviewWithText(context, image));
+    preview->findChild<DSButton*>()->click();
+    EXPECT_EQ(pasteboard.string(), "Total 12");
+    EXPECT_EQ(sounds.played, QStringList({"Purr"}));
+}
 
 TEST_F(DetailActionsDispatchTest, OpensOnlyWhatTheRowOffers)
 {

@@ -217,13 +217,20 @@ TEST_F(DetailActionsViewTest, KindSectionsCopyWhatIsStored)
 
     ClipboardItem image = clip(ClipboardType::image, "Image");
     image.extractedText = QStringLiteral("\n  Total 12 \n");
-    std::unique_ptr<QWidget> preview(makeImagePreviewWithText(*manager, image, copy));
-    preview->findChild<DSButton*>()->click();
+    ImagePreviewWithText preview(*manager, image, copy);
+    preview.findChild<DSButton*>()->click();
     EXPECT_EQ(copied, QStringList({"rgb(255, 0, 0)", "Total 12"}));
 
+    // Blank text shows the picture alone, until recognition stores a text.
     image.extractedText = QStringLiteral(" \n ");
-    std::unique_ptr<QWidget> bare(makeImagePreviewWithText(*manager, image, copy));
-    EXPECT_EQ(bare->findChild<DSButton*>(), nullptr);
+    store(image);
+    ImagePreviewWithText bare(*manager, image, copy);
+    EXPECT_EQ(bare.textBox(), nullptr);
+    image.extractedText = QStringLiteral("Total 14");
+    update(image);
+    ASSERT_NE(bare.textBox(), nullptr);
+    bare.textBox()->findChild<DSButton*>()->click();
+    EXPECT_EQ(copied.last(), "Total 14");
 
     EXPECT_EQ(emailSectionSubtitle(""), "Email address");
     EXPECT_EQ(emailSectionSubtitle("example.org"), "Email · example.org");
@@ -307,7 +314,7 @@ TEST_F(DetailActionsGalleryTest, EveryKindLightAndDarkMaskedAndRevealed)
                     if (item.type == ClipboardType::color)
                         return makeColorFormatRow(item, {});
                     if (item.type == ClipboardType::image)
-                        return makeImagePreviewWithText(*manager, item, {});
+                        return new ImagePreviewWithText(*manager, item, {});
                     return makeEmailSection(item.content, item.content.section(u'@', 1));
                 };
             }

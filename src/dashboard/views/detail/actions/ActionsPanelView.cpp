@@ -91,6 +91,8 @@ ActionRowButton::ActionRowButton(const ActionsPanelRow& row, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // Reached with Tab, not taken by a click: the ring shows only then.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize ActionRowButton::sizeHint() const
@@ -155,6 +157,11 @@ void ActionRowButton::paintEvent(QPaintEvent*)
         drawSymbol(painter, QPointF(right - side / 2, bounds.center().y()), 10, QStringLiteral("chevron.right"),
                    tint.resolved(appearance));
         right -= side + 8;
+    }
+
+    if (hasFocus()) {
+        painter.setPen(QPen(Color::dsAccent().opacity(0.6).resolved(appearance), 1.5));
+        painter.drawPath(continuousRoundedRect(bounds.adjusted(1, 1, -1, -1), 8));
     }
 
     const QFont title = titleFont();

@@ -6,6 +6,7 @@
 #include "dashboard/MainDashboardModel.h"
 #include "dashboard/views/detail/actions/ActionsPanelView.h"
 #include "dashboard/views/detail/actions/ClipActionRowView.h"
+#include "dashboard/views/detail/actions/KindSections.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 
@@ -255,6 +256,21 @@ QWidget* makeClipActionRow(const DetailActionsContext& context, const ClipboardI
 QWidget* makeClipActionsPanel(const DetailActionsContext& context, const ClipboardItem& item, QWidget* parent)
 {
     return new ActionsSection(context.manager, context.privacy, item, detailActionHandlers(context), parent);
+}
+
+QWidget* makeColorFormatRow(const DetailActionsContext& context, const ClipboardItem& item, QWidget* parent)
+{
+    ClipActions* actions = &context.actions;
+    // The stored text, silently, with the toast.
+    return makeColorFormatRow(
+        item, [actions, item](const QString& text) { actions->copyContent(item, constantText(text)); }, parent);
+}
+
+QWidget* makeImagePreviewWithText(const DetailActionsContext& context, const ClipboardItem& item, QWidget* parent)
+{
+    ClipActions* actions = &context.actions;
+    return new ImagePreviewWithText(
+        context.manager, item, [actions](const QString& text) { actions->copyText(text); }, parent);
 }
 
 } // namespace pindra

@@ -42,5 +42,11 @@ void fillPanelMenu(const DetailActionsContext& context, QMenu& menu, const Actio
 QWidget* makeClipActionRow(const DetailActionsContext& context, const ClipboardItem& item, QWidget* parent = nullptr);
 QWidget* makeClipActionsPanel(const DetailActionsContext& context, const ClipboardItem& item,
                               QWidget* parent = nullptr);
+// The colour row under a swatch and an image clip's picture with its
+// recognised text, their copies run by the clip operations (the preview's
+// e-mail card and image file need none: KindSections.h).
+QWidget* makeColorFormatRow(const DetailActionsContext& context, const ClipboardItem& item, QWidget* parent = nullptr);
+QWidget* makeImagePreviewWithText(const DetailActionsContext& context, const ClipboardItem& item,
+                                  QWidget* parent = nullptr);
 
 } // namespace pindra

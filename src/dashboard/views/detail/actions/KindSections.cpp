@@ -1,5 +1,6 @@
 #include "dashboard/views/detail/actions/KindSections.h"
 
+#include "core/ClipboardManager.h"
 #include "ui/ClipImage.h"
 #include "ui/DSButtons.h"
 #include "ui/DesignTokens.h"
@@ -200,21 +201,11 @@ QWidget* makeColorFormatRow(const ClipboardItem& item, std::function<void(const 
     return section;
 }
 
-QWidget* makeImagePreviewWithText(ClipboardManager& manager, const ClipboardItem& item,
-                                  std::function<void(const QString& text)> copyText, QWidget* parent)
+namespace {
+
+// The recognised text's box: its header with "Copy text", then the text.
+QWidget* recognizedTextBox(const QString& recognized, const std::function<void(const QString& text)>& copyText)
 {
-    auto* section = new QWidget(parent);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    auto* picture = new ClipImage(manager, item, ContentMode::fit);
-    picture->setAccessibleName(QStringLiteral("Image"));
-    column->addWidget(new RoundedPicture(picture, 12));
-
-    const QString recognized = item.extractedText.value_or(QString()).trimmed();
-    if (recognized.isEmpty())
-        return section;
-
     auto* box = new CardSurface(8, Color::dsAccent().opacity(0.06), Color::dsAccent().opacity(0.18), 1);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(8, 8, 8, 8);
@@ -245,8 +236,48 @@ QWidget* makeImagePreviewWithText(ClipboardManager& manager, const ClipboardItem
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     wellLayout->addWidget(text);
     boxColumn->addWidget(well);
-    column->addWidget(box);
-    return section;
+    return box;
+}
+
+} // namespace
+
+ImagePreviewWithText::ImagePreviewWithText(ClipboardManager& manager, const ClipboardItem& item,
+                                           std::function<void(const QString& text)> copyText, QWidget* parent)
+    : QWidget(parent)
+    , m_manager(manager)
+    , m_itemID(item.id)
+    , m_copyText(std::move(copyText))
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(10);
+    auto* picture = new ClipImage(manager, item, ContentMode::fit);
+    picture->setAccessibleName(QStringLiteral("Image"));
+    m_column->addWidget(new RoundedPicture(picture, 12));
+    showText(item.extractedText.value_or(QString()).trimmed());
+    // Recognition stores its text later: the box follows the stored clip.
+    connect(&m_manager, &ClipboardManager::itemsChanged, this, [this] {
+        for (const ClipboardItem& stored : m_manager.items()) {
+            if (stored.id == m_itemID)
+                return showText(stored.extractedText.value_or(QString()).trimmed());
+        }
+    });
+}
+
+void ImagePreviewWithText::showText(const QString& recognized)
+{
+    if (recognized == m_shownText)
+        return;
+    m_shownText = recognized;
+    if (m_box) {
+        m_box->hide();
+        m_box->deleteLater();
+        m_box = nullptr;
+    }
+    if (recognized.isEmpty())
+        return;
+    m_box = recognizedTextBox(recognized, m_copyText);
+    m_column->addWidget(m_box);
 }
 
 QWidget* makeFileImagePreview(const QString& path, QWidget* parent)

@@ -4,9 +4,12 @@
 
 #include <QAbstractButton>
 #include <QString>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
+
+class QVBoxLayout;
 
 namespace pindra {
 
@@ -40,9 +43,27 @@ QWidget* makeColorFormatRow(const ClipboardItem& item, std::function<void(const 
 
 // An image clip's picture (at most 180 points high, rounded corners of 12)
 // and, when text was recognised in it, the box with that text and its
-// "Copy text" button. `copyText` gets the trimmed text.
-QWidget* makeImagePreviewWithText(ClipboardManager& manager, const ClipboardItem& item,
-                                  std::function<void(const QString& text)> copyText, QWidget* parent = nullptr);
+// "Copy text" button; the box comes as soon as recognition stores a text.
+// `copyText` gets the trimmed text.
+class ImagePreviewWithText : public QWidget {
+    Q_OBJECT
+public:
+    ImagePreviewWithText(ClipboardManager& manager, const ClipboardItem& item,
+                         std::function<void(const QString& text)> copyText, QWidget* parent = nullptr);
+
+    // The recognised text's box; null while there is no text.
+    QWidget* textBox() const { return m_box; }
+
+private:
+    void showText(const QString& recognized);
+
+    ClipboardManager& m_manager;
+    QUuid m_itemID;
+    std::function<void(const QString& text)> m_copyText;
+    QVBoxLayout* m_column;
+    QWidget* m_box = nullptr;
+    QString m_shownText;
+};
 
 // The picture of one image file: animated for a GIF that plays, still for
 // any other picture; null when the file cannot be read.
