@@ -6,15 +6,25 @@
 
 #include <ostream>
 
-namespace pindra {
-
 // Texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
 
-namespace test {
+namespace pindra::test {
+
+// A case of a table prints as its name (a test file brings it in with
+// `using test::PrintTo;` beside its cases).
+template <typename Case>
+requires requires(const Case& c)
+{
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 inline ClipboardItem clipOf(ClipboardType type, const QString& content)
 {
@@ -24,5 +34,4 @@ inline ClipboardItem clipOf(ClipboardType type, const QString& content)
     return item;
 }
 
-} // namespace test
-} // namespace pindra
+} // namespace pindra::test

@@ -18,6 +18,7 @@ namespace pindra {
 namespace {
 
 const auto clip = test::clipOf;
+using test::PrintTo;
 
 ClipboardItem image(std::optional<QString> extracted = std::nullopt, std::optional<QString> barcode = std::nullopt)
 {
@@ -51,11 +52,6 @@ struct PanelCase {
     ClipboardItem item;
     QStringList titles;
 };
-
-void PrintTo(const PanelCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ActionsPanelKindTest : public ::testing::TestWithParam<PanelCase> { };
 
@@ -182,11 +178,6 @@ struct MaskCase {
     QStringList secrets;
 };
 
-void PrintTo(const MaskCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ActionsPanelMaskTest : public ::testing::TestWithParam<MaskCase> { };
 
 TEST_P(ActionsPanelMaskTest, KeepsTheContentOutOfEverySubtitleAndOffersNoQRCode)
@@ -241,11 +232,6 @@ struct RowCase {
     QStringList names;
     QStringList toolTips;
 };
-
-void PrintTo(const RowCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ClipActionRowTest : public ::testing::TestWithParam<RowCase> { };
 

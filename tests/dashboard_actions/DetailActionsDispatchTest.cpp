@@ -22,6 +22,7 @@ namespace pindra {
 namespace {
 
 using test::clipOf;
+using test::PrintTo;
 
 class DetailActionsDispatchTest : public test::HistoryFixture {
 protected:
@@ -63,22 +64,17 @@ protected:
 };
 
 struct CopyCase {
-    const char* row;
+    const char* name; // the row
     ClipboardItem item;
     const char* copied;
 };
-
-void PrintTo(const CopyCase& c, std::ostream* os)
-{
-    *os << c.row;
-}
 
 class PanelCopyTest : public DetailActionsDispatchTest, public ::testing::WithParamInterface<CopyCase> { };
 
 TEST_P(PanelCopyTest, PutsTheDerivedTextOnTheClipboardWithTheToast)
 {
     const ClipboardItem item = store(GetParam().item);
-    run(item, QString::fromUtf8(GetParam().row));
+    run(item, QString::fromUtf8(GetParam().name));
     EXPECT_EQ(pasteboard.string(), QString::fromUtf8(GetParam().copied));
     EXPECT_TRUE(dashboard.showCopiedAlert);
 }
@@ -105,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"Copy HEX Code", clipOf(ClipboardType::color, "rgb(255, 0, 0)"), "RGB(255, 0, 0)"},
         CopyCase{"Copy RGB String", clipOf(ClipboardType::color, "#ff0000"), "rgb(255, 0, 0)"},
         CopyCase{"Copy File Path", clipOf(ClipboardType::file, "/home/ada/notes.txt"), "/home/ada/notes.txt"}),
-    [](const ::testing::TestParamInfo<CopyCase>& info) { return test::caseName(info.param.row); });
+    [](const ::testing::TestParamInfo<CopyCase>& info) { return test::caseName(info.param.name); });
 
 TEST_F(DetailActionsDispatchTest, KindSectionsCopyTheStoredColourSilentlyAndTheRecognisedTextWithItsSound)
 {
