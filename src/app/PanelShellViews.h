@@ -50,6 +50,7 @@ public:
         SemanticSearch* semanticSearch = nullptr;
         MainDashboardView::PageFactory dashboardPages = {};
         MainDashboardView::Sheets dashboardSheets = {};
+        ClipActionServices dashboardClipActions = {};
     };
 
     explicit PanelShellViews(Dependencies deps);

@@ -83,15 +83,16 @@ public:
         PrivacySettings* privacy = nullptr;
         // Writes a file into the private scratch folder; its path, or none
         // when it could not be written.
-        std::function<std::optional<QString>(const QByteArray& data, const QString& fileExtension)> writePreviewFile;
+        std::function<std::optional<QString>(const QByteArray& data, const QString& fileExtension)> writePreviewFile
+            = {};
         // The clip's recorded source.
-        std::function<bool(const ClipboardItem&)> canOpenClipSource;
-        std::function<void(const ClipboardItem&)> openClipSource;
+        std::function<bool(const ClipboardItem&)> canOpenClipSource = {};
+        std::function<void(const ClipboardItem&)> openClipSource = {};
         // Asks where to save without blocking; the answer is the chosen path,
         // none when cancelled.
-        std::function<void(const SaveRequest&, std::function<void(std::optional<QString>)>)> chooseSaveLocation;
+        std::function<void(const SaveRequest&, std::function<void(std::optional<QString>)>)> chooseSaveLocation = {};
         // Shows a failure to the user (a failed save).
-        std::function<void(const QString& message)> showFailure;
+        std::function<void(const QString& message)> showFailure = {};
     };
 
     explicit ClipActions(Dependencies deps);
@@ -100,6 +101,9 @@ public:
     void perform(ClipCommand command, const ClipboardItem& item);
     // The menu for the clip at a place, with what the actions know.
     QList<ClipMenuItem> menu(const ClipboardItem& item, ClipMenuPlace place) const;
+    // Where a menu opened now stands: the Trash, the detail pane's "More",
+    // a board, or a row or card of the list.
+    ClipMenuPlace currentPlace(bool fromDetail) const;
     bool isMasked(const ClipboardItem& item) const;
 
     // Copies.

@@ -158,6 +158,16 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
         MainDashboardModel::Dependencies{m_services.manager, m_services.preferences, m_services.clock,
                                          m_services.scheduler, m_services.notifications, m_services.semanticSearch},
         category);
+    if (const ClipActionServices& clip = m_services.clipActions; clip.pasteboard && clip.opener) {
+        ClipActions::Dependencies deps{
+            *m_model,    m_services.manager,       *clip.pasteboard, *clip.opener,      m_services.preferences,
+            clip.sounds, m_services.notifications, clip.snippets,    m_services.privacy};
+        deps.writePreviewFile = clip.writePreviewFile;
+        deps.canOpenClipSource = clip.canOpenClipSource;
+        deps.openClipSource = clip.openClipSource;
+        useWindowDialogs(deps, this);
+        m_clipActions = std::make_unique<ClipActions>(std::move(deps));
+    }
     setMinimumSize(820, 560);
 
     auto* root = new QVBoxLayout(this);
@@ -213,6 +223,16 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
     connect(newClip, &QShortcut::activated, this, [this] { m_model->setNewClipDialogShown(true); });
 
     refresh();
+}
+
+QMenu* MainDashboardView::makeClipMenu(const ClipboardItem& item, QWidget* parent, bool fromDetail)
+{
+    if (!m_clipActions)
+        return nullptr;
+    const AddToBoardMenuFiller boards = m_services.clipActions.addToBoardMenu
+                                            ? m_services.clipActions.addToBoardMenu(*m_model)
+                                            : AddToBoardMenuFiller{};
+    return makeClipContextMenu(item, m_clipActions->currentPlace(fromDetail), *m_clipActions, boards, parent);
 }
 
 MainDashboardView::~MainDashboardView()

@@ -2,6 +2,7 @@
 
 #include "boards/BoardEditorModel.h"
 #include "dashboard/MainDashboardModel.h"
+#include "dashboard/views/ClipContextMenu.h"
 
 #include <QHash>
 #include <QPointer>
@@ -80,6 +81,9 @@ public:
         Sheets sheets = {};
         DetailFactory detailPane = {};
         BoardEditorModel::ShortcutNamer shortcutName = {};
+        // The clip context menu's operations; without a clipboard and an
+        // opener there are none.
+        ClipActionServices clipActions = {};
     };
 
     static constexpr int kDetailWidth = 340;
@@ -89,6 +93,11 @@ public:
     ~MainDashboardView() override;
 
     MainDashboardModel& model() { return *m_model; }
+    // The clip operations of the menu and the detail pane; null without them.
+    ClipActions* clipActions() const { return m_clipActions.get(); }
+    // The one clip context menu, for a row or card, or for the detail pane's
+    // "More"; deleted when it closes. Null without clip actions.
+    QMenu* makeClipMenu(const ClipboardItem& item, QWidget* parent, bool fromDetail = false);
 
     // Shows the model's state now (it also follows on its own).
     void refresh();
@@ -140,6 +149,7 @@ private:
 
     Services m_services;
     std::unique_ptr<MainDashboardModel> m_model;
+    std::unique_ptr<ClipActions> m_clipActions;
     bool m_refreshPending = false;
 
     DashboardShell* m_shell = nullptr;
