@@ -12,17 +12,12 @@
 #include "platform/fake/RecordingOpener.h"
 #include "ui/DSButtons.h"
 
-#include <QProcess>
-#include <QTest>
-
 #include <memory>
 
 namespace pindra {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-constexpr int waitMs = 10000;
 
 class DetailActionsX11Test : public test::RealClipboardFixture {
 protected:
@@ -43,19 +38,6 @@ protected:
                          {},
                          {}}};
     DetailActionsContext context{dashboard, history, actions, nullptr, {}, false};
-
-    // The clipboard's text as another client reads it.
-    std::optional<QString> readElsewhere()
-    {
-        QProcess reader;
-        reader.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s, u"-t"_s, u"UTF8_STRING"_s});
-        // We own the clipboard, so the event loop must keep running to answer.
-        const bool finished = QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, waitMs);
-        EXPECT_TRUE(finished) << "xclip -o did not finish";
-        if (!finished || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromUtf8(reader.readAllStandardOutput());
-    }
 };
 
 TEST_F(DetailActionsX11Test, CopyButtonsPutTheirTextOnTheRealClipboard)
@@ -67,7 +49,7 @@ TEST_F(DetailActionsX11Test, CopyButtonsPutTheirTextOnTheRealClipboard)
     std::unique_ptr<QWidget> row(makeClipActionRow(context, item));
     auto* rowView = static_cast<ClipActionRowView*>(row.get());
     rowView->buttons()[1]->click(); // "Copy"
-    EXPECT_EQ(readElsewhere(), item.content);
+    EXPECT_EQ(readClipboardElsewhere(), item.content);
     EXPECT_TRUE(dashboard.showCopiedAlert);
 
     std::unique_ptr<QWidget> section(makeClipActionsPanel(context, item));
@@ -78,7 +60,7 @@ TEST_F(DetailActionsX11Test, CopyButtonsPutTheirTextOnTheRealClipboard)
             if (button->row().title == title)
                 button->click();
         }
-        EXPECT_EQ(readElsewhere(), copied) << title.toStdString();
+        EXPECT_EQ(readClipboardElsewhere(), copied) << title.toStdString();
     }
 }
 
