@@ -30,20 +30,8 @@ protected:
     PrivacySettings privacySettings{preferences};
     MainDashboardModel dashboard{{*manager, preferences, clock, scheduler, &notifications, nullptr}};
     RecordingOpener opener;
-    ClipActions actions{{dashboard,
-                         *manager,
-                         pasteboard,
-                         opener,
-                         preferences,
-                         &sounds,
-                         &notifications,
-                         nullptr,
-                         &privacySettings,
-                         {},
-                         {},
-                         {},
-                         {},
-                         {}}};
+    ClipActions actions{
+        {dashboard, *manager, pasteboard, opener, preferences, &sounds, &notifications, nullptr, &privacySettings}};
     DetailActionsContext context{dashboard, *manager, actions, &privacySettings, {}, false};
 
     ClipboardItem store(ClipboardItem item)

@@ -23,20 +23,7 @@ class DetailActionsX11Test : public test::RealClipboardFixture {
 protected:
     MainDashboardModel dashboard{{history, preferences, SystemClock::instance(), scheduler, &notifications, nullptr}};
     RecordingOpener opener;
-    ClipActions actions{{dashboard,
-                         history,
-                         pasteboard,
-                         opener,
-                         preferences,
-                         nullptr,
-                         &notifications,
-                         nullptr,
-                         nullptr,
-                         {},
-                         {},
-                         {},
-                         {},
-                         {}}};
+    ClipActions actions{{dashboard, history, pasteboard, opener, preferences, nullptr, &notifications}};
     DetailActionsContext context{dashboard, history, actions, nullptr, {}, false};
 };
 
