@@ -1,9 +1,6 @@
 #include "dashboard/ActionsPanel.h"
 
-#include "content/ColorParsing.h"
-#include "content/ColorStrings.h"
 #include "content/Graphemes.h"
-#include "content/TrackingParameters.h"
 #include "core/ClipClassification.h"
 #include "dashboard/ClipActions.h"
 #include "dashboard/ClipDisplayTexts.h"
@@ -33,12 +30,6 @@ bool isWebAddress(const QString& address)
         return false;
     const QString scheme = url.scheme().toLower();
     return scheme == u"http" || scheme == u"https";
-}
-
-QString afterFirstAt(const QString& text)
-{
-    const qsizetype at = text.indexOf(u'@');
-    return at < 0 ? QString() : text.sliced(at + 1);
 }
 
 // The file's path without trailing slashes (the root stays "/").
@@ -92,13 +83,13 @@ void addLinkRows(RowBuilder& rows, const ClipboardItem& item)
                             + displayHost(item.content) + u')');
     if (!rows.masked && fitsQRCode(item.content))
         rows.add(PanelAction::showLinkQRCode, "Show QR Code", "qrcode", "Open the link on your phone",
-                 removeTrackingParameters(item.content).value_or(item.content));
+                 cleanURL(item.content));
 }
 
 void addEmailRows(RowBuilder& rows, const ClipboardItem& item)
 {
     const QString address = item.content.trimmed();
-    const QString domain = afterFirstAt(address);
+    const QString domain = emailDomain(address);
     if (const std::optional<QString> mailto = mailtoAddress(address))
         rows.add(PanelAction::composeEmail, "Compose Email", "paperplane.fill", "Open in Mail app", *mailto);
     rows.addFromContent(PanelAction::copyEmailAddress, "Copy Email Address", "envelope", address, address);
@@ -139,15 +130,14 @@ void addImageRows(RowBuilder& rows, const ClipboardItem& item)
 
 void addColorRows(RowBuilder& rows, const ClipboardItem& item)
 {
-    const std::optional<ColorValue> value = parseColor(item.content);
-    if (!value)
+    // The subtitles are what the rows copy.
+    const std::optional<QString> rgb = colorRGBText(item.content);
+    const std::optional<QString> hsl = colorHSLText(item.content);
+    if (!rgb || !hsl)
         return;
-    const QColor color = value->toQColor();
-    rows.addFromContent(PanelAction::copyHexCode, "Copy HEX Code", "number", item.content.toUpper());
-    const QString rgb = rgbString(color);
-    rows.addFromContent(PanelAction::copyRGBString, "Copy RGB String", "paintpalette", rgb, rgb);
-    const QString hsl = hslString(color);
-    rows.addFromContent(PanelAction::copyHSLString, "Copy HSL String", "drop", hsl, hsl);
+    rows.addFromContent(PanelAction::copyHexCode, "Copy HEX Code", "number", uppercased(item.content));
+    rows.addFromContent(PanelAction::copyRGBString, "Copy RGB String", "paintpalette", *rgb, *rgb);
+    rows.addFromContent(PanelAction::copyHSLString, "Copy HSL String", "drop", *hsl, *hsl);
 }
 
 void addCodeRows(RowBuilder& rows)
@@ -175,8 +165,8 @@ void addTextRows(RowBuilder& rows, const ClipboardItem& item)
     const QString start = leadingGraphemes(item.content, kCasePreviewLength);
     rows.add(PanelAction::pasteIntoCurrentApp, "Paste into Current App", "arrow.turn.up.right",
              "Direct automatic Ctrl+V");
-    rows.addFromContent(PanelAction::copyUppercase, "Copy in UPPERCASE", "textformat.size.larger", start.toUpper());
-    rows.addFromContent(PanelAction::copyLowercase, "Copy in lowercase", "textformat.size.smaller", start.toLower());
+    rows.addFromContent(PanelAction::copyUppercase, "Copy in UPPERCASE", "textformat.size.larger", uppercased(start));
+    rows.addFromContent(PanelAction::copyLowercase, "Copy in lowercase", "textformat.size.smaller", lowercased(start));
     rows.addFromContent(PanelAction::copyTitleCase, "Copy in Title Case", "textformat",
                         leadingGraphemes(capitalizedText(item.content), kCasePreviewLength));
     rows.add(PanelAction::writeWithAI, "Write with AI…", "sparkles", "Fix grammar, summarise, rewrite");
