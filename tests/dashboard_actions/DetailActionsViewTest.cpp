@@ -17,6 +17,7 @@
 #include "support/Images.h"
 
 #include <QAccessible>
+#include <QEnterEvent>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -324,6 +325,21 @@ TEST_F(DetailActionsGalleryTest, EveryKindLightAndDarkMaskedAndRevealed)
                 << name.toStdString();
         }
     }
+    // The pointer over a row tints its symbol.
+    const ClipboardItem hovered = store(clip(ClipboardType::code, "let x = 1"));
+    const auto makePanel = [&]() -> QWidget* {
+        auto* section = new ActionsSection(*manager, &privacy, hovered, handlers());
+        section->setFixedWidth(kColumnWidth);
+        return section;
+    };
+    const auto hover = [](QWidget* section) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(static_cast<ActionsSection*>(section)->panel()->buttons().first(), &enter);
+    };
+    const QStringList states{gallery::render("detail-actions-hover", lightAppearanceName, makePanel, {}, hover),
+                             gallery::render("detail-actions-hover", darkAppearanceName, makePanel, {}, hover)};
+    EXPECT_TRUE(gallery::checkPictures(states));
+
     const ClipboardItem trashed = store(clip(ClipboardType::text, "An old note"));
     EXPECT_TRUE(gallery::checkPictures(render("detail-actions-trash", trashed, DashboardCategory::trash)));
 }
