@@ -8,6 +8,7 @@
 
 #include "core/PrivacySettings.h"
 #include "dashboard/ClipDisplayTexts.h"
+#include "ui/ClipImage.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/SensitiveMask.h"
@@ -235,6 +236,22 @@ TEST_F(DetailActionsViewTest, KindSectionsCopyWhatIsStored)
 
     EXPECT_EQ(emailSectionSubtitle(""), "Email address");
     EXPECT_EQ(emailSectionSubtitle("example.org"), "Email · example.org");
+}
+
+TEST_F(DetailActionsViewTest, AnImageFilePlaysWhenAnimatedStandsStillOtherwiseAndIsLeftOutWhenUnreadable)
+{
+    writeFile("moving.gif", test::twoFrameGIF());
+    writeFile("still.png", test::png(40, 20));
+    writeFile("broken.png", "not a picture");
+    std::unique_ptr<QWidget> moving(makeFileImagePreview(storePath("moving.gif")));
+    ASSERT_NE(moving, nullptr);
+    EXPECT_NE(qobject_cast<AnimatedImageView*>(moving.get()), nullptr);
+    std::unique_ptr<QWidget> still(makeFileImagePreview(storePath("still.png")));
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(qobject_cast<AnimatedImageView*>(still.get()), nullptr);
+    // A still picture keeps its proportions.
+    EXPECT_EQ(still->heightForWidth(200), 100);
+    EXPECT_EQ(makeFileImagePreview(storePath("broken.png")), nullptr);
     EXPECT_EQ(makeFileImagePreview(storePath("missing.png")), nullptr);
 }
 
