@@ -2,6 +2,7 @@
 // clip operations on the fakes: what lands on the clipboard, what is opened,
 // which sheet is asked for, and what the row buttons do to the pane.
 
+#include "dashboard/views/detail/actions/ClipActionRowView.h"
 #include "dashboard/views/detail/actions/DetailActions.h"
 #include "dashboard/views/detail/actions/KindSections.h"
 
@@ -32,7 +33,7 @@ protected:
     RecordingOpener opener;
     ClipActions actions{
         {dashboard, *manager, pasteboard, opener, preferences, &sounds, &notifications, nullptr, &privacySettings}};
-    DetailActionsContext context{dashboard, *manager, actions, &privacySettings, {}, false};
+    DetailActionsContext context{dashboard, *manager, actions, &privacySettings, {}};
 
     ClipboardItem store(ClipboardItem item)
     {
@@ -154,6 +155,25 @@ TEST_F(DetailActionsDispatchTest, RowButtonsCloseThePaneOnlyWhenTheClipLeavesIt)
     EXPECT_TRUE(dashboard.pendingDestruction.has_value());
     EXPECT_EQ(manager->items().size(), 1);
     EXPECT_FALSE(dashboard.selectedItemID.has_value());
+}
+
+TEST_F(DetailActionsDispatchTest, TheMoreButtonOpensTheClipsContextMenuOnlyWhereOneIsGiven)
+{
+    const ClipboardItem item = store(clipOf(ClipboardType::text, "note"));
+    std::unique_ptr<QWidget> plain(makeClipActionRow(context, item));
+    EXPECT_EQ(static_cast<ClipActionRowView*>(plain.get())->moreButton(), nullptr);
+
+    QStringList asked;
+    context.moreMenu = [&asked](const ClipboardItem& clip, QWidget* parent) {
+        asked << clip.content;
+        return new QMenu(parent);
+    };
+    std::unique_ptr<QWidget> row(makeClipActionRow(context, item));
+    DSButton* more = static_cast<ClipActionRowView*>(row.get())->moreButton();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->accessibleName(), "More actions");
+    more->click();
+    EXPECT_EQ(asked, QStringList({"note"}));
 }
 
 TEST_F(DetailActionsDispatchTest, MenuRowsOfferTheTransformsAndWhereToShare)

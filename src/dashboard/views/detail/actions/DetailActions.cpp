@@ -236,11 +236,9 @@ DetailActionHandlers detailActionHandlers(const DetailActionsContext& context)
     handlers.fillMenu = [context](QMenu& menu, const ActionsPanelRow& row, const ClipboardItem& item) {
         fillPanelMenu(context, menu, row, item);
     };
-    if (context.moreActionsButton) {
+    if (context.moreMenu) {
         handlers.showMoreMenu = [context](const ClipboardItem& item, QWidget* anchor) {
-            QMenu* menu = makeClipContextMenu(item, ClipMenuPlace::detailMore, context.actions, context.addToBoard,
-                                              anchor);
-            if (menu)
+            if (QMenu* menu = context.moreMenu(item, anchor))
                 menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
         };
     }

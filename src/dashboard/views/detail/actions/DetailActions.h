@@ -1,7 +1,9 @@
 #pragma once
 
-#include "dashboard/views/ClipContextMenu.h"
+#include "core/ClipboardItem.h"
 #include "dashboard/views/detail/actions/DetailActionHandlers.h"
+
+#include <functional>
 
 class QMenu;
 class QWidget;
@@ -21,11 +23,10 @@ struct DetailActionsContext {
     ClipActions& actions;
     // None: every sensitive clip is masked.
     PrivacySettings* privacy = nullptr;
-    // Fills the context menu's "Add to Board" submenu.
-    AddToBoardMenuFiller addToBoard = {};
-    // Adds a "More actions" button with the clip's context menu to the end
-    // of the action row.
-    bool moreActionsButton = false;
+    // The clip's context menu (MainDashboardView::makeClipMenu from the
+    // detail); when given, a "More actions" button at the end of the action
+    // row opens it.
+    std::function<QMenu*(const ClipboardItem& item, QWidget* parent)> moreMenu = {};
 };
 
 // The operations behind every button and row, and the menus of the menu rows.
