@@ -174,6 +174,8 @@ TEST_F(DetailActionsDispatchTest, TheMoreButtonOpensTheClipsContextMenuOnlyWhere
     EXPECT_EQ(more->accessibleName(), "More actions");
     more->click();
     EXPECT_EQ(asked, QStringList({"note"}));
+    // The row still fits the detail column (340 points less its padding).
+    EXPECT_LE(row->minimumSizeHint().width(), 300);
 }
 
 TEST_F(DetailActionsDispatchTest, MenuRowsOfferTheTransformsAndWhereToShare)

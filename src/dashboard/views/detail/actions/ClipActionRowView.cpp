@@ -74,9 +74,13 @@ void ClipActionRowView::rebuild()
         delete child;
     }
     m_more = nullptr;
+    const bool withMore = m_handlers.showMoreMenu && m_category != DashboardCategory::trash;
     for (const ClipActionButton& spec : m_buttons) {
         auto* button = new DSButton(spec.title, styleFor(spec), this);
-        button->setSymbol(spec.symbol);
+        // Beside a fourth icon button the labelled ones keep only their
+        // words, so the row still fits the detail column.
+        if (!withMore || spec.title.isEmpty())
+            button->setSymbol(spec.symbol);
         button->setAccessibleName(spec.title.isEmpty() ? spec.accessibleName : spec.title);
         if (!spec.toolTip.isEmpty())
             button->setToolTip(spec.toolTip);
@@ -86,7 +90,7 @@ void ClipActionRowView::rebuild()
         });
         m_layout->addWidget(button, spec.look == ClipActionButton::Look::icon ? 0 : 1);
     }
-    if (m_handlers.showMoreMenu && m_category != DashboardCategory::trash) {
+    if (withMore) {
         m_more = new DSButton(QString(), DSButtonStyle::icon(30), this);
         m_more->setSymbol(QStringLiteral("ellipsis"));
         m_more->setAccessibleName(QStringLiteral("More actions"));
