@@ -181,6 +181,8 @@ TEST_F(DetailActionsViewTest, ActionRowRunsItsButtonsAndFollowsThePin)
         names << button->accessibleName() + "|" + button->toolTip();
     EXPECT_EQ(names, QStringList({"Paste|", "Copy|", "Pin|Pin", "Rename|Rename", "Move to Trash|Move to Trash"}));
     EXPECT_EQ(row.moreButton(), nullptr);
+    // It fits the detail column (340 points less its padding).
+    EXPECT_LE(row.minimumSizeHint().width(), 300);
 
     manager->togglePin(item.id);
     ASSERT_EQ(row.buttons().size(), 5);
