@@ -8,6 +8,8 @@
 #include "platform/fake/RecordingOpener.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMenu>
 #include <QTest>
 
@@ -140,6 +142,44 @@ TEST_F(ClipContextMenuTest, TitlesKeepTheirAmpersands)
     fillClipContextMenu(menu, {entry}, made("x", 1), [](ClipCommand) {});
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(menu.actions()[0]->iconText(), "Copy & Paste");
+}
+
+TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
+{
+    QWidget window;
+    ClipActions::Dependencies deps{*model, *manager, pasteboard, opener, preferences};
+    useWindowDialogs(deps, &window);
+    QList<std::optional<QString>> answers;
+    const auto ask = [&] {
+        deps.chooseSaveLocation({"Save Image", "Pindra_1.png", "png"},
+                                [&](std::optional<QString> path) { answers << path; });
+        QCoreApplication::processEvents();
+        auto* dialog = window.findChild<QFileDialog*>();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+
+    QFileDialog* dialog = ask();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Save Image");
+    EXPECT_EQ(dialog->defaultSuffix(), "png");
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(answers, (QList<std::optional<QString>>{std::nullopt}));
+
+    dialog = ask();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QDir::temp().filePath("Pindra_1.png"));
+    static_cast<QDialog*>(dialog)->accept();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_TRUE(answers[1].has_value() && answers[1]->endsWith("/Pindra_1.png"));
+
+    deps.showFailure("Could not save \"x.png\": No such file or directory");
+    QCoreApplication::processEvents();
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains("No such file"));
 }
 
 TEST_F(ClipContextMenuTest, Pictures)

@@ -1,5 +1,6 @@
 #include "dashboard/views/ClipContextMenu.h"
 
+#include "ui/AppearancePalette.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 
@@ -7,6 +8,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QFileInfo>
 
 namespace pindra {
 
@@ -76,6 +79,12 @@ void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window)
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(QStringLiteral("*.") + request.fileExtension);
         dialog->setDefaultSuffix(request.fileExtension);
+        // Pictures start in the pictures folder, texts in the documents.
+        const bool picture = request.fileExtension == u"png" || request.fileExtension == u"gif";
+        const QString folder = QStandardPaths::writableLocation(picture ? QStandardPaths::PicturesLocation
+                                                                        : QStandardPaths::DocumentsLocation);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            dialog->setDirectory(folder);
         dialog->selectFile(request.proposedName);
         // The answer comes once: a chosen file, or none when closed.
         auto answered = std::make_shared<bool>(false);
@@ -108,6 +117,8 @@ QMenu* makeClipContextMenu(const ClipboardItem& item, ClipMenuPlace place, ClipA
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("Clip actions"));
+    // Its window's appearance now, so the symbols are tinted for it.
+    refreshAppearancePalette(*menu);
     // The clip as it was when the menu opened; each action reads the store's
     // current state where it matters (deleting for good).
     fillClipContextMenu(
