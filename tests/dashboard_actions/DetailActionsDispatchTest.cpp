@@ -10,7 +10,9 @@
 #include "dashboard/ClipActions.h"
 #include "dashboard/MainDashboardModel.h"
 #include "platform/fake/RecordingOpener.h"
+#include "ui/AppearancePalette.h"
 #include "ui/DSButtons.h"
+#include "ui/Gallery.h"
 
 #include "dashboard_actions/ActionTestSupport.h"
 #include "support/CaseNames.h"
@@ -203,6 +205,42 @@ TEST_F(DetailActionsDispatchTest, MenuRowsOfferTheTransformsAndWhereToShare)
             action->trigger();
     }
     EXPECT_EQ(pasteboard.string(), "> line one\n> line two");
+}
+
+TEST_F(DetailActionsDispatchTest, MenuPicturesLightAndDark)
+{
+    const ClipboardItem text = store(clipOf(ClipboardType::text, "{\"name\": \"Ada\", \"year\": 1843}"));
+    const ClipboardItem image = store(recognised("Invoice 2041\nTotal due: 128.40 EUR", "p"));
+    struct Shown {
+        const char* name;
+        ClipboardItem item;
+        PanelAction action;
+    };
+    for (const Shown& shown :
+         {Shown{"transform", text, PanelAction::transformTextMenu},
+          Shown{"extracted", image, PanelAction::extractedTextMenu}, Shown{"share", text, PanelAction::share}}) {
+        QStringList paths;
+        for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+            QWidget window;
+            setWidgetAppearance(window, appearance);
+            QMenu* menu = new QMenu(&window);
+            refreshAppearancePalette(*menu);
+            for (const ActionsPanelRow& row : actionsPanel(shown.item, false)) {
+                if (row.action == shown.action)
+                    fillPanelMenu(context, *menu, row, shown.item);
+            }
+            menu->setAttribute(Qt::WA_DontShowOnScreen);
+            menu->popup(QPoint(0, 0));
+            QCoreApplication::processEvents();
+            QDir().mkpath(gallery::directory());
+            const QString path = gallery::directory()
+                                 + QStringLiteral("/detail-actions-menu-%1-%2.png")
+                                       .arg(QString::fromUtf8(shown.name), appearance);
+            paths << (menu->grab().save(path) ? path : QString());
+            menu->close();
+        }
+        EXPECT_TRUE(gallery::checkPictures(paths)) << shown.name;
+    }
 }
 
 } // namespace

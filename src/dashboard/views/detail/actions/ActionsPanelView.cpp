@@ -2,6 +2,7 @@
 
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
+#include "ui/AppearancePalette.h"
 #include "ui/DSLabels.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
@@ -243,6 +244,8 @@ void ActionsPanelView::trigger(const ActionsPanelRow& row, ActionRowButton* butt
         m_menu->deleteLater();
     m_menu = new QMenu(this);
     m_menu->setAccessibleName(row.title);
+    // Its window's appearance now, so the symbols are tinted for it.
+    refreshAppearancePalette(*m_menu);
     if (m_handlers.fillMenu)
         m_handlers.fillMenu(*m_menu, row, m_item);
     if (!m_menu->isEmpty())
