@@ -1,0 +1,103 @@
+#include "dashboard/views/detail/actions/ClipActionRowView.h"
+
+#include "core/ClipboardManager.h"
+#include "dashboard/views/detail/actions/ActionsPanelView.h"
+#include "ui/DSButtons.h"
+
+#include <QHBoxLayout>
+
+namespace pindra {
+
+namespace {
+
+DSButtonStyle styleFor(const ClipActionButton& button)
+{
+    switch (button.look) {
+    case ClipActionButton::Look::primary:
+        return DSButtonStyle::primary(true, DSButtonSize::regular);
+    case ClipActionButton::Look::secondary:
+        return DSButtonStyle::secondary(true, DSButtonSize::regular);
+    case ClipActionButton::Look::destructive:
+        return DSButtonStyle::destructive(true, DSButtonSize::regular);
+    case ClipActionButton::Look::icon:
+        break;
+    }
+    return DSButtonStyle::icon(30, button.amberTint ? std::optional<Color>(Color::dsAmber()) : std::nullopt);
+}
+
+} // namespace
+
+ClipActionRowView::ClipActionRowView(ClipboardManager& manager, const ClipboardItem& item, DashboardCategory category,
+                                     DetailActionHandlers handlers, QWidget* parent)
+    : QWidget(parent)
+    , m_manager(manager)
+    , m_item(item)
+    , m_category(category)
+    , m_handlers(std::move(handlers))
+    , m_layout(new QHBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+    setAccessibleName(QStringLiteral("Clip actions"));
+    m_buttons = clipActionRow(m_item, m_category);
+    rebuild();
+    connect(&m_manager, &ClipboardManager::itemsChanged, this, &ClipActionRowView::refresh);
+}
+
+QList<DSButton*> ClipActionRowView::buttons() const
+{
+    QList<DSButton*> result = findChildren<DSButton*>(Qt::FindDirectChildrenOnly);
+    result.removeAll(m_more);
+    return result;
+}
+
+void ClipActionRowView::refresh()
+{
+    if (std::optional<ClipboardItem> stored = storedClip(m_manager, m_item.id))
+        m_item = std::move(*stored);
+    QList<ClipActionButton> buttons = clipActionRow(m_item, m_category);
+    if (buttons == m_buttons)
+        return;
+    m_buttons = std::move(buttons);
+    rebuild();
+}
+
+void ClipActionRowView::rebuild()
+{
+    while (QLayoutItem* child = m_layout->takeAt(0)) {
+        if (QWidget* widget = child->widget()) {
+            // Out of the row at once; deleted once its click has returned.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete child;
+    }
+    m_more = nullptr;
+    const bool withMore = m_handlers.showMoreMenu && m_category != DashboardCategory::trash;
+    for (const ClipActionButton& spec : m_buttons) {
+        auto* button = new DSButton(spec.title, styleFor(spec), this);
+        // Beside a fourth icon button the labelled ones keep only their
+        // words, so the row still fits the detail column.
+        if (!withMore || spec.title.isEmpty())
+            button->setSymbol(spec.symbol);
+        button->setAccessibleName(spec.title.isEmpty() ? spec.accessibleName : spec.title);
+        if (!spec.toolTip.isEmpty())
+            button->setToolTip(spec.toolTip);
+        connect(button, &QAbstractButton::clicked, this, [this, action = spec.action] {
+            if (m_handlers.rowAction)
+                m_handlers.rowAction(action, m_item);
+        });
+        m_layout->addWidget(button, spec.look == ClipActionButton::Look::icon ? 0 : 1);
+    }
+    if (withMore) {
+        m_more = new DSButton(QString(), DSButtonStyle::icon(30), this);
+        m_more->setSymbol(QStringLiteral("ellipsis"));
+        m_more->setAccessibleName(QStringLiteral("More actions"));
+        m_more->setToolTip(QStringLiteral("More actions"));
+        connect(m_more, &QAbstractButton::clicked, this, [this] { m_handlers.showMoreMenu(m_item, m_more); });
+        m_layout->addWidget(m_more);
+    }
+}
+
+} // namespace pindra
