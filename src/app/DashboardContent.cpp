@@ -1,5 +1,10 @@
 #include "app/DashboardContent.h"
 
+#include "app/ClipSourceResolver.h"
+#include "app/ShellActions.h"
+#include "platform/Sounds.h"
+#include "shell/BundleInfo.h"
+
 #include "content/views/ClipEditSheet.h"
 #include "core/ClipboardManager.h"
 #include "platform/Pasteboard.h"
@@ -120,6 +125,37 @@ MainDashboardView::Sheets dashboardSheets(const DashboardContent& content)
         return sheet;
     };
     return sheets;
+}
+
+MainDashboardView::DetailFactory dashboardDetailPane(const DashboardContent& content)
+{
+    return [content](const ClipboardItem& item, MainDashboardModel& dashboard) -> QWidget* {
+        DetailPaneActions actions;
+        // Only web and mail addresses reach here (the pane checks them).
+        const UrlOpener opener = desktopUrlOpener();
+        actions.openURL = [opener](const QString& address) { openAddress(opener, address); };
+        Pasteboard* pasteboard = &content.pasteboard;
+        Sounds* sounds = content.sounds;
+        Preferences* preferences = &content.preferences;
+        actions.copyText = [pasteboard, sounds, preferences](const QString& text) {
+            pasteboard->clearContents();
+            pasteboard->writeString(text);
+            if (sounds && SoundManager::isEnabled(*preferences))
+                sounds->play(QStringLiteral("Purr"));
+        };
+        actions.copyColorHex = [pasteboard](const ClipboardItem& clip) {
+            pasteboard->clearContents();
+            pasteboard->writeString(clip.content);
+        };
+        if (ClipSourceOpening* source = content.clipSource) {
+            actions.canOpenClipSource = [source](const ClipboardItem& clip) { return source->canOpenClipSource(clip); };
+            actions.openClipSource = [source](const ClipboardItem& clip) { source->openClipSource(clip); };
+        }
+        actions.clipSourceLabel = [](const ClipboardItem& clip) { return ClipSourceResolver::clipSourceLabel(clip); };
+        return new DetailPaneView({content.history, dashboard, content.appIcons, content.clock, content.privacy,
+                                   std::move(actions), content.detailSlots},
+                                  item);
+    };
 }
 
 } // namespace pindra

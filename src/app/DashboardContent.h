@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/views/MainDashboardView.h"
+#include "dashboard/views/detail/DetailPaneView.h"
 #include "mcp/AIToolsModel.h"
 
 #include <functional>
@@ -10,6 +11,7 @@ namespace pindra {
 class AppIconProvider;
 class AppRuleStore;
 class ClipboardManager;
+class ClipSourceOpening;
 class Clock;
 class InstalledAppNames;
 class InstalledAppsProvider;
@@ -57,10 +59,17 @@ struct DashboardContent {
     std::function<bool()> reduceMotion = {};
     // The embedded settings page.
     std::function<QWidget*()> settings = {};
+    // Where the detail pane's "Go to source" leads.
+    ClipSourceOpening* clipSource = nullptr;
+    // The detail pane's places whose views live elsewhere (action row,
+    // actions panel, board block, tags).
+    DetailPaneSlots detailSlots = {};
 };
 
 // The pages of the rail items above; the dashboard makes the others itself.
 MainDashboardView::PageFactory dashboardPages(const DashboardContent& content);
 MainDashboardView::Sheets dashboardSheets(const DashboardContent& content);
+// The detail pane of the selected clip.
+MainDashboardView::DetailFactory dashboardDetailPane(const DashboardContent& content);
 
 } // namespace pindra

@@ -85,6 +85,7 @@ QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
     services.privacy = &m_deps.privacy;
     services.pages = m_deps.dashboardPages;
     services.sheets = m_deps.dashboardSheets;
+    services.detailPane = m_deps.dashboardDetail;
     return new MainDashboardView(std::move(services), category);
 }
 

@@ -50,6 +50,7 @@ public:
         SemanticSearch* semanticSearch = nullptr;
         MainDashboardView::PageFactory dashboardPages = {};
         MainDashboardView::Sheets dashboardSheets = {};
+        MainDashboardView::DetailFactory dashboardDetail = {};
     };
 
     explicit PanelShellViews(Dependencies deps);

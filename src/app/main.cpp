@@ -351,6 +351,7 @@ int main(int argc, char** argv)
     dashboardContent.sounds = sounds.get();
     dashboardContent.reduceMotion = [&appearance] { return appearance.reduceMotion(); };
     dashboardContent.settings = [makeSettings] { return makeSettings(/*embedded=*/true); };
+    dashboardContent.clipSource = &clipSources;
 
     PanelShellViews views(
         {history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(), privacy,
@@ -371,7 +372,8 @@ int main(int argc, char** argv)
                                            return appIcons.icon(id, name);
                                        });
          },
-         &updates, &semanticSearch, dashboardPages(dashboardContent), dashboardSheets(dashboardContent)});
+         &updates, &semanticSearch, dashboardPages(dashboardContent), dashboardSheets(dashboardContent),
+         dashboardDetailPane(dashboardContent)});
 
     // Typed abbreviations expand in any application.
     // Password fields are told apart by the focus the accessibility bus reports.

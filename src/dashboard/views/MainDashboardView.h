@@ -64,8 +64,9 @@ public:
         SheetFactory<std::optional<QUuid>> newClip;
         std::function<QWidget*(std::function<void()> done)> boardsIntro;
     };
-    // The detail column's content for a clip; none shows the clip plainly.
-    using DetailFactory = std::function<QWidget*(const ClipboardItem& item)>;
+    // The detail column's content for a clip, acting on the dashboard; none
+    // shows the clip plainly.
+    using DetailFactory = std::function<QWidget*(const ClipboardItem& item, MainDashboardModel& dashboard)>;
 
     struct Services {
         ClipboardManager& manager;
