@@ -354,6 +354,43 @@ TEST_F(DetailPaneViewTest, AMaskedClipExposesOnlyItsMask)
     }
 }
 
+TEST_F(DetailPaneViewTest, EveryControlHasAName)
+{
+    ClipboardItem link = item("https://www.example.com/blog", ClipboardType::link);
+    link.sourceURL = "https://www.example.com/";
+    ClipboardItem image = storedImage("Scan", 0, pngBytes(QSize(200, 100), Qt::darkGreen));
+    image.extractedText = "  Total due  ";
+    ClipboardItem secret = item("hunter2 is the password");
+    secret.isSensitive = true;
+    struct Case {
+        ClipboardItem clip;
+        QStringList buttons;
+    };
+    const QList<Case> cases{
+        {link, {"Close", "Go to source", "Link preview: Blog, example.com", "Visit Site"}},
+        {image, {"Close", "Copy text"}},
+        {item("#F59E0B", ClipboardType::color), {"Close", "Copy HEX"}},
+        {item("ann@example.com"), {"Close", "Send Email"}},
+        {secret, {"Show sensitive clip", "Close", "Show sensitive clip"}},
+    };
+    for (const Case& c : cases) {
+        show(c.clip);
+        QStringList buttons;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (!node)
+                return;
+            if (node->role() == QAccessible::Button && node->state().invisible == 0)
+                buttons << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(pane));
+        EXPECT_EQ(buttons, c.buttons) << c.clip.content.toStdString();
+    }
+    show(link);
+    EXPECT_EQ(pane->goToSourceButton()->toolTip(), "Open the page and highlight what you copied");
+}
+
 TEST_F(DetailPaneViewTest, ThePaneFollowsTheHistory)
 {
     ClipboardItem clip = item("first words");

@@ -17,6 +17,7 @@
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,13 +60,12 @@ QVBoxLayout* column(QWidget* owner, int spacing)
     return layout;
 }
 
-// The link card with its click, its single accessible name and its task.
-class LinkCardHost : public QWidget {
+// The link card as one button: its click, its single accessible name and
+// its task.
+class LinkCardHost : public QAbstractButton {
 public:
-    LinkCardHost(LinkCardView* card, std::function<void()> open, std::function<void()> shown, QWidget* parent)
-        : QWidget(parent)
-        , m_open(std::move(open))
-        , m_shown(std::move(shown))
+    LinkCardHost(LinkCardView* card, std::function<void()> open, std::function<void()> shown)
+        : m_shown(std::move(shown))
     {
         auto* layout = column(this, 0);
         layout->addWidget(card);
@@ -73,31 +73,26 @@ public:
         card->setAttribute(Qt::WA_TransparentForMouseEvents);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] {
+            if (open)
+                open();
+        });
     }
 
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
+
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open)
-            m_open();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Space) && m_open) {
-            m_open();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
+    void paintEvent(QPaintEvent*) override { }
     void showEvent(QShowEvent* event) override
     {
-        QWidget::showEvent(event);
+        QAbstractButton::showEvent(event);
         if (m_shown)
             std::exchange(m_shown, nullptr)();
     }
 
 private:
-    std::function<void()> m_open;
     std::function<void()> m_shown;
 };
 
@@ -494,8 +489,7 @@ QWidget* DetailPaneView::buildLinkCard()
         [self] {
             if (self)
                 self->startLinkPreviewTask(nullptr);
-        },
-        nullptr);
+        });
     host->setAccessibleName(fields->accessibleName);
     m_linkCard->setAccessibleName(fields->accessibleName);
     return host;
