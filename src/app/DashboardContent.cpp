@@ -137,15 +137,18 @@ MainDashboardView::DetailFactory dashboardDetailPane(const DashboardContent& con
         Pasteboard* pasteboard = &content.pasteboard;
         Sounds* sounds = content.sounds;
         Preferences* preferences = &content.preferences;
-        actions.copyText = [pasteboard, sounds, preferences](const QString& text) {
+        MainDashboardModel* toast = &dashboard;
+        actions.copyText = [pasteboard, sounds, preferences, toast](const QString& text) {
             pasteboard->clearContents();
             pasteboard->writeString(text);
             if (sounds && SoundManager::isEnabled(*preferences))
                 sounds->play(QStringLiteral("Purr"));
+            toast->showCopiedToast();
         };
-        actions.copyColorHex = [pasteboard](const ClipboardItem& clip) {
+        actions.copyColorHex = [pasteboard, toast](const ClipboardItem& clip) {
             pasteboard->clearContents();
             pasteboard->writeString(clip.content);
+            toast->showCopiedToast();
         };
         if (ClipSourceOpening* source = content.clipSource) {
             actions.canOpenClipSource = [source](const ClipboardItem& clip) { return source->canOpenClipSource(clip); };

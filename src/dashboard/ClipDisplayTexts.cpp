@@ -6,7 +6,7 @@
 #include "content/Graphemes.h"
 #include "content/LinkPreview.h"
 #include "core/ClipClassification.h"
-#include "dashboard/detail/DetailPaneModel.h"
+#include "dashboard/ClipActions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -367,12 +367,12 @@ std::optional<InfoButton> informationButton(const ClipboardItem& item)
 {
     // Only web and mail addresses open: a stored "link" may hold any scheme.
     if (item.type == ClipboardType::link) {
-        if (const std::optional<QString> address = browsableAddress(item.content))
+        if (const std::optional<QString> address = browserAddress(item.content))
             return InfoButton{InfoButton::Kind::visitSite, QStringLiteral("Visit Site"),
                               QStringLiteral("arrow.up.right"), *address};
     }
     if (isEmailAddress(item.content)) {
-        if (const std::optional<QString> address = browsableAddress(item.content))
+        if (const std::optional<QString> address = browserAddress(item.content))
             return InfoButton{InfoButton::Kind::sendEmail, QStringLiteral("Send Email"), QStringLiteral("paperplane"),
                               *address};
     }

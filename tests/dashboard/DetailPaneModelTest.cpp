@@ -34,32 +34,6 @@ QString touch(const QTemporaryDir& dir, const QString& name)
 
 } // namespace
 
-TEST(DetailPaneModelTest, OnlyWebAndMailAddressesAreBrowsable)
-{
-    struct Case {
-        QString text;
-        std::optional<QString> address;
-    };
-    const QList<Case> cases{
-        {"https://example.com/a?b=1", "https://example.com/a?b=1"},
-        {"  HTTP://Example.com  ", "HTTP://Example.com"},
-        {"www.example.com/path", "https://www.example.com/path"},
-        {"ann@example.com", "mailto:ann@example.com"},
-        {" mailto:ann@example.com ", "mailto:ann@example.com"},
-        {"javascript:alert(1)", std::nullopt},
-        {"file:///etc/passwd", std::nullopt},
-        {"ftp://example.com/file", std::nullopt},
-        {"vscode://open?file=/etc/passwd", std::nullopt},
-        {"mailto:not an address", std::nullopt},
-        {"example.com", std::nullopt},
-        {"http://exa mple.com", std::nullopt},
-        {"https://", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(browsableAddress(c.text), c.address) << c.text.toStdString();
-}
-
 TEST(DetailPaneModelTest, ALinkCardOpensItsAddressOverHttps)
 {
     EXPECT_EQ(linkOpenAddress(" example.com/docs \n"), "https://example.com/docs");

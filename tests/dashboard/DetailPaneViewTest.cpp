@@ -230,6 +230,40 @@ TEST_F(DetailPaneViewTest, SectionsPerKindWithTheSlotsInTheirPlaces)
     }
 }
 
+TEST_F(DetailPaneViewTest, TheKindViewsComeFromTheirSlotsWhenGiven)
+{
+    QTemporaryDir files;
+    const QString png = files.filePath("a.png");
+    {
+        QFile file(png);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(QSize(40, 20), Qt::red));
+    }
+    auto named = [](const QString& name) {
+        auto* label = new QLabel(name);
+        label->setObjectName(name);
+        return label;
+    };
+    slots.emailSection = [&](const QString& address, const QString& domain) -> QWidget* {
+        return named("email " + address + " " + domain);
+    };
+    slots.colorFormatRow = [&](const ClipboardItem& clip) -> QWidget* { return named("row " + clip.content); };
+    slots.imagePreviewWithText = [&](const ClipboardItem& clip) -> QWidget* { return named("image " + clip.content); };
+    slots.fileImagePreview = [&](const QString& path) -> QWidget* { return named("file " + path); };
+    const QList<std::pair<ClipboardItem, QString>> cases{
+        {item(" ann@example.com "), "email ann@example.com example.com"},
+        {item("#10B981", ClipboardType::color), "row #10B981"},
+        {storedImage("Scan", 0, pngBytes(QSize(20, 20), Qt::blue)), "image Scan"},
+        {item(png, ClipboardType::file), "file " + png},
+    };
+    for (const auto& [clip, name] : cases) {
+        show(clip);
+        auto* given = pane->section(DetailSection::preview)->findChild<QLabel*>(name);
+        ASSERT_NE(given, nullptr) << name.toStdString();
+        EXPECT_TRUE(given->isVisible()) << name.toStdString();
+    }
+}
+
 TEST_F(DetailPaneViewTest, ClosingEmptiesTheDetailClipAndKeepsTheMultiSelection)
 {
     const ClipboardItem clip = item("close me");

@@ -49,22 +49,6 @@ bool isImageFileName(const QString& path)
 
 } // namespace
 
-std::optional<QString> browsableAddress(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    if (isEmailAddress(trimmed))
-        return QStringLiteral("mailto:") + withoutMailto(trimmed);
-    if (startsWithWebScheme(trimmed))
-        return isWebAddress(trimmed) ? std::optional(trimmed) : std::nullopt;
-    if (trimmed.startsWith(u"www.", Qt::CaseInsensitive)) {
-        const QString address = QStringLiteral("https://") + trimmed;
-        return isWebAddress(address) ? std::optional(address) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> linkOpenAddress(const QString& content)
 {
     const QString trimmed = content.trimmed();

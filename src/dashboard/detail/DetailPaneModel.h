@@ -18,11 +18,6 @@ namespace pindra {
 // the widgets under dashboard/views/detail only lay these out. Main thread;
 // none of it fails.
 
-// Where an "open" of a clip's text may lead: an http or https address as
-// written, "www." text as https, and a mail message to a text that is one
-// e-mail address (with or without "mailto:"). Every other scheme (file,
-// javascript, a desktop entry, a custom handler) gives none.
-std::optional<QString> browsableAddress(const QString& text);
 // The address a click on a link card opens: the trimmed content, with
 // "https://" in front when it starts with neither "http://" nor "https://";
 // none unless that is a browsable web address with a host.

@@ -379,6 +379,10 @@ QWidget* DetailPaneView::buildPreview(const PreviewChoice& choice)
 
 QWidget* DetailPaneView::buildEmailCard(const PreviewChoice& choice)
 {
+    if (m_services.slots.emailSection) {
+        if (QWidget* section = m_services.slots.emailSection(choice.address, choice.domain))
+            return new DetailCard(section, 12, 12, DetailCard::cardFill(), Color::dsBorder());
+    }
     auto* content = new QWidget;
     auto* layout = row(content, 12);
     layout->addWidget(new KindIconTile(QStringLiteral("envelope"), emailTint(), 40, content), 0, Qt::AlignVCenter);
@@ -395,6 +399,10 @@ QWidget* DetailPaneView::buildEmailCard(const PreviewChoice& choice)
 
 QWidget* DetailPaneView::buildImagePreview()
 {
+    if (m_services.slots.imagePreviewWithText) {
+        if (QWidget* preview = m_services.slots.imagePreviewWithText(m_item))
+            return preview;
+    }
     auto* preview = new QWidget;
     auto* layout = column(preview, 10);
     auto* picture = new ClipImage(m_services.manager, m_item, ContentMode::fit, preview);
@@ -444,6 +452,15 @@ QWidget* DetailPaneView::buildColorPreview(const PreviewChoice& choice)
     auto* swatch = new LargeColorSwatch(choice.color.toQColor(), 120, preview);
     swatch->setAccessibleName(QStringLiteral("Color swatch"));
     layout->addWidget(swatch);
+    if (m_services.slots.colorFormatRow) {
+        if (QWidget* given = m_services.slots.colorFormatRow(m_item)) {
+            auto* inset = new QWidget(preview);
+            row(inset, 0)->setContentsMargins(4, 0, 4, 0);
+            inset->layout()->addWidget(given);
+            layout->addWidget(inset);
+            return preview;
+        }
+    }
     auto* formatRow = new QWidget(preview);
     auto* rowLayout = row(formatRow, 6);
     rowLayout->setContentsMargins(4, 0, 4, 0);
@@ -514,6 +531,12 @@ void DetailPaneView::startLinkPreviewTask(QWidget*)
 
 QWidget* DetailPaneView::buildImageFilePreview(const PreviewChoice& choice)
 {
+    if (m_services.slots.fileImagePreview) {
+        QWidget* picture = m_services.slots.fileImagePreview(choice.filePath);
+        if (picture)
+            picture->setMaximumHeight(180);
+        return picture;
+    }
     const bool gif = choice.filePath.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive);
     const QImage image(choice.filePath);
     if (image.isNull() || image.height() <= 0)

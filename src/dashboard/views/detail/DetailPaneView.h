@@ -35,6 +35,16 @@ struct DetailPaneSlots {
     Factory board;
     // The clip's tags and the tag editor.
     Factory tags;
+
+    // The kind views inside the preview; the pane's own plain forms stand
+    // in while one is unset. The e-mail card's content (tile and texts):
+    std::function<QWidget*(const QString& address, const QString& domain)> emailSection;
+    // The row under a colour swatch (its text and "Copy HEX").
+    std::function<QWidget*(const ClipboardItem& item)> colorFormatRow;
+    // An image clip's picture with its recognised text.
+    std::function<QWidget*(const ClipboardItem& item)> imagePreviewWithText;
+    // The picture of one image file; null when it cannot be read.
+    std::function<QWidget*(const QString& path)> fileImagePreview;
 };
 
 // What the pane's own buttons do.
