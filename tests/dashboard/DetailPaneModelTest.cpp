@@ -100,6 +100,8 @@ TEST(DetailPaneModelTest, ThumbnailsByKind)
         EXPECT_EQ(spec.tint, c.tint) << c.item.content.toStdString();
     }
     EXPECT_EQ(clipThumbnail(clip("#FF000080", ClipboardType::color)).color.alphaF(), 128.0f / 255.0f);
+    // A masked picture is not shown, even small.
+    EXPECT_EQ(clipThumbnail(clip("QR", ClipboardType::image), true), iconTileSpec("photo"));
     // Media names with a path are never looked up.
     const ClipThumbnailSpec tile = clipThumbnail(link);
     EXPECT_EQ(tile.imageName, "meta_1.png");

@@ -361,7 +361,10 @@ TEST_F(DetailPaneViewTest, AMaskedClipExposesOnlyItsMask)
     ClipboardItem link = item("https://secret-host.example/reset?token=abc123", ClipboardType::link);
     ClipboardItem code = item("export API_KEY=abcdef123456", ClipboardType::code);
     ClipboardItem file = item("/home/ada/keys/prod-signing.pem", ClipboardType::file);
+    ClipboardItem scan = storedImage("Scan", 0, pngBytes(QSize(60, 60), Qt::black));
+    scan.extractedText = "ghp_16C7e42F292c6912E7710c838347Ae178B4a";
     const QList<Case> cases{
+        {scan, {"ghp_16C7e42F"}},
         {token, {"sk-live", "51HvQ2"}},
         {mail, {"vault", "private-bank"}},
         {link, {"secret-host", "token=abc123"}},
@@ -494,6 +497,10 @@ TEST_F(DetailPaneViewTest, Gallery)
     ClipboardItem secretLink = item("https://accounts.example.com/reset?token=abc123", ClipboardType::link);
     secretLink.isSensitive = true;
     kinds.append({"sensitive-link", secretLink});
+    ClipboardItem secretImage = image;
+    secretImage.extractedText = "ghp_16C7e42F292c6912E7710c838347Ae178B4a";
+    secretImage.isSensitive = true;
+    kinds.append({"sensitive-image", secretImage});
 
     slots.actionRow = [](const ClipboardItem&, MainDashboardModel&) -> QWidget* {
         auto* row = new QWidget;

@@ -94,7 +94,7 @@ std::optional<QString> mediaFileName(const std::optional<QString>& name)
     return name;
 }
 
-ClipThumbnailSpec clipThumbnail(const ClipboardItem& item)
+ClipThumbnailSpec clipThumbnail(const ClipboardItem& item, bool masked)
 {
     const ClipThumbnailSpec text = iconTileSpec(QStringLiteral("text.alignleft"));
     if (isEmailAddress(item.content))
@@ -103,7 +103,8 @@ ClipThumbnailSpec clipThumbnail(const ClipboardItem& item)
     case ClipboardType::image: {
         // The picture when it can be had, else this tile.
         ClipThumbnailSpec spec = iconTileSpec(QStringLiteral("photo"));
-        spec.kind = ClipThumbnailSpec::Kind::image;
+        if (!masked)
+            spec.kind = ClipThumbnailSpec::Kind::image;
         return spec;
     }
     case ClipboardType::color: {

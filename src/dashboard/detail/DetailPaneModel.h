@@ -41,7 +41,9 @@ struct ClipThumbnailSpec {
 
     bool operator==(const ClipThumbnailSpec&) const = default;
 };
-ClipThumbnailSpec clipThumbnail(const ClipboardItem& item);
+// A masked image clip shows its kind's tile, not its picture (which may be
+// a readable code).
+ClipThumbnailSpec clipThumbnail(const ClipboardItem& item, bool masked = false);
 // The icon tile an image clip falls back to when its picture is missing.
 ClipThumbnailSpec iconTileSpec(const QString& symbol, std::optional<QColor> tint = std::nullopt);
 // A Media file name that may be looked up: set and without a "/".

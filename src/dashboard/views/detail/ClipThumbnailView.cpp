@@ -112,9 +112,10 @@ void KindIconTile::paintEvent(QPaintEvent*)
     paintKindIconTile(painter, QRectF(rect()), m_symbol, m_tint, appearanceName(this));
 }
 
-ClipThumbnailView::ClipThumbnailView(ClipboardManager& manager, const ClipboardItem& item, int side, QWidget* parent)
+ClipThumbnailView::ClipThumbnailView(ClipboardManager& manager, const ClipboardItem& item, int side, bool masked,
+                                     QWidget* parent)
     : QWidget(parent)
-    , m_spec(clipThumbnail(item))
+    , m_spec(clipThumbnail(item, masked))
     , m_pictures(clipThumbnailPictures(manager, item, m_spec))
 {
     setFixedSize(side, side);

@@ -49,7 +49,8 @@ private:
 class ClipThumbnailView : public QWidget {
     Q_OBJECT
 public:
-    ClipThumbnailView(ClipboardManager& manager, const ClipboardItem& item, int side, QWidget* parent = nullptr);
+    ClipThumbnailView(ClipboardManager& manager, const ClipboardItem& item, int side, bool masked = false,
+                      QWidget* parent = nullptr);
 
     const ClipThumbnailSpec& spec() const { return m_spec; }
 

@@ -264,7 +264,7 @@ QWidget* DetailPaneView::buildHeader()
     auto* header = new QWidget;
     auto* layout = row(header, 10);
     layout->setContentsMargins(0, 2, 0, 0);
-    layout->addWidget(new ClipThumbnailView(m_services.manager, m_item, 40, header), 0, Qt::AlignVCenter);
+    layout->addWidget(new ClipThumbnailView(m_services.manager, m_item, 40, isMasked(), header), 0, Qt::AlignVCenter);
 
     auto* block = new QWidget(header);
     auto* lines = column(block, 2);
@@ -405,7 +405,12 @@ QWidget* DetailPaneView::buildImagePreview()
     }
     auto* preview = new QWidget;
     auto* layout = column(preview, 10);
-    auto* picture = new ClipImage(m_services.manager, m_item, ContentMode::fit, preview);
+    // A GIF plays; a still picture gets the rounded corners.
+    QWidget* picture = nullptr;
+    if (m_services.manager.isAnimatedGIF(m_item))
+        picture = new ClipImage(m_services.manager, m_item, ContentMode::fit, preview);
+    else
+        picture = new RoundedPicture(m_services.manager.image(m_item), 180, 12, preview);
     picture->setMaximumHeight(180);
     picture->setAccessibleName(QStringLiteral("Image"));
     layout->addWidget(picture);
