@@ -247,8 +247,12 @@ TEST_F(DetailPaneViewTest, TheKindViewsComeFromTheirSlotsWhenGiven)
     slots.emailSection = [&](const QString& address, const QString& domain) -> QWidget* {
         return named("email " + address + " " + domain);
     };
-    slots.colorFormatRow = [&](const ClipboardItem& clip) -> QWidget* { return named("row " + clip.content); };
-    slots.imagePreviewWithText = [&](const ClipboardItem& clip) -> QWidget* { return named("image " + clip.content); };
+    slots.colorFormatRow = [&](const ClipboardItem& clip, MainDashboardModel&) -> QWidget* {
+        return named("row " + clip.content);
+    };
+    slots.imagePreviewWithText = [&](const ClipboardItem& clip, MainDashboardModel&) -> QWidget* {
+        return named("image " + clip.content);
+    };
     slots.fileImagePreview = [&](const QString& path) -> QWidget* { return named("file " + path); };
     const QList<std::pair<ClipboardItem, QString>> cases{
         {item(" ann@example.com "), "email ann@example.com example.com"},

@@ -400,7 +400,7 @@ QWidget* DetailPaneView::buildEmailCard(const PreviewChoice& choice)
 QWidget* DetailPaneView::buildImagePreview()
 {
     if (m_services.slots.imagePreviewWithText) {
-        if (QWidget* preview = m_services.slots.imagePreviewWithText(m_item))
+        if (QWidget* preview = m_services.slots.imagePreviewWithText(m_item, m_services.dashboard))
             return preview;
     }
     auto* preview = new QWidget;
@@ -458,7 +458,7 @@ QWidget* DetailPaneView::buildColorPreview(const PreviewChoice& choice)
     swatch->setAccessibleName(QStringLiteral("Color swatch"));
     layout->addWidget(swatch);
     if (m_services.slots.colorFormatRow) {
-        if (QWidget* given = m_services.slots.colorFormatRow(m_item)) {
+        if (QWidget* given = m_services.slots.colorFormatRow(m_item, m_services.dashboard)) {
             auto* inset = new QWidget(preview);
             row(inset, 0)->setContentsMargins(4, 0, 4, 0);
             inset->layout()->addWidget(given);

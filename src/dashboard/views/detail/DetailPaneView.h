@@ -40,9 +40,9 @@ struct DetailPaneSlots {
     // in while one is unset. The e-mail card's content (tile and texts):
     std::function<QWidget*(const QString& address, const QString& domain)> emailSection;
     // The row under a colour swatch (its text and "Copy HEX").
-    std::function<QWidget*(const ClipboardItem& item)> colorFormatRow;
+    Factory colorFormatRow;
     // An image clip's picture with its recognised text.
-    std::function<QWidget*(const ClipboardItem& item)> imagePreviewWithText;
+    Factory imagePreviewWithText;
     // The picture of one image file; null when it cannot be read.
     std::function<QWidget*(const QString& path)> fileImagePreview;
 };
