@@ -192,6 +192,8 @@ TEST(DetailPaneModelTest, SourceCards)
     window.sourceAppName = "LibreOffice Calc";
     // The label equal to the title is not said twice.
     EXPECT_EQ(sourceCardTexts(window, "Budget.ods"), (SourceCardTexts{"Budget.ods", "LibreOffice Calc"}));
+    // Without a page the label is the application's name.
+    EXPECT_EQ(sourceCardTexts(window, "LibreOffice Calc"), (SourceCardTexts{"Budget.ods", "LibreOffice Calc"}));
 
     ClipboardItem page = clip("x");
     page.sourceURL = "https://example.com/a";

@@ -7,6 +7,7 @@
 #include "content/views/LinkCardView.h"
 #include "core/PrivacySettings.h"
 #include "dashboard/MainDashboardModel.h"
+#include "dashboard/views/MainDashboardView.h"
 #include "dashboard/views/detail/DetailPaneView.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "shell/InstalledApps.h"
@@ -444,6 +445,48 @@ TEST_F(DetailPaneViewTest, ThePaneFollowsTheHistory)
     EXPECT_EQ(pane->item().content, "second words entirely");
     EXPECT_TRUE(everythingReadable().contains("Characters"));
     EXPECT_FALSE(everythingReadable().contains("first words"));
+}
+
+TEST_F(DetailPaneViewTest, TheDashboardShowsThePaneForTheSelectedClip)
+{
+    ClipboardItem code = item("SELECT name, total\nFROM orders\nWHERE total > 100;", ClipboardType::code);
+    code.language = "sql";
+    code.sourceAppName = "DBeaver";
+    manager->setItems({code, item("Standup notes: ship the dashboard", ClipboardType::text, 4000),
+                       item("https://www.example.com/pricing", ClipboardType::link, 9000)});
+    for (const QString& theme : {lightAppearanceName, darkAppearanceName}) {
+        preferences.setValue("themeMode", theme);
+        MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+        services.privacy = &privacySettings;
+        int made = 0;
+        services.detailPane = [&](const ClipboardItem& clip, MainDashboardModel& model) -> QWidget* {
+            ++made;
+            return new DetailPaneView({*manager, model, icons, clock, &privacySettings, {}, slots}, clip);
+        };
+        auto window = std::make_unique<MainDashboardView>(services);
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->resize(1200, 760);
+        window->show();
+        QCoreApplication::processEvents();
+        window->model().selectItem(manager->items().first());
+        window->refresh();
+        QTest::qWait(300);
+        EXPECT_EQ(made, 1);
+        auto* scroll = qobject_cast<QScrollArea*>(window->detailColumn());
+        ASSERT_NE(scroll, nullptr);
+        auto* shown = qobject_cast<DetailPaneView*>(scroll->widget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->item().id, code.id);
+        // Everything fits the column's width.
+        EXPECT_LE(shown->minimumSizeHint().width(), MainDashboardView::kDetailWidth);
+
+        QDir().mkpath(PINDRA_GALLERY_DIR);
+        EXPECT_TRUE(window->grab().save(QStringLiteral(PINDRA_GALLERY_DIR "/detail-window-") + theme + ".png"));
+        click(shown->closeButton());
+        window->refresh();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->detailColumn()->isVisible());
+    }
 }
 
 TEST_F(DetailPaneViewTest, Gallery)

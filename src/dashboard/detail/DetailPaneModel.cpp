@@ -254,7 +254,8 @@ std::optional<SourceCardTexts> sourceCardTexts(const ClipboardItem& item, const 
     for (const std::optional<QString>& value : {item.sourceAppName, sourceLabel}) {
         if (!value)
             continue;
-        if (item.sourceTitle && *value == *item.sourceTitle)
+        // The label falls back to the application's name: said once.
+        if ((item.sourceTitle && *value == *item.sourceTitle) || values.contains(*value))
             continue;
         values.append(*value);
     }
