@@ -145,25 +145,6 @@ ClipThumbnailSpec clipThumbnail(const ClipboardItem& item, bool masked)
     return text;
 }
 
-QString singularKindName(ClipboardType type)
-{
-    switch (type) {
-    case ClipboardType::text:
-        return QStringLiteral("Text");
-    case ClipboardType::image:
-        return QStringLiteral("Image");
-    case ClipboardType::color:
-        return QStringLiteral("Color");
-    case ClipboardType::link:
-        return QStringLiteral("Link");
-    case ClipboardType::code:
-        return QStringLiteral("Code");
-    case ClipboardType::file:
-        return QStringLiteral("File");
-    }
-    return QStringLiteral("Text");
-}
-
 QString detailKindLine(const ClipboardItem& item, bool masked)
 {
     if (isEmailAddress(item.content)) {
@@ -174,7 +155,7 @@ QString detailKindLine(const ClipboardItem& item, bool masked)
     }
     if (item.type == ClipboardType::link && !masked)
         return displayHost(item.content);
-    return singularKindName(item.type);
+    return clipboardTypeSingularName(item.type);
 }
 
 PreviewChoice previewChoice(const ClipboardItem& item, bool imageLoads)

@@ -59,9 +59,6 @@ QColor fileTint(); // emerald
 // the kind's name. A masked clip keeps its kind but shows nothing of its
 // content.
 QString detailKindLine(const ClipboardItem& item, bool masked);
-// The kind's name with a capital: "Text", "Image", "Color", "Link", "Code",
-// "File".
-QString singularKindName(ClipboardType type);
 
 // The sections of the pane, top to bottom.
 enum class DetailSection { header, actionRow, sourceCard, preview, actions, board, tags, content, information };
