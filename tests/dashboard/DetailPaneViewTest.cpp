@@ -6,6 +6,7 @@
 
 #include "content/views/LinkCardView.h"
 #include "core/PrivacySettings.h"
+#include "dashboard/ClipDisplayTexts.h"
 #include "dashboard/MainDashboardModel.h"
 #include "dashboard/views/MainDashboardView.h"
 #include "dashboard/views/detail/DetailPaneView.h"
@@ -387,11 +388,15 @@ TEST_F(DetailPaneViewTest, AMaskedClipExposesOnlyItsMask)
         for (SensitiveMask* mask : pane->masks())
             EXPECT_TRUE(mask->isMasked());
 
-        // Revealed, the same pane shows the clip.
+        // Revealed, the same pane shows the clip, its information rows too.
         privacySettings.revealClip(c.clip.id);
         settle();
         EXPECT_FALSE(pane->isMasked());
         EXPECT_TRUE(everythingReadable().contains(c.secrets.first(), Qt::CaseInsensitive))
+            << c.clip.content.toStdString();
+        QAccessibleInterface* information = QAccessible::queryAccessibleInterface(
+            pane->section(DetailSection::information));
+        EXPECT_FALSE(accessibleTexts(information).join(u'\n').contains(QString::fromUtf8(kMaskedText)))
             << c.clip.content.toStdString();
     }
 }

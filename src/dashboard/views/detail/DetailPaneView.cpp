@@ -143,8 +143,7 @@ DetailPaneView::DetailPaneView(Services services, const ClipboardItem& item, QWi
     , m_item(item)
 {
     setAccessibleName(QStringLiteral("Clip details"));
-    auto* layout = column(this, 0);
-    Q_UNUSED(layout);
+    column(this, 0);
     rebuild();
     ClipboardManager* manager = &m_services.manager;
     connect(manager, &ClipboardManager::itemsChanged, this, &DetailPaneView::refresh);
@@ -176,10 +175,10 @@ void DetailPaneView::refresh()
     if (found == items.cend())
         return;
     const bool loading = m_services.manager.inFlightLinkFetches().contains(m_item.id);
-    const bool wasMasked = isMasked();
     const ClipboardItem previous = m_item;
     m_item = *found;
-    if (m_item == previous && isMasked() == wasMasked && loading == m_wasLoading)
+    // Compared with what the pane was built for: a reveal changes no clip.
+    if (m_item == previous && isMasked() == m_wasMasked && loading == m_wasLoading)
         return;
     rebuild();
 }
@@ -510,14 +509,14 @@ QWidget* DetailPaneView::buildLinkCard()
         },
         [self] {
             if (self)
-                self->startLinkPreviewTask(nullptr);
+                self->startLinkPreviewTask();
         });
     host->setAccessibleName(fields->accessibleName);
     m_linkCard->setAccessibleName(fields->accessibleName);
     return host;
 }
 
-void DetailPaneView::startLinkPreviewTask(QWidget*)
+void DetailPaneView::startLinkPreviewTask()
 {
     // Once per clip shown; the fetch itself runs in the background and its
     // result comes back through the history.

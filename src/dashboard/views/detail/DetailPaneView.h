@@ -113,7 +113,7 @@ private:
     QWidget* buildContent();
     QWidget* buildInformation();
     QWidget* masked(QWidget* content, bool compact);
-    void startLinkPreviewTask(QWidget* card);
+    void startLinkPreviewTask();
 
     Services m_services;
     ClipboardItem m_item;
