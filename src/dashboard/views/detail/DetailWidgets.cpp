@@ -33,6 +33,10 @@ QStringList clampedLines(const QString& text, const QFont& font, int width, int 
     QString flat = text;
     flat.replace(u'\n', u' ');
     QTextLayout layout(flat, font);
+    // A long token (an address, a key) breaks anywhere rather than run out.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     qsizetype lastStart = 0;
     qsizetype shownEnd = 0;
