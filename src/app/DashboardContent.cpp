@@ -2,13 +2,19 @@
 
 #include "app/PreviewFiles.h"
 #include "app/ShellActions.h"
+#include "app/ClipSourceResolver.h"
+#include "platform/Sounds.h"
+#include "shell/BundleInfo.h"
 
 #include "content/views/ClipEditSheet.h"
 #include "core/ClipboardManager.h"
 #include "platform/Pasteboard.h"
 #include "content/views/CreateClipModalView.h"
 #include "content/views/QRCodeSheet.h"
+#include "dashboard/views/detail/actions/DetailActions.h"
+#include "dashboard/views/detail/actions/KindSections.h"
 #include "dashboard/views/detail/boards/ClipBoardBlock.h"
+#include "dashboard/views/detail/boards/ClipTagsSection.h"
 #include "mcp/views/AIToolsView.h"
 #include "onboarding/FeatureIntro.h"
 #include "onboarding/views/FeatureIntroViews.h"
@@ -146,6 +152,50 @@ ClipActionServices dashboardClipActions(const DashboardContent& content)
     }
     services.addToBoardMenu = addToBoardMenuFiller;
     return services;
+}
+
+MainDashboardView::DetailFactory dashboardDetailPane(const DashboardContent& content)
+{
+    return [content](const ClipboardItem& item, MainDashboardView& window) -> QWidget* {
+        MainDashboardModel& dashboard = window.model();
+        DetailPaneActions actions;
+        DetailPaneSlots slots;
+        slots.board = makeClipBoardBlock;
+        slots.tags = makeClipTagsSection;
+        slots.emailSection = [](const QString& address, const QString& domain) {
+            return makeEmailSection(address, domain);
+        };
+        slots.fileImagePreview = [](const QString& path) { return makeFileImagePreview(path); };
+        if (ClipActions* clipActions = window.clipActions()) {
+            actions.openURL = [clipActions](const QString& address) { clipActions->openURL(address); };
+            actions.copyText = [clipActions](const QString& text) { clipActions->copyText(text); };
+            actions.copyColorHex = [clipActions](const ClipboardItem& clip) { clipActions->copyText(clip.content); };
+            MainDashboardView* view = &window;
+            const DetailActionsContext context{
+                dashboard, content.history, *clipActions, content.privacy,
+                [view](const ClipboardItem& clip, QWidget* parent) { return view->makeClipMenu(clip, parent, true); }};
+            slots.actionRow = [context](const ClipboardItem& clip, MainDashboardModel&) {
+                return makeClipActionRow(context, clip);
+            };
+            slots.actions = [context](const ClipboardItem& clip, MainDashboardModel&) {
+                return makeClipActionsPanel(context, clip);
+            };
+            slots.colorFormatRow = [context](const ClipboardItem& clip, MainDashboardModel&) {
+                return makeColorFormatRow(context, clip);
+            };
+            slots.imagePreviewWithText = [context](const ClipboardItem& clip, MainDashboardModel&) {
+                return makeImagePreviewWithText(context, clip);
+            };
+        }
+        if (ClipSourceOpening* source = content.clipSource) {
+            actions.canOpenClipSource = [source](const ClipboardItem& clip) { return source->canOpenClipSource(clip); };
+            actions.openClipSource = [source](const ClipboardItem& clip) { source->openClipSource(clip); };
+        }
+        actions.clipSourceLabel = [](const ClipboardItem& clip) { return ClipSourceResolver::clipSourceLabel(clip); };
+        return new DetailPaneView({content.history, dashboard, content.appIcons, content.clock, content.privacy,
+                                   std::move(actions), std::move(slots)},
+                                  item);
+    };
 }
 
 } // namespace pindra

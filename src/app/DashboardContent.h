@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/views/MainDashboardView.h"
+#include "dashboard/views/detail/DetailPaneView.h"
 #include "mcp/AIToolsModel.h"
 
 #include <functional>
@@ -10,6 +11,7 @@ namespace pindra {
 class AppIconProvider;
 class AppRuleStore;
 class ClipboardManager;
+class ClipSourceOpening;
 class Clock;
 class InstalledAppNames;
 class InstalledAppsProvider;
@@ -71,5 +73,7 @@ MainDashboardView::PageFactory dashboardPages(const DashboardContent& content);
 MainDashboardView::Sheets dashboardSheets(const DashboardContent& content);
 // The clip context menu's and detail pane's operations; none without an opener.
 ClipActionServices dashboardClipActions(const DashboardContent& content);
+// The detail pane of the selected clip.
+MainDashboardView::DetailFactory dashboardDetailPane(const DashboardContent& content);
 
 } // namespace pindra

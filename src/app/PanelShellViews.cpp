@@ -86,6 +86,7 @@ QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
     services.pages = m_deps.dashboardPages;
     services.sheets = m_deps.dashboardSheets;
     services.clipActions = m_deps.dashboardClipActions;
+    services.detailPane = m_deps.dashboardDetail;
     return new MainDashboardView(std::move(services), category);
 }
 

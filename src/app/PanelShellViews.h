@@ -51,6 +51,7 @@ public:
         MainDashboardView::PageFactory dashboardPages = {};
         MainDashboardView::Sheets dashboardSheets = {};
         ClipActionServices dashboardClipActions = {};
+        MainDashboardView::DetailFactory dashboardDetail = {};
     };
 
     explicit PanelShellViews(Dependencies deps);

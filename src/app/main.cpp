@@ -375,7 +375,7 @@ int main(int argc, char** argv)
                                        });
          },
          &updates, &semanticSearch, dashboardPages(dashboardContent), dashboardSheets(dashboardContent),
-         dashboardClipActions(dashboardContent)});
+         dashboardClipActions(dashboardContent), dashboardDetailPane(dashboardContent)});
 
     // Typed abbreviations expand in any application.
     // Password fields are told apart by the focus the accessibility bus reports.

@@ -844,6 +844,25 @@ QString clipboardTypePluralName(ClipboardType type)
     return {};
 }
 
+QString clipboardTypeSingularName(ClipboardType type)
+{
+    switch (type) {
+    case ClipboardType::text:
+        return QStringLiteral("Text");
+    case ClipboardType::image:
+        return QStringLiteral("Image");
+    case ClipboardType::color:
+        return QStringLiteral("Color");
+    case ClipboardType::link:
+        return QStringLiteral("Link");
+    case ClipboardType::code:
+        return QStringLiteral("Code");
+    case ClipboardType::file:
+        return QStringLiteral("File");
+    }
+    return QStringLiteral("Text");
+}
+
 std::optional<ClipboardType> clipboardTypeFromRawValue(const QString& raw)
 {
     for (ClipboardType type : allClipboardTypes) {

@@ -24,6 +24,8 @@ QString rawValue(ClipboardType type);
 std::optional<ClipboardType> clipboardTypeFromRawValue(const QString& raw);
 // The kind as a group of clips is named to the user: "Text", "Images", …
 QString clipboardTypePluralName(ClipboardType type);
+// One clip of the kind: "Text", "Image", "Color", "Link", "Code", "File".
+QString clipboardTypeSingularName(ClipboardType type);
 constexpr std::array<ClipboardType, 6> allClipboardTypes{ClipboardType::text,  ClipboardType::image,
                                                          ClipboardType::color, ClipboardType::link,
                                                          ClipboardType::code,  ClipboardType::file};

@@ -59,9 +59,4 @@ QList<ClipActionButton> clipActionRow(const ClipboardItem& item, DashboardCatego
     };
 }
 
-ActionLabel goToSourceLabel(bool isFile)
-{
-    return {isFile ? QStringLiteral("Open") : QStringLiteral("Go to source"), QStringLiteral("arrow.up.forward.app")};
-}
-
 } // namespace pindra

@@ -35,13 +35,4 @@ struct ClipActionButton {
 // clip buttons. The clip's own trash flag plays no part.
 QList<ClipActionButton> clipActionRow(const ClipboardItem& item, DashboardCategory category);
 
-// The source card's button: "Open" for a file, "Go to source" otherwise.
-struct ActionLabel {
-    QString title;
-    QString symbol;
-
-    bool operator==(const ActionLabel&) const = default;
-};
-ActionLabel goToSourceLabel(bool isFile);
-
 } // namespace pindra

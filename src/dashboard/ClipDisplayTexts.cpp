@@ -6,6 +6,7 @@
 #include "content/Graphemes.h"
 #include "content/LinkPreview.h"
 #include "core/ClipClassification.h"
+#include "dashboard/ClipActions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -364,17 +365,16 @@ QString informationTitle(const ClipboardItem& item)
 
 std::optional<InfoButton> informationButton(const ClipboardItem& item)
 {
+    // Only web and mail addresses open: a stored "link" may hold any scheme.
     if (item.type == ClipboardType::link) {
-        const QUrl url(item.content, QUrl::StrictMode);
-        if (url.isValid() && !item.content.isEmpty())
+        if (const std::optional<QString> address = browserAddress(item.content))
             return InfoButton{InfoButton::Kind::visitSite, QStringLiteral("Visit Site"),
-                              QStringLiteral("arrow.up.right"), item.content};
+                              QStringLiteral("arrow.up.right"), *address};
     }
     if (isEmailAddress(item.content)) {
-        const QString address = QStringLiteral("mailto:") + item.content.trimmed();
-        if (QUrl(address, QUrl::StrictMode).isValid())
+        if (const std::optional<QString> address = browserAddress(item.content))
             return InfoButton{InfoButton::Kind::sendEmail, QStringLiteral("Send Email"), QStringLiteral("paperplane"),
-                              address};
+                              *address};
     }
     return std::nullopt;
 }

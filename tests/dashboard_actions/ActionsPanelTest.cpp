@@ -301,8 +301,6 @@ TEST(ClipActionRowTest, APinnedClipShowsTheFilledPinInAmber)
     const ClipActionButton unpinned = clipActionRow(item, DashboardCategory::all)[2];
     EXPECT_EQ(unpinned.symbol, "pin");
     EXPECT_FALSE(unpinned.amberTint);
-    EXPECT_EQ(goToSourceLabel(true).title, "Open");
-    EXPECT_EQ(goToSourceLabel(false).title, "Go to source");
 }
 
 } // namespace

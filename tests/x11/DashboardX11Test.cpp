@@ -304,6 +304,21 @@ TEST_F(DashboardX11Test, SwitchesCategoriesAndBoardsAndDragsClipsOntoABoardAndPi
                                            .arg(screenSize.height()));
     }
 
+    // A click opens the clip's detail pane beside the list; its close
+    // button closes it again.
+    clickAt(x, centreOf(alpha.content));
+    EXPECT_TRUE(shows("Text Information")) << "the detail pane did not open";
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen)
+            screen->grabWindow(0).save(QStringLiteral(PINDRA_GALLERY_DIR "/x11-dashboard-detail-%1x%2.png")
+                                           .arg(screenSize.width())
+                                           .arg(screenSize.height()));
+    }
+    clickAt(x, centreOf("Close"));
+    EXPECT_TRUE(waitFor([&] { return screenRectOf(app.processId(), "Text Information").isEmpty(); }, 5000))
+        << "the detail pane did not close";
+
     // Drag one clip onto the board and another onto Pinned.
     dragFromTo(x, centreOf(alpha.content), centreOf("Work"));
     dragFromTo(x, centreOf(beta.content), centreOf("Pinned"));

@@ -519,7 +519,7 @@ void MainDashboardView::refreshDetail()
         && m_detailItem->title == item->title && m_detailItem->isSensitive == item->isSensitive)
         return;
     m_detailItem = item;
-    QWidget* content = m_services.detailPane ? m_services.detailPane(*item) : nullptr;
+    QWidget* content = m_services.detailPane ? m_services.detailPane(*item, *this) : nullptr;
     if (!content)
         content = plainDetail(*item);
     static_cast<QScrollArea*>(m_detail)->setWidget(content);

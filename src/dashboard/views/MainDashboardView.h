@@ -68,8 +68,9 @@ public:
         SheetFactory<std::optional<QUuid>> newClip;
         std::function<QWidget*(std::function<void()> done)> boardsIntro;
     };
-    // The detail column's content for a clip; none shows the clip plainly.
-    using DetailFactory = std::function<QWidget*(const ClipboardItem& item)>;
+    // The detail column's content for a clip, acting on this window's model,
+    // clip actions and clip menu; none shows the clip plainly.
+    using DetailFactory = std::function<QWidget*(const ClipboardItem& item, MainDashboardView& window)>;
 
     struct Services {
         ClipboardManager& manager;

@@ -14,21 +14,7 @@ namespace pindra::PasteCard {
 
 QString kindLabel(ClipboardType type)
 {
-    switch (type) {
-    case ClipboardType::text:
-        return QStringLiteral("Text");
-    case ClipboardType::image:
-        return QStringLiteral("Image");
-    case ClipboardType::color:
-        return QStringLiteral("Color");
-    case ClipboardType::link:
-        return QStringLiteral("Link");
-    case ClipboardType::code:
-        return QStringLiteral("Code");
-    case ClipboardType::file:
-        return QStringLiteral("File");
-    }
-    return QStringLiteral("Text");
+    return clipboardTypeSingularName(type);
 }
 
 Body bodyKind(const ClipboardItem& item)

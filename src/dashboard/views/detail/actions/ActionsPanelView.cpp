@@ -69,16 +69,6 @@ bool isMaskedNow(PrivacySettings* privacy, const ClipboardItem& item)
     return privacy ? privacy->shouldMask(item) : item.isSensitive;
 }
 
-std::optional<ClipboardItem> storedClip(const ClipboardManager& manager, const QUuid& id)
-{
-    const QList<ClipboardItem>& items = manager.items();
-    const auto found = std::find_if(items.cbegin(), items.cend(),
-                                    [&](const ClipboardItem& item) { return item.id == id; });
-    if (found == items.cend())
-        return std::nullopt;
-    return *found;
-}
-
 // MARK: - Row
 
 ActionRowButton::ActionRowButton(const ActionsPanelRow& row, QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/StoredClip.h"
 #include "dashboard/views/detail/actions/DetailActionHandlers.h"
 
 #include <QAbstractButton>
@@ -90,7 +91,5 @@ private:
 
 // Whether a clip is masked now: sensitive, hidden, and not revealed.
 bool isMaskedNow(PrivacySettings* privacy, const ClipboardItem& item);
-// The clip of the store with this id; none once it is gone.
-std::optional<ClipboardItem> storedClip(const ClipboardManager& manager, const QUuid& id);
 
 } // namespace pindra

@@ -11,16 +11,6 @@ namespace pindra {
 
 using namespace Qt::StringLiterals;
 
-std::optional<ClipboardItem> storedClip(const ClipboardManager& manager, const QUuid& clipID)
-{
-    const auto& items = manager.items();
-    const auto found = std::find_if(items.cbegin(), items.cend(),
-                                    [&](const ClipboardItem& item) { return item.id == clipID; });
-    if (found == items.cend())
-        return std::nullopt;
-    return *found;
-}
-
 Color hexColorOrSystemBlue(const QString& hex)
 {
     if (const std::optional<ColorValue> parsed = parseColor(hex))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/StoredClip.h"
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
 #include "ui/DesignTokens.h"
@@ -36,9 +37,6 @@ struct BoardPickerLabel {
     QString text;
     Color dot;
 };
-
-// The clip as the store holds it now; none once it is gone.
-std::optional<ClipboardItem> storedClip(const ClipboardManager& manager, const QUuid& clipID);
 
 // Board and tag colours: the hex text through parseColor, the system blue
 // when it is no colour.
