@@ -24,6 +24,7 @@
 #include "paste/views/CombineSheet.h"
 #include "platform/fake/FakeKeyMonitor.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/RecordingOpener.h"
 #include "platform/fake/ScriptedLanguageModel.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "shell/InstalledApps.h"
@@ -31,6 +32,9 @@
 #include "snippets/views/SnippetsView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QDir>
+#include <QScrollArea>
 #include <QLabel>
 #include <QTest>
 
@@ -57,6 +61,7 @@ protected:
     MCPClientSetup mcpSetup{{home.path(), QStringLiteral("/usr/bin/pindra"), [](const QString&) { return false; }}};
     AIToolsModel::ConnectionCache connections;
     PrivacySettings privacy{preferences};
+    RecordingOpener opener;
     std::unique_ptr<MainDashboardView> view;
 
     DashboardContent content()
@@ -77,6 +82,11 @@ protected:
         services.notifications = &notifications;
         services.pages = dashboardPages(content());
         services.sheets = dashboardSheets(content());
+        services.privacy = &privacy;
+        DashboardContent withOpener = content();
+        withOpener.opener = &opener;
+        services.clipActions = dashboardClipActions(withOpener);
+        services.detailPane = dashboardDetailPane(withOpener);
         view = std::make_unique<MainDashboardView>(services);
         view->resize(1200, 760);
         view->show();
@@ -250,3 +260,66 @@ TEST_F(DashboardContentTest, SheetsGetWhatTheirRequestsAsk)
 }
 
 } // namespace
+
+namespace {
+
+// Every text the pane offers to screen readers: its accessibility tree,
+// hidden parts included, as the accessibility bus walks it.
+void collectTexts(QAccessibleInterface* node, QStringList& texts)
+{
+    if (!node)
+        return;
+    texts << node->text(QAccessible::Name) << node->text(QAccessible::Value) << node->text(QAccessible::Description);
+    for (int i = 0; i < node->childCount(); ++i)
+        collectTexts(node->child(i), texts);
+}
+
+QStringList accessibleTexts(QWidget* root)
+{
+    QStringList texts;
+    collectTexts(QAccessible::queryAccessibleInterface(root), texts);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(DashboardContentTest, TheDetailPaneHoldsTheClipsActionsBoardAndTags)
+{
+    for (const FeatureIntro intro : feature_intro::allCases())
+        feature_intro::markSeen(intro, preferences);
+    ClipboardItem link = made(QStringLiteral("https://www.example.com/pricing?utm_source=news"), 60,
+                              ClipboardType::link);
+    link.sourceAppName = QStringLiteral("Firefox");
+    ClipboardItem code = made(QStringLiteral("SELECT name, total\nFROM orders\nWHERE total > 100;"), 120,
+                              ClipboardType::code);
+    code.language = QStringLiteral("sql");
+    ClipboardItem secret = made(QStringLiteral("ghp_1234567890abcdefghijklmnopqrstuvwxyz"), 180);
+    secret.isSensitive = true;
+    seed({link, code, secret});
+    QDir().mkpath(PINDRA_GALLERY_DIR);
+    for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        preferences.setValue("themeMode", theme);
+        makeView();
+        for (const auto& [name, clip] : {std::pair{QStringLiteral("link"), stored(link.content)},
+                                         std::pair{QStringLiteral("code"), stored(code.content)},
+                                         std::pair{QStringLiteral("masked"), stored(secret.content)}}) {
+            view->model().selectItem(clip);
+            view->refresh();
+            QTest::qWait(200);
+            auto* scroll = qobject_cast<QScrollArea*>(view->detailColumn());
+            ASSERT_TRUE(scroll && scroll->widget()) << name.toStdString();
+            const QStringList texts = accessibleTexts(scroll->widget());
+            // The action row, the actions card, the board block and the tags.
+            for (const QString& expected : {QStringLiteral("Paste"), QStringLiteral("Copy"), QStringLiteral("Actions"),
+                                            QStringLiteral("Board"), QStringLiteral("Tags")})
+                EXPECT_TRUE(texts.contains(expected)) << name.toStdString() << " lacks " << expected.toStdString();
+            if (name == QStringLiteral("masked")) {
+                for (const QString& text : texts)
+                    EXPECT_FALSE(text.contains(QStringLiteral("ghp_"))) << text.toStdString();
+            }
+            EXPECT_TRUE(view->grab().save(QStringLiteral(PINDRA_GALLERY_DIR "/dashboard-detail-wired-") + name + u'-'
+                                          + theme + QStringLiteral(".png")));
+        }
+        view.reset();
+    }
+}

@@ -1,5 +1,6 @@
 #include "dashboard/views/DashboardSurfaces.h"
 
+#include "ui/PageParts.h"
 #include "ui/ComponentEffects.h"
 #include "ui/DSButtons.h"
 #include "ui/IconRegistry.h"
@@ -199,6 +200,8 @@ QScrollArea* seeThroughScrollArea(QWidget* content, bool indicators, QWidget* pa
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!indicators)
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    else
+        setSlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     // The scroll area fills its content itself unless told otherwise.
