@@ -812,6 +812,7 @@ void MainDashboardModel::clickOrTick(const ClipboardItem& item, int modifiers, b
         if (!checkbox)
             selectedItemID = item.id;
     } else {
+        detailMotion = DetailMotion::click;
         selectItem(item);
     }
     lastClickedIndex = index;

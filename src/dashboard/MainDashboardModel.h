@@ -140,6 +140,11 @@ public:
     std::optional<BoardDraft> boardDraft;
     bool showBoardsIntro = false;
     std::optional<QUuid> selectedItemID;
+    // How the detail column comes or goes at the next change of the detail
+    // clip: a plain click eases out, the close button springs; anything
+    // else is instant. The window takes it when it shows the change.
+    enum class DetailMotion { none, click, close };
+    DetailMotion detailMotion = DetailMotion::none;
     SortOption sortOption = SortOption::dateAdded;
     QSet<QUuid> selectedItemIDs;
     std::optional<qsizetype> lastClickedIndex;

@@ -1,6 +1,7 @@
 #include "ui/Transitions.h"
 
 #include <QGraphicsEffect>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QVariantAnimation>
@@ -135,6 +136,10 @@ TransitionFrame transitionFrame(TransitionStyle style, qreal presence, QSizeF si
     case TransitionStyle::moveFromTop:
         frame.offsetY = -size.height() * (1 - std::clamp<qreal>(presence, 0, 1));
         break;
+    case TransitionStyle::moveFromTrailing:
+        frame.offsetX = size.width() * (1 - std::clamp<qreal>(presence, 0, 1))
+                        * (QGuiApplication::layoutDirection() == Qt::RightToLeft ? -1 : 1);
+        break;
     }
     return frame;
 }
@@ -152,7 +157,7 @@ void paintFrame(QPainter& painter, const QPixmap& picture, QPointF origin, const
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(box);
     painter.setOpacity(painter.opacity() * frame.opacity);
-    painter.translate(0, frame.offsetY);
+    painter.translate(frame.offsetX, frame.offsetY);
     painter.translate(box.center());
     painter.scale(frame.scale, frame.scale);
     painter.translate(-box.center());

@@ -97,14 +97,16 @@ private:
 };
 
 // How a view comes in and goes: a fade; a fade with a scale from nothing
-// about its centre; a fade with a slide in from its own bottom or top edge.
-enum class TransitionStyle { opacity, scale, moveFromBottom, moveFromTop };
+// about its centre; a fade with a slide in from its own bottom, top or
+// trailing edge.
+enum class TransitionStyle { opacity, scale, moveFromBottom, moveFromTop, moveFromTrailing };
 
 // The look of a view at `presence` (0: gone, 1: in place) in a box of `size`.
 struct TransitionFrame {
     qreal opacity = 1;
     qreal scale = 1;
     qreal offsetY = 0;
+    qreal offsetX = 0;
     bool operator==(const TransitionFrame&) const = default;
 };
 TransitionFrame transitionFrame(TransitionStyle style, qreal presence, QSizeF size);

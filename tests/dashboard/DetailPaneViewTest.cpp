@@ -494,6 +494,50 @@ TEST_F(DetailPaneViewTest, TheDashboardShowsThePaneForTheSelectedClip)
     }
 }
 
+TEST_F(DetailPaneViewTest, TheColumnSlidesInOnAClickAndOutOnClose)
+{
+    manager->setItems({item("Standup notes"), item("Second clip", ClipboardType::text, 4000)});
+    MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+    services.privacy = &privacySettings;
+    services.detailPane = [&](const ClipboardItem& clip, MainDashboardView& view) -> QWidget* {
+        return new DetailPaneView({*manager, view.model(), icons, clock, &privacySettings, {}, slots}, clip);
+    };
+    MainDashboardView window(services);
+    window.resize(1200, 760);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto ghosts = [&] { return window.findChildren<QWidget*>(QStringLiteral("transitionGhost")).size(); };
+
+    // Chosen in code, the column simply appears.
+    window.model().selectItem(manager->items().first());
+    window.refresh();
+    EXPECT_TRUE(window.detailColumn()->isVisible());
+    EXPECT_EQ(window.detailColumn()->graphicsEffect(), nullptr);
+    window.model().selectItem(manager->items().first());
+    window.refresh();
+    EXPECT_FALSE(window.detailColumn()->isVisible());
+    EXPECT_EQ(ghosts(), 0);
+
+    // A plain click moves it in with a fade.
+    window.model().handleClick(manager->items().at(1), MainDashboardModel::noModifier);
+    window.refresh();
+    EXPECT_TRUE(window.detailColumn()->isVisible());
+    EXPECT_NE(window.detailColumn()->graphicsEffect(), nullptr);
+    QTest::qWait(400);
+    EXPECT_EQ(window.detailColumn()->graphicsEffect(), nullptr) << "the column draws directly once in";
+
+    // The close button moves it out; the column itself goes at once.
+    auto* scroll = qobject_cast<QScrollArea*>(window.detailColumn());
+    ASSERT_NE(scroll, nullptr);
+    auto* shown = qobject_cast<DetailPaneView*>(scroll->widget());
+    ASSERT_NE(shown, nullptr);
+    click(shown->closeButton());
+    window.refresh();
+    EXPECT_FALSE(window.detailColumn()->isVisible());
+    EXPECT_EQ(ghosts(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ghosts() == 0; }, 3000));
+}
+
 TEST_F(DetailPaneViewTest, Gallery)
 {
     QTemporaryDir files;

@@ -67,6 +67,9 @@ TEST(TransitionsTest, FramesAtEachPresence)
         {TransitionStyle::moveFromTop, 0, {0, 1, -40}},
         {TransitionStyle::moveFromTop, 0.5, {0.5, 1, -20}},
         {TransitionStyle::moveFromTop, 1.05, {1, 1, 0}},
+        {TransitionStyle::moveFromTrailing, 0, {0, 1, 0, 80}},
+        {TransitionStyle::moveFromTrailing, 0.5, {0.5, 1, 0, 40}},
+        {TransitionStyle::moveFromTrailing, 1.05, {1, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.style) << " at " << c.presence);
@@ -74,6 +77,7 @@ TEST(TransitionsTest, FramesAtEachPresence)
         EXPECT_DOUBLE_EQ(frame.opacity, c.frame.opacity);
         EXPECT_DOUBLE_EQ(frame.scale, c.frame.scale);
         EXPECT_DOUBLE_EQ(frame.offsetY, c.frame.offsetY);
+        EXPECT_DOUBLE_EQ(frame.offsetX, c.frame.offsetX);
     }
 }
 

@@ -509,6 +509,25 @@ void MainDashboardView::refreshDetail()
 {
     const std::optional<ClipboardItem> item = m_listStack->currentWidget() == m_locked ? std::nullopt
                                                                                        : m_model->selectedItem();
+    // The column moves in from the trailing edge with a fade, and out the
+    // same way, when a click or the close button changed it; the hairline
+    // comes and goes at once.
+    const auto motion = std::exchange(m_model->detailMotion, MainDashboardModel::DetailMotion::none);
+    if (item.has_value() != m_detail->isVisible() && motion != MainDashboardModel::DetailMotion::none && isVisible()) {
+        const Appearance* appearance = Appearance::shared();
+        const bool reduceMotion = appearance && appearance->reduceMotion();
+        const Animation timing = motion == MainDashboardModel::DetailMotion::close
+                                     ? Animation::springOrQuick(0.28, 0.82, reduceMotion)
+                                 : reduceMotion ? Animation::dsQuick()
+                                                : AnimationTimings::easeOut(0.12);
+        if (item) {
+            m_detailRule->show();
+            m_detail->show();
+            transitionIn(m_detail, TransitionStyle::moveFromTrailing, timing);
+        } else {
+            transitionOut(m_detail, TransitionStyle::moveFromTrailing, timing);
+        }
+    }
     m_detailRule->setVisible(item.has_value());
     m_detail->setVisible(item.has_value());
     if (!item) {

@@ -295,8 +295,10 @@ QWidget* DetailPaneView::buildHeader()
     const ClipboardItem item = m_item;
     connect(m_close, &QAbstractButton::clicked, this, [dashboard, id, item] {
         // Closing empties the detail clip only; the multi-selection stays.
-        if (dashboard->selectedItemID == id)
+        if (dashboard->selectedItemID == id) {
+            dashboard->detailMotion = MainDashboardModel::DetailMotion::close;
             dashboard->selectItem(item);
+        }
     });
     layout->addWidget(m_close, 0, Qt::AlignTop);
     return header;
