@@ -116,6 +116,7 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     , m_clock(clock)
     , m_options(std::move(options))
     , m_range(storedStatsRange(preferences))
+    , m_index(m_options.zone)
 {
     setAccessibleName(QStringLiteral("Statistics"));
     auto* outer = new QVBoxLayout(this);
@@ -196,7 +197,7 @@ void StatsView::refresh()
 {
     m_refreshPending = false;
     const QList<ClipboardItem> items = m_manager.visibleItems();
-    m_snapshot = StatsSnapshot::make(items, m_manager.collections(), m_range, m_clock.now(), m_options.zone, &m_texts);
+    m_snapshot = m_index.snapshot(items, m_manager.collections(), m_range, m_clock.now());
     m_showsEmptyState = std::none_of(items.begin(), items.end(),
                                      [](const ClipboardItem& item) { return !item.isDeleted; });
 
