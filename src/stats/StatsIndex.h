@@ -112,7 +112,8 @@ private:
     std::vector<QUuid> m_spareIDs;
     std::vector<Seen> m_seen; // in slots that stay put while the order changes
     std::vector<qint32> m_freeSlots;
-    // The history last met, shared (as a snapshot shares it), not copied.
+    // The history last met, shared (as a snapshot shares it), not copied:
+    // it holds the texts the records point at.
     QList<ClipboardItem> m_items;
     Names m_apps;
     Names m_sites;
