@@ -135,12 +135,15 @@ void BM_SnapshotAfterCopy(benchmark::State& state)
     copy.timestamp = kNow;
     copied.prepend(copy);
     StatsIndex index(kZone);
+    index.update(items);
     index.snapshot(items, collections, range, kNow);
     const qint64 readBefore = index.clipsRead();
     for (auto _ : state) {
+        index.update(copied);
         const StatsSnapshot snapshot = index.snapshot(copied, collections, range, kNow);
         benchmark::DoNotOptimize(snapshot.characters);
         state.PauseTiming();
+        index.update(items);
         index.snapshot(items, collections, range, kNow);
         state.ResumeTiming();
     }

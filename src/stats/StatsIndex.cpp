@@ -274,49 +274,44 @@ quint8 StatsIndex::flagsOf(const ClipboardItem& item)
 
 StatsIndex::Seen StatsIndex::seenOf(const ClipboardItem& item)
 {
-    auto text = [](const QString& value) { return TextID{value.constData(), value.size()}; };
-    auto optional = [&](const std::optional<QString>& value) { return value ? text(*value) : TextID{}; };
-    return Seen{text(item.content), optional(item.sourceAppName), optional(item.sourceAppBundleID),
-                optional(item.sourceURL), optional(item.language)};
+    return Seen{item.content, item.sourceAppName.value_or(QString()), item.sourceAppBundleID.value_or(QString()),
+                item.sourceURL.value_or(QString()), item.language.value_or(QString())};
 }
 
-// The same text: the same buffer, or equal texts, after which the kept
-// place is the new one so the next look is quick.
-bool StatsIndex::sameText(TextID& kept, const QString& was, const QString& now)
+// The same text: the same buffer, or equal texts, after which the kept one
+// shares the new buffer so the next look is quick.
+bool StatsIndex::sameText(QString& kept, const QString& now)
 {
-    const TextID place{now.constData(), now.size()};
-    if (kept == place)
+    if (kept.constData() == now.constData() && kept.size() == now.size())
         return true;
-    if (was != now)
+    if (kept != now)
         return false;
-    kept = place;
+    kept = now;
     return true;
 }
 
-bool StatsIndex::unchanged(const ClipboardItem& item, const ClipboardItem& was, const Fact& fact, Seen& seen) const
+bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const
 {
     // Absent texts are told by the flags, so only present ones are compared.
-    auto same = [](TextID& kept, const std::optional<QString>& before, const std::optional<QString>& now) {
-        return !now || sameText(kept, *before, *now);
-    };
+    auto same = [](QString& kept, const std::optional<QString>& now) { return !now || sameText(kept, *now); };
     return fact.type == quint8(item.type)
            && std::bit_cast<quint64>(fact.timestamp) == std::bit_cast<quint64>(item.timestamp)
            && fact.useCount == item.useCount && fact.flags == flagsOf(item)
            && (fact.board == kNone ? !item.collectionID
                                    : item.collectionID && m_boards[fact.board] == *item.collectionID)
-           && sameText(seen.content, was.content, item.content) && same(seen.sourceURL, was.sourceURL, item.sourceURL)
-           && same(seen.appName, was.sourceAppName, item.sourceAppName)
-           && same(seen.bundleID, was.sourceAppBundleID, item.sourceAppBundleID)
-           && same(seen.language, was.language, item.language);
+           && sameText(seen.content, item.content) && same(seen.sourceURL, item.sourceURL)
+           && same(seen.appName, item.sourceAppName) && same(seen.bundleID, item.sourceAppBundleID)
+           && same(seen.language, item.language);
 }
 
-void StatsIndex::reread(const ClipboardItem& item, const ClipboardItem& was, Fact& fact, StatsLocalClock& clock)
+void StatsIndex::reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock)
 {
     Seen& seen = m_seen[size_t(fact.slot)];
     const bool sameType = fact.type == quint8(item.type);
-    const bool sameContent = sameText(seen.content, was.content, item.content);
-    const bool samePage = was.sourceURL.has_value() == item.sourceURL.has_value()
-                          && (!item.sourceURL || sameText(seen.sourceURL, *was.sourceURL, *item.sourceURL));
+    const bool sameContent = sameText(seen.content, item.content);
+    const bool hadPage = fact.flags & kHasPage;
+    const bool samePage = hadPage == item.sourceURL.has_value()
+                          && (!hadPage || sameText(seen.sourceURL, *item.sourceURL));
     // Read again, keeping what its texts gave while they stand.
     Fact fresh = read(item, clock);
     fresh.slot = fact.slot;
@@ -330,10 +325,6 @@ void StatsIndex::reread(const ClipboardItem& item, const ClipboardItem& was, Fac
 
 void StatsIndex::update(const QList<ClipboardItem>& items)
 {
-    // While the list last met is held, it can neither change nor be freed:
-    // the same list is the same history.
-    if (items.constData() == m_items.constData() && items.size() == m_items.size())
-        return;
     // The look-up tables only grow: start over once they far outgrow the
     // history.
     const qsizetype tables = m_apps.ids.size() + m_sites.ids.size() + m_languages.ids.size() + m_boards.size()
@@ -350,7 +341,6 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     facts.assign(size_t(count), Fact{});
     ids.resize(size_t(count));
     std::vector<qsizetype> toRead; // new or changed clips
-    std::vector<qsizetype> wasAt; // where each changed one was
     std::vector<bool> taken(static_cast<size_t>(kept));
     QHash<QUuid, qsizetype> byID; // the records left, built when first needed
     bool byIDBuilt = false;
@@ -363,7 +353,6 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     // and is bound by memory: the fields compared lie on several cache
     // lines of each clip, fetched ahead.
     const ClipboardItem* const history = items.constData();
-    const ClipboardItem* const previous = m_items.constData(); // what the records were read from
     qsizetype next = 0;
     for (qsizetype i = 0; i < count; ++i) {
         if (i + 8 < count) {
@@ -418,23 +407,22 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
         if (match >= next)
             next = match + 1;
         facts[size_t(i)] = m_facts[size_t(match)];
-        if (!unchanged(item, previous[match], facts[size_t(i)], m_seen[size_t(facts[size_t(i)].slot)])) {
+        if (!unchanged(item, facts[size_t(i)], m_seen[size_t(facts[size_t(i)].slot)]))
             toRead.push_back(i);
-            wasAt.push_back(match);
-        }
     }
     for (qsizetype k = 0; k < kept; ++k) {
-        if (!taken[size_t(k)])
+        if (!taken[size_t(k)]) {
+            m_seen[size_t(m_facts[size_t(k)].slot)] = Seen{};
             m_freeSlots.push_back(m_facts[size_t(k)].slot);
+        }
     }
 
     StatsLocalClock clock(m_zone);
     m_seen.reserve(m_seen.size() + toRead.size());
-    size_t changed = 0;
     for (const qsizetype i : toRead) {
         Fact& fact = facts[size_t(i)];
         if (fact.slot != kNone) {
-            reread(items[i], previous[wasAt[changed++]], fact, clock);
+            reread(items[i], fact, clock);
             continue;
         }
         qint32 slot;
@@ -451,13 +439,14 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
     m_spareFacts = std::exchange(m_facts, std::move(facts));
     m_spareIDs = std::exchange(m_ids, std::move(ids));
-    m_items = items;
 }
 
 StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
                                    StatsRange range, Date now)
 {
-    update(items);
+    // The records stand beside the history by position.
+    if (items.size() != size())
+        update(items);
     StatsSnapshot snapshot;
     StatsLocalClock clock(m_zone);
     const qint64 nowSeconds = wholeSeconds(now);

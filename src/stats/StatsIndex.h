@@ -26,10 +26,13 @@ public:
     // Days and hours are those of `zone`.
     explicit StatsIndex(const QTimeZone& zone = QTimeZone::systemTimeZone());
 
-    // Brings the records in line with `items` (a history, in its order).
+    // Brings the records in line with `items` (a history, in its order):
+    // a pass that compares every clip with its record. The index keeps none
+    // of the clips, so the history stays the store's alone.
     void update(const QList<ClipboardItem>& items);
 
-    // The snapshot of `items` (updating first): the same figures as
+    // The snapshot of `items`, the history of the last update (or one of
+    // another length, which is brought in line first): the same figures as
     // StatsSnapshot::make over the same inputs.
     StatsSnapshot snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
                            StatsRange range, Date now);
@@ -57,21 +60,15 @@ private:
         quint8 flags = 0;
         qint32 slot = 0; // where what the clip looked like is kept
     };
-    // Where a text's characters lie. The history last met holds every text
-    // its records were read from, so while it is held no other text can
-    // take their buffers: the same buffer is the same text.
-    struct TextID {
-        const QChar* data = nullptr;
-        qsizetype size = 0;
-        bool operator==(const TextID&) const = default;
-    };
-    // The texts of a clip when it was read (empty when absent).
+    // The texts of a clip when it was read (null when absent), to tell
+    // whether it changed. Holding them keeps their buffers from being reused
+    // by other texts, so an unchanged buffer is an unchanged text.
     struct Seen {
-        TextID content;
-        TextID appName;
-        TextID bundleID;
-        TextID sourceURL;
-        TextID language;
+        QString content;
+        QString appName;
+        QString bundleID;
+        QString sourceURL;
+        QString language;
     };
     // Names told apart under canonical equivalence, each with its ranked
     // (composed) spelling.
@@ -95,11 +92,11 @@ private:
     Fact read(const ClipboardItem& item, StatsLocalClock& clock);
     static quint8 flagsOf(const ClipboardItem& item);
     static Seen seenOf(const ClipboardItem& item);
-    static bool sameText(TextID& kept, const QString& was, const QString& now);
-    // Whether `item` is still what its record was read from, `was`.
-    bool unchanged(const ClipboardItem& item, const ClipboardItem& was, const Fact& fact, Seen& seen) const;
+    static bool sameText(QString& kept, const QString& now);
+    // Whether `item` is still what its record was read from.
+    bool unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const;
     // Reads a changed clip again.
-    void reread(const ClipboardItem& item, const ClipboardItem& was, Fact& fact, StatsLocalClock& clock);
+    void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
     qint32 languageOf(const std::optional<QString>& language);
     qint32 siteOf(const ClipboardItem& item);
     qint32 boardOf(const std::optional<QUuid>& board);
@@ -112,9 +109,6 @@ private:
     std::vector<QUuid> m_spareIDs;
     std::vector<Seen> m_seen; // in slots that stay put while the order changes
     std::vector<qint32> m_freeSlots;
-    // The history last met, shared (as a snapshot shares it), not copied:
-    // it holds the texts the records point at.
-    QList<ClipboardItem> m_items;
     Names m_apps;
     Names m_sites;
     Names m_languages;

@@ -231,6 +231,8 @@ QList<StatsSnapshot::Ranked> StatsSnapshot::topRanked(const QStringList& names, 
 
 QList<ClipboardItem> StatsClips::toList() const
 {
+    if (m_history.isEmpty())
+        return {};
     QList<ClipboardItem> list;
     list.reserve(size());
     for (qsizetype position : m_positions)
@@ -250,6 +252,7 @@ StatsSnapshot StatsSnapshot::make(const QList<ClipboardItem>& items, const QList
                                   StatsRange range, Date now, const QTimeZone& zone)
 {
     StatsIndex index(zone);
+    index.update(items);
     return index.snapshot(items, collections, range, now);
 }
 

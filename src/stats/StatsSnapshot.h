@@ -46,8 +46,14 @@ public:
 
     qsizetype size() const { return m_positions.size(); }
     bool isEmpty() const { return m_positions.isEmpty(); }
+    // Not on a count-only list.
     const ClipboardItem& operator[](qsizetype i) const { return m_history[m_positions[i]]; }
+    // Empty for a count-only list.
     QList<ClipboardItem> toList() const;
+    // The same count without the clips, for a snapshot kept after it is
+    // drawn: holding the history would make the store copy it at its next
+    // change.
+    StatsClips countOnly() const { return StatsClips({}, m_positions); }
 
 private:
     QList<ClipboardItem> m_history;

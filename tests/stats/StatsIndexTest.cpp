@@ -94,6 +94,7 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
 
     StatsIndex index(kBerlin);
     auto check = [&](const std::string& step) {
+        index.update(items);
         for (StatsRange range : allStatsRanges) {
             expectSameFigures(index.snapshot(items, boards, range, kNow),
                               StatsSnapshot::make(items, boards, range, kNow, kBerlin),
@@ -162,7 +163,10 @@ TEST(StatsIndexTest, TextFiguresFollowEdits)
     QList<ClipboardItem> items{test::clipAt(kNow, ClipboardType::text, QStringLiteral("h\u00E9llo")),
                                test::clipAt(kNow, ClipboardType::code, QStringLiteral("x = 1"))};
     StatsIndex index(kBerlin);
-    auto build = [&] { return index.snapshot(items, {}, StatsRange::day, kNow); };
+    auto build = [&] {
+        index.update(items);
+        return index.snapshot(items, {}, StatsRange::day, kNow);
+    };
     EXPECT_EQ(build().characters, 10);
     EXPECT_EQ(build().characters, 10);
     items[0].content = QStringLiteral("hello, world");

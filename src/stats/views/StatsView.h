@@ -107,6 +107,7 @@ private:
     StatsSnapshot m_snapshot;
     // Follows the history, so a build reads only the clips that changed.
     StatsIndex m_index;
+    bool m_historyChanged = true;
     bool m_showsEmptyState = false;
     bool m_refreshPending = false;
     QScrollArea* m_scroll = nullptr;
