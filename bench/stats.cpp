@@ -17,14 +17,18 @@
 
 #include "stats/StatsIndex.h"
 #include "stats/StatsSnapshot.h"
+#include "stats/views/StatsView.h"
 
+#include "FakeBackedHistory.h"
 #include "GeneratedClips.h"
 #include "RatioReporter.h"
 #include "ThreadsOption.h"
 
+#include "platform/fake/FakePasteboard.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -150,6 +154,41 @@ void BM_SnapshotAfterCopy(benchmark::State& state)
     state.counters["read"] = double(index.clipsRead() - readBefore) / double(state.iterations());
 }
 
+// The whole page, figures and sections, shown again over the history store
+// after a copy made while it was hidden (state.range(2) 1), or with no
+// change in between (0).
+void BM_PageShown(benchmark::State& state)
+{
+    bench::FakeBackedHistory<FakePasteboard> store;
+    store.createManager();
+    store.manager->setHistoryLimit(0);
+    store.manager->setItems(clips(int(state.range(0))));
+    store.manager->setCollections(boards());
+    store.clock.set(kNow);
+    storeStatsRange(store.preferences, StatsRange(state.range(1)));
+    StatsViewOptions options;
+    options.zone = kZone;
+    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+    StatsView view(*store.manager, store.preferences, store.clock, options);
+    view.resize(1200, 900);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.hide();
+        if (state.range(2)) {
+            ClipboardItem copy;
+            copy.content = QStringLiteral("one more copy");
+            copy.timestamp = kNow;
+            store.manager->insertClip(copy);
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        view.show();
+    }
+    state.counters["clips"] = double(view.snapshot().clips.size());
+}
+
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Snapshot)
     ->ArgsProduct({{10000, 100000}, {int(StatsRange::day), int(StatsRange::week), int(StatsRange::month)}})
@@ -163,12 +202,18 @@ BENCHMARK(BM_SnapshotAfterCopy)
     ->ArgsProduct({{10000, 100000}, {int(StatsRange::day), int(StatsRange::week), int(StatsRange::month)}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_PageShown)
+    ->ArgsProduct({{100000}, {int(StatsRange::month)}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     pindra::bench::takeThreadsOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("stats_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
@@ -188,6 +233,13 @@ int main(int argc, char** argv)
                             ranges[range], size, kept, kept / floor, floor, copied, copied / floor, fresh,
                             fresh / floor);
         }
+    }
+    const double floor = reporter.time("BM_Floor/100000/real_time");
+    for (const char* change : {"0", "1"}) {
+        const double shown = reporter.time(std::string("BM_PageShown/100000/2/") + change + "/real_time");
+        if (shown > 0 && floor > 0)
+            std::printf("The page over 30 Days at 100000 clips shown again%s: %.2f ms (%.3fx the floor); goal 16 ms\n",
+                        *change == '1' ? " after a copy" : "", shown, shown / floor);
     }
     benchmark::Shutdown();
     return 0;

@@ -274,8 +274,8 @@ quint8 StatsIndex::flagsOf(const ClipboardItem& item)
 
 StatsIndex::Seen StatsIndex::seenOf(const ClipboardItem& item)
 {
-    return Seen{item.content, item.sourceAppName.value_or(QString()), item.sourceAppBundleID.value_or(QString()),
-                item.sourceURL.value_or(QString()), item.language.value_or(QString())};
+    return Seen{item.content, item.sourceAppName.value_or(QString()), item.sourceURL.value_or(QString()),
+                item.language.value_or(QString())};
 }
 
 // The same text: the same buffer, or equal texts, after which the kept one
@@ -293,6 +293,8 @@ bool StatsIndex::sameText(QString& kept, const QString& now)
 bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const
 {
     // Absent texts are told by the flags, so only present ones are compared.
+    // A bundle identifier is read from the history when a snapshot is
+    // made: only whether there is one is kept.
     auto same = [](QString& kept, const std::optional<QString>& now) { return !now || sameText(kept, *now); };
     return fact.type == quint8(item.type)
            && std::bit_cast<quint64>(fact.timestamp) == std::bit_cast<quint64>(item.timestamp)
@@ -300,8 +302,7 @@ bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& se
            && (fact.board == kNone ? !item.collectionID
                                    : item.collectionID && m_boards[fact.board] == *item.collectionID)
            && sameText(seen.content, item.content) && same(seen.sourceURL, item.sourceURL)
-           && same(seen.appName, item.sourceAppName) && same(seen.bundleID, item.sourceAppBundleID)
-           && same(seen.language, item.language);
+           && same(seen.appName, item.sourceAppName) && same(seen.language, item.language);
 }
 
 void StatsIndex::reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock)

@@ -66,7 +66,6 @@ private:
     struct Seen {
         QString content;
         QString appName;
-        QString bundleID;
         QString sourceURL;
         QString language;
     };

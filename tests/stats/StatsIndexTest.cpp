@@ -6,6 +6,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -121,6 +122,15 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
         {"onto a board", [&] { items[42].collectionID = home.id; }, 1},
         {"another application", [&] { items[43].sourceAppName = QStringLiteral("Cafe\u0301"); }, 1},
         {"another source page", [&] { items[44].sourceURL = QStringLiteral("https://www.qt.io/"); }, 1},
+        {"another bundle identifier",
+         [&] {
+             const auto named = std::find_if(items.begin(), items.end(), [](const ClipboardItem& item) {
+                 return item.sourceAppName && item.sourceAppBundleID && !item.isDeleted;
+             });
+             ASSERT_NE(named, items.end());
+             named->sourceAppBundleID = QStringLiteral("org.other.Editor");
+         },
+         1},
         {"another language", [&] { items[45].language = QStringLiteral("rust"); }, 1},
         {"an older timestamp", [&] { items[46].timestamp = kNow.addingSeconds(-40 * 86400.0); }, 1},
         {"copied again, moved up", [&] { items.move(200, 0); }, 1},
