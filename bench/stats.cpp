@@ -12,8 +12,9 @@
 // for the longest range, both with the records up to date (the page shown
 // again, another range picked) and right after a copy (the records compared
 // with the whole history, the new clip read). A build from nothing, as the
-// page's first, is measured too. After the runs it prints each time and its
-// multiple of the floor.
+// page's first, is measured too, and the whole page (figures and sections,
+// offscreen) shown again over the history store. After the runs it prints
+// each time and its multiple of the floor.
 
 #include "stats/StatsIndex.h"
 #include "stats/StatsSnapshot.h"
