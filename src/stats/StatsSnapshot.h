@@ -46,39 +46,18 @@ public:
 
     qsizetype size() const { return m_positions.size(); }
     bool isEmpty() const { return m_positions.isEmpty(); }
+    // Not on a count-only list.
     const ClipboardItem& operator[](qsizetype i) const { return m_history[m_positions[i]]; }
+    // Empty for a count-only list.
     QList<ClipboardItem> toList() const;
+    // The same count without the clips, for a snapshot kept after it is
+    // drawn: holding the history would make the store copy it at its next
+    // change.
+    StatsClips countOnly() const { return StatsClips({}, m_positions); }
 
 private:
     QList<ClipboardItem> m_history;
     QList<qsizetype> m_positions;
-};
-
-// What builds learned from each clip's text (its characters, and a link's
-// host), kept for the next build, so a page that rebuilds on every copy
-// reads only the texts it has not met yet. An entry holds on to the text it
-// read: while it does, no other text can take that buffer, so the same
-// buffer means the same text.
-class StatsTextCache {
-public:
-    struct Entry {
-        QString text;
-        ClipboardType type = ClipboardType::text;
-        qint64 characters = 0;
-        std::optional<QString> linkHost; // links only
-        quint64 build = 0;
-    };
-
-    const Entry* find(const ClipboardItem& item);
-    void store(const ClipboardItem& item, qint64 characters, std::optional<QString> linkHost);
-    // Ends a build; entries of clips the recent builds did not meet go.
-    void finishBuild();
-    qsizetype size() const { return m_entries.size(); }
-
-private:
-    QHash<QUuid, Entry> m_entries;
-    quint64 m_build = 1;
-    qsizetype m_met = 0;
 };
 
 // Every figure of the statistics page for one range at one moment. Built in
@@ -123,11 +102,10 @@ struct StatsSnapshot {
 
     // Builds the snapshot of `range` at `now` from the visible history
     // (trashed clips included; they count nowhere) and the boards. Days are
-    // calendar days of `zone`.
-    // `cache`, when given, keeps what the texts gave for the next build.
+    // calendar days of `zone`. A page that builds one on every change keeps
+    // a StatsIndex instead, which reads only the clips that changed.
     static StatsSnapshot make(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                              StatsRange range, Date now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
-                              StatsTextCache* cache = nullptr);
+                              StatsRange range, Date now, const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     // Names counted, highest count first, then by name; at most `limit` rows.
     static QList<Ranked> topRanked(const QStringList& names, int limit);
@@ -139,6 +117,10 @@ struct StatsSnapshot {
     // The largest heatmap cell, at least 1.
     qint64 heatmapPeak() const;
 };
+
+// Rows of distinct names, highest count first, then by name; at most
+// `limit` of them.
+QList<StatsSnapshot::Ranked> rankDistinct(QList<StatsSnapshot::Ranked> rows, int limit);
 
 // The web host a clip counts under: a link's own address, else the page it
 // was copied from; "www." dropped. None without a host.

@@ -340,46 +340,6 @@ TEST(StatsSnapshotTest, ReusesCharactersAndPrivacy)
     EXPECT_EQ(s.oneTimeCodes, 1);
 }
 
-TEST(StatsSnapshotTest, KeptTextFiguresFollowEditsAndForgetOldClips)
-{
-    QList<ClipboardItem> items{test::clipAt(kNow, ClipboardType::text, QStringLiteral("h\u00E9llo")),
-                               test::clipAt(kNow, ClipboardType::code, QStringLiteral("x = 1"))};
-    StatsTextCache cache;
-    auto build = [&] { return StatsSnapshot::make(items, {}, StatsRange::day, kNow, kBerlin, &cache); };
-    EXPECT_EQ(build().characters, 10);
-    EXPECT_EQ(cache.size(), 2);
-    EXPECT_EQ(build().characters, 10);
-    // An edited text is read again, also one of the same length.
-    items[0].content = QStringLiteral("hello, world");
-    EXPECT_EQ(build().characters, 17);
-    items[1].content = QStringLiteral("e\u0301 = "); // five units, four characters
-    EXPECT_EQ(build().characters, 16);
-
-    // A link's host is kept with its text and follows it.
-    items.append(test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://www.example.com/a")));
-    const QList<StatsSnapshot::Ranked> example{{"example.com", 1, {}}};
-    EXPECT_EQ(build().sites, example);
-    EXPECT_EQ(build().sites, example);
-    items.last().content = QStringLiteral("https://docs.qt.io/");
-    const QList<StatsSnapshot::Ranked> docs{{"docs.qt.io", 1, {}}};
-    EXPECT_EQ(build().sites, docs);
-    items.last().type = ClipboardType::text; // the same text, no longer a link
-    EXPECT_TRUE(build().sites.isEmpty());
-    items.last().type = ClipboardType::link;
-    EXPECT_EQ(build().sites, docs);
-
-    // Clips no build meets any more are let go in time.
-    QList<ClipboardItem> many;
-    for (int i = 0; i < 200; ++i)
-        many.append(test::clipAt(kNow, ClipboardType::text, QString::number(i)));
-    items = many;
-    build();
-    items = many.mid(0, 10);
-    build();
-    EXPECT_LE(cache.size(), 10);
-    EXPECT_EQ(build().characters, 10);
-}
-
 TEST(StatsSnapshotTest, GraphemeCountMatchesFullSegmentation)
 {
     const QString texts[] = {

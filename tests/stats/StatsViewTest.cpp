@@ -260,6 +260,25 @@ TEST_F(StatsViewTest, HistoryChangesRebuildTheFigures)
     EXPECT_EQ(view->snapshot().buckets.last().count, 0); // today, two days on
 }
 
+// A page that held on to the history would make the store copy all of it at
+// its next change.
+TEST_F(StatsViewTest, ThePageKeepsNoCopyOfTheHistory)
+{
+    manager->setItems(oneDayOfClips());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(manager->items().isDetached());
+    auto view = makeView();
+    view->show();
+    view->setRange(StatsRange::week);
+    EXPECT_TRUE(manager->items().isDetached());
+    QList<ClipboardItem> more = manager->items();
+    more.prepend(clipAt(kNow));
+    manager->setItems(std::move(more));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->snapshot().clips.size(), 10);
+    EXPECT_TRUE(manager->items().isDetached());
+}
+
 TEST_F(StatsViewTest, DetailRowShowsOnlyListsWithEntries)
 {
     ClipboardItem code = clipAt(kNow, ClipboardType::code);

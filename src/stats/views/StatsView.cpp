@@ -116,6 +116,7 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     , m_clock(clock)
     , m_options(std::move(options))
     , m_range(storedStatsRange(preferences))
+    , m_index(m_options.zone)
 {
     setAccessibleName(QStringLiteral("Statistics"));
     auto* outer = new QVBoxLayout(this);
@@ -153,9 +154,15 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     m_scroll->setWidget(canvas);
     m_scroll->viewport()->installEventFilter(this);
 
+    // The visible history changes with the clips, and with the boards that
+    // hide theirs.
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
-                        &ClipboardManager::unlockedBoardIDsChanged})
-        connect(&m_manager, signal, this, &StatsView::scheduleRefresh);
+                        &ClipboardManager::unlockedBoardIDsChanged}) {
+        connect(&m_manager, signal, this, [this] {
+            m_historyChanged = true;
+            scheduleRefresh();
+        });
+    }
     refresh();
 }
 
@@ -196,7 +203,13 @@ void StatsView::refresh()
 {
     m_refreshPending = false;
     const QList<ClipboardItem> items = m_manager.visibleItems();
-    m_snapshot = StatsSnapshot::make(items, m_manager.collections(), m_range, m_clock.now(), m_options.zone, &m_texts);
+    // The records are compared with the history only after it changed.
+    if (m_historyChanged) {
+        m_index.update(items);
+        m_historyChanged = false;
+    }
+    m_snapshot = m_index.snapshot(items, m_manager.collections(), m_range, m_clock.now());
+    m_snapshot.clips = m_snapshot.clips.countOnly();
     m_showsEmptyState = std::none_of(items.begin(), items.end(),
                                      [](const ClipboardItem& item) { return !item.isDeleted; });
 

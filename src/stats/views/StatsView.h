@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/views/SearchViewModel.h"
+#include "stats/StatsIndex.h"
 #include "stats/StatsSnapshot.h"
 #include "stats/StatsTexts.h"
 #include "ui/DesignTokens.h"
@@ -104,7 +105,9 @@ private:
     StatsViewOptions m_options;
     StatsRange m_range;
     StatsSnapshot m_snapshot;
-    StatsTextCache m_texts;
+    // Follows the history, so a build reads only the clips that changed.
+    StatsIndex m_index;
+    bool m_historyChanged = true;
     bool m_showsEmptyState = false;
     bool m_refreshPending = false;
     QScrollArea* m_scroll = nullptr;

@@ -1,0 +1,633 @@
+#include "stats/StatsIndex.h"
+
+#include "content/CodeLanguageDetector.h"
+
+#include <QDateTime>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace pindra {
+
+namespace {
+
+constexpr qint64 kSecondsPerDay = 86400;
+// Julian day of 1 January 1970.
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+
+// Asks for memory a loop is about to read.
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+} // namespace
+
+// Local wall-clock time of instants in one zone. The zone's offset is looked
+// up once per stretch between two of its transitions, so a history read in
+// time order costs a few look-ups in all, not one per clip.
+class StatsLocalClock {
+public:
+    explicit StatsLocalClock(const QTimeZone& zone)
+        : m_zone(zone.isValid() ? zone : QTimeZone::utc())
+    {
+    }
+
+    qint64 offsetAt(qint64 unixSeconds)
+    {
+        if (unixSeconds < m_from || unixSeconds >= m_to)
+            load(unixSeconds);
+        return m_offset;
+    }
+    qint64 localSeconds(qint64 unixSeconds) { return unixSeconds + offsetAt(unixSeconds); }
+    qint64 julianDay(qint64 unixSeconds)
+    {
+        return floorDiv(localSeconds(unixSeconds), kSecondsPerDay) + kUnixEpochJulianDay;
+    }
+    int hour(qint64 unixSeconds)
+    {
+        const qint64 local = localSeconds(unixSeconds);
+        return int((local - floorDiv(local, kSecondsPerDay) * kSecondsPerDay) / 3600);
+    }
+    // Start of the clock hour that holds the instant.
+    qint64 hourStart(qint64 unixSeconds)
+    {
+        const qint64 offset = offsetAt(unixSeconds);
+        return floorDiv(unixSeconds + offset, 3600) * 3600 - offset;
+    }
+    // Start of the calendar day: its first existing moment, so a day whose
+    // midnight is skipped starts when its clocks do.
+    qint64 dayStart(qint64 julianDay) const
+    {
+        return QDate::fromJulianDay(julianDay).startOfDay(m_zone).toSecsSinceEpoch();
+    }
+
+private:
+    void load(qint64 unixSeconds)
+    {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc());
+        m_offset = m_zone.offsetFromUtc(at);
+        m_from = std::numeric_limits<qint64>::min();
+        m_to = std::numeric_limits<qint64>::max();
+        if (!m_zone.hasTransitions()) {
+            // Without a table of changes, trust the offset for this hour only.
+            if (m_zone != QTimeZone::utc() && m_zone.hasDaylightTime()) {
+                m_from = floorDiv(unixSeconds, 3600) * 3600;
+                m_to = m_from + 3600;
+            }
+            return;
+        }
+        const QTimeZone::OffsetData previous = m_zone.previousTransition(at.addSecs(1));
+        if (previous.atUtc.isValid())
+            m_from = previous.atUtc.toSecsSinceEpoch();
+        const QTimeZone::OffsetData next = m_zone.nextTransition(at);
+        if (next.atUtc.isValid())
+            m_to = next.atUtc.toSecsSinceEpoch();
+        if (m_from > unixSeconds)
+            m_from = unixSeconds;
+    }
+
+    QTimeZone m_zone;
+    qint64 m_from = 0;
+    qint64 m_to = 0; // empty until the first look-up
+    qint64 m_offset = 0;
+};
+
+namespace {
+
+qint64 wholeSeconds(Date date)
+{
+    const double seconds = std::floor(date.unixSeconds());
+    if (!(seconds > -1e15 && seconds < 1e15))
+        return seconds > 0 ? qint64(1e15) : qint64(-1e15);
+    return qint64(seconds);
+}
+
+void countTexts(const std::vector<const QString*>& texts, std::vector<qint64>& counts, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        if (i + 4 < to)
+            prefetch(texts[i + 4]->constData());
+        counts[i] = graphemeCount(*texts[i]);
+    }
+}
+
+// The characters of each text. Reading many texts is bound by memory, not
+// by the counting: long lists are counted in slices on the global thread
+// pool.
+std::vector<qint64> countCharacters(const std::vector<const QString*>& texts, qint64 units)
+{
+    std::vector<qint64> counts(texts.size());
+    constexpr qint64 kUnitsPerSlice = 1 << 20;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const qint64 slices = std::min<qint64>(units / kUnitsPerSlice, pool->maxThreadCount());
+    if (slices < 2) {
+        countTexts(texts, counts, 0, texts.size());
+        return counts;
+    }
+    std::vector<std::pair<size_t, size_t>> ranges;
+    const size_t step = (texts.size() + size_t(slices) - 1) / size_t(slices);
+    for (size_t from = 0; from < texts.size(); from += step)
+        ranges.emplace_back(from, std::min(texts.size(), from + step));
+    QtConcurrent::blockingMap(pool, ranges, [&texts, &counts](const std::pair<size_t, size_t>& range) {
+        countTexts(texts, counts, range.first, range.second);
+    });
+    return counts;
+}
+
+enum FactFlag : quint8 {
+    kDeleted = 1,
+    kSensitive = 2,
+    kOneTimeCode = 4,
+    kHasApp = 8,
+    kHasBundleID = 16,
+    kHasPage = 32,
+    kHasLanguage = 64,
+};
+
+bool hasCharacters(ClipboardType type)
+{
+    return type != ClipboardType::image && type != ClipboardType::file;
+}
+
+// How far the records and the history are searched for each other's next
+// clip before the records are looked up by identifier.
+constexpr qsizetype kLookAhead = 32;
+
+} // namespace
+
+qint32 StatsIndex::Names::id(const QString& name)
+{
+    Recent& seen = recent[(quintptr(name.constData()) >> 4) % recent.size()];
+    if (seen.id >= 0 && seen.text.constData() == name.constData() && seen.text.size() == name.size())
+        return seen.id;
+    seen.text = name;
+    const auto known = ids.constFind(name);
+    if (known != ids.constEnd())
+        return seen.id = *known;
+    const QString composedName = name.normalized(QString::NormalizationForm_C);
+    auto group = composed.constFind(composedName);
+    if (group == composed.constEnd()) {
+        group = composed.insert(composedName, qint32(names.size()));
+        names.append(composedName);
+    }
+    ids.insert(name, *group);
+    return seen.id = *group;
+}
+
+StatsIndex::StatsIndex(const QTimeZone& zone)
+    : m_zone(zone)
+{
+}
+
+qint32 StatsIndex::boardOf(const std::optional<QUuid>& board)
+{
+    if (!board)
+        return kNone;
+    // A few boards hold most clips.
+    auto& [recentBoard, recentID] = m_recentBoards[board->data1 % m_recentBoards.size()];
+    if (recentID > 0 && recentBoard == *board)
+        return recentID - 1;
+    auto known = m_boardIDs.constFind(*board);
+    if (known == m_boardIDs.constEnd()) {
+        known = m_boardIDs.insert(*board, qint32(m_boards.size()));
+        m_boards.append(*board);
+    }
+    recentBoard = *board;
+    recentID = *known + 1;
+    return *known;
+}
+
+qint32 StatsIndex::languageOf(const std::optional<QString>& language)
+{
+    const bool same = m_lastLanguageID >= 0 && m_lastLanguage.has_value() == language.has_value()
+                      && (!language
+                          || (m_lastLanguage->constData() == language->constData()
+                              && m_lastLanguage->size() == language->size()));
+    if (!same) {
+        m_lastLanguage = language;
+        m_lastLanguageID = m_languages.id(languageDisplayName(language));
+    }
+    return m_lastLanguageID;
+}
+
+qint32 StatsIndex::siteOf(const ClipboardItem& item)
+{
+    if (item.type == ClipboardType::link) {
+        const std::optional<QString> host = statsSiteHost(item);
+        return host ? m_sites.id(*host) : kNone;
+    }
+    if (!item.sourceURL)
+        return kNone;
+    // Pages repeat: each address is parsed once.
+    auto known = m_pageSites.constFind(*item.sourceURL);
+    if (known == m_pageSites.constEnd()) {
+        const std::optional<QString> host = statsSiteHost(item);
+        known = m_pageSites.insert(*item.sourceURL, host ? m_sites.id(*host) : kNone);
+    }
+    return *known;
+}
+
+StatsIndex::Fact StatsIndex::read(const ClipboardItem& item, StatsLocalClock& clock)
+{
+    ++m_clipsRead;
+    Fact fact;
+    fact.timestamp = item.timestamp;
+    const qint64 seconds = wholeSeconds(item.timestamp);
+    fact.day = clock.julianDay(seconds);
+    fact.hourStart = clock.hourStart(seconds);
+    fact.hour = quint8(clock.hour(seconds));
+    // Julian day 0 was a Monday: Sunday is 0.
+    fact.weekday = quint8(((fact.day + 1) % 7 + 7) % 7);
+    fact.useCount = item.useCount;
+    fact.characters = hasCharacters(item.type) ? kUnknown : 0;
+    fact.type = quint8(item.type);
+    if (item.sourceAppName)
+        fact.app = m_apps.id(*item.sourceAppName);
+    if (item.type == ClipboardType::code)
+        fact.language = languageOf(item.language);
+    fact.board = boardOf(item.collectionID);
+    fact.flags = flagsOf(item);
+    return fact;
+}
+
+quint8 StatsIndex::flagsOf(const ClipboardItem& item)
+{
+    return quint8((item.isDeleted ? kDeleted : 0) | (item.isSensitive ? kSensitive : 0)
+                  | (item.isOneTimeCode ? kOneTimeCode : 0) | (item.sourceAppName ? kHasApp : 0)
+                  | (item.sourceAppBundleID ? kHasBundleID : 0) | (item.sourceURL ? kHasPage : 0)
+                  | (item.language ? kHasLanguage : 0));
+}
+
+StatsIndex::Seen StatsIndex::seenOf(const ClipboardItem& item)
+{
+    return Seen{item.content, item.sourceAppName.value_or(QString()), item.sourceURL.value_or(QString()),
+                item.language.value_or(QString())};
+}
+
+// The same text: the same buffer, or equal texts, after which the kept one
+// shares the new buffer so the next look is quick.
+bool StatsIndex::sameText(QString& kept, const QString& now)
+{
+    if (kept.constData() == now.constData() && kept.size() == now.size())
+        return true;
+    if (kept != now)
+        return false;
+    kept = now;
+    return true;
+}
+
+bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const
+{
+    // Absent texts are told by the flags, so only present ones are compared.
+    // A bundle identifier is read from the history when a snapshot is
+    // made: only whether there is one is kept.
+    auto same = [](QString& kept, const std::optional<QString>& now) { return !now || sameText(kept, *now); };
+    return fact.type == quint8(item.type)
+           && std::bit_cast<quint64>(fact.timestamp) == std::bit_cast<quint64>(item.timestamp)
+           && fact.useCount == item.useCount && fact.flags == flagsOf(item)
+           && (fact.board == kNone ? !item.collectionID
+                                   : item.collectionID && m_boards[fact.board] == *item.collectionID)
+           && sameText(seen.content, item.content) && same(seen.sourceURL, item.sourceURL)
+           && same(seen.appName, item.sourceAppName) && same(seen.language, item.language);
+}
+
+void StatsIndex::reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock)
+{
+    Seen& seen = m_seen[size_t(fact.slot)];
+    const bool sameType = fact.type == quint8(item.type);
+    const bool sameContent = sameText(seen.content, item.content);
+    const bool hadPage = fact.flags & kHasPage;
+    const bool samePage = hadPage == item.sourceURL.has_value()
+                          && (!hadPage || sameText(seen.sourceURL, *item.sourceURL));
+    // Read again, keeping what its texts gave while they stand.
+    Fact fresh = read(item, clock);
+    fresh.slot = fact.slot;
+    if (sameType && sameContent)
+        fresh.characters = fact.characters;
+    if (sameType && (item.type == ClipboardType::link ? sameContent : samePage))
+        fresh.site = fact.site;
+    fact = fresh;
+    seen = seenOf(item);
+}
+
+void StatsIndex::update(const QList<ClipboardItem>& items)
+{
+    // The look-up tables only grow: start over once they far outgrow the
+    // history.
+    const qsizetype tables = m_apps.ids.size() + m_sites.ids.size() + m_languages.ids.size() + m_boards.size()
+                             + m_pageSites.size();
+    if (tables > 4 * items.size() + 4096) {
+        const qint64 read = m_clipsRead;
+        *this = StatsIndex(m_zone);
+        m_clipsRead = read;
+    }
+    const qsizetype count = items.size();
+    const qsizetype kept = qsizetype(m_ids.size());
+    std::vector<Fact> facts = std::move(m_spareFacts);
+    std::vector<QUuid> ids = std::move(m_spareIDs);
+    facts.assign(size_t(count), Fact{});
+    ids.resize(size_t(count));
+    std::vector<qsizetype> toRead; // new or changed clips
+    std::vector<bool> taken(static_cast<size_t>(kept));
+    QHash<QUuid, qsizetype> byID; // the records left, built when first needed
+    bool byIDBuilt = false;
+    auto available = [&](qsizetype k, const QUuid& id) {
+        return k < kept && !taken[size_t(k)] && m_ids[size_t(k)] == id;
+    };
+    // Both lists mostly keep their order: walk them side by side, with a
+    // short search either way for a clip that came or went, and compare
+    // each clip with its record on the way. This reads the whole history
+    // and is bound by memory: the fields compared lie on several cache
+    // lines of each clip, fetched ahead.
+    const ClipboardItem* const history = items.constData();
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + 8 < count) {
+            const ClipboardItem& ahead = history[i + 8];
+            prefetch(&ahead.id);
+            prefetch(&ahead.useCount);
+            prefetch(&ahead.sourceAppBundleID);
+            prefetch(&ahead.sourceURL);
+            prefetch(&ahead.language);
+            prefetch(&ahead.collectionID);
+        }
+        if (next + 8 < kept) {
+            const auto* seen = reinterpret_cast<const char*>(&m_seen[size_t(m_facts[size_t(next + 8)].slot)]);
+            prefetch(seen);
+            prefetch(seen + sizeof(Seen) - 1);
+        }
+        const ClipboardItem& item = history[i];
+        ids[size_t(i)] = item.id;
+        while (next < kept && taken[size_t(next)])
+            ++next;
+        qsizetype match = -1;
+        if (available(next, item.id)) {
+            match = next;
+        } else {
+            for (qsizetype k = next + 1; k < std::min(kept, next + kLookAhead) && match < 0; ++k) {
+                if (available(k, item.id))
+                    match = k;
+            }
+            bool isNew = false;
+            for (qsizetype k = i + 1; match < 0 && !isNew && next < kept && k < std::min(count, i + kLookAhead); ++k)
+                isNew = history[k].id == m_ids[size_t(next)];
+            if (match < 0 && !isNew && kept > 0) {
+                if (!byIDBuilt) {
+                    byID.reserve(kept);
+                    for (qsizetype k = 0; k < kept; ++k) {
+                        if (!taken[size_t(k)])
+                            byID.insert(m_ids[size_t(k)], k);
+                    }
+                    byIDBuilt = true;
+                }
+                const qsizetype found = byID.value(item.id, -1);
+                if (found >= 0 && available(found, item.id))
+                    match = found;
+            }
+        }
+        if (match < 0) {
+            facts[size_t(i)].slot = kNone;
+            toRead.push_back(i);
+            continue;
+        }
+        taken[size_t(match)] = true;
+        if (match >= next)
+            next = match + 1;
+        facts[size_t(i)] = m_facts[size_t(match)];
+        if (!unchanged(item, facts[size_t(i)], m_seen[size_t(facts[size_t(i)].slot)]))
+            toRead.push_back(i);
+    }
+    for (qsizetype k = 0; k < kept; ++k) {
+        if (!taken[size_t(k)]) {
+            m_seen[size_t(m_facts[size_t(k)].slot)] = Seen{};
+            m_freeSlots.push_back(m_facts[size_t(k)].slot);
+        }
+    }
+
+    StatsLocalClock clock(m_zone);
+    m_seen.reserve(m_seen.size() + toRead.size());
+    for (const qsizetype i : toRead) {
+        Fact& fact = facts[size_t(i)];
+        if (fact.slot != kNone) {
+            reread(items[i], fact, clock);
+            continue;
+        }
+        qint32 slot;
+        if (m_freeSlots.empty()) {
+            slot = qint32(m_seen.size());
+            m_seen.emplace_back();
+        } else {
+            slot = m_freeSlots.back();
+            m_freeSlots.pop_back();
+        }
+        fact = read(items[i], clock);
+        fact.slot = slot;
+        m_seen[size_t(slot)] = seenOf(items[i]);
+    }
+    m_spareFacts = std::exchange(m_facts, std::move(facts));
+    m_spareIDs = std::exchange(m_ids, std::move(ids));
+}
+
+StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
+                                   StatsRange range, Date now)
+{
+    // The records stand beside the history by position.
+    if (items.size() != size())
+        update(items);
+    StatsSnapshot snapshot;
+    StatsLocalClock clock(m_zone);
+    const qint64 nowSeconds = wholeSeconds(now);
+    const qint64 today = clock.julianDay(nowSeconds);
+
+    Date windowStart;
+    if (range == StatsRange::day) {
+        snapshot.bucketUnit = StatsSnapshot::Unit::hour;
+        windowStart = Date::fromUnixSeconds(double(clock.hourStart(nowSeconds - 82800)));
+    } else {
+        snapshot.bucketUnit = StatsSnapshot::Unit::day;
+        windowStart = Date::fromUnixSeconds(double(clock.dayStart(today - (range == StatsRange::week ? 6 : 29))));
+    }
+    const Date previousStart = windowStart.addingSeconds(-now.secondsSince(windowStart));
+    const qint64 windowSeconds = wholeSeconds(windowStart);
+
+    // Buckets from the window start up to now; a clip stamped later than the
+    // last bucket is counted but in no bucket.
+    std::vector<qint64> bucketKeys; // hour starts, or calendar days
+    if (snapshot.bucketUnit == StatsSnapshot::Unit::hour) {
+        for (qint64 cursor = windowSeconds; cursor <= nowSeconds; cursor = clock.hourStart(cursor + 3600))
+            bucketKeys.push_back(cursor);
+    } else {
+        for (qint64 day = clock.julianDay(windowSeconds); day <= today; ++day)
+            bucketKeys.push_back(day);
+    }
+    std::vector<qint64> bucketCounts(bucketKeys.size());
+
+    // One pass over the history: the counted clips, the previous window and
+    // the days with a clip.
+    qint64 previousCount = 0;
+    std::vector<qint64> days;
+    QList<qsizetype> counted;
+    const Fact* const facts = m_facts.data();
+    const qsizetype count = qsizetype(m_facts.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const Fact& fact = facts[i];
+        if (fact.flags & kDeleted)
+            continue;
+        if (days.empty() || days.back() != fact.day)
+            days.push_back(fact.day);
+        if (fact.timestamp >= windowStart)
+            counted.append(i);
+        else if (fact.timestamp >= previousStart)
+            ++previousCount;
+    }
+    snapshot.previousCount = previousCount;
+
+    // Streaks over the whole history.
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    auto hasDay = [&](qint64 day) { return std::binary_search(days.begin(), days.end(), day); };
+    for (qint64 cursor = hasDay(today) ? today : today - 1; hasDay(cursor); --cursor)
+        ++snapshot.currentStreak;
+    qint64 run = 0;
+    for (size_t i = 0; i < days.size(); ++i) {
+        run = (i > 0 && days[i] == days[i - 1] + 1) ? run + 1 : 1;
+        snapshot.longestStreak = std::max(snapshot.longestStreak, run);
+    }
+
+    // Board names by the boards' identifiers, locked boards left out.
+    Names boardNames;
+    std::vector<qint32> boardName(size_t(m_boards.size()), kNone);
+    for (const ClipboardCollection& board : collections) {
+        const qint32 id = m_boardIDs.value(board.id, kNone);
+        if (id != kNone && !board.isLocked)
+            boardName[size_t(id)] = boardNames.id(board.name);
+    }
+
+    std::array<qint64, 6> perKind{};
+    std::vector<qint64> apps(size_t(m_apps.names.size()));
+    std::vector<qsizetype> bundleClips(size_t(m_apps.names.size()), -1); // the last counted clip with one
+    std::vector<qint64> languages(size_t(m_languages.names.size()));
+    std::vector<qint64> boards(size_t(boardNames.names.size()));
+    std::vector<qsizetype> unmeasured;
+    qint64 unmeasuredUnits = 0;
+    for (const qsizetype index : counted) {
+        Fact& fact = m_facts[size_t(index)];
+        if (snapshot.bucketUnit == StatsSnapshot::Unit::hour) {
+            const auto bucket = std::lower_bound(bucketKeys.begin(), bucketKeys.end(), fact.hourStart);
+            if (bucket != bucketKeys.end() && *bucket == fact.hourStart)
+                ++bucketCounts[size_t(bucket - bucketKeys.begin())];
+        } else if (fact.day >= bucketKeys.front() && fact.day <= today) {
+            ++bucketCounts[size_t(fact.day - bucketKeys.front())];
+        }
+        ++snapshot.heatmap[fact.weekday][fact.hour];
+        snapshot.reuses += fact.useCount;
+        if (fact.characters >= 0) {
+            snapshot.characters += fact.characters;
+        } else {
+            unmeasured.push_back(index);
+            unmeasuredUnits += items[index].content.size();
+        }
+        ++perKind[fact.type];
+        if (fact.app != kNone) {
+            ++apps[size_t(fact.app)];
+            if (fact.flags & kHasBundleID)
+                bundleClips[size_t(fact.app)] = index;
+        }
+        if (fact.site == kUnknown)
+            fact.site = siteOf(items[index]);
+        if (fact.language != kNone)
+            ++languages[size_t(fact.language)];
+        if (fact.board != kNone && boardName[size_t(fact.board)] != kNone)
+            ++boards[size_t(boardName[size_t(fact.board)])];
+        snapshot.sensitive += (fact.flags & kSensitive) ? 1 : 0;
+        snapshot.oneTimeCodes += (fact.flags & kOneTimeCode) ? 1 : 0;
+    }
+    // Sites are read as they are first counted, so their table can grow
+    // during the pass: counted after it.
+    std::vector<qint64> sites(size_t(m_sites.names.size()));
+    for (const qsizetype index : counted) {
+        const qint32 site = m_facts[size_t(index)].site;
+        if (site >= 0)
+            ++sites[size_t(site)];
+    }
+
+    // Texts first counted now.
+    std::vector<const QString*> texts;
+    texts.reserve(unmeasured.size());
+    for (const qsizetype index : unmeasured)
+        texts.push_back(&items[index].content);
+    const std::vector<qint64> characters = countCharacters(texts, unmeasuredUnits);
+    for (size_t i = 0; i < unmeasured.size(); ++i) {
+        m_facts[size_t(unmeasured[i])].characters = characters[i];
+        snapshot.characters += characters[i];
+    }
+
+    for (size_t i = 0; i < bucketKeys.size(); ++i) {
+        const qint64 start = snapshot.bucketUnit == StatsSnapshot::Unit::hour ? bucketKeys[i]
+                                                                              : clock.dayStart(bucketKeys[i]);
+        snapshot.buckets.append(StatsSnapshot::Bucket{Date::fromUnixSeconds(double(start)), bucketCounts[i]});
+    }
+    snapshot.clips = StatsClips(items, std::move(counted));
+
+    snapshot.dailyAverage = double(snapshot.clips.size())
+                            / (range == StatsRange::day    ? 24.0
+                               : range == StatsRange::week ? 7.0
+                                                           : 30.0);
+
+    std::array<qint64, 24> hourSums{};
+    std::array<qint64, 7> weekdaySums{};
+    for (size_t row = 0; row < 7; ++row) {
+        for (size_t hour = 0; hour < 24; ++hour) {
+            hourSums[hour] += snapshot.heatmap[row][hour];
+            weekdaySums[row] += snapshot.heatmap[row][hour];
+        }
+    }
+    const auto busiestHour = std::max_element(hourSums.begin(), hourSums.end());
+    if (*busiestHour >= 1)
+        snapshot.busiestHour = int(busiestHour - hourSums.begin());
+    const auto busiestWeekday = std::max_element(weekdaySums.begin(), weekdaySums.end());
+    if (*busiestWeekday >= 1)
+        snapshot.busiestWeekday = int(busiestWeekday - weekdaySums.begin());
+
+    for (ClipboardType type : allClipboardTypes) {
+        if (perKind[size_t(type)] >= 1)
+            snapshot.types.append({type, perKind[size_t(type)]});
+    }
+    std::stable_sort(snapshot.types.begin(), snapshot.types.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    auto ranked = [](const Names& names, const std::vector<qint64>& counts) {
+        QList<StatsSnapshot::Ranked> rows;
+        for (size_t id = 0; id < counts.size(); ++id) {
+            if (counts[id] >= 1)
+                rows.append(StatsSnapshot::Ranked{names.names[qsizetype(id)], counts[id], std::nullopt});
+        }
+        return rankDistinct(std::move(rows), 5);
+    };
+    snapshot.apps = ranked(m_apps, apps);
+    // With the history newest first, the oldest counted clip of a name decides.
+    for (size_t id = 0; id < bundleClips.size(); ++id) {
+        if (bundleClips[id] >= 0)
+            snapshot.appBundleIDs.insert(m_apps.names[qsizetype(id)], *items[bundleClips[id]].sourceAppBundleID);
+    }
+    snapshot.sites = ranked(m_sites, sites);
+    snapshot.languages = ranked(m_languages, languages);
+    snapshot.boards = ranked(boardNames, boards);
+    return snapshot;
+}
+
+} // namespace pindra

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "stats/StatsSnapshot.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace pindra {
+
+class StatsLocalClock;
+
+// What the statistics read of each clip of a history, kept in small records
+// beside it and brought up to date as the history changes: a clip is read
+// again only when it is new or changed, and a snapshot is a pass over the
+// records. Main thread only, like the history it follows.
+class StatsIndex {
+public:
+    // Days and hours are those of `zone`.
+    explicit StatsIndex(const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+    // Brings the records in line with `items` (a history, in its order):
+    // a pass that compares every clip with its record. The index keeps none
+    // of the clips, so the history stays the store's alone.
+    void update(const QList<ClipboardItem>& items);
+
+    // The snapshot of `items`, the history of the last update (or one of
+    // another length, which is brought in line first): the same figures as
+    // StatsSnapshot::make over the same inputs.
+    StatsSnapshot snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
+                           StatsRange range, Date now);
+
+    qsizetype size() const { return qsizetype(m_facts.size()); }
+    // Clips read afresh by the updates so far: those that were new or changed.
+    qint64 clipsRead() const { return m_clipsRead; }
+
+private:
+    // The figures of one clip a snapshot adds up. Texts are measured when a
+    // snapshot first counts the clip.
+    struct Fact {
+        Date timestamp;
+        qint64 day = 0; // calendar day (Julian) in the zone
+        qint64 hourStart = 0; // start of the clock hour, Unix seconds
+        qint64 useCount = 0;
+        qint64 characters = kUnknown; // images and files: 0
+        qint32 app = kNone;
+        qint32 site = kUnknown;
+        qint32 language = kNone;
+        qint32 board = kNone;
+        quint8 hour = 0;
+        quint8 weekday = 0; // 0 = Sunday
+        quint8 type = 0;
+        quint8 flags = 0;
+        qint32 slot = 0; // where what the clip looked like is kept
+    };
+    // The texts of a clip when it was read (null when absent), to tell
+    // whether it changed. Holding them keeps their buffers from being reused
+    // by other texts, so an unchanged buffer is an unchanged text.
+    struct Seen {
+        QString content;
+        QString appName;
+        QString sourceURL;
+        QString language;
+    };
+    // Names told apart under canonical equivalence, each with its ranked
+    // (composed) spelling.
+    struct Names {
+        QHash<QString, qint32> ids; // any spelling met
+        QHash<QString, qint32> composed;
+        QList<QString> names;
+        // Clips mostly share a few texts of a name: those met lately, by
+        // buffer, held so no other text can take it.
+        struct Recent {
+            QString text;
+            qint32 id = -1;
+        };
+        std::array<Recent, 8> recent;
+        qint32 id(const QString& name);
+    };
+
+    static constexpr qint32 kNone = -1;
+    static constexpr qint32 kUnknown = -2;
+
+    Fact read(const ClipboardItem& item, StatsLocalClock& clock);
+    static quint8 flagsOf(const ClipboardItem& item);
+    static Seen seenOf(const ClipboardItem& item);
+    static bool sameText(QString& kept, const QString& now);
+    // Whether `item` is still what its record was read from.
+    bool unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const;
+    // Reads a changed clip again.
+    void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
+    qint32 languageOf(const std::optional<QString>& language);
+    qint32 siteOf(const ClipboardItem& item);
+    qint32 boardOf(const std::optional<QUuid>& board);
+
+    QTimeZone m_zone;
+    std::vector<Fact> m_facts; // in history order
+    std::vector<QUuid> m_ids; // beside them
+    // The storage of the records before the last update, reused by the next.
+    std::vector<Fact> m_spareFacts;
+    std::vector<QUuid> m_spareIDs;
+    std::vector<Seen> m_seen; // in slots that stay put while the order changes
+    std::vector<qint32> m_freeSlots;
+    Names m_apps;
+    Names m_sites;
+    Names m_languages;
+    QHash<QUuid, qint32> m_boardIDs;
+    QList<QUuid> m_boards;
+    std::array<std::pair<QUuid, qint32>, 8> m_recentBoards{};
+    std::optional<QString> m_lastLanguage;
+    qint32 m_lastLanguageID = -1;
+    QHash<QString, qint32> m_pageSites; // source page address to its site
+    qint64 m_clipsRead = 0;
+};
+
+} // namespace pindra

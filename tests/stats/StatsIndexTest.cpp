@@ -1,0 +1,211 @@
+#include "stats/StatsIndex.h"
+
+#include "StatsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+namespace pindra {
+namespace {
+
+const QTimeZone kBerlin = test::berlin();
+using test::at;
+
+// Thursday 14 May 2026, 14:20 in Berlin.
+const Date kNow = at(2026, 5, 14, 14, 20);
+
+void expectSameFigures(const StatsSnapshot& kept, const StatsSnapshot& fresh, const std::string& step)
+{
+    SCOPED_TRACE(step);
+    EXPECT_EQ(kept.clips.toList(), fresh.clips.toList());
+    EXPECT_EQ(kept.previousCount, fresh.previousCount);
+    EXPECT_EQ(kept.buckets, fresh.buckets);
+    EXPECT_EQ(kept.bucketUnit, fresh.bucketUnit);
+    EXPECT_EQ(kept.dailyAverage, fresh.dailyAverage);
+    EXPECT_EQ(kept.currentStreak, fresh.currentStreak);
+    EXPECT_EQ(kept.longestStreak, fresh.longestStreak);
+    EXPECT_EQ(kept.reuses, fresh.reuses);
+    EXPECT_EQ(kept.characters, fresh.characters);
+    EXPECT_EQ(kept.heatmap, fresh.heatmap);
+    EXPECT_EQ(kept.busiestHour, fresh.busiestHour);
+    EXPECT_EQ(kept.busiestWeekday, fresh.busiestWeekday);
+    EXPECT_EQ(kept.types, fresh.types);
+    EXPECT_EQ(kept.apps, fresh.apps);
+    EXPECT_EQ(kept.appBundleIDs, fresh.appBundleIDs);
+    EXPECT_EQ(kept.sites, fresh.sites);
+    EXPECT_EQ(kept.languages, fresh.languages);
+    EXPECT_EQ(kept.boards, fresh.boards);
+    EXPECT_EQ(kept.sensitive, fresh.sensitive);
+    EXPECT_EQ(kept.oneTimeCodes, fresh.oneTimeCodes);
+}
+
+// A varied history over six weeks, newest first.
+QList<ClipboardItem> history(const QList<ClipboardCollection>& boards)
+{
+    std::mt19937 random(31);
+    const QString apps[] = {QStringLiteral("Editor"), QStringLiteral("Caf\u00E9"), QStringLiteral("Cafe\u0301"),
+                            QStringLiteral("Terminal")};
+    const QString texts[] = {QStringLiteral("hello"), QStringLiteral("gr\u00FCn 🎉"), QStringLiteral("e\u0301 = 1"),
+                             QStringLiteral("  https://www.example.com/a \n"), QStringLiteral("https://docs.qt.io/")};
+    QList<ClipboardItem> items;
+    Date when = kNow.addingSeconds(3600); // one clip from later today
+    for (int i = 0; i < 400; ++i) {
+        const auto type = allClipboardTypes[random() % allClipboardTypes.size()];
+        ClipboardItem item = test::clipAt(when, type, texts[random() % std::size(texts)] + QString::number(i % 7));
+        if (random() % 4 != 0) {
+            item.sourceAppName = apps[random() % std::size(apps)];
+            if (random() % 2)
+                item.sourceAppBundleID = QStringLiteral("org.app.%1").arg(i);
+        }
+        if (random() % 3 == 0)
+            item.sourceURL = random() % 2 ? QStringLiteral("https://www.wikipedia.org/x")
+                                          : QStringLiteral("mailto:a@b");
+        if (type == ClipboardType::code && random() % 3)
+            item.language = random() % 2 ? QStringLiteral("python") : QStringLiteral("javascript");
+        if (random() % 4 == 0)
+            item.collectionID = boards[random() % boards.size()].id;
+        item.isDeleted = random() % 17 == 0;
+        item.isSensitive = random() % 13 == 0;
+        item.isOneTimeCode = random() % 19 == 0;
+        item.useCount = random() % 5;
+        items.append(item);
+        when = when.addingSeconds(-double(random() % 20000));
+    }
+    return items;
+}
+
+// The figures of a kept index agree with a fresh build after each change of
+// the history, and only the clips that changed are read again.
+TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
+{
+    ClipboardCollection work;
+    work.name = QStringLiteral("Work");
+    ClipboardCollection locked;
+    locked.name = QStringLiteral("Secret");
+    locked.isLocked = true;
+    ClipboardCollection home;
+    home.name = QStringLiteral("Home");
+    QList<ClipboardCollection> boards{work, locked, home};
+    QList<ClipboardItem> items = history(boards);
+
+    StatsIndex index(kBerlin);
+    auto check = [&](const std::string& step) {
+        index.update(items);
+        for (StatsRange range : allStatsRanges) {
+            expectSameFigures(index.snapshot(items, boards, range, kNow),
+                              StatsSnapshot::make(items, boards, range, kNow, kBerlin),
+                              step + " / " + rawValue(range).toStdString());
+        }
+    };
+    check("first build");
+    EXPECT_EQ(index.clipsRead(), items.size());
+
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        qint64 changed; // clips new, changed or moved: the most read again
+    } changes[] = {
+        {"a new copy on top", [&] { items.prepend(test::clipAt(kNow, ClipboardType::link, "https://new.example/")); },
+         1},
+        {"a clip removed", [&] { items.removeAt(120); }, 0},
+        {"a long run removed", [&] { items.remove(10, 80); }, 0},
+        {"the oldest clips cut", [&] { items.resize(250); }, 0},
+        {"an edit of the same length", [&] { items[3].content = QStringLiteral("HELLO1"); }, 1},
+        {"a link made text", [&] { items[0].type = ClipboardType::text; }, 1},
+        {"a clip to the trash", [&] { items[40].isDeleted = !items[40].isDeleted; }, 1},
+        {"a use", [&] { ++items[41].useCount; }, 1},
+        {"onto a board", [&] { items[42].collectionID = home.id; }, 1},
+        {"another application", [&] { items[43].sourceAppName = QStringLiteral("Cafe\u0301"); }, 1},
+        {"another source page", [&] { items[44].sourceURL = QStringLiteral("https://www.qt.io/"); }, 1},
+        {"another bundle identifier",
+         [&] {
+             const auto named = std::find_if(items.begin(), items.end(), [](const ClipboardItem& item) {
+                 return item.sourceAppName && item.sourceAppBundleID && !item.isDeleted;
+             });
+             ASSERT_NE(named, items.end());
+             named->sourceAppBundleID = QStringLiteral("org.other.Editor");
+         },
+         1},
+        {"another language", [&] { items[45].language = QStringLiteral("rust"); }, 1},
+        {"an older timestamp", [&] { items[46].timestamp = kNow.addingSeconds(-40 * 86400.0); }, 1},
+        {"copied again, moved up", [&] { items.move(200, 0); }, 1},
+        {"pinned clips swapped", [&] { items.swapItemsAt(1, 2); }, 2},
+        {"clips added in the middle",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 items.insert(100, test::clipAt(kNow.addingSeconds(-i * 60.0), ClipboardType::code, "x"));
+         },
+         40},
+        {"read again from disk: equal texts in other buffers",
+         [&] {
+             for (ClipboardItem& item : items)
+                 item.content = QString(item.content.constData(), item.content.size());
+         },
+         0},
+        {"a board renamed and unlocked",
+         [&] {
+             boards[0].name = QStringLiteral("Home");
+             boards[1].isLocked = false;
+         },
+         0},
+        {"the order reversed", [&] { std::reverse(items.begin(), items.end()); }, 0},
+        {"a different history", [&] { items = history({home}).mid(0, 50); }, 50},
+        {"emptied", [&] { items.clear(); }, 0},
+    };
+    for (const auto& c : changes) {
+        const qint64 before = index.clipsRead();
+        c.change();
+        check(c.step);
+        EXPECT_LE(index.clipsRead() - before, c.changed) << c.step;
+        EXPECT_EQ(index.size(), items.size()) << c.step;
+    }
+}
+
+// Edited texts are measured again, also one of the same length, and a
+// link's site follows its text and its kind.
+TEST(StatsIndexTest, TextFiguresFollowEdits)
+{
+    QList<ClipboardItem> items{test::clipAt(kNow, ClipboardType::text, QStringLiteral("h\u00E9llo")),
+                               test::clipAt(kNow, ClipboardType::code, QStringLiteral("x = 1"))};
+    StatsIndex index(kBerlin);
+    auto build = [&] {
+        index.update(items);
+        return index.snapshot(items, {}, StatsRange::day, kNow);
+    };
+    EXPECT_EQ(build().characters, 10);
+    EXPECT_EQ(build().characters, 10);
+    items[0].content = QStringLiteral("hello, world");
+    EXPECT_EQ(build().characters, 17);
+    items[1].content = QStringLiteral("e\u0301 = "); // five units, four characters
+    EXPECT_EQ(build().characters, 16);
+
+    items.append(test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://www.example.com/a")));
+    const QList<StatsSnapshot::Ranked> example{{"example.com", 1, {}}};
+    EXPECT_EQ(build().sites, example);
+    EXPECT_EQ(build().sites, example);
+    items.last().content = QStringLiteral("https://docs.qt.io/");
+    const QList<StatsSnapshot::Ranked> docs{{"docs.qt.io", 1, {}}};
+    EXPECT_EQ(build().sites, docs);
+    items.last().type = ClipboardType::text; // the same text, no longer a link
+    EXPECT_TRUE(build().sites.isEmpty());
+    items.last().type = ClipboardType::link;
+    EXPECT_EQ(build().sites, docs);
+
+    // Clips gone from the history are let go.
+    QList<ClipboardItem> many;
+    for (int i = 0; i < 200; ++i)
+        many.append(test::clipAt(kNow, ClipboardType::text, QString::number(i)));
+    items = many;
+    build();
+    items = many.mid(0, 10);
+    EXPECT_EQ(build().characters, 10);
+    EXPECT_EQ(index.size(), 10);
+}
+
+} // namespace
+} // namespace pindra
