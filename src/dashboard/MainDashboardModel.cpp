@@ -1,5 +1,7 @@
 #include "dashboard/MainDashboardModel.h"
 
+#include "dashboard/ClipListLayout.h"
+
 #include "boards/BoardQuery.h"
 #include "core/ClipboardManager.h"
 #include "platform/Clock.h"
@@ -11,6 +13,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <numeric>
 
 namespace pindra {
 
@@ -48,32 +51,17 @@ QString updateBannerTitle(const QString& version)
 
 QList<DateGroup> dateGroups(const QList<ClipboardItem>& items, const SearchContext& context)
 {
-    const QDateTime now = context.local(context.now);
-    const QDate today = now.date();
+    VisibleClips clips;
+    clips.source = items;
+    clips.order.resize(items.size());
+    std::iota(clips.order.begin(), clips.order.end(), 0);
     QList<DateGroup> groups;
-    QHash<QString, qsizetype> indexOfTitle;
-    for (const ClipboardItem& item : items) {
-        const QDateTime captured = context.local(item.timestamp);
-        QString title;
-        if (captured.date() == today) {
-            title = QStringLiteral("Today");
-        } else if (captured.date() == today.addDays(-1)) {
-            title = QStringLiteral("Yesterday");
-        } else {
-            // Whole days from the capture to now; negative for a clock set back.
-            qint64 days = captured.date().daysTo(today);
-            if (days > 0 && captured.addDays(days) > now)
-                --days;
-            else if (days < 0 && captured.addDays(days) < now)
-                ++days;
-            title = days > 6 ? QStringLiteral("Earlier") : QStringLiteral("This Week");
-        }
-        auto found = indexOfTitle.find(title);
-        if (found == indexOfTitle.end()) {
-            found = indexOfTitle.insert(title, groups.size());
-            groups.append({title, {}});
-        }
-        groups[*found].items.append(item);
+    for (const ClipSection& section : clipSections(clips, context)) {
+        DateGroup group{section.title, {}};
+        group.items.reserve(section.positions.size());
+        for (qsizetype position : section.positions)
+            group.items.append(items[position]);
+        groups.append(std::move(group));
     }
     return groups;
 }
@@ -767,6 +755,14 @@ void MainDashboardModel::restoreAndClose(const ClipboardItem& item)
 {
     m_deps.manager.restoreItem(item.id);
     selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::restoreHoveredClip(const ClipboardItem& item)
+{
+    m_deps.manager.restoreItems({item.id});
+    if (selectedItemID == item.id)
+        selectedItemID.reset();
     changedState();
 }
 

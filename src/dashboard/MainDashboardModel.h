@@ -247,6 +247,9 @@ public:
     // The detail pane's trash button.
     void moveToTrashAndClose(const ClipboardItem& item);
     void restoreAndClose(const ClipboardItem& item);
+    // A row's Restore button: the detail column closes only when it shows
+    // that clip.
+    void restoreHoveredClip(const ClipboardItem& item);
 
     // Clicks and keys of the list.
     enum Modifier { noModifier = 0, shiftModifier = 1, commandModifier = 2 };

@@ -2,6 +2,8 @@
 
 #include "boards/BoardEditorModel.h"
 #include "dashboard/MainDashboardModel.h"
+#include "dashboard/views/DashboardClipList.h"
+#include "search/views/SearchViewModel.h"
 
 #include <QHash>
 #include <QPointer>
@@ -21,7 +23,6 @@ class ClipboardManager;
 class Clock;
 class CopiedToast;
 class DashboardCardChrome;
-class DashboardClipDelegate;
 class DashboardClipListModel;
 class DashboardClipListView;
 class DashboardClipsColumn;
@@ -79,6 +80,10 @@ public:
         PageFactory pages = {};
         Sheets sheets = {};
         DetailFactory detailPane = {};
+        // The clip context menu of the list's rows and cards; none: no menu.
+        DashboardClipListView::ContextMenuFactory clipMenu = {};
+        // Application icons of the list's Source column and card footers.
+        AppIconLookup appIcons = themeAppIcon;
         BoardEditorModel::ShortcutNamer shortcutName = {};
     };
 
@@ -162,6 +167,7 @@ private:
     QWidget* m_emptyHolder = nullptr;
     QWidget* m_locked = nullptr;
     DSText* m_lockedTitle = nullptr;
+    QWidget* m_lockedSymbol = nullptr;
     QWidget* m_detailRule = nullptr;
     QWidget* m_detail = nullptr;
     std::optional<ClipboardItem> m_detailItem;
