@@ -172,7 +172,10 @@ std::pair<int, int> ClipListGeometry::rowsIn(int top, int bottom) const
             continue;
         const int lines = (section.count + perLine() - 1) / perLine();
         const int start = itemsTop(section);
-        const int firstLine = top <= start ? 0 : (top - start) / lineHeight();
+        int firstLine = top <= start ? 0 : (top - start) / lineHeight();
+        // A band that starts in the gap under a line of cards misses it.
+        if (top > start && (top - start) % lineHeight() >= (m_grid ? kCardHeight : kRowHeight))
+            ++firstLine;
         const int lastLine = std::min(lines - 1, (bottom - 1 - start) / lineHeight());
         if (bottom <= start || lastLine < 0 || firstLine > lastLine)
             continue;

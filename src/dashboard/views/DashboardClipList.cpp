@@ -6,6 +6,7 @@
 #include "dashboard/ClipListTexts.h"
 #include "dashboard/MainDashboardModel.h"
 #include "platform/Clock.h"
+#include "ui/PageParts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -371,6 +372,7 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
     setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Clip list"));
     verticalScrollBar()->setSingleStep(24);
+    setSlimScrollBars(this);
 
     // The scroll to a new selection: a short spring-like ease.
     m_scroll.setDuration(300);

@@ -370,7 +370,8 @@ QWidget* MainDashboardView::buildClipBrowser()
         QStringLiteral("Its clips stay out of search, the paste popup, AI apps and Spotlight until you unlock it."),
         systemFont(12), Color::secondaryLabelColor(), m_locked);
     lockedMessage->setWraps(true);
-    lockedMessage->setFixedWidth(320);
+    // Centred lines at most 320 points wide; the stack gives it their height.
+    lockedMessage->setFixedSize(320, lockedMessage->heightForWidth(320));
     locked->addWidget(lockedMessage, 0, Qt::AlignHCenter);
     auto* unlock = new DSButton(QStringLiteral("Unlock"), DSButtonStyle::primary(false, DSButtonSize::regular),
                                 m_locked);
@@ -593,10 +594,14 @@ void MainDashboardView::refreshBrowser()
         m_listStack->setCurrentWidget(m_locked);
     } else if (m_listModel->rowCount() == 0) {
         const MainDashboardModel::EmptyState state = m_model->emptyState();
-        if (m_empty)
-            m_empty->deleteLater();
-        m_empty = new DSEmptyState(state.symbol, state.title, state.message, m_emptyHolder);
-        m_emptyHolder->layout()->addWidget(m_empty);
+        // Made again only when it says something else.
+        const QString key = state.symbol + u'\n' + state.title + u'\n' + state.message.value_or(QString());
+        if (!m_empty || m_emptyKey != key) {
+            delete m_empty;
+            m_empty = new DSEmptyState(state.symbol, state.title, state.message, m_emptyHolder);
+            m_emptyHolder->layout()->addWidget(m_empty);
+            m_emptyKey = key;
+        }
         m_listStack->setCurrentWidget(m_emptyHolder);
     } else {
         m_listStack->setCurrentWidget(m_list);

@@ -164,6 +164,7 @@ private:
     DashboardClipListModel* m_listModel = nullptr;
     DashboardClipListView* m_list = nullptr;
     DSEmptyState* m_empty = nullptr;
+    QString m_emptyKey;
     QWidget* m_emptyHolder = nullptr;
     QWidget* m_locked = nullptr;
     DSText* m_lockedTitle = nullptr;
