@@ -31,9 +31,10 @@ void ClipboardManager::recognizeText(const QImage& image, const ClipboardItem& i
             found.barcodePayload.reset();
         if (found.text.isEmpty() && !found.barcodePayload)
             return;
-        // A picture of a code hides its text from sight, not from anyone who
-        // scans it: a secret payload makes the picture as private as the text.
-        const bool secretPayload = found.barcodePayload && looksLikeSecret(*found.barcodePayload);
+        // A picture of a secret, as text or as a code, is as private as the
+        // text itself would be.
+        const bool secretPayload = (found.barcodePayload && looksLikeSecret(*found.barcodePayload))
+                                   || (!found.text.isEmpty() && looksLikeSecret(found.text));
         QMetaObject::invokeMethod(
             this,
             [this, id, found, secretPayload] {

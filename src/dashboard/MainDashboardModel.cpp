@@ -895,6 +895,25 @@ void MainDashboardModel::deleteSelectedClips()
 void MainDashboardModel::copyOnDoubleClick(const ClipboardItem& item)
 {
     m_deps.manager.copyToPasteboard(item, false);
+    showCopiedToast();
+}
+
+void MainDashboardModel::editClip(const ClipboardItem& item)
+{
+    editingItem = item;
+    changedState();
+}
+
+void MainDashboardModel::deselect(const QUuid& id)
+{
+    if (selectedItemID != id)
+        return;
+    selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::showCopiedToast()
+{
     showCopiedAlert = true;
     // Each copy schedules its own hide; none is cancelled.
     QPointer<MainDashboardModel> self(this);

@@ -263,6 +263,13 @@ public:
     bool copySelectedClip();
     void deleteSelectedClips();
     void copyOnDoubleClick(const ClipboardItem& item);
+    // Shows the "Copied" toast and hides it again after its time; each call
+    // schedules its own hide.
+    void showCopiedToast();
+    // Opens the clip edit sheet ("Rename…", "Edit…").
+    void editClip(const ClipboardItem& item);
+    // Empties the detail pane when it shows this clip.
+    void deselect(const QUuid& id);
     // The ids a drag of this clip carries.
     QList<QUuid> dragIDs(const ClipboardItem& item) const;
     void focusSearchField();

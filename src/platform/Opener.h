@@ -26,6 +26,12 @@ public:
     virtual void openURLs(const QStringList& addresses, const QString& applicationLocation) = 0;
     // Starts (or brings to the front) the application at the location.
     virtual void openApplication(const QString& applicationLocation) = 0;
+    // Shows the files selected in the desktop's file manager; without one
+    // that answers, opens the folder of the first.
+    virtual void revealFiles(const QStringList& paths) = 0;
+    // Opens a file with the desktop's handler for plain text, whatever its
+    // own type: a script or a page written from a clip is read, never run.
+    virtual void openInTextEditor(const QString& path) = 0;
 };
 
 // The desktop entries of this session and GIO's launcher: no shell is

@@ -85,7 +85,7 @@ TEST_F(EnrichmentTest, RecognitionResultsLandOnTheImageClip)
     }
 }
 
-TEST_F(EnrichmentTest, APictureOfACodeHoldingASecretIsMarkedSensitive)
+TEST_F(EnrichmentTest, APictureHoldingASecretIsMarkedSensitive)
 {
     struct Case {
         const char* name;
@@ -95,8 +95,9 @@ TEST_F(EnrichmentTest, APictureOfACodeHoldingASecretIsMarkedSensitive)
     const Case cases[] = {
         {"a token in a QR code", {"", QStringLiteral("ghp_9f8e7d6c5b4a3210fedcba9876543210abcd")}, true},
         {"a link in a QR code", {"", QStringLiteral("https://example.com/menu")}, false},
-        // Only the decoded payload counts: recognised words are read, not scanned.
-        {"a token as text", {"ghp_9f8e7d6c5b4a3210fedcba9876543210abcd", std::nullopt}, false},
+        // A screenshot of a token is as private as the token copied as text.
+        {"a token as text", {"ghp_9f8e7d6c5b4a3210fedcba9876543210abcd", std::nullopt}, true},
+        {"ordinary words", {"Lunch menu\nSoup of the day", std::nullopt}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

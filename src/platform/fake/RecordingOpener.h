@@ -8,7 +8,8 @@
 namespace pindra {
 
 // Installed applications the test names; every open is recorded as a line:
-// "url <address>", "urls <app> <address> ...", "app <app>".
+// "url <address>", "urls <app> <address> ...", "app <app>",
+// "reveal <path> ...", "text <path>".
 class RecordingOpener final : public Opener {
 public:
     std::optional<QString> applicationLocation(const QString& bundleID) const override
@@ -23,6 +24,8 @@ public:
         opened << QStringLiteral("urls ") + location + u' ' + addresses.join(u' ');
     }
     void openApplication(const QString& location) override { opened << QStringLiteral("app ") + location; }
+    void revealFiles(const QStringList& paths) override { opened << QStringLiteral("reveal ") + paths.join(u' '); }
+    void openInTextEditor(const QString& path) override { opened << QStringLiteral("text ") + path; }
 
     // Desktop entry id to its location.
     QHash<QString, QString> installed;

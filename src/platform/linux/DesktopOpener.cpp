@@ -2,6 +2,12 @@
 
 #include "platform/Log.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QFileInfo>
+#include <QUrl>
+
 #include <gio/gdesktopappinfo.h>
 
 namespace pindra {
@@ -31,6 +37,16 @@ void launch(const QString& location, const QStringList& addresses)
     g_object_unref(info);
 }
 
+void openWithDefaultHandler(const QString& address)
+{
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(address.toUtf8().constData(), nullptr, &error)) {
+        logError(QStringLiteral("Could not open the address"),
+                 QString::fromUtf8(error != nullptr ? error->message : "unknown error"));
+        g_clear_error(&error);
+    }
+}
+
 } // namespace
 
 DesktopOpener::DesktopOpener(QStringList applicationFolders, QString language)
@@ -58,12 +74,7 @@ std::optional<QString> DesktopOpener::applicationLocation(const QString& bundleI
 
 void DesktopOpener::openURL(const QString& address)
 {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(address.toUtf8().constData(), nullptr, &error)) {
-        logError(QStringLiteral("Could not open the address"),
-                 QString::fromUtf8(error != nullptr ? error->message : "unknown error"));
-        g_clear_error(&error);
-    }
+    openWithDefaultHandler(address);
 }
 
 void DesktopOpener::openURLs(const QStringList& addresses, const QString& applicationLocation)
@@ -74,6 +85,51 @@ void DesktopOpener::openURLs(const QStringList& addresses, const QString& applic
 void DesktopOpener::openApplication(const QString& applicationLocation)
 {
     launch(applicationLocation, {});
+}
+
+void DesktopOpener::revealFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    QStringList uris;
+    for (const QString& path : paths)
+        uris.append(QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()));
+    // The folder of the first file opens when no file manager answers.
+    const QString folder = QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()).toEncoded());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << uris << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openWithDefaultHandler(folder);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
+        watcher->deleteLater();
+        if (watcher->isError())
+            openWithDefaultHandler(folder);
+    });
+}
+
+void DesktopOpener::openInTextEditor(const QString& path)
+{
+    GAppInfo* editor = g_app_info_get_default_for_type("text/plain", FALSE);
+    if (editor == nullptr) {
+        logError(QStringLiteral("Could not open the file"), QStringLiteral("no application opens plain text"));
+        return;
+    }
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    GList* uris = g_list_append(nullptr, const_cast<char*>(uri.constData()));
+    GError* error = nullptr;
+    if (!g_app_info_launch_uris(editor, uris, nullptr, &error)) {
+        logError(QStringLiteral("Could not open the file"),
+                 QString::fromUtf8(error != nullptr ? error->message : "unknown error"));
+        g_clear_error(&error);
+    }
+    g_list_free(uris);
+    g_object_unref(editor);
 }
 
 std::unique_ptr<Opener> makeDesktopOpener()

@@ -20,6 +20,8 @@ public:
     void openURL(const QString& address) override;
     void openURLs(const QStringList& addresses, const QString& applicationLocation) override;
     void openApplication(const QString& applicationLocation) override;
+    void revealFiles(const QStringList& paths) override;
+    void openInTextEditor(const QString& path) override;
 
 private:
     const DesktopEntryIndex& index() const;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "dashboard/ClipActions.h"
+#include "dashboard/ClipMenuModel.h"
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace pindra {
+
+// Fills the "Add to Board" submenu for a clip; the board picker supplies it.
+using AddToBoardMenuFiller = std::function<void(QMenu& menu, const ClipboardItem& item)>;
+
+// Puts the entries into `menu`: titles with their symbols, separators,
+// submenus and the destructive style; choosing an entry calls `run` with
+// its command. Shared by list rows, grid cards and the detail's "More".
+void fillClipContextMenu(QMenu& menu, const QList<ClipMenuItem>& items, const ClipboardItem& item,
+                         const std::function<void(ClipCommand)>& run, const AddToBoardMenuFiller& addToBoard = {});
+
+// A menu for the clip at a place whose entries run through `actions`;
+// deleted when it closes.
+QMenu* makeClipContextMenu(const ClipboardItem& item, ClipMenuPlace place, ClipActions& actions,
+                           const AddToBoardMenuFiller& addToBoard = {}, QWidget* parent = nullptr);
+
+} // namespace pindra
