@@ -83,6 +83,8 @@ QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
     services.semanticSearch = m_deps.semanticSearch;
     services.updates = m_deps.updates;
     services.privacy = &m_deps.privacy;
+    if (m_deps.appIcons)
+        services.appIcons = m_deps.appIcons;
     services.pages = m_deps.dashboardPages;
     services.sheets = m_deps.dashboardSheets;
     return new MainDashboardView(std::move(services), category);

@@ -9,6 +9,7 @@
 #include "dashboard/views/ClipListDelegate.h"
 #include "dashboard/views/DashboardClipList.h"
 #include "dashboard/views/MainDashboardView.h"
+#include "platform/fake/RecordingOpener.h"
 #include "ui/AppearancePalette.h"
 #include "ui/DSLabels.h"
 
@@ -351,6 +352,56 @@ TEST_F(DashboardClipListTest, AHundredThousandClipsDrawOnlyAScreenful)
         EXPECT_EQ(view->indexAt(view->itemRect(99999).center()).row(), 99999);
         view.reset();
     }
+}
+
+// The window gives rows, cards and trashed clips the one clip menu for
+// their place.
+TEST_F(DashboardClipListTest, TheWindowsRowsOpenTheClipMenuOfTheirPlace)
+{
+    seed({made("a", 10), made("b", 20)});
+    manager->deleteItem(stored("b").id);
+    RecordingOpener opener;
+    MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+    services.privacy = &privacySettings;
+    services.clipActions = [&](MainDashboardModel& dashboard) {
+        return std::make_unique<ClipActions>(
+            ClipActions::Dependencies{dashboard, *manager, pasteboard, opener, preferences});
+    };
+    MainDashboardView window(services);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(1200, 760);
+    window.show();
+    // The menu a right click on the first row opens.
+    const auto openMenu = [&]() -> QMenu* {
+        window.refresh();
+        DashboardClipListView* list = window.clipList();
+        for (QMenu* old : list->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+            delete old;
+        const QPoint at = list->itemRect(0).center();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &right);
+        return list->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    const auto titles = [](QMenu* menu) {
+        QStringList list;
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            list << action->text();
+        return list;
+    };
+    const QStringList row = titles(openMenu());
+    EXPECT_TRUE(row.contains("Copy to Clipboard"));
+    EXPECT_FALSE(row.contains("Delete Forever"));
+    window.model().selectCategory(DashboardCategory::trash);
+    QMenu* trash = openMenu();
+    EXPECT_TRUE(titles(trash).contains("Restore Clip"));
+    EXPECT_FALSE(titles(trash).contains("Copy to Clipboard"));
+    // "Delete Forever" asks first.
+    for (QAction* action : trash->actions()) {
+        if (action->text() == "Delete Forever")
+            action->trigger();
+    }
+    EXPECT_TRUE(window.model().pendingDestruction);
+    EXPECT_TRUE(exists("b"));
 }
 
 // ---- Pictures

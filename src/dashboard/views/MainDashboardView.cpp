@@ -197,6 +197,8 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
         MainDashboardModel::Dependencies{m_services.manager, m_services.preferences, m_services.clock,
                                          m_services.scheduler, m_services.notifications, m_services.semanticSearch},
         category);
+    if (m_services.clipActions)
+        m_clipActions = m_services.clipActions(*m_model);
     setMinimumSize(820, 560);
 
     auto* root = new QVBoxLayout(this);
@@ -346,7 +348,16 @@ QWidget* MainDashboardView::buildClipBrowser()
     m_listModel = new DashboardClipListModel(*m_model, m_services.clock, m_services.privacy, this);
     auto* delegate = new ClipListDelegate({m_services.manager, m_services.clock, m_services.appIcons});
     m_list = new DashboardClipListView(*m_model, m_listModel, delegate, m_services.privacy, m_listStack);
-    m_list->setContextMenuFactory(m_services.clipMenu);
+    if (m_clipActions) {
+        m_list->setContextMenuFactory([this](const ClipboardItem& item, QWidget* parent) {
+            const bool inTrash = !m_model->selectedBoard && m_model->selectedCategory == DashboardCategory::trash;
+            const ClipMenuPlace place = inTrash                  ? ClipMenuPlace::trash
+                                        : m_model->selectedBoard ? ClipMenuPlace::board
+                                        : m_model->isGridView()  ? ClipMenuPlace::card
+                                                                 : ClipMenuPlace::row;
+            return makeClipContextMenu(item, place, *m_clipActions, m_services.addToBoard, parent);
+        });
+    }
     m_listStack->addWidget(m_list);
 
     m_emptyHolder = new QWidget(m_listStack);

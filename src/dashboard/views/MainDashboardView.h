@@ -2,6 +2,8 @@
 
 #include "boards/BoardEditorModel.h"
 #include "dashboard/MainDashboardModel.h"
+#include "dashboard/ClipActions.h"
+#include "dashboard/views/ClipContextMenu.h"
 #include "dashboard/views/DashboardClipList.h"
 #include "search/views/SearchViewModel.h"
 
@@ -80,8 +82,11 @@ public:
         PageFactory pages = {};
         Sheets sheets = {};
         DetailFactory detailPane = {};
-        // The clip context menu of the list's rows and cards; none: no menu.
-        DashboardClipListView::ContextMenuFactory clipMenu = {};
+        // The actions the clip context menu of rows and cards runs, made for
+        // the window's dashboard; none: rows and cards offer no menu.
+        std::function<std::unique_ptr<ClipActions>(MainDashboardModel& dashboard)> clipActions = {};
+        // The menu's "Add to Board" submenu.
+        AddToBoardMenuFiller addToBoard = {};
         // Application icons of the list's Source column and card footers.
         AppIconLookup appIcons = themeAppIcon;
         BoardEditorModel::ShortcutNamer shortcutName = {};
@@ -145,6 +150,7 @@ private:
 
     Services m_services;
     std::unique_ptr<MainDashboardModel> m_model;
+    std::unique_ptr<ClipActions> m_clipActions;
     bool m_refreshPending = false;
 
     DashboardShell* m_shell = nullptr;
