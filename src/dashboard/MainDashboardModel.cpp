@@ -152,6 +152,17 @@ ClipboardCollection MainDashboardModel::currentBoard(const ClipboardCollection& 
 
 VisibleClips MainDashboardModel::visibleList() const
 {
+    const ClipboardManager& manager = m_deps.manager;
+    // Date filters move with the clock; everything else is fixed by the
+    // inputs compared here.
+    const bool timeless = std::none_of(query.tokens.cbegin(), query.tokens.cend(),
+                                       [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; });
+    if (timeless && m_visibleMemo && m_visibleMemo->items.isSharedWith(manager.items())
+        && m_visibleMemo->collections == manager.collections()
+        && m_visibleMemo->unlockedBoardIDs == manager.unlockedBoardIDs() && m_visibleMemo->board == selectedBoard
+        && m_visibleMemo->category == selectedCategory && m_visibleMemo->query == query
+        && m_visibleMemo->sortOption == sortOption && m_visibleMemo->semanticScores == semanticScores)
+        return m_visibleMemo->result;
     VisibleListInput input;
     input.visibleItems = m_deps.manager.visibleItems();
     input.collections = m_deps.manager.collections();
@@ -162,7 +173,15 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
-    return visibleClips(input, m_searchCache.get());
+    VisibleClips result = visibleClips(input, m_searchCache.get());
+    if (timeless) {
+        m_visibleMemo = VisibleListMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
+                                        selectedBoard,   selectedCategory,      query,
+                                        sortOption,      semanticScores,        result};
+    } else {
+        m_visibleMemo.reset();
+    }
+    return result;
 }
 
 std::optional<ClipboardItem> MainDashboardModel::selectedItem() const

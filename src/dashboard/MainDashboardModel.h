@@ -301,6 +301,20 @@ private:
     Dependencies m_deps;
     // Folded texts of the visible history, from one search to the next.
     std::unique_ptr<SearchTextCache> m_searchCache;
+    // The last visible list and what it was computed from: the window, its
+    // header, list and selection ask for it many times per change.
+    struct VisibleListMemo {
+        QList<ClipboardItem> items; // held, so the list's address names its state
+        QList<ClipboardCollection> collections;
+        QSet<QUuid> unlockedBoardIDs;
+        std::optional<ClipboardCollection> board;
+        DashboardCategory category = DashboardCategory::all;
+        SearchQuery query;
+        SortOption sortOption = SortOption::dateAdded;
+        QHash<QUuid, double> semanticScores;
+        VisibleClips result;
+    };
+    mutable std::optional<VisibleListMemo> m_visibleMemo;
 };
 
 } // namespace pindra

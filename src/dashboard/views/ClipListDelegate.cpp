@@ -48,6 +48,8 @@ constexpr int kCardSpacing = 12;
 // The "Show" capsule of a masked clip.
 constexpr qreal kShowHeight = 20;
 
+qreal symbolSide(qreal pointSize);
+
 QFont showFont()
 {
     return systemFont(10, QFont::DemiBold);
@@ -55,8 +57,7 @@ QFont showFont()
 
 qreal showWidth()
 {
-    return std::ceil(8 + IconRegistry::sideForPointSize(10) + 4
-                     + QFontMetricsF(showFont()).horizontalAdvance(QStringLiteral("Show")) + 8);
+    return std::ceil(8 + symbolSide(10) + 4 + QFontMetricsF(showFont()).horizontalAdvance(QStringLiteral("Show")) + 8);
 }
 
 QFont dotsFont()
@@ -66,31 +67,66 @@ QFont dotsFont()
     return font;
 }
 
+// How many characters `lines` lines of `width` could hold at most: none is
+// narrower than a fifth of the line height. Shaping costs by the length, so
+// a long text is cut to this before it is laid out.
+qsizetype characterBound(const QFontMetricsF& metrics, qreal width, int lines = 1)
+{
+    return qsizetype(lines * width / std::max<qreal>(1, metrics.height() * 0.2)) + 8;
+}
+
+// The text cut to fit `width`.
+QString fitted(const QString& text, const QFontMetricsF& metrics, qreal width, Qt::TextElideMode mode)
+{
+    if (mode == Qt::ElideNone)
+        return text;
+    const qsizetype bound = characterBound(metrics, width);
+    if (mode == Qt::ElideRight && text.size() > bound) {
+        qsizetype n = bound;
+        if (text[n - 1].isHighSurrogate())
+            --n;
+        return metrics.elidedText(text.left(n) + QChar(0x2026), mode, width);
+    }
+    return metrics.elidedText(text, mode, width);
+}
+
+// One line in the rectangle, cut with an ellipsis when it is too long.
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, Qt::TextElideMode elide = Qt::ElideRight)
 {
+    if (rect.width() <= 0 || text.isEmpty())
+        return;
+    const QFontMetricsF metrics(font);
+    const QString line = fitted(text, metrics, rect.width(), elide);
+    qreal x = rect.left();
+    if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const qreal advance = metrics.horizontalAdvance(line);
+        x = alignment & Qt::AlignRight ? rect.right() - advance : rect.center().x() - advance / 2;
+    }
+    const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.setFont(font);
     painter.setPen(color);
-    const QString line = QFontMetricsF(font).elidedText(text, elide, rect.width());
-    painter.drawText(rect, int(alignment) | Qt::TextSingleLine, line);
+    painter.drawText(QPointF(x, baseline), line);
 }
 
 // Wraps `text` into at most `maxLines` lines of the rectangle's width, the
 // last one cut with an ellipsis; returns the height used.
 qreal drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
-                  int maxLines, qreal lineSpacing = 0, const QList<QTextLayout::FormatRange>& formats = {})
+                  int maxLines)
 {
     if (rect.width() <= 0 || maxLines <= 0)
         return 0;
-    QString flat = text;
+    const QFontMetricsF metrics(font);
+    qsizetype bound = characterBound(metrics, rect.width(), maxLines);
+    if (bound < text.size() && text[bound - 1].isHighSurrogate())
+        --bound;
+    QString flat = text.left(bound);
     flat.replace(u'\t', u' ');
     QTextLayout layout(flat, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    layout.setFormats(formats);
     layout.setCacheEnabled(true);
-    const QFontMetricsF metrics(font);
     layout.beginLayout();
     qreal y = 0;
     int lines = 0;
@@ -100,19 +136,22 @@ qreal drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, co
         qreal y;
     };
     QList<Cut> cuts;
+    bool more = false;
     while (lines < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(rect.width());
-        if (y + line.height() > rect.height() + 0.5 && lines > 0)
+        if (y + line.height() > rect.height() + 0.5 && lines > 0) {
+            more = true;
             break;
+        }
         line.setPosition(QPointF(0, y));
         cuts.append({line.textStart(), line.textLength(), y});
-        y += line.height() + lineSpacing;
+        y += line.height();
         ++lines;
     }
-    const bool more = layout.createLine().isValid();
+    more = more || layout.createLine().isValid();
     layout.endLayout();
     painter.setPen(color);
     painter.setFont(font);
@@ -123,20 +162,44 @@ qreal drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, co
             // The last line shown takes the rest, cut with an ellipsis.
             const QString rest = flat.mid(cut.start).simplified();
             const QString elided = metrics.elidedText(rest, Qt::ElideRight, rect.width());
-            if (formats.isEmpty()) {
-                painter.drawText(QPointF(rect.left(), rect.top() + cut.y + metrics.ascent()), elided);
-                continue;
-            }
+            painter.drawText(QPointF(rect.left(), rect.top() + cut.y + metrics.ascent()), elided);
+            continue;
         }
         layout.lineAt(i).draw(&painter, rect.topLeft());
     }
-    return std::max<qreal>(0, y - lineSpacing);
+    return y;
+}
+
+qreal symbolSide(qreal pointSize)
+{
+    static QHash<qreal, qreal> sides;
+    const auto found = sides.constFind(pointSize);
+    if (found != sides.cend())
+        return *found;
+    return *sides.insert(pointSize, IconRegistry::sideForPointSize(pointSize));
+}
+
+// A tinted symbol of `side` points centred on `centre`; each size and tint
+// is drawn from its picture once.
+void paintSymbolAt(QPainter& painter, const QPointF& centre, qreal side, const QString& symbol, const QColor& tint)
+{
+    static QCache<QString, QPixmap> pictures(512);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = symbol + u'/' + QString::number(side) + u'/' + QString::number(tint.rgba(), 16) + u'/'
+                        + QString::number(ratio);
+    QPixmap* picture = pictures.object(key);
+    if (!picture) {
+        picture = new QPixmap(IconRegistry::pixmap(symbol, side, tint, ratio));
+        pictures.insert(key, picture);
+    }
+    if (!picture->isNull())
+        painter.drawPixmap(QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)), *picture,
+                           QRectF(picture->rect()));
 }
 
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, qreal pointSize, const QColor& tint)
 {
-    const qreal side = IconRegistry::sideForPointSize(pointSize);
-    IconRegistry::paint(painter, QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), symbol, tint);
+    paintSymbolAt(painter, rect.center(), symbolSide(pointSize), symbol, tint);
 }
 
 void paintKindTile(QPainter& painter, const QRectF& rect, const ClipboardItem& item)
@@ -182,10 +245,10 @@ void paintShowButton(QPainter& painter, const QRectF& box, const QString& appear
     painter.strokePath(capsulePath(box.adjusted(0.5, 0.5, -0.5, -0.5)),
                        QPen(Color::dsBorder().resolved(appearance), 1));
     const QColor foreground = Color::secondaryLabelColor().resolved(appearance);
-    const qreal icon = IconRegistry::sideForPointSize(10);
+    const qreal icon = symbolSide(10);
     const qreal text = QFontMetricsF(showFont()).horizontalAdvance(QStringLiteral("Show"));
     qreal x = box.left() + (box.width() - icon - 4 - text) / 2;
-    IconRegistry::paint(painter, QRectF(x, box.center().y() - icon / 2, icon, icon), QStringLiteral("eye"), foreground);
+    paintSymbolAt(painter, QPointF(x + icon / 2, box.center().y()), icon, QStringLiteral("eye"), foreground);
     x += icon + 4;
     painter.setFont(showFont());
     painter.setPen(foreground);
@@ -453,16 +516,16 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
         paintShowButton(painter, QRectF(show), appearance);
     } else {
         const QString title = displayTitle(item).simplified();
-        const qreal pin = item.isPinned ? IconRegistry::sideForPointSize(10) + 5 : 0;
+        const qreal pin = item.isPinned ? symbolSide(10) + 5 : 0;
         const QFontMetricsF metrics(titleFont);
         const QString shown = metrics.elidedText(title, Qt::ElideRight, std::max<qreal>(0, titleLine.width() - pin));
         drawLine(painter, titleLine, shown, titleFont, Color::labelColor().resolved(appearance),
                  Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideNone);
         if (item.isPinned) {
-            const qreal side = IconRegistry::sideForPointSize(10);
+            const qreal side = symbolSide(10);
             const qreal x = titleLine.left() + metrics.horizontalAdvance(shown) + 5;
-            IconRegistry::paint(painter, QRectF(x, titleLine.center().y() - side / 2, side, side),
-                                QStringLiteral("pin.fill"), Color::dsAmber().resolved(appearance));
+            paintSymbolAt(painter, QPointF(x + side / 2, titleLine.center().y()), side, QStringLiteral("pin.fill"),
+                          Color::dsAmber().resolved(appearance));
         }
     }
     drawLine(painter, QRectF(cells.title.left(), cy + 3, cells.title.width(), 14), listRowSubtitle(item, state.masked),
@@ -505,7 +568,9 @@ void ClipListDelegate::paintCard(QPainter& painter, const QRect& rect, const Cli
     // The shadow of a card of this size and state, drawn once.
     const QString key
         = QStringLiteral("%1x%2/%3/%4").arg(rect.width()).arg(rect.height()).arg(state.hovering).arg(appearance);
-    QImage* shadow = m_cardShadows.object(key);
+    // Shared by every list: cards of a size look the same everywhere.
+    static QCache<QString, QImage> shadows(64);
+    QImage* shadow = shadows.object(key);
     QPointF origin;
     if (!shadow) {
         QPointF at;
@@ -514,7 +579,7 @@ void ClipListDelegate::paintCard(QPainter& painter, const QRect& rect, const Cli
                         DSShadow{look.shadowColor, look.shadowRadius, look.shadowY}, appearance, &at));
         made->setText(QStringLiteral("x"), QString::number(at.x()));
         made->setText(QStringLiteral("y"), QString::number(at.y()));
-        m_cardShadows.insert(key, made);
+        shadows.insert(key, made);
         shadow = made;
     }
     origin = QPointF(shadow->text(QStringLiteral("x")).toDouble(), shadow->text(QStringLiteral("y")).toDouble());
@@ -543,9 +608,9 @@ void ClipListDelegate::paintCard(QPainter& painter, const QRect& rect, const Cli
     if (!restore.isEmpty())
         trailing = restore.left() - 8;
     if (item.isPinned) {
-        const qreal side = IconRegistry::sideForPointSize(11);
-        IconRegistry::paint(painter, QRectF(trailing - side, more.center().y() - side / 2.0, side, side),
-                            QStringLiteral("pin.fill"), Color::dsAmber().resolved(appearance));
+        const qreal side = symbolSide(11);
+        paintSymbolAt(painter, QPointF(trailing - side / 2, more.center().y()), side, QStringLiteral("pin.fill"),
+                      Color::dsAmber().resolved(appearance));
         trailing -= side + 8;
     }
     if (!link.isNull()) {
@@ -649,9 +714,9 @@ void ClipListDelegate::paintCardPreview(QPainter& painter, const QRectF& area, c
     case ClipboardType::link: {
         const qreal used = drawWrapped(painter, rest, displayTitle(item), headlineFont, label, 2);
         const QRectF hostLine(rest.left(), rest.top() + used + 6, rest.width(), 16);
-        const qreal side = IconRegistry::sideForPointSize(12);
-        IconRegistry::paint(painter, QRectF(hostLine.left(), hostLine.center().y() - side / 2, side, side),
-                            QStringLiteral("arrow.up.right.square"), secondary);
+        const qreal side = symbolSide(12);
+        paintSymbolAt(painter, QPointF(hostLine.left() + side / 2, hostLine.center().y()), side,
+                      QStringLiteral("arrow.up.right.square"), secondary);
         drawLine(painter, hostLine.adjusted(side + 6, 0, 0, 0), displayHost(item.content), systemFont(12), secondary);
         break;
     }

@@ -88,7 +88,6 @@ private:
     Services m_services;
     mutable QHash<QString, QIcon> m_appIcons;
     mutable QHash<QString, QIcon> m_fileIcons;
-    mutable QCache<QString, QImage> m_cardShadows{64};
 };
 
 } // namespace pindra
