@@ -325,9 +325,19 @@ TEST_F(DashboardClipListTest, ScreenReadersHearTitleSubtitleAndAgeAndOnlyTheMask
     privacySettings.revealClip(stored(kSecret).id);
     EXPECT_EQ(list->child(secretRow)->text(QAccessible::Name), kSecret);
 
-    // Pressing a row opens it.
+    // The row's controls are its actions: tick, copy, open.
     QAccessibleActionInterface* actions = list->child(0)->actionInterface();
     ASSERT_NE(actions, nullptr);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    EXPECT_EQ(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), toggle, "Copy",
+                                                   QAccessibleActionInterface::showMenuAction()}));
+    EXPECT_EQ(actions->localizedActionDescription(toggle), "Select");
+    actions->doAction(toggle);
+    EXPECT_EQ(model->selectedItemIDs, QSet<QUuid>{listModel->item(0).id});
+    EXPECT_FALSE(model->selectedItemID) << "ticking does not open";
+    EXPECT_EQ(actions->localizedActionDescription(toggle), "Deselect");
+    actions->doAction("Copy");
+    EXPECT_EQ(pasteboard.string().value_or(QString()), listModel->item(0).content);
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(model->selectedItemID, listModel->item(0).id);
 }

@@ -257,15 +257,36 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    // Opening, ticking, copying (restoring in the Trash) and the menu: what
+    // the pointer does with the row and its controls.
+    QStringList actionNames() const override
+    {
+        if (!isValid())
+            return {};
+        return {pressAction(), toggleAction(), hoverButtonName(), showMenuAction()};
+    }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        if (name == toggleAction() && isValid())
+            return ClipListDelegate::partName(ClipListPart::checkbox, m_view->paintState(m_index.row()));
+        return QAccessibleActionInterface::localizedActionDescription(name);
+    }
     void doAction(const QString& name) override
     {
         if (!isValid())
             return;
         const int row = m_index.row();
+        MainDashboardModel& dashboard = m_view->clipModel()->dashboard();
+        const ClipboardItem item = m_view->clipModel()->item(row);
         if (name == pressAction()) {
-            m_view->clipModel()->dashboard().handleClick(m_view->clipModel()->item(row),
-                                                         MainDashboardModel::noModifier);
+            dashboard.handleClick(item, MainDashboardModel::noModifier);
+        } else if (name == toggleAction()) {
+            dashboard.toggleChecked(item, MainDashboardModel::noModifier);
+        } else if (name == hoverButtonName()) {
+            if (m_view->paintState(row).inTrash)
+                dashboard.restoreHoveredClip(item);
+            else
+                dashboard.copyOnDoubleClick(item);
         } else if (name == showMenuAction()) {
             const QRect shown = m_view->visualRect(m_index);
             m_view->openContextMenu(row, m_view->viewport()->mapToGlobal(shown.center()));
@@ -274,6 +295,12 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    QString hoverButtonName() const
+    {
+        ClipPaintState state = m_view->paintState(m_index.row());
+        return ClipListDelegate::partName(ClipListPart::hoverButton, state);
+    }
+
     QPointer<DashboardClipListView> m_view;
     QPersistentModelIndex m_index;
 };
@@ -632,10 +659,10 @@ void DashboardClipListView::mouseMoveEvent(QMouseEvent* event)
         setHovered(-1, ClipListPart::none);
         return;
     }
-    // The parts of a row show only while it is hovered: hover first.
-    setHovered(index.row(), m_hoveredPart);
-    setHovered(index.row(), ClipListDelegate::partAt(at, itemRect(index.row()), m_model->item(index.row()),
-                                                     paintState(index.row())));
+    // The parts of a row show while it is hovered.
+    ClipPaintState state = paintState(index.row());
+    state.hovering = true;
+    setHovered(index.row(), ClipListDelegate::partAt(at, itemRect(index.row()), m_model->item(index.row()), state));
 }
 
 void DashboardClipListView::mouseReleaseEvent(QMouseEvent* event)
