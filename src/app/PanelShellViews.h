@@ -15,6 +15,7 @@ class ClipboardManager;
 class ClipSourceOpening;
 class Clock;
 class NotificationCenter;
+class Opener;
 class Pasteboard;
 class Preferences;
 class PrivacySettings;
@@ -50,6 +51,9 @@ public:
         SemanticSearch* semanticSearch = nullptr;
         MainDashboardView::PageFactory dashboardPages = {};
         MainDashboardView::Sheets dashboardSheets = {};
+        // Opens and reveals what the dashboard's clip menu asks; none: the
+        // list's rows and cards offer no menu.
+        Opener* opener = nullptr;
     };
 
     explicit PanelShellViews(Dependencies deps);

@@ -371,7 +371,7 @@ int main(int argc, char** argv)
                                            return appIcons.icon(id, name);
                                        });
          },
-         &updates, &semanticSearch, dashboardPages(dashboardContent), dashboardSheets(dashboardContent)});
+         &updates, &semanticSearch, dashboardPages(dashboardContent), dashboardSheets(dashboardContent), &opener});
 
     // Typed abbreviations expand in any application.
     // Password fields are told apart by the focus the accessibility bus reports.

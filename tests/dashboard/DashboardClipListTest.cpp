@@ -256,6 +256,36 @@ TEST_F(DashboardClipListTest, KeysMoveCopyAndDeleteButNeverForGoodOutsideTheTras
     EXPECT_TRUE(exists("b"));
 }
 
+// A link card shows a preview image the store keeps under a plain media
+// name; a path or an address is never read.
+TEST_F(DashboardClipListTest, LinkCardsReadOnlyMediaNamesForTheirPicture)
+{
+    QDir().mkpath(manager->mediaURL());
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString stored = "meta_" + uuidText(QUuid::createUuid()) + ".png";
+    ASSERT_TRUE(picture.save(QDir(manager->mediaURL()).filePath(stored)));
+    const QString outside = dir.filePath("outside.png");
+    ASSERT_TRUE(picture.save(outside));
+    const ClipListDelegate delegate({*manager, clock});
+    ClipboardItem link = made("https://example.com", 0, ClipboardType::link);
+    const struct {
+        std::optional<QString> name;
+        bool shown;
+    } cases[] = {{stored, true},
+                 {outside, false},
+                 {QString("https://example.com/a.png"), false},
+                 {std::nullopt, false},
+                 {"meta_" + uuidText(QUuid::createUuid()) + ".png", false}};
+    for (const auto& c : cases) {
+        link.linkMetadataImageUrl = c.name;
+        EXPECT_EQ(!delegate.linkImage(link).isNull(), c.shown) << c.name.value_or("none").toStdString();
+    }
+    ClipboardItem text = made("a note", 0);
+    text.linkMetadataImageUrl = stored;
+    EXPECT_TRUE(delegate.linkImage(text).isNull()) << "only link cards have one";
+}
+
 TEST_F(DashboardClipListTest, OpeningAClipDropsTheSourceAndSizeColumns)
 {
     seed({made("a", 10), made("b", 20)});

@@ -703,7 +703,7 @@ void ClipListDelegate::paintCardPreview(QPainter& painter, const QRectF& area, c
         const QRectF texts(x, rest.top(), rest.right() - x, 52);
         const qreal textHeight = color ? 18 + 3 + 15 : 18;
         const qreal top = texts.top() + (52 - textHeight) / 2;
-        drawLine(painter, QRectF(x, top, texts.width(), 18), item.content.trimmed().toUpper(),
+        drawLine(painter, QRectF(x, top, texts.width(), 18), item.content.toUpper(),
                  monospacedSystemFont(14, QFont::DemiBold), label);
         if (color) {
             drawLine(painter, QRectF(x, top + 21, texts.width(), 15),
