@@ -286,6 +286,22 @@ TEST_F(DashboardClipListTest, LinkCardsReadOnlyMediaNamesForTheirPicture)
     EXPECT_TRUE(delegate.linkImage(text).isNull()) << "only link cards have one";
 }
 
+TEST_F(DashboardClipListTest, AnotherSectionStartsAtTheTopWhileNewClipsKeepThePlace)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
+    seed(items);
+    makeList(QSize(800, 300));
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(400);
+    manager->insertClip(made("a new clip", 0));
+    Q_EMIT model->changed();
+    EXPECT_EQ(bar->value(), 400);
+    model->selectCategory(DashboardCategory::text);
+    EXPECT_EQ(bar->value(), 0);
+}
+
 TEST_F(DashboardClipListTest, OpeningAClipDropsTheSourceAndSizeColumns)
 {
     seed({made("a", 10), made("b", 20)});

@@ -106,7 +106,15 @@ void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const 
     const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.setFont(font);
     painter.setPen(color);
+    if (elide != Qt::ElideNone) {
+        painter.drawText(QPointF(x, baseline), line);
+        return;
+    }
+    // Uncut text stays inside its rectangle.
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
     painter.drawText(QPointF(x, baseline), line);
+    painter.restore();
 }
 
 // Wraps `text` into at most `maxLines` lines of the rectangle's width, the

@@ -421,6 +421,15 @@ void DashboardClipListView::refresh()
     m_grid = m_dashboard.isGridView();
     m_wideColumns = !m_dashboard.selectedItem();
     relayout();
+    // Another section, board or search starts at the top.
+    const QString listKey = rawValue(m_dashboard.selectedCategory) + u'/'
+                            + (m_dashboard.selectedBoard ? m_dashboard.selectedBoard->id.toString() : QString()) + u'/'
+                            + m_dashboard.query.text + u'/' + QString::number(m_dashboard.query.tokens.size());
+    if (listKey != m_listKey) {
+        m_listKey = listKey;
+        m_scroll.stop();
+        verticalScrollBar()->setValue(0);
+    }
     viewport()->update();
     if (m_dashboard.selectedItemID != m_shownSelection) {
         m_shownSelection = m_dashboard.selectedItemID;

@@ -148,6 +148,8 @@ private:
     bool m_grid = false;
     bool m_wideColumns = true;
     std::optional<QUuid> m_shownSelection;
+    // The section, board and search the list shows.
+    QString m_listKey;
     int m_hovered = -1;
     ClipListPart m_hoveredPart = ClipListPart::none;
     QPersistentModelIndex m_pressed;
