@@ -302,6 +302,35 @@ TEST_F(DashboardClipListTest, AnotherSectionStartsAtTheTopWhileNewClipsKeepThePl
     EXPECT_EQ(bar->value(), 0);
 }
 
+// A newly selected clip comes to the middle of the list: at once while an
+// arrow key repeats, else in a short animation.
+TEST_F(DashboardClipListTest, TheSelectedClipIsScrolledToTheMiddle)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
+    seed(items);
+    makeList(QSize(800, 300));
+    view->setFocus();
+    QScrollBar* bar = view->verticalScrollBar();
+    const auto middleOf = [&](const QString& content) {
+        return view->geometry().itemRect(rowOf(content)).center().y() - view->viewport()->height() / 2;
+    };
+    for (int i = 0; i < 20; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), /*autorep=*/true);
+        QApplication::sendEvent(view.get(), &down);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(model->selectedItemID, stored("clip 19").id);
+    EXPECT_EQ(bar->value(), middleOf("clip 19"));
+    EXPECT_NE(view->scrollAnimation().state(), QAbstractAnimation::Running);
+
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->scrollAnimation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(view->scrollAnimation().endValue().toInt(), middleOf("clip 20"));
+}
+
 TEST_F(DashboardClipListTest, OpeningAClipDropsTheSourceAndSizeColumns)
 {
     seed({made("a", 10), made("b", 20)});

@@ -6,6 +6,7 @@
 #include "dashboard/ClipListTexts.h"
 #include "dashboard/MainDashboardModel.h"
 #include "platform/Clock.h"
+#include "ui/ClipImage.h"
 #include "ui/PageParts.h"
 
 #include <QAccessible>
@@ -401,8 +402,6 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
     verticalScrollBar()->setSingleStep(24);
     setSlimScrollBars(this);
 
-    // The scroll to a new selection: a short spring-like ease.
-    m_scroll.setDuration(300);
     m_scroll.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
@@ -525,6 +524,9 @@ void DashboardClipListView::scrollToSelection(bool animated)
         bar->setValue(target);
         return;
     }
+    // The spring, or the short ease-out while the desktop asks for less
+    // motion.
+    m_scroll.setDuration(reduceMotionNow() ? 120 : 300);
     m_scroll.setStartValue(bar->value());
     m_scroll.setEndValue(target);
     m_scroll.start();
