@@ -110,6 +110,7 @@ protected:
         ClipboardItem& link = add("https://www.example.com/blog/2026/clipboard-tips", 120, ClipboardType::link);
         link.linkTitle = "Ten clipboard tips for people who copy a lot";
         link.linkDescription = "How to keep what you copy";
+        link.linkMetadataImageUrl = "meta_" + uuidText(link.id) + ".png";
         add("#1877F2", 400, ClipboardType::color);
         ClipboardItem& code = add("func greet(name: String) -> String {\n    let greeting = \"Hello, \\(name)\"\n    "
                                   "return greeting\n}\n\nprint(greet(name: \"Ada\"))",
@@ -141,6 +142,15 @@ protected:
         painter.end();
         QDir().mkpath(manager->mediaURL());
         picture.save(QDir(manager->mediaURL()).filePath(*stored("Image").imageFileName()));
+        // And the link's page picture.
+        QImage page(480, 200, QImage::Format_RGB32);
+        QPainter pagePainter(&page);
+        pagePainter.fillRect(page.rect(), QColor(0x10, 0xB9, 0x81));
+        pagePainter.fillRect(QRect(30, 40, 260, 24), QColor(255, 255, 255, 200));
+        pagePainter.fillRect(QRect(30, 80, 180, 14), QColor(255, 255, 255, 140));
+        pagePainter.end();
+        page.save(QDir(manager->mediaURL())
+                      .filePath(*stored("https://www.example.com/blog/2026/clipboard-tips").linkMetadataImageUrl));
     }
 
     // Every text an assistive technology can reach from `root`, hidden
