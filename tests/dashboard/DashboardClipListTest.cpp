@@ -341,6 +341,29 @@ TEST_F(DashboardClipListTest, TheSelectedClipIsScrolledToTheMiddle)
     EXPECT_EQ(view->scrollAnimation().endValue().toInt(), middleOf("clip 20"));
 }
 
+// The pointer's arrival fades a row's hover look in while the row it left
+// fades out.
+TEST_F(DashboardClipListTest, HoverFadesFromTheRowLeftToTheRowEntered)
+{
+    seed({made("a", 10), made("b", 20)});
+    makeList();
+    hover(centreOf("a"));
+    view->hoverAnimation().stop();
+    EXPECT_EQ(view->paintState(rowOf("a")).hoverAmount, 1);
+    hover(centreOf("b"));
+    ASSERT_EQ(view->hoverAnimation().state(), QAbstractAnimation::Running);
+    view->hoverAnimation().setCurrentTime(view->hoverAnimation().duration() / 2);
+    const qreal entering = view->paintState(rowOf("b")).hoverAmount;
+    const qreal leaving = view->paintState(rowOf("a")).hoverAmount;
+    EXPECT_GT(entering, 0);
+    EXPECT_LT(entering, 1);
+    EXPECT_DOUBLE_EQ(leaving, 1 - entering);
+    EXPECT_FALSE(view->paintState(rowOf("a")).hovering) << "the controls leave at once";
+    view->hoverAnimation().stop();
+    EXPECT_EQ(view->paintState(rowOf("a")).hoverAmount, 0);
+    EXPECT_EQ(view->paintState(rowOf("b")).hoverAmount, 1);
+}
+
 TEST_F(DashboardClipListTest, OpeningAClipDropsTheSourceAndSizeColumns)
 {
     seed({made("a", 10), made("b", 20)});
@@ -522,6 +545,8 @@ protected:
         view->viewport()->setPalette(palette);
         if (prepare)
             prepare();
+        // Hover fades come to rest.
+        view->hoverAnimation().stop();
         view->refresh();
         picture(name + "-" + appearance, view.get());
         view.reset();

@@ -343,6 +343,7 @@ void ClipListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     state.checked = index.data(DashboardClipListModel::CheckedRole).toBool();
     state.masked = index.data(DashboardClipListModel::MaskedRole).toBool();
     state.hovering = option.state & QStyle::State_MouseOver;
+    state.hoverAmount = state.hovering ? 1 : 0;
     state.grid = option.rect.height() >= ClipListGeometry::kCardHeight;
     paintClip(*painter, option.rect, item, state, option.widget);
 }
@@ -488,8 +489,10 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
                                 const ClipPaintState& state, const QWidget* widget) const
 {
     const QString appearance = appearanceName(widget);
-    painter.fillPath(continuousRoundedRect(QRectF(rect), 8),
-                     listRowFill(state.selected, state.checked, state.hovering).resolved(appearance));
+    const Color fill = state.selected || state.checked
+                           ? listRowFill(state.selected, state.checked, false)
+                           : listRowFill(false, false, true).opacity(std::clamp<qreal>(state.hoverAmount, 0, 1));
+    painter.fillPath(continuousRoundedRect(QRectF(rect), 8), fill.resolved(appearance));
     // The separator starts under the title column.
     painter.fillRect(QRect(rect.left() + kRowPadding + kTileSide + kRowSpacing, rect.bottom(),
                            rect.width() - kRowPadding - kTileSide - kRowSpacing, 1),
@@ -569,13 +572,23 @@ void ClipListDelegate::paintCard(QPainter& painter, const QRect& rect, const Cli
                                  const ClipPaintState& state, const QWidget* widget) const
 {
     const QString appearance = appearanceName(widget);
-    const ClipCardLook look = clipCardLook(state.selected || state.checked, item.isPinned, state.hovering);
+    const qreal amount = std::clamp<qreal>(state.hoverAmount, 0, 1);
+    const bool selected = state.selected || state.checked;
+    // Halfway in, the card takes the hovered shadow; its border and lift
+    // follow the fade.
+    ClipCardLook look = clipCardLook(selected, item.isPinned, amount >= 0.5);
+    const ClipCardLook rest = clipCardLook(selected, item.isPinned, false);
+    const ClipCardLook hovered = clipCardLook(selected, item.isPinned, true);
+    look.border = Color(
+        mixColors(rest.border.resolved(lightAppearanceName), hovered.border.resolved(lightAppearanceName), amount),
+        mixColors(rest.border.resolved(darkAppearanceName), hovered.border.resolved(darkAppearanceName), amount));
+    look.lift = hovered.lift * amount;
     const QRectF card = QRectF(rect).translated(0, look.lift);
     const QPainterPath shape = continuousRoundedRect(card, ClipCardChrome::kCornerRadius);
 
     // The shadow of a card of this size and state, drawn once.
     const QString key
-        = QStringLiteral("%1x%2/%3/%4").arg(rect.width()).arg(rect.height()).arg(state.hovering).arg(appearance);
+        = QStringLiteral("%1x%2/%3/%4").arg(rect.width()).arg(rect.height()).arg(amount >= 0.5).arg(appearance);
     // Shared by every list: cards of a size look the same everywhere.
     static QCache<QString, QImage> shadows(64);
     QImage* shadow = shadows.object(key);

@@ -27,6 +27,9 @@ struct ClipPaintState {
     // Some clip is in the multi-selection: every checkbox shows.
     bool multiSelectionActive = false;
     bool hovering = false;
+    // How far the hover look has come in (0 to 1): the pointer's arrival and
+    // departure fade the row's fill and lift the card.
+    qreal hoverAmount = 0;
     ClipListPart hoveredPart = ClipListPart::none;
     bool inTrash = false;
     // No clip is open in the detail column: rows show Source and Size.

@@ -403,10 +403,19 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
     setSlimScrollBars(this);
 
     m_scroll.setEasingCurve(QEasingCurve::OutCubic);
+    m_hoverFade.setStartValue(0.0);
+    m_hoverFade.setEndValue(1.0);
+    connect(&m_hoverFade, &QVariantAnimation::valueChanged, this, [this] {
+        for (int row : {m_hovered, m_leftRow}) {
+            if (row >= 0 && row < m_model->rowCount())
+                viewport()->update(itemRect(row).adjusted(-12, -12, 12, 12));
+        }
+    });
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_hovered = -1;
+        m_leftRow = -1;
         m_pressed = QModelIndex();
         relayout();
     });
@@ -470,6 +479,7 @@ ClipPaintState DashboardClipListView::paintState(int row) const
     state.checked = multi.contains(item.id);
     state.multiSelectionActive = !multi.isEmpty();
     state.hovering = row == m_hovered;
+    state.hoverAmount = hoverAmount(row);
     state.hoveredPart = row == m_hovered ? m_hoveredPart : ClipListPart::none;
     state.inTrash = !m_dashboard.selectedBoard && m_dashboard.selectedCategory == DashboardCategory::trash;
     state.wideColumns = m_wideColumns;
@@ -613,6 +623,7 @@ void DashboardClipListView::paintEvent(QPaintEvent* event)
         state.selected = m_dashboard.selectedItemID == item.id;
         state.checked = multi.contains(item.id);
         state.hovering = row == m_hovered;
+        state.hoverAmount = hoverAmount(row);
         state.hoveredPart = row == m_hovered ? m_hoveredPart : ClipListPart::none;
         state.masked = m_model->isMasked(item);
         m_delegate->paintClip(painter, m_geometry.itemRect(row), item, state, viewport());
@@ -641,6 +652,26 @@ void DashboardClipListView::setHovered(int row, ClipListPart part)
         if (changed >= 0 && changed < m_model->rowCount())
             viewport()->update(itemRect(changed).adjusted(-12, -12, 12, 12));
     }
+    if (before == row)
+        return;
+    // Rows fade in the design's quick ease-out; cards in a spring, or the
+    // same ease-out while the desktop asks for less motion.
+    m_leftRow = before;
+    m_hoverFade.stop();
+    const bool spring = m_grid && !reduceMotionNow();
+    m_hoverFade.setDuration(spring ? 200 : 120);
+    m_hoverFade.setEasingCurve(spring ? QEasingCurve::OutBack : QEasingCurve::OutCubic);
+    m_hoverFade.start();
+}
+
+qreal DashboardClipListView::hoverAmount(int row) const
+{
+    const qreal progress = m_hoverFade.state() == QAbstractAnimation::Running ? m_hoverFade.currentValue().toReal() : 1;
+    if (row == m_hovered)
+        return progress;
+    if (row == m_leftRow)
+        return 1 - progress;
+    return 0;
 }
 
 void DashboardClipListView::mousePressEvent(QMouseEvent* event)

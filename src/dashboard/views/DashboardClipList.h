@@ -99,6 +99,8 @@ public:
     int hoveredRow() const { return m_hovered; }
     // The scroll to the selected clip, as it runs.
     QVariantAnimation& scrollAnimation() { return m_scroll; }
+    // The hover fade, as it runs.
+    QVariantAnimation& hoverAnimation() { return m_hoverFade; }
     // Rows drawn by the last paint, for tests and the benchmark.
     int paintedRows() const { return m_paintedRows; }
 
@@ -135,6 +137,8 @@ protected:
 private:
     void relayout();
     void setHovered(int row, ClipListPart part);
+    // How far the hover look of a row has come in.
+    qreal hoverAmount(int row) const;
     void activatePart(int row, ClipListPart part);
     void scrollToSelection(bool animated);
     int modifiersOf(Qt::KeyboardModifiers modifiers) const;
@@ -152,6 +156,9 @@ private:
     QString m_listKey;
     int m_hovered = -1;
     ClipListPart m_hoveredPart = ClipListPart::none;
+    // The row the pointer left, fading out while the new one fades in.
+    int m_leftRow = -1;
+    QVariantAnimation m_hoverFade;
     QPersistentModelIndex m_pressed;
     ClipListPart m_pressedPart = ClipListPart::none;
     QPoint m_pressPosition;
