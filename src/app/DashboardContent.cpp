@@ -1,5 +1,8 @@
 #include "app/DashboardContent.h"
 
+#include "app/PreviewFiles.h"
+#include "app/ShellActions.h"
+
 #include "content/views/ClipEditSheet.h"
 #include "core/ClipboardManager.h"
 #include "platform/Pasteboard.h"
@@ -120,6 +123,27 @@ MainDashboardView::Sheets dashboardSheets(const DashboardContent& content)
         return sheet;
     };
     return sheets;
+}
+
+ClipActionServices dashboardClipActions(const DashboardContent& content)
+{
+    ClipActionServices services;
+    if (!content.opener)
+        return services;
+    services.pasteboard = &content.pasteboard;
+    services.opener = content.opener;
+    services.sounds = content.sounds;
+    services.snippets = &content.snippets;
+    if (PreviewFiles* previews = content.previews) {
+        services.writePreviewFile = [previews](const QByteArray& data, const QString& extension) {
+            return previews->writePreviewFile(data, extension);
+        };
+    }
+    if (ClipSourceOpening* source = content.clipSource) {
+        services.canOpenClipSource = [source](const ClipboardItem& item) { return source->canOpenClipSource(item); };
+        services.openClipSource = [source](const ClipboardItem& item) { source->openClipSource(item); };
+    }
+    return services;
 }
 
 } // namespace pindra

@@ -20,6 +20,9 @@ class MCPClientSetup;
 class MCPLogStore;
 class MCPSettings;
 class NotificationCenter;
+class Opener;
+class PreviewFiles;
+class ClipSourceOpening;
 class Pasteboard;
 class Preferences;
 class PrivacySettings;
@@ -57,10 +60,16 @@ struct DashboardContent {
     std::function<bool()> reduceMotion = {};
     // The embedded settings page.
     std::function<QWidget*()> settings = {};
+    // What the clip actions open, write and go back to.
+    Opener* opener = nullptr;
+    PreviewFiles* previews = nullptr;
+    ClipSourceOpening* clipSource = nullptr;
 };
 
 // The pages of the rail items above; the dashboard makes the others itself.
 MainDashboardView::PageFactory dashboardPages(const DashboardContent& content);
 MainDashboardView::Sheets dashboardSheets(const DashboardContent& content);
+// The clip context menu's and detail pane's operations; none without an opener.
+ClipActionServices dashboardClipActions(const DashboardContent& content);
 
 } // namespace pindra

@@ -83,26 +83,11 @@ QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
     services.semanticSearch = m_deps.semanticSearch;
     services.updates = m_deps.updates;
     services.privacy = &m_deps.privacy;
-    if (m_deps.appIcons)
-        services.appIcons = m_deps.appIcons;
     services.pages = m_deps.dashboardPages;
     services.sheets = m_deps.dashboardSheets;
-    if (m_deps.opener) {
-        services.clipActions = [deps = m_deps](MainDashboardModel& dashboard) {
-            ClipActions::Dependencies actions{dashboard, deps.manager, deps.pasteboard, *deps.opener, deps.preferences};
-            actions.sounds = deps.sounds;
-            actions.notifications = &deps.notifications;
-            actions.snippets = &deps.snippets;
-            actions.privacy = &deps.privacy;
-            if (ClipSourceOpening* sources = deps.clipSource) {
-                actions.canOpenClipSource = [sources](const ClipboardItem& item) {
-                    return sources->canOpenClipSource(item);
-                };
-                actions.openClipSource = [sources](const ClipboardItem& item) { sources->openClipSource(item); };
-            }
-            return std::make_unique<ClipActions>(std::move(actions));
-        };
-    }
+    services.clipActions = m_deps.dashboardClipActions;
+    if (m_deps.appIcons)
+        services.appIcons = m_deps.appIcons;
     return new MainDashboardView(std::move(services), category);
 }
 

@@ -15,7 +15,6 @@ class ClipboardManager;
 class ClipSourceOpening;
 class Clock;
 class NotificationCenter;
-class Opener;
 class Pasteboard;
 class Preferences;
 class PrivacySettings;
@@ -51,9 +50,7 @@ public:
         SemanticSearch* semanticSearch = nullptr;
         MainDashboardView::PageFactory dashboardPages = {};
         MainDashboardView::Sheets dashboardSheets = {};
-        // Opens and reveals what the dashboard's clip menu asks; none: the
-        // list's rows and cards offer no menu.
-        Opener* opener = nullptr;
+        ClipActionServices dashboardClipActions = {};
     };
 
     explicit PanelShellViews(Dependencies deps);

@@ -351,6 +351,9 @@ int main(int argc, char** argv)
     dashboardContent.sounds = sounds.get();
     dashboardContent.reduceMotion = [&appearance] { return appearance.reduceMotion(); };
     dashboardContent.settings = [makeSettings] { return makeSettings(/*embedded=*/true); };
+    dashboardContent.opener = &opener;
+    dashboardContent.previews = &previews;
+    dashboardContent.clipSource = &clipSources;
 
     PanelShellViews views(
         {history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(), privacy,
@@ -371,7 +374,8 @@ int main(int argc, char** argv)
                                            return appIcons.icon(id, name);
                                        });
          },
-         &updates, &semanticSearch, dashboardPages(dashboardContent), dashboardSheets(dashboardContent), &opener});
+         &updates, &semanticSearch, dashboardPages(dashboardContent), dashboardSheets(dashboardContent),
+         dashboardClipActions(dashboardContent)});
 
     // Typed abbreviations expand in any application.
     // Password fields are told apart by the focus the accessibility bus reports.

@@ -217,6 +217,18 @@ QList<ClipMenuItem> ClipActions::menu(const ClipboardItem& item, ClipMenuPlace p
     return clipContextMenu(item, place, {isMasked(item), canOpenClipSource(item)});
 }
 
+ClipMenuPlace ClipActions::currentPlace(bool fromDetail) const
+{
+    const MainDashboardModel& dashboard = m_deps.dashboard;
+    if (dashboard.selectedCategory == DashboardCategory::trash)
+        return ClipMenuPlace::trash;
+    if (fromDetail)
+        return ClipMenuPlace::detailMore;
+    if (dashboard.selectedBoard)
+        return ClipMenuPlace::board;
+    return dashboard.isGridView() ? ClipMenuPlace::card : ClipMenuPlace::row;
+}
+
 void ClipActions::perform(ClipCommand command, const ClipboardItem& item)
 {
     switch (command) {

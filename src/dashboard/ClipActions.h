@@ -101,6 +101,9 @@ public:
     void perform(ClipCommand command, const ClipboardItem& item);
     // The menu for the clip at a place, with what the actions know.
     QList<ClipMenuItem> menu(const ClipboardItem& item, ClipMenuPlace place) const;
+    // Where a menu opened now stands: the Trash, the detail pane's "More",
+    // a board, or a row or card of the list.
+    ClipMenuPlace currentPlace(bool fromDetail) const;
     bool isMasked(const ClipboardItem& item) const;
 
     // Copies.

@@ -481,10 +481,8 @@ TEST_F(DashboardClipListTest, TheWindowsRowsOpenTheClipMenuOfTheirPlace)
     RecordingOpener opener;
     MainDashboardView::Services services{*manager, preferences, clock, scheduler};
     services.privacy = &privacySettings;
-    services.clipActions = [&](MainDashboardModel& dashboard) {
-        return std::make_unique<ClipActions>(
-            ClipActions::Dependencies{dashboard, *manager, pasteboard, opener, preferences});
-    };
+    services.clipActions.pasteboard = &pasteboard;
+    services.clipActions.opener = &opener;
     MainDashboardView window(services);
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(1200, 760);

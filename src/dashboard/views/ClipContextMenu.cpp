@@ -1,19 +1,30 @@
 #include "dashboard/views/ClipContextMenu.h"
 
+#include "ui/AppearancePalette.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QFileInfo>
 
 namespace pindra {
 
 namespace {
 
-QIcon entryIcon(const ClipMenuItem& entry, const QWidget* widget)
+QIcon entryIcon(const ClipMenuItem& entry, const QMenu& menu)
 {
-    const QColor tint = entry.destructive ? Color::dsRed().resolved(widget)
-                                          : Color::secondaryLabelColor().resolved(widget);
-    return QIcon(IconRegistry::pixmap(entry.symbol, 16, tint, widget ? widget->devicePixelRatioF() : 1.0));
+    // Tinted from the menu's own text colour: the desktop draws the menu,
+    // which may be light while the window is dark.
+    QColor tint = menu.palette().color(QPalette::Text);
+    tint.setAlphaF(0.7f);
+    if (entry.destructive)
+        tint = Color::dsRed().resolved(
+            menu.palette().color(QPalette::Window).lightnessF() < 0.5 ? darkAppearanceName : QStringLiteral("light"));
+    return QIcon(IconRegistry::pixmap(entry.symbol, 16, tint, menu.devicePixelRatioF()));
 }
 
 // A title is plain text: an "&" in it is no shortcut marker.
@@ -32,7 +43,7 @@ void addEntries(QMenu& menu, const QList<ClipMenuItem>& items, const ClipboardIt
             continue;
         }
         if (entry.isSubmenu()) {
-            QMenu* submenu = menu.addMenu(entryIcon(entry, &menu), menuText(entry.title));
+            QMenu* submenu = menu.addMenu(entryIcon(entry, menu), menuText(entry.title));
             submenu->setObjectName(QStringLiteral("submenu-%1").arg(int(entry.command)));
             submenu->setAccessibleName(entry.accessibleName);
             submenu->menuAction()->setEnabled(entry.enabled);
@@ -46,7 +57,7 @@ void addEntries(QMenu& menu, const QList<ClipMenuItem>& items, const ClipboardIt
             }
             continue;
         }
-        QAction* action = menu.addAction(entryIcon(entry, &menu), menuText(entry.title));
+        QAction* action = menu.addAction(entryIcon(entry, menu), menuText(entry.title));
         action->setData(int(entry.command));
         action->setEnabled(entry.enabled);
         if (entry.accessibleName != entry.title)
@@ -57,6 +68,42 @@ void addEntries(QMenu& menu, const QList<ClipMenuItem>& items, const ClipboardIt
 }
 
 } // namespace
+
+void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window)
+{
+    QPointer<QWidget> owner(window);
+    deps.chooseSaveLocation = [owner](const SaveRequest& request, std::function<void(std::optional<QString>)> done) {
+        auto* dialog = new QFileDialog(owner, request.title);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(QStringLiteral("*.") + request.fileExtension);
+        dialog->setDefaultSuffix(request.fileExtension);
+        // Pictures start in the pictures folder, texts in the documents.
+        const bool picture = request.fileExtension == u"png" || request.fileExtension == u"gif";
+        const QString folder = QStandardPaths::writableLocation(picture ? QStandardPaths::PicturesLocation
+                                                                        : QStandardPaths::DocumentsLocation);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            dialog->setDirectory(folder);
+        dialog->selectFile(request.proposedName);
+        // The answer comes once: a chosen file, or none when closed.
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {
+            *answered = true;
+            done(path);
+        });
+        QObject::connect(dialog, &QDialog::finished, dialog, [done, answered] {
+            if (!std::exchange(*answered, true))
+                done(std::nullopt);
+        });
+        dialog->open();
+    };
+    deps.showFailure = [owner](const QString& message) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pindra"), message, QMessageBox::Ok, owner);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
+}
 
 void fillClipContextMenu(QMenu& menu, const QList<ClipMenuItem>& items, const ClipboardItem& item,
                          const std::function<void(ClipCommand)>& run, const AddToBoardMenuFiller& addToBoard)
@@ -70,6 +117,8 @@ QMenu* makeClipContextMenu(const ClipboardItem& item, ClipMenuPlace place, ClipA
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("Clip actions"));
+    // Its window's appearance now, so the symbols are tinted for it.
+    refreshAppearancePalette(*menu);
     // The clip as it was when the menu opened; each action reads the store's
     // current state where it matters (deleting for good).
     fillClipContextMenu(

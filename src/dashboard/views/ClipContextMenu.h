@@ -10,8 +10,27 @@ class QWidget;
 
 namespace pindra {
 
+class MainDashboardModel;
+
 // Fills the "Add to Board" submenu for a clip; the board picker supplies it.
 using AddToBoardMenuFiller = std::function<void(QMenu& menu, const ClipboardItem& item)>;
+
+// What a dashboard window gives its clip actions beside its own model.
+struct ClipActionServices {
+    Pasteboard* pasteboard = nullptr;
+    Opener* opener = nullptr;
+    Sounds* sounds = nullptr;
+    SnippetStore* snippets = nullptr;
+    std::function<std::optional<QString>(const QByteArray& data, const QString& fileExtension)> writePreviewFile = {};
+    std::function<bool(const ClipboardItem&)> canOpenClipSource = {};
+    std::function<void(const ClipboardItem&)> openClipSource = {};
+    // The board picker's "Add to Board" entries over the window's model.
+    std::function<AddToBoardMenuFiller(MainDashboardModel&)> addToBoardMenu = {};
+};
+
+// Asks where to save with a file dialog over `window` that does not block,
+// and shows failures in a warning box over it.
+void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window);
 
 // Puts the entries into `menu`: titles with their symbols, separators,
 // submenus and the destructive style; choosing an entry calls `run` with

@@ -197,8 +197,16 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
         MainDashboardModel::Dependencies{m_services.manager, m_services.preferences, m_services.clock,
                                          m_services.scheduler, m_services.notifications, m_services.semanticSearch},
         category);
-    if (m_services.clipActions)
-        m_clipActions = m_services.clipActions(*m_model);
+    if (const ClipActionServices& clip = m_services.clipActions; clip.pasteboard && clip.opener) {
+        ClipActions::Dependencies deps{
+            *m_model,    m_services.manager,       *clip.pasteboard, *clip.opener,      m_services.preferences,
+            clip.sounds, m_services.notifications, clip.snippets,    m_services.privacy};
+        deps.writePreviewFile = clip.writePreviewFile;
+        deps.canOpenClipSource = clip.canOpenClipSource;
+        deps.openClipSource = clip.openClipSource;
+        useWindowDialogs(deps, this);
+        m_clipActions = std::make_unique<ClipActions>(std::move(deps));
+    }
     setMinimumSize(820, 560);
 
     auto* root = new QVBoxLayout(this);
@@ -254,6 +262,16 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
     connect(newClip, &QShortcut::activated, this, [this] { m_model->setNewClipDialogShown(true); });
 
     refresh();
+}
+
+QMenu* MainDashboardView::makeClipMenu(const ClipboardItem& item, QWidget* parent, bool fromDetail)
+{
+    if (!m_clipActions)
+        return nullptr;
+    const AddToBoardMenuFiller boards = m_services.clipActions.addToBoardMenu
+                                            ? m_services.clipActions.addToBoardMenu(*m_model)
+                                            : AddToBoardMenuFiller{};
+    return makeClipContextMenu(item, m_clipActions->currentPlace(fromDetail), *m_clipActions, boards, parent);
 }
 
 MainDashboardView::~MainDashboardView()
@@ -348,16 +366,9 @@ QWidget* MainDashboardView::buildClipBrowser()
     m_listModel = new DashboardClipListModel(*m_model, m_services.clock, m_services.privacy, this);
     auto* delegate = new ClipListDelegate({m_services.manager, m_services.clock, m_services.appIcons});
     m_list = new DashboardClipListView(*m_model, m_listModel, delegate, m_services.privacy, m_listStack);
-    if (m_clipActions) {
-        m_list->setContextMenuFactory([this](const ClipboardItem& item, QWidget* parent) {
-            const bool inTrash = !m_model->selectedBoard && m_model->selectedCategory == DashboardCategory::trash;
-            const ClipMenuPlace place = inTrash                  ? ClipMenuPlace::trash
-                                        : m_model->selectedBoard ? ClipMenuPlace::board
-                                        : m_model->isGridView()  ? ClipMenuPlace::card
-                                                                 : ClipMenuPlace::row;
-            return makeClipContextMenu(item, place, *m_clipActions, m_services.addToBoard, parent);
-        });
-    }
+    // Rows and cards open the one clip menu, for their place.
+    m_list->setContextMenuFactory(
+        [this](const ClipboardItem& item, QWidget* parent) { return makeClipMenu(item, parent); });
     m_listStack->addWidget(m_list);
 
     m_emptyHolder = new QWidget(m_listStack);

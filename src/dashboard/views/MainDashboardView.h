@@ -82,14 +82,12 @@ public:
         PageFactory pages = {};
         Sheets sheets = {};
         DetailFactory detailPane = {};
-        // The actions the clip context menu of rows and cards runs, made for
-        // the window's dashboard; none: rows and cards offer no menu.
-        std::function<std::unique_ptr<ClipActions>(MainDashboardModel& dashboard)> clipActions = {};
-        // The menu's "Add to Board" submenu.
-        AddToBoardMenuFiller addToBoard = {};
         // Application icons of the list's Source column and card footers.
         AppIconLookup appIcons = themeAppIcon;
         BoardEditorModel::ShortcutNamer shortcutName = {};
+        // The clip context menu's operations; without a clipboard and an
+        // opener there are none.
+        ClipActionServices clipActions = {};
     };
 
     static constexpr int kDetailWidth = 340;
@@ -99,6 +97,11 @@ public:
     ~MainDashboardView() override;
 
     MainDashboardModel& model() { return *m_model; }
+    // The clip operations of the menu and the detail pane; null without them.
+    ClipActions* clipActions() const { return m_clipActions.get(); }
+    // The one clip context menu, for a row or card, or for the detail pane's
+    // "More"; deleted when it closes. Null without clip actions.
+    QMenu* makeClipMenu(const ClipboardItem& item, QWidget* parent, bool fromDetail = false);
 
     // Shows the model's state now (it also follows on its own).
     void refresh();

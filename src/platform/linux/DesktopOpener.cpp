@@ -37,6 +37,9 @@ void launch(const QString& location, const QStringList& addresses)
     g_object_unref(info);
 }
 
+// A file manager started by the call itself may take a while to answer.
+constexpr int kFileManagerTimeoutMs = 10000;
+
 void openWithDefaultHandler(const QString& address)
 {
     GError* error = nullptr;
@@ -105,7 +108,7 @@ void DesktopOpener::revealFiles(const QStringList& paths)
         openWithDefaultHandler(folder);
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
         watcher->deleteLater();
         if (watcher->isError())

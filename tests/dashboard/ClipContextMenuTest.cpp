@@ -1,0 +1,207 @@
+// The clip context menu as the dashboard window builds it: the entries of
+// its model, the board picker's submenu, and its actions run on the fakes.
+
+#include "DashboardFixture.h"
+
+#include "dashboard/views/ClipContextMenu.h"
+#include "dashboard/views/MainDashboardView.h"
+#include "platform/fake/RecordingOpener.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMenu>
+#include <QTest>
+
+#ifndef PINDRA_GALLERY_DIR
+#define PINDRA_GALLERY_DIR "gallery"
+#endif
+
+using namespace pindra;
+using namespace pindra::test;
+
+namespace {
+
+class ClipContextMenuTest : public DashboardFixture {
+protected:
+    RecordingOpener opener;
+    QStringList boardMenusFilled;
+    std::unique_ptr<MainDashboardView> view;
+
+    void makeView(const QString& theme = "light")
+    {
+        preferences.setValue("themeMode", theme);
+        MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+        services.notifications = &notifications;
+        services.clipActions.pasteboard = &pasteboard;
+        services.clipActions.opener = &opener;
+        services.clipActions.sounds = &sounds;
+        services.clipActions.addToBoardMenu = [this](MainDashboardModel&) -> AddToBoardMenuFiller {
+            return [this](QMenu& menu, const ClipboardItem& item) {
+                boardMenusFilled << item.content;
+                menu.addAction("None (Remove from Board)");
+                menu.addSeparator();
+                menu.addAction("Work");
+            };
+        };
+        view = std::make_unique<MainDashboardView>(services);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1200, 760);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // The texts of a menu's entries, "—" for a separator.
+    static QStringList texts(const QMenu& menu)
+    {
+        QStringList list;
+        for (const QAction* action : menu.actions())
+            list << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        return list;
+    }
+
+    static QAction* actionTitled(const QMenu& menu, const QString& title)
+    {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == title)
+                return action;
+        }
+        ADD_FAILURE() << "no entry " << title.toStdString();
+        return nullptr;
+    }
+
+    QString picture(const QString& name, QMenu& menu)
+    {
+        QDir().mkpath(PINDRA_GALLERY_DIR);
+        const QString path = QStringLiteral(PINDRA_GALLERY_DIR "/") + name + ".png";
+        menu.adjustSize();
+        EXPECT_TRUE(menu.grab().save(path)) << path.toStdString();
+        return path;
+    }
+};
+
+TEST_F(ClipContextMenuTest, RowsAndTheDetailShowTheModelsEntriesAndRunThem)
+{
+    const ClipboardItem item = made("straße", 5);
+    seed({item});
+    makeView();
+    ASSERT_NE(view->clipActions(), nullptr);
+
+    for (bool fromDetail : {false, true}) {
+        SCOPED_TRACE(fromDetail);
+        std::unique_ptr<QMenu> menu(view->makeClipMenu(item, view.get(), fromDetail));
+        ASSERT_NE(menu, nullptr);
+        QStringList expected;
+        for (const ClipMenuItem& entry : clipContextMenu(item, ClipMenuPlace::row, {}))
+            expected << (entry.separator ? QStringLiteral("—") : entry.title);
+        EXPECT_EQ(texts(*menu), expected);
+
+        QAction* boards = actionTitled(*menu, "Add to Board");
+        ASSERT_NE(boards, nullptr);
+        ASSERT_NE(boards->menu(), nullptr);
+        EXPECT_EQ(texts(*boards->menu()), (QStringList{"None (Remove from Board)", "—", "Work"}));
+        QAction* share = actionTitled(*menu, "Share…");
+        ASSERT_NE(share, nullptr);
+        EXPECT_EQ(texts(*share->menu()), (QStringList{"Email", "Save to File…"}));
+
+        actionTitled(*menu, "Copy in UPPERCASE")->trigger();
+        EXPECT_EQ(pasteboard.string(), "STRASSE");
+        EXPECT_TRUE(view->model().showCopiedAlert);
+        pasteboard.clearContents();
+    }
+    EXPECT_EQ(boardMenusFilled, (QStringList{"straße", "straße"}));
+}
+
+TEST_F(ClipContextMenuTest, TheTrashMenuOnlyAsksBeforeDeletingForGood)
+{
+    ClipboardItem trashed = made("Old draft", 5);
+    trashed.isDeleted = true;
+    seed({trashed});
+    makeView();
+    view->model().selectCategory(DashboardCategory::trash);
+    std::unique_ptr<QMenu> menu(view->makeClipMenu(trashed, view.get()));
+    ASSERT_EQ(texts(*menu), (QStringList{"Restore Clip", "Delete Forever"}));
+    actionTitled(*menu, "Delete Forever")->trigger();
+    EXPECT_TRUE(view->model().pendingDestruction.has_value());
+    EXPECT_TRUE(exists("Old draft"));
+}
+
+TEST_F(ClipContextMenuTest, TitlesKeepTheirAmpersands)
+{
+    QMenu menu;
+    ClipMenuItem entry;
+    entry.command = ClipCommand::copyToClipboard;
+    entry.title = "Copy & Paste";
+    entry.accessibleName = entry.title;
+    fillClipContextMenu(menu, {entry}, made("x", 1), [](ClipCommand) {});
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->iconText(), "Copy & Paste");
+}
+
+TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
+{
+    QWidget window;
+    ClipActions::Dependencies deps{*model, *manager, pasteboard, opener, preferences};
+    useWindowDialogs(deps, &window);
+    QList<std::optional<QString>> answers;
+    const auto ask = [&] {
+        deps.chooseSaveLocation({"Save Image", "Pindra_1.png", "png"},
+                                [&](std::optional<QString> path) { answers << path; });
+        QCoreApplication::processEvents();
+        auto* dialog = window.findChild<QFileDialog*>();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+
+    QFileDialog* dialog = ask();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Save Image");
+    EXPECT_EQ(dialog->defaultSuffix(), "png");
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(answers, (QList<std::optional<QString>>{std::nullopt}));
+
+    dialog = ask();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QDir::temp().filePath("Pindra_1.png"));
+    static_cast<QDialog*>(dialog)->accept();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_TRUE(answers[1].has_value() && answers[1]->endsWith("/Pindra_1.png"));
+
+    deps.showFailure("Could not save \"x.png\": No such file or directory");
+    QCoreApplication::processEvents();
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains("No such file"));
+}
+
+TEST_F(ClipContextMenuTest, Pictures)
+{
+    ClipboardItem colour = made("#1877F2", 5, ClipboardType::color);
+    ClipboardItem masked = made("#FF8000", 6, ClipboardType::color);
+    masked.isSensitive = true;
+    ClipboardItem link = made("https://example.com/blog?utm_source=news", 7, ClipboardType::link);
+    link.hasRichText = true;
+    ClipboardItem trashed = made("Old draft", 8);
+    trashed.isDeleted = true;
+    seed({colour, masked, link, trashed});
+    for (const QString theme : {"light", "dark"}) {
+        makeView(theme);
+        for (const auto& [name, item] : {std::pair{"colour", colour}, {"masked-colour", masked}, {"link", link}}) {
+            std::unique_ptr<QMenu> menu(view->makeClipMenu(item, view.get()));
+            picture(QStringLiteral("clip-menu-%1-%2").arg(name, theme), *menu);
+        }
+        view->model().selectCategory(DashboardCategory::trash);
+        std::unique_ptr<QMenu> menu(view->makeClipMenu(trashed, view.get()));
+        picture("clip-menu-trash-" + theme, *menu);
+    }
+}
+
+} // namespace
