@@ -72,8 +72,8 @@ QString cardExcerpt(const QString& content)
 TextCardPreview textCardPreview(const QString& content)
 {
     const QString excerpt = cardExcerpt(content);
-    // At most two pieces, empty ones skipped: the rest after the first
-    // line break stays whole.
+    // The first line and everything after it, blank lines at the start
+    // skipped: the rest stays whole.
     qsizetype start = 0;
     while (start < excerpt.size() && excerpt[start] == u'\n')
         ++start;

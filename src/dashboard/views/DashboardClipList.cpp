@@ -419,8 +419,10 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
         m_pressed = QModelIndex();
         relayout();
     });
-    if (privacy)
+    if (privacy) {
         connect(privacy, &PrivacySettings::revealedClipIDsChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(privacy, &PrivacySettings::hideSensitiveClipsChanged, viewport(), qOverload<>(&QWidget::update));
+    }
     refresh();
 }
 
