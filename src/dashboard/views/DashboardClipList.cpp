@@ -70,15 +70,6 @@ void DashboardClipListModel::reload()
     endResetModel();
 }
 
-QList<ClipboardItem> DashboardClipListModel::items() const
-{
-    QList<ClipboardItem> items;
-    items.reserve(m_rows.size());
-    for (int row = 0; row < m_rows.size(); ++row)
-        items.append(item(row));
-    return items;
-}
-
 QList<qsizetype> DashboardClipListModel::sectionSizes() const
 {
     QList<qsizetype> sizes;

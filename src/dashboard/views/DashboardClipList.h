@@ -41,7 +41,22 @@ public:
     void reload();
     // The clip of a row; rows are in section order.
     const ClipboardItem& item(int row) const { return m_list.at(m_rows[row]); }
-    QList<ClipboardItem> items() const;
+    // The clips of the rows, read in place: counting them copies nothing.
+    class Rows {
+    public:
+        explicit Rows(const DashboardClipListModel& model)
+            : m_model(model)
+        {
+        }
+        qsizetype size() const { return m_model.m_rows.size(); }
+        bool isEmpty() const { return size() == 0; }
+        const ClipboardItem& at(qsizetype row) const { return m_model.item(int(row)); }
+        const ClipboardItem& first() const { return at(0); }
+
+    private:
+        const DashboardClipListModel& m_model;
+    };
+    Rows items() const { return Rows(*this); }
     int rowOf(const QUuid& id) const;
     const QList<ClipSection>& sections() const { return m_sections; }
     QList<qsizetype> sectionSizes() const;
