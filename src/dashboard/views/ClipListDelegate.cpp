@@ -18,6 +18,7 @@
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 
+#include <QCache>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -4,7 +4,6 @@
 #include "search/views/SearchViewModel.h"
 
 #include <QAbstractItemDelegate>
-#include <QCache>
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
