@@ -153,10 +153,11 @@ ClipboardCollection MainDashboardModel::currentBoard(const ClipboardCollection& 
 VisibleClips MainDashboardModel::visibleList() const
 {
     const ClipboardManager& manager = m_deps.manager;
-    // Date filters move with the clock; everything else is fixed by the
-    // inputs compared here.
+    // Date filters and a smart board's rules (ages, hours) move with the
+    // clock; everything else is fixed by the inputs compared here.
     const bool timeless = std::none_of(query.tokens.cbegin(), query.tokens.cend(),
-                                       [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; });
+                                       [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; })
+                          && !(selectedBoard && currentBoard(*selectedBoard).rules);
     if (timeless && m_visibleMemo && m_visibleMemo->items.isSharedWith(manager.items())
         && m_visibleMemo->collections == manager.collections()
         && m_visibleMemo->unlockedBoardIDs == manager.unlockedBoardIDs() && m_visibleMemo->board == selectedBoard
