@@ -127,9 +127,14 @@ qreal drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, co
         return 0;
     const QFontMetricsF metrics(font);
     qsizetype bound = characterBound(metrics, rect.width(), maxLines);
-    if (bound < text.size() && text[bound - 1].isHighSurrogate())
-        --bound;
-    QString flat = text.left(bound);
+    QString flat = text;
+    if (bound < text.size()) {
+        // A text cut here always ends in an ellipsis, even if what is left
+        // happens to fit.
+        if (text[bound - 1].isHighSurrogate())
+            --bound;
+        flat = text.left(bound) + QChar(0x2026);
+    }
     flat.replace(u'\t', u' ');
     QTextLayout layout(flat, font);
     QTextOption option;
