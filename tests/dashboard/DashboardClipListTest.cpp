@@ -429,9 +429,14 @@ TEST_F(DashboardClipListTest, ScreenReadersHearTitleSubtitleAndAgeAndOnlyTheMask
                      int(DashboardClipListModel::SubtitleRole)})
         EXPECT_FALSE(listModel->data(listModel->index(secretRow), role).toString().contains("sk-live")) << role;
 
-    // Shown, the clip reads as itself.
-    privacySettings.revealClip(stored(kSecret).id);
+    // Shown through its action, the clip reads as itself.
+    QAccessibleActionInterface* secretActions = list->child(secretRow)->actionInterface();
+    ASSERT_NE(secretActions, nullptr);
+    ASSERT_TRUE(secretActions->actionNames().contains("Show"));
+    secretActions->doAction("Show");
+    EXPECT_TRUE(privacySettings.revealedClipIDs().contains(stored(kSecret).id));
     EXPECT_EQ(list->child(secretRow)->text(QAccessible::Name), kSecret);
+    EXPECT_FALSE(secretActions->actionNames().contains("Show"));
 
     // The row's controls are its actions: tick, copy, open.
     QAccessibleActionInterface* actions = list->child(0)->actionInterface();

@@ -255,12 +255,16 @@ public:
     {
         if (!isValid())
             return {};
-        return {pressAction(), toggleAction(), hoverButtonName(), showMenuAction()};
+        QStringList names{pressAction(), toggleAction(), partName(ClipListPart::hoverButton), showMenuAction()};
+        // A hidden sensitive clip can be shown, as its button does.
+        if (m_view->paintState(m_index.row()).masked)
+            names << partName(ClipListPart::showButton);
+        return names;
     }
     QString localizedActionDescription(const QString& name) const override
     {
         if (name == toggleAction() && isValid())
-            return ClipListDelegate::partName(ClipListPart::checkbox, m_view->paintState(m_index.row()));
+            return partName(ClipListPart::checkbox);
         return QAccessibleActionInterface::localizedActionDescription(name);
     }
     void doAction(const QString& name) override
@@ -268,29 +272,27 @@ public:
         if (!isValid())
             return;
         const int row = m_index.row();
-        MainDashboardModel& dashboard = m_view->clipModel()->dashboard();
-        const ClipboardItem item = m_view->clipModel()->item(row);
         if (name == pressAction()) {
-            dashboard.handleClick(item, MainDashboardModel::noModifier);
+            m_view->clipModel()->dashboard().handleClick(m_view->clipModel()->item(row),
+                                                         MainDashboardModel::noModifier);
         } else if (name == toggleAction()) {
-            dashboard.toggleChecked(item, MainDashboardModel::noModifier);
-        } else if (name == hoverButtonName()) {
-            if (m_view->paintState(row).inTrash)
-                dashboard.restoreHoveredClip(item);
-            else
-                dashboard.copyOnDoubleClick(item);
+            m_view->activatePart(row, ClipListPart::checkbox);
         } else if (name == showMenuAction()) {
             const QRect shown = m_view->visualRect(m_index);
             m_view->openContextMenu(row, m_view->viewport()->mapToGlobal(shown.center()));
+        } else {
+            for (ClipListPart part : {ClipListPart::hoverButton, ClipListPart::showButton}) {
+                if (name == partName(part))
+                    m_view->activatePart(row, part);
+            }
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QString hoverButtonName() const
+    QString partName(ClipListPart part) const
     {
-        ClipPaintState state = m_view->paintState(m_index.row());
-        return ClipListDelegate::partName(ClipListPart::hoverButton, state);
+        return ClipListDelegate::partName(part, m_view->paintState(m_index.row()));
     }
 
     QPointer<DashboardClipListView> m_view;

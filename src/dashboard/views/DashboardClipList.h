@@ -121,6 +121,9 @@ public:
 
     // The context menu of a row, where the pointer or the keyboard asked.
     void openContextMenu(int row, const QPoint& globalPosition);
+    // What a click on a control of the row does: tick, copy or restore,
+    // open the menu, show a hidden sensitive clip.
+    void activatePart(int row, ClipListPart part);
 
     // QAbstractItemView
     QRect visualRect(const QModelIndex& index) const override;
@@ -154,7 +157,6 @@ private:
     void setHovered(int row, ClipListPart part);
     // How far the hover look of a row has come in.
     qreal hoverAmount(int row) const;
-    void activatePart(int row, ClipListPart part);
     void scrollToSelection(bool animated);
     int modifiersOf(Qt::KeyboardModifiers modifiers) const;
 
