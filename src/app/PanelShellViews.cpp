@@ -87,6 +87,8 @@ QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
     services.sheets = m_deps.dashboardSheets;
     services.clipActions = m_deps.dashboardClipActions;
     services.detailPane = m_deps.dashboardDetail;
+    if (m_deps.appIcons)
+        services.appIcons = m_deps.appIcons;
     return new MainDashboardView(std::move(services), category);
 }
 

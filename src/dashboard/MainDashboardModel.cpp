@@ -1,5 +1,7 @@
 #include "dashboard/MainDashboardModel.h"
 
+#include "dashboard/ClipListLayout.h"
+
 #include "boards/BoardQuery.h"
 #include "core/ClipboardManager.h"
 #include "platform/Clock.h"
@@ -11,6 +13,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <numeric>
 
 namespace pindra {
 
@@ -48,32 +51,17 @@ QString updateBannerTitle(const QString& version)
 
 QList<DateGroup> dateGroups(const QList<ClipboardItem>& items, const SearchContext& context)
 {
-    const QDateTime now = context.local(context.now);
-    const QDate today = now.date();
+    VisibleClips clips;
+    clips.source = items;
+    clips.order.resize(items.size());
+    std::iota(clips.order.begin(), clips.order.end(), 0);
     QList<DateGroup> groups;
-    QHash<QString, qsizetype> indexOfTitle;
-    for (const ClipboardItem& item : items) {
-        const QDateTime captured = context.local(item.timestamp);
-        QString title;
-        if (captured.date() == today) {
-            title = QStringLiteral("Today");
-        } else if (captured.date() == today.addDays(-1)) {
-            title = QStringLiteral("Yesterday");
-        } else {
-            // Whole days from the capture to now; negative for a clock set back.
-            qint64 days = captured.date().daysTo(today);
-            if (days > 0 && captured.addDays(days) > now)
-                --days;
-            else if (days < 0 && captured.addDays(days) < now)
-                ++days;
-            title = days > 6 ? QStringLiteral("Earlier") : QStringLiteral("This Week");
-        }
-        auto found = indexOfTitle.find(title);
-        if (found == indexOfTitle.end()) {
-            found = indexOfTitle.insert(title, groups.size());
-            groups.append({title, {}});
-        }
-        groups[*found].items.append(item);
+    for (const ClipSection& section : clipSections(clips, context)) {
+        DateGroup group{section.title, {}};
+        group.items.reserve(section.positions.size());
+        for (qsizetype position : section.positions)
+            group.items.append(items[position]);
+        groups.append(std::move(group));
     }
     return groups;
 }
@@ -164,6 +152,18 @@ ClipboardCollection MainDashboardModel::currentBoard(const ClipboardCollection& 
 
 VisibleClips MainDashboardModel::visibleList() const
 {
+    const ClipboardManager& manager = m_deps.manager;
+    // Date filters and a smart board's rules (ages, hours) move with the
+    // clock; everything else is fixed by the inputs compared here.
+    const bool timeless = std::none_of(query.tokens.cbegin(), query.tokens.cend(),
+                                       [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; })
+                          && !(selectedBoard && currentBoard(*selectedBoard).rules);
+    if (timeless && m_visibleMemo && m_visibleMemo->items.isSharedWith(manager.items())
+        && m_visibleMemo->collections == manager.collections()
+        && m_visibleMemo->unlockedBoardIDs == manager.unlockedBoardIDs() && m_visibleMemo->board == selectedBoard
+        && m_visibleMemo->category == selectedCategory && m_visibleMemo->query == query
+        && m_visibleMemo->sortOption == sortOption && m_visibleMemo->semanticScores == semanticScores)
+        return m_visibleMemo->result;
     VisibleListInput input;
     input.visibleItems = m_deps.manager.visibleItems();
     input.collections = m_deps.manager.collections();
@@ -174,7 +174,15 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
-    return visibleClips(input, m_searchCache.get());
+    VisibleClips result = visibleClips(input, m_searchCache.get());
+    if (timeless) {
+        m_visibleMemo = VisibleListMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
+                                        selectedBoard,   selectedCategory,      query,
+                                        sortOption,      semanticScores,        result};
+    } else {
+        m_visibleMemo.reset();
+    }
+    return result;
 }
 
 std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
@@ -771,6 +779,14 @@ void MainDashboardModel::restoreAndClose(const ClipboardItem& item)
 {
     m_deps.manager.restoreItem(item.id);
     selectedItemID.reset();
+    changedState();
+}
+
+void MainDashboardModel::restoreHoveredClip(const ClipboardItem& item)
+{
+    m_deps.manager.restoreItems({item.id});
+    if (selectedItemID == item.id)
+        selectedItemID.reset();
     changedState();
 }
 

@@ -255,6 +255,9 @@ public:
     // The detail pane's trash button.
     void moveToTrashAndClose(const ClipboardItem& item);
     void restoreAndClose(const ClipboardItem& item);
+    // A row's Restore button: the detail column closes only when it shows
+    // that clip.
+    void restoreHoveredClip(const ClipboardItem& item);
 
     // Clicks and keys of the list.
     enum Modifier { noModifier = 0, shiftModifier = 1, commandModifier = 2 };
@@ -332,6 +335,20 @@ private:
     Dependencies m_deps;
     // Folded texts of the visible history, from one search to the next.
     std::unique_ptr<SearchTextCache> m_searchCache;
+    // The last visible list and what it was computed from: the window, its
+    // header, list and selection ask for it many times per change.
+    struct VisibleListMemo {
+        QList<ClipboardItem> items; // held, so the list's address names its state
+        QList<ClipboardCollection> collections;
+        QSet<QUuid> unlockedBoardIDs;
+        std::optional<ClipboardCollection> board;
+        DashboardCategory category = DashboardCategory::all;
+        SearchQuery query;
+        SortOption sortOption = SortOption::dateAdded;
+        QHash<QUuid, double> semanticScores;
+        VisibleClips result;
+    };
+    mutable std::optional<VisibleListMemo> m_visibleMemo;
 };
 
 } // namespace pindra

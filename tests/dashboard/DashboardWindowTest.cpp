@@ -319,15 +319,20 @@ TEST_F(DashboardWindowTest, BoardMenusOfferWhatTheirKindAllows)
     EXPECT_EQ(view->clipsColumn()->boardRow(work.id), nullptr);
 }
 
-TEST_F(DashboardWindowTest, TheListDragsItsClipIdsAsText)
+TEST_F(DashboardWindowTest, TheListDragsItsClipIdsAndOffersItsContentToOtherApplications)
 {
     seedEveryKind();
     makeView();
     auto* model = view->clipListModel();
     std::unique_ptr<QMimeData> mime(model->mimeData({model->index(0)}));
     ASSERT_NE(mime, nullptr);
-    EXPECT_EQ(mime->formats(), QStringList{"text/plain"});
-    EXPECT_EQ(mime->text(), dragPayload({model->items().first().id}));
+    EXPECT_EQ(QString::fromUtf8(mime->data(DashboardClipListModel::kClipIDsMimeType)),
+              dragPayload({model->items().first().id}));
+    EXPECT_EQ(mime->text(), model->items().first().content);
+    // The Trash button reads the ids, not the text.
+    const ClipboardItem first = model->items().first();
+    EXPECT_TRUE(dropOn(view->rail()->button("Trash"), mime.get()));
+    EXPECT_TRUE(stored(first.content).isDeleted);
 }
 
 TEST_F(DashboardWindowTest, AMaskedClipShowsAndTellsOnlyItsMask)

@@ -233,3 +233,31 @@ TEST_F(VisibleClipListTest, SelectedClipIsFoundInTheTrashButNotOnceRemoved)
 }
 
 } // namespace
+
+// The window asks for its list many times per change and gets the one it
+// had while nothing it is made from has changed; what moves with the clock
+// (a smart board's ages, date filters) is made again each time.
+TEST_F(VisibleClipListTest, TheListIsMadeAgainWhenItsInputsOrTheClockMatter)
+{
+    seed({made("fresh", 600), made("older", 3 * 3600)});
+    EXPECT_EQ(shown(), (QStringList{"fresh", "older"}));
+    manager->insertClip(made("newest", 0));
+    EXPECT_EQ(shown(), (QStringList{"newest", "fresh", "older"})) << "a new clip shows";
+    model->selectCategory(DashboardCategory::pinned);
+    EXPECT_TRUE(shown().isEmpty());
+    model->selectCategory(DashboardCategory::all);
+
+    ClipboardCollection lastHour;
+    lastHour.name = "Last hour";
+    lastHour.rules = defaultSmartRules();
+    BoardRule rule;
+    rule.field = BoardRule::Field::age;
+    rule.op = BoardRule::Op::within;
+    rule.value = "1h";
+    lastHour.rules->rules = {rule};
+    manager->setCollections({lastHour});
+    model->showBoard(lastHour);
+    EXPECT_EQ(shown(), (QStringList{"newest", "fresh"}));
+    clock.advance(3100);
+    EXPECT_EQ(shown(), QStringList{"newest"}) << "the board's ages follow the clock";
+}

@@ -94,6 +94,28 @@ AtspiAccessible* findNamed(AtspiAccessible* element, const QString& name, int de
     return nullptr;
 }
 
+// The names and descriptions of `element` and everything under it, shown
+// or not.
+QStringList textsUnder(AtspiAccessible* element, int depth = 0)
+{
+    QStringList texts;
+    if (!element || depth > 40)
+        return texts;
+    texts << nameOf(element);
+    if (gchar* text = atspi_accessible_get_description(element, nullptr)) {
+        texts << QString::fromUtf8(text);
+        g_free(text);
+    }
+    const gint children = atspi_accessible_get_child_count(element, nullptr);
+    for (gint i = 0; i < children && i < 400; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(element, i, nullptr);
+        texts << textsUnder(child, depth + 1);
+        if (child)
+            g_object_unref(child);
+    }
+    return texts;
+}
+
 // Where the element named `name` is on the screen; empty while it is not
 // shown.
 QRect screenRectOf(qint64 pid, const QString& name)
@@ -166,7 +188,7 @@ protected:
     QProcess app;
     Display* x = nullptr;
     ClipboardCollection work;
-    ClipboardItem alpha, beta, link, color;
+    ClipboardItem alpha, beta, link, color, secret;
 
     QString path(const QString& relative) const { return home.filePath(relative); }
 
@@ -220,7 +242,9 @@ protected:
         beta = clip("Beta note to pin", ClipboardType::text, 60);
         link = clip("https://example.org/reading-list", ClipboardType::link, 90);
         color = clip("#FF5733", ClipboardType::color, 120);
-        stores.manager->setItems({alpha, beta, link, color});
+        secret = clip("sk-live-51HvQ2kL9xZ8b7c6d5e4f3g2h1", ClipboardType::text, 150);
+        secret.isSensitive = true;
+        stores.manager->setItems({alpha, beta, link, color, secret});
         stores.manager->saveCollections(true);
         stores.manager->saveHistory(true);
         ASSERT_TRUE(QFile::exists(paths.storeFolder() + "/history.json"));
@@ -292,7 +316,20 @@ TEST_F(DashboardX11Test, SwitchesCategoriesAndBoardsAndDragsClipsOntoABoardAndPi
     clickAt(x, centreOf("Work"));
     EXPECT_TRUE(shows("Clips you’ve added to Work.")) << "the board did not open";
     clickAt(x, centreOf("All Clips"));
-    EXPECT_TRUE(shows("4 clips")) << "All Clips did not come back";
+    EXPECT_TRUE(shows("5 clips")) << "All Clips did not come back";
+
+    // A sensitive clip tells the accessibility bus its mask and nothing of
+    // its content, in no element, shown or hidden.
+    EXPECT_TRUE(shows(QString::fromUtf8("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022")))
+        << "the masked clip's row has no name";
+    if (AtspiAccessible* application = applicationOf(app.processId())) {
+        atspi_accessible_clear_cache(application);
+        const QStringList texts = textsUnder(application);
+        EXPECT_TRUE(texts.contains(alpha.content));
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains("sk-live") || text.contains("51HvQ")) << text.toStdString();
+        g_object_unref(application);
+    }
 
     // The screen as the user sees it, for a look.
     {
@@ -333,7 +370,7 @@ TEST_F(DashboardX11Test, SwitchesCategoriesAndBoardsAndDragsClipsOntoABoardAndPi
     EXPECT_EQ(app.exitCode(), 0);
 
     const QList<ClipboardItem> items = storedItems();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5);
     for (const ClipboardItem& item : items) {
         if (item.id == alpha.id) {
             EXPECT_EQ(item.collectionID, std::optional<QUuid>(work.id)) << "the clip did not land on the board";

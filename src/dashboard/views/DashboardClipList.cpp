@@ -1,63 +1,39 @@
 #include "dashboard/views/DashboardClipList.h"
 
-#include "content/ColorParsing.h"
+#include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "dashboard/ClipDisplayTexts.h"
+#include "dashboard/ClipListTexts.h"
 #include "dashboard/MainDashboardModel.h"
-#include "ui/IconRegistry.h"
-#include "ui/Painting.h"
+#include "platform/Clock.h"
+#include "ui/ClipImage.h"
+#include "ui/PageParts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QDrag>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QUrl>
 
 namespace pindra {
 
-Color clipKindColor(ClipboardType type)
-{
-    switch (type) {
-    case ClipboardType::text:
-        return Color(QColor(0x18, 0x77, 0xF2));
-    case ClipboardType::image:
-        return Color(QColor(0x38, 0xBD, 0xF8));
-    case ClipboardType::color:
-        return Color(QColor(0xF5, 0x9E, 0x0B));
-    case ClipboardType::link:
-    case ClipboardType::file:
-        return Color(QColor(0x10, 0xB9, 0x81));
-    case ClipboardType::code:
-        return Color(QColor(0x63, 0x66, 0xF1));
-    }
-    return Color::dsAccent();
-}
-
-QString clipKindSymbol(ClipboardType type)
-{
-    switch (type) {
-    case ClipboardType::text:
-        return QStringLiteral("text.alignleft");
-    case ClipboardType::image:
-        return QStringLiteral("photo");
-    case ClipboardType::color:
-        return QStringLiteral("drop");
-    case ClipboardType::link:
-        return QStringLiteral("link");
-    case ClipboardType::code:
-        return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    case ClipboardType::file:
-        return QStringLiteral("doc.fill");
-    }
-    return QStringLiteral("doc.fill");
-}
-
 // ---- Model
 
-DashboardClipListModel::DashboardClipListModel(MainDashboardModel& dashboard, PrivacySettings* privacy, QObject* parent)
+DashboardClipListModel::DashboardClipListModel(MainDashboardModel& dashboard, Clock& clock, PrivacySettings* privacy,
+                                               QObject* parent)
     : QAbstractListModel(parent)
     , m_dashboard(dashboard)
+    , m_clock(clock)
     , m_privacy(privacy)
 {
     reload();
@@ -70,63 +46,77 @@ bool DashboardClipListModel::isMasked(const ClipboardItem& item) const
 
 void DashboardClipListModel::reload()
 {
-    QList<ClipboardItem> items = m_dashboard.filteredItems();
-    const bool sameRows = items.size() == m_items.size()
-                          && std::equal(items.cbegin(), items.cend(), m_items.cbegin(),
-                                        [](const ClipboardItem& a, const ClipboardItem& b) { return a.id == b.id; });
+    VisibleClips list = m_dashboard.visibleList();
+    QList<ClipSection> sections = clipSections(list, SearchContext::current(m_clock));
+    QList<qsizetype> rows;
+    rows.reserve(list.size());
+    for (const ClipSection& section : sections)
+        rows.append(section.positions);
+    bool sameRows = rows.size() == m_rows.size();
+    for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
+        sameRows = list.at(rows[i]).id == m_list.at(m_rows[i]).id;
     if (sameRows) {
-        m_items = std::move(items);
-        if (!m_items.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1));
+        m_list = std::move(list);
+        m_sections = std::move(sections);
+        m_rows = std::move(rows);
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
         return;
     }
     beginResetModel();
-    m_items = std::move(items);
+    m_list = std::move(list);
+    m_sections = std::move(sections);
+    m_rows = std::move(rows);
     endResetModel();
+}
+
+QList<qsizetype> DashboardClipListModel::sectionSizes() const
+{
+    QList<qsizetype> sizes;
+    for (const ClipSection& section : m_sections)
+        sizes.append(section.positions.size());
+    return sizes;
 }
 
 int DashboardClipListModel::rowOf(const QUuid& id) const
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].id == id)
-            return i;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (item(row).id == id)
+            return row;
     }
     return -1;
 }
 
 int DashboardClipListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant DashboardClipListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const ClipboardItem& item = m_items[index.row()];
-    const bool masked = isMasked(item);
+    const ClipboardItem& clip = item(index.row());
+    const bool masked = isMasked(clip);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: {
-        // A masked clip shows, and tells, only its mask.
-        const QString title = masked ? QString::fromUtf8(kMaskedText) : displayTitle(item).simplified();
-        return title;
-    }
+        return masked ? QString::fromUtf8(kMaskedText) : displayTitle(clip).simplified();
+    case Qt::AccessibleTextRole:
+        return clipAccessibleTexts(clip, masked, m_clock.now()).name;
     case Qt::AccessibleDescriptionRole:
-    case SubtitleRole: {
-        std::optional<QString> source;
-        if (item.sourceAppName && !item.sourceAppName->isEmpty())
-            source = *item.sourceAppName;
-        return rowSubtitle(item, source, masked);
-    }
+        return clipAccessibleTexts(clip, masked, m_clock.now()).description;
+    case SubtitleRole:
+        return listRowSubtitle(clip, masked);
+    case DateRole:
+        return dateCellText(clip, m_clock.now());
     case ClipRole:
-        return QVariant::fromValue(item);
+        return QVariant::fromValue(clip);
     case MaskedRole:
         return masked;
     case SelectedRole:
-        return m_dashboard.selectedItemID == item.id;
+        return m_dashboard.selectedItemID == clip.id;
     case CheckedRole:
-        return m_dashboard.multiSelectedIDs().contains(item.id);
+        return m_dashboard.multiSelectedIDs().contains(clip.id);
     default:
         return {};
     }
@@ -141,15 +131,48 @@ Qt::ItemFlags DashboardClipListModel::flags(const QModelIndex& index) const
 
 QStringList DashboardClipListModel::mimeTypes() const
 {
-    return {QStringLiteral("text/plain")};
+    return {kClipIDsMimeType, QStringLiteral("text/plain"), QStringLiteral("text/uri-list"),
+            QStringLiteral("image/png")};
 }
 
 QMimeData* DashboardClipListModel::mimeData(const QModelIndexList& indexes) const
 {
-    if (indexes.isEmpty() || indexes.first().row() >= m_items.size())
+    if (indexes.isEmpty() || !indexes.first().isValid() || indexes.first().row() >= m_rows.size())
         return nullptr;
+    const QList<QUuid> ids = m_dashboard.dragIDs(item(indexes.first().row()));
     auto* data = new QMimeData;
-    data->setText(dragPayload(m_dashboard.dragIDs(m_items[indexes.first().row()])));
+    data->setData(kClipIDsMimeType, dragPayload(ids).toUtf8());
+
+    // What other applications get: the dragged clips in list order, masked
+    // ones left out.
+    const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
+    QList<const ClipboardItem*> dragged;
+    for (int row = 0; row < m_rows.size() && dragged.size() < wanted.size(); ++row) {
+        if (wanted.contains(item(row).id))
+            dragged.append(&item(row));
+    }
+    QStringList texts;
+    QList<QUrl> files;
+    for (const ClipboardItem* clip : std::as_const(dragged)) {
+        const bool masked = isMasked(*clip);
+        if (const std::optional<QString> text = dragText(*clip, masked))
+            texts.append(*text);
+        if (!masked && clip->type == ClipboardType::file) {
+            for (const QString& path : clip->filePaths())
+                files.append(QUrl::fromLocalFile(path));
+        }
+    }
+    if (dragged.size() == 1 && dragged.first()->type == ClipboardType::image && !isMasked(*dragged.first())) {
+        if (const std::optional<QString> name = dragged.first()->imageFileName()) {
+            const QImage image(QDir(m_dashboard.manager().mediaURL()).filePath(*name));
+            if (!image.isNull())
+                data->setImageData(image);
+        }
+    }
+    if (!files.isEmpty())
+        data->setUrls(files);
+    if (!texts.isEmpty())
+        data->setText(texts.join(u'\n'));
     return data;
 }
 
@@ -158,168 +181,689 @@ Qt::DropActions DashboardClipListModel::supportedDragActions() const
     return Qt::CopyAction;
 }
 
-// ---- Delegate
+// ---- Accessibility
 
-DashboardClipDelegate::DashboardClipDelegate(Stand now, QObject* parent)
-    : QStyledItemDelegate(parent)
-    , m_now(std::move(now))
-{
-}
+namespace {
 
-QSize DashboardClipDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
-{
-    return {option.rect.width(), kRowHeight};
-}
-
-void DashboardClipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const auto item = index.data(DashboardClipListModel::ClipRole).value<ClipboardItem>();
-    const bool masked = index.data(DashboardClipListModel::MaskedRole).toBool();
-    const bool selected = index.data(DashboardClipListModel::SelectedRole).toBool();
-    const bool checked = index.data(DashboardClipListModel::CheckedRole).toBool();
-    const bool hovering = option.state & QStyle::State_MouseOver;
-    const QWidget* widget = option.widget;
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF row = QRectF(option.rect).adjusted(12, 2, -12, -2);
-    Color fill = Color::clear();
-    if (selected)
-        fill = Color::dsAccentTint();
-    else if (checked)
-        fill = Color::dsAccentTint().opacity(0.6);
-    else if (hovering)
-        fill = Color::dsSubtleFill();
-    painter->fillPath(continuousRoundedRect(row, 8), fill.resolved(widget));
-    if (selected || checked) {
-        painter->setPen(QPen(Color::dsAccent().opacity(selected ? 0.45 : 0.25).resolved(widget), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(continuousRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
+// One row or card as assistive technology sees it: the title as its name,
+// the subtitle and age as its description; a masked clip tells only its
+// mask. Pressing it opens the clip; its menu action opens the context menu.
+class ClipListItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ClipListItemAccessible(DashboardClipListView* view, int row)
+        : m_view(view)
+        , m_index(view->model()->index(row, 0))
+    {
     }
 
-    // The kind tile; a colour clip shows its colour.
-    const QRectF tile(row.left() + 10, row.center().y() - 16, 32, 32);
-    const Color kind = clipKindColor(item.type);
-    const std::optional<ColorValue> swatch = item.type == ClipboardType::color && !masked ? parseColor(item.content)
-                                                                                          : std::nullopt;
-    if (swatch) {
-        painter->fillPath(continuousRoundedRect(tile, 8), swatch->toQColor());
-        painter->setPen(QPen(Color::dsBorder().resolved(widget), 1));
-        painter->drawPath(continuousRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
-    } else {
-        painter->fillPath(continuousRoundedRect(tile, 8), kind.opacity(0.12).resolved(widget));
-        const qreal side = IconRegistry::sideForPointSize(13);
-        IconRegistry::paint(*painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                            masked ? QStringLiteral("lock.fill") : clipKindSymbol(item.type), kind.resolved(widget));
+    bool isValid() const override { return m_view && m_index.isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            return m_index.data(Qt::AccessibleTextRole).toString();
+        case QAccessible::Description:
+            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_view->visualRect(m_index);
+        return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.selectable = true;
+        state.focusable = true;
+        state.multiSelectable = true;
+        const bool selected = m_index.data(DashboardClipListModel::SelectedRole).toBool();
+        state.selected = selected || m_index.data(DashboardClipListModel::CheckedRole).toBool();
+        state.focused = selected && m_view->hasFocus();
+        const QRect shown = m_view->visualRect(m_index);
+        state.invisible = !m_view->viewport()->rect().intersects(shown);
+        state.offscreen = state.invisible;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    const qreal textLeft = tile.right() + 12;
-    qreal textRight = row.right() - 12;
-    const QString age = relativeTimeText(item, m_now ? m_now() : Date());
-    const QFont ageFont = systemFont(11);
-    const qreal ageWidth = QFontMetricsF(ageFont).horizontalAdvance(age);
-    painter->setFont(ageFont);
-    painter->setPen(Color::tertiaryLabelColor().resolved(widget));
-    painter->drawText(QRectF(textRight - ageWidth, row.top(), ageWidth, row.height() / 2 + 2),
-                      Qt::AlignRight | Qt::AlignBottom, age);
-    if (item.isPinned) {
-        const qreal side = IconRegistry::sideForPointSize(11);
-        IconRegistry::paint(*painter, QRectF(textRight - side, row.center().y() + 3, side, side),
-                            QStringLiteral("star.fill"), Color::dsAmber().resolved(widget));
+    // Opening, ticking, copying (restoring in the Trash) and the menu: what
+    // the pointer does with the row and its controls.
+    QStringList actionNames() const override
+    {
+        if (!isValid())
+            return {};
+        QStringList names{pressAction(), toggleAction(), partName(ClipListPart::hoverButton), showMenuAction()};
+        // A hidden sensitive clip can be shown, as its button does.
+        if (m_view->paintState(m_index.row()).masked)
+            names << partName(ClipListPart::showButton);
+        return names;
     }
-    textRight -= ageWidth + 12;
+    QString localizedActionDescription(const QString& name) const override
+    {
+        if (name == toggleAction() && isValid())
+            return partName(ClipListPart::checkbox);
+        return QAccessibleActionInterface::localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override
+    {
+        if (!isValid())
+            return;
+        const int row = m_index.row();
+        if (name == pressAction()) {
+            m_view->clipModel()->dashboard().handleClick(m_view->clipModel()->item(row),
+                                                         MainDashboardModel::noModifier);
+        } else if (name == toggleAction()) {
+            m_view->activatePart(row, ClipListPart::checkbox);
+        } else if (name == showMenuAction()) {
+            const QRect shown = m_view->visualRect(m_index);
+            m_view->openContextMenu(row, m_view->viewport()->mapToGlobal(shown.center()));
+        } else {
+            for (ClipListPart part : {ClipListPart::hoverButton, ClipListPart::showButton}) {
+                if (name == partName(part))
+                    m_view->activatePart(row, part);
+            }
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-    const QFont titleFont = systemFont(13, QFont::Medium);
-    painter->setFont(titleFont);
-    painter->setPen(Color::labelColor().resolved(widget));
-    const QString title = index.data(Qt::DisplayRole).toString();
-    painter->drawText(QRectF(textLeft, row.top(), textRight - textLeft, row.height() / 2 + 2),
-                      Qt::AlignLeft | Qt::AlignBottom,
-                      QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, textRight - textLeft));
-    const QFont subtitleFont = systemFont(11);
-    painter->setFont(subtitleFont);
-    painter->setPen(Color::secondaryLabelColor().resolved(widget));
-    const QString subtitle = index.data(DashboardClipListModel::SubtitleRole).toString();
-    painter->drawText(QRectF(textLeft, row.center().y() + 3, textRight - textLeft, row.height() / 2 - 3),
-                      Qt::AlignLeft | Qt::AlignTop,
-                      QFontMetricsF(subtitleFont).elidedText(subtitle, Qt::ElideRight, textRight - textLeft));
-    painter->restore();
+private:
+    QString partName(ClipListPart part) const
+    {
+        return ClipListDelegate::partName(part, m_view->paintState(m_index.row()));
+    }
+
+    QPointer<DashboardClipListView> m_view;
+    QPersistentModelIndex m_index;
+};
+
+// The list: its children are its clips, each made when first asked for.
+class ClipListAccessible : public QAccessibleWidget {
+public:
+    explicit ClipListAccessible(DashboardClipListView* view)
+        : QAccessibleWidget(view, QAccessible::List)
+    {
+        QObject::connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, view, [this] { forgetChildren(); });
+    }
+    ~ClipListAccessible() override { forgetChildren(); }
+
+    DashboardClipListView* view() const { return static_cast<DashboardClipListView*>(widget()); }
+    int childCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        const auto found = m_children.constFind(index);
+        if (found != m_children.cend())
+            return QAccessible::accessibleInterface(*found);
+        auto* item = new ClipListItemAccessible(view(), index);
+        m_children.insert(index, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(local);
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return view()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    void forgetChildren() const
+    {
+        for (QAccessible::Id id : std::as_const(m_children))
+            QAccessible::deleteAccessibleInterface(id);
+        m_children.clear();
+    }
+
+    mutable QHash<int, QAccessible::Id> m_children;
+};
+
+QAccessibleInterface* clipListAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("pindra::DashboardClipListView") && object && object->isWidgetType())
+        return new ClipListAccessible(static_cast<DashboardClipListView*>(object));
+    return nullptr;
 }
+
+} // namespace
 
 // ---- View
 
 DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, DashboardClipListModel* model,
-                                             QWidget* parent)
-    : QListView(parent)
+                                             ClipListDelegate* delegate, PrivacySettings* privacy, QWidget* parent)
+    : QAbstractItemView(parent)
     , m_dashboard(dashboard)
     , m_model(model)
+    , m_delegate(delegate)
+    , m_privacy(privacy)
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(clipListAccessibleFactory), true);
+    (void)accessibleInstalled;
     setModel(model);
+    delegate->setParent(this);
+    setItemDelegate(delegate);
     setFrameShape(QFrame::NoFrame);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Clip list"));
+    verticalScrollBar()->setSingleStep(24);
+    setSlimScrollBars(this);
+
+    m_scroll.setEasingCurve(QEasingCurve::OutCubic);
+    m_hoverFade.setStartValue(0.0);
+    m_hoverFade.setEndValue(1.0);
+    connect(&m_hoverFade, &QVariantAnimation::valueChanged, this, [this] {
+        for (int row : {m_hovered, m_leftRow}) {
+            if (row >= 0 && row < m_model->rowCount())
+                viewport()->update(itemRect(row).adjusted(-12, -12, 12, 12));
+        }
+    });
+    connect(&m_scroll, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_hovered = -1;
+        m_leftRow = -1;
+        m_pressed = QModelIndex();
+        relayout();
+    });
+    if (privacy) {
+        connect(privacy, &PrivacySettings::revealedClipIDsChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(privacy, &PrivacySettings::hideSensitiveClipsChanged, viewport(), qOverload<>(&QWidget::update));
+    }
+    refresh();
+}
+
+void DashboardClipListView::refresh()
+{
+    m_grid = m_dashboard.isGridView();
+    m_wideColumns = !m_dashboard.selectedItem();
+    relayout();
+    // Another section, board or search starts at the top.
+    const QString listKey = rawValue(m_dashboard.selectedCategory) + u'/'
+                            + (m_dashboard.selectedBoard ? m_dashboard.selectedBoard->id.toString() : QString()) + u'/'
+                            + m_dashboard.query.text + u'/' + QString::number(m_dashboard.query.tokens.size());
+    if (listKey != m_listKey) {
+        m_listKey = listKey;
+        m_scroll.stop();
+        verticalScrollBar()->setValue(0);
+    }
+    viewport()->update();
+    if (m_dashboard.selectedItemID != m_shownSelection) {
+        m_shownSelection = m_dashboard.selectedItemID;
+        scrollToSelection(!std::exchange(m_keyRepeat, false));
+        if (m_shownSelection && QAccessible::isActive()) {
+            const int row = m_model->rowOf(*m_shownSelection);
+            if (row >= 0) {
+                QAccessibleEvent event(this, QAccessible::Focus);
+                event.setChild(row);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+    }
+}
+
+void DashboardClipListView::relayout()
+{
+    m_geometry = ClipListGeometry(m_model->sectionSizes(), m_grid, viewport()->width());
+    updateGeometries();
+}
+
+void DashboardClipListView::updateGeometries()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, m_geometry.contentHeight() - viewport()->height()));
+    horizontalScrollBar()->setRange(0, 0);
+}
+
+ClipPaintState DashboardClipListView::paintState(int row) const
+{
+    const QSet<QUuid> multi = m_dashboard.multiSelectedIDs();
+    ClipPaintState state;
+    if (row < 0 || row >= m_model->rowCount())
+        return state;
+    const ClipboardItem& item = m_model->item(row);
+    state.grid = m_grid;
+    state.selected = m_dashboard.selectedItemID == item.id;
+    state.checked = multi.contains(item.id);
+    state.multiSelectionActive = !multi.isEmpty();
+    state.hovering = row == m_hovered;
+    state.hoverAmount = hoverAmount(row);
+    state.hoveredPart = row == m_hovered ? m_hoveredPart : ClipListPart::none;
+    state.inTrash = !m_dashboard.selectedBoard && m_dashboard.selectedCategory == DashboardCategory::trash;
+    state.wideColumns = m_wideColumns;
+    state.masked = m_model->isMasked(item);
+    return state;
+}
+
+QRect DashboardClipListView::itemRect(int row) const
+{
+    return m_geometry.itemRect(row).translated(0, -verticalOffset());
+}
+
+QRect DashboardClipListView::visualRect(const QModelIndex& index) const
+{
+    return index.isValid() ? itemRect(index.row()) : QRect();
+}
+
+QModelIndex DashboardClipListView::indexAt(const QPoint& point) const
+{
+    const int row = m_geometry.rowAt(point + QPoint(0, verticalOffset()));
+    return row >= 0 && row < m_model->rowCount() ? m_model->index(row) : QModelIndex();
+}
+
+void DashboardClipListView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    const QRect rect = m_geometry.itemRect(index.row());
+    const int height = viewport()->height();
+    int target = verticalOffset();
+    if (hint == PositionAtCenter)
+        target = rect.center().y() - height / 2;
+    else if (hint == PositionAtTop || rect.top() < target)
+        target = rect.top();
+    else if (hint == PositionAtBottom || rect.bottom() >= target + height)
+        target = rect.bottom() + 1 - height;
+    verticalScrollBar()->setValue(target);
+}
+
+void DashboardClipListView::scrollToSelection(bool animated)
+{
+    if (!m_shownSelection)
+        return;
+    const int row = m_model->rowOf(*m_shownSelection);
+    if (row < 0)
+        return;
+    const QRect rect = m_geometry.itemRect(row);
+    QScrollBar* bar = verticalScrollBar();
+    const int target = std::clamp(rect.center().y() - viewport()->height() / 2, bar->minimum(), bar->maximum());
+    m_scroll.stop();
+    if (!animated || target == bar->value()) {
+        bar->setValue(target);
+        return;
+    }
+    // The spring, or the short ease-out while the desktop asks for less
+    // motion.
+    m_scroll.setDuration(reduceMotionNow() ? 120 : 300);
+    m_scroll.setStartValue(bar->value());
+    m_scroll.setEndValue(target);
+    m_scroll.start();
+}
+
+QModelIndex DashboardClipListView::moveCursor(CursorAction, Qt::KeyboardModifiers)
+{
+    // The dashboard moves its own selection (Up and Down).
+    return QModelIndex();
+}
+
+int DashboardClipListView::horizontalOffset() const
+{
+    return 0;
+}
+
+int DashboardClipListView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+bool DashboardClipListView::isIndexHidden(const QModelIndex&) const
+{
+    return false;
+}
+
+void DashboardClipListView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags)
+{
+    // Selection lives in the dashboard.
+}
+
+QRegion DashboardClipListView::visualRegionForSelection(const QItemSelection&) const
+{
+    return {};
+}
+
+void DashboardClipListView::scrollContentsBy(int, int dy)
+{
+    viewport()->scroll(0, dy);
+    // What lies under the pointer moved.
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(pointer) && m_hovered >= 0) {
+        const QModelIndex index = indexAt(pointer);
+        setHovered(index.isValid() ? index.row() : -1, ClipListPart::none);
+    }
+}
+
+void DashboardClipListView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+    relayout();
+}
+
+void DashboardClipListView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const int offset = verticalOffset();
+    const QRect dirty = event->rect();
+    const int top = dirty.top() + offset;
+    const int bottom = dirty.bottom() + 1 + offset;
+    painter.translate(0, -offset);
+    if (!m_grid) {
+        const QRect header = m_geometry.columnHeaderRect();
+        if (header.bottom() >= top && header.top() < bottom)
+            m_delegate->paintColumnHeader(painter, header, m_wideColumns, viewport());
+    }
+    const QList<ClipSection>& sections = m_model->sections();
+    for (int section = 0; section < sections.size(); ++section) {
+        const QRect header = m_geometry.sectionHeaderRect(section);
+        if (header.bottom() >= top && header.top() < bottom)
+            m_delegate->paintSectionHeader(painter, header, sections[section].title, sections[section].positions.size(),
+                                           viewport());
+    }
+    const auto [first, last] = m_geometry.rowsIn(top, bottom);
+    const QSet<QUuid> multi = m_dashboard.multiSelectedIDs();
+    ClipPaintState state;
+    state.grid = m_grid;
+    state.multiSelectionActive = !multi.isEmpty();
+    state.inTrash = !m_dashboard.selectedBoard && m_dashboard.selectedCategory == DashboardCategory::trash;
+    state.wideColumns = m_wideColumns;
+    m_paintedRows = 0;
+    for (int row = first; row <= last; ++row) {
+        const ClipboardItem& item = m_model->item(row);
+        state.selected = m_dashboard.selectedItemID == item.id;
+        state.checked = multi.contains(item.id);
+        state.hovering = row == m_hovered;
+        state.hoverAmount = hoverAmount(row);
+        state.hoveredPart = row == m_hovered ? m_hoveredPart : ClipListPart::none;
+        state.masked = m_model->isMasked(item);
+        m_delegate->paintClip(painter, m_geometry.itemRect(row), item, state, viewport());
+        ++m_paintedRows;
+    }
+}
+
+int DashboardClipListView::modifiersOf(Qt::KeyboardModifiers modifiers) const
+{
+    int result = MainDashboardModel::noModifier;
+    if (modifiers & Qt::ShiftModifier)
+        result |= MainDashboardModel::shiftModifier;
+    if (modifiers & Qt::ControlModifier)
+        result |= MainDashboardModel::commandModifier;
+    return result;
+}
+
+void DashboardClipListView::setHovered(int row, ClipListPart part)
+{
+    if (row == m_hovered && part == m_hoveredPart)
+        return;
+    const int before = m_hovered;
+    m_hovered = row;
+    m_hoveredPart = part;
+    for (int changed : {before, row}) {
+        if (changed >= 0 && changed < m_model->rowCount())
+            viewport()->update(itemRect(changed).adjusted(-12, -12, 12, 12));
+    }
+    if (before == row)
+        return;
+    // Rows fade in the design's quick ease-out; cards in a spring, or the
+    // same ease-out while the desktop asks for less motion.
+    m_leftRow = before;
+    m_hoverFade.stop();
+    const bool spring = m_grid && !reduceMotionNow();
+    m_hoverFade.setDuration(spring ? 200 : 120);
+    m_hoverFade.setEasingCurve(spring ? QEasingCurve::OutBack : QEasingCurve::OutCubic);
+    m_hoverFade.start();
+}
+
+qreal DashboardClipListView::hoverAmount(int row) const
+{
+    const qreal progress = m_hoverFade.state() == QAbstractAnimation::Running ? m_hoverFade.currentValue().toReal() : 1;
+    if (row == m_hovered)
+        return progress;
+    if (row == m_leftRow)
+        return 1 - progress;
+    return 0;
 }
 
 void DashboardClipListView::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = indexAt(event->position().toPoint());
+    m_keyRepeat = false;
+    m_scroll.stop();
+    setFocus(Qt::MouseFocusReason);
     m_pressPosition = event->position().toPoint();
-    QListView::mousePressEvent(event);
+    const QModelIndex index = indexAt(m_pressPosition);
+    m_pressed = event->button() == Qt::LeftButton ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    m_pressedPart = index.isValid() ? ClipListDelegate::partAt(m_pressPosition, itemRect(index.row()),
+                                                               m_model->item(index.row()), paintState(index.row()))
+                                    : ClipListPart::none;
 }
 
 void DashboardClipListView::mouseMoveEvent(QMouseEvent* event)
 {
-    // The list selects nothing of its own, so it starts its drags itself.
-    if ((event->buttons() & Qt::LeftButton) && m_pressed.isValid()
-        && (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+    const QPoint at = event->position().toPoint();
+    if ((event->buttons() & Qt::LeftButton) && m_pressed.isValid() && m_pressedPart == ClipListPart::none
+        && (at - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
         startDrag(Qt::CopyAction);
         m_pressed = QModelIndex();
         return;
     }
-    QListView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid()) {
+        setHovered(-1, ClipListPart::none);
+        return;
+    }
+    // The parts of a row show while it is hovered.
+    ClipPaintState state = paintState(index.row());
+    state.hovering = true;
+    setHovered(index.row(), ClipListDelegate::partAt(at, itemRect(index.row()), m_model->item(index.row()), state));
 }
 
 void DashboardClipListView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QModelIndex released = indexAt(event->position().toPoint());
-    QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !released.isValid() || released != m_pressed)
+    const QPersistentModelIndex pressed = std::exchange(m_pressed, QPersistentModelIndex());
+    if (event->button() != Qt::LeftButton || !pressed.isValid())
         return;
-    int modifiers = MainDashboardModel::noModifier;
-    if (event->modifiers() & Qt::ShiftModifier)
-        modifiers |= MainDashboardModel::shiftModifier;
-    if (event->modifiers() & Qt::ControlModifier)
-        modifiers |= MainDashboardModel::commandModifier;
-    m_dashboard.handleClick(m_model->items().at(released.row()), modifiers);
+    const QPoint at = event->position().toPoint();
+    if (indexAt(at) != QModelIndex(pressed))
+        return;
+    const int row = pressed.row();
+    const ClipListPart part = ClipListDelegate::partAt(at, itemRect(row), m_model->item(row), paintState(row));
+    if (part != ClipListPart::none || m_pressedPart != ClipListPart::none) {
+        if (part == m_pressedPart)
+            activatePart(row, part);
+        return;
+    }
+    const ClipboardItem item = m_model->item(row);
+    Before before{m_dashboard.selectedItemID, m_dashboard.selectedItemIDs, m_dashboard.lastClickedIndex, item.id, {}};
+    before.time.start();
+    m_lastClick = std::move(before);
+    m_dashboard.handleClick(item, modifiersOf(event->modifiers()));
 }
 
 void DashboardClipListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
-        m_dashboard.copyOnDoubleClick(m_model->items().at(index.row()));
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (event->button() != Qt::LeftButton || !index.isValid())
+        return;
+    const ClipListPart part = ClipListDelegate::partAt(at, itemRect(index.row()), m_model->item(index.row()),
+                                                       paintState(index.row()));
+    if (part != ClipListPart::none) {
+        // A quick second click on a control is a click on it.
+        m_pressed = index;
+        m_pressedPart = part;
+        return;
+    }
+    // The first click of the double click is taken back: a double click
+    // only copies.
+    ClipboardItem item = m_model->item(index.row());
+    if (m_lastClick && m_lastClick->time.elapsed() <= 2 * QApplication::doubleClickInterval()) {
+        const int first = m_model->rowOf(m_lastClick->clip);
+        if (first >= 0)
+            item = m_model->item(first);
+        m_dashboard.selectedItemID = m_lastClick->selectedItemID;
+        m_dashboard.selectedItemIDs = m_lastClick->selectedItemIDs;
+        m_dashboard.lastClickedIndex = m_lastClick->lastClickedIndex;
+    }
+    m_lastClick.reset();
+    m_pressed = QModelIndex();
+    m_dashboard.copyOnDoubleClick(item);
+}
+
+void DashboardClipListView::leaveEvent(QEvent* event)
+{
+    QAbstractItemView::leaveEvent(event);
+    setHovered(-1, ClipListPart::none);
+}
+
+void DashboardClipListView::activatePart(int row, ClipListPart part)
+{
+    const ClipboardItem item = m_model->item(row);
+    const ClipPaintState state = paintState(row);
+    switch (part) {
+    case ClipListPart::checkbox:
+        m_dashboard.toggleChecked(item, modifiersOf(QApplication::keyboardModifiers()));
+        break;
+    case ClipListPart::hoverButton:
+        if (state.inTrash)
+            m_dashboard.restoreHoveredClip(item);
+        else
+            m_dashboard.copyOnDoubleClick(item);
+        break;
+    case ClipListPart::moreButton: {
+        const QRect button = ClipListDelegate::partRect(part, itemRect(row), item, state);
+        openContextMenu(row, viewport()->mapToGlobal(button.bottomLeft() + QPoint(0, 2)));
+        break;
+    }
+    case ClipListPart::showButton:
+        if (m_privacy)
+            m_privacy->revealClip(item.id);
+        viewport()->update();
+        break;
+    case ClipListPart::none:
+        break;
+    }
+}
+
+void DashboardClipListView::openContextMenu(int row, const QPoint& globalPosition)
+{
+    if (!m_menus || row < 0 || row >= m_model->rowCount())
+        return;
+    QMenu* menu = m_menus(m_model->item(row), this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+}
+
+void DashboardClipListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    int row = -1;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+        row = index.isValid() ? index.row() : -1;
+    } else if (m_dashboard.selectedItemID) {
+        row = m_model->rowOf(*m_dashboard.selectedItemID);
+        if (row >= 0)
+            at = viewport()->mapToGlobal(itemRect(row).center());
+    }
+    if (row < 0) {
+        event->ignore();
+        return;
+    }
+    openContextMenu(row, at);
+    event->accept();
 }
 
 void DashboardClipListView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() & ~(Qt::KeypadModifier) || !m_dashboard.handleListKey(event->key())) {
-        QListView::keyPressEvent(event);
-        return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier) {
+        m_keyRepeat = event->isAutoRepeat();
+        if (m_dashboard.handleListKey(event->key())) {
+            event->accept();
+            return;
+        }
+        m_keyRepeat = false;
     }
-    if (m_dashboard.selectedItemID) {
-        const int row = m_model->rowOf(*m_dashboard.selectedItemID);
-        if (row >= 0)
-            scrollTo(m_model->index(row));
+    // Page keys and the rest scroll or go on to the window.
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool DashboardClipListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        QString tip;
+        if (index.isValid()) {
+            const ClipPaintState state = paintState(index.row());
+            switch (ClipListDelegate::partAt(help->pos(), itemRect(index.row()), m_model->item(index.row()), state)) {
+            case ClipListPart::hoverButton:
+                tip = state.inTrash ? QStringLiteral("Restore") : QStringLiteral("Copy (or double-click)");
+                break;
+            case ClipListPart::moreButton:
+                tip = QStringLiteral("More actions");
+                break;
+            case ClipListPart::showButton:
+                tip = QStringLiteral("Show this sensitive clip");
+                break;
+            default:
+                break;
+            }
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
     }
+    return QAbstractItemView::viewportEvent(event);
 }
 
 void DashboardClipListView::startDrag(Qt::DropActions)
@@ -331,13 +875,21 @@ void DashboardClipListView::startDrag(Qt::DropActions)
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const QRect rect = visualRect(m_pressed);
-    QPixmap picture(rect.size() * devicePixelRatioF());
-    picture.setDevicePixelRatio(devicePixelRatioF());
+    const int row = m_pressed.row();
+    const QRect rect = itemRect(row);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
-    viewport()->render(&picture, QPoint(), QRegion(rect));
+    {
+        QPainter painter(&picture);
+        painter.setOpacity(0.9);
+        ClipPaintState state = paintState(row);
+        state.hovering = false;
+        m_delegate->paintClip(painter, QRect(QPoint(0, 0), rect.size()), m_model->item(row), state, viewport());
+    }
     drag->setPixmap(picture);
-    drag->setHotSpot(mapFromGlobal(QCursor::pos()) - rect.topLeft());
+    drag->setHotSpot(m_pressPosition - rect.topLeft());
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 

@@ -1,91 +1,197 @@
 #pragma once
 
 #include "core/ClipboardItem.h"
-#include "platform/Date.h"
+#include "dashboard/ClipListLayout.h"
+#include "dashboard/VisibleClipList.h"
+#include "dashboard/views/ClipListDelegate.h"
 #include "ui/DesignTokens.h"
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
-#include <QListView>
-#include <QStyledItemDelegate>
+#include <QElapsedTimer>
+#include <QPersistentModelIndex>
+#include <QVariantAnimation>
 
 #include <functional>
+#include <optional>
+
+class QMenu;
 
 namespace pindra {
 
+class Clock;
 class MainDashboardModel;
 class PrivacySettings;
 
-// The clips the dashboard lists, in its order, as a list model: a row
-// costs nothing until it is drawn. Drags carry the clips' ids as text.
+// The clips the dashboard lists, grouped by date, as a list model: a row
+// costs nothing until it is drawn. Rows are the clips in section order.
+// A masked clip's texts are its mask in every role.
 class DashboardClipListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { ClipRole = Qt::UserRole + 1, SubtitleRole, MaskedRole, SelectedRole, CheckedRole };
+    enum Role { ClipRole = Qt::UserRole + 1, SubtitleRole, MaskedRole, SelectedRole, CheckedRole, DateRole };
 
-    DashboardClipListModel(MainDashboardModel& dashboard, PrivacySettings* privacy, QObject* parent = nullptr);
+    // The ids of dragged clips, for drops inside Pindra.
+    static inline const QString kClipIDsMimeType = QStringLiteral("application/x-pindra-clip-ids");
+
+    DashboardClipListModel(MainDashboardModel& dashboard, Clock& clock, PrivacySettings* privacy,
+                           QObject* parent = nullptr);
 
     // Takes the dashboard's list again.
     void reload();
-    const QList<ClipboardItem>& items() const { return m_items; }
+    // The clip of a row; rows are in section order.
+    const ClipboardItem& item(int row) const { return m_list.at(m_rows[row]); }
+    // The clips of the rows, read in place: counting them copies nothing.
+    class Rows {
+    public:
+        explicit Rows(const DashboardClipListModel& model)
+            : m_model(model)
+        {
+        }
+        qsizetype size() const { return m_model.m_rows.size(); }
+        bool isEmpty() const { return size() == 0; }
+        const ClipboardItem& at(qsizetype row) const { return m_model.item(int(row)); }
+        const ClipboardItem& first() const { return at(0); }
+
+    private:
+        const DashboardClipListModel& m_model;
+    };
+    Rows items() const { return Rows(*this); }
     int rowOf(const QUuid& id) const;
+    const QList<ClipSection>& sections() const { return m_sections; }
+    QList<qsizetype> sectionSizes() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
+    // The ids of the clips the drag carries, and for other applications
+    // the content of those that are not masked.
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override;
 
     bool isMasked(const ClipboardItem& item) const;
+    MainDashboardModel& dashboard() const { return m_dashboard; }
 
 private:
     MainDashboardModel& m_dashboard;
+    Clock& m_clock;
     PrivacySettings* m_privacy;
-    QList<ClipboardItem> m_items;
+    VisibleClips m_list;
+    QList<ClipSection> m_sections;
+    // Row -> position in the visible list.
+    QList<qsizetype> m_rows;
 };
 
-// Draws one clip: its kind in a tinted tile, its title and, below, its kind,
-// a fact about it and its age; a star when pinned.
-class DashboardClipDelegate : public QStyledItemDelegate {
+// The list body: date sections of rows (list mode) or cards (grid mode),
+// drawn by the delegate as they come on screen. A click opens a clip (Shift
+// and Ctrl extend the multi-selection), a double click copies it, the
+// checkbox ticks it, the hover button copies or restores it, "More actions"
+// and a right click open its menu, and the keys move, copy and delete.
+// Dragging carries the clip ids, and the content for other applications.
+class DashboardClipListView : public QAbstractItemView {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 56;
-    using Stand = std::function<Date()>;
+    // The clip's context menu ("More actions" and the right click share it);
+    // none: no menu.
+    using ContextMenuFactory = std::function<QMenu*(const ClipboardItem& item, QWidget* parent)>;
 
-    explicit DashboardClipDelegate(Stand now, QObject* parent = nullptr);
+    DashboardClipListView(MainDashboardModel& dashboard, DashboardClipListModel* model, ClipListDelegate* delegate,
+                          PrivacySettings* privacy, QWidget* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setContextMenuFactory(ContextMenuFactory factory) { m_menus = std::move(factory); }
+    // Follows the dashboard's state: mode, sections, selection; scrolls to a
+    // newly selected clip.
+    void refresh();
 
-private:
-    Stand m_now;
-};
+    DashboardClipListModel* clipModel() const { return m_model; }
+    ClipListDelegate* clipDelegate() const { return m_delegate; }
+    const ClipListGeometry& geometry() const { return m_geometry; }
+    // The row's or card's flags as they are drawn now.
+    ClipPaintState paintState(int row) const;
+    // The item rectangle of a row in the viewport.
+    QRect itemRect(int row) const;
+    int hoveredRow() const { return m_hovered; }
+    // The scroll to the selected clip, as it runs.
+    QVariantAnimation& scrollAnimation() { return m_scroll; }
+    // The hover fade, as it runs.
+    QVariantAnimation& hoverAnimation() { return m_hoverFade; }
+    // Rows drawn by the last paint, for tests and the benchmark.
+    int paintedRows() const { return m_paintedRows; }
 
-// The list itself: a click opens the clip (Shift and Ctrl extend the
-// selection), a double click copies it, and the list's keys move, copy and
-// delete.
-class DashboardClipListView : public QListView {
-    Q_OBJECT
-public:
-    DashboardClipListView(MainDashboardModel& dashboard, DashboardClipListModel* model, QWidget* parent = nullptr);
+    // The context menu of a row, where the pointer or the keyboard asked.
+    void openContextMenu(int row, const QPoint& globalPosition);
+    // What a click on a control of the row does: tick, copy or restore,
+    // open the menu, show a hidden sensitive clip.
+    void activatePart(int row, ClipListPart part);
+
+    // QAbstractItemView
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
 
 protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    void relayout();
+    void setHovered(int row, ClipListPart part);
+    // How far the hover look of a row has come in.
+    qreal hoverAmount(int row) const;
+    void scrollToSelection(bool animated);
+    int modifiersOf(Qt::KeyboardModifiers modifiers) const;
+
     MainDashboardModel& m_dashboard;
     DashboardClipListModel* m_model;
+    ClipListDelegate* m_delegate;
+    PrivacySettings* m_privacy;
+    ContextMenuFactory m_menus;
+    ClipListGeometry m_geometry;
+    bool m_grid = false;
+    bool m_wideColumns = true;
+    std::optional<QUuid> m_shownSelection;
+    // The section, board and search the list shows.
+    QString m_listKey;
+    int m_hovered = -1;
+    ClipListPart m_hoveredPart = ClipListPart::none;
+    // The row the pointer left, fading out while the new one fades in.
+    int m_leftRow = -1;
+    QVariantAnimation m_hoverFade;
     QPersistentModelIndex m_pressed;
+    ClipListPart m_pressedPart = ClipListPart::none;
     QPoint m_pressPosition;
+    // The selection as it was before the last click, so the click that
+    // begins a double click can be taken back.
+    struct Before {
+        std::optional<QUuid> selectedItemID;
+        QSet<QUuid> selectedItemIDs;
+        std::optional<qsizetype> lastClickedIndex;
+        QUuid clip;
+        QElapsedTimer time;
+    };
+    std::optional<Before> m_lastClick;
+    bool m_keyRepeat = false;
+    QVariantAnimation m_scroll;
+    int m_paintedRows = 0;
 };
-
-// Kind colours of the dashboard's tiles.
-Color clipKindColor(ClipboardType type);
-QString clipKindSymbol(ClipboardType type);
 
 } // namespace pindra

@@ -1,5 +1,7 @@
 #include "dashboard/views/DashboardSurfaces.h"
 
+#include "dashboard/views/DashboardClipList.h"
+
 #include "ui/PageParts.h"
 #include "ui/ComponentEffects.h"
 #include "ui/DSButtons.h"
@@ -29,7 +31,13 @@ ClipDropTarget::ClipDropTarget(QWidget* widget, std::function<void(bool)> hover,
 
 QList<QVariant> ClipDropTarget::dropItems(const QMimeData* data)
 {
-    if (!data || !data->hasFormat(QStringLiteral("text/plain")))
+    if (!data)
+        return {};
+    // A drag from the list names its clips apart from the text it offers
+    // other applications.
+    if (data->hasFormat(DashboardClipListModel::kClipIDsMimeType))
+        return {QVariant(QString::fromUtf8(data->data(DashboardClipListModel::kClipIDsMimeType)))};
+    if (!data->hasFormat(QStringLiteral("text/plain")))
         return {};
     return {QVariant(data->text())};
 }
@@ -47,7 +55,8 @@ bool ClipDropTarget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);
         // Anything but text is no clip.
-        if (!enter->mimeData()->hasFormat(QStringLiteral("text/plain"))) {
+        if (!enter->mimeData()->hasFormat(QStringLiteral("text/plain"))
+            && !enter->mimeData()->hasFormat(DashboardClipListModel::kClipIDsMimeType)) {
             enter->ignore();
             return true;
         }

@@ -1,6 +1,7 @@
 #include "dashboard/views/MainDashboardView.h"
 
 #include "boards/views/BoardEditor.h"
+#include "content/ColorParsing.h"
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "dashboard/ClipDisplayTexts.h"
@@ -110,6 +111,44 @@ protected:
 private:
     std::function<void()> m_onClick;
 };
+
+// The locked board's symbol: "lock.fill" in the board's colour on a
+// rounded tile.
+class LockTile : public QWidget {
+public:
+    explicit LockTile(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(48, 48);
+    }
+    void setTint(const QColor& tint)
+    {
+        m_tint = tint;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 12), Color::dsSubtleFill().resolved(this));
+        const qreal side = IconRegistry::sideForPointSize(20);
+        IconRegistry::paint(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+                            QStringLiteral("lock.fill"), m_tint);
+    }
+
+private:
+    QColor m_tint = QColor(0x18, 0x77, 0xF2);
+};
+
+// A board's colour; the accent blue when its text does not parse.
+QColor boardLockTint(const ClipboardCollection& board)
+{
+    if (const std::optional<ColorValue> color = parseColor(board.colorHex))
+        return color->toQColor();
+    return QColor(0x18, 0x77, 0xF2);
+}
 
 std::optional<QString> themeAppearance(const QString& mode)
 {
@@ -262,38 +301,47 @@ QWidget* MainDashboardView::buildClipBrowser()
     column->addWidget(m_selectionBar);
 
     m_listStack = new QStackedWidget(listColumn);
-    m_listModel = new DashboardClipListModel(*m_model, m_services.privacy, this);
-    m_list = new DashboardClipListView(*m_model, m_listModel, m_listStack);
-    Clock* clock = &m_services.clock;
-    m_list->setItemDelegate(new DashboardClipDelegate([clock] { return clock->now(); }, m_list));
+    m_listModel = new DashboardClipListModel(*m_model, m_services.clock, m_services.privacy, this);
+    auto* delegate = new ClipListDelegate({m_services.manager, m_services.clock, m_services.appIcons});
+    m_list = new DashboardClipListView(*m_model, m_listModel, delegate, m_services.privacy, m_listStack);
+    // Rows and cards open the one clip menu, for their place.
+    m_list->setContextMenuFactory(
+        [this](const ClipboardItem& item, QWidget* parent) { return makeClipMenu(item, parent); });
     m_listStack->addWidget(m_list);
 
     m_emptyHolder = new QWidget(m_listStack);
     auto* emptyLayout = new QVBoxLayout(m_emptyHolder);
-    emptyLayout->setContentsMargins(20, 20, 20, 60);
+    emptyLayout->setContentsMargins(14, 20, 14, 24);
+    m_emptyHolder->setMinimumHeight(320);
     m_listStack->addWidget(m_emptyHolder);
 
-    // A closed board: its name, and Unlock.
+    // A closed board: its lock in the board's colour, its name, why its
+    // clips are hidden, and Unlock.
     m_locked = new QWidget(m_listStack);
     auto* locked = new QVBoxLayout(m_locked);
     locked->setContentsMargins(20, 20, 20, 20);
     locked->setSpacing(8);
     locked->addStretch(1);
-    auto* lockSymbol = new SymbolView(QStringLiteral("lock.fill"), 28, Color::tertiaryLabelColor(), m_locked);
-    locked->addWidget(lockSymbol, 0, Qt::AlignHCenter);
-    m_lockedTitle = new DSText(QString(), systemFont(15, QFont::DemiBold), Color::labelColor(), m_locked);
+    m_lockedSymbol = new LockTile(m_locked);
+    locked->addWidget(m_lockedSymbol, 0, Qt::AlignHCenter);
+    m_lockedTitle = new DSText(QString(), systemFont(14, QFont::DemiBold), Color::labelColor(), m_locked);
     locked->addWidget(m_lockedTitle, 0, Qt::AlignHCenter);
-    auto* lockedMessage = new DSText(QStringLiteral("Unlock it with your password to see its clips."), systemFont(12),
-                                     Color::secondaryLabelColor(), m_locked);
+    auto* lockedMessage = new DSText(
+        QStringLiteral("Its clips stay out of search, the paste popup, AI apps and Spotlight until you unlock it."),
+        systemFont(12), Color::secondaryLabelColor(), m_locked);
+    lockedMessage->setWraps(true);
+    // Centred lines at most 320 points wide; the stack gives it their height.
+    lockedMessage->setFixedSize(320, lockedMessage->heightForWidth(320));
     locked->addWidget(lockedMessage, 0, Qt::AlignHCenter);
     auto* unlock = new DSButton(QStringLiteral("Unlock"), DSButtonStyle::primary(false, DSButtonSize::regular),
                                 m_locked);
-    unlock->setSymbol(QStringLiteral("lock.open"));
+    unlock->setSymbol(QStringLiteral("touchid"));
+    unlock->setShortcut(QKeySequence(Qt::Key_Return));
     connect(unlock, &QAbstractButton::clicked, this, [this] {
         if (m_model->selectedBoard)
             m_services.manager.unlockCollection(m_model->currentBoard(*m_model->selectedBoard));
     });
-    locked->addSpacing(6);
+    locked->addSpacing(4);
     locked->addWidget(unlock, 0, Qt::AlignHCenter);
     locked->addStretch(1);
     m_listStack->addWidget(m_locked);
@@ -490,18 +538,26 @@ void MainDashboardView::refreshBrowser()
     if (m_model->selectedBoard)
         board = m_model->currentBoard(*m_model->selectedBoard);
     if (board && board->isLocked && !m_services.manager.unlockedBoardIDs().contains(board->id)) {
-        m_lockedTitle->setText(board->name + QStringLiteral(" is locked"));
+        const QString title = QStringLiteral("\u201C") + board->name + QStringLiteral("\u201D is locked");
+        m_lockedTitle->setText(title);
+        m_lockedTitle->setAccessibleName(title);
+        static_cast<LockTile*>(m_lockedSymbol)->setTint(boardLockTint(*board));
         m_listStack->setCurrentWidget(m_locked);
     } else if (m_listModel->rowCount() == 0) {
         const MainDashboardModel::EmptyState state = m_model->emptyState();
-        if (m_empty)
-            m_empty->deleteLater();
-        m_empty = new DSEmptyState(state.symbol, state.title, state.message, m_emptyHolder);
-        m_emptyHolder->layout()->addWidget(m_empty);
+        // Made again only when it says something else.
+        const QString key = state.symbol + u'\n' + state.title + u'\n' + state.message.value_or(QString());
+        if (!m_empty || m_emptyKey != key) {
+            delete m_empty;
+            m_empty = new DSEmptyState(state.symbol, state.title, state.message, m_emptyHolder);
+            m_emptyHolder->layout()->addWidget(m_empty);
+            m_emptyKey = key;
+        }
         m_listStack->setCurrentWidget(m_emptyHolder);
     } else {
         m_listStack->setCurrentWidget(m_list);
     }
+    m_list->refresh();
     refreshDetail();
 }
 

@@ -2,7 +2,10 @@
 
 #include "boards/BoardEditorModel.h"
 #include "dashboard/MainDashboardModel.h"
+#include "dashboard/ClipActions.h"
 #include "dashboard/views/ClipContextMenu.h"
+#include "dashboard/views/DashboardClipList.h"
+#include "search/views/SearchViewModel.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,7 +26,6 @@ class Clock;
 class ClipListHeader;
 class CopiedToast;
 class DashboardCardChrome;
-class DashboardClipDelegate;
 class DashboardClipListModel;
 class DashboardClipListView;
 class DashboardClipsColumn;
@@ -84,6 +86,8 @@ public:
         PageFactory pages = {};
         Sheets sheets = {};
         DetailFactory detailPane = {};
+        // Application icons of the list's Source column and card footers.
+        AppIconLookup appIcons = themeAppIcon;
         BoardEditorModel::ShortcutNamer shortcutName = {};
         // The clip context menu's operations; without a clipboard and an
         // opener there are none.
@@ -173,9 +177,11 @@ private:
     DashboardClipListModel* m_listModel = nullptr;
     DashboardClipListView* m_list = nullptr;
     DSEmptyState* m_empty = nullptr;
+    QString m_emptyKey;
     QWidget* m_emptyHolder = nullptr;
     QWidget* m_locked = nullptr;
     DSText* m_lockedTitle = nullptr;
+    QWidget* m_lockedSymbol = nullptr;
     QWidget* m_detailRule = nullptr;
     QWidget* m_detail = nullptr;
     std::optional<ClipboardItem> m_detailItem;

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/ClipboardItem.h"
+#include "search/views/SearchViewModel.h"
+
+#include <QAbstractItemDelegate>
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
+
+#include <functional>
+
+namespace pindra {
+
+class ClipboardManager;
+class Clock;
+
+// The small controls drawn on a row or card, which a click may hit.
+enum class ClipListPart { none, checkbox, hoverButton, moreButton, showButton };
+
+// What a row or card shows besides its clip.
+struct ClipPaintState {
+    bool grid = false;
+    bool selected = false;
+    bool checked = false;
+    // Some clip is in the multi-selection: every checkbox shows.
+    bool multiSelectionActive = false;
+    bool hovering = false;
+    // How far the hover look has come in (0 to 1): the pointer's arrival and
+    // departure fade the row's fill and lift the card.
+    qreal hoverAmount = 0;
+    ClipListPart hoveredPart = ClipListPart::none;
+    bool inTrash = false;
+    // No clip is open in the detail column: rows show Source and Size.
+    bool wideColumns = true;
+    bool masked = false;
+};
+
+// Draws the clips of the dashboard's list: a row of columns in list mode, a
+// card with a preview by kind in grid mode, and the headers between them.
+// Only what is on screen is drawn; pictures come from the store's caches.
+class ClipListDelegate : public QAbstractItemDelegate {
+    Q_OBJECT
+public:
+    struct Services {
+        ClipboardManager& manager;
+        Clock& clock;
+        AppIconLookup appIcons = themeAppIcon;
+    };
+
+    explicit ClipListDelegate(Services services, QObject* parent = nullptr);
+
+    // With the flags the model's roles give and the view's hover state.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    void paintClip(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipPaintState& state,
+                   const QWidget* widget) const;
+    void paintColumnHeader(QPainter& painter, const QRect& rect, bool wideColumns, const QWidget* widget) const;
+    void paintSectionHeader(QPainter& painter, const QRect& rect, const QString& title, qsizetype count,
+                            const QWidget* widget) const;
+
+    // Where a control of the row or card in `rect` sits; empty while it is
+    // not shown in that state.
+    static QRect partRect(ClipListPart part, const QRect& rect, const ClipboardItem& item, const ClipPaintState& state);
+    static ClipListPart partAt(const QPoint& point, const QRect& rect, const ClipboardItem& item,
+                               const ClipPaintState& state);
+
+    // "Select" or "Deselect", "Copy", "Restore", "More actions", "Show".
+    static QString partName(ClipListPart part, const ClipPaintState& state);
+
+    // The link preview image a card shows: a media file name, never a path
+    // or an address.
+    QImage linkImage(const ClipboardItem& item) const;
+
+private:
+    void paintRow(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipPaintState& state,
+                  const QWidget* widget) const;
+    void paintCard(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipPaintState& state,
+                   const QWidget* widget) const;
+    void paintCardPreview(QPainter& painter, const QRectF& area, const ClipboardItem& item,
+                          const QString& appearance) const;
+    void paintThumbnail(QPainter& painter, const QRectF& rect, const ClipboardItem& item,
+                        const QString& appearance) const;
+    void paintAppIcon(QPainter& painter, const QRectF& rect, const ClipboardItem& item,
+                      const QString& appearance) const;
+    QIcon appIcon(const ClipboardItem& item) const;
+    QIcon fileIcon(const QString& path) const;
+
+    Services m_services;
+    mutable QHash<QString, QIcon> m_appIcons;
+    mutable QHash<QString, QIcon> m_fileIcons;
+};
+
+} // namespace pindra

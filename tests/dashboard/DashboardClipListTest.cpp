@@ -1,0 +1,644 @@
+// The dashboard's clip list offscreen: what clicks, double clicks, the
+// row controls, keys and drags do, what screen readers are told, that a
+// long history draws only a screenful, and its pictures in build/gallery.
+
+#include "DashboardFixture.h"
+
+#include "core/PrivacySettings.h"
+#include "dashboard/ClipDisplayTexts.h"
+#include "dashboard/views/ClipListDelegate.h"
+#include "dashboard/views/DashboardClipList.h"
+#include "dashboard/views/MainDashboardView.h"
+#include "platform/fake/RecordingOpener.h"
+#include "ui/AppearancePalette.h"
+#include "ui/DSLabels.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+
+#ifndef PINDRA_GALLERY_DIR
+#define PINDRA_GALLERY_DIR "gallery"
+#endif
+
+using namespace pindra;
+using namespace pindra::test;
+
+namespace {
+
+const QString kSecret = QStringLiteral("sk-live-51HvQ2kL9xZ8b7c6d5e4f3g2h1");
+
+class DashboardClipListTest : public DashboardFixture {
+protected:
+    PrivacySettings privacySettings{preferences};
+    std::unique_ptr<DashboardClipListModel> listModel;
+    std::unique_ptr<DashboardClipListView> view;
+    QList<ClipboardItem> menusAsked;
+
+    void TearDown() override
+    {
+        view.reset();
+        listModel.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void makeList(QSize size = QSize(900, 600))
+    {
+        listModel = std::make_unique<DashboardClipListModel>(*model, clock, &privacySettings);
+        view = std::make_unique<DashboardClipListView>(*model, listModel.get(), new ClipListDelegate({*manager, clock}),
+                                                       &privacySettings);
+        view->setContextMenuFactory([this](const ClipboardItem& item, QWidget* parent) {
+            menusAsked << item;
+            auto* menu = new QMenu(parent);
+            menu->addAction("Copy to Clipboard");
+            return menu;
+        });
+        // As the window does: the list follows every change of the model.
+        QObject::connect(model.get(), &MainDashboardModel::changed, view.get(), [this] {
+            listModel->reload();
+            view->refresh();
+        });
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(size);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* viewport() const { return view->viewport(); }
+    int rowOf(const QString& content) const { return listModel->rowOf(stored(content).id); }
+    QPoint centreOf(const QString& content) const { return view->itemRect(rowOf(content)).center(); }
+    QPoint partOf(const QString& content, ClipListPart part) const
+    {
+        const int row = rowOf(content);
+        return ClipListDelegate::partRect(part, view->itemRect(row), listModel->item(row), view->paintState(row))
+            .center();
+    }
+    void hover(const QPoint& at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+        QCoreApplication::processEvents();
+    }
+    void click(const QPoint& at, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(viewport(), Qt::LeftButton, modifiers, at);
+        QCoreApplication::processEvents();
+    }
+
+    // A text, a link, a colour, code, a file, an image, a masked secret, a
+    // pinned one-time code and an e-mail address.
+    void seedEveryKind()
+    {
+        QList<ClipboardItem> items;
+        auto add = [&](const QString& content, double age, ClipboardType type) -> ClipboardItem& {
+            items.append(made(content, age, type));
+            items.last().sourceAppName = "Text Editor";
+            items.last().sourceAppBundleID = "org.gnome.TextEditor";
+            return items.last();
+        };
+        add("Quarterly report draft: revenue up 12% over the last quarter, costs flat and hiring on track for the "
+            "second half\nNotes from the review",
+            30, ClipboardType::text);
+        ClipboardItem& link = add("https://www.example.com/blog/2026/clipboard-tips", 120, ClipboardType::link);
+        link.linkTitle = "Ten clipboard tips for people who copy a lot";
+        link.linkDescription = "How to keep what you copy";
+        link.linkMetadataImageUrl = "meta_" + uuidText(link.id) + ".png";
+        add("#1877F2", 400, ClipboardType::color);
+        ClipboardItem& code = add("func greet(name: String) -> String {\n    let greeting = \"Hello, \\(name)\"\n    "
+                                  "return greeting\n}\n\nprint(greet(name: \"Ada\"))",
+                                  900, ClipboardType::code);
+        code.language = "swift";
+        add("/home/ada/Pictures/screenshot.png", 3600, ClipboardType::file);
+        ClipboardItem& image = add("Image", 7200, ClipboardType::image);
+        image.extractedText = "Invoice 2026-114\nTotal due: 420.00";
+        ClipboardItem& secret = add(kSecret, 60, ClipboardType::text);
+        secret.isSensitive = true;
+        secret.sourceURL = "https://dashboard.stripe.example/keys";
+        ClipboardItem& otp = add("428913", 86400 + 4000, ClipboardType::text);
+        otp.isOneTimeCode = true;
+        otp.isPinned = true;
+        add("ada@example.com", 86400 * 3, ClipboardType::text);
+        add("/home/ada/Documents/a.pdf\n/home/ada/Documents/b.pdf\n/home/ada/Documents/c.pdf", 86400 * 12,
+            ClipboardType::file);
+        seed(items);
+        // A real picture for the image clip.
+        QImage picture(320, 200, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 320, 200);
+        gradient.setColorAt(0, QColor(0x38, 0xBD, 0xF8));
+        gradient.setColorAt(1, QColor(0x63, 0x66, 0xF1));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QString(), 28, QFont::Bold));
+        painter.drawText(picture.rect(), Qt::AlignCenter, "Invoice");
+        painter.end();
+        QDir().mkpath(manager->mediaURL());
+        picture.save(QDir(manager->mediaURL()).filePath(*stored("Image").imageFileName()));
+        // And the link's page picture.
+        QImage page(480, 200, QImage::Format_RGB32);
+        QPainter pagePainter(&page);
+        pagePainter.fillRect(page.rect(), QColor(0x10, 0xB9, 0x81));
+        pagePainter.fillRect(QRect(30, 40, 260, 24), QColor(255, 255, 255, 200));
+        pagePainter.fillRect(QRect(30, 80, 180, 14), QColor(255, 255, 255, 140));
+        pagePainter.end();
+        page.save(QDir(manager->mediaURL())
+                      .filePath(*stored("https://www.example.com/blog/2026/clipboard-tips").linkMetadataImageUrl));
+    }
+
+    // Every text an assistive technology can reach from `root`, hidden
+    // elements included.
+    static QStringList accessibleTexts(QAccessibleInterface* root, int depth = 0)
+    {
+        QStringList texts;
+        if (!root || depth > 12)
+            return texts;
+        for (QAccessible::Text kind :
+             {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help}) {
+            const QString text = root->text(kind);
+            if (!text.isEmpty())
+                texts << text;
+        }
+        for (int i = 0; i < root->childCount(); ++i)
+            texts << accessibleTexts(root->child(i), depth + 1);
+        return texts;
+    }
+};
+
+TEST_F(DashboardClipListTest, ClicksOpenAClipTickItAndADoubleClickOnlyCopies)
+{
+    seed({made("a", 10), made("b", 20), made("c", 30), made("d", 40)});
+    makeList();
+    click(centreOf("b"));
+    EXPECT_EQ(model->selectedItemID, stored("b").id);
+    click(centreOf("b"));
+    EXPECT_FALSE(model->selectedItemID) << "a click on the open clip closes it";
+
+    click(centreOf("a"));
+    click(centreOf("c"), Qt::ShiftModifier);
+    EXPECT_EQ(model->selectedItemIDs, (QSet<QUuid>{stored("a").id, stored("b").id, stored("c").id}));
+    click(centreOf("b"), Qt::ControlModifier);
+    EXPECT_EQ(model->selectedItemIDs, (QSet<QUuid>{stored("a").id, stored("c").id}));
+    EXPECT_EQ(model->selectedItemID, stored("b").id);
+
+    // A double click copies and leaves the selection as it was before.
+    const auto openBefore = model->selectedItemID;
+    const auto tickedBefore = model->selectedItemIDs;
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf("d"));
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, centreOf("d"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasteboard.string().value_or(QString()), "d");
+    EXPECT_TRUE(model->showCopiedAlert);
+    EXPECT_EQ(model->selectedItemID, openBefore);
+    EXPECT_EQ(model->selectedItemIDs, tickedBefore);
+}
+
+TEST_F(DashboardClipListTest, RowControlsTickCopyRestoreAndOpenTheMenu)
+{
+    seed({made("a", 10), made("b", 20)});
+    makeList();
+    // The checkbox shows under the pointer and ticks without opening.
+    hover(centreOf("a"));
+    click(partOf("a", ClipListPart::checkbox));
+    EXPECT_EQ(model->selectedItemIDs, QSet<QUuid>{stored("a").id});
+    EXPECT_FALSE(model->selectedItemID);
+    // Ticked, every row shows its checkbox.
+    EXPECT_TRUE(view->paintState(rowOf("b")).multiSelectionActive);
+
+    hover(centreOf("b"));
+    click(partOf("b", ClipListPart::hoverButton));
+    EXPECT_EQ(pasteboard.string().value_or(QString()), "b");
+    EXPECT_FALSE(model->selectedItemID) << "Copy leaves the selection alone";
+
+    click(partOf("b", ClipListPart::moreButton));
+    ASSERT_EQ(menusAsked.size(), 1);
+    EXPECT_EQ(menusAsked.first().content, "b");
+    QContextMenuEvent right(QContextMenuEvent::Mouse, centreOf("a"), viewport()->mapToGlobal(centreOf("a")));
+    QApplication::sendEvent(viewport(), &right);
+    ASSERT_EQ(menusAsked.size(), 2);
+    EXPECT_EQ(menusAsked.last().content, "a");
+    for (QMenu* menu : view->findChildren<QMenu*>())
+        menu->close();
+
+    // In the Trash the hover button restores; the detail column closes only
+    // for the clip it shows.
+    manager->deleteItems({stored("a").id, stored("b").id});
+    model->selectCategory(DashboardCategory::trash);
+    model->selectedItemID = stored("a").id;
+    Q_EMIT model->changed();
+    hover(centreOf("b"));
+    click(partOf("b", ClipListPart::hoverButton));
+    EXPECT_FALSE(stored("b").isDeleted);
+    EXPECT_EQ(model->selectedItemID, stored("a").id);
+    hover(centreOf("a"));
+    click(partOf("a", ClipListPart::hoverButton));
+    EXPECT_FALSE(stored("a").isDeleted);
+    EXPECT_FALSE(model->selectedItemID);
+}
+
+TEST_F(DashboardClipListTest, KeysMoveCopyAndDeleteButNeverForGoodOutsideTheTrash)
+{
+    seed({made("a", 10), made("b", 20), made("c", 30)});
+    makeList();
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(model->selectedItemID, stored("a").id);
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(pasteboard.string().value_or(QString()), "b");
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    EXPECT_TRUE(exists("b"));
+    EXPECT_TRUE(stored("b").isDeleted);
+    EXPECT_FALSE(model->selectedItemID);
+
+    model->selectCategory(DashboardCategory::trash);
+    model->selectedItemID = stored("b").id;
+    Q_EMIT model->changed();
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    ASSERT_TRUE(model->pendingDestruction) << "in the Trash the key asks first";
+    EXPECT_TRUE(exists("b"));
+}
+
+// A link card shows a preview image the store keeps under a plain media
+// name; a path or an address is never read.
+TEST_F(DashboardClipListTest, LinkCardsReadOnlyMediaNamesForTheirPicture)
+{
+    QDir().mkpath(manager->mediaURL());
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString stored = "meta_" + uuidText(QUuid::createUuid()) + ".png";
+    ASSERT_TRUE(picture.save(QDir(manager->mediaURL()).filePath(stored)));
+    const QString outside = dir.filePath("outside.png");
+    ASSERT_TRUE(picture.save(outside));
+    const ClipListDelegate delegate({*manager, clock});
+    ClipboardItem link = made("https://example.com", 0, ClipboardType::link);
+    const struct {
+        std::optional<QString> name;
+        bool shown;
+    } cases[] = {{stored, true},
+                 {outside, false},
+                 {QString("https://example.com/a.png"), false},
+                 {std::nullopt, false},
+                 {"meta_" + uuidText(QUuid::createUuid()) + ".png", false}};
+    for (const auto& c : cases) {
+        link.linkMetadataImageUrl = c.name;
+        EXPECT_EQ(!delegate.linkImage(link).isNull(), c.shown) << c.name.value_or("none").toStdString();
+    }
+    ClipboardItem text = made("a note", 0);
+    text.linkMetadataImageUrl = stored;
+    EXPECT_TRUE(delegate.linkImage(text).isNull()) << "only link cards have one";
+}
+
+TEST_F(DashboardClipListTest, AnotherSectionStartsAtTheTopWhileNewClipsKeepThePlace)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
+    seed(items);
+    makeList(QSize(800, 300));
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(400);
+    manager->insertClip(made("a new clip", 0));
+    Q_EMIT model->changed();
+    EXPECT_EQ(bar->value(), 400);
+    model->selectCategory(DashboardCategory::text);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// A newly selected clip comes to the middle of the list: at once while an
+// arrow key repeats, else in a short animation.
+TEST_F(DashboardClipListTest, TheSelectedClipIsScrolledToTheMiddle)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
+    seed(items);
+    makeList(QSize(800, 300));
+    view->setFocus();
+    QScrollBar* bar = view->verticalScrollBar();
+    const auto middleOf = [&](const QString& content) {
+        return view->geometry().itemRect(rowOf(content)).center().y() - view->viewport()->height() / 2;
+    };
+    for (int i = 0; i < 20; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), /*autorep=*/true);
+        QApplication::sendEvent(view.get(), &down);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(model->selectedItemID, stored("clip 19").id);
+    EXPECT_EQ(bar->value(), middleOf("clip 19"));
+    EXPECT_NE(view->scrollAnimation().state(), QAbstractAnimation::Running);
+
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->scrollAnimation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(view->scrollAnimation().endValue().toInt(), middleOf("clip 20"));
+}
+
+// The pointer's arrival fades a row's hover look in while the row it left
+// fades out.
+TEST_F(DashboardClipListTest, HoverFadesFromTheRowLeftToTheRowEntered)
+{
+    seed({made("a", 10), made("b", 20)});
+    makeList();
+    hover(centreOf("a"));
+    view->hoverAnimation().stop();
+    EXPECT_EQ(view->paintState(rowOf("a")).hoverAmount, 1);
+    hover(centreOf("b"));
+    ASSERT_EQ(view->hoverAnimation().state(), QAbstractAnimation::Running);
+    view->hoverAnimation().setCurrentTime(view->hoverAnimation().duration() / 2);
+    const qreal entering = view->paintState(rowOf("b")).hoverAmount;
+    const qreal leaving = view->paintState(rowOf("a")).hoverAmount;
+    EXPECT_GT(entering, 0);
+    EXPECT_LT(entering, 1);
+    EXPECT_DOUBLE_EQ(leaving, 1 - entering);
+    EXPECT_FALSE(view->paintState(rowOf("a")).hovering) << "the controls leave at once";
+    view->hoverAnimation().stop();
+    EXPECT_EQ(view->paintState(rowOf("a")).hoverAmount, 0);
+    EXPECT_EQ(view->paintState(rowOf("b")).hoverAmount, 1);
+}
+
+TEST_F(DashboardClipListTest, OpeningAClipDropsTheSourceAndSizeColumns)
+{
+    seed({made("a", 10), made("b", 20)});
+    makeList();
+    EXPECT_TRUE(view->paintState(0).wideColumns);
+    click(centreOf("a"));
+    EXPECT_FALSE(view->paintState(0).wideColumns);
+    EXPECT_TRUE(view->paintState(0).selected);
+}
+
+TEST_F(DashboardClipListTest, DragsCarryIdsAndOnlyTheContentOfUnmaskedClips)
+{
+    seedEveryKind();
+    makeList();
+    const auto drag = [&](const QString& content) {
+        return std::unique_ptr<QMimeData>(listModel->mimeData({listModel->index(rowOf(content))}));
+    };
+    std::unique_ptr<QMimeData> secret = drag(kSecret);
+    EXPECT_EQ(QString::fromUtf8(secret->data(DashboardClipListModel::kClipIDsMimeType)), uuidText(stored(kSecret).id));
+    EXPECT_FALSE(secret->hasText());
+    EXPECT_FALSE(secret->hasUrls());
+    EXPECT_FALSE(secret->hasImage());
+    EXPECT_FALSE(secret->data("text/plain").contains("sk-live"));
+
+    std::unique_ptr<QMimeData> file = drag("/home/ada/Pictures/screenshot.png");
+    EXPECT_EQ(file->urls(), QList<QUrl>{QUrl::fromLocalFile("/home/ada/Pictures/screenshot.png")});
+    EXPECT_TRUE(drag("Image")->hasImage());
+
+    // A ticked clip drags every ticked clip; the masked one gives its id
+    // and nothing else.
+    model->selectedItemIDs = {stored("#1877F2").id, stored(kSecret).id};
+    std::unique_ptr<QMimeData> both = drag("#1877F2");
+    EXPECT_EQ(QString::fromUtf8(both->data(DashboardClipListModel::kClipIDsMimeType)).split(',').size(), 2);
+    EXPECT_EQ(both->text(), "#1877F2");
+}
+
+TEST_F(DashboardClipListTest, ScreenReadersHearTitleSubtitleAndAgeAndOnlyTheMaskOfAMaskedClip)
+{
+    seedEveryKind();
+    // Short enough that some rows are off screen, and so hidden.
+    makeList(QSize(900, 260));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), listModel->rowCount());
+    QAccessibleInterface* report = list->child(rowOf(stored("Quarterly report draft: revenue up 12% over the last "
+                                                            "quarter, costs flat and hiring on track for the second "
+                                                            "half\nNotes from the review")
+                                                         .content));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->role(), QAccessible::ListItem);
+    EXPECT_TRUE(report->text(QAccessible::Name).startsWith("Quarterly report draft"));
+    EXPECT_EQ(report->text(QAccessible::Description), "Notes from the review, Just now");
+    EXPECT_TRUE(list->child(listModel->rowCount() - 1)->state().invisible);
+
+    const int secretRow = rowOf(kSecret);
+    EXPECT_EQ(list->child(secretRow)->text(QAccessible::Name), QString::fromUtf8(kMaskedText));
+    EXPECT_EQ(list->child(secretRow)->text(QAccessible::Description), QString::fromUtf8(kMaskedText));
+    // Nowhere in the window's tree, hidden rows included.
+    for (const QString& text : accessibleTexts(QAccessible::queryAccessibleInterface(view->window())))
+        EXPECT_FALSE(text.contains("sk-live") || text.contains("51HvQ")) << text.toStdString();
+    for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::WhatsThisRole),
+                     int(DashboardClipListModel::SubtitleRole)})
+        EXPECT_FALSE(listModel->data(listModel->index(secretRow), role).toString().contains("sk-live")) << role;
+
+    // Shown through its action, the clip reads as itself.
+    QAccessibleActionInterface* secretActions = list->child(secretRow)->actionInterface();
+    ASSERT_NE(secretActions, nullptr);
+    ASSERT_TRUE(secretActions->actionNames().contains("Show"));
+    secretActions->doAction("Show");
+    EXPECT_TRUE(privacySettings.revealedClipIDs().contains(stored(kSecret).id));
+    EXPECT_EQ(list->child(secretRow)->text(QAccessible::Name), kSecret);
+    EXPECT_FALSE(secretActions->actionNames().contains("Show"));
+
+    // The row's controls are its actions: tick, copy, open.
+    QAccessibleActionInterface* actions = list->child(0)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    EXPECT_EQ(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), toggle, "Copy",
+                                                   QAccessibleActionInterface::showMenuAction()}));
+    EXPECT_EQ(actions->localizedActionDescription(toggle), "Select");
+    actions->doAction(toggle);
+    EXPECT_EQ(model->selectedItemIDs, QSet<QUuid>{listModel->item(0).id});
+    EXPECT_FALSE(model->selectedItemID) << "ticking does not open";
+    EXPECT_EQ(actions->localizedActionDescription(toggle), "Deselect");
+    actions->doAction("Copy");
+    EXPECT_EQ(pasteboard.string().value_or(QString()), listModel->item(0).content);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(model->selectedItemID, listModel->item(0).id);
+}
+
+TEST_F(DashboardClipListTest, AHundredThousandClipsDrawOnlyAScreenful)
+{
+    QList<ClipboardItem> items;
+    items.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        items.append(made(QStringLiteral("clip %1").arg(i), i * 30.0));
+    seed(items);
+    for (bool grid : {false, true}) {
+        model->setGridView(grid);
+        makeList(QSize(1000, 700));
+        EXPECT_EQ(listModel->rowCount(), 100000);
+        view->viewport()->repaint();
+        EXPECT_GT(view->paintedRows(), 0);
+        EXPECT_LE(view->paintedRows(), grid ? 5 * 4 : 14);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        view->viewport()->repaint();
+        EXPECT_LE(view->paintedRows(), grid ? 5 * 4 : 14);
+        EXPECT_EQ(view->indexAt(view->itemRect(99999).center()).row(), 99999);
+        view.reset();
+    }
+}
+
+// The window gives rows, cards and trashed clips the one clip menu for
+// their place.
+TEST_F(DashboardClipListTest, TheWindowsRowsOpenTheClipMenuOfTheirPlace)
+{
+    seed({made("a", 10), made("b", 20)});
+    manager->deleteItem(stored("b").id);
+    RecordingOpener opener;
+    MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+    services.privacy = &privacySettings;
+    services.clipActions.pasteboard = &pasteboard;
+    services.clipActions.opener = &opener;
+    MainDashboardView window(services);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(1200, 760);
+    window.show();
+    // The menu a right click on the first row opens.
+    const auto openMenu = [&]() -> QMenu* {
+        window.refresh();
+        DashboardClipListView* list = window.clipList();
+        for (QMenu* old : list->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+            delete old;
+        const QPoint at = list->itemRect(0).center();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &right);
+        return list->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    const auto titles = [](QMenu* menu) {
+        QStringList list;
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            list << action->text();
+        return list;
+    };
+    const QStringList row = titles(openMenu());
+    EXPECT_TRUE(row.contains("Copy to Clipboard"));
+    EXPECT_FALSE(row.contains("Delete Forever"));
+    window.model().selectCategory(DashboardCategory::trash);
+    QMenu* trash = openMenu();
+    EXPECT_TRUE(titles(trash).contains("Restore Clip"));
+    EXPECT_FALSE(titles(trash).contains("Copy to Clipboard"));
+    // "Delete Forever" asks first.
+    for (QAction* action : trash->actions()) {
+        if (action->text() == "Delete Forever")
+            action->trigger();
+    }
+    EXPECT_TRUE(window.model().pendingDestruction);
+    EXPECT_TRUE(exists("b"));
+}
+
+// ---- Pictures
+
+class DashboardClipListGalleryTest : public DashboardClipListTest {
+protected:
+    QString picture(const QString& name, QWidget* widget)
+    {
+        QDir().mkpath(PINDRA_GALLERY_DIR);
+        const QString path = QStringLiteral(PINDRA_GALLERY_DIR "/") + name + ".png";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+        return path;
+    }
+    // The list on a canvas of the appearance.
+    void shoot(const QString& name, const QString& appearance, QSize size, const std::function<void()>& prepare = {})
+    {
+        makeList(size);
+        setWidgetAppearance(*view, appearance);
+        view->viewport()->setAutoFillBackground(true);
+        QPalette palette = view->viewport()->palette();
+        palette.setColor(QPalette::Base, appearance == darkAppearanceName ? QColor(24, 24, 27) : Qt::white);
+        view->viewport()->setPalette(palette);
+        if (prepare)
+            prepare();
+        // Hover fades come to rest.
+        view->hoverAnimation().stop();
+        view->refresh();
+        picture(name + "-" + appearance, view.get());
+        view.reset();
+    }
+};
+
+TEST_F(DashboardClipListGalleryTest, ListAndGridOfEveryKind)
+{
+    seedEveryKind();
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        model->setGridView(false);
+        shoot("cliplist-list", appearance, QSize(1000, 720));
+        shoot("cliplist-list-hover-and-ticked", appearance, QSize(1000, 360), [&] {
+            model->selectedItemIDs = {stored("#1877F2").id, stored("ada@example.com").id};
+            hover(centreOf("https://www.example.com/blog/2026/clipboard-tips"));
+            hover(partOf("https://www.example.com/blog/2026/clipboard-tips", ClipListPart::hoverButton));
+        });
+        shoot("cliplist-list-detail-open", appearance, QSize(640, 480),
+              [&] { model->selectedItemID = stored("#1877F2").id; });
+        model->selectedItemIDs.clear();
+        model->selectedItemID.reset();
+        model->setGridView(true);
+        shoot("cliplist-grid", appearance, QSize(1000, 900));
+        shoot("cliplist-grid-hover-and-selected", appearance, QSize(760, 520), [&] {
+            model->selectedItemID = stored("#1877F2").id;
+            hover(centreOf("Image"));
+        });
+        model->selectedItemID.reset();
+        model->setGridView(false);
+    }
+    manager->deleteItems({stored("#1877F2").id});
+    model->selectCategory(DashboardCategory::trash);
+    shoot("cliplist-trash-hover", lightAppearanceName, QSize(1000, 200), [&] { hover(centreOf("#1877F2")); });
+}
+
+TEST_F(DashboardClipListGalleryTest, TheWindowsListAreaInEveryState)
+{
+    seedEveryKind();
+    ClipboardCollection vault;
+    vault.name = "Vault";
+    vault.colorHex = "EF4444";
+    vault.isLocked = true;
+    ClipboardCollection empty;
+    empty.name = "Receipts";
+    manager->setCollections({vault, empty});
+    for (const QString theme : {"light", "dark"}) {
+        preferences.setValue("themeMode", theme);
+        preferences.setValue("isGridView", false);
+        MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+        services.privacy = &privacySettings;
+        auto window = std::make_unique<MainDashboardView>(services);
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->resize(1366, 768);
+        window->show();
+        const auto settle = [&] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            window->refresh();
+            QCoreApplication::processEvents();
+        };
+        settle();
+        picture("cliplist-window-list-" + theme, window.get());
+        window->model().setGridView(true);
+        settle();
+        picture("cliplist-window-grid-" + theme, window.get());
+        window->model().selectedItemID = stored("Image").id;
+        settle();
+        picture("cliplist-window-grid-detail-" + theme, window.get());
+        window->model().selectedItemID.reset();
+        window->model().setGridView(false);
+
+        window->model().setQuery(SearchQuery{"zebra", {}});
+        settle();
+        EXPECT_EQ(window->findChild<QStackedWidget*>()->currentWidget()->findChild<DSEmptyState*>() != nullptr, true);
+        picture("cliplist-empty-no-matches-" + theme, window.get());
+        window->model().setQuery(SearchQuery{});
+        window->model().selectCategory(DashboardCategory::trash);
+        settle();
+        picture("cliplist-empty-trash-" + theme, window.get());
+        window->model().showBoard(empty);
+        settle();
+        picture("cliplist-empty-board-" + theme, window.get());
+        window->model().showBoard(vault);
+        settle();
+        EXPECT_TRUE(window->lockedBoardScreen()->isVisible());
+        picture("cliplist-locked-board-" + theme, window.get());
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
