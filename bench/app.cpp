@@ -10,7 +10,8 @@
 //                 same run: an AES-GCM open and a JSON parse of the same bytes
 // CursorOpen:     the cursor popup made, shown and painted once
 // CursorKey:      "deploy cluster" typed into the popup's search field key by
-//                 key; the main thread's time per key, mean and longest
+//                 key; the main thread's CPU time per key until its results
+//                 show, mean and longest, and the wall time until then
 // ListRecentClips: the AI tool "list_recent_clips" with limit 1
 // Capture:        a new text from the clipboard's change to the clip in the
 //                 history, with the popover's list model listening
@@ -53,11 +54,13 @@
 #include <QTest>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -279,12 +282,27 @@ void BM_CursorOpen(benchmark::State& state)
     }
 }
 
-// Runs what a key left queued, outside the timing.
+// The calling thread's CPU time in ms: the main thread's work, without the
+// time it waits.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs what the main thread has left to do now: posted events and
+// deferred deletes.
 void settle()
 {
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Each key's figure is the main thread's CPU time from the key press until
+// its results are shown; the wait for the worker in between costs the main
+// thread nothing and is left out. The wall time until the results are shown
+// is kept beside it.
 void BM_CursorKey(benchmark::State& state)
 {
     App& a = app(int(state.range(0)));
@@ -292,30 +310,37 @@ void BM_CursorKey(benchmark::State& state)
     auto popup = a.makeCursorPopup();
     popup->setAttribute(Qt::WA_DontShowOnScreen);
     popup->show();
-    QCoreApplication::processEvents();
+    settle();
     QLineEdit* field = popup->searchField()->lineEdit();
     double longest = 0;
+    double shown = 0;
+    double keys = 0;
     for (auto _ : state) {
+        double work = 0;
         for (const QChar c : kTypedQuery) {
             QElapsedTimer timer;
             timer.start();
+            const double start = threadCpuMs();
             QTest::keyClick(field, c.toLatin1());
-            QCoreApplication::processEvents();
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            longest = std::max(longest, ms);
-            state.PauseTiming();
             settle();
-            state.ResumeTiming();
+            popup->model().finishSearch();
+            settle();
+            const double ms = threadCpuMs() - start;
+            shown += double(timer.nsecsElapsed()) / 1e6;
+            keys += 1;
+            work += ms;
+            longest = std::max(longest, ms);
         }
-        state.PauseTiming();
+        state.SetIterationTime(work / 1e3);
         field->clear();
-        QCoreApplication::processEvents();
         settle();
-        state.ResumeTiming();
+        popup->model().finishSearch();
+        settle();
     }
     state.counters["keys"] = double(kTypedQuery.size());
     state.counters["shown"] = double(popup->model().currentCount());
     record("keyLongest", a.count, longest);
+    record("keyShown", a.count, keys > 0 ? shown / keys : -1);
 }
 
 void BM_ListRecentClips(benchmark::State& state)
@@ -386,6 +411,13 @@ void BM_QuitUnchanged(benchmark::State& state)
     }
 }
 
+// The benchmarks that time their iterations themselves.
+const std::set<std::string>& manualTime()
+{
+    static const std::set<std::string> names{"BM_CursorKey"};
+    return names;
+}
+
 std::map<std::string, int>& iterationsOf()
 {
     static std::map<std::string, int> map;
@@ -411,11 +443,14 @@ int main(int argc, char** argv)
     for (const int size : kSizes) {
         auto add = [&](const char* name, void (*function)(benchmark::State&), int iterations) {
             iterationsOf()[name] = iterations;
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(size)
-                ->Iterations(iterations)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            auto* benchmark = benchmark::RegisterBenchmark(name, function)
+                                  ->Arg(size)
+                                  ->Iterations(iterations)
+                                  ->Unit(benchmark::kMillisecond);
+            if (manualTime().contains(name))
+                benchmark->UseManualTime();
+            else
+                benchmark->UseRealTime();
         };
         add("BM_LoadFloor", BM_LoadFloor, 5);
         add("BM_Startup", BM_Startup, 3);
@@ -431,7 +466,8 @@ int main(int argc, char** argv)
 
     auto time = [&](const char* name, int size) {
         return reporter.time(std::string(name) + "/" + std::to_string(size)
-                             + "/iterations:" + std::to_string(iterationsOf()[name]) + "/real_time");
+                             + "/iterations:" + std::to_string(iterationsOf()[name])
+                             + (manualTime().contains(name) ? "/manual_time" : "/real_time"));
     };
     auto verdict = [](double value, double goal) {
         return value < 0 || goal >= 1e9 ? "" : value < goal ? "  met" : "  NOT MET";
@@ -448,6 +484,8 @@ int main(int argc, char** argv)
          time("BM_CursorKey", 100000) / keys, 16, "under 16 ms");
     line("search key, main-thread work (ms, longest)", figure("keyLongest", 10000), figure("keyLongest", 100000), 16,
          "under 16 ms");
+    line("search key, until its results show (ms, mean)", figure("keyShown", 10000), figure("keyShown", 100000), 1e9,
+         "(wall time, no goal)");
     line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000), 5,
          "under 5 ms");
     line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2, "under 2 ms");

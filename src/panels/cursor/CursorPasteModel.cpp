@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
+#include "search/ClipMatching.h"
 #include "search/SearchSuggester.h"
 #include "snippets/SnippetRenderer.h"
 #include "snippets/SnippetStore.h"
@@ -221,7 +222,8 @@ QList<ClipboardItem> CursorPasteModel::filteredClips(const SearchQuery& query) c
 
 QList<ClipboardItem> CursorPasteModel::currentClips() const
 {
-    if (m_cached && m_cached->query == m_query && m_cached->scope == m_scope)
+    // While a search runs on the worker the previous results stay.
+    if (m_cached && ((m_cached->query == m_query && m_cached->scope == m_scope) || m_search.isPending()))
         return m_cached->clips;
     return filteredClips(m_query);
 }
@@ -409,12 +411,70 @@ void CursorPasteModel::setPreviewing(bool previewing)
 
 void CursorPasteModel::refreshCache()
 {
-    m_cached = Cache{m_query, m_scope, filteredClips(m_query)};
-    Q_EMIT listChanged();
+    refreshCache({});
+}
+
+void CursorPasteModel::refreshCache(std::function<void()> then)
+{
+    const QList<ClipboardItem> base = baseClips();
+    if (m_query.isEmpty() || base.size() < m_backgroundMinimum) {
+        m_search.cancel();
+        m_cached = Cache{m_query, m_scope,
+                         m_query.isEmpty()
+                             ? base
+                             : m_query.filter(base, m_manager.collections(), SearchContext::current(m_services.clock))};
+        Q_EMIT listChanged();
+        if (then)
+            then();
+        return;
+    }
+    // The worker reads copies: the history's lists share their clips, so
+    // a copy costs next to nothing and the store may change meanwhile.
+    struct Found {
+        QList<ClipboardItem> clips;
+        QList<SearchToken> suggestions;
+    };
+    const SearchQuery query = m_query;
+    const Scope scope = m_scope;
+    const QList<ClipboardCollection> collections = m_manager.collections();
+    const SearchContext context = SearchContext::current(m_services.clock);
+    const bool suggest = !inSnippets();
+    const QList<ClipboardItem> visible = suggest ? m_manager.visibleItems() : QList<ClipboardItem>{};
+    m_search.start(
+        [base, query, collections, context, visible, suggest](const std::atomic<bool>& cancelled) {
+            Found found;
+            const QList<qsizetype> indices = query.matcher(collections, true, context).select(base, &cancelled);
+            found.clips.reserve(indices.size());
+            for (const qsizetype index : indices)
+                found.clips.append(base[index]);
+            if (suggest && !cancelled.load())
+                found.suggestions = SearchSuggester::suggestions(query, visible, collections, kSuggestionLimit,
+                                                                 context);
+            return found;
+        },
+        [this, query, scope, then = std::move(then)](Found found) {
+            std::optional<Cache> previous = std::exchange(m_cached, Cache{query, scope, std::move(found.clips)});
+            Q_EMIT listChanged();
+            m_search.release(std::move(previous));
+            if (found.suggestions != m_suggestions) {
+                m_suggestions = std::move(found.suggestions);
+                Q_EMIT suggestionsChanged();
+            }
+            if (then)
+                then();
+        });
+}
+
+void CursorPasteModel::finishSearch()
+{
+    m_search.finish();
 }
 
 void CursorPasteModel::refreshSuggestions()
 {
+    // A search on the worker brings the suggestions with its results.
+    if (m_search.isPending())
+        return;
     QList<SearchToken> next;
     if (!inSnippets())
         next = SearchSuggester::suggestions(m_query, m_manager.visibleItems(), m_manager.collections(),
@@ -478,7 +538,11 @@ void CursorPasteModel::storeDidChange()
         if (m_selectedIndex >= 0 && m_selectedIndex < clips.size())
             remembered = clips.at(m_selectedIndex).id;
     }
-    refreshCache();
+    refreshCache([this, remembered] { restoreSelection(remembered); });
+}
+
+void CursorPasteModel::restoreSelection(const std::optional<QUuid>& remembered)
+{
     if (remembered) {
         const QList<ClipboardItem> clips = currentClips();
         for (qsizetype i = 0; i < clips.size(); ++i) {
@@ -615,6 +679,8 @@ bool CursorPasteModel::handleKey(const CursorKeyPress& press)
     switch (press.key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Return acts on the results of everything typed before it.
+        finishSearch();
         if (commandAlone) {
             if (const auto clip = selectedClip())
                 animated([&] { toggleStacked(clip->id); });
@@ -676,6 +742,7 @@ bool CursorPasteModel::handleCommandCharacters(const CursorKeyPress& press)
         return true;
     }
     if (c >= u'1' && c <= u'9') {
+        finishSearch();
         const int n = c.digitValue();
         if (inSnippets()) {
             const QList<Snippet> snippets = filteredSnippets();

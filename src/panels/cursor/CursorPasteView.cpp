@@ -41,6 +41,9 @@ namespace {
 
 // Rows built ahead of the visible part of the list.
 constexpr int kRowBatch = 40;
+// Rows a new list starts with: a little more than the list shows, so that
+// a key press builds no row nobody sees.
+constexpr int kFirstRows = 12;
 
 // Widgets may go while one of their own signals runs (a click that changes
 // what they show): they are taken out at once and deleted later.
@@ -628,7 +631,7 @@ void CursorPasteView::rebuildList()
         m_listStack->setCurrentWidget(m_emptyHost);
     } else {
         m_listStack->setCurrentWidget(m_scroll);
-        buildMoreRows(std::max(kRowBatch, m_shownSelection + kRowBatch / 2));
+        buildMoreRows(std::max(kFirstRows, m_shownSelection + kFirstRows / 2));
     }
     rebuildPreview();
 }
