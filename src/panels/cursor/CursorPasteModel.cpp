@@ -15,6 +15,7 @@
 #include "ui/KeyGlyphs.h"
 
 #include <QKeyEvent>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -134,7 +135,10 @@ CursorPasteModel::CursorPasteModel(ClipboardManager& manager, SnippetStore& snip
     // Every published change of the history is one announcement.
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
                         &ClipboardManager::unlockedBoardIDsChanged}) {
-        connect(&m_manager, signal, this, [this] { m_base.reset(); });
+        connect(&m_manager, signal, this, [this] {
+            m_base.reset();
+            ++m_baseGeneration;
+        });
         connect(&m_manager, signal, this, &CursorPasteModel::storeAnnouncedChange);
     }
     connect(&m_manager, &ClipboardManager::settingChanged, this, &CursorPasteModel::storeAnnouncedChange);
@@ -145,11 +149,18 @@ CursorPasteModel::CursorPasteModel(ClipboardManager& manager, SnippetStore& snip
         Q_EMIT listChanged();
     });
     connect(&m_rules, &AppRuleStore::rulesChanged, this, &CursorPasteModel::rulesChanged);
+    // A long history's list is made on the worker once the popup appears;
+    // until then the first rows stand for it.
+    if (m_manager.items().size() >= m_backgroundMinimum)
+        m_cached = Cache{m_query, m_scope, firstRows(m_manager.visibleItems())};
 }
 
 CursorPasteModel::~CursorPasteModel()
 {
     m_services.scheduler.cancel(m_debounce);
+    // Freeing a long list takes a while; the popup goes at once.
+    QThreadPool::globalInstance()->start(
+        [base = std::exchange(m_base, std::nullopt), cached = std::exchange(m_cached, std::nullopt)] {});
 }
 
 std::optional<QString> CursorPasteModel::preferredAppearance() const
@@ -416,8 +427,11 @@ void CursorPasteModel::refreshCache()
 
 void CursorPasteModel::refreshCache(std::function<void()> then)
 {
-    const QList<ClipboardItem> base = baseClips();
-    if (m_query.isEmpty() || base.size() < m_backgroundMinimum) {
+    const bool large = m_manager.items().size() >= m_backgroundMinimum;
+    const bool baseKnown = m_scope.kind == Scope::Kind::board
+                           || (m_base && m_base->hidden == m_manager.hiddenCollectionIDs());
+    if (!large || (baseKnown && m_query.isEmpty())) {
+        const QList<ClipboardItem> base = baseClips();
         m_search.cancel();
         m_cached = Cache{m_query, m_scope,
                          m_query.isEmpty()
@@ -429,8 +443,11 @@ void CursorPasteModel::refreshCache(std::function<void()> then)
         return;
     }
     // The worker reads copies: the history's lists share their clips, so
-    // a copy costs next to nothing and the store may change meanwhile.
+    // a copy costs next to nothing and the store may change meanwhile. It
+    // also leaves out the trash when the list it starts from is not known
+    // yet; until then an opening shows the first rows.
     struct Found {
+        std::optional<QList<ClipboardItem>> base;
         QList<ClipboardItem> clips;
         QList<SearchToken> suggestions;
     };
@@ -439,20 +456,41 @@ void CursorPasteModel::refreshCache(std::function<void()> then)
     const QList<ClipboardCollection> collections = m_manager.collections();
     const SearchContext context = SearchContext::current(m_services.clock);
     const bool suggest = !inSnippets();
-    const QList<ClipboardItem> visible = suggest ? m_manager.visibleItems() : QList<ClipboardItem>{};
+    const QList<ClipboardItem> visible = m_manager.visibleItems();
+    const std::optional<QList<ClipboardItem>> known = baseKnown ? std::optional(baseClips()) : std::nullopt;
+    if (!known && m_query.isEmpty() && !m_cached)
+        m_cached = Cache{m_query, m_scope, firstRows(visible)};
+    const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
+    const quint64 generation = m_baseGeneration;
     m_search.start(
-        [base, query, collections, context, visible, suggest](const std::atomic<bool>& cancelled) {
+        [known, visible, query, collections, context, suggest](const std::atomic<bool>& cancelled) {
             Found found;
-            const QList<qsizetype> indices = query.matcher(collections, true, context).select(base, &cancelled);
-            found.clips.reserve(indices.size());
-            for (const qsizetype index : indices)
-                found.clips.append(base[index]);
+            if (!known) {
+                QList<ClipboardItem> base;
+                base.reserve(visible.size());
+                for (const ClipboardItem& item : visible) {
+                    if (!item.isDeleted)
+                        base.append(item);
+                }
+                found.base = std::move(base);
+            }
+            const QList<ClipboardItem>& base = known ? *known : *found.base;
+            if (query.isEmpty()) {
+                found.clips = base;
+            } else {
+                const QList<qsizetype> indices = query.matcher(collections, true, context).select(base, &cancelled);
+                found.clips.reserve(indices.size());
+                for (const qsizetype index : indices)
+                    found.clips.append(base[index]);
+            }
             if (suggest && !cancelled.load())
                 found.suggestions = SearchSuggester::suggestions(query, visible, collections, kSuggestionLimit,
                                                                  context);
             return found;
         },
-        [this, query, scope, then = std::move(then)](Found found) {
+        [this, query, scope, hidden, generation, then = std::move(then)](Found found) {
+            if (found.base && generation == m_baseGeneration)
+                m_base = Base{hidden, std::move(*found.base)};
             std::optional<Cache> previous = std::exchange(m_cached, Cache{query, scope, std::move(found.clips)});
             Q_EMIT listChanged();
             m_search.release(std::move(previous));
@@ -463,6 +501,16 @@ void CursorPasteModel::refreshCache(std::function<void()> then)
             if (then)
                 then();
         });
+}
+
+QList<ClipboardItem> CursorPasteModel::firstRows(const QList<ClipboardItem>& visible)
+{
+    QList<ClipboardItem> rows;
+    for (qsizetype i = 0; i < visible.size() && rows.size() < kFirstRows; ++i) {
+        if (!visible[i].isDeleted)
+            rows.append(visible[i]);
+    }
+    return rows;
 }
 
 void CursorPasteModel::finishSearch()

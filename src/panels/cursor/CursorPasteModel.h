@@ -133,6 +133,9 @@ public:
     // previous results until the new ones arrive, and each key cancels the
     // search of the key before.
     static constexpr qsizetype kBackgroundSearchMinimum = 2000;
+    // What an opening over a long history shows before its whole list is
+    // ready: more rows than the popup has room for.
+    static constexpr qsizetype kFirstRows = 40;
     static inline const QString kThemeModeKey = QStringLiteral("themeMode");
 
     CursorPasteModel(ClipboardManager& manager, SnippetStore& snippets, AppRuleStore& rules,
@@ -253,6 +256,8 @@ private:
     // once a search on the worker delivered.
     void refreshCache(std::function<void()> then);
     void restoreSelection(const std::optional<QUuid>& remembered);
+    // The first clips of `visible` that are not in the trash.
+    static QList<ClipboardItem> firstRows(const QList<ClipboardItem>& visible);
     void storeAnnouncedChange();
     void setScope(const Scope& scope);
     void setPreviewing(bool previewing);
@@ -285,6 +290,9 @@ private:
         QList<ClipboardItem> clips;
     };
     mutable std::optional<Base> m_base;
+    // Counts the history's changes, so a list made from an older history on
+    // the worker is not kept.
+    quint64 m_baseGeneration = 0;
     QList<SearchToken> m_suggestions;
     Scheduler::TimerId m_debounce = Scheduler::kNoTimer;
     std::optional<Animation> m_changeAnimation;
