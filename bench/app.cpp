@@ -138,10 +138,15 @@ struct App {
             writer->saveHistory(true);
             writer->saveCollections(true);
         }
+        malloc_trim(0);
+    }
+
+    // The sealed history file as it lies on disk.
+    QByteArray sealed() const
+    {
         QFile file(QDir(dir.path()).filePath(QStringLiteral("Pindra/history.json")));
         file.open(QIODevice::ReadOnly);
-        sealed = file.readAll();
-        malloc_trim(0);
+        return file.readAll();
     }
 
     std::unique_ptr<ClipboardManager> makeManager()
@@ -213,7 +218,6 @@ struct App {
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     PrivacySettings privacy{preferences};
-    QByteArray sealed;
 
     std::unique_ptr<ClipboardManager> manager;
     std::unique_ptr<ClipboardListModel> list;
@@ -239,7 +243,9 @@ void BM_LoadFloor(benchmark::State& state)
 {
     App& a = app(int(state.range(0)));
     const QByteArray key = *a.secureStore.encryptionKey();
-    const QByteArrayView combined = QByteArrayView(a.sealed).sliced(SecureStore::kMagicSize);
+    // Read here, not kept: the memory figures are the application's own.
+    const QByteArray sealed = a.sealed();
+    const QByteArrayView combined = QByteArrayView(sealed).sliced(SecureStore::kMagicSize);
     for (auto _ : state) {
         auto plain = SecureStore::open(key, combined);
         rapidjson::Document document;
@@ -364,6 +370,8 @@ void BM_Capture(benchmark::State& state)
     qint64 published = 0;
     const QMetaObject::Connection counting = QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged,
                                                               [&] { ++published; });
+    // A capture some time after the start: what the start left running is done.
+    a.manager->waitForBackgroundWork();
     qint64 n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -478,10 +486,13 @@ int main(int argc, char** argv)
                     verdict(large, goal));
     };
     const double keys = double(kTypedQuery.size());
+    auto perKey = [&](int size) {
+        const double total = time("BM_CursorKey", size);
+        return total < 0 ? -1 : total / keys;
+    };
     line("cursor popup open to first frame (ms)", time("BM_CursorOpen", 10000), time("BM_CursorOpen", 100000), 50,
          "under 50 ms");
-    line("search key, main-thread work (ms, mean)", time("BM_CursorKey", 10000) / keys,
-         time("BM_CursorKey", 100000) / keys, 16, "under 16 ms");
+    line("search key, main-thread work (ms, mean)", perKey(10000), perKey(100000), 16, "under 16 ms");
     line("search key, main-thread work (ms, longest)", figure("keyLongest", 10000), figure("keyLongest", 100000), 16,
          "under 16 ms");
     line("search key, until its results show (ms, mean)", figure("keyShown", 10000), figure("keyShown", 100000), 1e9,

@@ -59,6 +59,7 @@ void ClipboardManager::waitForBackgroundWork()
 {
     m_classifier.waitForDone();
     m_workers.waitForDone();
+    contentIndex();
 }
 
 // MARK: - Link previews
