@@ -12,6 +12,7 @@
 // CursorKey:      "deploy cluster" typed into the popup's search field key by
 //                 key; the main thread's CPU time per key until its results
 //                 show, mean and longest, and the wall time until then
+// DashboardFirstSearch: "deploy cluster" searched in a dashboard just opened
 // ListRecentClips: the AI tool "list_recent_clips" with limit 1
 // Capture:        a new text from the clipboard's change to the clip in the
 //                 history, with the popover's list model listening
@@ -28,6 +29,7 @@
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "core/SecureStore.h"
+#include "dashboard/MainDashboardModel.h"
 #include "mcp/MCPTools.h"
 #include "panels/cursor/CursorPasteView.h"
 #include "panels/popover/ClipboardListModel.h"
@@ -349,6 +351,26 @@ void BM_CursorKey(benchmark::State& state)
     record("keyShown", a.count, keys > 0 ? shown / keys : -1);
 }
 
+// The dashboard's first search after it opened, as the list reads it.
+void BM_DashboardFirstSearch(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dashboard = std::make_unique<MainDashboardModel>(
+            MainDashboardModel::Dependencies{*a.manager, a.preferences, a.clock, a.scheduler});
+        dashboard->query = SearchQuery{kTypedQuery, {}};
+        state.ResumeTiming();
+        shown = dashboard->filteredItems().size();
+        state.PauseTiming();
+        dashboard.reset();
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = double(shown);
+}
+
 void BM_ListRecentClips(benchmark::State& state)
 {
     App& a = app(int(state.range(0)));
@@ -465,6 +487,7 @@ int main(int argc, char** argv)
         add("BM_Save", BM_Save, 3);
         add("BM_CursorOpen", BM_CursorOpen, 10);
         add("BM_CursorKey", BM_CursorKey, 3);
+        add("BM_DashboardFirstSearch", BM_DashboardFirstSearch, 3);
         add("BM_ListRecentClips", BM_ListRecentClips, 100);
         add("BM_Capture", BM_Capture, 200);
         add("BM_QuitUnchanged", BM_QuitUnchanged, 3);
@@ -497,6 +520,8 @@ int main(int argc, char** argv)
          "under 16 ms");
     line("search key, until its results show (ms, mean)", figure("keyShown", 10000), figure("keyShown", 100000), 1e9,
          "(wall time, no goal)");
+    line("dashboard, first search after opening (ms)", time("BM_DashboardFirstSearch", 10000),
+         time("BM_DashboardFirstSearch", 100000), 1e9, "(no goal)");
     line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000), 5,
          "under 5 ms");
     line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2, "under 2 ms");

@@ -7,6 +7,7 @@
 #include "dashboard/DashboardCategory.h"
 #include "dashboard/PendingDestruction.h"
 #include "dashboard/VisibleClipList.h"
+#include "search/BackgroundSearch.h"
 #include "search/ClipMatching.h"
 #include "search/SearchQuery.h"
 
@@ -105,6 +106,8 @@ BoardRules defaultSmartRules();
 class MainDashboardModel : public QObject {
     Q_OBJECT
 public:
+    // From this many visible clips on, their texts are folded on a worker.
+    static constexpr qsizetype kFoldedOnAWorkerFrom = 2000;
     struct Dependencies {
         ClipboardManager& manager;
         Preferences& preferences;
@@ -289,8 +292,11 @@ private:
     SearchContext context() const;
 
     Dependencies m_deps;
-    // Folded texts of the visible history, from one search to the next.
-    std::unique_ptr<SearchTextCache> m_searchCache;
+    // Folded texts of the visible history, from one search to the next. A
+    // long history's are folded on a worker when the dashboard opens;
+    // searches until then go without them.
+    std::shared_ptr<SearchTextCache> m_searchCache;
+    BackgroundSearch m_cacheFill;
 };
 
 } // namespace pindra
