@@ -1055,6 +1055,8 @@ qsizetype nextClipStart(const QByteArray& json, qsizetype from)
     constexpr qsizetype kUuidLength = 36;
     for (qsizetype at = json.indexOf(opening, from); at >= 0; at = json.indexOf(opening, at + 1)) {
         const qsizetype rest = at + opening.size() + kUuidLength;
+        if (rest > json.size())
+            return -1;
         if (QByteArrayView(json).sliced(rest).startsWith(afterId))
             return at + 2; // the brace that opens the next clip
     }

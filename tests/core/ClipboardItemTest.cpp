@@ -443,6 +443,9 @@ TEST(ClipboardItemTest, ALongListDecodesAsItWasWritten)
     decoded = decodeClipboardItems(json);
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().description.toStdString(), R"([5999]: "isPinned": expected a Boolean)");
+
+    // Cut off inside the id after the last seam: an error, not a crash.
+    EXPECT_FALSE(decodeClipboardItems(json.left(json.lastIndexOf(R"(},{"id":")") + 12)).ok());
 }
 
 TEST(ClipboardItemTest, UseCountBelowOneIsNotWritten)
