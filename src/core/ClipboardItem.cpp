@@ -1,8 +1,6 @@
 #include "core/ClipboardItem.h"
 
 #include <QHashFunctions>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
@@ -10,8 +8,6 @@
 
 #include <cstring>
 #include <limits>
-#include <numeric>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -1017,9 +1013,7 @@ bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function
     return writer.IsComplete() && flush();
 }
 
-namespace {
-
-Result<QList<ClipboardItem>> decodeAtOnce(QByteArray json)
+Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json)
 {
     // A written clip takes a few hundred bytes; guessing high only reserves
     // address space, while growing would move every clip.
@@ -1037,84 +1031,6 @@ Result<QList<ClipboardItem>> decodeAtOnce(QByteArray json)
     if (failure)
         return json::parseError(*failure);
     return decoder.takeItems();
-}
-
-// A long history is decoded in pieces on several threads. The pieces are
-// cut where one clip ends and the next begins, as the encoder writes them:
-// `},{"id":"` and a UUID, then `","content":`. A quote after a brace is
-// never inside a text, where quotes are escaped, and a tag, the one other
-// object with an id, goes on with "name". A piece that fails to decode
-// sends the whole document to the one-piece decoder, which reports the
-// error as it always does.
-constexpr qsizetype kDecodedInPiecesFrom = 4 * 1024 * 1024;
-
-qsizetype nextClipStart(const QByteArray& json, qsizetype from)
-{
-    static const QByteArrayView opening = "},{\"id\":\"";
-    static const QByteArrayView afterId = "\",\"content\":";
-    constexpr qsizetype kUuidLength = 36;
-    for (qsizetype at = json.indexOf(opening, from); at >= 0; at = json.indexOf(opening, at + 1)) {
-        const qsizetype rest = at + opening.size() + kUuidLength;
-        if (rest > json.size())
-            return -1;
-        if (QByteArrayView(json).sliced(rest).startsWith(afterId))
-            return at + 2; // the brace that opens the next clip
-    }
-    return -1;
-}
-
-std::optional<QList<ClipboardItem>> decodeInPieces(const QByteArray& json)
-{
-    const int wanted = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    if (wanted < 2)
-        return std::nullopt;
-    QList<qsizetype> starts;
-    for (int k = 1; k < wanted; ++k) {
-        const qsizetype start = nextClipStart(json,
-                                              std::max(json.size() * k / wanted, starts.isEmpty() ? 0 : starts.last()));
-        if (start < 0)
-            break;
-        if (starts.isEmpty() || start > starts.last())
-            starts.append(start);
-    }
-    if (starts.isEmpty())
-        return std::nullopt;
-    // Each piece an array of its own: "[" and its clips and "]".
-    std::vector<QByteArray> pieces;
-    pieces.push_back(json.left(starts.first() - 1) + ']');
-    for (qsizetype i = 0; i + 1 < starts.size(); ++i)
-        pieces.push_back('[' + json.mid(starts[i], starts[i + 1] - 1 - starts[i]) + ']');
-    pieces.push_back('[' + json.mid(starts.last()));
-    std::vector<std::optional<QList<ClipboardItem>>> decoded(pieces.size());
-    std::vector<size_t> order(pieces.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    QtConcurrent::blockingMap(order, [&](size_t i) {
-        Result<QList<ClipboardItem>> result = decodeAtOnce(std::exchange(pieces[i], QByteArray()));
-        if (result)
-            decoded[i] = std::move(result).value();
-    });
-    qsizetype total = 0;
-    for (const auto& piece : decoded) {
-        if (!piece)
-            return std::nullopt;
-        total += piece->size();
-    }
-    QList<ClipboardItem> items;
-    items.reserve(total);
-    for (auto& piece : decoded)
-        items.append(std::move(*piece));
-    return items;
-}
-
-} // namespace
-
-Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json)
-{
-    if (json.size() >= kDecodedInPiecesFrom) {
-        if (std::optional<QList<ClipboardItem>> items = decodeInPieces(json))
-            return std::move(*items);
-    }
-    return decodeAtOnce(std::move(json));
 }
 
 } // namespace pindra

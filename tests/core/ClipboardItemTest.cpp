@@ -416,38 +416,6 @@ TEST(ClipboardItemTest, OneBadClipFailsTheWholeList)
     EXPECT_FALSE(decodeClipboardItems(json).ok());
 }
 
-// A long history is decoded in pieces on several threads: the clips come
-// back whole and in order, texts that look like the seam between two clips
-// included, and an error still names the clip by its place in the list.
-TEST(ClipboardItemTest, ALongListDecodesAsItWasWritten)
-{
-    QList<ClipboardItem> items;
-    const QString seam = QStringLiteral("},{\"id\":\"%1\",\"content\":\"").arg(uuidText(QUuid::createUuid()));
-    for (int i = 0; i < 6000; ++i) {
-        ClipboardItem item = fullClip();
-        item.id = QUuid::createUuid();
-        item.content = QStringLiteral("clip %1 ").arg(i) + seam + QString(600, QChar(u'a' + i % 26));
-        item.tags = {ClipTag{QUuid::createUuid(), QStringLiteral("tag %1").arg(i), QStringLiteral("FF0000")},
-                     ClipTag{QUuid::createUuid(), QStringLiteral("other"), QStringLiteral("00FF00")}};
-        items << item;
-    }
-    QByteArray json = encodeClipboardItems(items);
-    ASSERT_GT(json.size(), 4 * 1024 * 1024);
-    auto decoded = decodeClipboardItems(json);
-    ASSERT_TRUE(decoded.ok()) << decoded.error().description.toStdString();
-    EXPECT_EQ(*decoded, items);
-
-    const QByteArray lastId = uuidText(items.last().id).toLatin1();
-    const qsizetype last = json.indexOf(lastId);
-    json.replace(json.indexOf(R"("isPinned":true)", last), 15, R"("isPinned":"no")");
-    decoded = decodeClipboardItems(json);
-    ASSERT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error().description.toStdString(), R"([5999]: "isPinned": expected a Boolean)");
-
-    // Cut off inside the id after the last seam: an error, not a crash.
-    EXPECT_FALSE(decodeClipboardItems(json.left(json.lastIndexOf(R"(},{"id":")") + 12)).ok());
-}
-
 TEST(ClipboardItemTest, UseCountBelowOneIsNotWritten)
 {
     for (qint64 count : {qint64(0), qint64(-1), std::numeric_limits<qint64>::min()}) {
