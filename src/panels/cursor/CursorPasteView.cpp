@@ -609,16 +609,27 @@ void CursorPasteView::rebuildSuggestions()
 
 void CursorPasteView::rebuildList()
 {
-    for (QWidget* row : std::as_const(m_rows))
-        discard(row);
-    m_rows.clear();
+    const QList<ClipboardItem> clips = m_model->inSnippets() ? QList<ClipboardItem>{} : m_model->currentClips();
+    // The first rows often show the same clips from one key to the next:
+    // those stay as they are.
+    qsizetype kept = 0;
+    while (kept < m_rows.size() && kept < clips.size()) {
+        const auto* row = qobject_cast<HUDClipRow*>(m_rows.at(kept));
+        if (row == nullptr || row->isSelected() != (kept == m_model->selectedIndex())
+            || !(row->item() == clips.at(kept)))
+            break;
+        ++kept;
+    }
+    for (qsizetype i = kept; i < m_rows.size(); ++i)
+        discard(m_rows[i]);
+    m_rows.resize(kept);
     m_shownClips.clear();
     m_shownSnippets.clear();
     if (m_model->inSnippets()) {
         m_shownSnippets = m_model->filteredSnippets();
         m_rowCount = int(m_shownSnippets.size());
     } else {
-        m_shownClips = m_model->currentClips();
+        m_shownClips = clips;
         m_rowCount = int(m_shownClips.size());
     }
     m_shownSelection = m_model->selectedIndex();
