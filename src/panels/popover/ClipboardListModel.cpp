@@ -101,8 +101,9 @@ QList<SearchToken> ClipboardListModel::suggestions() const
 {
     if (!m_isSearchFocused)
         return {};
-    if (m_foundSuggestions)
-        return *m_foundSuggestions;
+    // Over a long history the suggestions come with the search's results.
+    if (m_foundSuggestions || m_search.isPending())
+        return m_foundSuggestions.value_or(QList<SearchToken>{});
     return SearchSuggester::suggestions(m_query, m_manager.visibleItems(), m_manager.collections(), kSuggestionLimit);
 }
 
