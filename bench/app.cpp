@@ -392,8 +392,13 @@ void BM_Capture(benchmark::State& state)
     qint64 published = 0;
     const QMetaObject::Connection counting = QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged,
                                                               [&] { ++published; });
-    // A capture some time after the start: what the start left running is done.
+    // Captures some time after the start: the first one, untimed, finds what
+    // the start left running done.
+    a.pasteboard.copyString(QStringLiteral("the first text after the start"));
+    a.manager->checkPasteboard();
     a.manager->waitForBackgroundWork();
+    QCoreApplication::sendPostedEvents();
+    a.manager->cancelPendingSave();
     qint64 n = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -221,8 +221,7 @@ public:
     const QSet<QUuid>& inFlightLinkFetches() const { return m_inFlightLinkFetches; }
     const QSet<QUuid>& failedLinkFetches() const { return m_failedLinkFetches; }
     // Blocks until the classifications and image recognitions started so
-    // far have finished (their results still arrive through the event
-    // loop), and the index of equal texts is built.
+    // far have finished; their results still arrive through the event loop.
     void waitForBackgroundWork();
     void refreshSemanticIndex();
     void rebuildSpotlightIndex();

@@ -59,7 +59,6 @@ void ClipboardManager::waitForBackgroundWork()
 {
     m_classifier.waitForDone();
     m_workers.waitForDone();
-    contentIndex();
 }
 
 // MARK: - Link previews
