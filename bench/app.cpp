@@ -10,7 +10,9 @@
 //                 same run: an AES-GCM open and a JSON parse of the same bytes
 // CursorOpen:     the cursor popup made, shown and painted once
 // CursorKey:      "deploy cluster" typed into the popup's search field key by
-//                 key; the main thread's time per key, mean and longest
+//                 key; the main thread's CPU time per key until its results
+//                 show, mean and longest, and the wall time until then
+// DashboardFirstSearch: "deploy cluster" searched in a dashboard just opened
 // ListRecentClips: the AI tool "list_recent_clips" with limit 1
 // Capture:        a new text from the clipboard's change to the clip in the
 //                 history, with the popover's list model listening
@@ -27,6 +29,7 @@
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "core/SecureStore.h"
+#include "dashboard/MainDashboardModel.h"
 #include "mcp/MCPTools.h"
 #include "panels/cursor/CursorPasteView.h"
 #include "panels/popover/ClipboardListModel.h"
@@ -53,11 +56,13 @@
 #include <QTest>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -135,10 +140,15 @@ struct App {
             writer->saveHistory(true);
             writer->saveCollections(true);
         }
+        malloc_trim(0);
+    }
+
+    // The sealed history file as it lies on disk.
+    QByteArray sealed() const
+    {
         QFile file(QDir(dir.path()).filePath(QStringLiteral("Pindra/history.json")));
         file.open(QIODevice::ReadOnly);
-        sealed = file.readAll();
-        malloc_trim(0);
+        return file.readAll();
     }
 
     std::unique_ptr<ClipboardManager> makeManager()
@@ -210,7 +220,6 @@ struct App {
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     PrivacySettings privacy{preferences};
-    QByteArray sealed;
 
     std::unique_ptr<ClipboardManager> manager;
     std::unique_ptr<ClipboardListModel> list;
@@ -236,7 +245,9 @@ void BM_LoadFloor(benchmark::State& state)
 {
     App& a = app(int(state.range(0)));
     const QByteArray key = *a.secureStore.encryptionKey();
-    const QByteArrayView combined = QByteArrayView(a.sealed).sliced(SecureStore::kMagicSize);
+    // Read here, not kept: the memory figures are the application's own.
+    const QByteArray sealed = a.sealed();
+    const QByteArrayView combined = QByteArrayView(sealed).sliced(SecureStore::kMagicSize);
     for (auto _ : state) {
         auto plain = SecureStore::open(key, combined);
         rapidjson::Document document;
@@ -279,12 +290,27 @@ void BM_CursorOpen(benchmark::State& state)
     }
 }
 
-// Runs what a key left queued, outside the timing.
+// The calling thread's CPU time in ms: the main thread's work, without the
+// time it waits.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs what the main thread has left to do now: posted events and
+// deferred deletes.
 void settle()
 {
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Each key's figure is the main thread's CPU time from the key press until
+// its results are shown; the wait for the worker in between costs the main
+// thread nothing and is left out. The wall time until the results are shown
+// is kept beside it.
 void BM_CursorKey(benchmark::State& state)
 {
     App& a = app(int(state.range(0)));
@@ -292,30 +318,57 @@ void BM_CursorKey(benchmark::State& state)
     auto popup = a.makeCursorPopup();
     popup->setAttribute(Qt::WA_DontShowOnScreen);
     popup->show();
-    QCoreApplication::processEvents();
+    settle();
     QLineEdit* field = popup->searchField()->lineEdit();
     double longest = 0;
+    double shown = 0;
+    double keys = 0;
     for (auto _ : state) {
+        double work = 0;
         for (const QChar c : kTypedQuery) {
             QElapsedTimer timer;
             timer.start();
+            const double start = threadCpuMs();
             QTest::keyClick(field, c.toLatin1());
-            QCoreApplication::processEvents();
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            longest = std::max(longest, ms);
-            state.PauseTiming();
             settle();
-            state.ResumeTiming();
+            popup->model().finishSearch();
+            settle();
+            const double ms = threadCpuMs() - start;
+            shown += double(timer.nsecsElapsed()) / 1e6;
+            keys += 1;
+            work += ms;
+            longest = std::max(longest, ms);
         }
-        state.PauseTiming();
+        state.SetIterationTime(work / 1e3);
         field->clear();
-        QCoreApplication::processEvents();
         settle();
-        state.ResumeTiming();
+        popup->model().finishSearch();
+        settle();
     }
     state.counters["keys"] = double(kTypedQuery.size());
     state.counters["shown"] = double(popup->model().currentCount());
     record("keyLongest", a.count, longest);
+    record("keyShown", a.count, keys > 0 ? shown / keys : -1);
+}
+
+// The dashboard's first search after it opened, as the list reads it.
+void BM_DashboardFirstSearch(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dashboard = std::make_unique<MainDashboardModel>(
+            MainDashboardModel::Dependencies{*a.manager, a.preferences, a.clock, a.scheduler});
+        dashboard->query = SearchQuery{kTypedQuery, {}};
+        state.ResumeTiming();
+        shown = dashboard->filteredItems().size();
+        state.PauseTiming();
+        dashboard.reset();
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = double(shown);
 }
 
 void BM_ListRecentClips(benchmark::State& state)
@@ -339,6 +392,13 @@ void BM_Capture(benchmark::State& state)
     qint64 published = 0;
     const QMetaObject::Connection counting = QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged,
                                                               [&] { ++published; });
+    // Captures some time after the start: the first one, untimed, finds what
+    // the start left running done.
+    a.pasteboard.copyString(QStringLiteral("the first text after the start"));
+    a.manager->checkPasteboard();
+    a.manager->waitForBackgroundWork();
+    QCoreApplication::sendPostedEvents();
+    a.manager->cancelPendingSave();
     qint64 n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -386,6 +446,13 @@ void BM_QuitUnchanged(benchmark::State& state)
     }
 }
 
+// The benchmarks that time their iterations themselves.
+const std::set<std::string>& manualTime()
+{
+    static const std::set<std::string> names{"BM_CursorKey"};
+    return names;
+}
+
 std::map<std::string, int>& iterationsOf()
 {
     static std::map<std::string, int> map;
@@ -396,6 +463,8 @@ std::map<std::string, int>& iterationsOf()
 
 int main(int argc, char** argv)
 {
+    // As the application does.
+    mallopt(M_ARENA_MAX, 1);
     // The offscreen platform warns of every window it cannot size.
     static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -411,17 +480,21 @@ int main(int argc, char** argv)
     for (const int size : kSizes) {
         auto add = [&](const char* name, void (*function)(benchmark::State&), int iterations) {
             iterationsOf()[name] = iterations;
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(size)
-                ->Iterations(iterations)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            auto* benchmark = benchmark::RegisterBenchmark(name, function)
+                                  ->Arg(size)
+                                  ->Iterations(iterations)
+                                  ->Unit(benchmark::kMillisecond);
+            if (manualTime().contains(name))
+                benchmark->UseManualTime();
+            else
+                benchmark->UseRealTime();
         };
         add("BM_LoadFloor", BM_LoadFloor, 5);
         add("BM_Startup", BM_Startup, 3);
         add("BM_Save", BM_Save, 3);
         add("BM_CursorOpen", BM_CursorOpen, 10);
         add("BM_CursorKey", BM_CursorKey, 3);
+        add("BM_DashboardFirstSearch", BM_DashboardFirstSearch, 3);
         add("BM_ListRecentClips", BM_ListRecentClips, 100);
         add("BM_Capture", BM_Capture, 200);
         add("BM_QuitUnchanged", BM_QuitUnchanged, 3);
@@ -431,7 +504,8 @@ int main(int argc, char** argv)
 
     auto time = [&](const char* name, int size) {
         return reporter.time(std::string(name) + "/" + std::to_string(size)
-                             + "/iterations:" + std::to_string(iterationsOf()[name]) + "/real_time");
+                             + "/iterations:" + std::to_string(iterationsOf()[name])
+                             + (manualTime().contains(name) ? "/manual_time" : "/real_time"));
     };
     auto verdict = [](double value, double goal) {
         return value < 0 || goal >= 1e9 ? "" : value < goal ? "  met" : "  NOT MET";
@@ -442,12 +516,19 @@ int main(int argc, char** argv)
                     verdict(large, goal));
     };
     const double keys = double(kTypedQuery.size());
+    auto perKey = [&](int size) {
+        const double total = time("BM_CursorKey", size);
+        return total < 0 ? -1 : total / keys;
+    };
     line("cursor popup open to first frame (ms)", time("BM_CursorOpen", 10000), time("BM_CursorOpen", 100000), 50,
          "under 50 ms");
-    line("search key, main-thread work (ms, mean)", time("BM_CursorKey", 10000) / keys,
-         time("BM_CursorKey", 100000) / keys, 16, "under 16 ms");
+    line("search key, main-thread work (ms, mean)", perKey(10000), perKey(100000), 16, "under 16 ms");
     line("search key, main-thread work (ms, longest)", figure("keyLongest", 10000), figure("keyLongest", 100000), 16,
          "under 16 ms");
+    line("search key, until its results show (ms, mean)", figure("keyShown", 10000), figure("keyShown", 100000), 1e9,
+         "(wall time, no goal)");
+    line("dashboard, first search after opening (ms)", time("BM_DashboardFirstSearch", 10000),
+         time("BM_DashboardFirstSearch", 100000), 1e9, "(no goal)");
     line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000), 5,
          "under 5 ms");
     line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2, "under 2 ms");

@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 
 #include <QCache>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QMultiHash>
@@ -390,10 +391,18 @@ private:
         // One entry per clip.
         bool operator==(const ContentIndexEntry& other) const { return id == other.id; }
     };
+    using ContentIndex = QMultiHash<QString, ContentIndexEntry>;
+    static constexpr qsizetype kContentIndexedAtOnce = 2000;
     static QString contentKey(const QString& content);
     void indexContent(const ClipboardItem& item);
     void unindexContent(const ClipboardItem& item);
+    // Builds the index on a worker: normalising every text of a long
+    // history would hold up the start.
     void rebuildContentIndex();
+    // The index, once the build in progress (if any) is done. Every use
+    // goes through here, so the index changes only after it was built from
+    // the list as it was then.
+    ContentIndex& contentIndex();
     // The position of the clip, found by its timestamp while the list is in
     // history order; -1 when it is not there.
     qsizetype locate(const QUuid& id, Date timestamp) const;
@@ -447,7 +456,8 @@ private:
     QHash<QUuid, bool> m_animatedCache;
 
     QList<ClipboardItem> m_items;
-    QMultiHash<QString, ContentIndexEntry> m_contentIndex;
+    ContentIndex m_contentIndex;
+    QFuture<ContentIndex> m_contentIndexBuild;
     // False once `m_items` may be out of history order (a pinned clip
     // unpinned by the trash, a list handed in unsorted).
     bool m_inHistoryOrder = true;

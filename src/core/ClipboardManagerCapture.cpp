@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -495,6 +496,8 @@ void ClipboardManager::lookUpSource(const QUuid& id)
 
 void ClipboardManager::addNewClip(ClipboardItem item)
 {
+    // Before the list changes: the index build reads it until it is done.
+    contentIndex();
     if (m_countedClips && countsTowardsLimit(item, keepingBoardIDs()))
         ++*m_countedClips;
     m_items.prepend(std::move(item));
@@ -506,7 +509,7 @@ void ClipboardManager::moveClipToFront(qsizetype index)
     const ClipboardItem& item = std::as_const(m_items)[index];
     // The timestamp is what the clip is found by.
     const QString key = contentKey(item.content);
-    for (auto [it, end] = m_contentIndex.equal_range(key); it != end; ++it) {
+    for (auto [it, end] = contentIndex().equal_range(key); it != end; ++it) {
         if (it->id == item.id)
             it->timestamp = item.timestamp;
     }
@@ -549,22 +552,50 @@ QString ClipboardManager::contentKey(const QString& content)
 void ClipboardManager::indexContent(const ClipboardItem& item)
 {
     if (item.type != ClipboardType::image)
-        m_contentIndex.insert(contentKey(item.content), {item.id, item.timestamp});
+        contentIndex().insert(contentKey(item.content), {item.id, item.timestamp});
 }
 
 void ClipboardManager::unindexContent(const ClipboardItem& item)
 {
     if (item.type == ClipboardType::image)
         return;
-    m_contentIndex.remove(contentKey(item.content), {item.id, {}});
+    contentIndex().remove(contentKey(item.content), {item.id, {}});
 }
 
 void ClipboardManager::rebuildContentIndex()
 {
+    auto build = [](const QList<ClipboardItem>& items) {
+        ContentIndex index;
+        index.reserve(items.size());
+        for (const ClipboardItem& item : items) {
+            if (item.type != ClipboardType::image)
+                index.insert(contentKey(item.content), {item.id, item.timestamp});
+        }
+        return index;
+    };
+    // A build still running reads an older list; its result is dropped.
+    m_contentIndexBuild = {};
+    if (m_items.size() < kContentIndexedAtOnce) {
+        m_contentIndex = build(m_items);
+        return;
+    }
     m_contentIndex.clear();
-    m_contentIndex.reserve(m_items.size());
-    for (const ClipboardItem& item : std::as_const(m_items))
-        indexContent(item);
+    m_contentIndexBuild = QtConcurrent::run([build, items = m_items]() mutable {
+        ContentIndex index = build(items);
+        // Let go of the list before the result is there, so the store
+        // changes its own list without copying it.
+        items = {};
+        return index;
+    });
+}
+
+ClipboardManager::ContentIndex& ClipboardManager::contentIndex()
+{
+    if (m_contentIndexBuild.isValid()) {
+        m_contentIndex = m_contentIndexBuild.takeResult();
+        m_contentIndexBuild = {};
+    }
+    return m_contentIndex;
 }
 
 qsizetype ClipboardManager::locate(const QUuid& id, Date timestamp) const
@@ -589,7 +620,8 @@ qsizetype ClipboardManager::findEqualClip(const QString& content, bool fileClips
     const QString key = contentKey(content);
     qsizetype best = -1;
     QList<QUuid> stale;
-    for (auto [it, end] = m_contentIndex.equal_range(key); it != end; ++it) {
+    ContentIndex& index = contentIndex();
+    for (auto [it, end] = index.equal_range(key); it != end; ++it) {
         const qsizetype position = locate(it->id, it->timestamp);
         if (position < 0) {
             stale << it->id;
@@ -606,7 +638,7 @@ qsizetype ClipboardManager::findEqualClip(const QString& content, bool fileClips
             best = position;
     }
     for (const QUuid& id : std::as_const(stale))
-        m_contentIndex.remove(key, {id, {}});
+        index.remove(key, {id, {}});
     return best;
 }
 

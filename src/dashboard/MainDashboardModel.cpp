@@ -100,8 +100,22 @@ MainDashboardModel::MainDashboardModel(Dependencies deps, DashboardCategory cate
     , selectedCategory(category)
     , selectedItemID(itemID)
     , m_deps(deps)
-    , m_searchCache(std::make_unique<SearchTextCache>())
+    , m_searchCache(std::make_shared<SearchTextCache>())
 {
+    // Folding every text of a long history holds up the first search for
+    // seconds: it is done on a worker, in a cache of its own that takes the
+    // place of this one when it is full.
+    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
+    if (visible.size() >= kFoldedOnAWorkerFrom) {
+        m_cacheFill.start(
+            [visible](const std::atomic<bool>& cancelled) {
+                auto cache = std::make_shared<SearchTextCache>();
+                for (qsizetype i = 0; i < visible.size() && !cancelled.load(std::memory_order_relaxed); ++i)
+                    cache->folded(visible[i], i);
+                return cache;
+            },
+            [this](std::shared_ptr<SearchTextCache> cache) { m_searchCache = std::move(cache); });
+    }
     themeMode = m_deps.preferences.text(kThemeModeKey).value_or(QStringLiteral("system"));
     if (m_deps.notifications) {
         connect(m_deps.notifications, &NotificationCenter::posted, this,
@@ -174,7 +188,7 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
-    VisibleClips result = visibleClips(input, m_searchCache.get());
+    VisibleClips result = visibleClips(input, m_cacheFill.isPending() ? nullptr : m_searchCache.get());
     if (timeless) {
         m_visibleMemo = VisibleListMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
                                         selectedBoard,   selectedCategory,      query,

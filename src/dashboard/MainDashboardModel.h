@@ -8,6 +8,7 @@
 #include "dashboard/DashboardCategory.h"
 #include "dashboard/PendingDestruction.h"
 #include "dashboard/VisibleClipList.h"
+#include "search/BackgroundSearch.h"
 #include "search/ClipMatching.h"
 #include "search/SearchQuery.h"
 
@@ -106,6 +107,8 @@ BoardRules defaultSmartRules();
 class MainDashboardModel : public QObject {
     Q_OBJECT
 public:
+    // From this many visible clips on, their texts are folded on a worker.
+    static constexpr qsizetype kFoldedOnAWorkerFrom = 2000;
     struct Dependencies {
         ClipboardManager& manager;
         Preferences& preferences;
@@ -333,8 +336,11 @@ private:
     SearchContext context() const;
 
     Dependencies m_deps;
-    // Folded texts of the visible history, from one search to the next.
-    std::unique_ptr<SearchTextCache> m_searchCache;
+    // Folded texts of the visible history, from one search to the next. A
+    // long history's are folded on a worker when the dashboard opens;
+    // searches until then go without them.
+    std::shared_ptr<SearchTextCache> m_searchCache;
+    BackgroundSearch m_cacheFill;
     // The last visible list and what it was computed from: the window, its
     // header, list and selection ask for it many times per change.
     struct VisibleListMemo {

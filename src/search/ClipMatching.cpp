@@ -791,7 +791,7 @@ SearchMatcher::Outcome SearchMatcher::evaluate(const ClipboardItem& item, bool t
     return evaluateFolded(clip, tryTypos);
 }
 
-QList<qsizetype> SearchMatcher::select(const QList<ClipboardItem>& items) const
+QList<qsizetype> SearchMatcher::select(const QList<ClipboardItem>& items, const std::atomic<bool>* cancelled) const
 {
     // One outcome per clip; `pending` marks a clip the cache has yet to
     // fold, which happens on this thread once the chunks are done.
@@ -809,6 +809,8 @@ QList<qsizetype> SearchMatcher::select(const QList<ClipboardItem>& items) const
 
     const qsizetype chunks = (count + kChunkSize - 1) / kChunkSize;
     forEachChunk(chunks, count >= kParallelMinimum, [&](qsizetype chunk) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            return;
         const qsizetype end = std::min(count, (chunk + 1) * kChunkSize);
         bool found = false;
         bool deferred = false;
@@ -840,6 +842,8 @@ QList<qsizetype> SearchMatcher::select(const QList<ClipboardItem>& items) const
             anyPending.store(true, std::memory_order_relaxed);
     });
 
+    if (cancelled && cancelled->load())
+        return {};
     if (anyPending.load()) {
         for (qsizetype i = 0; i < count; ++i) {
             if (outcomes[size_t(i)] != pending)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -157,8 +158,10 @@ public:
     // main-text matches first, or when there are none the typo-tolerant
     // ones, each in list order. A long list is matched in chunks on the
     // calling thread and the free threads of the global thread pool, at
-    // most its maximum thread count in all; the result is the same.
-    QList<qsizetype> select(const QList<ClipboardItem>& items) const;
+    // most its maximum thread count in all; the result is the same. Once
+    // `cancelled` turns true the chunks not yet begun are skipped and the
+    // result means nothing.
+    QList<qsizetype> select(const QList<ClipboardItem>& items, const std::atomic<bool>* cancelled = nullptr) const;
 
     const QStringList& terms() const { return m_terms; }
     const QSet<QString>& relaxedTerms() const { return m_relaxedTerms; }

@@ -585,6 +585,13 @@ TEST_F(CaptureTest, NoSourceLookUpWhenOffOrForScreenshots)
 
 TEST_F(CaptureTest, EqualClipsAreFoundAfterEveryChangeOfTheHistory)
 {
+    // Longer than the lists indexed at once, newest last.
+    auto longHistory = [] {
+        QList<ClipboardItem> items;
+        for (int i = 0; i < 3000; ++i)
+            items << clip(QStringLiteral("long %1").arg(i), 10 + i * 0.01);
+        return items;
+    };
     struct Case {
         const char* name;
         std::function<void(ClipboardManager&)> change;
@@ -627,6 +634,14 @@ TEST_F(CaptureTest, EqualClipsAreFoundAfterEveryChangeOfTheHistory)
         {"merged from a backup", [](ClipboardManager& m) { m.mergeBackup({clip("restored", 5)}, {}); }, "restored",
          true},
         {"erased", [](ClipboardManager& m) { m.resetAllData(); }, "before", false},
+        // A long list has its index built on a worker.
+        {"handed a long list", [&](ClipboardManager& m) { m.setItems(longHistory()); }, "long 1234", true},
+        {"handed a long list, then edited",
+         [&](ClipboardManager& m) {
+             m.setItems(longHistory());
+             m.updateContent("after", m.items().first().id);
+         },
+         "after", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

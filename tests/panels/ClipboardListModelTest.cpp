@@ -284,5 +284,30 @@ TEST_F(ClipboardListModelTest, PauseSwitchTogglesCapture)
     EXPECT_FALSE(model->isOff());
 }
 
+// A long history is searched on a worker: the list keeps the previous key's
+// rows until the last key's results arrive, and only those ever show.
+TEST_F(ClipboardListModelTest, SearchesOnTheWorkerShowOnlyTheLastKeysResults)
+{
+    manager->setItems({clip("newest", 999), clip("older", 980), clip("oldest", 970)});
+    auto model = makeModel();
+    model->setBackgroundSearchMinimum(0);
+    model->refreshCache();
+    QList<QStringList> shown;
+    QObject::connect(model.get(), &ClipboardListModel::displayedItemsChanged,
+                     [&] { shown << texts(model->displayedItems()); });
+
+    model->setQuery(typedText("ne"));
+    model->setQuery(typedText("old"));
+    EXPECT_EQ(texts(model->displayedItems()), (QStringList{"newest", "older", "oldest"}));
+    model->finishSearch();
+    deliver();
+    EXPECT_EQ(shown, QList<QStringList>{(QStringList{"older", "oldest"})});
+
+    // Return copies the first row of what was typed last.
+    model->setQuery(typedText("newest"));
+    model->handleSearchAreaKey(PindraKey::return_);
+    EXPECT_EQ(pasteboard.string(), "newest");
+}
+
 } // namespace
 } // namespace pindra

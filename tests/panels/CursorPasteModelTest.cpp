@@ -703,3 +703,49 @@ TEST_F(CursorPasteModelTest, SearchesSeeTheHistoryAsItIsNow)
     model->setQuery(SearchQuery{QStringLiteral("alpha"), {}});
     EXPECT_EQ(contents(model->currentClips()), QStringList({"alpha one"}));
 }
+
+// A long history is searched on a worker. Each key cancels the search of the
+// key before, whose results never show; the results and suggestions that do
+// show are the ones a search on the main thread finds.
+TEST_F(CursorPasteModelTest, SearchesOnTheWorkerShowOnlyTheLastKeysResults)
+{
+    ClipboardItem fromEditor = clip("deploy the cluster", 500);
+    fromEditor.sourceAppName = QStringLiteral("Deploy Console");
+    manager->setItems({fromEditor, clip("deploy script", 400), clip("cluster notes", 300), clip("other", 200)});
+    auto onMain = makeModel();
+    auto onWorker = makeModel();
+    onWorker->setBackgroundSearchMinimum(0);
+    QList<QStringList> shown;
+    QObject::connect(onWorker.get(), &CursorPasteModel::listChanged, [&] { shown << texts(onWorker->currentClips()); });
+
+    onWorker->setQuery(typedQuery("deploy"));
+    EXPECT_TRUE(onWorker->isSearching());
+    EXPECT_EQ(onWorker->currentClips().size(), 4) << "the previous results stay until the new ones arrive";
+    onWorker->setQuery(typedQuery("deploy clus"));
+    onWorker->finishSearch();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(onWorker->isSearching());
+    EXPECT_EQ(shown, QList<QStringList>{{"deploy the cluster"}}) << "the cancelled key's results never show";
+
+    for (const QString text : {"deplo", "clutser", "zzz", "other"}) {
+        onMain->setQuery(typedQuery(text));
+        onWorker->setQuery(typedQuery(text));
+        onWorker->finishSearch();
+        EXPECT_EQ(texts(onWorker->currentClips()), texts(onMain->currentClips())) << text.toStdString();
+        EXPECT_EQ(onWorker->suggestions(), onMain->suggestions()) << text.toStdString();
+        if (text == QLatin1String("deplo")) {
+            EXPECT_FALSE(onWorker->suggestions().isEmpty()) << "the app's name is offered";
+        }
+    }
+}
+
+// Return right after a key acts on that key's results, not the previous ones.
+TEST_F(CursorPasteModelTest, ReturnWaitsForTheSearchOnTheWorker)
+{
+    threeClips();
+    auto model = makeModel();
+    model->setBackgroundSearchMinimum(0);
+    model->setQuery(typedQuery("beta"));
+    EXPECT_TRUE(model->handleKey(key(Qt::Key_Return)));
+    EXPECT_EQ(log.calls, QStringList{"select beta"});
+}

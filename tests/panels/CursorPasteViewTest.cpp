@@ -179,6 +179,27 @@ TEST_F(CursorPasteViewTest, LongListsBuildRowsAsTheyAreReached)
     EXPECT_FALSE(view->clipRows().at(0)->isSelected());
 }
 
+// Typing often keeps the first results: their rows stay, and only the rows
+// from the first changed clip on are made again.
+TEST_F(CursorPasteViewTest, RowsShowingTheSameClipStayWhileTyping)
+{
+    setNumberedClips(5, 1000);
+    auto view = makeView();
+    show(*view);
+    const QList<HUDClipRow*> before = view->clipRows();
+    ASSERT_EQ(before.size(), 5);
+
+    view->model().setQuery(SearchQuery{QStringLiteral("clip"), {}});
+    EXPECT_EQ(view->clipRows(), before) << "the same clips in the same places";
+
+    view->model().setQuery(SearchQuery{QStringLiteral("clip 1"), {}});
+    const QList<HUDClipRow*> after = view->clipRows();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_NE(after.first(), before.first());
+    EXPECT_EQ(after.first()->item().content, "clip 1");
+    EXPECT_TRUE(after.first()->isSelected());
+}
+
 TEST_F(CursorPasteViewTest, OpenSourceButtonOnlyWhileHovered)
 {
     manager->setItems({clip("one", 100)});

@@ -8,12 +8,14 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
+#include "search/ClipMatching.h"
 #include "search/SearchSuggester.h"
 #include "snippets/SnippetRenderer.h"
 #include "snippets/SnippetStore.h"
 #include "ui/KeyGlyphs.h"
 
 #include <QKeyEvent>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -133,7 +135,10 @@ CursorPasteModel::CursorPasteModel(ClipboardManager& manager, SnippetStore& snip
     // Every published change of the history is one announcement.
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
                         &ClipboardManager::unlockedBoardIDsChanged}) {
-        connect(&m_manager, signal, this, [this] { m_base.reset(); });
+        connect(&m_manager, signal, this, [this] {
+            m_base.reset();
+            ++m_baseGeneration;
+        });
         connect(&m_manager, signal, this, &CursorPasteModel::storeAnnouncedChange);
     }
     connect(&m_manager, &ClipboardManager::settingChanged, this, &CursorPasteModel::storeAnnouncedChange);
@@ -144,11 +149,18 @@ CursorPasteModel::CursorPasteModel(ClipboardManager& manager, SnippetStore& snip
         Q_EMIT listChanged();
     });
     connect(&m_rules, &AppRuleStore::rulesChanged, this, &CursorPasteModel::rulesChanged);
+    // A long history's list is made on the worker once the popup appears;
+    // until then the first rows stand for it.
+    if (m_manager.items().size() >= m_backgroundMinimum)
+        m_cached = Cache{m_query, m_scope, firstRows(m_manager.visibleItems())};
 }
 
 CursorPasteModel::~CursorPasteModel()
 {
     m_services.scheduler.cancel(m_debounce);
+    // Freeing a long list takes a while; the popup goes at once.
+    QThreadPool::globalInstance()->start(
+        [base = std::exchange(m_base, std::nullopt), cached = std::exchange(m_cached, std::nullopt)] {});
 }
 
 std::optional<QString> CursorPasteModel::preferredAppearance() const
@@ -221,7 +233,8 @@ QList<ClipboardItem> CursorPasteModel::filteredClips(const SearchQuery& query) c
 
 QList<ClipboardItem> CursorPasteModel::currentClips() const
 {
-    if (m_cached && m_cached->query == m_query && m_cached->scope == m_scope)
+    // While a search runs on the worker the previous results stay.
+    if (m_cached && ((m_cached->query == m_query && m_cached->scope == m_scope) || m_search.isPending()))
         return m_cached->clips;
     return filteredClips(m_query);
 }
@@ -409,12 +422,107 @@ void CursorPasteModel::setPreviewing(bool previewing)
 
 void CursorPasteModel::refreshCache()
 {
-    m_cached = Cache{m_query, m_scope, filteredClips(m_query)};
-    Q_EMIT listChanged();
+    refreshCache({});
+}
+
+void CursorPasteModel::refreshCache(std::function<void()> then)
+{
+    const bool large = m_manager.items().size() >= m_backgroundMinimum;
+    const bool baseKnown = m_scope.kind == Scope::Kind::board
+                           || (m_base && m_base->hidden == m_manager.hiddenCollectionIDs());
+    if (!large || (baseKnown && m_query.isEmpty())) {
+        const QList<ClipboardItem> base = baseClips();
+        m_search.cancel();
+        m_cached = Cache{m_query, m_scope,
+                         m_query.isEmpty()
+                             ? base
+                             : m_query.filter(base, m_manager.collections(), SearchContext::current(m_services.clock))};
+        Q_EMIT listChanged();
+        if (then)
+            then();
+        return;
+    }
+    // The worker reads copies: the history's lists share their clips, so
+    // a copy costs next to nothing and the store may change meanwhile. It
+    // also leaves out the trash when the list it starts from is not known
+    // yet; until then an opening shows the first rows.
+    struct Found {
+        std::optional<QList<ClipboardItem>> base;
+        QList<ClipboardItem> clips;
+        QList<SearchToken> suggestions;
+    };
+    const SearchQuery query = m_query;
+    const Scope scope = m_scope;
+    const QList<ClipboardCollection> collections = m_manager.collections();
+    const SearchContext context = SearchContext::current(m_services.clock);
+    const bool suggest = !inSnippets();
+    const QList<ClipboardItem> visible = m_manager.visibleItems();
+    const std::optional<QList<ClipboardItem>> known = baseKnown ? std::optional(baseClips()) : std::nullopt;
+    if (!known && m_query.isEmpty() && !m_cached)
+        m_cached = Cache{m_query, m_scope, firstRows(visible)};
+    const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
+    const quint64 generation = m_baseGeneration;
+    m_search.start(
+        [known, visible, query, collections, context, suggest](const std::atomic<bool>& cancelled) {
+            Found found;
+            if (!known) {
+                QList<ClipboardItem> base;
+                base.reserve(visible.size());
+                for (const ClipboardItem& item : visible) {
+                    if (!item.isDeleted)
+                        base.append(item);
+                }
+                found.base = std::move(base);
+            }
+            const QList<ClipboardItem>& base = known ? *known : *found.base;
+            if (query.isEmpty()) {
+                found.clips = base;
+            } else {
+                const QList<qsizetype> indices = query.matcher(collections, true, context).select(base, &cancelled);
+                found.clips.reserve(indices.size());
+                for (const qsizetype index : indices)
+                    found.clips.append(base[index]);
+            }
+            if (suggest && !cancelled.load())
+                found.suggestions = SearchSuggester::suggestions(query, visible, collections, kSuggestionLimit,
+                                                                 context);
+            return found;
+        },
+        [this, query, scope, hidden, generation, then = std::move(then)](Found found) {
+            if (found.base && generation == m_baseGeneration)
+                m_base = Base{hidden, std::move(*found.base)};
+            std::optional<Cache> previous = std::exchange(m_cached, Cache{query, scope, std::move(found.clips)});
+            Q_EMIT listChanged();
+            m_search.release(std::move(previous));
+            if (found.suggestions != m_suggestions) {
+                m_suggestions = std::move(found.suggestions);
+                Q_EMIT suggestionsChanged();
+            }
+            if (then)
+                then();
+        });
+}
+
+QList<ClipboardItem> CursorPasteModel::firstRows(const QList<ClipboardItem>& visible)
+{
+    QList<ClipboardItem> rows;
+    for (qsizetype i = 0; i < visible.size() && rows.size() < kFirstRows; ++i) {
+        if (!visible[i].isDeleted)
+            rows.append(visible[i]);
+    }
+    return rows;
+}
+
+void CursorPasteModel::finishSearch()
+{
+    m_search.finish();
 }
 
 void CursorPasteModel::refreshSuggestions()
 {
+    // A search on the worker brings the suggestions with its results.
+    if (m_search.isPending())
+        return;
     QList<SearchToken> next;
     if (!inSnippets())
         next = SearchSuggester::suggestions(m_query, m_manager.visibleItems(), m_manager.collections(),
@@ -478,7 +586,11 @@ void CursorPasteModel::storeDidChange()
         if (m_selectedIndex >= 0 && m_selectedIndex < clips.size())
             remembered = clips.at(m_selectedIndex).id;
     }
-    refreshCache();
+    refreshCache([this, remembered] { restoreSelection(remembered); });
+}
+
+void CursorPasteModel::restoreSelection(const std::optional<QUuid>& remembered)
+{
     if (remembered) {
         const QList<ClipboardItem> clips = currentClips();
         for (qsizetype i = 0; i < clips.size(); ++i) {
@@ -615,6 +727,8 @@ bool CursorPasteModel::handleKey(const CursorKeyPress& press)
     switch (press.key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Return acts on the results of everything typed before it.
+        finishSearch();
         if (commandAlone) {
             if (const auto clip = selectedClip())
                 animated([&] { toggleStacked(clip->id); });
@@ -676,6 +790,7 @@ bool CursorPasteModel::handleCommandCharacters(const CursorKeyPress& press)
         return true;
     }
     if (c >= u'1' && c <= u'9') {
+        finishSearch();
         const int n = c.digitValue();
         if (inSnippets()) {
             const QList<Snippet> snippets = filteredSnippets();

@@ -4,6 +4,7 @@
 #include "paste/Separators.h"
 #include "platform/Scheduler.h"
 #include "platform/Workspace.h"
+#include "search/BackgroundSearch.h"
 #include "search/SearchQuery.h"
 #include "snippets/Snippet.h"
 #include "ui/DesignTokens.h"
@@ -128,6 +129,13 @@ public:
 
     static constexpr double kStoreDebounceSeconds = 0.12;
     static constexpr int kSuggestionLimit = 4;
+    // From this many clips on, a search runs on a worker: the list shows the
+    // previous results until the new ones arrive, and each key cancels the
+    // search of the key before.
+    static constexpr qsizetype kBackgroundSearchMinimum = 2000;
+    // What an opening over a long history shows before its whole list is
+    // ready: more rows than the popup has room for.
+    static constexpr qsizetype kFirstRows = 40;
     static inline const QString kThemeModeKey = QStringLiteral("themeMode");
 
     CursorPasteModel(ClipboardManager& manager, SnippetStore& snippets, AppRuleStore& rules,
@@ -181,6 +189,10 @@ public:
     void setSearchFocused(bool focused);
     void refreshCache();
     void refreshSuggestions();
+    // Waits for a search running on the worker and shows its results now.
+    void finishSearch();
+    bool isSearching() const { return m_search.isPending(); }
+    void setBackgroundSearchMinimum(qsizetype clips) { m_backgroundMinimum = clips; }
     void selectScope(const Scope& scope);
     void syncScopeWithTokens();
     void pickSuggestion(const SearchToken& token);
@@ -240,6 +252,12 @@ private:
         QList<ClipboardItem> clips;
     };
     void queryDidChange();
+    // Fills the cache for the query and scope, then runs `then`: at once, or
+    // once a search on the worker delivered.
+    void refreshCache(std::function<void()> then);
+    void restoreSelection(const std::optional<QUuid>& remembered);
+    // The first clips of `visible` that are not in the trash.
+    static QList<ClipboardItem> firstRows(const QList<ClipboardItem>& visible);
     void storeAnnouncedChange();
     void setScope(const Scope& scope);
     void setPreviewing(bool previewing);
@@ -272,9 +290,14 @@ private:
         QList<ClipboardItem> clips;
     };
     mutable std::optional<Base> m_base;
+    // Counts the history's changes, so a list made from an older history on
+    // the worker is not kept.
+    quint64 m_baseGeneration = 0;
     QList<SearchToken> m_suggestions;
     Scheduler::TimerId m_debounce = Scheduler::kNoTimer;
     std::optional<Animation> m_changeAnimation;
+    qsizetype m_backgroundMinimum = kBackgroundSearchMinimum;
+    BackgroundSearch m_search;
 };
 
 } // namespace pindra

@@ -41,6 +41,9 @@ namespace {
 
 // Rows built ahead of the visible part of the list.
 constexpr int kRowBatch = 40;
+// Rows a new list starts with: a little more than the list shows, so that
+// a key press builds no row nobody sees.
+constexpr int kFirstRows = 12;
 
 // Widgets may go while one of their own signals runs (a click that changes
 // what they show): they are taken out at once and deleted later.
@@ -606,16 +609,27 @@ void CursorPasteView::rebuildSuggestions()
 
 void CursorPasteView::rebuildList()
 {
-    for (QWidget* row : std::as_const(m_rows))
-        discard(row);
-    m_rows.clear();
+    const QList<ClipboardItem> clips = m_model->inSnippets() ? QList<ClipboardItem>{} : m_model->currentClips();
+    // The first rows often show the same clips from one key to the next:
+    // those stay as they are.
+    qsizetype kept = 0;
+    while (kept < m_rows.size() && kept < clips.size()) {
+        const auto* row = qobject_cast<HUDClipRow*>(m_rows.at(kept));
+        if (row == nullptr || row->isSelected() != (kept == m_model->selectedIndex())
+            || !(row->item() == clips.at(kept)))
+            break;
+        ++kept;
+    }
+    for (qsizetype i = kept; i < m_rows.size(); ++i)
+        discard(m_rows[i]);
+    m_rows.resize(kept);
     m_shownClips.clear();
     m_shownSnippets.clear();
     if (m_model->inSnippets()) {
         m_shownSnippets = m_model->filteredSnippets();
         m_rowCount = int(m_shownSnippets.size());
     } else {
-        m_shownClips = m_model->currentClips();
+        m_shownClips = clips;
         m_rowCount = int(m_shownClips.size());
     }
     m_shownSelection = m_model->selectedIndex();
@@ -628,7 +642,7 @@ void CursorPasteView::rebuildList()
         m_listStack->setCurrentWidget(m_emptyHost);
     } else {
         m_listStack->setCurrentWidget(m_scroll);
-        buildMoreRows(std::max(kRowBatch, m_shownSelection + kRowBatch / 2));
+        buildMoreRows(std::max(kFirstRows, m_shownSelection + kFirstRows / 2));
     }
     rebuildPreview();
 }

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
+#include "search/ClipMatching.h"
 #include "search/SearchSuggester.h"
 
 namespace pindra {
@@ -82,15 +83,27 @@ QList<ClipboardItem> ClipboardListModel::filteredItems() const
     return m_query.filter(items, m_manager.collections());
 }
 
+const std::optional<QList<ClipboardItem>>& ClipboardListModel::cachedItems() const
+{
+    if (m_cacheOutdated) {
+        m_cachedItems = filteredItems();
+        m_cacheOutdated = false;
+    }
+    return m_cachedItems;
+}
+
 QList<ClipboardItem> ClipboardListModel::displayedItems() const
 {
-    return m_cachedItems ? *m_cachedItems : filteredItems();
+    return cachedItems() ? *m_cachedItems : filteredItems();
 }
 
 QList<SearchToken> ClipboardListModel::suggestions() const
 {
     if (!m_isSearchFocused)
         return {};
+    // Over a long history the suggestions come with the search's results.
+    if (m_foundSuggestions || m_search.isPending())
+        return m_foundSuggestions.value_or(QList<SearchToken>{});
     return SearchSuggester::suggestions(m_query, m_manager.visibleItems(), m_manager.collections(), kSuggestionLimit);
 }
 
@@ -124,15 +137,68 @@ void ClipboardListModel::assignQuery(const SearchQuery& query)
 
 void ClipboardListModel::refreshCache()
 {
-    m_cachedItems = filteredItems();
-    Q_EMIT displayedItemsChanged();
+    if (m_query.isEmpty() || m_manager.items().size() < m_backgroundMinimum) {
+        m_search.cancel();
+        m_foundSuggestions.reset();
+        m_cachedItems = filteredItems();
+        m_cacheOutdated = false;
+        Q_EMIT displayedItemsChanged();
+        return;
+    }
+    // Until the results arrive, the list and the suggestions stay as they
+    // were for the previous key. The worker reads copies, which share the
+    // history's clips.
+    struct Found {
+        QList<ClipboardItem> clips;
+        QList<SearchToken> suggestions;
+    };
+    const QList<ClipboardItem> visible = m_manager.visibleItems();
+    const QList<ClipboardCollection> collections = m_manager.collections();
+    const SearchQuery query = m_query;
+    const SearchContext context = SearchContext::current();
+    m_search.start(
+        [visible, collections, query, context](const std::atomic<bool>& cancelled) {
+            QList<ClipboardItem> items = visible;
+            items.removeIf([](const ClipboardItem& item) { return item.isDeleted; });
+            Found found;
+            const QList<qsizetype> indices = query.matcher(collections, true, context).select(items, &cancelled);
+            found.clips.reserve(indices.size());
+            for (const qsizetype index : indices)
+                found.clips.append(items[index]);
+            if (!cancelled.load())
+                found.suggestions = SearchSuggester::suggestions(query, visible, collections, kSuggestionLimit,
+                                                                 context);
+            return found;
+        },
+        [this](Found found) {
+            std::optional<QList<ClipboardItem>> previous = std::exchange(m_cachedItems, std::move(found.clips));
+            m_cacheOutdated = false;
+            m_foundSuggestions = std::move(found.suggestions);
+            Q_EMIT displayedItemsChanged();
+            m_search.release(std::move(previous));
+            Q_EMIT suggestionsChanged();
+            const int count = int(m_cachedItems->size());
+            if (m_selectedIndex >= count)
+                setSelectedIndex(qMax(0, count - 1));
+        });
 }
 
 void ClipboardListModel::storeChanged()
 {
-    refreshCache();
-    // A shorter list keeps a row selected, so Return still copies one.
-    const int count = int(m_cachedItems->size());
+    if (m_search.isPending() || (!m_query.isEmpty() && m_manager.items().size() >= m_backgroundMinimum)) {
+        refreshCache();
+        return;
+    }
+    if (m_cachedItems) {
+        m_cachedItems.reset();
+        m_cacheOutdated = true;
+    }
+    Q_EMIT displayedItemsChanged();
+    // A shorter list keeps a row selected, so Return still copies one. The
+    // first row stays selected in any list.
+    if (m_selectedIndex == 0)
+        return;
+    const int count = int(displayedItems().size());
     if (m_selectedIndex >= count)
         setSelectedIndex(qMax(0, count - 1));
 }
@@ -257,6 +323,8 @@ bool ClipboardListModel::handleKey(PindraKey key, bool escapeCloses)
     case PindraKey::upArrow:
         return moveSelection(-1);
     case PindraKey::return_:
+        // Return acts on the results of everything typed before it.
+        finishSearch();
         selectItem(m_selectedIndex);
         return true;
     case PindraKey::escape:

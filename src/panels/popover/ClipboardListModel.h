@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ClipboardItem.h"
+#include "search/BackgroundSearch.h"
 #include "search/SearchQuery.h"
 #include "ui/NavigationKey.h"
 
@@ -35,6 +36,10 @@ public:
     static constexpr auto kThemeChangedNotification = "ThemeChanged";
     static constexpr auto kThemeModeKey = "themeMode";
     static constexpr double kCloseDelaySeconds = 0.1;
+    // From this many clips on, a search runs on a worker: the list shows the
+    // previous results until the new ones arrive, and each key cancels the
+    // search of the key before.
+    static constexpr qsizetype kBackgroundSearchMinimum = 2000;
 
     ClipboardListModel(ClipboardManager& manager, std::function<void()> onOpenDashboard, Services services,
                        QObject* parent = nullptr);
@@ -52,7 +57,9 @@ public:
     bool isSearchFocused() const { return m_isSearchFocused; }
     bool isFocused() const { return m_isFocused; }
     const QString& themeMode() const { return m_themeMode; }
-    const std::optional<QList<ClipboardItem>>& cachedItems() const { return m_cachedItems; }
+    // The cached list, made again on this read when the history changed
+    // since it was made.
+    const std::optional<QList<ClipboardItem>>& cachedItems() const;
 
     // Focus follows the user; the model never moves it.
     void setSearchFocused(bool focused);
@@ -74,6 +81,10 @@ public:
     // list, absorbs typed filters, syncs the chips and selects the first row.
     void setQuery(const SearchQuery& query);
     void refreshCache();
+    // Waits for a search running on the worker and shows its results now.
+    void finishSearch() { m_search.finish(); }
+    bool isSearching() const { return m_search.isPending(); }
+    void setBackgroundSearchMinimum(qsizetype clips) { m_backgroundMinimum = clips; }
     void queryDidChange();
     void syncFilterWithQuery();
     // A tap on a chip: stores its title, then applies it.
@@ -104,6 +115,8 @@ Q_SIGNALS:
     void searchFocusChanged(bool focused);
     void themeModeChanged(const QString& mode);
     void monitoringStateChanged();
+    // A search on the worker brought new suggestions with its results.
+    void suggestionsChanged();
 
 private:
     void setSelectedIndex(int index);
@@ -122,8 +135,16 @@ private:
     bool m_isFocused = false;
     bool m_isSearchFocused = false;
     QString m_themeMode;
-    std::optional<QList<ClipboardItem>> m_cachedItems;
+    // Dropped when the history changes (it would keep the old clips alive
+    // and make the store copy its list on the next change); made again when
+    // read.
+    mutable std::optional<QList<ClipboardItem>> m_cachedItems;
+    mutable bool m_cacheOutdated = false;
     bool m_inQueryChange = false;
+    // The suggestions a search on the worker brought for the query.
+    std::optional<QList<SearchToken>> m_foundSuggestions;
+    qsizetype m_backgroundMinimum = kBackgroundSearchMinimum;
+    BackgroundSearch m_search;
 };
 
 } // namespace pindra

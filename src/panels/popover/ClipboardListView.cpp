@@ -241,6 +241,13 @@ ClipboardListView::ClipboardListView(ClipboardManager& manager, Callbacks callba
     connect(dashboardKey, &QShortcut::activated, m_model, &ClipboardListModel::openDashboardAndClose);
 
     connect(m_model, &ClipboardListModel::displayedItemsChanged, this, [this] {
+        // A hidden list reads the history when it shows again, so a capture
+        // costs it nothing meanwhile.
+        if (!isVisible()) {
+            m_rowsOutdated = true;
+            return;
+        }
+        m_rowsOutdated = false;
         refreshRows();
         refreshEmptyState();
     });
@@ -262,6 +269,7 @@ ClipboardListView::ClipboardListView(ClipboardManager& manager, Callbacks callba
         // Back to the first row once the new list is laid out.
         QMetaObject::invokeMethod(this, &ClipboardListView::scrollToTop, Qt::QueuedConnection);
     });
+    connect(m_model, &ClipboardListModel::suggestionsChanged, this, &ClipboardListView::refreshSuggestions);
     connect(m_model, &ClipboardListModel::selectedFilterChanged, this, [this](const QString& title) {
         if (m_chips->selection() != title)
             m_chips->setSelection(title);
@@ -378,6 +386,11 @@ void ClipboardListView::showEvent(QShowEvent* event)
         // The search field is the panel's first key view: typing and Escape
         // go to it from the moment the panel opens.
         m_searchField->lineEdit()->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    if (m_rowsOutdated) {
+        m_rowsOutdated = false;
+        refreshRows();
+        refreshEmptyState();
     }
 }
 

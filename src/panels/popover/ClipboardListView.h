@@ -121,6 +121,7 @@ private:
     ClipboardListModel* m_model;
     ClipboardItemRow::Services m_rowServices;
     bool m_appeared = false;
+    bool m_rowsOutdated = false;
 
     SmartSearchField* m_searchField = nullptr;
     SearchSuggestionBar* m_suggestionBar = nullptr;
