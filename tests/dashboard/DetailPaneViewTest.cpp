@@ -26,7 +26,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #ifndef PINDRA_GALLERY_DIR
 #define PINDRA_GALLERY_DIR "gallery"
@@ -268,6 +270,46 @@ TEST_F(DetailPaneViewTest, TheKindViewsComeFromTheirSlotsWhenGiven)
         ASSERT_NE(given, nullptr) << name.toStdString();
         EXPECT_TRUE(given->isVisible()) << name.toStdString();
     }
+}
+
+TEST_F(DetailPaneViewTest, ATallCodePreviewShowsItsFirstLinesWithNoGapAndLeavesTheWheelToThePane)
+{
+    QString lines = QString("let wide = 1; ").repeated(20) + u'\n';
+    for (int i = 1; i <= 60; ++i)
+        lines += QStringLiteral("let value%1 = %1\n").arg(i);
+    ClipboardItem code = item(lines, ClipboardType::code);
+    code.language = "swift";
+    manager->setItems({code});
+    // As the dashboard holds it: in a column that scrolls.
+    auto* column = new QScrollArea;
+    host.reset(column);
+    column->setWidgetResizable(true);
+    column->resize(340, 500);
+    pane = new DetailPaneView({*manager, *dashboard, icons, clock, &privacySettings, {}, slots}, code);
+    column->setWidget(pane);
+    column->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(column));
+    settle();
+
+    QWidget* preview = pane->section(DetailSection::preview);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_LE(preview->height(), 180);
+    auto* codeView = preview->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(codeView, nullptr);
+    EXPECT_FALSE(codeView->verticalScrollBar()->isVisible());
+
+    // A turn of the wheel over the preview is left to the pane around it;
+    // a sideways one stays with the code.
+    const QPointF inside = QRectF(codeView->viewport()->rect()).center();
+    QWheelEvent down(inside, codeView->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(codeView->viewport(), &down);
+    EXPECT_FALSE(down.isAccepted());
+    EXPECT_EQ(codeView->verticalScrollBar()->value(), 0) << "the preview keeps its first lines";
+    QWheelEvent sideways(inside, codeView->viewport()->mapToGlobal(inside), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(codeView->viewport(), &sideways);
+    EXPECT_TRUE(sideways.isAccepted());
 }
 
 TEST_F(DetailPaneViewTest, ClosingEmptiesTheDetailClipAndKeepsTheMultiSelection)
@@ -582,6 +624,12 @@ TEST_F(DetailPaneViewTest, Gallery)
     image.extractedText = "Invoice 2026-114\nTotal due: 1,240.00 EUR";
     kinds.append({"image", image});
     kinds.append({"file", withSource(item(pngPath, ClipboardType::file), "Files", "org.gnome.Nautilus")});
+    QString tallCode = "import json\n\n";
+    for (int i = 1; i <= 30; ++i)
+        tallCode += QStringLiteral("def step_%1(data):\n    return json.dumps(data)\n").arg(i);
+    ClipboardItem tall = withSource(item(tallCode, ClipboardType::code), "Builder", "org.gnome.Builder");
+    tall.language = "python";
+    kinds.append({"code-tall", tall});
     QString longText;
     for (int i = 1; i <= 450; ++i)
         longText += QStringLiteral("Line %1 of a long log output with enough words to scroll sideways a little\n")

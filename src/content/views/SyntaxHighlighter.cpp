@@ -100,6 +100,11 @@ void SyntaxHighlighter::rebuild()
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(spacing);
     cursor.endEditBlock();
+    // The view's own cursor moved along with the inserted text: back to the
+    // start, so a box shorter than the code shows its first lines.
+    m_text->moveCursor(QTextCursor::Start);
+    m_text->verticalScrollBar()->setValue(0);
+    m_text->horizontalScrollBar()->setValue(0);
 
     updateGeometry();
 }

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace pindra {
 
@@ -127,6 +128,27 @@ private:
     std::optional<QColor> m_stroke;
     std::optional<Color> m_adaptive;
     qreal m_radius;
+};
+
+// Hands vertical wheel turns on to the widgets around, so a box that only
+// scrolls sideways never holds the pane's scrolling.
+class VerticalWheelPassOn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (std::abs(delta.y()) <= std::abs(delta.x()))
+            return false;
+        // Ignored and filtered: the application offers it to the parents.
+        wheel->ignore();
+        return true;
+    }
 };
 
 QColor withAlpha(QColor color, qreal alpha)
@@ -361,8 +383,16 @@ QWidget* DetailPaneView::buildPreview(const PreviewChoice& choice)
         auto* code = new SyntaxHighlighter(m_item.content, choice.language);
         code->setMaximumHeight(180);
         code->setAccessibleName(QStringLiteral("Code"));
-        for (QAbstractScrollArea* area : code->findChildren<QAbstractScrollArea*>())
+        // A tall clip shows its first lines, cut at the edge: the whole code
+        // is in the Content section, and turning the wheel over the preview
+        // scrolls the pane. Long lines still scroll sideways.
+        for (QAbstractScrollArea* area : code->findChildren<QAbstractScrollArea*>()) {
             setSlimScrollBars(area);
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* passOn = new VerticalWheelPassOn(area);
+            area->installEventFilter(passOn);
+            area->viewport()->installEventFilter(passOn);
+        }
         content = code;
         break;
     }
