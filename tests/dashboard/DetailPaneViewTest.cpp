@@ -494,6 +494,42 @@ TEST_F(DetailPaneViewTest, ThePaneFollowsTheHistory)
     EXPECT_FALSE(everythingReadable().contains("first words"));
 }
 
+TEST_F(DetailPaneViewTest, APinACopyABoardOrATagLeavesThePaneAndItsFocusInPlace)
+{
+    slots.actionRow = [](const ClipboardItem&, MainDashboardModel&) -> QWidget* {
+        auto* copy = new DSButton("Copy", DSButtonStyle::secondary(true, DSButtonSize::regular));
+        copy->setFocusPolicy(Qt::StrongFocus);
+        return copy;
+    };
+    const ClipboardItem clip = item("Meet at noon");
+    show(clip);
+    QWidget* header = pane->section(DetailSection::header);
+    QWidget* row = pane->section(DetailSection::actionRow);
+    row->setFocus();
+    ASSERT_EQ(host->focusWidget(), row);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"copied", [&] { manager->recordUse(clip.id); }},
+        {"pinned", [&] { manager->togglePin(clip.id); }},
+        {"tagged", [&] { manager->addTag("work", "3B82F6", clip.id); }},
+        {"put on a board", [&] { manager->setCollection(QUuid::createUuid(), clip.id); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        settle();
+        EXPECT_EQ(pane->section(DetailSection::header), header) << name;
+        EXPECT_EQ(pane->section(DetailSection::actionRow), row) << name;
+        EXPECT_EQ(host->focusWidget(), row) << name;
+    }
+    EXPECT_TRUE(pane->item().isPinned);
+    EXPECT_EQ(pane->item().tags.size(), 1);
+
+    // A change the pane draws itself redraws it.
+    manager->updateTitle(QStringLiteral("Lunch"), clip.id);
+    settle();
+    EXPECT_NE(pane->section(DetailSection::header), header);
+    EXPECT_TRUE(everythingReadable().contains("Lunch"));
+}
+
 TEST_F(DetailPaneViewTest, TheDashboardShowsThePaneForTheSelectedClip)
 {
     ClipboardItem code = item("SELECT name, total\nFROM orders\nWHERE total > 100;", ClipboardType::code);

@@ -151,6 +151,22 @@ protected:
     }
 };
 
+// Whether the pane's own parts would draw the two alike. The pin, the uses,
+// the board and the tags are drawn by the action row, the board block and
+// the tags section, which follow the history themselves: a copy, a pin or a
+// new tag leaves the rest of the pane, and the keyboard focus, in place.
+bool drawnAlike(ClipboardItem a, ClipboardItem b)
+{
+    for (ClipboardItem* clip : {&a, &b}) {
+        clip->isPinned = false;
+        clip->useCount = 0;
+        clip->lastUsedAt.reset();
+        clip->collectionID.reset();
+        clip->tags.clear();
+    }
+    return a == b;
+}
+
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
@@ -200,7 +216,7 @@ void DetailPaneView::refresh()
     const ClipboardItem previous = m_item;
     m_item = *found;
     // Compared with what the pane was built for: a reveal changes no clip.
-    if (m_item == previous && isMasked() == m_wasMasked && loading == m_wasLoading)
+    if (drawnAlike(m_item, previous) && isMasked() == m_wasMasked && loading == m_wasLoading)
         return;
     rebuild();
 }
