@@ -572,6 +572,40 @@ TEST_F(DetailPaneViewTest, TheDashboardShowsThePaneForTheSelectedClip)
     }
 }
 
+TEST_F(DetailPaneViewTest, InTheDashboardAFetchedLinkPreviewShowsInTheOpenPane)
+{
+    const ClipboardItem link = item("https://www.example.com/docs", ClipboardType::link);
+    manager->setItems({link, item("Standup notes", ClipboardType::text, 4000)});
+    MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+    services.privacy = &privacySettings;
+    services.detailPane = [&](const ClipboardItem& clip, MainDashboardView& view) -> QWidget* {
+        return new DetailPaneView({*manager, view.model(), icons, clock, &privacySettings, {}, slots}, clip);
+    };
+    MainDashboardView window(services);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(1200, 760);
+    window.show();
+    window.model().handleClick(manager->items().first(), MainDashboardModel::noModifier);
+    window.refresh();
+    QTest::qWait(50);
+    auto* scroll = qobject_cast<QScrollArea*>(window.detailColumn());
+    ASSERT_NE(scroll, nullptr);
+    const auto shown = [&] { return qobject_cast<DetailPaneView*>(scroll->widget()); };
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(links.asked, QStringList{link.content});
+    ASSERT_NE(shown()->linkCard(), nullptr);
+
+    // The page answers while the pane is open: the card and the rows show it.
+    LinkMetadata metadata;
+    metadata.title = "Docs home";
+    std::exchange(links.pending, nullptr)(metadata);
+    QTest::qWait(50);
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_NE(shown()->linkCard(), nullptr);
+    EXPECT_EQ(shown()->linkCard()->accessibleName(), "Link preview: Docs home, example.com");
+    EXPECT_EQ(links.asked.size(), 1);
+}
+
 TEST_F(DetailPaneViewTest, TheColumnSlidesInOnAClickAndOutOnClose)
 {
     manager->setItems({item("Standup notes"), item("Second clip", ClipboardType::text, 4000)});
