@@ -398,6 +398,7 @@ QWidget* DetailPaneView::buildPreview(const PreviewChoice& choice)
     case PreviewChoice::Kind::code: {
         auto* code = new SyntaxHighlighter(m_item.content, choice.language);
         code->setMaximumHeight(180);
+        code->setCornerRadius(12);
         code->setAccessibleName(QStringLiteral("Code"));
         // A tall clip shows its first lines, cut at the edge: the whole code
         // is in the Content section, and turning the wheel over the preview
