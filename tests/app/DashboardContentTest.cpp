@@ -290,9 +290,11 @@ TEST_F(DashboardContentTest, TheDetailPaneHoldsTheClipsActionsBoardAndTags)
     ClipboardItem link = made(QStringLiteral("https://www.example.com/pricing?utm_source=news"), 60,
                               ClipboardType::link);
     link.sourceAppName = QStringLiteral("Firefox");
-    ClipboardItem code = made(QStringLiteral("SELECT name, total\nFROM orders\nWHERE total > 100;"), 120,
-                              ClipboardType::code);
-    code.language = QStringLiteral("sql");
+    // A language with keywords, so the picture shows them picked out.
+    ClipboardItem code = made(QStringLiteral("const large = orders.filter((order) => order.total > 100);\n"
+                                             "return large.length;"),
+                              120, ClipboardType::code);
+    code.language = QStringLiteral("javascript");
     ClipboardItem secret = made(QStringLiteral("ghp_1234567890abcdefghijklmnopqrstuvwxyz"), 180);
     secret.isSensitive = true;
     seed({link, code, secret});
