@@ -226,7 +226,9 @@ QSize SensitiveMask::sizeHint() const
         const QSize dots = m_dots->sizeHint();
         return {dots.width() + kRowSpacing + button.width(), qMax(dots.height(), button.height())};
     }
-    return m_content ? m_content->sizeHint() : m_button->sizeHint();
+    // No taller or wider than the content may grow, or the mask would leave
+    // a gap around a content held to a height.
+    return m_content ? m_content->sizeHint().boundedTo(m_content->maximumSize()) : m_button->sizeHint();
 }
 
 QSize SensitiveMask::minimumSizeHint() const

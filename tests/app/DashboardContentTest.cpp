@@ -290,9 +290,11 @@ TEST_F(DashboardContentTest, TheDetailPaneHoldsTheClipsActionsBoardAndTags)
     ClipboardItem link = made(QStringLiteral("https://www.example.com/pricing?utm_source=news"), 60,
                               ClipboardType::link);
     link.sourceAppName = QStringLiteral("Firefox");
-    ClipboardItem code = made(QStringLiteral("SELECT name, total\nFROM orders\nWHERE total > 100;"), 120,
-                              ClipboardType::code);
-    code.language = QStringLiteral("sql");
+    // A language with keywords, so the picture shows them picked out.
+    ClipboardItem code = made(QStringLiteral("const large = orders.filter((order) => order.total > 100);\n"
+                                             "return large.length;"),
+                              120, ClipboardType::code);
+    code.language = QStringLiteral("javascript");
     ClipboardItem secret = made(QStringLiteral("ghp_1234567890abcdefghijklmnopqrstuvwxyz"), 180);
     secret.isSensitive = true;
     seed({link, code, secret});
@@ -321,5 +323,68 @@ TEST_F(DashboardContentTest, TheDetailPaneHoldsTheClipsActionsBoardAndTags)
                                           + theme + QStringLiteral(".png")));
         }
         view.reset();
+    }
+}
+
+TEST_F(DashboardContentTest, EveryRowOfTheAssembledPaneRunsItsOperation)
+{
+    ClipboardItem text = made(QStringLiteral("Meet at noon"), 60);
+    ClipboardItem link = made(QStringLiteral("https://www.example.com/pricing?utm_source=news"), 120,
+                              ClipboardType::link);
+    seed({text, link});
+    QList<std::pair<QString, QVariantMap>> posted;
+    QObject::connect(&notifications, &NotificationCenter::posted,
+                     [&](const QString& name, const QVariant&, const QVariantMap& info) {
+                         posted.append({name, info});
+                     });
+    makeView();
+
+    // What each row leaves behind: on the clipboard, with the desktop, on
+    // the command bus or in the dashboard's state.
+    struct Case {
+        QString clip;
+        QString row;
+        std::function<QString()> effect;
+        QString expected;
+    };
+    const auto clipboard = [this] { return pasteboard.string().value_or(QString()); };
+    const auto lastOpened = [this] { return opener.opened.value(opener.opened.size() - 1); };
+    const auto lastPosted = [&] { return posted.isEmpty() ? QString() : posted.last().first; };
+    MainDashboardModel& model = view->model();
+    const QList<Case> cases{
+        {text.content, "Copy in UPPERCASE", clipboard, "MEET AT NOON"},
+        {text.content, "Copy in lowercase", clipboard, "meet at noon"},
+        {text.content, "Copy in Title Case", clipboard, "Meet At Noon"},
+        // The action row's copy writes the clip itself.
+        {text.content, "Copy", clipboard, text.content},
+        {text.content, "Paste into Current App", lastPosted, "PasteToActiveAppNotification"},
+        {text.content, "Show QR Code", [&] { return model.qrRequest ? model.qrRequest->text : QString(); },
+         text.content},
+        {text.content, "Write with AI…", [&] { return model.editingItem ? model.editingItem->content : QString(); },
+         text.content},
+        {link.content, "Open in Browser", lastOpened, "url " + link.content},
+        {link.content, "Copy Clean URL", clipboard, "https://www.example.com/pricing"},
+        {link.content, "Copy Markdown Link", clipboard, "[Link](https://www.example.com/pricing)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        // No sheet left from the row before; the clip is the detail clip.
+        model.qrRequest.reset();
+        model.editingItem.reset();
+        if (model.selectedItemID != stored(c.clip).id)
+            model.selectItem(stored(c.clip));
+        view->refresh();
+        settle();
+        auto* scroll = qobject_cast<QScrollArea*>(view->detailColumn());
+        ASSERT_TRUE(scroll && scroll->widget());
+        QAbstractButton* row = nullptr;
+        for (auto* button : scroll->widget()->findChildren<QAbstractButton*>()) {
+            if (button->accessibleName() == c.row && button->isVisible())
+                row = button;
+        }
+        ASSERT_NE(row, nullptr);
+        row->click();
+        settle();
+        EXPECT_EQ(c.effect(), c.expected);
     }
 }

@@ -159,6 +159,25 @@ TEST(SyntaxHighlighterViewTest, LongLinesScrollInsteadOfWrapping)
     EXPECT_GT(horizontalRange, 0);
 }
 
+TEST(SyntaxHighlighterViewTest, ABoxShorterThanTheCodeShowsItsFirstLines)
+{
+    QString code;
+    for (int i = 1; i <= 40; ++i)
+        code += QStringLiteral("let value%1 = %1\n").arg(i);
+    // The last line is the widest: it must not pull the view sideways either.
+    code += QString("let last = 1; ").repeated(20);
+    SyntaxHighlighter view(code, "swift");
+    view.resize(200, 120);
+    view.show();
+    QApplication::processEvents();
+    const QList<QScrollBar*> bars = view.findChildren<QScrollBar*>();
+    ASSERT_FALSE(bars.isEmpty());
+    for (const QScrollBar* bar : bars) {
+        EXPECT_GT(bar->maximum(), 0) << "the code is larger than the box";
+        EXPECT_EQ(bar->value(), 0);
+    }
+}
+
 TEST(SyntaxHighlighterViewTest, BoxFollowsTheAppearance)
 {
     for (const bool dark : {false, true}) {

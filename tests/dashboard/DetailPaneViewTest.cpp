@@ -26,7 +26,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #ifndef PINDRA_GALLERY_DIR
 #define PINDRA_GALLERY_DIR "gallery"
@@ -270,6 +272,46 @@ TEST_F(DetailPaneViewTest, TheKindViewsComeFromTheirSlotsWhenGiven)
     }
 }
 
+TEST_F(DetailPaneViewTest, ATallCodePreviewShowsItsFirstLinesWithNoGapAndLeavesTheWheelToThePane)
+{
+    QString lines = QString("let wide = 1; ").repeated(20) + u'\n';
+    for (int i = 1; i <= 60; ++i)
+        lines += QStringLiteral("let value%1 = %1\n").arg(i);
+    ClipboardItem code = item(lines, ClipboardType::code);
+    code.language = "swift";
+    manager->setItems({code});
+    // As the dashboard holds it: in a column that scrolls.
+    auto* column = new QScrollArea;
+    host.reset(column);
+    column->setWidgetResizable(true);
+    column->resize(340, 500);
+    pane = new DetailPaneView({*manager, *dashboard, icons, clock, &privacySettings, {}, slots}, code);
+    column->setWidget(pane);
+    column->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(column));
+    settle();
+
+    QWidget* preview = pane->section(DetailSection::preview);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_LE(preview->height(), 180);
+    auto* codeView = preview->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(codeView, nullptr);
+    EXPECT_FALSE(codeView->verticalScrollBar()->isVisible());
+
+    // A turn of the wheel over the preview is left to the pane around it;
+    // a sideways one stays with the code.
+    const QPointF inside = QRectF(codeView->viewport()->rect()).center();
+    QWheelEvent down(inside, codeView->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(codeView->viewport(), &down);
+    EXPECT_FALSE(down.isAccepted());
+    EXPECT_EQ(codeView->verticalScrollBar()->value(), 0) << "the preview keeps its first lines";
+    QWheelEvent sideways(inside, codeView->viewport()->mapToGlobal(inside), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(codeView->viewport(), &sideways);
+    EXPECT_TRUE(sideways.isAccepted());
+}
+
 TEST_F(DetailPaneViewTest, ClosingEmptiesTheDetailClipAndKeepsTheMultiSelection)
 {
     const ClipboardItem clip = item("close me");
@@ -452,6 +494,42 @@ TEST_F(DetailPaneViewTest, ThePaneFollowsTheHistory)
     EXPECT_FALSE(everythingReadable().contains("first words"));
 }
 
+TEST_F(DetailPaneViewTest, APinACopyABoardOrATagLeavesThePaneAndItsFocusInPlace)
+{
+    slots.actionRow = [](const ClipboardItem&, MainDashboardModel&) -> QWidget* {
+        auto* copy = new DSButton("Copy", DSButtonStyle::secondary(true, DSButtonSize::regular));
+        copy->setFocusPolicy(Qt::StrongFocus);
+        return copy;
+    };
+    const ClipboardItem clip = item("Meet at noon");
+    show(clip);
+    QWidget* header = pane->section(DetailSection::header);
+    QWidget* row = pane->section(DetailSection::actionRow);
+    row->setFocus();
+    ASSERT_EQ(host->focusWidget(), row);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"copied", [&] { manager->recordUse(clip.id); }},
+        {"pinned", [&] { manager->togglePin(clip.id); }},
+        {"tagged", [&] { manager->addTag("work", "3B82F6", clip.id); }},
+        {"put on a board", [&] { manager->setCollection(QUuid::createUuid(), clip.id); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        settle();
+        EXPECT_EQ(pane->section(DetailSection::header), header) << name;
+        EXPECT_EQ(pane->section(DetailSection::actionRow), row) << name;
+        EXPECT_EQ(host->focusWidget(), row) << name;
+    }
+    EXPECT_TRUE(pane->item().isPinned);
+    EXPECT_EQ(pane->item().tags.size(), 1);
+
+    // A change the pane draws itself redraws it.
+    manager->updateTitle(QStringLiteral("Lunch"), clip.id);
+    settle();
+    EXPECT_NE(pane->section(DetailSection::header), header);
+    EXPECT_TRUE(everythingReadable().contains("Lunch"));
+}
+
 TEST_F(DetailPaneViewTest, TheDashboardShowsThePaneForTheSelectedClip)
 {
     ClipboardItem code = item("SELECT name, total\nFROM orders\nWHERE total > 100;", ClipboardType::code);
@@ -492,6 +570,40 @@ TEST_F(DetailPaneViewTest, TheDashboardShowsThePaneForTheSelectedClip)
         QCoreApplication::processEvents();
         EXPECT_FALSE(window->detailColumn()->isVisible());
     }
+}
+
+TEST_F(DetailPaneViewTest, InTheDashboardAFetchedLinkPreviewShowsInTheOpenPane)
+{
+    const ClipboardItem link = item("https://www.example.com/docs", ClipboardType::link);
+    manager->setItems({link, item("Standup notes", ClipboardType::text, 4000)});
+    MainDashboardView::Services services{*manager, preferences, clock, scheduler};
+    services.privacy = &privacySettings;
+    services.detailPane = [&](const ClipboardItem& clip, MainDashboardView& view) -> QWidget* {
+        return new DetailPaneView({*manager, view.model(), icons, clock, &privacySettings, {}, slots}, clip);
+    };
+    MainDashboardView window(services);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(1200, 760);
+    window.show();
+    window.model().handleClick(manager->items().first(), MainDashboardModel::noModifier);
+    window.refresh();
+    QTest::qWait(50);
+    auto* scroll = qobject_cast<QScrollArea*>(window.detailColumn());
+    ASSERT_NE(scroll, nullptr);
+    const auto shown = [&] { return qobject_cast<DetailPaneView*>(scroll->widget()); };
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(links.asked, QStringList{link.content});
+    ASSERT_NE(shown()->linkCard(), nullptr);
+
+    // The page answers while the pane is open: the card and the rows show it.
+    LinkMetadata metadata;
+    metadata.title = "Docs home";
+    std::exchange(links.pending, nullptr)(metadata);
+    QTest::qWait(50);
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_NE(shown()->linkCard(), nullptr);
+    EXPECT_EQ(shown()->linkCard()->accessibleName(), "Link preview: Docs home, example.com");
+    EXPECT_EQ(links.asked.size(), 1);
 }
 
 TEST_F(DetailPaneViewTest, TheColumnSlidesInOnAClickAndOutOnClose)
@@ -582,6 +694,12 @@ TEST_F(DetailPaneViewTest, Gallery)
     image.extractedText = "Invoice 2026-114\nTotal due: 1,240.00 EUR";
     kinds.append({"image", image});
     kinds.append({"file", withSource(item(pngPath, ClipboardType::file), "Files", "org.gnome.Nautilus")});
+    QString tallCode = "import json\n\n";
+    for (int i = 1; i <= 30; ++i)
+        tallCode += QStringLiteral("def step_%1(data):\n    return json.dumps(data)\n").arg(i);
+    ClipboardItem tall = withSource(item(tallCode, ClipboardType::code), "Builder", "org.gnome.Builder");
+    tall.language = "python";
+    kinds.append({"code-tall", tall});
     QString longText;
     for (int i = 1; i <= 450; ++i)
         longText += QStringLiteral("Line %1 of a long log output with enough words to scroll sideways a little\n")

@@ -184,9 +184,15 @@ TEST_F(DetailActionsViewTest, ActionRowRunsItsButtonsAndFollowsThePin)
     // It fits the detail column (340 points less its padding).
     EXPECT_LE(row.minimumSizeHint().width(), 300);
 
+    // Pinned from the keyboard, the new pin button keeps the focus.
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.show();
+    row.buttons()[2]->setFocus();
+    ASSERT_EQ(row.focusWidget(), row.buttons()[2]);
     manager->togglePin(item.id);
     ASSERT_EQ(row.buttons().size(), 5);
     DSButton* pin = row.buttons()[2];
+    EXPECT_EQ(row.focusWidget(), pin);
     EXPECT_EQ(pin->accessibleName(), "Unpin");
     EXPECT_EQ(pin->symbol(), "pin.fill");
     EXPECT_EQ(pin->buttonStyle().tint, Color::dsAmber());

@@ -38,6 +38,7 @@ SyntaxHighlighter::SyntaxHighlighter(const QString& code, const QString& languag
     , m_code(code)
     , m_language(language)
     , m_text(new QTextEdit(this))
+    , m_cornerRadius(kCodeBoxCornerRadius)
 {
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -65,6 +66,12 @@ SyntaxHighlighter::SyntaxHighlighter(const QString& code, const QString& languag
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     rebuild();
+}
+
+void SyntaxHighlighter::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
 }
 
 void SyntaxHighlighter::setCode(const QString& code, const QString& language)
@@ -100,6 +107,11 @@ void SyntaxHighlighter::rebuild()
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(spacing);
     cursor.endEditBlock();
+    // The view's own cursor moved along with the inserted text: back to the
+    // start, so a box shorter than the code shows its first lines.
+    m_text->moveCursor(QTextCursor::Start);
+    m_text->verticalScrollBar()->setValue(0);
+    m_text->horizontalScrollBar()->setValue(0);
 
     updateGeometry();
 }
@@ -116,7 +128,7 @@ QSize SyntaxHighlighter::sizeHint() const
 
 QSize SyntaxHighlighter::minimumSizeHint() const
 {
-    const int side = int(2 * (kCodeBoxCornerRadius + kCodeBoxBorderWidth));
+    const int side = int(2 * (m_cornerRadius + kCodeBoxBorderWidth));
     return {side, side};
 }
 
@@ -129,7 +141,7 @@ void SyntaxHighlighter::paintEvent(QPaintEvent*)
     const qreal half = kCodeBoxBorderWidth / 2;
     const QRectF outline = QRectF(rect()).adjusted(half, half, -half, -half);
     QPainterPath path;
-    path.addRoundedRect(outline, kCodeBoxCornerRadius, kCodeBoxCornerRadius);
+    path.addRoundedRect(outline, m_cornerRadius, m_cornerRadius);
     painter.fillPath(path, colors.background);
     painter.setPen(QPen(colors.border, kCodeBoxBorderWidth));
     painter.drawPath(path);

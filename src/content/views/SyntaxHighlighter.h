@@ -23,6 +23,9 @@ public:
     const QTextDocument* document() const;
     // The box takes its dark colours while the palette's window is dark.
     bool isDarkAppearance() const;
+    // The box's corner radius, kCodeBoxCornerRadius unless a view sets its own.
+    void setCornerRadius(qreal radius);
+    qreal cornerRadius() const { return m_cornerRadius; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -37,6 +40,7 @@ private:
     QString m_code;
     QString m_language;
     QTextEdit* m_text = nullptr;
+    qreal m_cornerRadius;
 };
 
 } // namespace pindra

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace pindra {
 
@@ -129,6 +130,43 @@ private:
     qreal m_radius;
 };
 
+// Hands vertical wheel turns on to the widgets around, so a box that only
+// scrolls sideways never holds the pane's scrolling.
+class VerticalWheelPassOn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (std::abs(delta.y()) <= std::abs(delta.x()))
+            return false;
+        // Ignored and filtered: the application offers it to the parents.
+        wheel->ignore();
+        return true;
+    }
+};
+
+// Whether the pane's own parts would draw the two alike. The pin, the uses,
+// the board and the tags are drawn by the action row, the board block and
+// the tags section, which follow the history themselves: a copy, a pin or a
+// new tag leaves the rest of the pane, and the keyboard focus, in place.
+bool drawnAlike(ClipboardItem a, ClipboardItem b)
+{
+    for (ClipboardItem* clip : {&a, &b}) {
+        clip->isPinned = false;
+        clip->useCount = 0;
+        clip->lastUsedAt.reset();
+        clip->collectionID.reset();
+        clip->tags.clear();
+    }
+    return a == b;
+}
+
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
@@ -178,7 +216,7 @@ void DetailPaneView::refresh()
     const ClipboardItem previous = m_item;
     m_item = *found;
     // Compared with what the pane was built for: a reveal changes no clip.
-    if (m_item == previous && isMasked() == m_wasMasked && loading == m_wasLoading)
+    if (drawnAlike(m_item, previous) && isMasked() == m_wasMasked && loading == m_wasLoading)
         return;
     rebuild();
 }
@@ -360,9 +398,18 @@ QWidget* DetailPaneView::buildPreview(const PreviewChoice& choice)
     case PreviewChoice::Kind::code: {
         auto* code = new SyntaxHighlighter(m_item.content, choice.language);
         code->setMaximumHeight(180);
+        code->setCornerRadius(12);
         code->setAccessibleName(QStringLiteral("Code"));
-        for (QAbstractScrollArea* area : code->findChildren<QAbstractScrollArea*>())
+        // A tall clip shows its first lines, cut at the edge: the whole code
+        // is in the Content section, and turning the wheel over the preview
+        // scrolls the pane. Long lines still scroll sideways.
+        for (QAbstractScrollArea* area : code->findChildren<QAbstractScrollArea*>()) {
             setSlimScrollBars(area);
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* passOn = new VerticalWheelPassOn(area);
+            area->installEventFilter(passOn);
+            area->viewport()->installEventFilter(passOn);
+        }
         content = code;
         break;
     }

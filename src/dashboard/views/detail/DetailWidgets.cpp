@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QTextLayout>
 
 #include <cmath>
@@ -325,7 +326,9 @@ NumberedTextBox::NumberedTextBox(const QStringList& lines, const QFont& font, QW
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(8, 0, 8, 0);
+    // The gutter holds its own leading 8 points and the text its trailing
+    // ones; the 8 points between gutter, rule and text are the spacing.
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
     m_text->setReadOnly(true);
@@ -339,6 +342,9 @@ NumberedTextBox::NumberedTextBox(const QStringList& lines, const QFont& font, QW
     m_text->setFont(font);
     m_text->document()->setDocumentMargin(8);
     m_text->setPlainText(lines.join(u'\n'));
+    QTextFrameFormat frame = m_text->document()->rootFrame()->frameFormat();
+    frame.setLeftMargin(0);
+    m_text->document()->rootFrame()->setFrameFormat(frame);
     QTextCursor cursor(m_text->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat spaced;

@@ -64,6 +64,13 @@ void ClipActionRowView::refresh()
 
 void ClipActionRowView::rebuild()
 {
+    // The button that held the focus hands it to the one in its place, so
+    // pinning from the keyboard keeps the focus on the pin.
+    int focused = -1;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        if (QWidget* widget = m_layout->itemAt(i)->widget(); widget && widget == window()->focusWidget())
+            focused = i;
+    }
     while (QLayoutItem* child = m_layout->takeAt(0)) {
         if (QWidget* widget = child->widget()) {
             // Out of the row at once; deleted once its click has returned.
@@ -97,6 +104,14 @@ void ClipActionRowView::rebuild()
         m_more->setToolTip(QStringLiteral("More actions"));
         connect(m_more, &QAbstractButton::clicked, this, [this] { m_handlers.showMoreMenu(m_item, m_more); });
         m_layout->addWidget(m_more);
+    }
+    if (focused >= 0 && focused < m_layout->count()) {
+        if (QWidget* widget = m_layout->itemAt(focused)->widget()) {
+            // Shown now rather than after the layout's turn, or the focus
+            // would not take.
+            widget->show();
+            widget->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
