@@ -1,5 +1,7 @@
 #include "dashboard/views/ClipListDelegate.h"
 
+#include "dashboard/views/detail/ClipThumbnailView.h"
+
 #include "content/ColorParsing.h"
 #include "content/LinkPreview.h"
 #include "content/SyntaxHighlighter.h"
@@ -813,11 +815,7 @@ void ClipListDelegate::paintThumbnail(QPainter& painter, const QRectF& rect, con
                                       const QString& appearance) const
 {
     const auto iconTile = [&](const QString& symbol, std::optional<QColor> tint) {
-        QColor fill = tint ? *tint : Color::dsHoverFill().resolved(appearance);
-        if (tint)
-            fill.setAlphaF(0.12f);
-        painter.fillPath(continuousRoundedRect(rect, 8), fill);
-        paintSymbol(painter, rect, symbol, 12, tint ? *tint : Color::secondaryLabelColor().resolved(appearance));
+        paintKindIconTile(painter, rect, symbol, tint, appearance);
     };
     if (isEmailAddress(item.content)) {
         iconTile(QStringLiteral("envelope"), QColor(0x8B, 0x5C, 0xF6));
