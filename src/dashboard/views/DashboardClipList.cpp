@@ -404,6 +404,13 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
                 viewport()->update(itemRect(row).adjusted(-12, -12, 12, 12));
         }
     });
+    // The design's quick ease-out, with or without reduced motion.
+    m_selectionFade.setStartValue(0.0);
+    m_selectionFade.setEndValue(1.0);
+    m_selectionFade.setDuration(120);
+    m_selectionFade.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_selectionFade, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    m_highlighted = highlightedIDs();
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
@@ -433,6 +440,7 @@ void DashboardClipListView::refresh()
         m_scroll.stop();
         verticalScrollBar()->setValue(0);
     }
+    followHighlight();
     viewport()->update();
     if (m_dashboard.selectedItemID != m_shownSelection) {
         m_shownSelection = m_dashboard.selectedItemID;
@@ -446,6 +454,34 @@ void DashboardClipListView::refresh()
             }
         }
     }
+}
+
+QSet<QUuid> DashboardClipListView::highlightedIDs() const
+{
+    QSet<QUuid> ids = m_dashboard.multiSelectedIDs();
+    if (m_dashboard.selectedItemID)
+        ids.insert(*m_dashboard.selectedItemID);
+    return ids;
+}
+
+void DashboardClipListView::followHighlight()
+{
+    QSet<QUuid> now = highlightedIDs();
+    if (now == m_highlighted)
+        return;
+    m_highlightedBefore = std::exchange(m_highlighted, std::move(now));
+    m_selectionFade.stop();
+    if (!m_grid && isVisible())
+        m_selectionFade.start();
+}
+
+qreal DashboardClipListView::selectionAmount(const QUuid& id) const
+{
+    const qreal now = m_highlighted.contains(id) ? 1 : 0;
+    if (m_selectionFade.state() != QAbstractAnimation::Running)
+        return now;
+    const qreal before = m_highlightedBefore.contains(id) ? 1 : 0;
+    return before + (now - before) * m_selectionFade.currentValue().toReal();
 }
 
 void DashboardClipListView::relayout()
@@ -479,6 +515,7 @@ ClipPaintState DashboardClipListView::paintState(int row) const
     state.inTrash = !m_dashboard.selectedBoard && m_dashboard.selectedCategory == DashboardCategory::trash;
     state.wideColumns = m_wideColumns;
     state.masked = m_model->isMasked(item);
+    state.selectionAmount = selectionAmount(item.id);
     return state;
 }
 
@@ -621,6 +658,7 @@ void DashboardClipListView::paintEvent(QPaintEvent* event)
         state.hoverAmount = hoverAmount(row);
         state.hoveredPart = row == m_hovered ? m_hoveredPart : ClipListPart::none;
         state.masked = m_model->isMasked(item);
+        state.selectionAmount = selectionAmount(item.id);
         m_delegate->paintClip(painter, m_geometry.itemRect(row), item, state, viewport());
         ++m_paintedRows;
     }
