@@ -571,9 +571,13 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
     const QRectF titleLine(cells.title.left(), cy - 16, cells.title.width(), titleHeight);
     if (state.masked) {
         const QRect show = partRect(ClipListPart::showButton, rect, item, state);
-        drawLine(painter, QRectF(titleLine.left(), titleLine.top(), show.left() - 8 - titleLine.left(), titleHeight),
-                 sensitiveDots, dotsFont(), Color::tertiaryLabelColor().resolved(appearance),
-                 Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideNone);
+        const qreal room = show.left() - 8 - titleLine.left();
+        // As many whole dots as there is room for.
+        const QFontMetricsF dots(dotsFont());
+        const qsizetype fit = qsizetype(room / std::max<qreal>(1, dots.horizontalAdvance(sensitiveDots.left(1))));
+        drawLine(painter, QRectF(titleLine.left(), titleLine.top(), room, titleHeight),
+                 sensitiveDots.left(std::clamp<qsizetype>(fit, 1, sensitiveDots.size())), dotsFont(),
+                 Color::tertiaryLabelColor().resolved(appearance), Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideNone);
         paintShowButton(painter, QRectF(show), appearance);
     } else {
         const QString title = displayTitle(item).simplified();
