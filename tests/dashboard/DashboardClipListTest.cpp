@@ -407,6 +407,38 @@ TEST_F(DashboardClipListTest, EveryDateTextFitsTheDateColumn)
     }
 }
 
+// A row never lets its cells run into each other: as the list narrows it
+// gives up Source, then Size, then the date, and the title keeps its room.
+TEST_F(DashboardClipListTest, NarrowRowsDropCellsBeforeTheTitleIsCrushed)
+{
+    struct Case {
+        int width;
+        bool wideColumns;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{980, true, "source size date"}, Case{560, true, "size date"}, Case{400, true, "date"},
+          Case{980, false, "date"}, Case{380, false, "date"}, Case{300, false, ""}, Case{200, true, ""}}) {
+        const QRect row(0, 0, c.width, 52);
+        const ClipListDelegate::RowCells cells = ClipListDelegate::rowCells(row, c.wideColumns);
+        QStringList shown;
+        for (const auto& [name, cell] :
+             {std::pair{"source", cells.source}, std::pair{"size", cells.size}, std::pair{"date", cells.date}}) {
+            if (!cell.isEmpty())
+                shown << name;
+        }
+        EXPECT_EQ(shown.join(' '), QString(c.shown)) << c.width;
+        // Left to right without overlap, all inside the row.
+        QList<QRect> order{cells.tile, cells.title, cells.source, cells.date, cells.size, cells.trailing};
+        order.removeIf([](const QRect& cell) { return cell.isEmpty(); });
+        for (qsizetype i = 1; i < order.size(); ++i)
+            EXPECT_LT(order[i - 1].right(), order[i].left()) << c.width << " cell " << i;
+        EXPECT_GE(order.first().left(), 0);
+        EXPECT_LE(order.last().right(), c.width);
+        EXPECT_GT(cells.title.width(), 40) << c.width;
+    }
+}
+
 // A hidden sensitive card shows its preview blurred past reading: no sharp
 // edge of a letter is left.
 TEST_F(DashboardClipListTest, AMaskedCardBlursItsPreview)
@@ -697,8 +729,13 @@ TEST_F(DashboardClipListGalleryTest, TheWindowsListAreaInEveryState)
         window->model().selectedItemID = stored("Image").id;
         settle();
         picture("cliplist-window-grid-detail-" + theme, window.get());
-        window->model().selectedItemID.reset();
         window->model().setGridView(false);
+        // The smallest window, with a clip open beside the list.
+        window->resize(window->minimumSize());
+        settle();
+        picture("cliplist-window-narrowest-detail-" + theme, window.get());
+        window->resize(1366, 768);
+        window->model().selectedItemID.reset();
 
         window->model().setQuery(SearchQuery{"zebra", {}});
         settle();

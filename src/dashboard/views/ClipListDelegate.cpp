@@ -40,6 +40,8 @@ constexpr int kSourceWidth = 170;
 constexpr int kDateWidth = 96;
 constexpr int kSizeWidth = 64;
 constexpr int kTrailingWidth = 60;
+// The narrowest a row's title column gets while other cells could give way.
+constexpr int kMinTitleWidth = 100;
 constexpr int kButtonSide = 24;
 // Grid card.
 constexpr int kCardPadding = 14;
@@ -284,41 +286,6 @@ void paintShowButton(QPainter& painter, const QRectF& box, const QString& appear
                      QStringLiteral("Show"));
 }
 
-// The list row's cells, left to right.
-struct RowCells {
-    QRect tile;
-    QRect title;
-    QRect source;
-    QRect date;
-    QRect size;
-    QRect trailing;
-};
-
-RowCells rowCells(const QRect& rect, bool wide)
-{
-    const int dateWidth = ClipListDelegate::dateColumnWidth();
-    RowCells cells;
-    const int left = rect.left() + kRowPadding;
-    const int right = rect.left() + rect.width() - kRowPadding;
-    const int cy = rect.top() + rect.height() / 2;
-    cells.tile = QRect(left, cy - kTileSide / 2, kTileSide, kTileSide);
-    cells.trailing = QRect(right - kTrailingWidth, rect.top(), kTrailingWidth, rect.height());
-    int edge = cells.trailing.left() - kRowSpacing;
-    if (wide) {
-        cells.size = QRect(edge - kSizeWidth, rect.top(), kSizeWidth, rect.height());
-        edge = cells.size.left() - kRowSpacing;
-    }
-    cells.date = QRect(edge - dateWidth, rect.top(), dateWidth, rect.height());
-    edge = cells.date.left() - kRowSpacing;
-    if (wide) {
-        cells.source = QRect(edge - kSourceWidth, rect.top(), kSourceWidth, rect.height());
-        edge = cells.source.left() - kRowSpacing;
-    }
-    const int titleLeft = cells.tile.right() + 1 + kRowSpacing;
-    cells.title = QRect(titleLeft, rect.top(), std::max(0, edge - titleLeft), rect.height());
-    return cells;
-}
-
 // The card's three bands.
 struct CardBands {
     QRect header;
@@ -374,6 +341,47 @@ QImage ClipListDelegate::linkImage(const ClipboardItem& item) const
     if (!cardHasLinkImage(item))
         return {};
     return m_services.manager.mediaImage(*item.linkMetadataImageUrl);
+}
+
+ClipListDelegate::RowCells ClipListDelegate::rowCells(const QRect& rect, bool wideColumns)
+{
+    // Room for the title and the optional cells, each with its spacing.
+    const int room = rect.width() - 2 * kRowPadding - kTileSide - 2 * kRowSpacing - kTrailingWidth;
+    bool source = wideColumns;
+    bool size = wideColumns;
+    bool date = true;
+    const auto titleWidth = [&] {
+        return room - (source ? kSourceWidth + kRowSpacing : 0) - (size ? kSizeWidth + kRowSpacing : 0)
+               - (date ? dateColumnWidth() + kRowSpacing : 0);
+    };
+    // A narrow list gives up Source, then Size, then the date before the
+    // title gets too narrow to read.
+    for (bool* cell : {&source, &size, &date}) {
+        if (titleWidth() < kMinTitleWidth)
+            *cell = false;
+    }
+    RowCells cells;
+    const int left = rect.left() + kRowPadding;
+    const int right = rect.left() + rect.width() - kRowPadding;
+    const int cy = rect.top() + rect.height() / 2;
+    cells.tile = QRect(left, cy - kTileSide / 2, kTileSide, kTileSide);
+    cells.trailing = QRect(right - kTrailingWidth, rect.top(), kTrailingWidth, rect.height());
+    int edge = cells.trailing.left() - kRowSpacing;
+    if (size) {
+        cells.size = QRect(edge - kSizeWidth, rect.top(), kSizeWidth, rect.height());
+        edge = cells.size.left() - kRowSpacing;
+    }
+    if (date) {
+        cells.date = QRect(edge - dateColumnWidth(), rect.top(), dateColumnWidth(), rect.height());
+        edge = cells.date.left() - kRowSpacing;
+    }
+    if (source) {
+        cells.source = QRect(edge - kSourceWidth, rect.top(), kSourceWidth, rect.height());
+        edge = cells.source.left() - kRowSpacing;
+    }
+    const int titleLeft = cells.tile.right() + 1 + kRowSpacing;
+    cells.title = QRect(titleLeft, rect.top(), std::max(0, edge - titleLeft), rect.height());
+    return cells;
 }
 
 int ClipListDelegate::dateColumnWidth()
@@ -507,11 +515,12 @@ void ClipListDelegate::paintColumnHeader(QPainter& painter, const QRect& rect, b
     const QRect band(rect.left(), rect.top() + 10, rect.width(), rect.height() - 17);
     const RowCells cells = rowCells(QRect(rect.left(), band.top(), rect.width(), band.height()), wideColumns);
     drawLine(painter, cells.title, QStringLiteral("Content"), font, color);
-    if (wideColumns) {
+    if (!cells.source.isEmpty())
         drawLine(painter, cells.source, QStringLiteral("Source"), font, color);
+    if (!cells.size.isEmpty())
         drawLine(painter, cells.size, QStringLiteral("Size"), font, color);
-    }
-    drawLine(painter, cells.date, QStringLiteral("Date"), font, color);
+    if (!cells.date.isEmpty())
+        drawLine(painter, cells.date, QStringLiteral("Date"), font, color);
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Color::dsBorder().resolved(appearance));
 }
 
@@ -603,8 +612,10 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
                  QRectF(cells.source.left() + 22, cells.source.top(), cells.source.width() - 22, cells.source.height()),
                  item.sourceDisplayName(), cellFont, Color::secondaryLabelColor().resolved(appearance));
     }
-    drawLine(painter, cells.date, dateCellText(item, m_services.clock.now()), cellFont,
-             Color::secondaryLabelColor().resolved(appearance));
+    if (!cells.date.isEmpty()) {
+        drawLine(painter, cells.date, dateCellText(item, m_services.clock.now()), cellFont,
+                 Color::secondaryLabelColor().resolved(appearance));
+    }
     if (!cells.size.isEmpty()) {
         drawLine(painter, cells.size, sizeText(item, m_services.manager.mediaURL()), cellFont,
                  Color::tertiaryLabelColor().resolved(appearance));

@@ -70,6 +70,20 @@ public:
     static ClipListPart partAt(const QPoint& point, const QRect& rect, const ClipboardItem& item,
                                const ClipPaintState& state);
 
+    // A list row's cells, left to right; a cell not shown is empty. Source
+    // and Size show only with `wideColumns` (no clip open), and a narrow row
+    // drops Source, then Size, then the date before its title gets too
+    // narrow.
+    struct RowCells {
+        QRect tile;
+        QRect title;
+        QRect source;
+        QRect date;
+        QRect size;
+        QRect trailing;
+    };
+    static RowCells rowCells(const QRect& rect, bool wideColumns);
+
     // The width of the date column: 96 points, or more where this desktop's
     // font needs it for the longest date text ("Code · Yesterday").
     static int dateColumnWidth();
