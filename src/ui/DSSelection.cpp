@@ -1,12 +1,12 @@
 #include "ui/DSSelection.h"
 
+#include "ui/AccessibleChildren.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEnterEvent>
-#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QFontMetricsF>
@@ -128,34 +128,17 @@ class SegmentedAccessible : public QAccessibleWidget {
 public:
     explicit SegmentedAccessible(DSSegmented* control)
         : QAccessibleWidget(control, QAccessible::Grouping)
+        , m_segments([control](int index) { return new SegmentAccessible(control, index); })
     {
-    }
-    ~SegmentedAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(m_segments))
-            QAccessible::deleteAccessibleInterface(id);
     }
 
     DSSegmented* control() const { return static_cast<DSSegmented*>(widget()); }
     int childCount() const override { return control()->count(); }
     QAccessibleInterface* child(int index) const override
     {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        auto found = m_segments.constFind(index);
-        if (found == m_segments.constEnd())
-            found = m_segments.insert(
-                index, QAccessible::registerAccessibleInterface(new SegmentAccessible(control(), index)));
-        return QAccessible::accessibleInterface(*found);
+        return index >= 0 && index < childCount() ? m_segments.child(index) : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (auto it = m_segments.cbegin(); it != m_segments.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_segments.indexOf(child); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPointF at = control()->mapFromGlobal(QPoint(x, y));
@@ -175,7 +158,7 @@ public:
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> m_segments;
+    AccessibleChildren m_segments;
 };
 
 QAccessibleInterface* segmentedAccessibleFactory(const QString& className, QObject* object)

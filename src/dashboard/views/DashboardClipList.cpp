@@ -6,6 +6,7 @@
 #include "dashboard/ClipListTexts.h"
 #include "dashboard/MainDashboardModel.h"
 #include "platform/Clock.h"
+#include "ui/AccessibleChildren.h"
 #include "ui/ClipImage.h"
 #include "ui/PageParts.h"
 
@@ -304,32 +305,18 @@ class ClipListAccessible : public QAccessibleWidget {
 public:
     explicit ClipListAccessible(DashboardClipListView* view)
         : QAccessibleWidget(view, QAccessible::List)
+        , m_children([view](int row) { return new ClipListItemAccessible(view, row); })
     {
-        QObject::connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, view, [this] { forgetChildren(); });
+        QObject::connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, view, [this] { m_children.clear(); });
     }
-    ~ClipListAccessible() override { forgetChildren(); }
 
     DashboardClipListView* view() const { return static_cast<DashboardClipListView*>(widget()); }
     int childCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
     QAccessibleInterface* child(int index) const override
     {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        const auto found = m_children.constFind(index);
-        if (found != m_children.cend())
-            return QAccessible::accessibleInterface(*found);
-        auto* item = new ClipListItemAccessible(view(), index);
-        m_children.insert(index, QAccessible::registerAccessibleInterface(item));
-        return item;
+        return index >= 0 && index < childCount() ? m_children.child(index) : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_children.indexOf(child); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
@@ -344,14 +331,7 @@ public:
     }
 
 private:
-    void forgetChildren() const
-    {
-        for (QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
-        m_children.clear();
-    }
-
-    mutable QHash<int, QAccessible::Id> m_children;
+    AccessibleChildren m_children;
 };
 
 QAccessibleInterface* clipListAccessibleFactory(const QString& className, QObject* object)
