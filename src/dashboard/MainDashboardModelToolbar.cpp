@@ -131,7 +131,7 @@ QList<BoardOptionItem> MainDashboardModel::boardOptionsMenu(const ClipboardColle
     }
     BoardOptionItem keep = optionItem(A::keepClips, QStringLiteral("Keep Clips Forever"), QStringLiteral("infinity"));
     keep.checked = boardKeepsClips(board);
-    keep.help = QStringLiteral("When on, history limits, 2FA expiry and app rules never delete this board’s clips.");
+    keep.help = QStringLiteral("When on, history limits, 2FA expiry and app rules never delete this board's clips.");
     items.append(keep);
     items.append(optionItem(A::divider));
     const QList<BoardMenuItem> menu = boardMenu(board);

@@ -1,9 +1,14 @@
 #include "ui/DSSelection.h"
 
+#include "ui/AccessibleChildren.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -55,6 +60,116 @@ SegmentMetrics segmentMetrics(bool compact)
 
 } // namespace
 
+namespace {
+
+// Assistive technology sees each segment as a radio button named after it,
+// checked while selected, that picks it when pressed.
+class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SegmentAccessible(DSSegmented* control, int index)
+        : m_control(control)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override { return m_control && m_index < m_control->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_control ? m_control->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_control.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return isValid() && t == QAccessible::Name ? m_control->segmentName(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect shown = m_control->segmentRects().value(m_index).toAlignedRect();
+        return QRect(m_control->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::RadioButton; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.checkable = true;
+        state.checked = m_control->selectedIndex() == m_index;
+        state.disabled = !m_control->isEnabled();
+        state.invisible = !m_control->isVisible();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid() && m_control->isEnabled())
+            m_control->pick(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<DSSegmented> m_control;
+    int m_index;
+};
+
+// The control is a group of its segments.
+class SegmentedAccessible : public QAccessibleWidget {
+public:
+    explicit SegmentedAccessible(DSSegmented* control)
+        : QAccessibleWidget(control, QAccessible::Grouping)
+        , m_segments([control](int index) { return new SegmentAccessible(control, index); })
+    {
+    }
+
+    DSSegmented* control() const { return static_cast<DSSegmented*>(widget()); }
+    int childCount() const override { return control()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index >= 0 && index < childCount() ? m_segments.child(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_segments.indexOf(child); }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPointF at = control()->mapFromGlobal(QPoint(x, y));
+        const QList<QRectF> rects = control()->segmentRects();
+        for (int i = 0; i < rects.size(); ++i) {
+            if (rects[i].contains(at))
+                return child(i);
+        }
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        // The value is the selected segment.
+        if (t == QAccessible::Value)
+            return control()->segmentName(control()->selectedIndex().value_or(-1));
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    AccessibleChildren m_segments;
+};
+
+QAccessibleInterface* segmentedAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("pindra::DSSegmented") && object && object->isWidgetType())
+        return new SegmentedAccessible(static_cast<DSSegmented*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 DSSegmented::DSSegmented(const QList<DSSegmentOption>& options, const QVariant& selection, bool compact,
                          QWidget* parent)
     : QWidget(parent)
@@ -62,13 +177,57 @@ DSSegmented::DSSegmented(const QList<DSSegmentOption>& options, const QVariant& 
     , m_selection(selection)
     , m_compact(compact)
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(segmentedAccessibleFactory), true);
+    (void)accessibleInstalled;
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void DSSegmented::setSelection(const QVariant& selection)
 {
+    if (m_selection == selection)
+        return;
     m_selection = selection;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::StateChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DSSegmented::setSegmentNames(const QStringList& names)
+{
+    m_names = names;
+}
+
+QString DSSegmented::segmentName(int index) const
+{
+    if (index < 0 || index >= m_options.size())
+        return {};
+    if (index < m_names.size() && !m_names[index].isEmpty())
+        return m_names[index];
+    const DSSegmentContent content = segmentContent(m_options[index]);
+    return content.text.isEmpty() && content.symbol ? *content.symbol : content.text;
+}
+
+void DSSegmented::pick(int index)
+{
+    if (index < 0 || index >= m_options.size())
+        return;
+    const bool changed = m_selection != m_options[index].value;
+    setSelection(m_options[index].value);
+    if (changed)
+        Q_EMIT selectionChanged(m_selection);
+}
+
+void DSSegmented::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0 || m_options.isEmpty() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    const int from = selectedIndex().value_or(step > 0 ? -1 : int(m_options.size()));
+    pick(std::clamp(from + step, 0, int(m_options.size()) - 1));
+    event->accept();
 }
 
 QFont DSSegmented::segmentFont() const
@@ -155,6 +314,11 @@ void DSSegmented::paintEvent(QPaintEvent*)
             painter.setPen(ink);
             painter.drawText(rects[i], Qt::AlignCenter, content.text);
         }
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(Color::dsAccent().opacity(0.5).resolved(appearance), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(continuousRoundedRect(track.adjusted(0.75, 0.75, -0.75, -0.75), metrics.radius - 0.75));
     }
 }
 

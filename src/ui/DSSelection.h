@@ -50,6 +50,13 @@ public:
     QVariant selection() const { return m_selection; }
     void setSelection(const QVariant& selection);
     bool isCompact() const { return m_compact; }
+    int count() const { return int(m_options.size()); }
+    // What assistive technology calls each segment, in option order; a
+    // segment without a name is called by its text, else by its symbol.
+    void setSegmentNames(const QStringList& names);
+    QString segmentName(int index) const;
+    // Picks a segment as a click on it does.
+    void pick(int index);
     std::optional<int> selectedIndex() const { return selectedSegment(m_options, m_selection); }
     // Segment frames in widget coordinates, in option order.
     QList<QRectF> segmentRects() const;
@@ -64,12 +71,15 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Left and Right pick the segment beside the selected one.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont segmentFont() const;
     qreal segmentWidth(int index) const;
 
     QList<DSSegmentOption> m_options;
+    QStringList m_names;
     QVariant m_selection;
     bool m_compact;
 };

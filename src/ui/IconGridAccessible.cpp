@@ -73,13 +73,11 @@ private:
 
 IconGridAccessible::IconGridAccessible(IconGrid* grid)
     : QAccessibleWidget(grid, QAccessible::List)
+    , m_cells([grid](int index) { return new IconCellAccessible(grid, index); })
 {
 }
 
-IconGridAccessible::~IconGridAccessible()
-{
-    forgetCells();
-}
+IconGridAccessible::~IconGridAccessible() = default;
 
 QAccessibleInterface* IconGridAccessible::factory(const QString& className, QObject* object)
 {
@@ -100,21 +98,12 @@ int IconGridAccessible::childCount() const
 
 QAccessibleInterface* IconGridAccessible::child(int index) const
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    auto it = m_cells.constFind(index);
-    if (it == m_cells.constEnd())
-        it = m_cells.insert(index, QAccessible::registerAccessibleInterface(new IconCellAccessible(grid(), index)));
-    return QAccessible::accessibleInterface(*it);
+    return index >= 0 && index < childCount() ? m_cells.child(index) : nullptr;
 }
 
 int IconGridAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key();
-    }
-    return -1;
+    return m_cells.indexOf(child);
 }
 
 QAccessibleInterface* IconGridAccessible::childAt(int x, int y) const
@@ -125,8 +114,6 @@ QAccessibleInterface* IconGridAccessible::childAt(int x, int y) const
 
 void IconGridAccessible::forgetCells()
 {
-    for (QAccessible::Id id : std::as_const(m_cells))
-        QAccessible::deleteAccessibleInterface(id);
     m_cells.clear();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/AccessibleChildren.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 #include <QPointer>
 
 namespace pindra {
@@ -28,7 +29,7 @@ public:
     void forgetCells();
 
 private:
-    mutable QHash<int, QAccessible::Id> m_cells;
+    AccessibleChildren m_cells;
 };
 
 } // namespace pindra

@@ -23,7 +23,6 @@ constexpr qreal kButtonHeight = 20;
 constexpr qreal kButtonPadding = 8;
 constexpr qreal kIconGap = 4;
 constexpr int kRowSpacing = 8;
-constexpr qreal kBlurRadius = 10;
 
 QFont buttonFont()
 {

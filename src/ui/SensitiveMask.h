@@ -44,6 +44,9 @@ protected:
 class SensitiveMask : public QWidget {
     Q_OBJECT
 public:
+    // How far the full form blurs the hidden content.
+    static constexpr qreal kBlurRadius = 10;
+
     SensitiveMask(QWidget* content, const ClipboardItem& item, bool compact, PrivacySettings& privacy,
                   QWidget* parent = nullptr);
 

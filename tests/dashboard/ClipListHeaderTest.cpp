@@ -435,6 +435,46 @@ TEST_F(ClipListHeaderTest, TheSelectionBarOffersWhatTheSelectionAllowsAndNeverDe
     EXPECT_EQ(bar->text(), "Deleted clips stay here until you empty the Trash.");
 }
 
+// The list/grid toggle's two segments can each be reached and picked
+// without a pointer: from the keyboard, and as radio buttons by a screen
+// reader. The choice is kept, in the toolbar and in the Trash alike.
+TEST_F(ClipListHeaderTest, TheListOrGridSegmentsArePickedByKeyboardAndScreenReader)
+{
+    makeHeader(1000);
+    for (DashboardCategory category : {DashboardCategory::all, DashboardCategory::trash}) {
+        model->selectCategory(category);
+        refresh();
+        DSSegmented* toggle = header->viewModeToggle();
+        ASSERT_TRUE(shown(toggle));
+        model->setGridView(false);
+        refresh();
+        EXPECT_TRUE(toggle->focusPolicy() & Qt::TabFocus) << "Tab does not reach the toggle";
+        QTest::keyClick(toggle, Qt::Key_Right);
+        EXPECT_TRUE(model->isGridView());
+        EXPECT_TRUE(preferences.value("isGridView").toBool());
+        QTest::keyClick(toggle, Qt::Key_Right);
+        EXPECT_TRUE(model->isGridView()) << "Right on the last segment stays";
+        QTest::keyClick(toggle, Qt::Key_Left);
+        EXPECT_FALSE(model->isGridView());
+
+        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(toggle);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->text(QAccessible::Name), "List or grid");
+        EXPECT_EQ(group->text(QAccessible::Value), "List");
+        ASSERT_EQ(group->childCount(), 2);
+        QAccessibleInterface* grid = group->child(1);
+        EXPECT_EQ(grid->role(), QAccessible::RadioButton);
+        EXPECT_EQ(grid->text(QAccessible::Name), "Grid");
+        EXPECT_FALSE(grid->state().checked);
+        EXPECT_TRUE(group->child(0)->state().checked);
+        ASSERT_NE(grid->actionInterface(), nullptr);
+        grid->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(model->isGridView());
+        EXPECT_TRUE(grid->state().checked);
+        EXPECT_EQ(group->text(QAccessible::Value), "Grid");
+    }
+}
+
 TEST_F(ClipListHeaderTest, EveryControlTellsScreenReadersItsNameAndText)
 {
     makeHeader(1000);

@@ -6,6 +6,7 @@
 
 #include "core/PrivacySettings.h"
 #include "dashboard/ClipDisplayTexts.h"
+#include "dashboard/ClipListTexts.h"
 #include "dashboard/views/ClipListDelegate.h"
 #include "dashboard/views/DashboardClipList.h"
 #include "dashboard/views/MainDashboardView.h"
@@ -364,6 +365,115 @@ TEST_F(DashboardClipListTest, HoverFadesFromTheRowLeftToTheRowEntered)
     EXPECT_EQ(view->paintState(rowOf("b")).hoverAmount, 1);
 }
 
+// A row takes on and gives up the selected look in a short fade; a card
+// changes at once.
+TEST_F(DashboardClipListTest, RowsFadeIntoAndOutOfTheSelectedLookAndCardsDoNot)
+{
+    seed({made("a", 10), made("b", 20)});
+    makeList();
+    click(centreOf("a"));
+    ASSERT_EQ(view->selectionAnimation().state(), QAbstractAnimation::Running);
+    view->selectionAnimation().stop();
+    EXPECT_EQ(view->paintState(rowOf("a")).selectionAmount, 1);
+
+    click(centreOf("b"));
+    ASSERT_EQ(view->selectionAnimation().state(), QAbstractAnimation::Running);
+    view->selectionAnimation().setCurrentTime(view->selectionAnimation().duration() / 2);
+    const qreal entering = *view->paintState(rowOf("b")).selectionAmount;
+    EXPECT_GT(entering, 0);
+    EXPECT_LT(entering, 1);
+    EXPECT_DOUBLE_EQ(*view->paintState(rowOf("a")).selectionAmount, 1 - entering);
+    view->selectionAnimation().stop();
+    EXPECT_EQ(view->paintState(rowOf("a")).selectionAmount, 0);
+
+    model->setGridView(true);
+    click(centreOf("a"));
+    EXPECT_NE(view->selectionAnimation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(view->paintState(rowOf("a")).selectionAmount, 1);
+}
+
+// Every age a one-time code can show fits the date column whole, in the
+// font this desktop draws it in.
+TEST_F(DashboardClipListTest, EveryDateTextFitsTheDateColumn)
+{
+    const QFontMetricsF metrics(systemFont(12));
+    EXPECT_GE(ClipListDelegate::dateColumnWidth(), 96);
+    ClipboardItem code = made("428913", 0);
+    code.isOneTimeCode = true;
+    for (double age : {30.0, 59 * 60.0, 23 * 3600.0, 86400 + 4000.0, 6 * 86400.0, 40 * 86400.0, 250 * 86400.0}) {
+        code.timestamp = clock.now().addingSeconds(-age);
+        const QString text = dateCellText(code, clock.now());
+        EXPECT_LE(metrics.horizontalAdvance(text), ClipListDelegate::dateColumnWidth()) << text.toStdString();
+    }
+}
+
+// A row never lets its cells run into each other: as the list narrows it
+// gives up Source, then Size, then the date, and the title keeps its room.
+TEST_F(DashboardClipListTest, NarrowRowsDropCellsBeforeTheTitleIsCrushed)
+{
+    struct Case {
+        int width;
+        bool wideColumns;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{980, true, "source size date"}, Case{560, true, "size date"}, Case{400, true, "date"},
+          Case{980, false, "date"}, Case{380, false, "date"}, Case{300, false, ""}, Case{200, true, ""}}) {
+        const QRect row(0, 0, c.width, 52);
+        const ClipListDelegate::RowCells cells = ClipListDelegate::rowCells(row, c.wideColumns);
+        QStringList shown;
+        for (const auto& [name, cell] :
+             {std::pair{"source", cells.source}, std::pair{"size", cells.size}, std::pair{"date", cells.date}}) {
+            if (!cell.isEmpty())
+                shown << name;
+        }
+        EXPECT_EQ(shown.join(' '), QString(c.shown)) << c.width;
+        // Left to right without overlap, all inside the row.
+        QList<QRect> order{cells.tile, cells.title, cells.source, cells.date, cells.size, cells.trailing};
+        order.removeIf([](const QRect& cell) { return cell.isEmpty(); });
+        for (qsizetype i = 1; i < order.size(); ++i)
+            EXPECT_LT(order[i - 1].right(), order[i].left()) << c.width << " cell " << i;
+        EXPECT_GE(order.first().left(), 0);
+        EXPECT_LE(order.last().right(), c.width);
+        EXPECT_GT(cells.title.width(), 40) << c.width;
+    }
+}
+
+// A hidden sensitive card shows its preview blurred past reading: no sharp
+// edge of a letter is left.
+TEST_F(DashboardClipListTest, AMaskedCardBlursItsPreview)
+{
+    ClipboardItem secret = made(kSecret, 60);
+    secret.isSensitive = true;
+    seed({secret});
+    ClipListDelegate delegate({*manager, clock});
+    const QRect card(0, 0, 300, 190);
+    const auto render = [&](bool masked) {
+        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ClipPaintState state;
+        state.grid = true;
+        state.masked = masked;
+        delegate.paintClip(painter, card, stored(kSecret), state, nullptr);
+        return image;
+    };
+    // The largest step in grey between neighbours, in the preview's first
+    // lines, left of the Show button.
+    const auto sharpest = [](const QImage& image) {
+        int step = 0;
+        for (int y = 62; y < 100; ++y) {
+            for (int x = 20; x < 120; ++x)
+                step = std::max(step, std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y))));
+        }
+        return step;
+    };
+    const QImage plain = render(false);
+    const QImage masked = render(true);
+    EXPECT_GT(sharpest(plain), 120) << "the plain card shows its letters";
+    EXPECT_LT(sharpest(masked), 60) << "the masked card still shows sharp letters";
+}
+
 TEST_F(DashboardClipListTest, OpeningAClipDropsTheSourceAndSizeColumns)
 {
     seed({made("a", 10), made("b", 20)});
@@ -548,9 +658,10 @@ protected:
         view->viewport()->setPalette(palette);
         if (prepare)
             prepare();
-        // Hover fades come to rest.
+        // Hover and selection fades come to rest.
         view->hoverAnimation().stop();
         view->refresh();
+        view->selectionAnimation().stop();
         picture(name + "-" + appearance, view.get());
         view.reset();
     }
@@ -618,8 +729,13 @@ TEST_F(DashboardClipListGalleryTest, TheWindowsListAreaInEveryState)
         window->model().selectedItemID = stored("Image").id;
         settle();
         picture("cliplist-window-grid-detail-" + theme, window.get());
-        window->model().selectedItemID.reset();
         window->model().setGridView(false);
+        // The smallest window, with a clip open beside the list.
+        window->resize(window->minimumSize());
+        settle();
+        picture("cliplist-window-narrowest-detail-" + theme, window.get());
+        window->resize(1366, 768);
+        window->model().selectedItemID.reset();
 
         window->model().setQuery(SearchQuery{"zebra", {}});
         settle();

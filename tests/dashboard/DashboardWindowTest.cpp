@@ -106,6 +106,8 @@ protected:
         seed(items);
     }
 
+    MainDashboardView::Sheets sheets;
+
     void makeView(const QString& theme = "light", DashboardCategory category = DashboardCategory::all)
     {
         preferences.setValue("themeMode", theme);
@@ -119,6 +121,7 @@ protected:
                 return new QLabel("the snippets page");
             return nullptr;
         };
+        services.sheets = sheets;
         view = std::make_unique<MainDashboardView>(services, category);
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(1200, 760);
@@ -433,6 +436,44 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     EXPECT_FALSE(view->model().showCopiedAlert);
     // It fades out, then leaves.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->toast()->isVisible(); }, 3000));
+}
+
+// The add button and Ctrl+N bring the new-clip modal in with a fade over
+// the dimmed window; closing it fades it out.
+TEST_F(DashboardWindowTest, TheNewClipOverlayFadesInAndOut)
+{
+    std::function<void()> dismiss;
+    sheets.newClip = [&](const std::optional<QUuid>&, std::function<void()> done) -> QWidget* {
+        dismiss = done;
+        auto* modal = new QLabel("the new clip modal");
+        modal->setFixedSize(300, 200);
+        return modal;
+    };
+    seedEveryKind();
+    makeView();
+    const auto fadingIn = [&] {
+        QWidget* overlay = view->newClipOverlay();
+        return overlay && overlay->findChild<QVariantAnimation*>() && overlay->graphicsEffect();
+    };
+    for (const QString way : {"button", "Ctrl+N"}) {
+        if (way == "button") {
+            view->findChild<ClipListHeader*>()->addClipButton()->click();
+        } else {
+            QApplication::setActiveWindow(view.get());
+            QTest::keyClick(view.get(), Qt::Key_N, Qt::ControlModifier);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_NE(view->newClipOverlay(), nullptr) << way.toStdString();
+        EXPECT_TRUE(fadingIn()) << way.toStdString();
+        // At rest, the modal draws directly again.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->newClipOverlay()->graphicsEffect(); }, 2000));
+        dismiss();
+        settleView();
+        EXPECT_EQ(view->newClipOverlay(), nullptr);
+        EXPECT_NE(view->findChild<QWidget*>("transitionGhost"), nullptr) << "it leaves at once";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->findChild<QWidget*>("transitionGhost"); }, 2000));
+    }
 }
 
 TEST_F(DashboardWindowTest, ThemeChangesFollowTheStoredMode)

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "ui/ClipCardChrome.h"
 #include "ui/ClipImage.h"
+#include "ui/ComponentEffects.h"
 #include "ui/DSButtons.h"
 #include "ui/DSSelection.h"
 #include "ui/IconRegistry.h"
@@ -41,6 +42,8 @@ constexpr int kSourceWidth = 170;
 constexpr int kDateWidth = 96;
 constexpr int kSizeWidth = 64;
 constexpr int kTrailingWidth = 60;
+// The narrowest a row's title column gets while other cells could give way.
+constexpr int kMinTitleWidth = 100;
 constexpr int kButtonSide = 24;
 // Grid card.
 constexpr int kCardPadding = 14;
@@ -247,6 +250,19 @@ void paintCheckboxTile(QPainter& painter, const QRectF& rect, bool checked, cons
     }
 }
 
+// The checkbox over a tile: it fades in and out with the pointer, and
+// stays while any clip is ticked.
+void paintCheckboxOver(QPainter& painter, const QRectF& tile, const ClipPaintState& state, const QString& appearance)
+{
+    const qreal opacity = state.multiSelectionActive ? 1 : std::clamp<qreal>(state.hoverAmount, 0, 1);
+    if (opacity <= 0)
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    paintCheckboxTile(painter, tile, state.checked, appearance);
+    painter.restore();
+}
+
 void paintIconButton(QPainter& painter, const QRectF& rect, const QString& symbol, bool hovering,
                      const QString& appearance, qreal pointSize = 12, std::optional<Color> foreground = {})
 {
@@ -270,40 +286,6 @@ void paintShowButton(QPainter& painter, const QRectF& box, const QString& appear
     painter.setPen(foreground);
     painter.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      QStringLiteral("Show"));
-}
-
-// The list row's cells, left to right.
-struct RowCells {
-    QRect tile;
-    QRect title;
-    QRect source;
-    QRect date;
-    QRect size;
-    QRect trailing;
-};
-
-RowCells rowCells(const QRect& rect, bool wide)
-{
-    RowCells cells;
-    const int left = rect.left() + kRowPadding;
-    const int right = rect.left() + rect.width() - kRowPadding;
-    const int cy = rect.top() + rect.height() / 2;
-    cells.tile = QRect(left, cy - kTileSide / 2, kTileSide, kTileSide);
-    cells.trailing = QRect(right - kTrailingWidth, rect.top(), kTrailingWidth, rect.height());
-    int edge = cells.trailing.left() - kRowSpacing;
-    if (wide) {
-        cells.size = QRect(edge - kSizeWidth, rect.top(), kSizeWidth, rect.height());
-        edge = cells.size.left() - kRowSpacing;
-    }
-    cells.date = QRect(edge - kDateWidth, rect.top(), kDateWidth, rect.height());
-    edge = cells.date.left() - kRowSpacing;
-    if (wide) {
-        cells.source = QRect(edge - kSourceWidth, rect.top(), kSourceWidth, rect.height());
-        edge = cells.source.left() - kRowSpacing;
-    }
-    const int titleLeft = cells.tile.right() + 1 + kRowSpacing;
-    cells.title = QRect(titleLeft, rect.top(), std::max(0, edge - titleLeft), rect.height());
-    return cells;
 }
 
 // The card's three bands.
@@ -361,6 +343,73 @@ QImage ClipListDelegate::linkImage(const ClipboardItem& item) const
     if (!cardHasLinkImage(item))
         return {};
     return m_services.manager.mediaImage(*item.linkMetadataImageUrl);
+}
+
+ClipListDelegate::RowCells ClipListDelegate::rowCells(const QRect& rect, bool wideColumns)
+{
+    // Room for the title and the optional cells, each with its spacing.
+    const int room = rect.width() - 2 * kRowPadding - kTileSide - 2 * kRowSpacing - kTrailingWidth;
+    bool source = wideColumns;
+    bool size = wideColumns;
+    bool date = true;
+    const auto titleWidth = [&] {
+        return room - (source ? kSourceWidth + kRowSpacing : 0) - (size ? kSizeWidth + kRowSpacing : 0)
+               - (date ? dateColumnWidth() + kRowSpacing : 0);
+    };
+    // A narrow list gives up Source, then Size, then the date before the
+    // title gets too narrow to read.
+    for (bool* cell : {&source, &size, &date}) {
+        if (titleWidth() < kMinTitleWidth)
+            *cell = false;
+    }
+    RowCells cells;
+    const int left = rect.left() + kRowPadding;
+    const int right = rect.left() + rect.width() - kRowPadding;
+    const int cy = rect.top() + rect.height() / 2;
+    cells.tile = QRect(left, cy - kTileSide / 2, kTileSide, kTileSide);
+    cells.trailing = QRect(right - kTrailingWidth, rect.top(), kTrailingWidth, rect.height());
+    int edge = cells.trailing.left() - kRowSpacing;
+    if (size) {
+        cells.size = QRect(edge - kSizeWidth, rect.top(), kSizeWidth, rect.height());
+        edge = cells.size.left() - kRowSpacing;
+    }
+    if (date) {
+        cells.date = QRect(edge - dateColumnWidth(), rect.top(), dateColumnWidth(), rect.height());
+        edge = cells.date.left() - kRowSpacing;
+    }
+    if (source) {
+        cells.source = QRect(edge - kSourceWidth, rect.top(), kSourceWidth, rect.height());
+        edge = cells.source.left() - kRowSpacing;
+    }
+    const int titleLeft = cells.tile.right() + 1 + kRowSpacing;
+    cells.title = QRect(titleLeft, rect.top(), std::max(0, edge - titleLeft), rect.height());
+    return cells;
+}
+
+int ClipListDelegate::dateColumnWidth()
+{
+    // Measured once, in the font the cells are drawn in.
+    static const int width = [] {
+        const QFontMetricsF metrics(systemFont(12));
+        const QDateTime noon(QDate(2025, 1, 1), QTime(12, 0));
+        ClipboardItem code;
+        code.isOneTimeCode = true;
+        qreal widest = 0;
+        const auto measure = [&](Date captured, Date now) {
+            code.timestamp = captured;
+            widest = std::max(widest, metrics.horizontalAdvance(dateCellText(code, now)));
+        };
+        const Date now = Date::fromDateTime(noon);
+        for (double age : {0.0, 3599.0, 86399.0, 86400.0, 604799.0})
+            measure(now.addingSeconds(-age), now);
+        // A date in every month of the year, on a day of two digits.
+        for (int month = 1; month <= 12; ++month) {
+            const Date captured = Date::fromDateTime(QDateTime(QDate(2024, month, 28), QTime(12, 0)));
+            measure(captured, now);
+        }
+        return std::max(kDateWidth, int(std::ceil(widest)) + 2);
+    }();
+    return width;
 }
 
 QString ClipListDelegate::partName(ClipListPart part, const ClipPaintState& state)
@@ -468,11 +517,12 @@ void ClipListDelegate::paintColumnHeader(QPainter& painter, const QRect& rect, b
     const QRect band(rect.left(), rect.top() + 10, rect.width(), rect.height() - 17);
     const RowCells cells = rowCells(QRect(rect.left(), band.top(), rect.width(), band.height()), wideColumns);
     drawLine(painter, cells.title, QStringLiteral("Content"), font, color);
-    if (wideColumns) {
+    if (!cells.source.isEmpty())
         drawLine(painter, cells.source, QStringLiteral("Source"), font, color);
+    if (!cells.size.isEmpty())
         drawLine(painter, cells.size, QStringLiteral("Size"), font, color);
-    }
-    drawLine(painter, cells.date, QStringLiteral("Date"), font, color);
+    if (!cells.date.isEmpty())
+        drawLine(painter, cells.date, QStringLiteral("Date"), font, color);
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Color::dsBorder().resolved(appearance));
 }
 
@@ -497,10 +547,15 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
                                 const ClipPaintState& state, const QWidget* widget) const
 {
     const QString appearance = appearanceName(widget);
-    const Color fill = state.selected || state.checked
-                           ? listRowFill(state.selected, state.checked, false)
-                           : listRowFill(false, false, true).opacity(std::clamp<qreal>(state.hoverAmount, 0, 1));
-    painter.fillPath(continuousRoundedRect(QRectF(rect), 8), fill.resolved(appearance));
+    // The hover fill gives way to the selected one as it fades in.
+    const qreal selected = std::clamp<qreal>(state.selectionAmount.value_or(state.selected || state.checked ? 1 : 0), 0,
+                                             1);
+    const qreal hovered = std::clamp<qreal>(state.hoverAmount, 0, 1) * (1 - selected);
+    const QPainterPath shape = continuousRoundedRect(QRectF(rect), 8);
+    if (hovered > 0)
+        painter.fillPath(shape, listRowFill(false, false, true).opacity(hovered).resolved(appearance));
+    if (selected > 0)
+        painter.fillPath(shape, listRowFill(true, false, false).opacity(selected).resolved(appearance));
     // The separator starts under the title column.
     painter.fillRect(QRect(rect.left() + kRowPadding + kTileSide + kRowSpacing, rect.bottom(),
                            rect.width() - kRowPadding - kTileSide - kRowSpacing, 1),
@@ -518,9 +573,7 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
     } else {
         paintKindTile(painter, QRectF(cells.tile), item);
     }
-    const QRect checkbox = partRect(ClipListPart::checkbox, rect, item, state);
-    if (!checkbox.isEmpty())
-        paintCheckboxTile(painter, QRectF(checkbox), state.checked, appearance);
+    paintCheckboxOver(painter, QRectF(cells.tile), state, appearance);
 
     // Title over subtitle.
     const QFont titleFont = systemFont(13, QFont::Medium);
@@ -529,9 +582,13 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
     const QRectF titleLine(cells.title.left(), cy - 16, cells.title.width(), titleHeight);
     if (state.masked) {
         const QRect show = partRect(ClipListPart::showButton, rect, item, state);
-        drawLine(painter, QRectF(titleLine.left(), titleLine.top(), show.left() - 8 - titleLine.left(), titleHeight),
-                 sensitiveDots, dotsFont(), Color::tertiaryLabelColor().resolved(appearance),
-                 Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideNone);
+        const qreal room = show.left() - 8 - titleLine.left();
+        // As many whole dots as there is room for.
+        const QFontMetricsF dots(dotsFont());
+        const qsizetype fit = qsizetype(room / std::max<qreal>(1, dots.horizontalAdvance(sensitiveDots.left(1))));
+        drawLine(painter, QRectF(titleLine.left(), titleLine.top(), room, titleHeight),
+                 sensitiveDots.left(std::clamp<qsizetype>(fit, 1, sensitiveDots.size())), dotsFont(),
+                 Color::tertiaryLabelColor().resolved(appearance), Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideNone);
         paintShowButton(painter, QRectF(show), appearance);
     } else {
         const QString title = displayTitle(item).simplified();
@@ -557,8 +614,10 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
                  QRectF(cells.source.left() + 22, cells.source.top(), cells.source.width() - 22, cells.source.height()),
                  item.sourceDisplayName(), cellFont, Color::secondaryLabelColor().resolved(appearance));
     }
-    drawLine(painter, cells.date, dateCellText(item, m_services.clock.now()), cellFont,
-             Color::secondaryLabelColor().resolved(appearance));
+    if (!cells.date.isEmpty()) {
+        drawLine(painter, cells.date, dateCellText(item, m_services.clock.now()), cellFont,
+                 Color::secondaryLabelColor().resolved(appearance));
+    }
     if (!cells.size.isEmpty()) {
         drawLine(painter, cells.size, sizeText(item, m_services.manager.mediaURL()), cellFont,
                  Color::tertiaryLabelColor().resolved(appearance));
@@ -628,9 +687,7 @@ void ClipListDelegate::paintCard(QPainter& painter, const QRect& rect, const Cli
     // Header: tile (and checkbox), link image or room, pin, Restore, More.
     const QRectF tile(bands.header.left(), bands.header.top(), kCardTileSide, kCardTileSide);
     paintKindTile(painter, tile, item);
-    const QRect checkbox = partRect(ClipListPart::checkbox, rect, item, state);
-    if (!checkbox.isEmpty())
-        paintCheckboxTile(painter, QRectF(checkbox), state.checked, appearance);
+    paintCheckboxOver(painter, tile, state, appearance);
     const QRect more = partRect(ClipListPart::moreButton, rect, item, state);
     qreal trailing = more.left() - 8;
     const QRect restore = partRect(ClipListPart::hoverButton, rect, item, state);
@@ -663,11 +720,9 @@ void ClipListDelegate::paintCard(QPainter& painter, const QRect& rect, const Cli
     // Preview, or the mask over it.
     const QRectF preview(bands.preview);
     if (state.masked) {
-        painter.fillPath(continuousRoundedRect(preview, 8), Color::dsSubtleFill().resolved(appearance));
-        const QRect show = partRect(ClipListPart::showButton, rect, item, state);
-        drawLine(painter, QRectF(preview.left(), show.top() - 24, preview.width(), 18), sensitiveDots, dotsFont(),
-                 Color::tertiaryLabelColor().resolved(appearance), Qt::AlignCenter, Qt::ElideNone);
-        paintShowButton(painter, QRectF(show), appearance);
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        painter.drawImage(preview.topLeft(), blurredPreview(item, preview.size(), appearance, ratio));
+        paintShowButton(painter, QRectF(partRect(ClipListPart::showButton, rect, item, state)), appearance);
     } else {
         painter.save();
         painter.setClipRect(preview.adjusted(-1, -1, 1, 1));
@@ -686,6 +741,33 @@ void ClipListDelegate::paintCard(QPainter& painter, const QRect& rect, const Cli
     drawLine(painter, QRectF(footer.left() + 22, footer.top(), footer.width() - 22 - ageWidth - 6, footer.height()),
              item.sourceDisplayName(), footerFont, Color::secondaryLabelColor().resolved(appearance));
     painter.restore();
+}
+
+QImage ClipListDelegate::blurredPreview(const ClipboardItem& item, const QSizeF& size, const QString& appearance,
+                                        qreal ratio) const
+{
+    // Blurring costs more than drawing, so each picture is made once.
+    static QCache<QString, QImage> pictures(32 * 1024 * 1024);
+    const QString key = uuidText(item.id) + u'/' + QString::number(qHash(item.content), 16) + u'/'
+                        + item.title.value_or(QString()) + u'/' + QString::number(size.width()) + u'x'
+                        + QString::number(size.height()) + u'/' + appearance + u'/' + QString::number(ratio);
+    if (const QImage* found = pictures.object(key))
+        return *found;
+    QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipRect(QRectF(QPointF(0, 0), size));
+        paintCardPreview(painter, QRectF(QPointF(0, 0), size), item, appearance);
+    }
+    // As the panels' full mask blurs what it hides.
+    auto* blurred = new QImage(blurredImage(picture, SensitiveMask::kBlurRadius));
+    const QImage result = *blurred;
+    pictures.insert(key, blurred, int(std::min<qsizetype>(blurred->sizeInBytes(), INT_MAX)));
+    return result;
 }
 
 void ClipListDelegate::paintCardPreview(QPainter& painter, const QRectF& area, const ClipboardItem& item,

@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include <functional>
+#include <optional>
 
 namespace pindra {
 
@@ -30,6 +31,9 @@ struct ClipPaintState {
     // departure fade the row's fill and lift the card.
     qreal hoverAmount = 0;
     ClipListPart hoveredPart = ClipListPart::none;
+    // How far a row's selected look has come in (0 to 1) while it fades;
+    // none: all the way, as `selected` and `checked` say.
+    std::optional<qreal> selectionAmount;
     bool inTrash = false;
     // No clip is open in the detail column: rows show Source and Size.
     bool wideColumns = true;
@@ -66,6 +70,24 @@ public:
     static ClipListPart partAt(const QPoint& point, const QRect& rect, const ClipboardItem& item,
                                const ClipPaintState& state);
 
+    // A list row's cells, left to right; a cell not shown is empty. Source
+    // and Size show only with `wideColumns` (no clip open), and a narrow row
+    // drops Source, then Size, then the date before its title gets too
+    // narrow.
+    struct RowCells {
+        QRect tile;
+        QRect title;
+        QRect source;
+        QRect date;
+        QRect size;
+        QRect trailing;
+    };
+    static RowCells rowCells(const QRect& rect, bool wideColumns);
+
+    // The width of the date column: 96 points, or more where this desktop's
+    // font needs it for the longest date text ("Code · Yesterday").
+    static int dateColumnWidth();
+
     // "Select" or "Deselect", "Copy", "Restore", "More actions", "Show".
     static QString partName(ClipListPart part, const ClipPaintState& state);
 
@@ -80,6 +102,8 @@ private:
                    const QWidget* widget) const;
     void paintCardPreview(QPainter& painter, const QRectF& area, const ClipboardItem& item,
                           const QString& appearance) const;
+    // The preview of a masked card, blurred past reading.
+    QImage blurredPreview(const ClipboardItem& item, const QSizeF& size, const QString& appearance, qreal ratio) const;
     void paintThumbnail(QPainter& painter, const QRectF& rect, const ClipboardItem& item,
                         const QString& appearance) const;
     void paintAppIcon(QPainter& painter, const QRectF& rect, const ClipboardItem& item,

@@ -257,6 +257,7 @@ DSSegmented* ClipListHeader::makeViewModeToggle(QWidget* parent)
     auto* toggle = new DSSegmented(options, m_model.isGridView(), true, parent);
     toggle->setToolTip(QStringLiteral("List or grid"));
     toggle->setAccessibleName(QStringLiteral("List or grid"));
+    toggle->setSegmentNames({QStringLiteral("List"), QStringLiteral("Grid")});
     connect(toggle, &DSSegmented::selectionChanged, this,
             [this](const QVariant& value) { m_model.setGridView(value.toBool()); });
     return toggle;
@@ -484,7 +485,6 @@ void ClipListHeader::refreshTrashActions(ContentHeaderForm form)
     if (!trash)
         return;
     m_trashToggle->setSelection(m_model.isGridView());
-    m_trashToggle->setAccessibleDescription(m_model.isGridView() ? QStringLiteral("Grid") : QStringLiteral("List"));
     const qsizetype selected = m_model.selectedItemIDs.size();
     const bool hasTrash = !m_model.manager().trashedItems().isEmpty();
     m_restore->setVisible(selected > 0);
@@ -508,7 +508,6 @@ void ClipListHeader::refreshToolbar(ContentHeaderForm form, const std::optional<
     m_sortMenu->setContent(sortMenuLabel(rawValue(m_model.sortOption)));
     m_sortMenu->setAccessibleName(QStringLiteral("Sort by ") + rawValue(m_model.sortOption));
     m_toggle->setSelection(m_model.isGridView());
-    m_toggle->setAccessibleDescription(m_model.isGridView() ? QStringLiteral("Grid") : QStringLiteral("List"));
     const bool paused = m_model.isCapturePaused();
     m_captureMenu->setContent(captureStatePill(paused));
     m_captureMenu->setToolTip(captureMenuHelp(paused));

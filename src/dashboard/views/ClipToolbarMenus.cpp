@@ -1,6 +1,7 @@
 #include "dashboard/views/ClipToolbarMenus.h"
 
 #include "dashboard/MainDashboardModel.h"
+#include "ui/AppearancePalette.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -22,12 +23,19 @@ QFont labelFont()
     return systemFont(11, QFont::Medium);
 }
 
-QIcon menuSymbol(const QString& symbol, const QWidget* widget)
+// Tinted from the menu's own text colour, as the clip menu's are: the
+// desktop draws the menu, which may be light while the window is dark. A
+// destructive item's symbol is red.
+QIcon menuSymbol(const QString& symbol, const QMenu& menu, bool destructive)
 {
     if (symbol.isEmpty())
         return {};
-    return QIcon(IconRegistry::pixmap(symbol, 16, Color::secondaryLabelColor().resolved(widget),
-                                      widget ? widget->devicePixelRatioF() : 1.0));
+    QColor tint = menu.palette().color(QPalette::Text);
+    tint.setAlphaF(0.7f);
+    if (destructive)
+        tint = Color::dsRed().resolved(menu.palette().color(QPalette::Window).lightnessF() < 0.5 ? darkAppearanceName
+                                                                                                 : lightAppearanceName);
+    return QIcon(IconRegistry::pixmap(symbol, 16, tint, menu.devicePixelRatioF()));
 }
 
 // Keeps the menu's items from sending the model anything once it is gone.
@@ -196,7 +204,7 @@ void fillBoardOptionsMenu(QMenu& menu, MainDashboardModel& model, const Clipboar
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(menuSymbol(item.symbol, menu.parentWidget()), item.title);
+        QAction* action = menu.addAction(menuSymbol(item.symbol, menu, item.destructive), item.title);
         action->setEnabled(item.enabled);
         action->setToolTip(item.help);
         if (item.action == BoardOptionItem::Action::keepClips) {

@@ -6,6 +6,7 @@
 #include "dashboard/ClipListTexts.h"
 #include "dashboard/MainDashboardModel.h"
 #include "platform/Clock.h"
+#include "ui/AccessibleChildren.h"
 #include "ui/ClipImage.h"
 #include "ui/PageParts.h"
 
@@ -304,32 +305,18 @@ class ClipListAccessible : public QAccessibleWidget {
 public:
     explicit ClipListAccessible(DashboardClipListView* view)
         : QAccessibleWidget(view, QAccessible::List)
+        , m_children([view](int row) { return new ClipListItemAccessible(view, row); })
     {
-        QObject::connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, view, [this] { forgetChildren(); });
+        QObject::connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, view, [this] { m_children.clear(); });
     }
-    ~ClipListAccessible() override { forgetChildren(); }
 
     DashboardClipListView* view() const { return static_cast<DashboardClipListView*>(widget()); }
     int childCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
     QAccessibleInterface* child(int index) const override
     {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        const auto found = m_children.constFind(index);
-        if (found != m_children.cend())
-            return QAccessible::accessibleInterface(*found);
-        auto* item = new ClipListItemAccessible(view(), index);
-        m_children.insert(index, QAccessible::registerAccessibleInterface(item));
-        return item;
+        return index >= 0 && index < childCount() ? m_children.child(index) : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_children.indexOf(child); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
@@ -344,14 +331,7 @@ public:
     }
 
 private:
-    void forgetChildren() const
-    {
-        for (QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
-        m_children.clear();
-    }
-
-    mutable QHash<int, QAccessible::Id> m_children;
+    AccessibleChildren m_children;
 };
 
 QAccessibleInterface* clipListAccessibleFactory(const QString& className, QObject* object)
@@ -404,6 +384,13 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
                 viewport()->update(itemRect(row).adjusted(-12, -12, 12, 12));
         }
     });
+    // The design's quick ease-out, with or without reduced motion.
+    m_selectionFade.setStartValue(0.0);
+    m_selectionFade.setEndValue(1.0);
+    m_selectionFade.setDuration(120);
+    m_selectionFade.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_selectionFade, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    m_highlighted = highlightedIDs();
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
@@ -433,6 +420,7 @@ void DashboardClipListView::refresh()
         m_scroll.stop();
         verticalScrollBar()->setValue(0);
     }
+    followHighlight();
     viewport()->update();
     if (m_dashboard.selectedItemID != m_shownSelection) {
         m_shownSelection = m_dashboard.selectedItemID;
@@ -446,6 +434,34 @@ void DashboardClipListView::refresh()
             }
         }
     }
+}
+
+QSet<QUuid> DashboardClipListView::highlightedIDs() const
+{
+    QSet<QUuid> ids = m_dashboard.multiSelectedIDs();
+    if (m_dashboard.selectedItemID)
+        ids.insert(*m_dashboard.selectedItemID);
+    return ids;
+}
+
+void DashboardClipListView::followHighlight()
+{
+    QSet<QUuid> now = highlightedIDs();
+    if (now == m_highlighted)
+        return;
+    m_highlightedBefore = std::exchange(m_highlighted, std::move(now));
+    m_selectionFade.stop();
+    if (!m_grid && isVisible())
+        m_selectionFade.start();
+}
+
+qreal DashboardClipListView::selectionAmount(const QUuid& id) const
+{
+    const qreal now = m_highlighted.contains(id) ? 1 : 0;
+    if (m_selectionFade.state() != QAbstractAnimation::Running)
+        return now;
+    const qreal before = m_highlightedBefore.contains(id) ? 1 : 0;
+    return before + (now - before) * m_selectionFade.currentValue().toReal();
 }
 
 void DashboardClipListView::relayout()
@@ -479,6 +495,7 @@ ClipPaintState DashboardClipListView::paintState(int row) const
     state.inTrash = !m_dashboard.selectedBoard && m_dashboard.selectedCategory == DashboardCategory::trash;
     state.wideColumns = m_wideColumns;
     state.masked = m_model->isMasked(item);
+    state.selectionAmount = selectionAmount(item.id);
     return state;
 }
 
@@ -621,6 +638,7 @@ void DashboardClipListView::paintEvent(QPaintEvent* event)
         state.hoverAmount = hoverAmount(row);
         state.hoveredPart = row == m_hovered ? m_hoveredPart : ClipListPart::none;
         state.masked = m_model->isMasked(item);
+        state.selectionAmount = selectionAmount(item.id);
         m_delegate->paintClip(painter, m_geometry.itemRect(row), item, state, viewport());
         ++m_paintedRows;
     }

@@ -116,6 +116,8 @@ public:
     QVariantAnimation& scrollAnimation() { return m_scroll; }
     // The hover fade, as it runs.
     QVariantAnimation& hoverAnimation() { return m_hoverFade; }
+    // The fade of rows into and out of the selected look, as it runs.
+    QVariantAnimation& selectionAnimation() { return m_selectionFade; }
     // Rows drawn by the last paint, for tests and the benchmark.
     int paintedRows() const { return m_paintedRows; }
 
@@ -157,6 +159,11 @@ private:
     void setHovered(int row, ClipListPart part);
     // How far the hover look of a row has come in.
     qreal hoverAmount(int row) const;
+    // The clips drawn selected or ticked now.
+    QSet<QUuid> highlightedIDs() const;
+    // Rows fade into and out of their selected look; cards change at once.
+    void followHighlight();
+    qreal selectionAmount(const QUuid& id) const;
     void scrollToSelection(bool animated);
     int modifiersOf(Qt::KeyboardModifiers modifiers) const;
 
@@ -176,6 +183,10 @@ private:
     // The row the pointer left, fading out while the new one fades in.
     int m_leftRow = -1;
     QVariantAnimation m_hoverFade;
+    // The highlighted clips before and after the last change.
+    QSet<QUuid> m_highlightedBefore;
+    QSet<QUuid> m_highlighted;
+    QVariantAnimation m_selectionFade;
     QPersistentModelIndex m_pressed;
     ClipListPart m_pressedPart = ClipListPart::none;
     QPoint m_pressPosition;

@@ -780,6 +780,9 @@ void MainDashboardView::refreshOverlay()
     if (wanted == (m_overlay != nullptr))
         return;
     if (!wanted) {
+        // It leaves with the change that names no curve.
+        if (isVisible())
+            transitionOut(m_overlay, TransitionStyle::opacity, AnimationTimings::standard());
         m_overlay->deleteLater();
         m_overlay = nullptr;
         m_shell->setGraphicsEffect(nullptr);
@@ -808,6 +811,13 @@ void MainDashboardView::refreshOverlay()
     backdrop->show();
     modal->show();
     modal->setFocus();
+    // It comes in with a short spring, or the quick ease-out under Reduce
+    // Motion.
+    if (isVisible()) {
+        const Appearance* appearance = Appearance::shared();
+        transitionIn(backdrop, TransitionStyle::opacity,
+                     Animation::springOrQuick(0.28, 0.82, appearance && appearance->reduceMotion()));
+    }
 }
 
 void MainDashboardView::refreshToast()
