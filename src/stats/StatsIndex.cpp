@@ -116,13 +116,22 @@ qint64 wholeSeconds(Date date)
     return qint64(seconds);
 }
 
-void countTexts(const std::vector<const QString*>& texts, std::vector<qint64>& counts, size_t from, size_t to)
+// Runs `work` over [0, count) in about `slices` slices, on the global
+// thread pool when there is more than one (capped at its size).
+template <typename Work> void inSlices(qsizetype count, qint64 slices, const Work& work)
 {
-    for (size_t i = from; i < to; ++i) {
-        if (i + 4 < to)
-            prefetch(texts[i + 4]->constData());
-        counts[i] = graphemeCount(*texts[i]);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    slices = std::clamp<qint64>(std::min<qint64>(slices, count), 1, std::max(1, pool->maxThreadCount()));
+    if (slices < 2) {
+        work(0, count);
+        return;
     }
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    const qsizetype step = (count + qsizetype(slices) - 1) / qsizetype(slices);
+    for (qsizetype from = 0; from < count; from += step)
+        ranges.emplace_back(from, std::min(count, from + step));
+    QtConcurrent::blockingMap(
+        pool, ranges, [&work](const std::pair<qsizetype, qsizetype>& range) { work(range.first, range.second); });
 }
 
 // The characters of each text. Reading many texts is bound by memory, not
@@ -132,18 +141,12 @@ std::vector<qint64> countCharacters(const std::vector<const QString*>& texts, qi
 {
     std::vector<qint64> counts(texts.size());
     constexpr qint64 kUnitsPerSlice = 1 << 20;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const qint64 slices = std::min<qint64>(units / kUnitsPerSlice, pool->maxThreadCount());
-    if (slices < 2) {
-        countTexts(texts, counts, 0, texts.size());
-        return counts;
-    }
-    std::vector<std::pair<size_t, size_t>> ranges;
-    const size_t step = (texts.size() + size_t(slices) - 1) / size_t(slices);
-    for (size_t from = 0; from < texts.size(); from += step)
-        ranges.emplace_back(from, std::min(texts.size(), from + step));
-    QtConcurrent::blockingMap(pool, ranges, [&texts, &counts](const std::pair<size_t, size_t>& range) {
-        countTexts(texts, counts, range.first, range.second);
+    inSlices(qsizetype(texts.size()), units / kUnitsPerSlice, [&texts, &counts](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (i + 4 < to)
+                prefetch(texts[size_t(i + 4)]->constData());
+            counts[size_t(i)] = graphemeCount(*texts[size_t(i)]);
+        }
     });
     return counts;
 }
@@ -166,6 +169,9 @@ bool hasCharacters(ClipboardType type)
 // How far the records and the history are searched for each other's next
 // clip before the records are looked up by identifier.
 constexpr qsizetype kLookAhead = 32;
+
+// Below this many clips a slice is not worth a thread.
+constexpr qsizetype kClipsPerComparedSlice = 8192;
 
 } // namespace
 
@@ -224,19 +230,19 @@ qint32 StatsIndex::languageOf(const std::optional<QString>& language)
     return m_lastLanguageID;
 }
 
-qint32 StatsIndex::siteOf(const ClipboardItem& item)
+qint32 StatsIndex::siteOf(ClipboardType type, const QString& content, const QString* page)
 {
-    if (item.type == ClipboardType::link) {
-        const std::optional<QString> host = statsSiteHost(item);
+    if (type == ClipboardType::link) {
+        const std::optional<QString> host = statsAddressHost(content);
         return host ? m_sites.id(*host) : kNone;
     }
-    if (!item.sourceURL)
+    if (!page)
         return kNone;
     // Pages repeat: each address is parsed once.
-    auto known = m_pageSites.constFind(*item.sourceURL);
+    auto known = m_pageSites.constFind(*page);
     if (known == m_pageSites.constEnd()) {
-        const std::optional<QString> host = statsSiteHost(item);
-        known = m_pageSites.insert(*item.sourceURL, host ? m_sites.id(*host) : kNone);
+        const std::optional<QString> host = statsAddressHost(*page);
+        known = m_pageSites.insert(*page, host ? m_sites.id(*host) : kNone);
     }
     return *known;
 }
@@ -341,7 +347,6 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     std::vector<QUuid> ids = std::move(m_spareIDs);
     facts.assign(size_t(count), Fact{});
     ids.resize(size_t(count));
-    std::vector<qsizetype> toRead; // new or changed clips
     std::vector<bool> taken(static_cast<size_t>(kept));
     QHash<QUuid, qsizetype> byID; // the records left, built when first needed
     bool byIDBuilt = false;
@@ -349,27 +354,13 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
         return k < kept && !taken[size_t(k)] && m_ids[size_t(k)] == id;
     };
     // Both lists mostly keep their order: walk them side by side, with a
-    // short search either way for a clip that came or went, and compare
-    // each clip with its record on the way. This reads the whole history
-    // and is bound by memory: the fields compared lie on several cache
-    // lines of each clip, fetched ahead.
+    // short search either way for a clip that came or went. This pass reads
+    // only each clip's identifier.
     const ClipboardItem* const history = items.constData();
     qsizetype next = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        if (i + 8 < count) {
-            const ClipboardItem& ahead = history[i + 8];
-            prefetch(&ahead.id);
-            prefetch(&ahead.useCount);
-            prefetch(&ahead.sourceAppBundleID);
-            prefetch(&ahead.sourceURL);
-            prefetch(&ahead.language);
-            prefetch(&ahead.collectionID);
-        }
-        if (next + 8 < kept) {
-            const auto* seen = reinterpret_cast<const char*>(&m_seen[size_t(m_facts[size_t(next + 8)].slot)]);
-            prefetch(seen);
-            prefetch(seen + sizeof(Seen) - 1);
-        }
+        if (i + 8 < count)
+            prefetch(&history[i + 8].id);
         const ClipboardItem& item = history[i];
         ids[size_t(i)] = item.id;
         while (next < kept && taken[size_t(next)])
@@ -401,14 +392,43 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
         }
         if (match < 0) {
             facts[size_t(i)].slot = kNone;
-            toRead.push_back(i);
             continue;
         }
         taken[size_t(match)] = true;
         if (match >= next)
             next = match + 1;
         facts[size_t(i)] = m_facts[size_t(match)];
-        if (!unchanged(item, facts[size_t(i)], m_seen[size_t(facts[size_t(i)].slot)]))
+    }
+
+    // Then each clip is compared with its record. This reads the whole
+    // history and is bound by memory (the fields compared lie on several
+    // cache lines of each clip, fetched ahead): a long one is compared in
+    // slices on the global thread pool. Each record has its own kept texts,
+    // so slices touch nothing in common.
+    std::vector<char> changed(static_cast<size_t>(count));
+    auto compare = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (i + 8 < to) {
+                const ClipboardItem& ahead = history[i + 8];
+                prefetch(&ahead.useCount);
+                prefetch(&ahead.sourceAppBundleID);
+                prefetch(&ahead.sourceURL);
+                prefetch(&ahead.language);
+                prefetch(&ahead.collectionID);
+                if (facts[size_t(i + 8)].slot >= 0) {
+                    const auto* seen = reinterpret_cast<const char*>(&m_seen[size_t(facts[size_t(i + 8)].slot)]);
+                    prefetch(seen);
+                    prefetch(seen + sizeof(Seen) - 1);
+                }
+            }
+            const Fact& fact = facts[size_t(i)];
+            changed[size_t(i)] = fact.slot < 0 || !unchanged(history[i], fact, m_seen[size_t(fact.slot)]);
+        }
+    };
+    inSlices(count, count / kClipsPerComparedSlice, compare);
+    std::vector<qsizetype> toRead; // new or changed clips
+    for (qsizetype i = 0; i < count; ++i) {
+        if (changed[size_t(i)])
             toRead.push_back(i);
     }
     for (qsizetype k = 0; k < kept; ++k) {
@@ -419,7 +439,6 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
 
     StatsLocalClock clock(m_zone);
-    m_seen.reserve(m_seen.size() + toRead.size());
     for (const qsizetype i : toRead) {
         Fact& fact = facts[size_t(i)];
         if (fact.slot != kNone) {
@@ -440,6 +459,34 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
     m_spareFacts = std::exchange(m_facts, std::move(facts));
     m_spareIDs = std::exchange(m_ids, std::move(ids));
+}
+
+void StatsIndex::measure(Date from)
+{
+    std::vector<const QString*> texts;
+    std::vector<Fact*> measured;
+    qint64 units = 0;
+    for (Fact& fact : m_facts) {
+        if ((fact.flags & kDeleted) || fact.timestamp < from)
+            continue;
+        const Seen& seen = m_seen[size_t(fact.slot)];
+        if (fact.site == kUnknown)
+            fact.site = siteOf(ClipboardType(fact.type), seen.content,
+                               (fact.flags & kHasPage) ? &seen.sourceURL : nullptr);
+        if (fact.characters == kUnknown) {
+            texts.push_back(&seen.content);
+            measured.push_back(&fact);
+            units += seen.content.size();
+        }
+    }
+    const std::vector<qint64> characters = countCharacters(texts, units);
+    for (size_t i = 0; i < measured.size(); ++i)
+        measured[i]->characters = characters[i];
+}
+
+bool StatsIndex::hasLiveClips() const
+{
+    return std::any_of(m_facts.begin(), m_facts.end(), [](const Fact& fact) { return !(fact.flags & kDeleted); });
 }
 
 StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
@@ -547,8 +594,10 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
             if (fact.flags & kHasBundleID)
                 bundleClips[size_t(fact.app)] = index;
         }
-        if (fact.site == kUnknown)
-            fact.site = siteOf(items[index]);
+        if (fact.site == kUnknown) {
+            const ClipboardItem& item = items[index];
+            fact.site = siteOf(item.type, item.content, item.sourceURL ? &*item.sourceURL : nullptr);
+        }
         if (fact.language != kNone)
             ++languages[size_t(fact.language)];
         if (fact.board != kNone && boardName[size_t(fact.board)] != kNone)

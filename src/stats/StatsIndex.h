@@ -20,7 +20,8 @@ class StatsLocalClock;
 // What the statistics read of each clip of a history, kept in small records
 // beside it and brought up to date as the history changes: a clip is read
 // again only when it is new or changed, and a snapshot is a pass over the
-// records. Main thread only, like the history it follows.
+// records. One thread at a time: StatsTracker builds one on a worker and
+// hands it to the main thread.
 class StatsIndex {
 public:
     // Days and hours are those of `zone`.
@@ -37,6 +38,13 @@ public:
     StatsSnapshot snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
                            StatsRange range, Date now);
 
+    // Reads ahead what a snapshot would read of the texts of the live clips
+    // stamped at or after `from` (their characters and sites), from the
+    // texts kept since the last update: the history itself is not needed.
+    void measure(Date from);
+
+    // Whether the history of the last update holds a clip not in the trash.
+    bool hasLiveClips() const;
     qsizetype size() const { return qsizetype(m_facts.size()); }
     // Clips read afresh by the updates so far: those that were new or changed.
     qint64 clipsRead() const { return m_clipsRead; }
@@ -97,7 +105,8 @@ private:
     // Reads a changed clip again.
     void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
     qint32 languageOf(const std::optional<QString>& language);
-    qint32 siteOf(const ClipboardItem& item);
+    // `page` is the page the clip was copied from, if any.
+    qint32 siteOf(ClipboardType type, const QString& content, const QString* page);
     qint32 boardOf(const std::optional<QUuid>& board);
 
     QTimeZone m_zone;

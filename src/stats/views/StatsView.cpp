@@ -5,6 +5,7 @@
 #include "panels/cursor/HUDRows.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "stats/StatsTracker.h"
 #include "stats/views/StatsWidgets.h"
 #include "ui/AppearancePalette.h"
 #include "ui/Charts.h"
@@ -116,8 +117,12 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     , m_clock(clock)
     , m_options(std::move(options))
     , m_range(storedStatsRange(preferences))
-    , m_index(m_options.zone)
+    , m_tracker(m_options.tracker)
 {
+    if (m_tracker)
+        m_options.zone = m_tracker->zone();
+    else
+        m_tracker = new StatsTracker(manager, clock, m_options.zone, this);
     setAccessibleName(QStringLiteral("Statistics"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -158,10 +163,7 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     // hide theirs.
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
                         &ClipboardManager::unlockedBoardIDsChanged}) {
-        connect(&m_manager, signal, this, [this] {
-            m_historyChanged = true;
-            scheduleRefresh();
-        });
+        connect(&m_manager, signal, this, &StatsView::scheduleRefresh);
     }
     refresh();
 }
@@ -202,16 +204,9 @@ StatsLocale StatsView::statsLocale() const
 void StatsView::refresh()
 {
     m_refreshPending = false;
-    const QList<ClipboardItem> items = m_manager.visibleItems();
-    // The records are compared with the history only after it changed.
-    if (m_historyChanged) {
-        m_index.update(items);
-        m_historyChanged = false;
-    }
-    m_snapshot = m_index.snapshot(items, m_manager.collections(), m_range, m_clock.now());
+    m_snapshot = m_tracker->snapshot(m_range, m_clock.now());
     m_snapshot.clips = m_snapshot.clips.countOnly();
-    m_showsEmptyState = std::none_of(items.begin(), items.end(),
-                                     [](const ClipboardItem& item) { return !item.isDeleted; });
+    m_showsEmptyState = !m_tracker->hasLiveClips();
 
     if (m_content)
         delete m_content;
