@@ -296,19 +296,106 @@ bool StatsIndex::sameText(QString& kept, const QString& now)
     return true;
 }
 
-bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const
+StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& fact, const Seen& seen) const
 {
     // Absent texts are told by the flags, so only present ones are compared.
     // A bundle identifier is read from the history when a snapshot is
     // made: only whether there is one is kept.
-    auto same = [](QString& kept, const std::optional<QString>& now) { return !now || sameText(kept, *now); };
-    return fact.type == quint8(item.type)
-           && std::bit_cast<quint64>(fact.timestamp) == std::bit_cast<quint64>(item.timestamp)
-           && fact.useCount == item.useCount && fact.flags == flagsOf(item)
-           && (fact.board == kNone ? !item.collectionID
-                                   : item.collectionID && m_boards[fact.board] == *item.collectionID)
-           && sameText(seen.content, item.content) && same(seen.sourceURL, item.sourceURL)
-           && same(seen.appName, item.sourceAppName) && same(seen.language, item.language);
+    if (fact.type != quint8(item.type)
+        || std::bit_cast<quint64>(fact.timestamp) != std::bit_cast<quint64>(item.timestamp)
+        || fact.useCount != item.useCount || fact.flags != flagsOf(item)
+        || (fact.board == kNone ? item.collectionID.has_value()
+                                : !item.collectionID || m_boards[fact.board] != *item.collectionID))
+        return Sameness::changed;
+    Sameness result = Sameness::same;
+    auto compareText = [&result](const QString& kept, const QString& now) {
+        if (kept.constData() == now.constData() && kept.size() == now.size())
+            return true;
+        if (kept != now)
+            return false;
+        result = Sameness::equalTexts;
+        return true;
+    };
+    auto compareOptional = [&](const QString& kept, const std::optional<QString>& now) {
+        return !now || compareText(kept, *now);
+    };
+    if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL)
+        || !compareOptional(seen.appName, item.sourceAppName) || !compareOptional(seen.language, item.language))
+        return Sameness::changed;
+    return result;
+}
+
+bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const
+{
+    const Sameness sameness = compare(item, fact, seen);
+    // Equal texts in other buffers: the kept ones share the new buffers, so
+    // the next look is quick.
+    if (sameness == Sameness::equalTexts)
+        seen = seenOf(item);
+    return sameness != Sameness::changed;
+}
+
+void StatsIndex::pair(const ClipboardItem* history, qsizetype from, qsizetype to, qsizetype* paired,
+                      Sameness* sameness) const
+{
+    const qsizetype kept = qsizetype(m_ids.size());
+    const QUuid* const ids = m_ids.data();
+    auto find = [&](const QUuid& id, qsizetype around) -> qsizetype {
+        for (qsizetype d = 0; d < kLookAhead; ++d) {
+            if (around + d >= 0 && around + d < kept && ids[around + d] == id)
+                return around + d;
+            if (d > 0 && around - d >= 0 && around - d < kept && ids[around - d] == id)
+                return around - d;
+        }
+        return kNone;
+    };
+    // Records stand this far from their clips, for the run being read.
+    qsizetype shift = 0;
+    bool shiftKnown = false;
+    qsizetype misses = 0;
+    // A history mostly new is left to the walk after this pass.
+    int scansLeft = 8;
+    for (qsizetype i = from; i < to; ++i) {
+        if (i + 8 < to) {
+            const ClipboardItem& ahead = history[i + 8];
+            prefetch(&ahead.id);
+            prefetch(&ahead.useCount);
+            prefetch(&ahead.sourceAppBundleID);
+            prefetch(&ahead.sourceURL);
+            prefetch(&ahead.language);
+            prefetch(&ahead.collectionID);
+        }
+        const QUuid& id = history[i].id;
+        qsizetype k = i + shift;
+        if (!(k >= 0 && k < kept && ids[k] == id)) {
+            k = find(id, i + shift);
+            // Lost for a while (a long run added or removed), or at the
+            // start of the slice: the identifier is searched for everywhere.
+            if (k < 0 && scansLeft > 0 && (!shiftKnown || ++misses >= 4)) {
+                const QUuid* found = std::find(ids, ids + kept, id);
+                k = found == ids + kept ? kNone : qsizetype(found - ids);
+                scansLeft -= k < 0 ? 1 : 0;
+                misses = 0;
+            }
+            if (k < 0)
+                continue;
+            shift = k - i;
+            shiftKnown = true;
+        }
+        misses = 0;
+        paired[i] = k;
+        const Fact& fact = m_facts[size_t(k)];
+        if (i + 2 < to && fact.slot >= 0) {
+            // The kept texts of a record two clips on, on its expected place.
+            const qsizetype ahead = i + 2 + shift;
+            if (ahead < kept) {
+                const auto* seen = reinterpret_cast<const char*>(&m_seen[size_t(m_facts[size_t(ahead)].slot)]);
+                prefetch(seen);
+                prefetch(seen + sizeof(Seen) - 1);
+            }
+        }
+        sameness[i] = compare(history[i], fact, m_seen[size_t(fact.slot)]);
+    }
 }
 
 void StatsIndex::reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock)
@@ -343,9 +430,24 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
     const qsizetype count = items.size();
     const qsizetype kept = qsizetype(m_ids.size());
+    const ClipboardItem* const history = items.constData();
+
+    // First each clip is paired with the record of its identifier near
+    // where the clips before it put it, and compared with it. This reads
+    // the whole history and is bound by memory (the fields compared lie on
+    // several cache lines of each clip, fetched ahead): a long one is read
+    // in slices on the global thread pool. The pass changes nothing.
+    std::vector<qsizetype> paired(static_cast<size_t>(count), kNone);
+    std::vector<Sameness> sameness(static_cast<size_t>(count), Sameness::changed);
+    inSlices(count, count / kClipsPerComparedSlice,
+             [&](qsizetype from, qsizetype to) { pair(history, from, to, paired.data(), sameness.data()); });
+
+    // Then the pairs are taken in order, one record per clip; a clip left
+    // without one (new, or a record paired twice) walks both lists side by
+    // side, with a short search either way for a clip that came or went.
     std::vector<Fact> facts = std::move(m_spareFacts);
     std::vector<QUuid> ids = std::move(m_spareIDs);
-    facts.assign(size_t(count), Fact{});
+    facts.resize(size_t(count));
     ids.resize(size_t(count));
     std::vector<bool> taken(static_cast<size_t>(kept));
     QHash<QUuid, qsizetype> byID; // the records left, built when first needed
@@ -353,19 +455,28 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     auto available = [&](qsizetype k, const QUuid& id) {
         return k < kept && !taken[size_t(k)] && m_ids[size_t(k)] == id;
     };
-    // Both lists mostly keep their order: walk them side by side, with a
-    // short search either way for a clip that came or went. This pass reads
-    // only each clip's identifier.
-    const ClipboardItem* const history = items.constData();
+    std::vector<qsizetype> toRead; // new or changed clips
     qsizetype next = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        if (i + 8 < count)
-            prefetch(&history[i + 8].id);
-        const ClipboardItem& item = history[i];
-        ids[size_t(i)] = item.id;
         while (next < kept && taken[size_t(next)])
             ++next;
-        qsizetype match = -1;
+        qsizetype match = paired[size_t(i)];
+        if (match >= 0 && !taken[size_t(match)]) {
+            taken[size_t(match)] = true;
+            if (match >= next)
+                next = match + 1;
+            ids[size_t(i)] = m_ids[size_t(match)];
+            Fact& fact = facts[size_t(i)];
+            fact = m_facts[size_t(match)];
+            if (sameness[size_t(i)] == Sameness::changed)
+                toRead.push_back(i);
+            else if (sameness[size_t(i)] == Sameness::equalTexts)
+                m_seen[size_t(fact.slot)] = seenOf(history[i]);
+            continue;
+        }
+        const ClipboardItem& item = history[i];
+        ids[size_t(i)] = item.id;
+        match = -1;
         if (available(next, item.id)) {
             match = next;
         } else {
@@ -392,43 +503,14 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
         }
         if (match < 0) {
             facts[size_t(i)].slot = kNone;
+            toRead.push_back(i);
             continue;
         }
         taken[size_t(match)] = true;
         if (match >= next)
             next = match + 1;
         facts[size_t(i)] = m_facts[size_t(match)];
-    }
-
-    // Then each clip is compared with its record. This reads the whole
-    // history and is bound by memory (the fields compared lie on several
-    // cache lines of each clip, fetched ahead): a long one is compared in
-    // slices on the global thread pool. Each record has its own kept texts,
-    // so slices touch nothing in common.
-    std::vector<char> changed(static_cast<size_t>(count));
-    auto compare = [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            if (i + 8 < to) {
-                const ClipboardItem& ahead = history[i + 8];
-                prefetch(&ahead.useCount);
-                prefetch(&ahead.sourceAppBundleID);
-                prefetch(&ahead.sourceURL);
-                prefetch(&ahead.language);
-                prefetch(&ahead.collectionID);
-                if (facts[size_t(i + 8)].slot >= 0) {
-                    const auto* seen = reinterpret_cast<const char*>(&m_seen[size_t(facts[size_t(i + 8)].slot)]);
-                    prefetch(seen);
-                    prefetch(seen + sizeof(Seen) - 1);
-                }
-            }
-            const Fact& fact = facts[size_t(i)];
-            changed[size_t(i)] = fact.slot < 0 || !unchanged(history[i], fact, m_seen[size_t(fact.slot)]);
-        }
-    };
-    inSlices(count, count / kClipsPerComparedSlice, compare);
-    std::vector<qsizetype> toRead; // new or changed clips
-    for (qsizetype i = 0; i < count; ++i) {
-        if (changed[size_t(i)])
+        if (!unchanged(item, facts[size_t(i)], m_seen[size_t(facts[size_t(i)].slot)]))
             toRead.push_back(i);
     }
     for (qsizetype k = 0; k < kept; ++k) {

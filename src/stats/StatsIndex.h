@@ -100,8 +100,15 @@ private:
     static quint8 flagsOf(const ClipboardItem& item);
     static Seen seenOf(const ClipboardItem& item);
     static bool sameText(QString& kept, const QString& now);
-    // Whether `item` is still what its record was read from.
+    // Whether `item` is still what its record was read from: unchanged,
+    // unchanged with texts now in other buffers, or changed.
+    enum class Sameness : quint8 { changed, same, equalTexts };
+    Sameness compare(const ClipboardItem& item, const Fact& fact, const Seen& seen) const;
     bool unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const;
+    // For the clips [from, to) of `history`: the record of each one's
+    // identifier found near where the clips before it put it (or none), and
+    // how the clip compares with it. Reads only; slices run side by side.
+    void pair(const ClipboardItem* history, qsizetype from, qsizetype to, qsizetype* paired, Sameness* sameness) const;
     // Reads a changed clip again.
     void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
     qint32 languageOf(const std::optional<QString>& language);

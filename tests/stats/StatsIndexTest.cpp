@@ -18,9 +18,12 @@ using test::at;
 // Thursday 14 May 2026, 14:20 in Berlin.
 const Date kNow = at(2026, 5, 14, 14, 20);
 
+class StatsIndexChangeTest : public testing::TestWithParam<int> { };
+
 // The figures of a kept index agree with a fresh build after each change of
-// the history, and only the clips that changed are read again.
-TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
+// the history, and only the clips that changed are read again; a long
+// history is compared in slices side by side.
+TEST_P(StatsIndexChangeTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
 {
     ClipboardCollection work;
     work.name = QStringLiteral("Work");
@@ -30,7 +33,7 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
     ClipboardCollection home;
     home.name = QStringLiteral("Home");
     QList<ClipboardCollection> boards{work, locked, home};
-    QList<ClipboardItem> items = test::variedHistory(boards, 400, kNow);
+    QList<ClipboardItem> items = test::variedHistory(boards, GetParam(), kNow, 8000000 / GetParam());
 
     StatsIndex index(kBerlin);
     auto check = [&](const std::string& step) {
@@ -51,6 +54,8 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
     } changes[] = {
         {"a new copy on top", [&] { items.prepend(test::clipAt(kNow, ClipboardType::link, "https://new.example/")); },
          1},
+        {"a use far down", [&] { ++items[items.size() * 3 / 4].useCount; }, 1},
+        {"far down to the trash", [&] { items[items.size() - 5].isDeleted = !items[items.size() - 5].isDeleted; }, 1},
         {"a clip removed", [&] { items.removeAt(120); }, 0},
         {"a long run removed", [&] { items.remove(10, 80); }, 0},
         {"the oldest clips cut", [&] { items.resize(250); }, 0},
@@ -104,6 +109,8 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
         EXPECT_EQ(index.size(), items.size()) << c.step;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(HistoryLengths, StatsIndexChangeTest, testing::Values(400, 30000));
 
 // Edited texts are measured again, also one of the same length, and a
 // link's site follows its text and its kind.
