@@ -566,13 +566,27 @@ void StatsIndex::measure(Date from)
         measured[i]->characters = characters[i];
 }
 
-bool StatsIndex::hasLiveClips() const
+std::vector<char> StatsIndex::hiddenBoards(const QSet<QUuid>& boards) const
 {
-    return std::any_of(m_facts.begin(), m_facts.end(), [](const Fact& fact) { return !(fact.flags & kDeleted); });
+    std::vector<char> hidden(size_t(m_boards.size()));
+    for (const QUuid& board : boards) {
+        const qint32 id = m_boardIDs.value(board, kNone);
+        if (id != kNone)
+            hidden[size_t(id)] = 1;
+    }
+    return hidden;
+}
+
+bool StatsIndex::hasLiveClips(const QSet<QUuid>& hiddenBoards) const
+{
+    const std::vector<char> hidden = this->hiddenBoards(hiddenBoards);
+    return std::any_of(m_facts.begin(), m_facts.end(), [&hidden](const Fact& fact) {
+        return !(fact.flags & kDeleted) && (fact.board == kNone || !hidden[size_t(fact.board)]);
+    });
 }
 
 StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                                   StatsRange range, Date now)
+                                   StatsRange range, Date now, const QSet<QUuid>& hiddenBoards)
 {
     // The records stand beside the history by position.
     if (items.size() != size())
@@ -606,7 +620,9 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     std::vector<qint64> bucketCounts(bucketKeys.size());
 
     // One pass over the history: the counted clips, the previous window and
-    // the days with a clip.
+    // the days with a clip; clips of hidden boards are not in the history
+    // shown.
+    const std::vector<char> hidden = this->hiddenBoards(hiddenBoards);
     qint64 previousCount = 0;
     std::vector<qint64> days;
     QList<qsizetype> counted;
@@ -614,7 +630,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     const qsizetype count = qsizetype(m_facts.size());
     for (qsizetype i = 0; i < count; ++i) {
         const Fact& fact = facts[i];
-        if (fact.flags & kDeleted)
+        if ((fact.flags & kDeleted) || (fact.board != kNone && hidden[size_t(fact.board)]))
             continue;
         if (days.empty() || days.back() != fact.day)
             days.push_back(fact.day);

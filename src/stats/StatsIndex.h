@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 #include <QUuid>
@@ -34,17 +35,19 @@ public:
 
     // The snapshot of `items`, the history of the last update (or one of
     // another length, which is brought in line first): the same figures as
-    // StatsSnapshot::make over the same inputs.
+    // StatsSnapshot::make over the same inputs, with the clips of
+    // `hiddenBoards` left out as if they were not in `items`.
     StatsSnapshot snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                           StatsRange range, Date now);
+                           StatsRange range, Date now, const QSet<QUuid>& hiddenBoards = {});
 
     // Reads ahead what a snapshot would read of the texts of the live clips
     // stamped at or after `from` (their characters and sites), from the
     // texts kept since the last update: the history itself is not needed.
     void measure(Date from);
 
-    // Whether the history of the last update holds a clip not in the trash.
-    bool hasLiveClips() const;
+    // Whether the history of the last update holds a clip not in the trash
+    // and not on one of `hiddenBoards`.
+    bool hasLiveClips(const QSet<QUuid>& hiddenBoards = {}) const;
     qsizetype size() const { return qsizetype(m_facts.size()); }
     // Clips read afresh by the updates so far: those that were new or changed.
     qint64 clipsRead() const { return m_clipsRead; }
@@ -98,6 +101,8 @@ private:
 
     Fact read(const ClipboardItem& item, StatsLocalClock& clock);
     static quint8 flagsOf(const ClipboardItem& item);
+    // Per board of the records, whether it is one of `boards`.
+    std::vector<char> hiddenBoards(const QSet<QUuid>& boards) const;
     static Seen seenOf(const ClipboardItem& item);
     static bool sameText(QString& kept, const QString& now);
     // Whether `item` is still what its record was read from: unchanged,

@@ -51,8 +51,9 @@ void StatsTracker::build()
 {
     // A shared copy of the store's list: the store's next change copies its
     // whole list while the worker still holds it, so the worker lets go of
-    // it as soon as the records are read, before it measures texts.
-    QList<ClipboardItem> items = m_manager.visibleItems();
+    // it as soon as the records are read, before it measures texts. The
+    // records follow the whole list; a snapshot leaves out hidden boards.
+    QList<ClipboardItem> items = m_manager.items();
     m_storeSize = m_manager.items().size();
     m_stale = false;
     m_index.reset();
@@ -86,7 +87,7 @@ void StatsTracker::historyChanged()
 StatsSnapshot StatsTracker::snapshot(StatsRange range, Date now)
 {
     adopt(/*wait=*/true);
-    const QList<ClipboardItem> items = m_manager.visibleItems();
+    const QList<ClipboardItem>& items = m_manager.items();
     if (!m_index) {
         m_index = std::make_shared<StatsIndex>(m_zone);
         m_stale = true;
@@ -96,12 +97,13 @@ StatsSnapshot StatsTracker::snapshot(StatsRange range, Date now)
         m_storeSize = m_manager.items().size();
         m_stale = false;
     }
-    return m_index->snapshot(items, m_manager.collections(), range, now);
+    m_hiddenBoards = m_manager.hiddenCollectionIDs();
+    return m_index->snapshot(items, m_manager.collections(), range, now, m_hiddenBoards);
 }
 
 bool StatsTracker::hasLiveClips() const
 {
-    return m_index && m_index->hasLiveClips();
+    return m_index && m_index->hasLiveClips(m_hiddenBoards);
 }
 
 } // namespace pindra

@@ -37,7 +37,8 @@ public:
     bool hasRecords() const { return m_index != nullptr; }
 
     // The snapshot of the visible history: the figures StatsSnapshot::make
-    // gives over it. A build in progress is waited for.
+    // gives over it. A build in progress is waited for. The records follow
+    // the whole history, so the visible one is never copied out of it.
     StatsSnapshot snapshot(StatsRange range, Date now);
     // Whether the history of the last snapshot holds a clip not in the trash.
     bool hasLiveClips() const;
@@ -62,6 +63,8 @@ private:
     bool m_stale = true;
     // The number of clips in the store when the records were last read.
     qsizetype m_storeSize = 0;
+    // The boards whose clips the last snapshot left out.
+    QSet<QUuid> m_hiddenBoards;
     QFuture<std::shared_ptr<StatsIndex>> m_build;
     QFutureWatcher<std::shared_ptr<StatsIndex>> m_watcher;
 };

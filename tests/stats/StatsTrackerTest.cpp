@@ -66,7 +66,7 @@ TEST_F(StatsTrackerTest, RecordsBuiltOnAWorkerAgreeWithAFreshComputation)
     ASSERT_TRUE(built.wait(10000));
     EXPECT_TRUE(tracker.hasRecords());
     const qint64 readOnWorker = tracker.clipsRead();
-    EXPECT_EQ(readOnWorker, manager->visibleItems().size());
+    EXPECT_EQ(readOnWorker, manager->items().size());
 
     for (StatsRange range : allStatsRanges)
         expectFreshFigures(tracker.snapshot(range, kNow), range, "built on the worker");

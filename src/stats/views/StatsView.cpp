@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pindra {
 
@@ -163,7 +164,10 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     // hide theirs.
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
                         &ClipboardManager::unlockedBoardIDsChanged}) {
-        connect(&m_manager, signal, this, &StatsView::scheduleRefresh);
+        connect(&m_manager, signal, this, [this] {
+            m_historyChanged = true;
+            scheduleRefresh();
+        });
     }
     refresh();
 }
@@ -191,8 +195,14 @@ void StatsView::scheduleRefresh()
 void StatsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The window follows the clock: a page shown again starts from now.
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    // The window follows the clock: a page shown again starts from now. Its
+    // first showing, right after it was made over the same history, is the
+    // same look at it.
+    const bool justMade = !m_shown && !m_historyChanged && std::abs(m_clock.now().secondsSince(m_builtAt)) < 1.0;
+    m_shown = true;
+    if (!justMade)
         refresh();
 }
 
@@ -204,7 +214,9 @@ StatsLocale StatsView::statsLocale() const
 void StatsView::refresh()
 {
     m_refreshPending = false;
-    m_snapshot = m_tracker->snapshot(m_range, m_clock.now());
+    m_historyChanged = false;
+    m_builtAt = m_clock.now();
+    m_snapshot = m_tracker->snapshot(m_range, m_builtAt);
     m_snapshot.clips = m_snapshot.clips.countOnly();
     m_showsEmptyState = !m_tracker->hasLiveClips();
 

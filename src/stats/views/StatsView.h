@@ -110,6 +110,10 @@ private:
     StatsSnapshot m_snapshot;
     // Follows the history, so a build reads only the clips that changed.
     StatsTracker* m_tracker = nullptr;
+    // When the figures were built, and whether the history changed since.
+    Date m_builtAt;
+    bool m_historyChanged = false;
+    bool m_shown = false;
     bool m_showsEmptyState = false;
     bool m_refreshPending = false;
     QScrollArea* m_scroll = nullptr;
