@@ -28,11 +28,9 @@ StatsTracker::StatsTracker(ClipboardManager& manager, Clock& clock, const QTimeZ
     , m_zone(zone)
 {
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] { adopt(/*wait=*/false); });
-    // The visible history changes with the clips, and with the boards that
-    // hide theirs.
+    // Boards, and which of them hide their clips, are read when a snapshot
+    // is made: only the clips change the records.
     connect(&m_manager, &ClipboardManager::itemsChanged, this, &StatsTracker::historyChanged);
-    for (auto signal : {&ClipboardManager::collectionsChanged, &ClipboardManager::unlockedBoardIDsChanged})
-        connect(&m_manager, signal, this, [this] { m_stale = true; });
 }
 
 // A build still running reads its own copy of the history and owns what it

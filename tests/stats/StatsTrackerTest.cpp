@@ -84,6 +84,13 @@ TEST_F(StatsTrackerTest, RecordsBuiltOnAWorkerAgreeWithAFreshComputation)
         expectFreshFigures(tracker.snapshot(range, kNow), range, "after changes");
     EXPECT_LE(tracker.clipsRead() - readOnWorker, 3);
 
+    // A board locked: its clips leave the figures, with no clip read again.
+    const qint64 readBefore = tracker.clipsRead();
+    boards[0].isLocked = true;
+    manager->setCollections(boards);
+    expectFreshFigures(tracker.snapshot(StatsRange::month, kNow), StatsRange::month, "a board locked");
+    EXPECT_EQ(tracker.clipsRead(), readBefore);
+
     // A history replaced wholesale is read again on the worker.
     manager->setItems(test::variedHistory(boards, 3000, kNow));
     EXPECT_TRUE(tracker.isBuilding());
