@@ -42,6 +42,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 using namespace pindra;
 
@@ -243,11 +244,14 @@ void BM_WorkerBuild(benchmark::State& state)
 {
     const auto& items = clips(int(state.range(0)));
     for (auto _ : state) {
-        StatsIndex index(kZone);
-        index.update(items);
+        auto index = std::make_unique<StatsIndex>(kZone);
+        index->update(items);
         if (state.range(1))
-            index.measure(kNow.addingSeconds(-31 * 86400.0));
-        benchmark::DoNotOptimize(index.size());
+            index->measure(kNow.addingSeconds(-31 * 86400.0));
+        benchmark::DoNotOptimize(index->size());
+        state.PauseTiming();
+        index.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -172,6 +172,7 @@ constexpr qsizetype kLookAhead = 32;
 
 // Below this many clips a slice is not worth a thread.
 constexpr qsizetype kClipsPerComparedSlice = 8192;
+constexpr qsizetype kClipsPerReadSlice = 4096;
 
 } // namespace
 
@@ -247,9 +248,8 @@ qint32 StatsIndex::siteOf(ClipboardType type, const QString& content, const QStr
     return *known;
 }
 
-StatsIndex::Fact StatsIndex::read(const ClipboardItem& item, StatsLocalClock& clock)
+StatsIndex::Fact StatsIndex::readPlain(const ClipboardItem& item, StatsLocalClock& clock)
 {
-    ++m_clipsRead;
     Fact fact;
     fact.timestamp = item.timestamp;
     const qint64 seconds = wholeSeconds(item.timestamp);
@@ -261,12 +261,25 @@ StatsIndex::Fact StatsIndex::read(const ClipboardItem& item, StatsLocalClock& cl
     fact.useCount = item.useCount;
     fact.characters = hasCharacters(item.type) ? kUnknown : 0;
     fact.type = quint8(item.type);
-    if (item.sourceAppName)
-        fact.app = m_apps.id(*item.sourceAppName);
-    if (item.type == ClipboardType::code)
-        fact.language = languageOf(item.language);
-    fact.board = boardOf(item.collectionID);
     fact.flags = flagsOf(item);
+    return fact;
+}
+
+void StatsIndex::readNames(Fact& fact, const QString* appName, const std::optional<QString>& language,
+                           const std::optional<QUuid>& board)
+{
+    ++m_clipsRead;
+    if (appName)
+        fact.app = m_apps.id(*appName);
+    if (ClipboardType(fact.type) == ClipboardType::code)
+        fact.language = languageOf(language);
+    fact.board = boardOf(board);
+}
+
+StatsIndex::Fact StatsIndex::read(const ClipboardItem& item, StatsLocalClock& clock)
+{
+    Fact fact = readPlain(item, clock);
+    readNames(fact, item.sourceAppName ? &*item.sourceAppName : nullptr, item.language, item.collectionID);
     return fact;
 }
 
@@ -457,7 +470,12 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     };
     std::vector<qsizetype> toRead; // new or changed clips
     qsizetype next = 0;
-    for (qsizetype i = 0; i < count; ++i) {
+    // Without records every clip is new: they are read below.
+    for (qsizetype i = 0; i < count && kept == 0; ++i) {
+        facts[size_t(i)].slot = kNone;
+        toRead.push_back(i);
+    }
+    for (qsizetype i = 0; i < count && kept > 0; ++i) {
         while (next < kept && taken[size_t(next)])
             ++next;
         qsizetype match = paired[size_t(i)];
@@ -521,23 +539,44 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
 
     StatsLocalClock clock(m_zone);
+    std::vector<qsizetype> fresh; // new clips
     for (const qsizetype i : toRead) {
         Fact& fact = facts[size_t(i)];
         if (fact.slot != kNone) {
             reread(items[i], fact, clock);
             continue;
         }
-        qint32 slot;
         if (m_freeSlots.empty()) {
-            slot = qint32(m_seen.size());
+            fact.slot = qint32(m_seen.size());
             m_seen.emplace_back();
         } else {
-            slot = m_freeSlots.back();
+            fact.slot = m_freeSlots.back();
             m_freeSlots.pop_back();
         }
-        fact = read(items[i], clock);
-        fact.slot = slot;
-        m_seen[size_t(slot)] = seenOf(items[i]);
+        fresh.push_back(i);
+    }
+    // New clips (the whole history, the first time) are read in slices on
+    // the global thread pool, each into its own record and slot; then their
+    // names are looked up in the tables from the texts kept.
+    std::vector<std::optional<QUuid>> freshBoards(fresh.size());
+    inSlices(qsizetype(fresh.size()), qsizetype(fresh.size()) / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
+        StatsLocalClock sliceClock(m_zone);
+        for (qsizetype j = from; j < to; ++j) {
+            const ClipboardItem& item = history[fresh[size_t(j)]];
+            Fact& fact = facts[size_t(fresh[size_t(j)])];
+            const qint32 slot = fact.slot;
+            fact = readPlain(item, sliceClock);
+            fact.slot = slot;
+            m_seen[size_t(slot)] = seenOf(item);
+            freshBoards[size_t(j)] = item.collectionID;
+            ids[size_t(fresh[size_t(j)])] = item.id;
+        }
+    });
+    for (size_t j = 0; j < fresh.size(); ++j) {
+        Fact& fact = facts[size_t(fresh[j])];
+        const Seen& seen = m_seen[size_t(fact.slot)];
+        readNames(fact, (fact.flags & kHasApp) ? &seen.appName : nullptr,
+                  (fact.flags & kHasLanguage) ? std::optional<QString>(seen.language) : std::nullopt, freshBoards[j]);
     }
     m_spareFacts = std::exchange(m_facts, std::move(facts));
     m_spareIDs = std::exchange(m_ids, std::move(ids));

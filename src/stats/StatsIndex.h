@@ -100,6 +100,12 @@ private:
     static constexpr qint32 kUnknown = -2;
 
     Fact read(const ClipboardItem& item, StatsLocalClock& clock);
+    // What `read` gives but the names, which need the tables: safe on
+    // several threads at once.
+    static Fact readPlain(const ClipboardItem& item, StatsLocalClock& clock);
+    // The names: the application, the language of code, the board.
+    void readNames(Fact& fact, const QString* appName, const std::optional<QString>& language,
+                   const std::optional<QUuid>& board);
     static quint8 flagsOf(const ClipboardItem& item);
     // Per board of the records, whether it is one of `boards`.
     std::vector<char> hiddenBoards(const QSet<QUuid>& boards) const;
