@@ -7,17 +7,22 @@
 // Long texts are counted on the global thread pool; --threads=N caps it at
 // N threads in all (1: one pass on the calling thread).
 //
-// The page keeps records of the history beside it and builds a snapshot
+// Records of the history are kept beside the store for the session, read
+// on a worker soon after the start, and the page builds a snapshot from them
 // each time it is drawn, so the goal is one frame (16 ms) at 100,000 clips
-// for the longest range, both with the records up to date (the page shown
-// again, another range picked) and right after a copy (the records compared
-// with the whole history, the new clip read). A build from nothing, as the
-// page's first, is measured too, and the whole page (figures and sections,
-// offscreen) shown again over the history store. After the runs it prints
-// each time and its multiple of the floor.
+// for the longest range: with the records up to date (the page shown
+// again, another range picked), right after a copy (the records compared
+// with the whole history, the new clip read), and for the page's first
+// showing in a session (figures and sections, offscreen) over records read
+// on the worker, beside a first showing that reads them itself. A build
+// from nothing is measured too; the worker's read, the time it holds a copy
+// of the store's list, and what a copy costs the store meanwhile (its list
+// copied whole). After the runs it prints each time and its multiple of the
+// floor.
 
 #include "stats/StatsIndex.h"
 #include "stats/StatsSnapshot.h"
+#include "stats/StatsTracker.h"
 #include "stats/views/StatsView.h"
 
 #include "FakeBackedHistory.h"
@@ -30,12 +35,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QThreadPool>
 
 #include <algorithm>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 using namespace pindra;
 
@@ -155,22 +162,36 @@ void BM_SnapshotAfterCopy(benchmark::State& state)
     state.counters["read"] = double(index.clipsRead() - readBefore) / double(state.iterations());
 }
 
+// A store over the generated clips and the boards, its clock at the bench's
+// moment and the range stored.
+struct StatsStore : bench::FakeBackedHistory<FakePasteboard> {
+    StatsStore(int count, StatsRange range)
+    {
+        createManager();
+        manager->setHistoryLimit(0);
+        manager->setItems(clips(count));
+        manager->setCollections(boards());
+        clock.set(kNow);
+        storeStatsRange(preferences, range);
+    }
+
+    StatsViewOptions options(StatsTracker* tracker = nullptr) const
+    {
+        StatsViewOptions options;
+        options.zone = kZone;
+        options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+        options.tracker = tracker;
+        return options;
+    }
+};
+
 // The whole page, figures and sections, shown again over the history store
 // after a copy made while it was hidden (state.range(2) 1), or with no
 // change in between (0).
 void BM_PageShown(benchmark::State& state)
 {
-    bench::FakeBackedHistory<FakePasteboard> store;
-    store.createManager();
-    store.manager->setHistoryLimit(0);
-    store.manager->setItems(clips(int(state.range(0))));
-    store.manager->setCollections(boards());
-    store.clock.set(kNow);
-    storeStatsRange(store.preferences, StatsRange(state.range(1)));
-    StatsViewOptions options;
-    options.zone = kZone;
-    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
-    StatsView view(*store.manager, store.preferences, store.clock, options);
+    StatsStore store(int(state.range(0)), StatsRange(state.range(1)));
+    StatsView view(*store.manager, store.preferences, store.clock, store.options());
     view.resize(1200, 900);
     view.show();
     QCoreApplication::processEvents();
@@ -190,6 +211,71 @@ void BM_PageShown(benchmark::State& state)
     state.counters["clips"] = double(view.snapshot().clips.size());
 }
 
+// The page's first showing in a session: over the records read on the
+// worker (state.range(2) 1) or reading them itself (0).
+void BM_PageFirstShown(benchmark::State& state)
+{
+    StatsStore store(int(state.range(0)), StatsRange(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tracker = std::make_unique<StatsTracker>(*store.manager, store.clock, kZone);
+        if (state.range(2)) {
+            tracker->build();
+            QEventLoop loop;
+            QObject::connect(tracker.get(), &StatsTracker::built, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        state.ResumeTiming();
+        {
+            StatsView view(*store.manager, store.preferences, store.clock, store.options(tracker.get()));
+            view.resize(1200, 900);
+            view.show();
+            state.PauseTiming();
+        }
+        QCoreApplication::processEvents();
+        tracker.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The worker's part: reading the records (while it holds the store's
+// list, state.range(1) 0), then also the texts of the last 30 days (1).
+void BM_WorkerBuild(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    for (auto _ : state) {
+        auto index = std::make_unique<StatsIndex>(kZone);
+        index->update(items);
+        if (state.range(1))
+            index->measure(kNow.addingSeconds(-31 * 86400.0));
+        benchmark::DoNotOptimize(index->size());
+        state.PauseTiming();
+        index.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A copy into the store while a copy of its list is held, as the worker
+// holds it while it reads (state.range(1) 1), or not (0).
+void BM_CopyIntoStore(benchmark::State& state)
+{
+    StatsStore store(int(state.range(0)), StatsRange::month);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<ClipboardItem> held;
+        if (state.range(1))
+            held = store.manager->items();
+        ClipboardItem copy;
+        copy.content = QStringLiteral("one more copy");
+        copy.timestamp = kNow;
+        state.ResumeTiming();
+        store.manager->insertClip(copy);
+        state.PauseTiming();
+        held = {};
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Snapshot)
     ->ArgsProduct({{10000, 100000}, {int(StatsRange::day), int(StatsRange::week), int(StatsRange::month)}})
@@ -207,6 +293,12 @@ BENCHMARK(BM_PageShown)
     ->ArgsProduct({{100000}, {int(StatsRange::month)}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_PageFirstShown)
+    ->ArgsProduct({{10000, 100000}, {int(StatsRange::day), int(StatsRange::month)}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WorkerBuild)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyIntoStore)->ArgsProduct({{100000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -242,6 +334,28 @@ int main(int argc, char** argv)
             std::printf("The page over 30 Days at 100000 clips shown again%s: %.2f ms (%.3fx the floor); goal 16 ms\n",
                         *change == '1' ? " after a copy" : "", shown, shown / floor);
     }
+    for (const char* size : {"10000", "100000"}) {
+        const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
+        for (int range : {0, 2}) {
+            const std::string args = std::string(size) + "/" + std::to_string(range);
+            const double before = reporter.time("BM_PageFirstShown/" + args + "/0/real_time");
+            const double after = reporter.time("BM_PageFirstShown/" + args + "/1/real_time");
+            if (before > 0 && after > 0 && floor > 0)
+                std::printf("The page's first showing over %s at %s clips: %.2f ms (%.3fx the floor of %.2f ms) over "
+                            "records read on the worker, %.2f ms (%.2fx) reading them itself; goal 16 ms\n",
+                            ranges[range], size, after, after / floor, floor, before, before / floor);
+        }
+        const double held = reporter.time(std::string("BM_WorkerBuild/") + size + "/0/real_time");
+        const double built = reporter.time(std::string("BM_WorkerBuild/") + size + "/1/real_time");
+        if (held > 0 && built > 0)
+            std::printf("On the worker at %s clips: the store's list held %.2f ms, the whole build %.2f ms\n", size,
+                        held, built);
+    }
+    const double copy = reporter.time("BM_CopyIntoStore/100000/0/real_time");
+    const double copyHeld = reporter.time("BM_CopyIntoStore/100000/1/real_time");
+    if (copy > 0 && copyHeld > 0)
+        std::printf("A copy into the store at 100000 clips: %.2f ms, %.2f ms while the worker holds its list\n", copy,
+                    copyHeld);
     benchmark::Shutdown();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "paste/views/CombineSheet.h"
 #include "shell/InstalledApps.h"
 #include "snippets/views/SnippetsView.h"
+#include "stats/views/StatsView.h"
 
 #include <algorithm>
 
@@ -87,6 +88,13 @@ MainDashboardView::PageFactory dashboardPages(const DashboardContent& content)
                 FeatureIntro::aiTools, /*automatic=*/true, content);
         case DashboardCategory::settings:
             return content.settings ? content.settings() : nullptr;
+        case DashboardCategory::stats: {
+            if (!content.stats)
+                return nullptr;
+            StatsViewOptions options;
+            options.tracker = content.stats;
+            return new StatsView(content.history, content.preferences, content.clock, options);
+        }
         default:
             return nullptr;
         }

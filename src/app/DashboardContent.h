@@ -30,6 +30,7 @@ class Preferences;
 class PrivacySettings;
 class Scheduler;
 class SnippetStore;
+class StatsTracker;
 class Sounds;
 
 // The dashboard's pages and sheets whose views live beside it: the per-app
@@ -66,6 +67,9 @@ struct DashboardContent {
     Opener* opener = nullptr;
     PreviewFiles* previews = nullptr;
     ClipSourceOpening* clipSource = nullptr;
+    // The statistics records kept beside the history, so the statistics
+    // page opens on them.
+    StatsTracker* stats = nullptr;
 };
 
 // The pages of the rail items above; the dashboard makes the others itself.

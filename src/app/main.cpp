@@ -67,6 +67,7 @@
 #include "search/SemanticSearch.h"
 #include "snippets/SnippetExpander.h"
 #include "snippets/SnippetStore.h"
+#include "stats/StatsTracker.h"
 #include "platform/KeyMonitor.h"
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/DesktopEntryIndex.h"
@@ -359,6 +360,10 @@ int main(int argc, char** argv)
     dashboardContent.opener = &opener;
     dashboardContent.previews = &previews;
     dashboardContent.clipSource = &clipSources;
+    // The statistics records, read on a worker once the start is over.
+    StatsTracker statsTracker(history, SystemClock::instance());
+    statsTracker.buildLater(std::chrono::seconds(2));
+    dashboardContent.stats = &statsTracker;
 
     PanelShellViews views(
         {history, snippets, appRules, preferences, scheduler, NotificationCenter::defaultCenter(), privacy,

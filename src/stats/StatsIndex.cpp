@@ -116,13 +116,22 @@ qint64 wholeSeconds(Date date)
     return qint64(seconds);
 }
 
-void countTexts(const std::vector<const QString*>& texts, std::vector<qint64>& counts, size_t from, size_t to)
+// Runs `work` over [0, count) in about `slices` slices, on the global
+// thread pool when there is more than one (capped at its size).
+template <typename Work> void inSlices(qsizetype count, qint64 slices, const Work& work)
 {
-    for (size_t i = from; i < to; ++i) {
-        if (i + 4 < to)
-            prefetch(texts[i + 4]->constData());
-        counts[i] = graphemeCount(*texts[i]);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    slices = std::clamp<qint64>(std::min<qint64>(slices, count), 1, std::max(1, pool->maxThreadCount()));
+    if (slices < 2) {
+        work(0, count);
+        return;
     }
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    const qsizetype step = (count + qsizetype(slices) - 1) / qsizetype(slices);
+    for (qsizetype from = 0; from < count; from += step)
+        ranges.emplace_back(from, std::min(count, from + step));
+    QtConcurrent::blockingMap(
+        pool, ranges, [&work](const std::pair<qsizetype, qsizetype>& range) { work(range.first, range.second); });
 }
 
 // The characters of each text. Reading many texts is bound by memory, not
@@ -132,18 +141,12 @@ std::vector<qint64> countCharacters(const std::vector<const QString*>& texts, qi
 {
     std::vector<qint64> counts(texts.size());
     constexpr qint64 kUnitsPerSlice = 1 << 20;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const qint64 slices = std::min<qint64>(units / kUnitsPerSlice, pool->maxThreadCount());
-    if (slices < 2) {
-        countTexts(texts, counts, 0, texts.size());
-        return counts;
-    }
-    std::vector<std::pair<size_t, size_t>> ranges;
-    const size_t step = (texts.size() + size_t(slices) - 1) / size_t(slices);
-    for (size_t from = 0; from < texts.size(); from += step)
-        ranges.emplace_back(from, std::min(texts.size(), from + step));
-    QtConcurrent::blockingMap(pool, ranges, [&texts, &counts](const std::pair<size_t, size_t>& range) {
-        countTexts(texts, counts, range.first, range.second);
+    inSlices(qsizetype(texts.size()), units / kUnitsPerSlice, [&texts, &counts](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (i + 4 < to)
+                prefetch(texts[size_t(i + 4)]->constData());
+            counts[size_t(i)] = graphemeCount(*texts[size_t(i)]);
+        }
     });
     return counts;
 }
@@ -166,6 +169,10 @@ bool hasCharacters(ClipboardType type)
 // How far the records and the history are searched for each other's next
 // clip before the records are looked up by identifier.
 constexpr qsizetype kLookAhead = 32;
+
+// Below this many clips a slice is not worth a thread.
+constexpr qsizetype kClipsPerComparedSlice = 8192;
+constexpr qsizetype kClipsPerReadSlice = 4096;
 
 } // namespace
 
@@ -224,26 +231,25 @@ qint32 StatsIndex::languageOf(const std::optional<QString>& language)
     return m_lastLanguageID;
 }
 
-qint32 StatsIndex::siteOf(const ClipboardItem& item)
+qint32 StatsIndex::siteOf(ClipboardType type, const QString& content, const QString* page)
 {
-    if (item.type == ClipboardType::link) {
-        const std::optional<QString> host = statsSiteHost(item);
+    if (type == ClipboardType::link) {
+        const std::optional<QString> host = statsAddressHost(content);
         return host ? m_sites.id(*host) : kNone;
     }
-    if (!item.sourceURL)
+    if (!page)
         return kNone;
     // Pages repeat: each address is parsed once.
-    auto known = m_pageSites.constFind(*item.sourceURL);
+    auto known = m_pageSites.constFind(*page);
     if (known == m_pageSites.constEnd()) {
-        const std::optional<QString> host = statsSiteHost(item);
-        known = m_pageSites.insert(*item.sourceURL, host ? m_sites.id(*host) : kNone);
+        const std::optional<QString> host = statsAddressHost(*page);
+        known = m_pageSites.insert(*page, host ? m_sites.id(*host) : kNone);
     }
     return *known;
 }
 
-StatsIndex::Fact StatsIndex::read(const ClipboardItem& item, StatsLocalClock& clock)
+StatsIndex::Fact StatsIndex::readPlain(const ClipboardItem& item, StatsLocalClock& clock)
 {
-    ++m_clipsRead;
     Fact fact;
     fact.timestamp = item.timestamp;
     const qint64 seconds = wholeSeconds(item.timestamp);
@@ -255,12 +261,25 @@ StatsIndex::Fact StatsIndex::read(const ClipboardItem& item, StatsLocalClock& cl
     fact.useCount = item.useCount;
     fact.characters = hasCharacters(item.type) ? kUnknown : 0;
     fact.type = quint8(item.type);
-    if (item.sourceAppName)
-        fact.app = m_apps.id(*item.sourceAppName);
-    if (item.type == ClipboardType::code)
-        fact.language = languageOf(item.language);
-    fact.board = boardOf(item.collectionID);
     fact.flags = flagsOf(item);
+    return fact;
+}
+
+void StatsIndex::readNames(Fact& fact, const QString* appName, const std::optional<QString>& language,
+                           const std::optional<QUuid>& board)
+{
+    ++m_clipsRead;
+    if (appName)
+        fact.app = m_apps.id(*appName);
+    if (ClipboardType(fact.type) == ClipboardType::code)
+        fact.language = languageOf(language);
+    fact.board = boardOf(board);
+}
+
+StatsIndex::Fact StatsIndex::read(const ClipboardItem& item, StatsLocalClock& clock)
+{
+    Fact fact = readPlain(item, clock);
+    readNames(fact, item.sourceAppName ? &*item.sourceAppName : nullptr, item.language, item.collectionID);
     return fact;
 }
 
@@ -290,19 +309,106 @@ bool StatsIndex::sameText(QString& kept, const QString& now)
     return true;
 }
 
-bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const
+StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& fact, const Seen& seen) const
 {
     // Absent texts are told by the flags, so only present ones are compared.
     // A bundle identifier is read from the history when a snapshot is
     // made: only whether there is one is kept.
-    auto same = [](QString& kept, const std::optional<QString>& now) { return !now || sameText(kept, *now); };
-    return fact.type == quint8(item.type)
-           && std::bit_cast<quint64>(fact.timestamp) == std::bit_cast<quint64>(item.timestamp)
-           && fact.useCount == item.useCount && fact.flags == flagsOf(item)
-           && (fact.board == kNone ? !item.collectionID
-                                   : item.collectionID && m_boards[fact.board] == *item.collectionID)
-           && sameText(seen.content, item.content) && same(seen.sourceURL, item.sourceURL)
-           && same(seen.appName, item.sourceAppName) && same(seen.language, item.language);
+    if (fact.type != quint8(item.type)
+        || std::bit_cast<quint64>(fact.timestamp) != std::bit_cast<quint64>(item.timestamp)
+        || fact.useCount != item.useCount || fact.flags != flagsOf(item)
+        || (fact.board == kNone ? item.collectionID.has_value()
+                                : !item.collectionID || m_boards[fact.board] != *item.collectionID))
+        return Sameness::changed;
+    Sameness result = Sameness::same;
+    auto compareText = [&result](const QString& kept, const QString& now) {
+        if (kept.constData() == now.constData() && kept.size() == now.size())
+            return true;
+        if (kept != now)
+            return false;
+        result = Sameness::equalTexts;
+        return true;
+    };
+    auto compareOptional = [&](const QString& kept, const std::optional<QString>& now) {
+        return !now || compareText(kept, *now);
+    };
+    if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL)
+        || !compareOptional(seen.appName, item.sourceAppName) || !compareOptional(seen.language, item.language))
+        return Sameness::changed;
+    return result;
+}
+
+bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const
+{
+    const Sameness sameness = compare(item, fact, seen);
+    // Equal texts in other buffers: the kept ones share the new buffers, so
+    // the next look is quick.
+    if (sameness == Sameness::equalTexts)
+        seen = seenOf(item);
+    return sameness != Sameness::changed;
+}
+
+void StatsIndex::pair(const ClipboardItem* history, qsizetype from, qsizetype to, qsizetype* paired,
+                      Sameness* sameness) const
+{
+    const qsizetype kept = qsizetype(m_ids.size());
+    const QUuid* const ids = m_ids.data();
+    auto find = [&](const QUuid& id, qsizetype around) -> qsizetype {
+        for (qsizetype d = 0; d < kLookAhead; ++d) {
+            if (around + d >= 0 && around + d < kept && ids[around + d] == id)
+                return around + d;
+            if (d > 0 && around - d >= 0 && around - d < kept && ids[around - d] == id)
+                return around - d;
+        }
+        return kNone;
+    };
+    // Records stand this far from their clips, for the run being read.
+    qsizetype shift = 0;
+    bool shiftKnown = false;
+    qsizetype misses = 0;
+    // A history mostly new is left to the walk after this pass.
+    int scansLeft = 8;
+    for (qsizetype i = from; i < to; ++i) {
+        if (i + 8 < to) {
+            const ClipboardItem& ahead = history[i + 8];
+            prefetch(&ahead.id);
+            prefetch(&ahead.useCount);
+            prefetch(&ahead.sourceAppBundleID);
+            prefetch(&ahead.sourceURL);
+            prefetch(&ahead.language);
+            prefetch(&ahead.collectionID);
+        }
+        const QUuid& id = history[i].id;
+        qsizetype k = i + shift;
+        if (!(k >= 0 && k < kept && ids[k] == id)) {
+            k = find(id, i + shift);
+            // Lost for a while (a long run added or removed), or at the
+            // start of the slice: the identifier is searched for everywhere.
+            if (k < 0 && scansLeft > 0 && (!shiftKnown || ++misses >= 4)) {
+                const QUuid* found = std::find(ids, ids + kept, id);
+                k = found == ids + kept ? kNone : qsizetype(found - ids);
+                scansLeft -= k < 0 ? 1 : 0;
+                misses = 0;
+            }
+            if (k < 0)
+                continue;
+            shift = k - i;
+            shiftKnown = true;
+        }
+        misses = 0;
+        paired[i] = k;
+        const Fact& fact = m_facts[size_t(k)];
+        if (i + 2 < to && fact.slot >= 0) {
+            // The kept texts of a record two clips on, on its expected place.
+            const qsizetype ahead = i + 2 + shift;
+            if (ahead < kept) {
+                const auto* seen = reinterpret_cast<const char*>(&m_seen[size_t(m_facts[size_t(ahead)].slot)]);
+                prefetch(seen);
+                prefetch(seen + sizeof(Seen) - 1);
+            }
+        }
+        sameness[i] = compare(history[i], fact, m_seen[size_t(fact.slot)]);
+    }
 }
 
 void StatsIndex::reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock)
@@ -337,44 +443,58 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
     const qsizetype count = items.size();
     const qsizetype kept = qsizetype(m_ids.size());
+    const ClipboardItem* const history = items.constData();
+
+    // First each clip is paired with the record of its identifier near
+    // where the clips before it put it, and compared with it. This reads
+    // the whole history and is bound by memory (the fields compared lie on
+    // several cache lines of each clip, fetched ahead): a long one is read
+    // in slices on the global thread pool. The pass changes nothing.
+    std::vector<qsizetype> paired(static_cast<size_t>(count), kNone);
+    std::vector<Sameness> sameness(static_cast<size_t>(count), Sameness::changed);
+    inSlices(count, count / kClipsPerComparedSlice,
+             [&](qsizetype from, qsizetype to) { pair(history, from, to, paired.data(), sameness.data()); });
+
+    // Then the pairs are taken in order, one record per clip; a clip left
+    // without one (new, or a record paired twice) walks both lists side by
+    // side, with a short search either way for a clip that came or went.
     std::vector<Fact> facts = std::move(m_spareFacts);
     std::vector<QUuid> ids = std::move(m_spareIDs);
-    facts.assign(size_t(count), Fact{});
+    facts.resize(size_t(count));
     ids.resize(size_t(count));
-    std::vector<qsizetype> toRead; // new or changed clips
     std::vector<bool> taken(static_cast<size_t>(kept));
     QHash<QUuid, qsizetype> byID; // the records left, built when first needed
     bool byIDBuilt = false;
     auto available = [&](qsizetype k, const QUuid& id) {
         return k < kept && !taken[size_t(k)] && m_ids[size_t(k)] == id;
     };
-    // Both lists mostly keep their order: walk them side by side, with a
-    // short search either way for a clip that came or went, and compare
-    // each clip with its record on the way. This reads the whole history
-    // and is bound by memory: the fields compared lie on several cache
-    // lines of each clip, fetched ahead.
-    const ClipboardItem* const history = items.constData();
+    std::vector<qsizetype> toRead; // new or changed clips
     qsizetype next = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + 8 < count) {
-            const ClipboardItem& ahead = history[i + 8];
-            prefetch(&ahead.id);
-            prefetch(&ahead.useCount);
-            prefetch(&ahead.sourceAppBundleID);
-            prefetch(&ahead.sourceURL);
-            prefetch(&ahead.language);
-            prefetch(&ahead.collectionID);
-        }
-        if (next + 8 < kept) {
-            const auto* seen = reinterpret_cast<const char*>(&m_seen[size_t(m_facts[size_t(next + 8)].slot)]);
-            prefetch(seen);
-            prefetch(seen + sizeof(Seen) - 1);
+    // Without records every clip is new: they are read below.
+    for (qsizetype i = 0; i < count && kept == 0; ++i) {
+        facts[size_t(i)].slot = kNone;
+        toRead.push_back(i);
+    }
+    for (qsizetype i = 0; i < count && kept > 0; ++i) {
+        while (next < kept && taken[size_t(next)])
+            ++next;
+        qsizetype match = paired[size_t(i)];
+        if (match >= 0 && !taken[size_t(match)]) {
+            taken[size_t(match)] = true;
+            if (match >= next)
+                next = match + 1;
+            ids[size_t(i)] = m_ids[size_t(match)];
+            Fact& fact = facts[size_t(i)];
+            fact = m_facts[size_t(match)];
+            if (sameness[size_t(i)] == Sameness::changed)
+                toRead.push_back(i);
+            else if (sameness[size_t(i)] == Sameness::equalTexts)
+                m_seen[size_t(fact.slot)] = seenOf(history[i]);
+            continue;
         }
         const ClipboardItem& item = history[i];
         ids[size_t(i)] = item.id;
-        while (next < kept && taken[size_t(next)])
-            ++next;
-        qsizetype match = -1;
+        match = -1;
         if (available(next, item.id)) {
             match = next;
         } else {
@@ -419,31 +539,93 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
 
     StatsLocalClock clock(m_zone);
-    m_seen.reserve(m_seen.size() + toRead.size());
+    std::vector<qsizetype> fresh; // new clips
     for (const qsizetype i : toRead) {
         Fact& fact = facts[size_t(i)];
         if (fact.slot != kNone) {
             reread(items[i], fact, clock);
             continue;
         }
-        qint32 slot;
         if (m_freeSlots.empty()) {
-            slot = qint32(m_seen.size());
+            fact.slot = qint32(m_seen.size());
             m_seen.emplace_back();
         } else {
-            slot = m_freeSlots.back();
+            fact.slot = m_freeSlots.back();
             m_freeSlots.pop_back();
         }
-        fact = read(items[i], clock);
-        fact.slot = slot;
-        m_seen[size_t(slot)] = seenOf(items[i]);
+        fresh.push_back(i);
+    }
+    // New clips (the whole history, the first time) are read in slices on
+    // the global thread pool, each into its own record and slot; then their
+    // names are looked up in the tables from the texts kept.
+    std::vector<std::optional<QUuid>> freshBoards(fresh.size());
+    inSlices(qsizetype(fresh.size()), qsizetype(fresh.size()) / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
+        StatsLocalClock sliceClock(m_zone);
+        for (qsizetype j = from; j < to; ++j) {
+            const ClipboardItem& item = history[fresh[size_t(j)]];
+            Fact& fact = facts[size_t(fresh[size_t(j)])];
+            const qint32 slot = fact.slot;
+            fact = readPlain(item, sliceClock);
+            fact.slot = slot;
+            m_seen[size_t(slot)] = seenOf(item);
+            freshBoards[size_t(j)] = item.collectionID;
+            ids[size_t(fresh[size_t(j)])] = item.id;
+        }
+    });
+    for (size_t j = 0; j < fresh.size(); ++j) {
+        Fact& fact = facts[size_t(fresh[j])];
+        const Seen& seen = m_seen[size_t(fact.slot)];
+        readNames(fact, (fact.flags & kHasApp) ? &seen.appName : nullptr,
+                  (fact.flags & kHasLanguage) ? std::optional<QString>(seen.language) : std::nullopt, freshBoards[j]);
     }
     m_spareFacts = std::exchange(m_facts, std::move(facts));
     m_spareIDs = std::exchange(m_ids, std::move(ids));
 }
 
+void StatsIndex::measure(Date from)
+{
+    std::vector<const QString*> texts;
+    std::vector<Fact*> measured;
+    qint64 units = 0;
+    for (Fact& fact : m_facts) {
+        if ((fact.flags & kDeleted) || fact.timestamp < from)
+            continue;
+        const Seen& seen = m_seen[size_t(fact.slot)];
+        if (fact.site == kUnknown)
+            fact.site = siteOf(ClipboardType(fact.type), seen.content,
+                               (fact.flags & kHasPage) ? &seen.sourceURL : nullptr);
+        if (fact.characters == kUnknown) {
+            texts.push_back(&seen.content);
+            measured.push_back(&fact);
+            units += seen.content.size();
+        }
+    }
+    const std::vector<qint64> characters = countCharacters(texts, units);
+    for (size_t i = 0; i < measured.size(); ++i)
+        measured[i]->characters = characters[i];
+}
+
+std::vector<char> StatsIndex::hiddenBoards(const QSet<QUuid>& boards) const
+{
+    std::vector<char> hidden(size_t(m_boards.size()));
+    for (const QUuid& board : boards) {
+        const qint32 id = m_boardIDs.value(board, kNone);
+        if (id != kNone)
+            hidden[size_t(id)] = 1;
+    }
+    return hidden;
+}
+
+bool StatsIndex::hasLiveClips(const QSet<QUuid>& hiddenBoards) const
+{
+    const std::vector<char> hidden = this->hiddenBoards(hiddenBoards);
+    return std::any_of(m_facts.begin(), m_facts.end(), [&hidden](const Fact& fact) {
+        return !(fact.flags & kDeleted) && (fact.board == kNone || !hidden[size_t(fact.board)]);
+    });
+}
+
 StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                                   StatsRange range, Date now)
+                                   StatsRange range, Date now, const QSet<QUuid>& hiddenBoards)
 {
     // The records stand beside the history by position.
     if (items.size() != size())
@@ -477,7 +659,9 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     std::vector<qint64> bucketCounts(bucketKeys.size());
 
     // One pass over the history: the counted clips, the previous window and
-    // the days with a clip.
+    // the days with a clip; clips of hidden boards are not in the history
+    // shown.
+    const std::vector<char> hidden = this->hiddenBoards(hiddenBoards);
     qint64 previousCount = 0;
     std::vector<qint64> days;
     QList<qsizetype> counted;
@@ -485,7 +669,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     const qsizetype count = qsizetype(m_facts.size());
     for (qsizetype i = 0; i < count; ++i) {
         const Fact& fact = facts[i];
-        if (fact.flags & kDeleted)
+        if ((fact.flags & kDeleted) || (fact.board != kNone && hidden[size_t(fact.board)]))
             continue;
         if (days.empty() || days.back() != fact.day)
             days.push_back(fact.day);
@@ -547,8 +731,10 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
             if (fact.flags & kHasBundleID)
                 bundleClips[size_t(fact.app)] = index;
         }
-        if (fact.site == kUnknown)
-            fact.site = siteOf(items[index]);
+        if (fact.site == kUnknown) {
+            const ClipboardItem& item = items[index];
+            fact.site = siteOf(item.type, item.content, item.sourceURL ? &*item.sourceURL : nullptr);
+        }
         if (fact.language != kNone)
             ++languages[size_t(fact.language)];
         if (fact.board != kNone && boardName[size_t(fact.board)] != kNone)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 #include <QUuid>
@@ -20,7 +21,8 @@ class StatsLocalClock;
 // What the statistics read of each clip of a history, kept in small records
 // beside it and brought up to date as the history changes: a clip is read
 // again only when it is new or changed, and a snapshot is a pass over the
-// records. Main thread only, like the history it follows.
+// records. One thread at a time: StatsTracker builds one on a worker and
+// hands it to the main thread.
 class StatsIndex {
 public:
     // Days and hours are those of `zone`.
@@ -33,10 +35,19 @@ public:
 
     // The snapshot of `items`, the history of the last update (or one of
     // another length, which is brought in line first): the same figures as
-    // StatsSnapshot::make over the same inputs.
+    // StatsSnapshot::make over the same inputs, with the clips of
+    // `hiddenBoards` left out as if they were not in `items`.
     StatsSnapshot snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                           StatsRange range, Date now);
+                           StatsRange range, Date now, const QSet<QUuid>& hiddenBoards = {});
 
+    // Reads ahead what a snapshot would read of the texts of the live clips
+    // stamped at or after `from` (their characters and sites), from the
+    // texts kept since the last update: the history itself is not needed.
+    void measure(Date from);
+
+    // Whether the history of the last update holds a clip not in the trash
+    // and not on one of `hiddenBoards`.
+    bool hasLiveClips(const QSet<QUuid>& hiddenBoards = {}) const;
     qsizetype size() const { return qsizetype(m_facts.size()); }
     // Clips read afresh by the updates so far: those that were new or changed.
     qint64 clipsRead() const { return m_clipsRead; }
@@ -89,15 +100,31 @@ private:
     static constexpr qint32 kUnknown = -2;
 
     Fact read(const ClipboardItem& item, StatsLocalClock& clock);
+    // What `read` gives but the names, which need the tables: safe on
+    // several threads at once.
+    static Fact readPlain(const ClipboardItem& item, StatsLocalClock& clock);
+    // The names: the application, the language of code, the board.
+    void readNames(Fact& fact, const QString* appName, const std::optional<QString>& language,
+                   const std::optional<QUuid>& board);
     static quint8 flagsOf(const ClipboardItem& item);
+    // Per board of the records, whether it is one of `boards`.
+    std::vector<char> hiddenBoards(const QSet<QUuid>& boards) const;
     static Seen seenOf(const ClipboardItem& item);
     static bool sameText(QString& kept, const QString& now);
-    // Whether `item` is still what its record was read from.
+    // Whether `item` is still what its record was read from: unchanged,
+    // unchanged with texts now in other buffers, or changed.
+    enum class Sameness : quint8 { changed, same, equalTexts };
+    Sameness compare(const ClipboardItem& item, const Fact& fact, const Seen& seen) const;
     bool unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const;
+    // For the clips [from, to) of `history`: the record of each one's
+    // identifier found near where the clips before it put it (or none), and
+    // how the clip compares with it. Reads only; slices run side by side.
+    void pair(const ClipboardItem* history, qsizetype from, qsizetype to, qsizetype* paired, Sameness* sameness) const;
     // Reads a changed clip again.
     void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
     qint32 languageOf(const std::optional<QString>& language);
-    qint32 siteOf(const ClipboardItem& item);
+    // `page` is the page the clip was copied from, if any.
+    qint32 siteOf(ClipboardType type, const QString& content, const QString* page);
     qint32 boardOf(const std::optional<QUuid>& board);
 
     QTimeZone m_zone;

@@ -190,11 +190,14 @@ qint64 graphemeCount(QStringView text)
 
 std::optional<QString> statsSiteHost(const ClipboardItem& item)
 {
-    const std::optional<QString>& text = item.type == ClipboardType::link ? std::optional<QString>(item.content)
-                                                                          : item.sourceURL;
-    if (!text)
-        return std::nullopt;
-    const QUrl url(text->trimmed(), QUrl::StrictMode);
+    if (item.type == ClipboardType::link)
+        return statsAddressHost(item.content);
+    return item.sourceURL ? statsAddressHost(*item.sourceURL) : std::nullopt;
+}
+
+std::optional<QString> statsAddressHost(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     QString host = url.host();

@@ -125,6 +125,8 @@ QList<StatsSnapshot::Ranked> rankDistinct(QList<StatsSnapshot::Ranked> rows, int
 // The web host a clip counts under: a link's own address, else the page it
 // was copied from; "www." dropped. None without a host.
 std::optional<QString> statsSiteHost(const ClipboardItem& item);
+// The host of a web address, without "www."; none when it has none.
+std::optional<QString> statsAddressHost(const QString& address);
 
 // User-perceived characters of a text.
 qint64 graphemeCount(QStringView text);

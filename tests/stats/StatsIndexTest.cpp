@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 
 namespace pindra {
 namespace {
@@ -19,69 +18,12 @@ using test::at;
 // Thursday 14 May 2026, 14:20 in Berlin.
 const Date kNow = at(2026, 5, 14, 14, 20);
 
-void expectSameFigures(const StatsSnapshot& kept, const StatsSnapshot& fresh, const std::string& step)
-{
-    SCOPED_TRACE(step);
-    EXPECT_EQ(kept.clips.toList(), fresh.clips.toList());
-    EXPECT_EQ(kept.previousCount, fresh.previousCount);
-    EXPECT_EQ(kept.buckets, fresh.buckets);
-    EXPECT_EQ(kept.bucketUnit, fresh.bucketUnit);
-    EXPECT_EQ(kept.dailyAverage, fresh.dailyAverage);
-    EXPECT_EQ(kept.currentStreak, fresh.currentStreak);
-    EXPECT_EQ(kept.longestStreak, fresh.longestStreak);
-    EXPECT_EQ(kept.reuses, fresh.reuses);
-    EXPECT_EQ(kept.characters, fresh.characters);
-    EXPECT_EQ(kept.heatmap, fresh.heatmap);
-    EXPECT_EQ(kept.busiestHour, fresh.busiestHour);
-    EXPECT_EQ(kept.busiestWeekday, fresh.busiestWeekday);
-    EXPECT_EQ(kept.types, fresh.types);
-    EXPECT_EQ(kept.apps, fresh.apps);
-    EXPECT_EQ(kept.appBundleIDs, fresh.appBundleIDs);
-    EXPECT_EQ(kept.sites, fresh.sites);
-    EXPECT_EQ(kept.languages, fresh.languages);
-    EXPECT_EQ(kept.boards, fresh.boards);
-    EXPECT_EQ(kept.sensitive, fresh.sensitive);
-    EXPECT_EQ(kept.oneTimeCodes, fresh.oneTimeCodes);
-}
-
-// A varied history over six weeks, newest first.
-QList<ClipboardItem> history(const QList<ClipboardCollection>& boards)
-{
-    std::mt19937 random(31);
-    const QString apps[] = {QStringLiteral("Editor"), QStringLiteral("Caf\u00E9"), QStringLiteral("Cafe\u0301"),
-                            QStringLiteral("Terminal")};
-    const QString texts[] = {QStringLiteral("hello"), QStringLiteral("gr\u00FCn 🎉"), QStringLiteral("e\u0301 = 1"),
-                             QStringLiteral("  https://www.example.com/a \n"), QStringLiteral("https://docs.qt.io/")};
-    QList<ClipboardItem> items;
-    Date when = kNow.addingSeconds(3600); // one clip from later today
-    for (int i = 0; i < 400; ++i) {
-        const auto type = allClipboardTypes[random() % allClipboardTypes.size()];
-        ClipboardItem item = test::clipAt(when, type, texts[random() % std::size(texts)] + QString::number(i % 7));
-        if (random() % 4 != 0) {
-            item.sourceAppName = apps[random() % std::size(apps)];
-            if (random() % 2)
-                item.sourceAppBundleID = QStringLiteral("org.app.%1").arg(i);
-        }
-        if (random() % 3 == 0)
-            item.sourceURL = random() % 2 ? QStringLiteral("https://www.wikipedia.org/x")
-                                          : QStringLiteral("mailto:a@b");
-        if (type == ClipboardType::code && random() % 3)
-            item.language = random() % 2 ? QStringLiteral("python") : QStringLiteral("javascript");
-        if (random() % 4 == 0)
-            item.collectionID = boards[random() % boards.size()].id;
-        item.isDeleted = random() % 17 == 0;
-        item.isSensitive = random() % 13 == 0;
-        item.isOneTimeCode = random() % 19 == 0;
-        item.useCount = random() % 5;
-        items.append(item);
-        when = when.addingSeconds(-double(random() % 20000));
-    }
-    return items;
-}
+class StatsIndexChangeTest : public testing::TestWithParam<int> { };
 
 // The figures of a kept index agree with a fresh build after each change of
-// the history, and only the clips that changed are read again.
-TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
+// the history, and only the clips that changed are read again; a long
+// history is compared in slices side by side.
+TEST_P(StatsIndexChangeTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
 {
     ClipboardCollection work;
     work.name = QStringLiteral("Work");
@@ -91,15 +33,15 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
     ClipboardCollection home;
     home.name = QStringLiteral("Home");
     QList<ClipboardCollection> boards{work, locked, home};
-    QList<ClipboardItem> items = history(boards);
+    QList<ClipboardItem> items = test::variedHistory(boards, GetParam(), kNow, 8000000 / GetParam());
 
     StatsIndex index(kBerlin);
     auto check = [&](const std::string& step) {
         index.update(items);
         for (StatsRange range : allStatsRanges) {
-            expectSameFigures(index.snapshot(items, boards, range, kNow),
-                              StatsSnapshot::make(items, boards, range, kNow, kBerlin),
-                              step + " / " + rawValue(range).toStdString());
+            test::expectSameFigures(index.snapshot(items, boards, range, kNow),
+                                    StatsSnapshot::make(items, boards, range, kNow, kBerlin),
+                                    step + " / " + rawValue(range).toStdString());
         }
     };
     check("first build");
@@ -112,6 +54,8 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
     } changes[] = {
         {"a new copy on top", [&] { items.prepend(test::clipAt(kNow, ClipboardType::link, "https://new.example/")); },
          1},
+        {"a use far down", [&] { ++items[items.size() * 3 / 4].useCount; }, 1},
+        {"far down to the trash", [&] { items[items.size() - 5].isDeleted = !items[items.size() - 5].isDeleted; }, 1},
         {"a clip removed", [&] { items.removeAt(120); }, 0},
         {"a long run removed", [&] { items.remove(10, 80); }, 0},
         {"the oldest clips cut", [&] { items.resize(250); }, 0},
@@ -154,7 +98,7 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
          },
          0},
         {"the order reversed", [&] { std::reverse(items.begin(), items.end()); }, 0},
-        {"a different history", [&] { items = history({home}).mid(0, 50); }, 50},
+        {"a different history", [&] { items = test::variedHistory({home}, 50, kNow); }, 50},
         {"emptied", [&] { items.clear(); }, 0},
     };
     for (const auto& c : changes) {
@@ -165,6 +109,8 @@ TEST(StatsIndexTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
         EXPECT_EQ(index.size(), items.size()) << c.step;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(HistoryLengths, StatsIndexChangeTest, testing::Values(400, 30000));
 
 // Edited texts are measured again, also one of the same length, and a
 // link's site follows its text and its kind.

@@ -260,6 +260,24 @@ TEST_F(StatsViewTest, HistoryChangesRebuildTheFigures)
     EXPECT_EQ(view->snapshot().buckets.last().count, 0); // today, two days on
 }
 
+// A page shown for the first time counts again if the history changed or
+// time went on since it was made.
+TEST_F(StatsViewTest, AFirstShowingAfterAChangeCountsAgain)
+{
+    manager->setItems(oneDayOfClips());
+    auto changed = makeView();
+    QList<ClipboardItem> more = manager->items();
+    more.prepend(clipAt(kNow));
+    manager->setItems(more);
+    changed->show();
+    EXPECT_EQ(changed->snapshot().clips.size(), 10);
+
+    auto later = makeView();
+    clock.advance(2 * 86400.0);
+    later->show();
+    EXPECT_EQ(later->snapshot().buckets.last().count, 0); // today, two days on
+}
+
 // A page that held on to the history would make the store copy all of it at
 // its next change.
 TEST_F(StatsViewTest, ThePageKeepsNoCopyOfTheHistory)

@@ -5,6 +5,7 @@
 #include "panels/cursor/HUDRows.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "stats/StatsTracker.h"
 #include "stats/views/StatsWidgets.h"
 #include "ui/AppearancePalette.h"
 #include "ui/Charts.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pindra {
 
@@ -116,8 +118,12 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     , m_clock(clock)
     , m_options(std::move(options))
     , m_range(storedStatsRange(preferences))
-    , m_index(m_options.zone)
+    , m_tracker(m_options.tracker)
 {
+    if (m_tracker)
+        m_options.zone = m_tracker->zone();
+    else
+        m_tracker = new StatsTracker(manager, clock, m_options.zone, this);
     setAccessibleName(QStringLiteral("Statistics"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -189,8 +195,14 @@ void StatsView::scheduleRefresh()
 void StatsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The window follows the clock: a page shown again starts from now.
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    // The window follows the clock: a page shown again starts from now. Its
+    // first showing, right after it was made over the same history, is the
+    // same look at it.
+    const bool justMade = !m_shown && !m_historyChanged && std::abs(m_clock.now().secondsSince(m_builtAt)) < 1.0;
+    m_shown = true;
+    if (!justMade)
         refresh();
 }
 
@@ -202,16 +214,11 @@ StatsLocale StatsView::statsLocale() const
 void StatsView::refresh()
 {
     m_refreshPending = false;
-    const QList<ClipboardItem> items = m_manager.visibleItems();
-    // The records are compared with the history only after it changed.
-    if (m_historyChanged) {
-        m_index.update(items);
-        m_historyChanged = false;
-    }
-    m_snapshot = m_index.snapshot(items, m_manager.collections(), m_range, m_clock.now());
+    m_historyChanged = false;
+    m_builtAt = m_clock.now();
+    m_snapshot = m_tracker->snapshot(m_range, m_builtAt);
     m_snapshot.clips = m_snapshot.clips.countOnly();
-    m_showsEmptyState = std::none_of(items.begin(), items.end(),
-                                     [](const ClipboardItem& item) { return !item.isDeleted; });
+    m_showsEmptyState = !m_tracker->hasLiveClips();
 
     if (m_content)
         delete m_content;

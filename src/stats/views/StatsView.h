@@ -1,7 +1,6 @@
 #pragma once
 
 #include "search/views/SearchViewModel.h"
-#include "stats/StatsIndex.h"
 #include "stats/StatsSnapshot.h"
 #include "stats/StatsTexts.h"
 #include "ui/DesignTokens.h"
@@ -23,6 +22,7 @@ class Clock;
 class DSSegmented;
 class Preferences;
 class StatsCard;
+class StatsTracker;
 
 // The colour of a clip kind in the breakdowns.
 Color kindColor(ClipboardType type);
@@ -49,6 +49,9 @@ struct StatsViewOptions {
     QTimeZone zone = QTimeZone::systemTimeZone();
     QLocale locale;
     AppIconLookup appIcons = themeAppIcon;
+    // The records kept beside the store, whose zone then is the page's;
+    // without one the page keeps its own.
+    StatsTracker* tracker = nullptr;
 };
 
 // The statistics page: the range picker, then the summary tiles, activity
@@ -106,8 +109,11 @@ private:
     StatsRange m_range;
     StatsSnapshot m_snapshot;
     // Follows the history, so a build reads only the clips that changed.
-    StatsIndex m_index;
-    bool m_historyChanged = true;
+    StatsTracker* m_tracker = nullptr;
+    // When the figures were built, and whether the history changed since.
+    Date m_builtAt;
+    bool m_historyChanged = false;
+    bool m_shown = false;
     bool m_showsEmptyState = false;
     bool m_refreshPending = false;
     QScrollArea* m_scroll = nullptr;

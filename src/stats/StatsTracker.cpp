@@ -1,0 +1,107 @@
+#include "stats/StatsTracker.h"
+
+#include "core/ClipboardManager.h"
+#include "platform/Clock.h"
+
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace pindra {
+
+namespace {
+
+// The texts read ahead on the worker: those the longest range can count,
+// with a day to spare for the start of its first day.
+constexpr double kMeasuredSeconds = 31 * 86400.0;
+
+// A history this much longer or shorter than the records (a history read
+// again, or erased) is read again on the worker rather than at the page's
+// next showing.
+constexpr qsizetype kRebuiltFrom = 1000;
+
+} // namespace
+
+StatsTracker::StatsTracker(ClipboardManager& manager, Clock& clock, const QTimeZone& zone, QObject* parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_clock(clock)
+    , m_zone(zone)
+{
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] { adopt(/*wait=*/false); });
+    // Boards, and which of them hide their clips, are read when a snapshot
+    // is made: only the clips change the records.
+    connect(&m_manager, &ClipboardManager::itemsChanged, this, &StatsTracker::historyChanged);
+}
+
+// A build still running reads its own copy of the history and owns what it
+// makes: it needs nothing of the tracker.
+StatsTracker::~StatsTracker() = default;
+
+void StatsTracker::buildLater(std::chrono::milliseconds delay)
+{
+    QTimer::singleShot(delay, this, [this] {
+        if (!m_index && !isBuilding())
+            build();
+    });
+}
+
+void StatsTracker::build()
+{
+    // A shared copy of the store's list: the store's next change copies its
+    // whole list while the worker still holds it, so the worker lets go of
+    // it as soon as the records are read, before it measures texts. The
+    // records follow the whole list; a snapshot leaves out hidden boards.
+    QList<ClipboardItem> items = m_manager.items();
+    m_storeSize = m_manager.items().size();
+    m_stale = false;
+    m_index.reset();
+    m_build = QtConcurrent::run(
+        [zone = m_zone, from = m_clock.now().addingSeconds(-kMeasuredSeconds), items = std::move(items)]() mutable {
+            auto index = std::make_shared<StatsIndex>(zone);
+            index->update(items);
+            items = {};
+            index->measure(from);
+            return index;
+        });
+    m_watcher.setFuture(m_build);
+}
+
+void StatsTracker::adopt(bool wait)
+{
+    if (!m_build.isValid() || (!wait && !m_build.isFinished()))
+        return;
+    m_index = m_build.result();
+    m_build = {};
+    Q_EMIT built();
+}
+
+void StatsTracker::historyChanged()
+{
+    m_stale = true;
+    if (m_index && !isBuilding() && qAbs(m_manager.items().size() - m_storeSize) >= kRebuiltFrom)
+        build();
+}
+
+StatsSnapshot StatsTracker::snapshot(StatsRange range, Date now)
+{
+    adopt(/*wait=*/true);
+    const QList<ClipboardItem>& items = m_manager.items();
+    if (!m_index) {
+        m_index = std::make_shared<StatsIndex>(m_zone);
+        m_stale = true;
+    }
+    if (m_stale) {
+        m_index->update(items);
+        m_storeSize = m_manager.items().size();
+        m_stale = false;
+    }
+    m_hiddenBoards = m_manager.hiddenCollectionIDs();
+    return m_index->snapshot(items, m_manager.collections(), range, now, m_hiddenBoards);
+}
+
+bool StatsTracker::hasLiveClips() const
+{
+    return m_index && m_index->hasLiveClips(m_hiddenBoards);
+}
+
+} // namespace pindra

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "stats/StatsIndex.h"
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimeZone>
+
+#include <chrono>
+#include <memory>
+
+namespace pindra {
+
+class ClipboardManager;
+class Clock;
+
+// The statistics records of the store's visible history, kept for the life
+// of the application beside the store, so the statistics page reads only
+// them when it opens. They are built once on a worker soon after the
+// history has loaded, and brought in line with the history when a snapshot
+// is asked for after it changed. Main thread only.
+class StatsTracker : public QObject {
+    Q_OBJECT
+public:
+    // Days and hours are those of `zone`.
+    StatsTracker(ClipboardManager& manager, Clock& clock, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                 QObject* parent = nullptr);
+    ~StatsTracker() override;
+
+    // Builds the records on a worker after `delay`, unless they are built
+    // or being built by then.
+    void buildLater(std::chrono::milliseconds delay);
+    // Starts that build now.
+    void build();
+    bool isBuilding() const { return m_build.isValid(); }
+    bool hasRecords() const { return m_index != nullptr; }
+
+    // The snapshot of the visible history: the figures StatsSnapshot::make
+    // gives over it. A build in progress is waited for. The records follow
+    // the whole history, so the visible one is never copied out of it.
+    StatsSnapshot snapshot(StatsRange range, Date now);
+    // Whether the history of the last snapshot holds a clip not in the trash.
+    bool hasLiveClips() const;
+    const QTimeZone& zone() const { return m_zone; }
+    // Clips read afresh by the records, on the worker included.
+    qint64 clipsRead() const { return m_index ? m_index->clipsRead() : 0; }
+
+Q_SIGNALS:
+    // A build on the worker was taken over.
+    void built();
+
+private:
+    // Takes over a finished build, or waits for one in progress.
+    void adopt(bool wait);
+    void historyChanged();
+
+    ClipboardManager& m_manager;
+    Clock& m_clock;
+    QTimeZone m_zone;
+    std::shared_ptr<StatsIndex> m_index;
+    // Whether the history may differ from what the records were read from.
+    bool m_stale = true;
+    // The number of clips in the store when the records were last read.
+    qsizetype m_storeSize = 0;
+    // The boards whose clips the last snapshot left out.
+    QSet<QUuid> m_hiddenBoards;
+    QFuture<std::shared_ptr<StatsIndex>> m_build;
+    QFutureWatcher<std::shared_ptr<StatsIndex>> m_watcher;
+};
+
+} // namespace pindra

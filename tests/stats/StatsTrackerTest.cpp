@@ -1,0 +1,133 @@
+#include "stats/StatsTracker.h"
+
+#include "StatsTestSupport.h"
+
+#include "stats/views/StatsView.h"
+#include "support/HistoryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+namespace pindra {
+namespace {
+
+const QTimeZone kBerlin = test::berlin();
+
+// Thursday 14 May 2026, 14:20 in Berlin.
+const Date kNow = test::at(2026, 5, 14, 14, 20);
+
+// Long enough that the records are compared in several slices.
+constexpr int kClips = 20000;
+
+class StatsTrackerTest : public test::HistoryFixture {
+protected:
+    void SetUp() override
+    {
+        clock.set(kNow);
+        manager = makeManager();
+        manager->setHistoryLimit(0);
+        ClipboardCollection work;
+        work.name = QStringLiteral("Work");
+        ClipboardCollection locked;
+        locked.name = QStringLiteral("Secret");
+        locked.isLocked = true;
+        boards = {work, locked};
+        manager->setCollections(boards);
+        // About six weeks of clips, some on the locked board, which the
+        // figures leave out.
+        manager->setItems(test::variedHistory(boards, kClips, kNow, 400));
+    }
+
+    void expectFreshFigures(const StatsSnapshot& kept, StatsRange range, const std::string& step,
+                            bool countOnly = false)
+    {
+        StatsSnapshot fresh = StatsSnapshot::make(manager->visibleItems(), boards, range, kNow, kBerlin);
+        if (countOnly)
+            fresh.clips = fresh.clips.countOnly();
+        test::expectSameFigures(kept, fresh, step + " / " + rawValue(range).toStdString());
+    }
+
+    std::unique_ptr<ClipboardManager> manager;
+    QList<ClipboardCollection> boards;
+};
+
+// Records read on the worker give the figures of a fresh computation, and
+// the main thread reads no clip again until the history changes.
+TEST_F(StatsTrackerTest, RecordsBuiltOnAWorkerAgreeWithAFreshComputation)
+{
+    ASSERT_LT(manager->visibleItems().size(), kClips); // the locked board hides some
+    StatsTracker tracker(*manager, clock, kBerlin);
+    QSignalSpy built(&tracker, &StatsTracker::built);
+    tracker.build();
+    EXPECT_TRUE(tracker.isBuilding());
+    ASSERT_TRUE(built.wait(10000));
+    EXPECT_TRUE(tracker.hasRecords());
+    const qint64 readOnWorker = tracker.clipsRead();
+    EXPECT_EQ(readOnWorker, manager->items().size());
+
+    for (StatsRange range : allStatsRanges)
+        expectFreshFigures(tracker.snapshot(range, kNow), range, "built on the worker");
+    EXPECT_EQ(tracker.clipsRead(), readOnWorker);
+    EXPECT_TRUE(tracker.hasLiveClips());
+
+    // A copy, a use and a clip to the trash: only those are read again.
+    ClipboardItem copy = test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://www.qt.io/"));
+    manager->insertClip(copy);
+    QList<ClipboardItem> items = manager->items();
+    ++items[500].useCount;
+    items[9000].isDeleted = !items[9000].isDeleted;
+    manager->setItems(items);
+    for (StatsRange range : allStatsRanges)
+        expectFreshFigures(tracker.snapshot(range, kNow), range, "after changes");
+    EXPECT_LE(tracker.clipsRead() - readOnWorker, 3);
+
+    // A board locked: its clips leave the figures, with no clip read again.
+    const qint64 readBefore = tracker.clipsRead();
+    boards[0].isLocked = true;
+    manager->setCollections(boards);
+    expectFreshFigures(tracker.snapshot(StatsRange::month, kNow), StatsRange::month, "a board locked");
+    EXPECT_EQ(tracker.clipsRead(), readBefore);
+
+    // A history replaced wholesale is read again on the worker.
+    manager->setItems(test::variedHistory(boards, 3000, kNow));
+    EXPECT_TRUE(tracker.isBuilding());
+    ASSERT_TRUE(built.wait(10000));
+    expectFreshFigures(tracker.snapshot(StatsRange::month, kNow), StatsRange::month, "replaced");
+}
+
+// A page opened while the worker still reads, over a history that changed
+// since the worker took its copy, shows the figures of the history now.
+TEST_F(StatsTrackerTest, APageOpenedBeforeTheBuildFinishesShowsTheFiguresOfNow)
+{
+    StatsTracker tracker(*manager, clock, kBerlin);
+    tracker.buildLater(std::chrono::milliseconds(0));
+    QCoreApplication::processEvents(); // the build starts
+    ASSERT_TRUE(tracker.isBuilding());
+    ClipboardItem copy = test::clipAt(kNow, ClipboardType::code, QStringLiteral("x = 1"));
+    manager->insertClip(copy);
+    QList<ClipboardItem> items = manager->items();
+    items[1].collectionID = boards[1].id; // onto the locked board: hidden now
+    items[2].content = QStringLiteral("edited while the records were read");
+    manager->setItems(items);
+
+    storeStatsRange(preferences, StatsRange::week);
+    StatsViewOptions options;
+    options.tracker = &tracker;
+    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+    StatsView view(*manager, preferences, clock, options);
+    EXPECT_FALSE(tracker.isBuilding());
+    EXPECT_FALSE(view.showsEmptyState());
+    expectFreshFigures(view.snapshot(), StatsRange::week, "page opened during the build", /*countOnly=*/true);
+
+    // Pages made later share the same records.
+    const qint64 read = tracker.clipsRead();
+    StatsView again(*manager, preferences, clock, options);
+    EXPECT_EQ(tracker.clipsRead(), read);
+    expectFreshFigures(again.snapshot(), StatsRange::week, "second page", /*countOnly=*/true);
+}
+
+} // namespace
+} // namespace pindra
