@@ -474,6 +474,15 @@ TEST_F(DashboardWindowTest, TheNewClipOverlayFadesInAndOut)
         EXPECT_NE(view->findChild<QWidget*>("transitionGhost"), nullptr) << "it leaves at once";
         EXPECT_TRUE(QTest::qWaitFor([&] { return !view->findChild<QWidget*>("transitionGhost"); }, 2000));
     }
+    // Where the header has no add button, Ctrl+N adds nothing either.
+    for (const DashboardCategory page : {DashboardCategory::trash, DashboardCategory::settings}) {
+        view->model().selectCategory(page);
+        settleView();
+        QApplication::setActiveWindow(view.get());
+        QTest::keyClick(view.get(), Qt::Key_N, Qt::ControlModifier);
+        settleView();
+        EXPECT_EQ(view->newClipOverlay(), nullptr) << int(page);
+    }
 }
 
 TEST_F(DashboardWindowTest, ThemeChangesFollowTheStoredMode)

@@ -232,7 +232,12 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
     auto* find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
     connect(find, &QShortcut::activated, this, [this] { m_model->onFocusDashboardSearch(); });
     auto* newClip = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), this);
-    connect(newClip, &QShortcut::activated, this, [this] { m_model->setNewClipDialogShown(true); });
+    connect(newClip, &QShortcut::activated, this, [this] {
+        // Where the header has its add button: the clip categories and boards.
+        const ContentHeaderForm form = contentHeaderForm(m_model->selectedCategory, m_model->selectedBoard.has_value());
+        if (form == ContentHeaderForm::clip || form == ContentHeaderForm::board)
+            m_model->addClip();
+    });
 
     refresh();
 }
