@@ -324,12 +324,19 @@ void DSButton::paintEvent(QPaintEvent*)
         IconRegistry::paint(painter, QRectF(x, frame.center().y() - side / 2, side, side), m_symbol, ink);
 
     if (showsFocusRing()) {
-        // The same ring as the segmented control and the switch.
-        const QRectF ring = frame.adjusted(0.75, 0.75, -0.75, -0.75);
+        // The ring of the segmented control and the switch; on the filled
+        // capsules it must stand out from the fill, so there it is stronger,
+        // or white inside the accent's rim.
+        const bool onAccent = m_style.kind == DSButtonKind::accent;
+        const qreal inset = onAccent ? 2.25 : 0.75;
+        const QRectF ring = frame.adjusted(inset, inset, -inset, -inset);
+        const Color colour = onAccent                                ? Color::white().opacity(0.85)
+                             : m_style.kind == DSButtonKind::primary ? Color::dsAccent()
+                                                                     : Color::dsAccent().opacity(0.5);
         painter.setOpacity(1);
-        painter.setPen(QPen(Color::dsAccent().opacity(0.5).resolved(appearance), 1.5));
+        painter.setPen(QPen(colour.resolved(appearance), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(to.capsule ? capsulePath(ring) : continuousRoundedRect(ring, to.cornerRadius - 0.75));
+        painter.drawPath(to.capsule ? capsulePath(ring) : continuousRoundedRect(ring, to.cornerRadius - inset));
     }
 }
 
