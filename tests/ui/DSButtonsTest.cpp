@@ -226,8 +226,9 @@ TEST(DSButtonsTest, widgetSizesAndClicks)
 // A keyboard user sees which button has focus; a click leaves no ring.
 TEST(DSButtonsTest, focusRingOnlyForKeyboardFocus)
 {
-    for (const DSButtonStyle& style : {DSButtonStyle::secondary(false, DSButtonSize::regular),
-                                       DSButtonStyle::primary(false, DSButtonSize::regular), DSButtonStyle::icon(28)}) {
+    for (const DSButtonStyle& style :
+         {DSButtonStyle::secondary(false, DSButtonSize::regular), DSButtonStyle::primary(false, DSButtonSize::regular),
+          DSButtonStyle::accent(false, DSButtonSize::regular), DSButtonStyle::icon(28)}) {
         SCOPED_TRACE(int(style.kind));
         QWidget window;
         auto* first = new QLineEdit(&window);
