@@ -86,6 +86,10 @@ QRectF ShapeShadowEffect::boundingRectFor(const QRectF& rect) const
 
 void ShapeShadowEffect::draw(QPainter* painter)
 {
+    // A surface folded to nothing (a column sliding in from zero width) has
+    // no picture to take: Qt would paint into an empty pixmap and complain.
+    if (sourceBoundingRect(Qt::LogicalCoordinates).isEmpty())
+        return;
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull())

@@ -4,6 +4,8 @@
 #include "ui/Painting.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -58,6 +60,7 @@ DSButtonLook buttonLook(const DSButtonStyle& style, const DSButtonState& state)
                                                     : Color::adaptive(Color::white(), Color::dsGray950());
         look.stroke = Color::adaptive(Color::dsGray200(), Color::dsGray800());
         look.shadow = DSShadow::control();
+        look.opacity = state.enabled ? 1.0 : 0.4;
         break;
     case DSButtonKind::destructive:
         look.foreground = Color::dsRed();
@@ -228,6 +231,30 @@ void DSButton::changeEvent(QEvent* event)
     QAbstractButton::changeEvent(event);
 }
 
+void DSButton::focusInEvent(QFocusEvent* event)
+{
+    m_focusRing = event->reason() != Qt::MouseFocusReason;
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void DSButton::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing = false;
+    update();
+    QAbstractButton::focusOutEvent(event);
+}
+
+void DSButton::mousePressEvent(QMouseEvent* event)
+{
+    // A click on a button focused from the keyboard hands it to the pointer.
+    if (m_focusRing) {
+        m_focusRing = false;
+        update();
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
 void DSButton::stateChanged()
 {
     const DSButtonState next = state();
@@ -295,6 +322,22 @@ void DSButton::paintEvent(QPaintEvent*)
     }
     if (!m_symbol.isEmpty() && m_symbolTrailing)
         IconRegistry::paint(painter, QRectF(x, frame.center().y() - side / 2, side, side), m_symbol, ink);
+
+    if (showsFocusRing()) {
+        // The ring of the segmented control and the switch; on the filled
+        // capsules it must stand out from the fill, so there it is stronger,
+        // or white inside the accent's rim.
+        const bool onAccent = m_style.kind == DSButtonKind::accent;
+        const qreal inset = onAccent ? 2.25 : 0.75;
+        const QRectF ring = frame.adjusted(inset, inset, -inset, -inset);
+        const Color colour = onAccent                                ? Color::white().opacity(0.85)
+                             : m_style.kind == DSButtonKind::primary ? Color::dsAccent()
+                                                                     : Color::dsAccent().opacity(0.5);
+        painter.setOpacity(1);
+        painter.setPen(QPen(colour.resolved(appearance), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(to.capsule ? capsulePath(ring) : continuousRoundedRect(ring, to.cornerRadius - inset));
+    }
 }
 
 void DSButton::setSymbolTrailing(bool trailing)

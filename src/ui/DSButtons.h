@@ -117,6 +117,9 @@ public:
     void setSymbolTrailing(bool trailing);
 
     bool isHovering() const { return m_hovering; }
+    // Whether the focus ring shows: focus that came from the keyboard (or
+    // from code), not from a click.
+    bool showsFocusRing() const { return m_focusRing && hasFocus(); }
     DSButtonState state() const;
     // The button's drawn frame inside the widget (the rest is shadow room).
     QRectF frameRect() const;
@@ -130,6 +133,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QSizeF labelSize() const;
@@ -140,6 +146,7 @@ private:
     QString m_symbol;
     bool m_symbolTrailing = false;
     bool m_hovering = false;
+    bool m_focusRing = false;
     DSButtonState m_shownState;
     DSButtonState m_fromState;
     Transition* m_transition;

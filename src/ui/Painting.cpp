@@ -215,6 +215,8 @@ DSText::DSText(const QString& text, const QFont& font, const Color& color, QWidg
     setFont(font);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(text);
+    m_ownName = text;
 }
 
 void DSText::setText(const QString& text)
@@ -222,6 +224,11 @@ void DSText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    // A name the caller set stays.
+    if (accessibleName() == m_ownName) {
+        setAccessibleName(text);
+        m_ownName = text;
+    }
     updateGeometry();
     update();
 }

@@ -62,7 +62,8 @@ private:
 };
 
 // Plain text painted in a token colour and the system font: one line at its
-// natural width, or wrapped and centred when `wraps` is set.
+// natural width, or wrapped and centred when `wraps` is set. Screen readers
+// read its text, unless the caller gave it a name of its own.
 class DSText : public QWidget {
     Q_OBJECT
 
@@ -88,6 +89,8 @@ protected:
 private:
     QString m_text;
     Color m_color;
+    // The accessible name this text last gave itself.
+    QString m_ownName;
     bool m_wraps = false;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };

@@ -15,6 +15,7 @@
 #include "ui/Gallery.h"
 #include "ui/Painting.h"
 
+#include <QAccessible>
 #include <QColorDialog>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -408,6 +409,8 @@ TEST_F(EditorViewsTest, TheLinkCardChoosesItsLayoutAndItsTexts)
     EXPECT_EQ(card.texts().siteName, preview.host);
     EXPECT_FALSE(card.texts().host);
     EXPECT_FALSE(card.texts().summary);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card.thumbnail())->text(QAccessible::Name),
+              QStringLiteral("Link preview for github.com"));
     card.show();
     EXPECT_TRUE(card.spinner()->isVisible());
 

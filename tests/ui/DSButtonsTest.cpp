@@ -4,8 +4,10 @@
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace pindra {
@@ -93,11 +95,30 @@ TEST(DSButtonsTest, primaryInvertsPerAppearanceAndDimsWhenDisabled)
     const DSButtonLook disabled = buttonLook(style, {false, false, false});
     EXPECT_EQ(disabled.opacity, 0.4);
     EXPECT_EQ(disabled.fill, rest.fill);
-    // Only the primary style reads the enabled flag.
-    for (const DSButtonStyle& other :
-         {DSButtonStyle::accent(false, DSButtonSize::small), DSButtonStyle::secondary(false, DSButtonSize::small),
-          DSButtonStyle::destructive(false, DSButtonSize::small)})
-        EXPECT_EQ(buttonLook(other, {false, false, false}).opacity, 1.0);
+}
+
+TEST(DSButtonsTest, disabledOpacityPerKind)
+{
+    // The plain capsules dim when disabled, fill and stroke kept; the tinted
+    // ones keep their colour.
+    const struct {
+        DSButtonStyle style;
+        qreal disabledOpacity;
+    } cases[] = {
+        {DSButtonStyle::primary(false, DSButtonSize::small), 0.4},
+        {DSButtonStyle::secondary(false, DSButtonSize::small), 0.4},
+        {DSButtonStyle::accent(false, DSButtonSize::small), 1.0},
+        {DSButtonStyle::destructive(false, DSButtonSize::small), 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style.kind));
+        const DSButtonLook rest = buttonLook(c.style, {});
+        const DSButtonLook disabled = buttonLook(c.style, {false, false, false});
+        EXPECT_EQ(rest.opacity, 1.0);
+        EXPECT_EQ(disabled.opacity, c.disabledOpacity);
+        EXPECT_EQ(disabled.fill, rest.fill);
+        EXPECT_EQ(disabled.stroke, rest.stroke);
+    }
 }
 
 TEST(DSButtonsTest, fillsPerState)
@@ -200,6 +221,62 @@ TEST(DSButtonsTest, widgetSizesAndClicks)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&button, &leave);
     EXPECT_FALSE(button.isHovering());
+}
+
+// A keyboard user sees which button has focus; a click leaves no ring.
+TEST(DSButtonsTest, focusRingOnlyForKeyboardFocus)
+{
+    for (const DSButtonStyle& style :
+         {DSButtonStyle::secondary(false, DSButtonSize::regular), DSButtonStyle::primary(false, DSButtonSize::regular),
+          DSButtonStyle::accent(false, DSButtonSize::regular), DSButtonStyle::icon(28)}) {
+        SCOPED_TRACE(int(style.kind));
+        QWidget window;
+        auto* first = new QLineEdit(&window);
+        auto* button = new DSButton(QStringLiteral("Save"), style, &window);
+        button->setSymbol(QStringLiteral("xmark"));
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(button);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = button->grab().toImage();
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_TRUE(button->showsFocusRing());
+        EXPECT_NE(button->grab().toImage(), unfocused);
+
+        first->setFocus(Qt::OtherFocusReason);
+        EXPECT_FALSE(button->showsFocusRing());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->frameRect().center().toPoint());
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_FALSE(button->showsFocusRing());
+        EXPECT_EQ(button->grab().toImage(), unfocused);
+    }
+}
+
+TEST(DSButtonsTest, disabledSecondaryPaintsDimmed)
+{
+    DSButton button(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular));
+    button.resize(button.sizeHint());
+    const QImage enabled = button.grab().toImage();
+    button.setEnabled(false);
+    const QImage disabled = button.grab().toImage();
+    ASSERT_EQ(enabled.size(), disabled.size());
+    // The label's darkest ink fades towards the background.
+    const auto darkest = [](const QImage& image) {
+        int least = 255 * 3;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255)
+                    least = std::min(least, pixel.red() + pixel.green() + pixel.blue());
+            }
+        return least;
+    };
+    EXPECT_GT(darkest(disabled), darkest(enabled) + 150);
 }
 
 } // namespace

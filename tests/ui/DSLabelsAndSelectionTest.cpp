@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -30,6 +31,25 @@ TEST(DSLabelsTest, longMessagesWrap)
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->hasHeightForWidth());
     EXPECT_GT(message->heightForWidth(120), message->heightForWidth(2000));
+}
+
+TEST(DSLabelsTest, textsAreReadByScreenReaders)
+{
+    const auto name = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    DSText text(QStringLiteral("Saved"), systemFont(12), Color::labelColor());
+    EXPECT_EQ(name(&text), QStringLiteral("Saved"));
+    text.setText(QStringLiteral("Saving…"));
+    EXPECT_EQ(name(&text), QStringLiteral("Saving…"));
+
+    // A name of the caller's own outlives later texts.
+    text.setAccessibleName(QStringLiteral("Status"));
+    text.setText(QStringLiteral("Saved"));
+    EXPECT_EQ(name(&text), QStringLiteral("Status"));
+    DSText blank(QString(), systemFont(12), Color::labelColor());
+    blank.setText(QStringLiteral("3 clips"));
+    EXPECT_EQ(name(&blank), QStringLiteral("3 clips"));
 }
 
 TEST(DSSelectionTest, segmentContent)

@@ -3,15 +3,19 @@
 #include "SharedAppearanceGuard.h"
 #include "core/PrivacySettings.h"
 #include "platform/fake/InMemoryPreferences.h"
+#include "ui/Painting.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace pindra {
 namespace {
@@ -144,6 +148,31 @@ TEST_F(SensitiveMaskTest, MaskedContentCannotBeSelectedOrCopied)
         EXPECT_FALSE(field->isVisible());
         EXPECT_FALSE(field->hasFocus());
     }
+}
+
+TEST_F(SensitiveMaskTest, ScreenReadersHearATextOnlyOnceShown)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* mask = new SensitiveMask(new DSText("hunter2", systemFont(12), Color::labelColor()), clip(true), false,
+                                   privacy);
+    layout->addWidget(mask);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto names = [&window] {
+        QStringList found;
+        const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            found.append(node->text(QAccessible::Name));
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(&window));
+        return found.join(QLatin1Char('|'));
+    };
+    EXPECT_FALSE(names().contains("hunter2")) << names().toStdString();
+    QTest::mouseClick(mask->showButton(), Qt::LeftButton, {}, mask->showButton()->rect().center());
+    ASSERT_FALSE(mask->isMasked());
+    EXPECT_TRUE(names().contains("hunter2")) << names().toStdString();
 }
 
 TEST_F(SensitiveMaskTest, RevealIsSharedByEveryViewOfTheClipOnly)

@@ -1,5 +1,9 @@
 #include "ui/Transitions.h"
 
+#include "support/LogCapture.h"
+#include "ui/ComponentEffects.h"
+#include "ui/Painting.h"
+
 #include <QGraphicsBlurEffect>
 #include <QGraphicsEffect>
 #include <QPointer>
@@ -8,6 +12,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace pindra;
 
@@ -111,6 +117,37 @@ TEST(TransitionsTest, EntranceLeavesAWidgetsOwnEffectAlone)
     scene.child->setGraphicsEffect(blur);
     EXPECT_EQ(transitionIn(scene.child, TransitionStyle::opacity, Animation::dsQuick()), nullptr);
     EXPECT_EQ(scene.child->graphicsEffect(), blur);
+}
+
+// A surface folded to nothing (a column sliding in from zero width, a sheet
+// not laid out yet) draws without Qt warning about an empty picture.
+TEST(TransitionsTest, EffectsOnAnEmptyWidgetDrawQuietly)
+{
+    const std::function<void(QWidget*)> effects[] = {
+        [](QWidget* widget) {
+            widget->setGraphicsEffect(new ShapeShadowEffect(
+                [widget] {
+                    return ShadowedLook{continuousRoundedRect(QRectF(widget->rect()), 10), DSShadow::control(), 0,
+                                        QString()};
+                },
+                QMarginsF(8, 8, 8, 8)));
+        },
+        [](QWidget* widget) { transitionIn(widget, TransitionStyle::opacity, Animation::dsQuick()); },
+    };
+    for (const QSize size : {QSize(0, 120), QSize(0, 0)}) {
+        for (const auto& addEffect : effects) {
+            QWidget parent;
+            parent.resize(200, 200);
+            auto* child = new QWidget(&parent);
+            child->setGeometry(QRect(QPoint(20, 20), size));
+            addEffect(child);
+            parent.show();
+            test::LogCapture log;
+            EXPECT_FALSE(parent.grab().isNull());
+            for (const auto& entry : log.entries())
+                ADD_FAILURE() << entry.message.toStdString();
+        }
+    }
 }
 
 TEST(TransitionsTest, ExitLeavesAPictureThatGoesAtTheEnd)

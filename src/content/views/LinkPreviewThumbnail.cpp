@@ -39,7 +39,8 @@ LinkPreviewThumbnail::LinkPreviewThumbnail(const LinkPreview& preview, qreal cor
     , m_image(image)
     , m_icon(icon)
 {
-    setAccessibleName(preview.host);
+    setAccessibleName(preview.host.isEmpty() ? QStringLiteral("Link preview")
+                                             : QStringLiteral("Link preview for %1").arg(preview.host));
 }
 
 void LinkPreviewThumbnail::paintEvent(QPaintEvent*)

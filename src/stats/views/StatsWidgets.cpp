@@ -101,6 +101,10 @@ void setAccessibleElement(QWidget* widget, QAccessible::Role role, const QString
     Q_UNUSED(installed);
     // The role first: naming a widget may make its interface at once.
     widget->setProperty(kAccessibleRoleProperty, int(role));
+    // One made before (a text names itself when built) knows no role yet:
+    // drop it, the next query makes one with the role.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && made->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     widget->setAccessibleName(name);
 }
 
