@@ -88,9 +88,13 @@ void paintBoardGlyph(QPainter& painter, const QRectF& rect, const QString& icon,
         return;
     }
     painter.save();
-    painter.setFont(boardGlyphFont(content.pointSize));
+    const QFont font = boardGlyphFont(content.pointSize);
+    painter.setFont(font);
     painter.setPen(textColor);
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, content.text);
+    // An icon name this desktop has no symbol for is drawn as text; cut at
+    // its end, not in its middle.
+    const QString text = QFontMetricsF(font).elidedText(content.text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.restore();
 }
 

@@ -6,10 +6,30 @@
 #include "x11/PrivateDesktop.h"
 
 #include <QApplication>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
 namespace pindra::test {
+
+// The screen size a case asks for as its last argument ("1440x900"), or
+// `fallback`.
+inline QSize screenSizeArgument(int argc, char** argv, QSize fallback)
+{
+    if (argc < 2)
+        return fallback;
+    const QList<QByteArray> parts = QByteArray(argv[argc - 1]).split('x');
+    bool widthRead = false;
+    bool heightRead = false;
+    const QSize size(parts.value(0).toInt(&widthRead), parts.value(1).toInt(&heightRead));
+    return widthRead && heightRead ? size : fallback;
+}
+
+// The private X server's screen of that size ("1440x900x24").
+inline QByteArray screenOfSize(QSize size)
+{
+    return QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + "x24";
+}
 
 // `displayName` receives the private display's name for the cases; the
 // screen has the size given ("1366x768x24").

@@ -19,6 +19,7 @@
 #include "ui/AppearancePalette.h"
 #include "ui/DesignTokens.h"
 
+#include "x11/DesktopTestMain.h"
 #include "x11/PrivateDesktop.h"
 
 #include <gtest/gtest.h>
@@ -104,22 +105,7 @@ TEST_F(PagesX11Test, AIToolsPageFitsTheScreen)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1) {
-        const QList<QByteArray> size = QByteArray(argv[1]).split('x');
-        if (size.size() == 2)
-            pindra::screenSize = QSize(size[0].toInt(), size[1].toInt());
-    }
-    const QByteArray screen = QByteArray::number(pindra::screenSize.width()) + 'x'
-                              + QByteArray::number(pindra::screenSize.height()) + "x24";
-    pindra::test::PrivateDesktop desktop;
-    if (!desktop.start(340, pindra::test::PrivateDesktop::WindowManager::openbox, screen))
-        return 1;
-    qputenv("DISPLAY", desktop.name());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("WAYLAND_DISPLAY");
-    QApplication app(argc, argv);
-    if (!desktop.waitForWindowManager())
-        return 1;
-    return RUN_ALL_TESTS();
+    pindra::screenSize = pindra::test::screenSizeArgument(argc, argv, pindra::screenSize);
+    QByteArray displayName;
+    return pindra::test::desktopTestMain(argc, argv, 340, displayName, pindra::test::screenOfSize(pindra::screenSize));
 }
