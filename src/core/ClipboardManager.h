@@ -93,6 +93,9 @@ public:
 
     // History: pinned first, then newest first (stable).
     const QList<ClipboardItem>& items() const { return m_items; }
+    // The clip as the history holds it now; none once it is gone. Views keep
+    // ids, not copies, so an edit elsewhere is never undone by a stale copy.
+    std::optional<ClipboardItem> storedItem(const QUuid& id) const;
     void setItems(QList<ClipboardItem> items);
     QList<ClipboardItem> trashedItems() const;
     // The first `limit` clips that `chosen` accepts by capture time, newest

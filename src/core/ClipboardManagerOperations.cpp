@@ -22,6 +22,14 @@ qsizetype ClipboardManager::indexOf(const QUuid& id) const
     return found == m_items.cend() ? -1 : qsizetype(found - m_items.cbegin());
 }
 
+std::optional<ClipboardItem> ClipboardManager::storedItem(const QUuid& id) const
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_items.at(index);
+}
+
 void ClipboardManager::indexInSpotlight(const ClipboardItem& item)
 {
     if (m_services.searchIndex)

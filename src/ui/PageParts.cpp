@@ -349,6 +349,22 @@ void setClearBase(QWidget* widget)
     widget->setAutoFillBackground(false);
 }
 
+QVBoxLayout* bareColumn(QWidget* owner, int spacing)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* bareRow(QWidget* owner, int spacing)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 void setSlimScrollBars(QAbstractScrollArea* area)
 {
     // On the bars alone: a style sheet on the area would reach its content.

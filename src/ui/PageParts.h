@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QString>
 #include <QWidget>
 
@@ -144,6 +145,10 @@ private:
 void setClearBase(QWidget* widget);
 // Slim scroll bars in a neutral grey that read on light and dark pages.
 void setSlimScrollBars(QAbstractScrollArea* area);
+// A column or row layout on `owner` with no margins and `spacing` between
+// its items.
+QVBoxLayout* bareColumn(QWidget* owner, int spacing);
+QHBoxLayout* bareRow(QWidget* owner, int spacing);
 
 // A scroll area for a page's column: frameless, no sideways scrolling, slim
 // bars, and the page's own colour behind `content`.

@@ -3,6 +3,7 @@
 #include "boards/views/BoardEditorControls.h"
 #include "boards/views/BoardLiveCountView.h"
 #include "boards/views/BoardRulesSection.h"
+#include "ui/PageParts.h"
 #include "ui/BoardIconPicker.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
@@ -72,14 +73,6 @@ void showSection(QWidget* section, bool shown, TransitionStyle style, const std:
     }
 }
 
-QVBoxLayout* columnOf(QWidget* widget, int spacing)
-{
-    auto* column = new QVBoxLayout(widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 } // namespace
 
 BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, BoardEditorModel::Done onDone,
@@ -111,7 +104,7 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     column->addWidget(buildKind());
 
     m_smartArea = new QWidget(content);
-    auto* smartColumn = columnOf(m_smartArea, 12);
+    auto* smartColumn = bareColumn(m_smartArea, 12);
     smartColumn->addWidget(buildTemplates());
     m_rules = new BoardRulesSection(m_model, m_smartArea);
     smartColumn->addWidget(m_rules);
@@ -161,7 +154,7 @@ QWidget* BoardEditor::buildHeader()
     row->addWidget(m_tile, 0, Qt::AlignVCenter);
 
     auto* fields = new QWidget(header);
-    auto* column = columnOf(fields, 4);
+    auto* column = bareColumn(fields, 4);
     m_name = new InputField(InputField::Chrome::borderless, systemFont(20, QFont::Bold), Color::labelColor(), fields);
     m_name->setAccessibleName(QStringLiteral("Name"));
     connect(m_name, &QLineEdit::textEdited, &m_model, &BoardEditorModel::setName);
@@ -201,7 +194,7 @@ QLayout* BoardEditor::buildAppearance(QWidget* content)
 QWidget* BoardEditor::buildKind()
 {
     auto* section = new QWidget();
-    auto* column = columnOf(section, 8);
+    auto* column = bareColumn(section, 8);
     column->addWidget(boardEditorSectionTitle(QStringLiteral("How clips get here")));
     auto* cards = new QHBoxLayout();
     cards->setSpacing(10);
@@ -223,7 +216,7 @@ QWidget* BoardEditor::buildKind()
 QWidget* BoardEditor::buildTemplates()
 {
     m_templates = new QWidget();
-    auto* column = columnOf(m_templates, 8);
+    auto* column = bareColumn(m_templates, 8);
     column->addWidget(boardEditorSectionTitle(QStringLiteral("Start from a template")));
     auto* grid = new QGridLayout();
     grid->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "content/views/ClipEditSheet.h"
 
 #include "content/views/EditorControls.h"
+#include "ui/PageParts.h"
 #include "ui/DSButtons.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
@@ -75,7 +76,7 @@ ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, co
     root->addWidget(new DSText(m_model.heading(), systemFont(13, QFont::DemiBold), Color::labelColor(), this));
 
     auto* titleGroup = new QWidget(this);
-    auto* titleColumn = editorColumn(titleGroup, 5);
+    auto* titleColumn = bareColumn(titleGroup, 5);
     titleColumn->addWidget(captionLabel(QStringLiteral("Title"), titleGroup));
     m_titleField = new PlainLineEdit(systemFont(13),
                                      QStringLiteral("Optional. Shown instead of the clip\u2019s text."));
@@ -102,11 +103,11 @@ ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, co
 QWidget* ClipEditSheet::buildContent()
 {
     auto* group = new QWidget(this);
-    auto* layout = editorColumn(group, 5);
+    auto* layout = bareColumn(group, 5);
     layout->addWidget(captionLabel(QStringLiteral("Content"), group));
     m_editorFrame = new EditorFrame(group);
     m_editorFrame->setMinimumHeight(200);
-    auto* frameLayout = editorColumn(m_editorFrame, 0);
+    auto* frameLayout = bareColumn(m_editorFrame, 0);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     m_editor = new PlainTextEditor(m_model.usesMonospacedFont(), m_editorFrame);
     m_editor->setAccessibleName(QStringLiteral("Content"));
@@ -131,7 +132,7 @@ QWidget* ClipEditSheet::buildContent()
 QWidget* ClipEditSheet::buildAI()
 {
     auto* group = new QWidget(this);
-    auto* layout = editorColumn(group, 6);
+    auto* layout = bareColumn(group, 6);
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
     m_aiButton = new DSButton(QStringLiteral("Write with AI"), DSButtonStyle::secondary(false, DSButtonSize::small),

@@ -1,6 +1,7 @@
 #include "content/views/CreateClipModalView.h"
 
 #include "content/views/EditorControls.h"
+#include "ui/PageParts.h"
 #include "ui/ComponentEffects.h"
 #include "ui/DSButtons.h"
 #include "ui/DSPanel.h"
@@ -137,7 +138,7 @@ CreateClipModalView::CreateClipModalView(ClipboardManager& manager, std::optiona
     setAccessibleName(QStringLiteral("New clip"));
     setAttribute(Qt::WA_StyledBackground, false);
 
-    auto* root = editorColumn(this, 0);
+    auto* root = bareColumn(this, 0);
     root->addWidget(buildHeader());
     root->addWidget(buildCategoryRow());
     root->addWidget(buildForm());
@@ -161,7 +162,7 @@ CreateClipModalView::CreateClipModalView(ClipboardManager& manager, std::optiona
 QWidget* CreateClipModalView::buildHeader()
 {
     auto* header = new QWidget(this);
-    auto* layout = editorRow(header, 0);
+    auto* layout = bareRow(header, 0);
     layout->setContentsMargins(24, 20, 24, 4);
     QFont titleFont = systemFont(18, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
@@ -179,7 +180,7 @@ QWidget* CreateClipModalView::buildHeader()
 QWidget* CreateClipModalView::buildCategoryRow()
 {
     auto* bar = new QWidget(this);
-    auto* layout = editorRow(bar, 0);
+    auto* layout = bareRow(bar, 0);
     layout->setContentsMargins(24, 14, 24, 14);
     QList<DSSegmentOption> options;
     for (NewClipCategory category : allNewClipCategories)
@@ -196,7 +197,7 @@ QWidget* CreateClipModalView::buildCategoryRow()
 QWidget* CreateClipModalView::buildForm()
 {
     auto* form = new QWidget(this);
-    auto* layout = editorColumn(form, 14);
+    auto* layout = bareColumn(form, 14);
     layout->setContentsMargins(24, 0, 24, 20);
     m_formPages = {buildTextForm(), buildCodeForm(), buildColorForm(), buildLinkForm()};
     for (QWidget* page : std::as_const(m_formPages)) {
@@ -222,7 +223,7 @@ PlainTextEditor* CreateClipModalView::formEditor(bool monospaced, const QString&
 QWidget* CreateClipModalView::buildTextForm()
 {
     auto* form = new QWidget();
-    auto* layout = editorColumn(form, 6);
+    auto* layout = bareColumn(form, 6);
     m_textEditor = formEditor(false, QStringLiteral("Text"), 150,
                               [this](const QString& text) { m_model.setTextContent(text); });
     layout->addWidget(chromedEditor(m_textEditor, form));
@@ -234,9 +235,9 @@ QWidget* CreateClipModalView::buildTextForm()
 QWidget* CreateClipModalView::buildCodeForm()
 {
     auto* form = new QWidget();
-    auto* layout = editorColumn(form, 8);
+    auto* layout = bareColumn(form, 8);
     auto* languageRow = new QWidget(form);
-    auto* rowLayout = editorRow(languageRow, 8);
+    auto* rowLayout = bareRow(languageRow, 8);
     rowLayout->addWidget(fieldLabel(QStringLiteral("Language"), languageRow));
     m_language = new EditorMenuPicker(QStringLiteral("Language"), 130, languageRow);
     rowLayout->addWidget(m_language);
@@ -254,17 +255,17 @@ QWidget* CreateClipModalView::buildCodeForm()
 QWidget* CreateClipModalView::buildColorForm()
 {
     auto* form = new QWidget();
-    auto* layout = editorColumn(form, 12);
+    auto* layout = bareColumn(form, 12);
     auto* panel = new SubtlePanel(form);
-    auto* panelRow = editorRow(panel, 16);
+    auto* panelRow = bareRow(panel, 16);
     panelRow->setContentsMargins(14, 14, 14, 14);
     m_swatch = new Swatch(m_model, panel);
     panelRow->addWidget(m_swatch);
 
     auto* controls = new QWidget(panel);
-    auto* controlColumn = editorColumn(controls, 8);
+    auto* controlColumn = bareColumn(controls, 8);
     auto* hexRow = new QWidget(controls);
-    auto* hexLayout = editorRow(hexRow, 8);
+    auto* hexLayout = bareRow(hexRow, 8);
     hexLayout->addWidget(fieldLabel(QStringLiteral("Hex"), hexRow, QFont::Bold));
     m_hex = new PlainLineEdit(monospacedSystemFont(13, QFont::Medium), QStringLiteral("#RRGGBB"));
     m_hex->setAccessibleName(QStringLiteral("Hex"));
@@ -276,7 +277,7 @@ QWidget* CreateClipModalView::buildColorForm()
     connect(m_hex, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setHexString(text); });
 
     auto* pickRow = new QWidget(controls);
-    auto* pickLayout = editorRow(pickRow, 8);
+    auto* pickLayout = bareRow(pickRow, 8);
     m_well = new ColorWell(pickRow);
     pickLayout->addWidget(m_well);
     pickLayout->addWidget(
@@ -294,10 +295,10 @@ QWidget* CreateClipModalView::buildColorForm()
 QWidget* CreateClipModalView::buildLinkForm()
 {
     auto* form = new QWidget();
-    auto* layout = editorColumn(form, 10);
+    auto* layout = bareColumn(form, 10);
 
     auto* address = new QWidget(form);
-    auto* addressColumn = editorColumn(address, 4);
+    auto* addressColumn = bareColumn(address, 4);
     addressColumn->addWidget(fieldLabel(QStringLiteral("URL"), address));
     auto* addressRow = new QHBoxLayout();
     addressRow->setSpacing(8);
@@ -317,7 +318,7 @@ QWidget* CreateClipModalView::buildLinkForm()
     connect(m_suggest, &QAbstractButton::clicked, this, [this] { m_model.suggestTitle(); });
 
     auto* titleBlock = new QWidget(form);
-    auto* titleColumn = editorColumn(titleBlock, 4);
+    auto* titleColumn = bareColumn(titleBlock, 4);
     titleColumn->addWidget(fieldLabel(QStringLiteral("Title (optional)"), titleBlock));
     m_linkTitle = new PlainLineEdit(systemFont(13), QStringLiteral("Page or article title"));
     m_linkTitle->setAccessibleName(QStringLiteral("Title (optional)"));
@@ -333,7 +334,7 @@ QWidget* CreateClipModalView::buildLinkForm()
 QWidget* CreateClipModalView::buildBoardRow()
 {
     auto* bar = new QWidget();
-    auto* layout = editorRow(bar, 8);
+    auto* layout = bareRow(bar, 8);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->addWidget(fieldLabel(QStringLiteral("Board"), bar));
     m_board = new EditorMenuPicker(QStringLiteral("Board"), 170, bar);
@@ -349,10 +350,10 @@ QWidget* CreateClipModalView::buildBoardRow()
 QWidget* CreateClipModalView::buildFooter()
 {
     auto* footer = new QWidget(this);
-    auto* layout = editorRow(footer, 8);
+    auto* layout = bareRow(footer, 8);
     layout->setContentsMargins(24, 16, 24, 16);
     auto* hint = new QWidget(footer);
-    auto* hintRow = editorRow(hint, 4);
+    auto* hintRow = bareRow(hint, 4);
     hintRow->addWidget(new DSKeycap(QStringLiteral("Ctrl+Enter"), hint));
     hintRow->addWidget(new DSText(QStringLiteral("to save"), systemFont(11), Color::tertiaryLabelColor(), hint));
     layout->addWidget(hint);

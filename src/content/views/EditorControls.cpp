@@ -90,22 +90,6 @@ Color editorSurface()
     return Color(Qt::white, Color::rgb(24, 24, 27));
 }
 
-QVBoxLayout* editorColumn(QWidget* widget, int spacing)
-{
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout* editorRow(QWidget* widget, int spacing)
-{
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 void addSheetKeys(QWidget* sheet, std::function<void()> cancel, std::function<void()> save)
 {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), sheet, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);

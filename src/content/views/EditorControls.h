@@ -126,9 +126,6 @@ protected:
 // The surface of the editors' sheets and cards: white, or the darkest
 // surface grey in the dark appearance.
 Color editorSurface();
-// A column or row without margins.
-QVBoxLayout* editorColumn(QWidget* widget, int spacing);
-QHBoxLayout* editorRow(QWidget* widget, int spacing);
 
 // Escape runs `cancel`; Return, Enter and their Ctrl forms run `save`,
 // while the focus is inside `sheet` (a text editor keeps its own Return).

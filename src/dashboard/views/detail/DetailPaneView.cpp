@@ -45,22 +45,6 @@ DSText* caption(const QString& text, QWidget* parent, QFont::Weight weight = QFo
     return label;
 }
 
-QHBoxLayout* row(QWidget* owner, int spacing)
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QVBoxLayout* column(QWidget* owner, int spacing)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // The link card as one button: its click, its single accessible name and
 // its task.
 class LinkCardHost : public QAbstractButton {
@@ -68,7 +52,7 @@ public:
     LinkCardHost(LinkCardView* card, std::function<void()> open, std::function<void()> shown)
         : m_shown(std::move(shown))
     {
-        auto* layout = column(this, 0);
+        auto* layout = bareColumn(this, 0);
         layout->addWidget(card);
         // The whole card is the hit area.
         card->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -181,7 +165,7 @@ DetailPaneView::DetailPaneView(Services services, const ClipboardItem& item, QWi
     , m_item(item)
 {
     setAccessibleName(QStringLiteral("Clip details"));
-    column(this, 0);
+    bareColumn(this, 0);
     rebuild();
     ClipboardManager* manager = &m_services.manager;
     connect(manager, &ClipboardManager::itemsChanged, this, &DetailPaneView::refresh);
@@ -299,12 +283,12 @@ QWidget* DetailPaneView::masked(QWidget* content, bool compact)
 QWidget* DetailPaneView::buildHeader()
 {
     auto* header = new QWidget;
-    auto* layout = row(header, 10);
+    auto* layout = bareRow(header, 10);
     layout->setContentsMargins(0, 2, 0, 0);
     layout->addWidget(new ClipThumbnailView(m_services.manager, m_item, 40, isMasked(), header), 0, Qt::AlignVCenter);
 
     auto* block = new QWidget(header);
-    auto* lines = column(block, 2);
+    auto* lines = bareColumn(block, 2);
     auto* title = new ClampedText(displayTitle(m_item).simplified(), systemFont(14, QFont::DemiBold),
                                   Color::labelColor(), 2, block);
     QFont titleFont = title->font();
@@ -315,7 +299,7 @@ QWidget* DetailPaneView::buildHeader()
     lines->addWidget(kind);
 
     auto* meta = new QWidget(block);
-    auto* metaRow = row(meta, 4);
+    auto* metaRow = bareRow(meta, 4);
     const QString source = m_item.sourceDisplayName();
     metaRow->addWidget(caption(relativeTimeText(m_item, m_services.clock.now()), meta, QFont::Normal));
     metaRow->addWidget(caption(QStringLiteral("·"), meta, QFont::Normal));
@@ -350,11 +334,11 @@ QWidget* DetailPaneView::buildSourceCard()
     if (!texts)
         return nullptr;
     auto* content = new QWidget;
-    auto* layout = row(content, 10);
+    auto* layout = bareRow(content, 10);
     layout->addWidget(new AppIconView(m_services.appIcons, m_item.sourceAppBundleID, m_item.sourceAppName, 26, content),
                       0, Qt::AlignVCenter);
     auto* textBlock = new QWidget(content);
-    auto* lines = column(textBlock, 2);
+    auto* lines = bareColumn(textBlock, 2);
     lines->addWidget(new ClampedText(texts->title, systemFont(12, QFont::DemiBold), Color::labelColor(), 2, textBlock));
     if (!texts->detail.isEmpty())
         lines->addWidget(new ElidedLine(texts->detail, systemFont(11), tertiary(), textBlock));
@@ -432,10 +416,10 @@ QWidget* DetailPaneView::buildEmailCard(const PreviewChoice& choice)
             return new DetailCard(section, 12, 12, DetailCard::cardFill(), Color::dsBorder());
     }
     auto* content = new QWidget;
-    auto* layout = row(content, 12);
+    auto* layout = bareRow(content, 12);
     layout->addWidget(new KindIconTile(QStringLiteral("envelope"), emailTint(), 40, content), 0, Qt::AlignVCenter);
     auto* texts = new QWidget(content);
-    auto* lines = column(texts, 2);
+    auto* lines = bareColumn(texts, 2);
     auto* address = new TokenLabel(choice.address, systemFont(13, QFont::DemiBold), Color::labelColor(), texts);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     address->setAccessibleName(choice.address);
@@ -452,7 +436,7 @@ QWidget* DetailPaneView::buildImagePreview()
             return preview;
     }
     auto* preview = new QWidget;
-    auto* layout = column(preview, 10);
+    auto* layout = bareColumn(preview, 10);
     // A GIF plays; a still picture gets the rounded corners.
     QWidget* picture = nullptr;
     if (m_services.manager.isAnimatedGIF(m_item))
@@ -466,10 +450,10 @@ QWidget* DetailPaneView::buildImagePreview()
     const QString text = m_item.extractedText.value_or(QString()).trimmed();
     if (!text.isEmpty()) {
         auto* box = new TintedBox(withAlpha(kAccent, 0.06), withAlpha(kAccent, 0.18), 8, preview);
-        auto* boxLayout = column(box, 6);
+        auto* boxLayout = bareColumn(box, 6);
         boxLayout->setContentsMargins(8, 8, 8, 8);
         auto* header = new QWidget(box);
-        auto* headerRow = row(header, 6);
+        auto* headerRow = bareRow(header, 6);
         headerRow->addWidget(caption(QStringLiteral("Text in image"), header));
         headerRow->addStretch(1);
         auto* copy = new DSButton(QStringLiteral("Copy text"), DSButtonStyle::ghost(DSButtonSize::small, kAccent),
@@ -485,7 +469,7 @@ QWidget* DetailPaneView::buildImagePreview()
 
         auto* well = new TintedBox(QColor(), std::nullopt, 6, box);
         well->setFill(Color(QColor(0, 0, 0, 8), QColor(255, 255, 255, 10)));
-        auto* wellLayout = column(well, 0);
+        auto* wellLayout = bareColumn(well, 0);
         wellLayout->setContentsMargins(8, 8, 8, 8);
         auto* recognised = new TokenLabel(text, monospacedSystemFont(11), Color::labelColor(), well);
         recognised->setWordWrap(true);
@@ -501,21 +485,21 @@ QWidget* DetailPaneView::buildImagePreview()
 QWidget* DetailPaneView::buildColorPreview(const PreviewChoice& choice)
 {
     auto* preview = new QWidget;
-    auto* layout = column(preview, 8);
+    auto* layout = bareColumn(preview, 8);
     auto* swatch = new LargeColorSwatch(choice.color.toQColor(), 120, preview);
     swatch->setAccessibleName(QStringLiteral("Color swatch"));
     layout->addWidget(swatch);
     if (m_services.slots.colorFormatRow) {
         if (QWidget* given = m_services.slots.colorFormatRow(m_item, m_services.dashboard)) {
             auto* inset = new QWidget(preview);
-            row(inset, 0)->setContentsMargins(4, 0, 4, 0);
+            bareRow(inset, 0)->setContentsMargins(4, 0, 4, 0);
             inset->layout()->addWidget(given);
             layout->addWidget(inset);
             return preview;
         }
     }
     auto* formatRow = new QWidget(preview);
-    auto* rowLayout = row(formatRow, 6);
+    auto* rowLayout = bareRow(formatRow, 6);
     rowLayout->setContentsMargins(4, 0, 4, 0);
     auto* code = new ElidedLine(m_item.content.toUpper(), monospacedSystemFont(14, QFont::Bold), Color::labelColor(),
                                 formatRow);
@@ -608,10 +592,10 @@ QWidget* DetailPaneView::buildImageFilePreview(const PreviewChoice& choice)
 QWidget* DetailPaneView::buildContent()
 {
     auto* section = new QWidget;
-    auto* layout = column(section, 8);
+    auto* layout = bareColumn(section, 8);
     const ContentHeader header = contentSectionHeader(m_item);
     auto* heading = new QWidget(section);
-    auto* headingRow = row(heading, 6);
+    auto* headingRow = bareRow(heading, 6);
     headingRow->addWidget(caption(header.title, heading));
     headingRow->addStretch(1);
     // The system font's digits are of one width already.
@@ -623,7 +607,7 @@ QWidget* DetailPaneView::buildContent()
     const QImage image = m_item.type == ClipboardType::image ? m_services.manager.image(m_item) : QImage();
     if (!image.isNull()) {
         auto* block = new QWidget(section);
-        auto* blockLayout = column(block, 8);
+        auto* blockLayout = bareColumn(block, 8);
         auto* picture = new RoundedPicture(image, 280, 8, block);
         picture->setStroke(Color(QColor(0, 0, 0, 20)), 0.8);
         picture->setAccessibleName(QStringLiteral("Image"));
@@ -645,9 +629,9 @@ QWidget* DetailPaneView::buildContent()
 QWidget* DetailPaneView::buildInformation()
 {
     auto* section = new QWidget;
-    auto* layout = column(section, 10);
+    auto* layout = bareColumn(section, 10);
     auto* header = new QWidget(section);
-    auto* headerRow = row(header, 6);
+    auto* headerRow = bareRow(header, 6);
     headerRow->addWidget(caption(informationTitle(m_item), header));
     headerRow->addStretch(1);
     if (const std::optional<InfoButton> button = pindra::informationButton(m_item)) {
@@ -664,16 +648,16 @@ QWidget* DetailPaneView::buildInformation()
     layout->addWidget(header);
 
     auto* rows = new QWidget(section);
-    auto* rowsLayout = column(rows, 8);
+    auto* rowsLayout = bareColumn(rows, 8);
     for (const InfoRow& info : informationRows(m_item, isMasked())) {
         auto* line = new QWidget(rows);
-        auto* lineLayout = row(line, 8);
+        auto* lineLayout = bareRow(line, 8);
         auto* label = caption(info.label, line);
         label->setFixedWidth(95);
         if (info.isSourceApp) {
             lineLayout->addWidget(label, 0, Qt::AlignVCenter);
             auto* value = new QWidget(line);
-            auto* valueRow = row(value, 5);
+            auto* valueRow = bareRow(value, 5);
             valueRow->addWidget(new AppIconView(m_services.appIcons, info.bundleID, info.value, 14, value));
             auto* name = new DSText(info.value, systemFont(11, QFont::Medium), Color::labelColor(), value);
             name->setAccessibleName(info.value);

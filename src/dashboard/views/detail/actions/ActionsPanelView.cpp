@@ -197,7 +197,7 @@ QList<ActionRowButton*> ActionsPanelView::buttons() const
 void ActionsPanelView::refresh()
 {
     // A clip that left the store keeps its last rows until the pane closes.
-    if (std::optional<ClipboardItem> stored = storedClip(m_manager, m_item.id))
+    if (std::optional<ClipboardItem> stored = m_manager.storedItem(m_item.id))
         m_item = std::move(*stored);
     QList<ActionsPanelRow> rows = actionsPanel(m_item, isMaskedNow(m_privacy, m_item));
     if (rows == m_rows)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dashboard/StoredClip.h"
 #include "dashboard/views/detail/actions/DetailActionHandlers.h"
 
 #include <QAbstractButton>

@@ -53,7 +53,7 @@ QList<DSButton*> ClipActionRowView::buttons() const
 
 void ClipActionRowView::refresh()
 {
-    if (std::optional<ClipboardItem> stored = storedClip(m_manager, m_item.id))
+    if (std::optional<ClipboardItem> stored = m_manager.storedItem(m_item.id))
         m_item = std::move(*stored);
     QList<ClipActionButton> buttons = clipActionRow(m_item, m_category);
     if (buttons == m_buttons)

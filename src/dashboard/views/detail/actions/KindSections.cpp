@@ -22,14 +22,6 @@ namespace {
 
 constexpr int kMaxPictureHeight = 180;
 
-QHBoxLayout* bareRow(QWidget* owner, int spacing)
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 QLabel* selectableText(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* label = new QLabel(parent);

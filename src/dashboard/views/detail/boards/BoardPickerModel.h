@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dashboard/StoredClip.h"
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
 #include "ui/DesignTokens.h"

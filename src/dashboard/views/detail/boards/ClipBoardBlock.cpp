@@ -204,7 +204,7 @@ void addBoardMenuEntries(QMenu& menu, const QList<BoardMenuEntry>& entries, Main
 
 void fillAddToBoardMenu(QMenu& menu, MainDashboardModel& model, const QUuid& clipID)
 {
-    const std::optional<ClipboardItem> clip = storedClip(model.manager(), clipID);
+    const std::optional<ClipboardItem> clip = model.manager().storedItem(clipID);
     if (!clip)
         return;
     addBoardMenuEntries(menu, addToBoardMenuItems(*clip, model.manager().collections()), model, clipID);
@@ -246,7 +246,7 @@ ClipBoardBlock::ClipBoardBlock(MainDashboardModel& model, const QUuid& clipID, Q
 
 void ClipBoardBlock::refresh()
 {
-    const std::optional<ClipboardItem> clip = storedClip(m_model.manager(), m_clipID);
+    const std::optional<ClipboardItem> clip = m_model.manager().storedItem(m_clipID);
     if (!clip)
         return;
     m_picker->setLabel(boardPickerLabel(*clip, m_model.manager().collections()));
@@ -256,7 +256,7 @@ QMenu* ClipBoardBlock::makePickerMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setAccessibleName(u"Board"_s);
-    if (const std::optional<ClipboardItem> clip = storedClip(m_model.manager(), m_clipID))
+    if (const std::optional<ClipboardItem> clip = m_model.manager().storedItem(m_clipID))
         addBoardMenuEntries(*menu, boardPickerItems(*clip, m_model.manager().collections()), m_model, m_clipID);
     return menu;
 }

@@ -486,7 +486,7 @@ AddTagPopoverContent* ClipTagsSection::popoverContent() const
 
 void ClipTagsSection::refreshTags()
 {
-    const std::optional<ClipboardItem> clip = storedClip(m_model.manager(), m_clipID);
+    const std::optional<ClipboardItem> clip = m_model.manager().storedItem(m_clipID);
     if (!clip || (m_body && clip->tags == m_shownTags))
         return;
     m_shownTags = clip->tags;
@@ -560,7 +560,7 @@ void ClipTagsSection::moveChipsFrom(const QHash<QUuid, QPoint>& placesBefore)
 void ClipTagsSection::followPopoverState()
 {
     if (m_editor->isPopoverShown() && !m_popover) {
-        const std::optional<ClipboardItem> clip = storedClip(m_model.manager(), m_clipID);
+        const std::optional<ClipboardItem> clip = m_model.manager().storedItem(m_clipID);
         if (!clip)
             return;
         auto* window = new AddTagPopoverWindow(*m_editor, *clip, m_addTag);
