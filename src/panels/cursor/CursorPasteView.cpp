@@ -610,14 +610,18 @@ void CursorPasteView::rebuildSuggestions()
 void CursorPasteView::rebuildList()
 {
     const QList<ClipboardItem> clips = m_model->inSnippets() ? QList<ClipboardItem>{} : m_model->currentClips();
-    // The first rows often show the same clips from one key to the next:
-    // those stay as they are.
+    // Clip rows already made show the new clips in place: making, showing
+    // and laying out new rows on every key would cost more than the search,
+    // and a row that is shown anew is drawn twice. Rows showing the same
+    // clip are left as they are.
+    const int wanted = std::min(std::max(kFirstRows, m_model->selectedIndex() + kFirstRows / 2), int(clips.size()));
     qsizetype kept = 0;
-    while (kept < m_rows.size() && kept < clips.size()) {
-        const auto* row = qobject_cast<HUDClipRow*>(m_rows.at(kept));
-        if (row == nullptr || row->isSelected() != (kept == m_model->selectedIndex())
-            || !(row->item() == clips.at(kept)))
+    while (kept < m_rows.size() && kept < wanted) {
+        auto* row = qobject_cast<HUDClipRow*>(m_rows.at(kept));
+        if (row == nullptr)
             break;
+        const ClipboardItem& item = clips.at(kept);
+        row->setContent(item, kept == m_model->selectedIndex(), m_model->stackPosition(item.id));
         ++kept;
     }
     for (qsizetype i = kept; i < m_rows.size(); ++i)
@@ -674,9 +678,12 @@ QWidget* CursorPasteView::makeRow(int index)
     auto* row = new HUDClipRow(
         item, m_manager, m_services.privacy, selected, shortcut, m_model->stackPosition(item.id),
         [this](const ClipboardItem& clip) { return m_model->canOpenSource(clip); },
-        [this, item] { m_model->openSource(item); }, m_services.appIcons, m_rowsHost);
-    connect(row, &HUDClipRow::tapped, this,
-            [this, index, item](Qt::KeyboardModifiers modifiers) { m_model->didTapClip(index, item, modifiers); });
+        [this](const ClipboardItem& clip) { m_model->openSource(clip); }, m_services.appIcons, m_rowsHost);
+    // The row may show another clip later: the one it shows at the click.
+    connect(row, &HUDClipRow::tapped, this, [this, index, row](Qt::KeyboardModifiers modifiers) {
+        const ClipboardItem shown = row->item();
+        m_model->didTapClip(index, shown, modifiers);
+    });
     return row;
 }
 
