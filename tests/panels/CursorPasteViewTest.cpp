@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QPixmapCache>
 #include <QVariantAnimation>
 
 using namespace pindra;
@@ -682,4 +683,33 @@ TEST_F(CursorPasteViewTest, LinkRowsUseTheSharedLinkTile)
         EXPECT_EQ(badge.linkThumbnail()->geometry(), QRect(0, 0, 30, 30)) << "it covers the whole tile";
         EXPECT_EQ(badge.linkThumbnail()->preview().host, "example.com");
     }
+}
+
+// Kind tiles are drawn once per look and kept: each badge, in either
+// appearance, still draws what a first drawing of it gives.
+TEST_F(CursorPasteViewTest, KeptKindTilesDrawAsAFirstDrawing)
+{
+    variedClips();
+    QList<QImage> first;
+    QList<QString> names;
+    std::vector<std::unique_ptr<QWidget>> hosts;
+    for (const char* appearance : {"light", "dark"}) {
+        for (const ClipboardItem& item : manager->items()) {
+            auto host = std::make_unique<QWidget>();
+            host->setProperty(appearanceProperty, QString::fromLatin1(appearance));
+            auto* badge = new HUDKindBadge(*manager, item, host.get());
+            if (badge->kind() != HUDBadgeKind::generic)
+                continue;
+            first << badge->grab().toImage();
+            names << QStringLiteral("%1 %2").arg(QString::fromLatin1(appearance), item.content);
+            hosts.push_back(std::move(host));
+        }
+    }
+    ASSERT_GE(first.size(), 8);
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        SCOPED_TRACE(names[qsizetype(i)].toStdString());
+        QPixmapCache::clear();
+        EXPECT_TRUE(hosts[i]->findChild<HUDKindBadge*>()->grab().toImage() == first[qsizetype(i)]);
+    }
+    EXPECT_FALSE(first.first() == first[first.size() / 2]) << "the appearances differ";
 }

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -60,6 +61,42 @@ protected:
 private:
     int m_position;
 };
+
+// A kind's tile: the hover fill, the kind's tint over it and its symbol.
+// Rows show the same few on every paint, so each is drawn once.
+QPixmap genericTile(const QColor& base, const QColor& fill, const QString& symbol, const QColor& symbolColor,
+                    qreal ratio)
+{
+    const QString key = QStringLiteral("pindra-hud-tile|%1|%2|%3|%4|%5")
+                            .arg(symbol)
+                            .arg(base.rgba(), 0, 16)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(symbolColor.rgba(), 0, 16)
+                            .arg(ratio);
+    QPixmap tile;
+    if (QPixmapCache::find(key, &tile))
+        return tile;
+    const int side = ClipRowChrome::kTileSide;
+    QImage image(QSize(qCeil(side * ratio), qCeil(side * ratio)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF rect(0, 0, side, side);
+        const QPainterPath shape = continuousRoundedRect(rect, kTileRadius);
+        painter.fillPath(shape, base);
+        painter.fillPath(shape, fill);
+        const qreal symbolSide = IconRegistry::sideForPointSize(11);
+        IconRegistry::paint(
+            painter, QRectF(rect.center() - QPointF(symbolSide / 2, symbolSide / 2), QSizeF(symbolSide, symbolSide)),
+            symbol, symbolColor);
+    }
+    tile = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, tile);
+    return tile;
+}
 
 } // namespace
 
@@ -148,6 +185,15 @@ void HUDKindBadge::setItem(ClipboardManager& manager, const ClipboardItem& item)
 void HUDKindBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_kind == HUDBadgeKind::generic) {
+        const QColor fill = m_generic.tint ? m_generic.tint->opacity(0.12).resolved(this)
+                                           : Color::dsHoverFill().resolved(this);
+        const QColor symbolColor = m_generic.tint ? m_generic.tint->resolved(this)
+                                                  : Color::secondaryLabelColor().resolved(this);
+        painter.drawPixmap(QPointF(0, 0), genericTile(Color::dsHoverFill().resolved(this), fill, m_generic.symbol,
+                                                      symbolColor, devicePixelRatioF()));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF tile(0, 0, ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
@@ -177,14 +223,6 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
     case HUDBadgeKind::generic:
         break;
     }
-    const QColor fill = m_generic.tint ? m_generic.tint->opacity(0.12).resolved(this)
-                                       : Color::dsHoverFill().resolved(this);
-    painter.fillPath(shape, fill);
-    const QColor symbolColor = m_generic.tint ? m_generic.tint->resolved(this)
-                                              : Color::secondaryLabelColor().resolved(this);
-    const qreal side = IconRegistry::sideForPointSize(11);
-    IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                        m_generic.symbol, symbolColor);
 }
 
 // ---- HUDClipRow --------------------------------------------------------------
