@@ -713,3 +713,52 @@ TEST_F(CursorPasteViewTest, KeptKindTilesDrawAsAFirstDrawing)
     }
     EXPECT_FALSE(first.first() == first[first.size() / 2]) << "the appearances differ";
 }
+
+// A key that finds nothing keeps the rows, hidden, for the next results:
+// they come back in their places, with their shortcuts, showing the new
+// clips, and act on those.
+TEST_F(CursorPasteViewTest, RowsWaitThroughAnEmptyResultAndComeBackInTheirPlaces)
+{
+    setNumberedClips(20, 1000);
+    auto view = makeView();
+    show(*view);
+    const QList<HUDClipRow*> before = view->clipRows();
+    ASSERT_EQ(before.size(), 12);
+
+    for (const char* nothing : {"zzz", "zzzz"}) {
+        view->model().setQuery(SearchQuery{QString::fromLatin1(nothing), {}});
+        EXPECT_TRUE(view->clipRows().isEmpty());
+        ASSERT_NE(view->emptyState(), nullptr);
+        for (HUDClipRow* row : before)
+            EXPECT_FALSE(row->isVisible());
+    }
+    view->model().setQuery(SearchQuery{QStringLiteral("clip 1"), {}});
+    QCoreApplication::processEvents();
+    const QList<HUDClipRow*> after = view->clipRows();
+    ASSERT_EQ(after.size(), 11); // "clip 1", "clip 10" to "clip 19"
+    const QStringList expected{"clip 1",  "clip 10", "clip 11", "clip 12", "clip 13", "clip 14",
+                               "clip 15", "clip 16", "clip 17", "clip 18", "clip 19"};
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i], before[i]);
+        EXPECT_TRUE(after[i]->isVisible());
+        EXPECT_EQ(after[i]->previewLabel()->text(), expected[i]);
+        EXPECT_EQ(after[i]->isSelected(), i == 0);
+        EXPECT_EQ(after[i]->shortcutKeycap() != nullptr, i < 9);
+        if (i > 0) {
+            EXPECT_LT(after[i - 1]->y(), after[i]->y()) << "in list order";
+        }
+    }
+    QTest::mouseClick(after[3], Qt::LeftButton, Qt::NoModifier, QPoint(60, 10));
+    EXPECT_EQ(log.calls, QStringList{"select clip 12"});
+
+    // Through the snippets and back.
+    view->scopeChips().last()->click();
+    EXPECT_TRUE(view->clipRows().isEmpty());
+    view->scopeChips().first()->click();
+    view->model().clearQuery();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->clipRows().size(), 12);
+    EXPECT_EQ(view->clipRows().first(), before.first());
+    EXPECT_EQ(view->clipRows().at(11)->previewLabel()->text(), "clip 11");
+}

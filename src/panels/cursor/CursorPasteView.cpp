@@ -41,6 +41,8 @@ namespace {
 
 // Rows built ahead of the visible part of the list.
 constexpr int kRowBatch = 40;
+// Rows at or past this place are deleted when the list no longer needs them.
+constexpr int kSpareRowLimit = 24;
 // Rows a new list starts with: a little more than the list shows, so that
 // a key press builds no row nobody sees.
 constexpr int kFirstRows = 12;
@@ -624,8 +626,21 @@ void CursorPasteView::rebuildList()
         row->setContent(item, kept == m_model->selectedIndex(), m_model->stackPosition(item.id));
         ++kept;
     }
-    for (qsizetype i = kept; i < m_rows.size(); ++i)
-        discard(m_rows[i]);
+    // Clip rows past the results wait, hidden, for a later key whose results
+    // need them (after a search that found nothing, say). Only the rows
+    // near the top are kept; past those no spare is left, as the list takes
+    // spares before it makes rows.
+    QList<HUDClipRow*> spares;
+    for (qsizetype i = kept; i < m_rows.size(); ++i) {
+        auto* row = qobject_cast<HUDClipRow*>(m_rows[i]);
+        if (row != nullptr && i < kSpareRowLimit) {
+            row->hide();
+            spares << row;
+        } else {
+            discard(m_rows[i]);
+        }
+    }
+    m_spareRows = spares + m_spareRows;
     m_rows.resize(kept);
     m_shownClips.clear();
     m_shownSnippets.clear();
@@ -655,7 +670,16 @@ void CursorPasteView::buildMoreRows(int upTo)
 {
     const int target = std::min(upTo, m_rowCount);
     while (m_rows.size() < target) {
-        QWidget* row = makeRow(int(m_rows.size()));
+        const int index = int(m_rows.size());
+        if (!m_model->inSnippets() && !m_spareRows.isEmpty()) {
+            HUDClipRow* row = m_spareRows.takeFirst();
+            const ClipboardItem& item = m_shownClips.at(index);
+            row->setContent(item, index == m_model->selectedIndex(), m_model->stackPosition(item.id));
+            row->show();
+            m_rows << row;
+            continue;
+        }
+        QWidget* row = makeRow(index);
         m_rowsLayout->insertWidget(int(m_rows.size()), row);
         m_rows << row;
     }
@@ -692,6 +716,12 @@ void CursorPasteView::replaceRow(int index)
     if (index < 0 || index >= m_rows.size())
         return;
     QWidget* old = m_rows.at(index);
+    // A clip row takes the selection in place.
+    if (auto* clipRow = qobject_cast<HUDClipRow*>(old); clipRow != nullptr && !m_model->inSnippets()) {
+        const ClipboardItem& item = m_shownClips.at(index);
+        clipRow->setContent(item, index == m_model->selectedIndex(), m_model->stackPosition(item.id));
+        return;
+    }
     QWidget* row = makeRow(index);
     // The layout hands back the old row's item, which is ours to delete.
     delete m_rowsLayout->replaceWidget(old, row);
