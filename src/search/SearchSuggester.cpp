@@ -102,11 +102,19 @@ QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const 
                                                 const QList<ClipboardCollection>& collections, int limit,
                                                 const SearchContext& context)
 {
-    return suggestions(query, items, summarize(items), collections, limit, context);
+    std::optional<HistorySummary> summary;
+    return suggestions(
+        query, items,
+        [&]() -> const HistorySummary& {
+            if (!summary)
+                summary = summarize(items);
+            return *summary;
+        },
+        collections, limit, context);
 }
 
 QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const QList<ClipboardItem>& items,
-                                                const HistorySummary& summary,
+                                                const SummarySource& summarySource,
                                                 const QList<ClipboardCollection>& collections, int limit,
                                                 const SearchContext& context)
 {
@@ -124,6 +132,7 @@ QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const 
     }
     Offers offers(query, restriction, word);
 
+    const HistorySummary& summary = summarySource();
     const QList<AppEntry>& entries = summary.apps;
     for (qsizetype i = 0; i < std::min<qsizetype>(entries.size(), kMaxApps); ++i)
         offers.offer(SearchToken::app(entries[i].bundleID, entries[i].name), entries[i].name, std::max(8 - int(i), 0));

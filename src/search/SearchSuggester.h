@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace pindra {
@@ -31,6 +33,8 @@ public:
         bool operator==(const HistorySummary&) const = default;
     };
     static HistorySummary summarize(const QList<ClipboardItem>& items);
+    // A summary asked for only when the typed word can be completed.
+    using SummarySource = std::function<const HistorySummary&()>;
 
     // The keys that may precede a colon, with the kind of chip each allows.
     static const QHash<QString, SearchToken::Kind>& keyKinds();
@@ -41,7 +45,7 @@ public:
                                           const SearchContext& context = SearchContext::current());
     // The same from a summary of `items`; only the newest clips are read.
     static QList<SearchToken> suggestions(const SearchQuery& query, const QList<ClipboardItem>& items,
-                                          const HistorySummary& summary, const QList<ClipboardCollection>& collections,
+                                          const SummarySource& summary, const QList<ClipboardCollection>& collections,
                                           int limit, const SearchContext& context = SearchContext::current());
 };
 size_t qHash(const SearchSuggester::AppEntry& entry, size_t seed = 0);

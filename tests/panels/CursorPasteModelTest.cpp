@@ -779,7 +779,7 @@ TEST_F(CursorPasteModelTest, KeptHistorySummaryFollowsEveryChangeOfTheHistory)
             // A search under way while the history changes read the old one:
             // what it gathered is not kept.
             manager->setItems(histories[stage - 1]);
-            onWorker->setQuery(typedQuery(QStringLiteral("zz %1").arg(stage)));
+            onWorker->setQuery(typedQuery(QStringLiteral("zz%1").arg(stage)));
         }
         manager->setItems(histories[stage]);
         onWorker->finishSearch();

@@ -495,10 +495,15 @@ void CursorPasteModel::refreshCache(std::function<void()> then)
                     found.clips.append(base[index]);
             }
             if (suggest && !cancelled.load()) {
-                if (!summary)
-                    found.summary = SearchSuggester::summarize(visible);
-                found.suggestions = SearchSuggester::suggestions(query, visible, summary ? *summary : *found.summary,
-                                                                 collections, kSuggestionLimit, context);
+                auto kept = [&]() -> const SearchSuggester::HistorySummary& {
+                    if (summary)
+                        return *summary;
+                    if (!found.summary)
+                        found.summary = SearchSuggester::summarize(visible);
+                    return *found.summary;
+                };
+                found.suggestions = SearchSuggester::suggestions(query, visible, kept, collections, kSuggestionLimit,
+                                                                 context);
             }
             return found;
         },
@@ -541,9 +546,10 @@ void CursorPasteModel::refreshSuggestions()
         return;
     QList<SearchToken> next;
     if (!inSnippets())
-        next = SearchSuggester::suggestions(m_query, m_manager.visibleItems(), historySummary(),
-                                            m_manager.collections(), kSuggestionLimit,
-                                            SearchContext::current(m_services.clock));
+        next = SearchSuggester::suggestions(
+            m_query, m_manager.visibleItems(),
+            [this]() -> const SearchSuggester::HistorySummary& { return historySummary(); }, m_manager.collections(),
+            kSuggestionLimit, SearchContext::current(m_services.clock));
     if (next == m_suggestions)
         return;
     m_suggestions = next;
