@@ -85,6 +85,17 @@ size_t qHash(const DateScope& scope, size_t seed = 0);
 // The symbol of a clip kind, as chips and lists show it.
 QString clipboardTypeSymbol(ClipboardType type);
 
+// One source application of the clips.
+struct SearchAppEntry {
+    std::optional<QString> bundleID;
+    QString name;
+    int count = 0;
+
+    bool operator==(const SearchAppEntry&) const = default;
+};
+// The history's applications, asked for only when a typed word names one.
+using SearchAppList = std::function<QList<SearchAppEntry>()>;
+
 struct SearchToken {
     enum class Kind { app, type, date, site, board, tag, pinned };
 
@@ -154,6 +165,9 @@ struct SearchToken {
     static std::optional<SearchToken> fromTyped(const QString& word, const QList<ClipboardItem>& items,
                                                 const QList<ClipboardCollection>& collections,
                                                 const SearchContext& context = SearchContext::current());
+    static std::optional<SearchToken> fromTypedWithApps(const QString& word, const SearchAppList& apps,
+                                                        const QList<ClipboardCollection>& collections,
+                                                        const SearchContext& context = SearchContext::current());
     // The kinds with a word that starts with `word`, in kind order.
     static QList<ClipboardType> types(const QString& word);
     static const QSet<QString>& filterKeys();
@@ -183,6 +197,8 @@ struct SearchQuery {
     // words that name a filter into chips.
     void absorbTypedFilters(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
                             const SearchContext& context = SearchContext::current());
+    void absorbTypedFiltersWithApps(const SearchAppList& apps, const QList<ClipboardCollection>& collections,
+                                    const SearchContext& context = SearchContext::current());
     // Takes a picked suggestion in place of the word or date phrase being typed.
     void accept(const SearchToken& token, const SearchContext& context = SearchContext::current());
 

@@ -79,7 +79,42 @@ const QHash<QString, SearchToken::Kind>& SearchSuggester::keyKinds()
     return kinds;
 }
 
+SearchSuggester::HistorySummary SearchSuggester::summarize(const QList<ClipboardItem>& items)
+{
+    HistorySummary summary;
+    summary.apps = apps(items);
+    QSet<QString> seen;
+    for (const ClipboardItem& item : items) {
+        if (item.isDeleted)
+            continue;
+        for (const ClipTag& tag : item.tags) {
+            const QString key = tag.name.toLower();
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                summary.tags.append(tag.name);
+            }
+        }
+    }
+    return summary;
+}
+
 QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const QList<ClipboardItem>& items,
+                                                const QList<ClipboardCollection>& collections, int limit,
+                                                const SearchContext& context)
+{
+    std::optional<HistorySummary> summary;
+    return suggestions(
+        query, items,
+        [&]() -> const HistorySummary& {
+            if (!summary)
+                summary = summarize(items);
+            return *summary;
+        },
+        collections, limit, context);
+}
+
+QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const QList<ClipboardItem>& items,
+                                                const SummarySource& summarySource,
                                                 const QList<ClipboardCollection>& collections, int limit,
                                                 const SearchContext& context)
 {
@@ -97,7 +132,8 @@ QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const 
     }
     Offers offers(query, restriction, word);
 
-    const QList<AppEntry> entries = apps(items);
+    const HistorySummary& summary = summarySource();
+    const QList<AppEntry>& entries = summary.apps;
     for (qsizetype i = 0; i < std::min<qsizetype>(entries.size(), kMaxApps); ++i)
         offers.offer(SearchToken::app(entries[i].bundleID, entries[i].name), entries[i].name, std::max(8 - int(i), 0));
 
@@ -143,18 +179,8 @@ QList<SearchToken> SearchSuggester::suggestions(const SearchQuery& query, const 
     for (const ClipboardCollection& collection : collections)
         offers.offer(SearchToken::board(collection.id, collection.name), collection.name, 3);
 
-    QSet<QString> seenTags;
-    for (const ClipboardItem& item : items) {
-        if (item.isDeleted)
-            continue;
-        for (const ClipTag& tag : item.tags) {
-            const QString key = tag.name.toLower();
-            if (!seenTags.contains(key)) {
-                seenTags.insert(key);
-                offers.offer(SearchToken::tag(tag.name), tag.name, 3);
-            }
-        }
-    }
+    for (const QString& tag : summary.tags)
+        offers.offer(SearchToken::tag(tag), tag, 3);
 
     if (offers.allows(Kind::pinned) && !query.tokens.contains(SearchToken::pinned())) {
         offers.offer(SearchToken::pinned(), QStringLiteral("pinned"), 4);

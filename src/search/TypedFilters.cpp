@@ -57,9 +57,9 @@ std::optional<SearchToken> dateToken(const QString& value, const SearchContext& 
     return SearchToken::date(candidates.front());
 }
 
-SearchToken appToken(const QString& value, const QList<ClipboardItem>& items)
+SearchToken appToken(const QString& value, const SearchAppList& apps)
 {
-    const QList<SearchSuggester::AppEntry> entries = SearchSuggester::apps(items);
+    const QList<SearchSuggester::AppEntry> entries = apps();
     for (const auto& entry : entries) {
         if (entry.name.toLower() == value)
             return SearchToken::app(entry.bundleID, entry.name);
@@ -82,6 +82,14 @@ SearchToken appToken(const QString& value, const QList<ClipboardItem>& items)
 std::optional<SearchToken> SearchToken::fromTyped(const QString& word, const QList<ClipboardItem>& items,
                                                   const QList<ClipboardCollection>& collections,
                                                   const SearchContext& context)
+{
+    return fromTypedWithApps(
+        word, [&items] { return SearchSuggester::apps(items); }, collections, context);
+}
+
+std::optional<SearchToken> SearchToken::fromTypedWithApps(const QString& word, const SearchAppList& apps,
+                                                          const QList<ClipboardCollection>& collections,
+                                                          const SearchContext& context)
 {
     const QString lowered = word.toLower();
     const qsizetype colon = lowered.indexOf(u':');
@@ -111,7 +119,7 @@ std::optional<SearchToken> SearchToken::fromTyped(const QString& word, const QLi
     if (value.isEmpty())
         return std::nullopt;
     if (key == u"app")
-        return appToken(value, items);
+        return appToken(value, apps);
     if (key == u"site" || key == u"from")
         return site(value);
     if (key == u"tag")
@@ -154,11 +162,17 @@ size_t qHash(const SearchSuggester::AppEntry& entry, size_t seed)
 void SearchQuery::absorbTypedFilters(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
                                      const SearchContext& context)
 {
+    absorbTypedFiltersWithApps([&items] { return SearchSuggester::apps(items); }, collections, context);
+}
+
+void SearchQuery::absorbTypedFiltersWithApps(const SearchAppList& apps, const QList<ClipboardCollection>& collections,
+                                             const SearchContext& context)
+{
     if (!text.contains(u':') || !text.endsWith(u' '))
         return;
     QStringList kept;
     for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (const auto token = SearchToken::fromTyped(word, items, collections, context))
+        if (const auto token = SearchToken::fromTypedWithApps(word, apps, collections, context))
             add(*token);
         else
             kept.append(word);

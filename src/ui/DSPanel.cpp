@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include <cmath>
 
@@ -105,7 +106,7 @@ bool PanelChrome::event(QEvent* event)
             clipContent();
             Q_EMIT chromeMarginsChanged();
         }
-        m_shadowKey.clear();
+        m_surfaceKey.clear();
         update();
     }
     return QWidget::event(event);
@@ -138,9 +139,24 @@ void PanelChrome::clipContent()
 
 void PanelChrome::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QString appearance = appearanceName(this);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2/%3/%4").arg(width()).arg(height()).arg(appearance).arg(ratio);
+    if (key != m_surfaceKey) {
+        m_surface = QImage(QSize(qCeil(width() * ratio), qCeil(height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+        m_surface.setDevicePixelRatio(ratio);
+        m_surface.fill(Qt::transparent);
+        QPainter surface(&m_surface);
+        paintSurface(surface, appearance);
+        m_surfaceKey = key;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), m_surface);
+}
+
+void PanelChrome::paintSurface(QPainter& painter, const QString& appearance) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
     const PanelChromeStyle s = style(m_context, m_cornerRadius);
     const QRectF surface = surfaceRect();
     QPainterPath shape;
@@ -159,13 +175,10 @@ void PanelChrome::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), base);
     }
     if (s.shadow && !opaque) {
-        const QString key = QStringLiteral("%1x%2/%3").arg(width()).arg(height()).arg(appearance);
-        if (key != m_shadowKey) {
-            m_shadow = shadowImage(shape, *s.shadow, appearance, &m_shadowOrigin);
-            m_shadowKey = key;
-        }
-        if (!m_shadow.isNull())
-            painter.drawImage(m_shadowOrigin, m_shadow);
+        QPointF origin;
+        const QImage shadow = shadowImage(shape, *s.shadow, appearance, &origin);
+        if (!shadow.isNull())
+            painter.drawImage(origin, shadow);
     }
     painter.fillPath(shape, s.material.resolved(appearance));
     painter.fillPath(shape, s.fill.resolved(appearance));

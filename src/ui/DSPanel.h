@@ -73,11 +73,13 @@ private:
     qreal m_cornerRadius;
     QWidget* m_content;
     Outline* m_outline = nullptr;
-    // The blurred shadow is costly and the chrome repaints under every
-    // hovered row: it is kept until the size or the appearance changes.
-    QImage m_shadow;
-    QPointF m_shadowOrigin;
-    QString m_shadowKey;
+    void paintSurface(QPainter& painter, const QString& appearance) const;
+
+    // The blurred shadow and the rounded fills are costly, and the chrome
+    // repaints under every changed or hovered row: the drawn surface is kept
+    // until the size, the pixel ratio or the appearance changes.
+    QImage m_surface;
+    QString m_surfaceKey;
 };
 
 // How far a panel has come in: opacity, scale around the anchor and

@@ -1,5 +1,6 @@
 #include "ui/ElidedLine.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -19,7 +20,11 @@ ElidedLine::ElidedLine(const QString& text, const QFont& font, const Color& colo
 
 void ElidedLine::setText(const QString& text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
+    m_textWidth = -1;
+    m_elidedWidth = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -43,10 +48,25 @@ QString beginning(const QString& text, qsizetype length)
 
 } // namespace
 
+int ElidedLine::textWidth() const
+{
+    if (m_textWidth < 0)
+        m_textWidth = QFontMetrics(font()).horizontalAdvance(beginning(m_text, kMeasuredCharacters));
+    return m_textWidth;
+}
+
 QSize ElidedLine::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(beginning(m_text, kMeasuredCharacters)) + 1, metrics.height()};
+    return {textWidth() + 1, QFontMetrics(font()).height()};
+}
+
+void ElidedLine::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_textWidth = -1;
+        m_elidedWidth = -1;
+    }
+    QWidget::changeEvent(event);
 }
 
 QSize ElidedLine::minimumSizeHint() const
@@ -58,10 +78,16 @@ void ElidedLine::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(m_color.resolved(this));
-    // Every character is at least a pixel wide.
-    const QString shown = QFontMetrics(font()).elidedText(beginning(m_text, std::max<qsizetype>(width(), 64)),
-                                                          Qt::ElideRight, width());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    if (m_elidedWidth != width()) {
+        m_elidedWidth = width();
+        // A text that fits is drawn whole without measuring it again. Every
+        // character is at least a pixel wide.
+        m_elided = m_text.size() <= kMeasuredCharacters && textWidth() <= width()
+                       ? m_text
+                       : QFontMetrics(font()).elidedText(beginning(m_text, std::max<qsizetype>(width(), 64)),
+                                                         Qt::ElideRight, width());
+    }
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_elided);
 }
 
 } // namespace pindra

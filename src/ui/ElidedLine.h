@@ -21,10 +21,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The text's width in the font; measured once per text and font, as
+    // layouts ask for the size hint many times.
+    int textWidth() const;
+
     QString m_text;
     Color m_color;
+    mutable int m_textWidth = -1;
+    // What the last paint drew at which width.
+    mutable int m_elidedWidth = -1;
+    mutable QString m_elided;
 };
 
 } // namespace pindra

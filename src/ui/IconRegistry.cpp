@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include "ui/DesignTokens.h"
@@ -85,6 +86,16 @@ QPixmap IconRegistry::pixmap(const QString& symbolName, qreal side, const QColor
     if (svg == nullptr || side <= 0)
         return {};
     const int pixels = qMax(1, qCeil(side * devicePixelRatio));
+    // Rows and buttons draw the same few symbols on every paint; rendering
+    // the SVG each time cost more than the rest of a row's drawing.
+    const QString key = QStringLiteral("pindra-symbol|%1|%2|%3|%4")
+                            .arg(*file)
+                            .arg(pixels)
+                            .arg(tint.rgba(), 0, 16)
+                            .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -102,6 +113,7 @@ QPixmap IconRegistry::pixmap(const QString& symbolName, qreal side, const QColor
     }
     QPixmap result = QPixmap::fromImage(image);
     result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

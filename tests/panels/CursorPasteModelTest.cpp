@@ -749,3 +749,61 @@ TEST_F(CursorPasteModelTest, ReturnWaitsForTheSearchOnTheWorker)
     EXPECT_TRUE(model->handleKey(key(Qt::Key_Return)));
     EXPECT_EQ(log.calls, QStringList{"select beta"});
 }
+
+// The history's applications and tags are read once and kept until the
+// history changes: after every change the suggestions and typed app filters
+// of both search paths are those read afresh from the history.
+TEST_F(CursorPasteModelTest, KeptHistorySummaryFollowsEveryChangeOfTheHistory)
+{
+    auto from = [&](const QString& text, const QString& app, const QStringList& tags, double time) {
+        ClipboardItem item = clip(text, time);
+        item.sourceAppName = app;
+        for (const QString& name : tags)
+            item.tags.append(ClipTag{QUuid::createUuid(), name, QStringLiteral("ff0000")});
+        return item;
+    };
+    const QList<QList<ClipboardItem>> histories{
+        {from("mail one", "Thunderbird", {"Travel"}, 500), from("mail two", "Thunderbird", {"tRAVEL", "Taxes"}, 400),
+         from("ls -la", "Terminal", {}, 300)},
+        {from("new files", "Thunar", {"Tickets"}, 600), from("mail one", "Thunderbird", {"Travel"}, 500),
+         from("ls -la", "Terminal", {}, 300)},
+        {from("ls -la", "Terminal", {"Taxes"}, 300)},
+    };
+    const QStringList typed{"th", "te", "ta", "tic", "app:th", "tag:t", "thunderbird"};
+    manager->setItems(histories.first());
+    auto onMain = makeModel();
+    auto onWorker = makeModel();
+    onWorker->setBackgroundSearchMinimum(0);
+    for (qsizetype stage = 0; stage < histories.size(); ++stage) {
+        if (stage > 0) {
+            // A search under way while the history changes read the old one:
+            // what it gathered is not kept.
+            manager->setItems(histories[stage - 1]);
+            onWorker->setQuery(typedQuery(QStringLiteral("zz%1").arg(stage)));
+        }
+        manager->setItems(histories[stage]);
+        onWorker->finishSearch();
+        const SearchContext context = SearchContext::current(clock);
+        for (const QString& text : typed) {
+            SCOPED_TRACE(QStringLiteral("history %1, '%2'").arg(stage).arg(text).toStdString());
+            const QList<SearchToken> fresh = SearchSuggester::suggestions(typedQuery(text), manager->visibleItems(),
+                                                                          manager->collections(),
+                                                                          CursorPasteModel::kSuggestionLimit, context);
+            onMain->setQuery(typedQuery(text));
+            onWorker->setQuery(typedQuery(text));
+            onWorker->finishSearch();
+            EXPECT_EQ(onMain->suggestions(), fresh);
+            EXPECT_EQ(onWorker->suggestions(), fresh);
+        }
+        for (const QString word : {"app:thunderb", "app:thu", "app:te"}) {
+            SCOPED_TRACE(QStringLiteral("history %1, '%2 '").arg(stage).arg(word).toStdString());
+            const std::optional<SearchToken> fresh = SearchToken::fromTyped(word, manager->visibleItems(), {}, context);
+            ASSERT_TRUE(fresh.has_value());
+            for (CursorPasteModel* model : {onMain.get(), onWorker.get()}) {
+                model->setQuery(typedQuery(word + QStringLiteral(" ")));
+                model->finishSearch();
+                EXPECT_EQ(model->query().tokens, QList<SearchToken>{*fresh});
+            }
+        }
+    }
+}

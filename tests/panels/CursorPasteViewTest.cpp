@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QPixmapCache>
 #include <QVariantAnimation>
 
 using namespace pindra;
@@ -179,8 +180,8 @@ TEST_F(CursorPasteViewTest, LongListsBuildRowsAsTheyAreReached)
     EXPECT_FALSE(view->clipRows().at(0)->isSelected());
 }
 
-// Typing often keeps the first results: their rows stay, and only the rows
-// from the first changed clip on are made again.
+// Typing keeps the rows: they show the new results in place, and rows past
+// the results go.
 TEST_F(CursorPasteViewTest, RowsShowingTheSameClipStayWhileTyping)
 {
     setNumberedClips(5, 1000);
@@ -195,9 +196,97 @@ TEST_F(CursorPasteViewTest, RowsShowingTheSameClipStayWhileTyping)
     view->model().setQuery(SearchQuery{QStringLiteral("clip 1"), {}});
     const QList<HUDClipRow*> after = view->clipRows();
     ASSERT_EQ(after.size(), 1);
-    EXPECT_NE(after.first(), before.first());
+    EXPECT_EQ(after.first(), before.first());
     EXPECT_EQ(after.first()->item().content, "clip 1");
+    EXPECT_EQ(after.first()->previewLabel()->text(), "clip 1");
     EXPECT_TRUE(after.first()->isSelected());
+}
+
+// What a row shows, as a person or a screen reader finds it.
+QStringList rowLook(HUDClipRow& row)
+{
+    QStringList look;
+    const HUDKindBadge* badge = row.badge();
+    look << QStringLiteral("badge %1 %2").arg(int(badge->kind())).arg(badge->generic().symbol);
+    if (badge->linkThumbnail() != nullptr)
+        look << QStringLiteral("link tile %1 shown %2")
+                    .arg(int(badge->linkThumbnail()->content()))
+                    .arg(badge->linkThumbnail()->isVisible());
+    look << QStringLiteral("masked %1").arg(row.previewMask()->isMasked());
+    for (const ElidedLine* line : row.findChildren<ElidedLine*>())
+        look << QStringLiteral("line '%1' shown %2").arg(line->text()).arg(line->isVisible());
+    for (const HUDAppIcon* icon : row.findChildren<HUDAppIcon*>())
+        look << QStringLiteral("app icon shown %1 placeholder %2").arg(icon->isVisible()).arg(icon->showsPlaceholder());
+    look << QStringLiteral("selected %1 stack %2 key cap %3")
+                .arg(row.isSelected())
+                .arg(row.stackPosition().value_or(0))
+                .arg(row.shortcutKeycap() != nullptr);
+    look << QStringLiteral("exposes secret %1").arg(test::exposes(&row, "hunter2"));
+    return look;
+}
+
+// A row given another clip shows it exactly as a row made for that clip:
+// every kind after every other, masked or not, selected and stacked.
+TEST_F(CursorPasteViewTest, ARowGivenAnotherClipShowsWhatANewRowWould)
+{
+    privacySettings.setHideSensitiveClips(true);
+    variedClips();
+    const QList<ClipboardItem> clips = manager->items();
+    ASSERT_EQ(clips.size(), 8);
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(380, 60);
+    host.show();
+    // One application has an icon, the others take the placeholder.
+    auto icons = [](const std::optional<QString>&, const QString& name) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        return name == "Thunderbird" ? QIcon(picture) : QIcon();
+    };
+    auto makeRow = [&](const ClipboardItem& item, bool selected, std::optional<int> stacked) {
+        auto* row = new HUDClipRow(item, *manager, privacySettings, selected, 3, stacked, nullptr, nullptr, icons,
+                                   &host);
+        row->resize(366, 48);
+        row->show();
+        return row;
+    };
+    for (qsizetype from = 0; from < clips.size(); ++from) {
+        for (qsizetype to = 0; to < clips.size(); ++to) {
+            if (from == to)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(clips[from].content, clips[to].content).toStdString());
+            const bool selected = to % 2 == 0;
+            const std::optional<int> stacked = to % 3 == 0 ? std::optional(2) : std::nullopt;
+            const std::optional<int> stackedBefore = from % 3 == 1 ? std::optional(1) : std::nullopt;
+            std::unique_ptr<HUDClipRow> reused(makeRow(clips[from], from % 2 == 1, stackedBefore));
+            reused->setContent(clips[to], selected, stacked);
+            std::unique_ptr<HUDClipRow> fresh(makeRow(clips[to], selected, stacked));
+            EXPECT_EQ(reused->item(), clips[to]);
+            EXPECT_EQ(rowLook(*reused), rowLook(*fresh));
+        }
+    }
+}
+
+// Rows that now show other clips act on those: a click, the open-source
+// button and Return after typing.
+TEST_F(CursorPasteViewTest, KeptRowsActOnTheClipTheyShowNow)
+{
+    setNumberedClips(5, 1000);
+    auto view = makeView();
+    show(*view);
+    view->model().setQuery(SearchQuery{QStringLiteral("clip 3"), {}});
+    view->model().setQuery(SearchQuery{QStringLiteral("clip"), {}});
+    view->model().setQuery(SearchQuery{QStringLiteral("clip 4"), {}});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->clipRows().size(), 1);
+    HUDClipRow* row = view->clipRows().first();
+    EXPECT_EQ(row->previewLabel()->text(), "clip 4");
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(60, 10));
+    row->setHovering(true);
+    ASSERT_TRUE(row->openSourceButton()->isVisible());
+    row->openSourceButton()->click();
+    press(*view, Qt::Key_Return);
+    EXPECT_EQ(log.calls, (QStringList{"select clip 4", "source clip 4", "select clip 4"}));
 }
 
 TEST_F(CursorPasteViewTest, OpenSourceButtonOnlyWhileHovered)
@@ -594,4 +683,82 @@ TEST_F(CursorPasteViewTest, LinkRowsUseTheSharedLinkTile)
         EXPECT_EQ(badge.linkThumbnail()->geometry(), QRect(0, 0, 30, 30)) << "it covers the whole tile";
         EXPECT_EQ(badge.linkThumbnail()->preview().host, "example.com");
     }
+}
+
+// Kind tiles are drawn once per look and kept: each badge, in either
+// appearance, still draws what a first drawing of it gives.
+TEST_F(CursorPasteViewTest, KeptKindTilesDrawAsAFirstDrawing)
+{
+    variedClips();
+    QList<QImage> first;
+    QList<QString> names;
+    std::vector<std::unique_ptr<QWidget>> hosts;
+    for (const char* appearance : {"light", "dark"}) {
+        for (const ClipboardItem& item : manager->items()) {
+            auto host = std::make_unique<QWidget>();
+            host->setProperty(appearanceProperty, QString::fromLatin1(appearance));
+            auto* badge = new HUDKindBadge(*manager, item, host.get());
+            if (badge->kind() != HUDBadgeKind::generic)
+                continue;
+            first << badge->grab().toImage();
+            names << QStringLiteral("%1 %2").arg(QString::fromLatin1(appearance), item.content);
+            hosts.push_back(std::move(host));
+        }
+    }
+    ASSERT_GE(first.size(), 8);
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        SCOPED_TRACE(names[qsizetype(i)].toStdString());
+        QPixmapCache::clear();
+        EXPECT_TRUE(hosts[i]->findChild<HUDKindBadge*>()->grab().toImage() == first[qsizetype(i)]);
+    }
+    EXPECT_FALSE(first.first() == first[first.size() / 2]) << "the appearances differ";
+}
+
+// A key that finds nothing keeps the rows, hidden, for the next results:
+// they come back in their places, with their shortcuts, showing the new
+// clips, and act on those.
+TEST_F(CursorPasteViewTest, RowsWaitThroughAnEmptyResultAndComeBackInTheirPlaces)
+{
+    setNumberedClips(20, 1000);
+    auto view = makeView();
+    show(*view);
+    const QList<HUDClipRow*> before = view->clipRows();
+    ASSERT_EQ(before.size(), 12);
+
+    for (const char* nothing : {"zzz", "zzzz"}) {
+        view->model().setQuery(SearchQuery{QString::fromLatin1(nothing), {}});
+        EXPECT_TRUE(view->clipRows().isEmpty());
+        ASSERT_NE(view->emptyState(), nullptr);
+        for (HUDClipRow* row : before)
+            EXPECT_FALSE(row->isVisible());
+    }
+    view->model().setQuery(SearchQuery{QStringLiteral("clip 1"), {}});
+    QCoreApplication::processEvents();
+    const QList<HUDClipRow*> after = view->clipRows();
+    ASSERT_EQ(after.size(), 11); // "clip 1", "clip 10" to "clip 19"
+    const QStringList expected{"clip 1",  "clip 10", "clip 11", "clip 12", "clip 13", "clip 14",
+                               "clip 15", "clip 16", "clip 17", "clip 18", "clip 19"};
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i], before[i]);
+        EXPECT_TRUE(after[i]->isVisible());
+        EXPECT_EQ(after[i]->previewLabel()->text(), expected[i]);
+        EXPECT_EQ(after[i]->isSelected(), i == 0);
+        EXPECT_EQ(after[i]->shortcutKeycap() != nullptr, i < 9);
+        if (i > 0) {
+            EXPECT_LT(after[i - 1]->y(), after[i]->y()) << "in list order";
+        }
+    }
+    QTest::mouseClick(after[3], Qt::LeftButton, Qt::NoModifier, QPoint(60, 10));
+    EXPECT_EQ(log.calls, QStringList{"select clip 12"});
+
+    // Through the snippets and back.
+    view->scopeChips().last()->click();
+    EXPECT_TRUE(view->clipRows().isEmpty());
+    view->scopeChips().first()->click();
+    view->model().clearQuery();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->clipRows().size(), 12);
+    EXPECT_EQ(view->clipRows().first(), before.first());
+    EXPECT_EQ(view->clipRows().at(11)->previewLabel()->text(), "clip 11");
 }

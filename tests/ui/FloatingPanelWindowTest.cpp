@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+
+#include <functional>
 #include <QVBoxLayout>
 
 namespace pindra {
@@ -70,6 +73,57 @@ TEST(FloatingPanelWindowTest, ContentBuiltBeforeItEntersAnOpaquePanelFollowsIt)
     panel.setContentWidget(content);
     EXPECT_EQ(chrome->chromeMargins(), QMargins());
     EXPECT_EQ(panel.panelSize(), QSize(380, 460));
+}
+
+// Lays out a window that is not shown.
+void layOut(QWidget& window)
+{
+    QCoreApplication::sendPostedEvents();
+    window.resize(static_cast<FloatingPanelWindow&>(window).panelSize());
+    QList<QWidget*> widgets{&window};
+    widgets += window.findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->layout() != nullptr)
+            widget->layout()->activate();
+    }
+}
+
+// The chrome keeps its drawn surface between paints: after every change of
+// the compositor or the appearance it draws as a chrome made in that state.
+TEST(FloatingPanelWindowTest, TheKeptChromeSurfaceFollowsTheCompositorAndTheAppearance)
+{
+    FakeCompositor compositor(true);
+    FloatingPanelWindow panel(QRect(0, 0, 380, 460), nullptr, &compositor);
+    panel.setContentWidget(roundedContent());
+    auto* chrome = panel.contentWidget()->findChild<PanelChrome*>();
+    layOut(panel);
+    chrome->grab();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::optional<QString> appearance;
+    };
+    const Step steps[] = {
+        {"as made", [] {}, std::nullopt},
+        {"the compositor stops", [&] { compositor.setCompositing(false); }, std::nullopt},
+        {"dark", [&] { panel.setProperty(appearanceProperty, QStringLiteral("dark")); }, QStringLiteral("dark")},
+        {"the compositor is back", [&] { compositor.setCompositing(true); }, QStringLiteral("dark")},
+        {"light", [&] { panel.setProperty(appearanceProperty, QStringLiteral("light")); }, QStringLiteral("light")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        layOut(panel);
+        FloatingPanelWindow fresh(QRect(0, 0, 380, 460), nullptr, &compositor);
+        if (step.appearance)
+            fresh.setProperty(appearanceProperty, *step.appearance);
+        fresh.setContentWidget(roundedContent());
+        layOut(fresh);
+        auto* freshChrome = fresh.contentWidget()->findChild<PanelChrome*>();
+        // A hidden window lays out late: the kept chrome takes the fresh one's size.
+        chrome->resize(freshChrome->size());
+        EXPECT_TRUE(chrome->grab().toImage() == freshChrome->grab().toImage());
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QtMath>
 
 namespace pindra {
 namespace {
@@ -78,6 +80,52 @@ TEST(IconRegistryTest, symbolsArePaintedInTheTint)
         }
     }
     EXPECT_GT(covered, 50);
+}
+
+// Symbols are kept once drawn: each size, tint and pixel ratio still gets
+// its own picture, the same as one drawn afresh.
+TEST(IconRegistryTest, keptSymbolsMatchTheirSizeTintAndRatio)
+{
+    struct Case {
+        qreal side;
+        QColor tint;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {16, QColor(255, 0, 0), 1}, {16, QColor(0, 0, 255), 1}, {16, QColor(0, 0, 255, 128), 1},
+        {24, QColor(255, 0, 0), 1}, {16, QColor(255, 0, 0), 2}, {10.5, QColor(0, 128, 0), 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 %3").arg(c.side).arg(c.tint.name(QColor::HexArgb)).arg(c.ratio).toStdString());
+        // Asked twice, with the others kept in between.
+        for (int round = 0; round < 2; ++round) {
+            const QPixmap kept = IconRegistry::pixmap(QStringLiteral("pin.fill"), c.side, c.tint, c.ratio);
+            EXPECT_EQ(kept.width(), qCeil(c.side * c.ratio));
+            EXPECT_EQ(kept.devicePixelRatio(), c.ratio);
+            const QImage image = kept.toImage();
+            int covered = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() < 64)
+                        continue;
+                    ++covered;
+                    EXPECT_NEAR(pixel.red(), c.tint.red(), 4);
+                    EXPECT_NEAR(pixel.green(), c.tint.green(), 4);
+                    EXPECT_NEAR(pixel.blue(), c.tint.blue(), 4);
+                    EXPECT_LE(pixel.alpha(), c.tint.alpha());
+                }
+            }
+            EXPECT_GT(covered, 10);
+        }
+    }
+    // The kept pictures are those a fresh drawing gives.
+    for (const Case& c : cases) {
+        const QImage kept = IconRegistry::pixmap(QStringLiteral("pin.fill"), c.side, c.tint, c.ratio).toImage();
+        QPixmapCache::clear();
+        EXPECT_TRUE(IconRegistry::pixmap(QStringLiteral("pin.fill"), c.side, c.tint, c.ratio).toImage() == kept);
+    }
 }
 
 } // namespace

@@ -41,6 +41,8 @@ namespace {
 
 // Rows built ahead of the visible part of the list.
 constexpr int kRowBatch = 40;
+// Rows at or past this place are deleted when the list no longer needs them.
+constexpr int kSpareRowLimit = 24;
 // Rows a new list starts with: a little more than the list shows, so that
 // a key press builds no row nobody sees.
 constexpr int kFirstRows = 12;
@@ -610,18 +612,35 @@ void CursorPasteView::rebuildSuggestions()
 void CursorPasteView::rebuildList()
 {
     const QList<ClipboardItem> clips = m_model->inSnippets() ? QList<ClipboardItem>{} : m_model->currentClips();
-    // The first rows often show the same clips from one key to the next:
-    // those stay as they are.
+    // Clip rows already made show the new clips in place: making, showing
+    // and laying out new rows on every key would cost more than the search,
+    // and a row that is shown anew is drawn twice. Rows showing the same
+    // clip are left as they are.
+    const int wanted = std::min(std::max(kFirstRows, m_model->selectedIndex() + kFirstRows / 2), int(clips.size()));
     qsizetype kept = 0;
-    while (kept < m_rows.size() && kept < clips.size()) {
-        const auto* row = qobject_cast<HUDClipRow*>(m_rows.at(kept));
-        if (row == nullptr || row->isSelected() != (kept == m_model->selectedIndex())
-            || !(row->item() == clips.at(kept)))
+    while (kept < m_rows.size() && kept < wanted) {
+        auto* row = qobject_cast<HUDClipRow*>(m_rows.at(kept));
+        if (row == nullptr)
             break;
+        const ClipboardItem& item = clips.at(kept);
+        row->setContent(item, kept == m_model->selectedIndex(), m_model->stackPosition(item.id));
         ++kept;
     }
-    for (qsizetype i = kept; i < m_rows.size(); ++i)
-        discard(m_rows[i]);
+    // Clip rows past the results wait, hidden, for a later key whose results
+    // need them (after a search that found nothing, say). Only the rows
+    // near the top are kept; past those no spare is left, as the list takes
+    // spares before it makes rows.
+    QList<HUDClipRow*> spares;
+    for (qsizetype i = kept; i < m_rows.size(); ++i) {
+        auto* row = qobject_cast<HUDClipRow*>(m_rows[i]);
+        if (row != nullptr && i < kSpareRowLimit) {
+            row->hide();
+            spares << row;
+        } else {
+            discard(m_rows[i]);
+        }
+    }
+    m_spareRows = spares + m_spareRows;
     m_rows.resize(kept);
     m_shownClips.clear();
     m_shownSnippets.clear();
@@ -651,7 +670,16 @@ void CursorPasteView::buildMoreRows(int upTo)
 {
     const int target = std::min(upTo, m_rowCount);
     while (m_rows.size() < target) {
-        QWidget* row = makeRow(int(m_rows.size()));
+        const int index = int(m_rows.size());
+        if (!m_model->inSnippets() && !m_spareRows.isEmpty()) {
+            HUDClipRow* row = m_spareRows.takeFirst();
+            const ClipboardItem& item = m_shownClips.at(index);
+            row->setContent(item, index == m_model->selectedIndex(), m_model->stackPosition(item.id));
+            row->show();
+            m_rows << row;
+            continue;
+        }
+        QWidget* row = makeRow(index);
         m_rowsLayout->insertWidget(int(m_rows.size()), row);
         m_rows << row;
     }
@@ -674,9 +702,12 @@ QWidget* CursorPasteView::makeRow(int index)
     auto* row = new HUDClipRow(
         item, m_manager, m_services.privacy, selected, shortcut, m_model->stackPosition(item.id),
         [this](const ClipboardItem& clip) { return m_model->canOpenSource(clip); },
-        [this, item] { m_model->openSource(item); }, m_services.appIcons, m_rowsHost);
-    connect(row, &HUDClipRow::tapped, this,
-            [this, index, item](Qt::KeyboardModifiers modifiers) { m_model->didTapClip(index, item, modifiers); });
+        [this](const ClipboardItem& clip) { m_model->openSource(clip); }, m_services.appIcons, m_rowsHost);
+    // The row may show another clip later: the one it shows at the click.
+    connect(row, &HUDClipRow::tapped, this, [this, index, row](Qt::KeyboardModifiers modifiers) {
+        const ClipboardItem shown = row->item();
+        m_model->didTapClip(index, shown, modifiers);
+    });
     return row;
 }
 
@@ -685,6 +716,12 @@ void CursorPasteView::replaceRow(int index)
     if (index < 0 || index >= m_rows.size())
         return;
     QWidget* old = m_rows.at(index);
+    // A clip row takes the selection in place.
+    if (auto* clipRow = qobject_cast<HUDClipRow*>(old); clipRow != nullptr && !m_model->inSnippets()) {
+        const ClipboardItem& item = m_shownClips.at(index);
+        clipRow->setContent(item, index == m_model->selectedIndex(), m_model->stackPosition(item.id));
+        return;
+    }
     QWidget* row = makeRow(index);
     // The layout hands back the old row's item, which is ours to delete.
     delete m_rowsLayout->replaceWidget(old, row);

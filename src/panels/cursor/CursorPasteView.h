@@ -129,6 +129,10 @@ private:
     QWidget* m_rowsHost;
     QVBoxLayout* m_rowsLayout;
     QList<QWidget*> m_rows;
+    // Clip rows the list needs no more, hidden in the layout right after the
+    // shown ones: spare row j stands at row m_rows.size() + j, so it comes
+    // back there, shortcut and all, when the results grow again.
+    QList<HUDClipRow*> m_spareRows;
     // Rows are built as the list is scrolled; the rest wait.
     int m_rowCount = 0;
     QList<ClipboardItem> m_shownClips;

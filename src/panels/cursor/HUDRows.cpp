@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -61,6 +62,42 @@ private:
     int m_position;
 };
 
+// A kind's tile: the hover fill, the kind's tint over it and its symbol.
+// Rows show the same few on every paint, so each is drawn once.
+QPixmap genericTile(const QColor& base, const QColor& fill, const QString& symbol, const QColor& symbolColor,
+                    qreal ratio)
+{
+    const QString key = QStringLiteral("pindra-hud-tile|%1|%2|%3|%4|%5")
+                            .arg(symbol)
+                            .arg(base.rgba(), 0, 16)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(symbolColor.rgba(), 0, 16)
+                            .arg(ratio);
+    QPixmap tile;
+    if (QPixmapCache::find(key, &tile))
+        return tile;
+    const int side = ClipRowChrome::kTileSide;
+    QImage image(QSize(qCeil(side * ratio), qCeil(side * ratio)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF rect(0, 0, side, side);
+        const QPainterPath shape = continuousRoundedRect(rect, kTileRadius);
+        painter.fillPath(shape, base);
+        painter.fillPath(shape, fill);
+        const qreal symbolSide = IconRegistry::sideForPointSize(11);
+        IconRegistry::paint(
+            painter, QRectF(rect.center() - QPointF(symbolSide / 2, symbolSide / 2), QSizeF(symbolSide, symbolSide)),
+            symbol, symbolColor);
+    }
+    tile = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, tile);
+    return tile;
+}
+
 } // namespace
 
 // ---- HUDAppIcon --------------------------------------------------------------
@@ -70,10 +107,16 @@ HUDAppIcon::HUDAppIcon(const AppIconLookup& icons, const std::optional<QString>&
     : QWidget(parent)
     , m_size(size)
 {
-    if (icons)
-        m_icon = icons(bundleID, appName.value_or(QString()));
+    setApp(icons, bundleID, appName);
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void HUDAppIcon::setApp(const AppIconLookup& icons, const std::optional<QString>& bundleID,
+                        const std::optional<QString>& appName)
+{
+    m_icon = icons ? icons(bundleID, appName.value_or(QString())) : QIcon();
+    update();
 }
 
 QSize HUDAppIcon::sizeHint() const
@@ -102,9 +145,19 @@ void HUDAppIcon::paintEvent(QPaintEvent*)
 
 HUDKindBadge::HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item, QWidget* parent)
     : QWidget(parent)
-    , m_item(item)
 {
     setFixedSize(ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setItem(manager, item);
+}
+
+void HUDKindBadge::setItem(ClipboardManager& manager, const ClipboardItem& item)
+{
+    m_item = item;
+    m_thumbnail = QImage();
+    m_fileIcon = QIcon();
+    delete m_link;
+    m_link = nullptr;
     bool singleFileExists = false;
     if (item.type == ClipboardType::image)
         m_thumbnail = manager.thumbnail(item, 96);
@@ -121,14 +174,26 @@ HUDKindBadge::HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item,
                                           linkMediaImage(manager, item.linkIconFileName), this);
         m_link->setGeometry(rect());
         m_link->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A child made after its parent showed is shown by hand.
+        if (isVisible())
+            m_link->show();
     }
     m_generic = hudGenericBadge(item, item.type == ClipboardType::file && m_kind == HUDBadgeKind::generic);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    update();
 }
 
 void HUDKindBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_kind == HUDBadgeKind::generic) {
+        const QColor fill = m_generic.tint ? m_generic.tint->opacity(0.12).resolved(this)
+                                           : Color::dsHoverFill().resolved(this);
+        const QColor symbolColor = m_generic.tint ? m_generic.tint->resolved(this)
+                                                  : Color::secondaryLabelColor().resolved(this);
+        painter.drawPixmap(QPointF(0, 0), genericTile(Color::dsHoverFill().resolved(this), fill, m_generic.symbol,
+                                                      symbolColor, devicePixelRatioF()));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF tile(0, 0, ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
@@ -158,24 +223,18 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
     case HUDBadgeKind::generic:
         break;
     }
-    const QColor fill = m_generic.tint ? m_generic.tint->opacity(0.12).resolved(this)
-                                       : Color::dsHoverFill().resolved(this);
-    painter.fillPath(shape, fill);
-    const QColor symbolColor = m_generic.tint ? m_generic.tint->resolved(this)
-                                              : Color::secondaryLabelColor().resolved(this);
-    const qreal side = IconRegistry::sideForPointSize(11);
-    IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                        m_generic.symbol, symbolColor);
 }
 
 // ---- HUDClipRow --------------------------------------------------------------
 
 HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy, bool isSelected,
                        std::optional<int> shortcutNumber, std::optional<int> stackPosition,
-                       std::function<bool(const ClipboardItem&)> canOpenSource, std::function<void()> onOpenSource,
-                       AppIconLookup appIcons, QWidget* parent)
+                       std::function<bool(const ClipboardItem&)> canOpenSource,
+                       std::function<void(const ClipboardItem&)> onOpenSource, AppIconLookup appIcons, QWidget* parent)
     : HUDRow(isSelected, parent)
     , m_item(item)
+    , m_manager(manager)
+    , m_appIcons(std::move(appIcons))
     , m_shortcutNumber(shortcutNumber)
     , m_stackPosition(stackPosition)
     , m_canOpenSource(std::move(canOpenSource))
@@ -195,16 +254,17 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
     meta->setSpacing(4);
     meta->setContentsMargins(0, 0, 0, 0);
     const QFont metaFont = ClipRowChrome::metaFont();
-    if (hudShowsAppIcon(item))
-        meta->addWidget(new HUDAppIcon(appIcons, item.sourceAppBundleID, item.sourceAppName, 10, this), 0,
-                        Qt::AlignVCenter);
+    // Kept while hidden, for another clip this row may show.
+    m_appIcon = new HUDAppIcon(m_appIcons, item.sourceAppBundleID, item.sourceAppName, 10, this);
+    if (!hudShowsAppIcon(item))
+        m_appIcon->hide();
+    meta->addWidget(m_appIcon, 0, Qt::AlignVCenter);
     m_source = new ElidedLine(hudSourceLabel(item), metaFont, metaColor(), this);
     meta->addWidget(m_source, 1);
     meta->addWidget(new ElidedLine(QStringLiteral("\u00B7"), metaFont, metaColor(), this));
-    auto* time = new ElidedLine(formatClockTime(item.timestamp.toDateTime().toLocalTime()), metaFont, metaColor(),
-                                this);
-    time->setMinimumWidth(time->sizeHint().width());
-    meta->addWidget(time);
+    m_time = new ElidedLine(formatClockTime(item.timestamp.toDateTime().toLocalTime()), metaFont, metaColor(), this);
+    m_time->setMinimumWidth(m_time->sizeHint().width());
+    meta->addWidget(m_time);
     meta->addStretch(0);
     column->addLayout(meta);
     layout->addLayout(column, 1);
@@ -215,12 +275,32 @@ HUDClipRow::HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, Pri
         QStringLiteral("Open where this was copied (%1)").arg(linuxShortcutText(QStringLiteral("\u2318O"))));
     m_openSource->setAccessibleName(QStringLiteral("Open where this was copied"));
     m_openSource->setVisible(false);
-    connect(m_openSource, &QAbstractButton::clicked, this, [onOpenSource = std::move(onOpenSource)] {
+    connect(m_openSource, &QAbstractButton::clicked, this, [this, onOpenSource = std::move(onOpenSource)] {
         if (onOpenSource)
-            onOpenSource();
+            onOpenSource(m_item);
     });
     layout->addWidget(m_openSource, 0, Qt::AlignVCenter);
     addTrailingBadge();
+}
+
+void HUDClipRow::setContent(const ClipboardItem& item, bool isSelected, std::optional<int> stackPosition)
+{
+    if (isSelected != this->isSelected())
+        setSelected(isSelected);
+    setStackPosition(stackPosition, std::nullopt);
+    if (item == m_item)
+        return;
+    m_item = item;
+    m_badge->setItem(m_manager, item);
+    m_preview->setText(hudPreviewText(item));
+    m_mask->setItem(item);
+    m_appIcon->setApp(m_appIcons, item.sourceAppBundleID, item.sourceAppName);
+    m_appIcon->setVisible(hudShowsAppIcon(item));
+    m_source->setText(hudSourceLabel(item));
+    m_time->setText(formatClockTime(item.timestamp.toDateTime().toLocalTime()));
+    m_time->setMinimumWidth(m_time->sizeHint().width());
+    // The button under the pointer asks about the clip it now stands for.
+    hoverChanged();
 }
 
 void HUDClipRow::addTrailingBadge()

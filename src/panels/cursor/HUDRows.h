@@ -32,6 +32,8 @@ public:
     HUDAppIcon(const AppIconLookup& icons, const std::optional<QString>& bundleID,
                const std::optional<QString>& appName, qreal size, QWidget* parent = nullptr);
     bool showsPlaceholder() const { return m_icon.isNull(); }
+    void setApp(const AppIconLookup& icons, const std::optional<QString>& bundleID,
+                const std::optional<QString>& appName);
     QSize sizeHint() const override;
 
 protected:
@@ -48,6 +50,7 @@ class HUDKindBadge : public QWidget {
     Q_OBJECT
 public:
     HUDKindBadge(ClipboardManager& manager, const ClipboardItem& item, QWidget* parent = nullptr);
+    void setItem(ClipboardManager& manager, const ClipboardItem& item);
     HUDBadgeKind kind() const { return m_kind; }
     const HUDGenericBadge& generic() const { return m_generic; }
     // The link tile over the badge's base, when the clip gives a preview.
@@ -87,10 +90,14 @@ class HUDClipRow : public HUDRow {
 public:
     HUDClipRow(const ClipboardItem& item, ClipboardManager& manager, PrivacySettings& privacy, bool isSelected,
                std::optional<int> shortcutNumber, std::optional<int> stackPosition,
-               std::function<bool(const ClipboardItem&)> canOpenSource, std::function<void()> onOpenSource,
-               AppIconLookup appIcons = themeAppIcon, QWidget* parent = nullptr);
+               std::function<bool(const ClipboardItem&)> canOpenSource,
+               std::function<void(const ClipboardItem&)> onOpenSource, AppIconLookup appIcons = themeAppIcon,
+               QWidget* parent = nullptr);
 
     const ClipboardItem& item() const { return m_item; }
+    // Shows another clip in place, as a new row for it would: a list whose
+    // results change keeps its rows instead of making and showing new ones.
+    void setContent(const ClipboardItem& item, bool isSelected, std::optional<int> stackPosition);
     std::optional<int> stackPosition() const { return m_stackPosition; }
     // The position circle scales and fades in or out with `animation` (the
     // key cap fades), or changes at once without one.
@@ -112,15 +119,20 @@ protected:
 
 private:
     void addTrailingBadge();
+    void showItem();
 
     ClipboardItem m_item;
+    ClipboardManager& m_manager;
+    AppIconLookup m_appIcons;
     std::optional<int> m_shortcutNumber;
     std::optional<int> m_stackPosition;
     std::function<bool(const ClipboardItem&)> m_canOpenSource;
     HUDKindBadge* m_badge;
     SensitiveMask* m_mask;
     ElidedLine* m_preview;
+    HUDAppIcon* m_appIcon;
     ElidedLine* m_source;
+    ElidedLine* m_time;
     DSKeycap* m_keycap = nullptr;
     QWidget* m_stackBadge = nullptr;
     DSButton* m_openSource;
