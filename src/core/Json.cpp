@@ -250,13 +250,23 @@ QString textFromUtf8(std::string_view bytes)
     qsizetype units = 0;
     const uchar* p = begin;
 #if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // As signed bytes: continuations are -128..-65, four-byte leads -16..-1.
-        const unsigned continuations = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, _mm_set1_epi8(-64))));
-        const unsigned fourByteLeads = unsigned(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(-17)), _mm_cmplt_epi8(chunk, _mm_setzero_si128()))));
-        units += 16 - std::popcount(continuations) + std::popcount(fourByteLeads);
+    // Per byte 1, less one for a continuation, plus one for a four-byte lead
+    // (a comparison gives -1 where it holds), summed in byte lanes that are
+    // added up before they can overflow.
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 127 && end - p >= 16; ++round, p += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // As signed bytes: continuations are -128..-65, four-byte leads -16..-1.
+            const __m128i continuation = _mm_cmplt_epi8(chunk, _mm_set1_epi8(-64));
+            const __m128i fourByteLead = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(-17)),
+                                                       _mm_cmplt_epi8(chunk, zero));
+            lanes = _mm_add_epi8(
+                lanes, _mm_sub_epi8(_mm_sub_epi8(_mm_set1_epi8(1), fourByteLead), _mm_sub_epi8(zero, continuation)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        units += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
 #endif
     for (; p < end; ++p)
@@ -271,7 +281,6 @@ QString textFromUtf8(std::string_view bytes)
         // only the ASCII ones in front count, the rest is written over next.
         if (end - p >= 16 && outEnd - out >= 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
             const unsigned mask = unsigned(_mm_movemask_epi8(chunk));
