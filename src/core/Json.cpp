@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -226,7 +228,9 @@ __attribute__((target("ssse3"))) bool isValidUtf8Ssse3(const uchar* p, size_t le
 } // namespace
 #endif
 
-bool isValidUtf8(const char* data, size_t length)
+namespace {
+
+bool isValidUtf8Here(const char* data, size_t length)
 {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
@@ -234,6 +238,32 @@ bool isValidUtf8(const char* data, size_t length)
         return isValidUtf8Ssse3(reinterpret_cast<const uchar*>(data), length);
 #endif
     return isValidUtf8Basic(data, length);
+}
+
+} // namespace
+
+bool isValidUtf8(const char* data, size_t length)
+{
+    // A whole history is checked in two halves at once, split where a
+    // character starts: two well-formed texts make a well-formed one and
+    // the other way round. Valid text never has more than three
+    // continuation bytes in a row.
+    constexpr size_t kSplitFrom = size_t(4) << 20;
+    if (length < kSplitFrom)
+        return isValidUtf8Here(data, length);
+    size_t middle = length / 2;
+    for (int skipped = 0; (uchar(data[middle]) & 0xC0) == 0x80; ++middle) {
+        if (++skipped > 3)
+            return false;
+    }
+    std::future<bool> firstHalf;
+    try {
+        firstHalf = std::async(std::launch::async, [=] { return isValidUtf8Here(data, middle); });
+    } catch (const std::system_error&) { // no thread to be had
+        return isValidUtf8Here(data, length);
+    }
+    const bool secondValid = isValidUtf8Here(data + middle, length - middle);
+    return firstHalf.get() && secondValid;
 }
 
 QString textFromUtf8(std::string_view bytes)

@@ -230,6 +230,29 @@ TEST(JsonTest, Utf8CheckRefusesEveryMalformedSequenceWhereverItIs)
     EXPECT_TRUE(ourVerdict(QByteArray()));
 }
 
+// A whole history is checked in two halves: a text is split where a
+// character starts, and a bad sequence anywhere near the split is found.
+TEST(JsonTest, Utf8CheckOfALongTextFindsFaultsAroundWhereItIsSplit)
+{
+    const QByteArray characters("a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x8E\x89");
+    const QByteArray bad[] = {"\x80", "\xC3", "\xED\xA0\x80", "\xF0\x9F\x98", "\x80\x80\x80\x80"};
+    // Lengths that put the middle on each byte of a character.
+    for (qsizetype extra = 0; extra < 2 * characters.size(); extra += 2) {
+        const QByteArray text = QByteArray(extra, 'z') + characters.repeated((5 << 20) / characters.size());
+        SCOPED_TRACE(extra);
+        EXPECT_EQ(ourVerdict(text), qtVerdict(text));
+        const qsizetype middle = text.size() / 2;
+        for (const QByteArray& sequence : bad) {
+            // Inserted, each of these breaks the text wherever it goes.
+            for (qsizetype at : {qsizetype(0), middle - 2, middle - 1, middle, middle + 1, text.size()}) {
+                QByteArray damaged = text;
+                damaged.insert(at, sequence);
+                EXPECT_FALSE(ourVerdict(damaged)) << at << " " << printable(sequence).constData();
+            }
+        }
+    }
+}
+
 namespace {
 
 // Random and mutated byte strings of every length up to a few blocks, the
