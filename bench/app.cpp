@@ -54,6 +54,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <malloc.h>
 #include <time.h>
@@ -262,12 +263,19 @@ void BM_Startup(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         a.stop();
+        // Each start from a calm process: the last one's worker done and its
+        // history gone.
+        QThreadPool::globalInstance()->waitForDone();
         malloc_trim(0);
         state.ResumeTiming();
         a.start();
     }
     if (a.manager->items().size() != a.count)
         state.SkipWithError("the history did not load");
+    // The index of equal texts is built on a worker after start: the memory
+    // is read once it is done, so the figure does not depend on how far the
+    // worker got.
+    QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
     record("rss", a.count, statusMB("VmRSS"));
     record("text", a.count, a.textMB);

@@ -237,7 +237,7 @@ struct Scalar {
 
 QString fromUtf8(std::string_view bytes)
 {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return json::textFromUtf8(bytes);
 }
 
 // Application names, languages and tag names repeat across thousands of

@@ -16,6 +16,10 @@
 #include <numeric>
 #include <vector>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pindra {
@@ -120,6 +124,47 @@ struct ClipboardManager::FileState {
         return {};
     }
 };
+
+namespace {
+
+// A read-only mapping of a whole regular file; none where the file cannot be
+// mapped, and the plain read then says why.
+class MappedFile {
+public:
+    explicit MappedFile(const QString& path)
+    {
+        // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat info = {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* data = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) {
+                m_data = data;
+                m_size = size_t(info.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile()
+    {
+        if (m_data)
+            ::munmap(m_data, m_size);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool isMapped() const { return m_data != nullptr; }
+    // The bytes in place, valid while this lives.
+    QByteArray bytes() const { return QByteArray::fromRawData(static_cast<const char*>(m_data), qsizetype(m_size)); }
+
+private:
+    void* m_data = nullptr;
+    size_t m_size = 0;
+};
+
+} // namespace
 
 struct ClipboardManager::LoadedFile {
     enum class Outcome { ok, keyUnavailable, failed };
@@ -694,6 +739,28 @@ Status ClipboardManager::writeCollections(const CollectionsSnapshot& snapshot)
 
 ClipboardManager::LoadedFile ClipboardManager::readSealedFile(const QString& path)
 {
+    const auto open = [this](const QByteArray& sealed) {
+        LoadedFile loaded;
+        auto opened = m_secureStore.decrypt(sealed);
+        if (!opened) {
+            loaded.error = opened.error();
+            loaded.outcome = isKeyUnavailableError(opened.error()) ? LoadedFile::Outcome::keyUnavailable
+                                                                   : LoadedFile::Outcome::failed;
+            return loaded;
+        }
+        loaded.plain = std::move(*opened);
+        loaded.outcome = LoadedFile::Outcome::ok;
+        return loaded;
+    };
+    // A sealed file is opened straight from a mapping, with no copy of the
+    // whole file in between. Writes replace the file by renaming a new one
+    // over it, so the mapping keeps the whole file it was made of.
+    if (const MappedFile mapped(path); mapped.isMapped()) {
+        const QByteArray sealed = mapped.bytes();
+        if (SecureStore::isEncrypted(sealed))
+            return open(sealed);
+    }
+    // Anything else is read whole, which also says what is wrong with it.
     LoadedFile loaded;
     auto contents = readFileContents(path);
     if (!contents) {
@@ -707,16 +774,7 @@ ClipboardManager::LoadedFile ClipboardManager::readSealedFile(const QString& pat
         loaded.outcome = LoadedFile::Outcome::ok;
         return loaded;
     }
-    auto opened = m_secureStore.decrypt(bytes);
-    if (!opened) {
-        loaded.error = opened.error();
-        loaded.outcome = isKeyUnavailableError(opened.error()) ? LoadedFile::Outcome::keyUnavailable
-                                                               : LoadedFile::Outcome::failed;
-        return loaded;
-    }
-    loaded.plain = std::move(*opened);
-    loaded.outcome = LoadedFile::Outcome::ok;
-    return loaded;
+    return open(bytes);
 }
 
 void ClipboardManager::setBlocked(bool& flag, bool blocked)

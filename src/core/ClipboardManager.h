@@ -2,6 +2,7 @@
 
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
+#include "core/ContentIndex.h"
 #include "core/HistoryServices.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
@@ -386,15 +387,8 @@ private:
     void writeImageFile(const ClipboardItem& item, const QImage& image, const std::optional<QByteArray>& gifData);
     bool richLinkPreviewsEnabled() const;
 
-    // Clips by normalised text, so finding an equal clip does not read the
-    // whole history. Image clips are left out: they never match.
-    struct ContentIndexEntry {
-        QUuid id;
-        Date timestamp;
-        // One entry per clip.
-        bool operator==(const ContentIndexEntry& other) const { return id == other.id; }
-    };
-    using ContentIndex = QMultiHash<QString, ContentIndexEntry>;
+    // Clips by normalised text (contentKey), so finding an equal clip does
+    // not read the whole history. Image clips are left out: they never match.
     static constexpr qsizetype kContentIndexedAtOnce = 2000;
     static QString contentKey(const QString& content);
     void indexContent(const ClipboardItem& item);

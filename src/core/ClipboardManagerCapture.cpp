@@ -508,11 +508,10 @@ void ClipboardManager::moveClipToFront(qsizetype index)
 {
     const ClipboardItem& item = std::as_const(m_items)[index];
     // The timestamp is what the clip is found by.
-    const QString key = contentKey(item.content);
-    for (auto [it, end] = contentIndex().equal_range(key); it != end; ++it) {
-        if (it->id == item.id)
-            it->timestamp = item.timestamp;
-    }
+    contentIndex().forEachCandidate(contentKey(item.content), [&](ContentIndex::Entry& entry) {
+        if (entry.id == item.id)
+            entry.timestamp = item.timestamp;
+    });
     // Shift whichever side of the clip is shorter.
     if (index == 0)
         return;
@@ -559,7 +558,7 @@ void ClipboardManager::unindexContent(const ClipboardItem& item)
 {
     if (item.type == ClipboardType::image)
         return;
-    contentIndex().remove(contentKey(item.content), {item.id, {}});
+    contentIndex().remove(contentKey(item.content), item.id);
 }
 
 void ClipboardManager::rebuildContentIndex()
@@ -589,7 +588,7 @@ void ClipboardManager::rebuildContentIndex()
     });
 }
 
-ClipboardManager::ContentIndex& ClipboardManager::contentIndex()
+ContentIndex& ClipboardManager::contentIndex()
 {
     if (m_contentIndexBuild.isValid()) {
         m_contentIndex = m_contentIndexBuild.takeResult();
@@ -621,24 +620,27 @@ qsizetype ClipboardManager::findEqualClip(const QString& content, bool fileClips
     qsizetype best = -1;
     QList<QUuid> stale;
     ContentIndex& index = contentIndex();
-    for (auto [it, end] = index.equal_range(key); it != end; ++it) {
-        const qsizetype position = locate(it->id, it->timestamp);
+    index.forEachCandidate(key, [&](const ContentIndex::Entry& entry) {
+        const qsizetype position = locate(entry.id, entry.timestamp);
         if (position < 0) {
-            stale << it->id;
-            continue;
+            stale << entry.id;
+            return;
         }
         const ClipboardItem& item = std::as_const(m_items)[position];
         // A picture's stand-in text is no text of its own.
         if (item.type == ClipboardType::image || (fileClipsOnly && item.type != ClipboardType::file))
-            continue;
+            return;
         // Clips on locked boards stay out of sight, also here.
         if (isInLockedBoard(item))
-            continue;
+            return;
+        // The index holds hashes: another text may share this one's.
+        if (item.content != content && contentKey(item.content) != key)
+            return;
         if (best < 0 || position < best)
             best = position;
-    }
+    });
     for (const QUuid& id : std::as_const(stale))
-        index.remove(key, {id, {}});
+        index.remove(key, id);
     return best;
 }
 

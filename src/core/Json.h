@@ -49,6 +49,17 @@ Error withContext(const Error& error, const QString& context);
 // parsing (checkUtf8), which is several times faster than the reader's own
 // check.
 
+// Whether the bytes are well-formed UTF-8 (the same verdict as
+// QByteArrayView::isValidUtf8, several times faster on mostly ASCII text).
+bool isValidUtf8(const char* data, size_t length);
+// The same check where the processor lacks SSSE3.
+bool isValidUtf8Basic(const char* data, size_t length);
+
+// The text as a QString of exactly its length (QString::fromUtf8 keeps room
+// for as many characters as there are bytes); malformed input converts as
+// QString::fromUtf8 converts it.
+QString textFromUtf8(std::string_view bytes);
+
 // A syntax error when the text is not valid UTF-8.
 Status checkUtf8(const char* data, size_t length);
 

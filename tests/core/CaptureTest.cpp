@@ -643,27 +643,39 @@ TEST_F(CaptureTest, EqualClipsAreFoundAfterEveryChangeOfTheHistory)
          },
          "after", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        start();
-        manager->setItems({});
-        copyAndPoll("oldest");
-        clock.advance(1);
-        copyAndPoll("before");
-        clock.advance(1);
-        c.change(*manager);
-        settle();
-        const qsizetype before = manager->items().size();
-        clock.advance(1);
-        copyAndPoll(c.copied);
-        EXPECT_EQ(manager->items().size(), c.moves ? before : before + 1);
-        EXPECT_EQ(first().content, c.copied);
-        // Whatever happened, the list is in history order.
-        auto sorted = manager->items();
-        ClipboardManager::sortIntoHistoryOrder(sorted);
-        EXPECT_EQ(sorted, manager->items());
-        manager->setItems({});
+    // The index files texts by hash: also right when every text, or every
+    // text of one length, has the same hash.
+    const std::pair<const char*, ContentIndex::Hash> hashes[] = {
+        {"seeded hash", nullptr},
+        {"one hash for all", [](QStringView) { return quint64(7); }},
+        {"hash by length", [](QStringView key) { return quint64(key.size()); }},
+    };
+    for (const auto& [hashName, hash] : hashes) {
+        SCOPED_TRACE(hashName);
+        ContentIndex::setDefaultHash(hash);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            start();
+            manager->setItems({});
+            copyAndPoll("oldest");
+            clock.advance(1);
+            copyAndPoll("before");
+            clock.advance(1);
+            c.change(*manager);
+            settle();
+            const qsizetype before = manager->items().size();
+            clock.advance(1);
+            copyAndPoll(c.copied);
+            EXPECT_EQ(manager->items().size(), c.moves ? before : before + 1);
+            EXPECT_EQ(first().content, c.copied);
+            // Whatever happened, the list is in history order.
+            auto sorted = manager->items();
+            ClipboardManager::sortIntoHistoryOrder(sorted);
+            EXPECT_EQ(sorted, manager->items());
+            manager->setItems({});
+        }
     }
+    ContentIndex::setDefaultHash(nullptr);
 }
 
 TEST_F(CaptureTest, EqualClipsAreFoundAfterLoading)
