@@ -93,12 +93,20 @@ void fetchLinkPage(LinkTransport& transport, const QUrl& address, const QString&
         }
         // A page can be anything its site wants it to be: decode and scan it
         // on a worker, then answer on the thread that asked.
+        // Always answered later through the event loop: a worker that is
+        // done before the continuation is attached would otherwise answer
+        // inside this call.
         auto* context = new QObject;
         QtConcurrent::run([body = response.body, finalUrl] {
             return LinkPageParser::parseLinkPage(LinkMetadataFetcher::pageHeadText(body), finalUrl);
-        }).then(context, [context, completion](const LinkPage& page) {
-            completion(page);
-            context->deleteLater();
+        }).then([context, completion](const LinkPage& page) {
+            QMetaObject::invokeMethod(
+                context,
+                [context, completion, page] {
+                    completion(page);
+                    context->deleteLater();
+                },
+                Qt::QueuedConnection);
         });
     });
 }
