@@ -16,6 +16,8 @@
 // ListRecentClips: the AI tool "list_recent_clips" with limit 1
 // Capture:        a new text from the clipboard's change to the clip in the
 //                 history, with the popover's list model listening
+// CaptureDashboardOpen: the same while the dashboard shows All Clips, with
+//                 its list made again
 // Save:           a save written at once; its peak resident memory
 // QuitUnchanged:  what quitting does to the history with nothing changed
 //
@@ -428,6 +430,46 @@ void BM_Capture(benchmark::State& state)
     QObject::disconnect(counting);
 }
 
+// The same capture while the dashboard window shows All Clips: the store's
+// change and the dashboard's list made again for the next frame.
+void BM_CaptureDashboardOpen(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    auto dashboard = std::make_unique<MainDashboardModel>(
+        MainDashboardModel::Dependencies{*a.manager, a.preferences, a.clock, a.scheduler});
+    benchmark::DoNotOptimize(dashboard->visibleList().size());
+    a.pasteboard.copyString(QStringLiteral("the first text with the dashboard open"));
+    a.manager->checkPasteboard();
+    a.manager->waitForBackgroundWork();
+    QCoreApplication::sendPostedEvents();
+    a.manager->cancelPendingSave();
+    benchmark::DoNotOptimize(dashboard->visibleList().size());
+    qint64 published = 0;
+    const QMetaObject::Connection counting = QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged,
+                                                              [&] { ++published; });
+    qint64 n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.clock.advance(0.5);
+        a.pasteboard.copyString(QStringLiteral("dashboard text %1 with a few words").arg(n++));
+        const qint64 before = published;
+        state.ResumeTiming();
+        a.manager->checkPasteboard();
+        a.manager->waitForBackgroundWork();
+        QCoreApplication::sendPostedEvents();
+        benchmark::DoNotOptimize(dashboard->visibleList().size());
+        state.PauseTiming();
+        a.manager->cancelPendingSave();
+        if (published == before) {
+            state.SkipWithError("the clip was not captured");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    QObject::disconnect(counting);
+}
+
 void BM_Save(benchmark::State& state)
 {
     App& a = app(int(state.range(0)));
@@ -505,6 +547,7 @@ int main(int argc, char** argv)
         add("BM_DashboardFirstSearch", BM_DashboardFirstSearch, 3);
         add("BM_ListRecentClips", BM_ListRecentClips, 100);
         add("BM_Capture", BM_Capture, 200);
+        add("BM_CaptureDashboardOpen", BM_CaptureDashboardOpen, 20);
         add("BM_QuitUnchanged", BM_QuitUnchanged, 3);
     }
     bench::RatioReporter reporter;
@@ -540,6 +583,8 @@ int main(int argc, char** argv)
     line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000), 5,
          "under 5 ms");
     line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2, "under 2 ms");
+    line("capture with the dashboard open (ms)", time("BM_CaptureDashboardOpen", 10000),
+         time("BM_CaptureDashboardOpen", 100000), 1e9, "(no goal)");
     line("start-up to a usable clip list (ms)", time("BM_Startup", 10000), time("BM_Startup", 100000),
          1.5 * time("BM_LoadFloor", 100000), "within 1.5x the load floor");
     line("  the load floor: open + parse (ms)", time("BM_LoadFloor", 10000), time("BM_LoadFloor", 100000), 1e9, "");
