@@ -131,6 +131,9 @@ struct Store : bench::FakeBackedHistory<QtPasteboard> {
 template <typename Read> void measureReads(benchmark::State& state, bool answers, Read read)
 {
     Store store;
+    // The poll's own read is measured: heard, the change would be captured
+    // before the poll runs.
+    store.pasteboard.setChangeHandler({});
     Owner owner(answers);
     int n = 0;
     qint64 longest = 0;
