@@ -304,6 +304,13 @@ public:
     // The history's applications and tags are read on a worker from this
     // many clips on.
     void setSummaryWorkerMinimum(qsizetype clips) { m_summary.setWorkerMinimum(clips); }
+    // Waits for the work on workers (the folded texts, the history's
+    // applications and tags) and takes its results now.
+    void finishBackgroundWork()
+    {
+        m_cacheFill.finish();
+        m_summary.finish();
+    }
     // Opens the board editor on a new smart board made from the search.
     void saveSearchAsSmartBoard();
     QString rulesSummary(const BoardRules& rules) const;
