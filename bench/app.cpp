@@ -12,7 +12,8 @@
 // CursorKey:      "deploy cluster" typed into the popup's search field key by
 //                 key; the main thread's CPU time per key until its results
 //                 show, mean and longest, and the wall time until then
-// PopoverKey:     the same typed into the popover's search field
+// PopoverKey:     "app:text deploy cluster" (a typed app filter, then the
+//                 same words) typed into the popover's search field
 // DashboardKey:   the same typed into the dashboard's search field, once the
 //                 dashboard has folded the history's texts
 // DashboardFirstSearch: "deploy cluster" searched in a dashboard just opened
@@ -79,6 +80,8 @@ namespace {
 
 constexpr int kSizes[] = {10000, 100000};
 const QString kTypedQuery = QStringLiteral("deploy cluster");
+// The clips' application is "Text Editor".
+const QString kFilteredQuery = QStringLiteral("app:text ") + kTypedQuery;
 
 // kB from a line of /proc/self/status ("VmRSS", "VmHWM").
 double statusMB(const char* field)
@@ -332,15 +335,15 @@ void settle()
 // its results are shown; the wait for the worker in between costs the main
 // thread nothing and is left out. The wall time until the results are shown
 // is kept beside it, under `name`, with the longest key's time.
-void typeKeyByKey(benchmark::State& state, const std::string& name, int count, QLineEdit* field,
-                  const std::function<void()>& finish)
+void typeKeyByKey(benchmark::State& state, const QString& typed, const std::string& name, int count, QLineEdit* field,
+                  const std::function<void()>& finish, const std::function<void()>& empty = {})
 {
     double longest = 0;
     double shown = 0;
     double keys = 0;
     for (auto _ : state) {
         double work = 0;
-        for (const QChar c : kTypedQuery) {
+        for (const QChar c : typed) {
             QElapsedTimer timer;
             timer.start();
             const double start = threadCpuMs();
@@ -355,12 +358,15 @@ void typeKeyByKey(benchmark::State& state, const std::string& name, int count, Q
             longest = std::max(longest, ms);
         }
         state.SetIterationTime(work / 1e3);
-        field->clear();
+        if (empty)
+            empty();
+        else
+            field->clear();
         settle();
         finish();
         settle();
     }
-    state.counters["keys"] = double(kTypedQuery.size());
+    state.counters["keys"] = double(typed.size());
     record(name + "Longest", count, longest);
     record(name + "Shown", count, keys > 0 ? shown / keys : -1);
 }
@@ -373,7 +379,8 @@ void BM_CursorKey(benchmark::State& state)
     popup->setAttribute(Qt::WA_DontShowOnScreen);
     popup->show();
     settle();
-    typeKeyByKey(state, "key", a.count, popup->searchField()->lineEdit(), [&] { popup->model().finishSearch(); });
+    typeKeyByKey(state, kTypedQuery, "key", a.count, popup->searchField()->lineEdit(),
+                 [&] { popup->model().finishSearch(); });
     state.counters["shown"] = double(popup->model().currentCount());
 }
 
@@ -385,8 +392,9 @@ void BM_PopoverKey(benchmark::State& state)
     popover->setAttribute(Qt::WA_DontShowOnScreen);
     popover->show();
     settle();
-    typeKeyByKey(state, "popoverKey", a.count, popover->searchField()->lineEdit(),
-                 [&] { popover->model().finishSearch(); });
+    typeKeyByKey(
+        state, kFilteredQuery, "popoverKey", a.count, popover->searchField()->lineEdit(),
+        [&] { popover->model().finishSearch(); }, [&] { popover->model().setQuery({}); });
 }
 
 void BM_DashboardKey(benchmark::State& state)
@@ -403,7 +411,9 @@ void BM_DashboardKey(benchmark::State& state)
     QLineEdit* field = dashboard->searchField();
     field->setFocus();
     settle();
-    typeKeyByKey(state, "dashboardKey", a.count, field, [&] { dashboard->model().finishBackgroundWork(); });
+    typeKeyByKey(
+        state, kFilteredQuery, "dashboardKey", a.count, field, [&] { dashboard->model().finishBackgroundWork(); },
+        [&] { dashboard->model().setQuery({}); });
 }
 
 // The dashboard's first search after it opened, as the list reads it.
@@ -575,7 +585,8 @@ int main(int argc, char** argv)
     const double keys = double(kTypedQuery.size());
     auto perKey = [&](int size, const char* name = "BM_CursorKey") {
         const double total = time(name, size);
-        return total < 0 ? -1 : total / keys;
+        const double typed = name == std::string("BM_CursorKey") ? keys : double(kFilteredQuery.size());
+        return total < 0 ? -1 : total / typed;
     };
     line("cursor popup open to first frame (ms)", time("BM_CursorOpen", 10000), time("BM_CursorOpen", 100000), 50,
          "under 50 ms");
