@@ -331,6 +331,14 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Shows `window` offscreen and lets it settle.
+void showOffscreen(QWidget& window)
+{
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    settle();
+}
+
 // Each key's figure is the main thread's CPU time from the key press until
 // its results are shown; the wait for the worker in between costs the main
 // thread nothing and is left out. The wall time until the results are shown
@@ -376,9 +384,7 @@ void BM_CursorKey(benchmark::State& state)
     App& a = app(int(state.range(0)));
     a.startAll();
     auto popup = a.makeCursorPopup();
-    popup->setAttribute(Qt::WA_DontShowOnScreen);
-    popup->show();
-    settle();
+    showOffscreen(*popup);
     typeKeyByKey(state, kTypedQuery, "key", a.count, popup->searchField()->lineEdit(),
                  [&] { popup->model().finishSearch(); });
     state.counters["shown"] = double(popup->model().currentCount());
@@ -389,9 +395,7 @@ void BM_PopoverKey(benchmark::State& state)
     App& a = app(int(state.range(0)));
     a.startAll();
     auto popover = a.makePopover();
-    popover->setAttribute(Qt::WA_DontShowOnScreen);
-    popover->show();
-    settle();
+    showOffscreen(*popover);
     typeKeyByKey(
         state, kFilteredQuery, "popoverKey", a.count, popover->searchField()->lineEdit(),
         [&] { popover->model().finishSearch(); }, [&] { popover->model().setQuery({}); });
@@ -402,10 +406,8 @@ void BM_DashboardKey(benchmark::State& state)
     App& a = app(int(state.range(0)));
     a.startAll();
     auto dashboard = a.makeDashboard();
-    dashboard->setAttribute(Qt::WA_DontShowOnScreen);
     dashboard->resize(1366, 768);
-    dashboard->show();
-    settle();
+    showOffscreen(*dashboard);
     dashboard->model().finishBackgroundWork();
     settle();
     QLineEdit* field = dashboard->searchField();
