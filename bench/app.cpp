@@ -12,6 +12,10 @@
 // CursorKey:      "deploy cluster" typed into the popup's search field key by
 //                 key; the main thread's CPU time per key until its results
 //                 show, mean and longest, and the wall time until then
+// PopoverKey:     "app:text deploy cluster" (a typed app filter, then the
+//                 same words) typed into the popover's search field
+// DashboardKey:   the same typed into the dashboard's search field, once the
+//                 dashboard has folded the history's texts
 // DashboardFirstSearch: "deploy cluster" searched in a dashboard just opened
 // ListRecentClips: the AI tool "list_recent_clips" with limit 1
 // Capture:        a new text from the clipboard's change to the clip in the
@@ -32,9 +36,11 @@
 #include "core/PrivacySettings.h"
 #include "core/SecureStore.h"
 #include "dashboard/MainDashboardModel.h"
+#include "dashboard/views/MainDashboardView.h"
 #include "mcp/MCPTools.h"
 #include "panels/cursor/CursorPasteView.h"
 #include "panels/popover/ClipboardListModel.h"
+#include "panels/popover/ClipboardListView.h"
 #include "paste/AppRuleStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SerialExecutor.h"
@@ -64,10 +70,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
 #include <string>
+#include <tuple>
 
 using namespace pindra;
 
@@ -75,6 +83,8 @@ namespace {
 
 constexpr int kSizes[] = {10000, 100000};
 const QString kTypedQuery = QStringLiteral("deploy cluster");
+// The clips' application is "Text Editor".
+const QString kFilteredQuery = QStringLiteral("app:text ") + kTypedQuery;
 
 // kB from a line of /proc/self/status ("VmRSS", "VmHWM").
 double statusMB(const char* field)
@@ -201,6 +211,20 @@ struct App {
         tools = std::make_unique<MCPTools>(MCPTools::Dependencies{manager.get(), nullptr, clock});
     }
 
+    std::unique_ptr<ClipboardListView> makePopover()
+    {
+        return std::make_unique<ClipboardListView>(
+            *manager, ClipboardListView::Callbacks{},
+            ClipboardListView::Services{preferences, scheduler, notifications, privacy, clock, &pasteboard});
+    }
+
+    std::unique_ptr<MainDashboardView> makeDashboard()
+    {
+        MainDashboardView::Services services{*manager, preferences, clock, scheduler, &notifications};
+        services.privacy = &privacy;
+        return std::make_unique<MainDashboardView>(services);
+    }
+
     std::unique_ptr<CursorPasteView> makeCursorPopup()
     {
         return std::make_unique<CursorPasteView>(
@@ -317,31 +341,33 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Shows `window` offscreen and lets it settle.
+void showOffscreen(QWidget& window)
+{
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    settle();
+}
+
 // Each key's figure is the main thread's CPU time from the key press until
 // its results are shown; the wait for the worker in between costs the main
 // thread nothing and is left out. The wall time until the results are shown
-// is kept beside it.
-void BM_CursorKey(benchmark::State& state)
+// is kept beside it, under `name`, with the longest key's time.
+void typeKeyByKey(benchmark::State& state, const QString& typed, const std::string& name, int count, QLineEdit* field,
+                  const std::function<void()>& finish, const std::function<void()>& empty = {})
 {
-    App& a = app(int(state.range(0)));
-    a.startAll();
-    auto popup = a.makeCursorPopup();
-    popup->setAttribute(Qt::WA_DontShowOnScreen);
-    popup->show();
-    settle();
-    QLineEdit* field = popup->searchField()->lineEdit();
     double longest = 0;
     double shown = 0;
     double keys = 0;
     for (auto _ : state) {
         double work = 0;
-        for (const QChar c : kTypedQuery) {
+        for (const QChar c : typed) {
             QElapsedTimer timer;
             timer.start();
             const double start = threadCpuMs();
             QTest::keyClick(field, c.toLatin1());
             settle();
-            popup->model().finishSearch();
+            finish();
             settle();
             const double ms = threadCpuMs() - start;
             shown += double(timer.nsecsElapsed()) / 1e6;
@@ -350,15 +376,56 @@ void BM_CursorKey(benchmark::State& state)
             longest = std::max(longest, ms);
         }
         state.SetIterationTime(work / 1e3);
-        field->clear();
+        if (empty)
+            empty();
+        else
+            field->clear();
         settle();
-        popup->model().finishSearch();
+        finish();
         settle();
     }
-    state.counters["keys"] = double(kTypedQuery.size());
+    state.counters["keys"] = double(typed.size());
+    record(name + "Longest", count, longest);
+    record(name + "Shown", count, keys > 0 ? shown / keys : -1);
+}
+
+void BM_CursorKey(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    auto popup = a.makeCursorPopup();
+    showOffscreen(*popup);
+    typeKeyByKey(state, kTypedQuery, "key", a.count, popup->searchField()->lineEdit(),
+                 [&] { popup->model().finishSearch(); });
     state.counters["shown"] = double(popup->model().currentCount());
-    record("keyLongest", a.count, longest);
-    record("keyShown", a.count, keys > 0 ? shown / keys : -1);
+}
+
+void BM_PopoverKey(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    auto popover = a.makePopover();
+    showOffscreen(*popover);
+    typeKeyByKey(
+        state, kFilteredQuery, "popoverKey", a.count, popover->searchField()->lineEdit(),
+        [&] { popover->model().finishSearch(); }, [&] { popover->model().setQuery({}); });
+}
+
+void BM_DashboardKey(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    auto dashboard = a.makeDashboard();
+    dashboard->resize(1366, 768);
+    showOffscreen(*dashboard);
+    dashboard->model().finishBackgroundWork();
+    settle();
+    QLineEdit* field = dashboard->searchField();
+    field->setFocus();
+    settle();
+    typeKeyByKey(
+        state, kFilteredQuery, "dashboardKey", a.count, field, [&] { dashboard->model().finishBackgroundWork(); },
+        [&] { dashboard->model().setQuery({}); });
 }
 
 // The dashboard's first search after it opened, as the list reads it.
@@ -499,7 +566,7 @@ void BM_QuitUnchanged(benchmark::State& state)
 // The benchmarks that time their iterations themselves.
 const std::set<std::string>& manualTime()
 {
-    static const std::set<std::string> names{"BM_CursorKey"};
+    static const std::set<std::string> names{"BM_CursorKey", "BM_PopoverKey", "BM_DashboardKey"};
     return names;
 }
 
@@ -544,6 +611,8 @@ int main(int argc, char** argv)
         add("BM_Save", BM_Save, 3);
         add("BM_CursorOpen", BM_CursorOpen, 10);
         add("BM_CursorKey", BM_CursorKey, 3);
+        add("BM_PopoverKey", BM_PopoverKey, 3);
+        add("BM_DashboardKey", BM_DashboardKey, 3);
         add("BM_DashboardFirstSearch", BM_DashboardFirstSearch, 3);
         add("BM_ListRecentClips", BM_ListRecentClips, 100);
         add("BM_Capture", BM_Capture, 200);
@@ -567,9 +636,10 @@ int main(int argc, char** argv)
                     verdict(large, goal));
     };
     const double keys = double(kTypedQuery.size());
-    auto perKey = [&](int size) {
-        const double total = time("BM_CursorKey", size);
-        return total < 0 ? -1 : total / keys;
+    auto perKey = [&](int size, const char* name = "BM_CursorKey") {
+        const double total = time(name, size);
+        const double typed = name == std::string("BM_CursorKey") ? keys : double(kFilteredQuery.size());
+        return total < 0 ? -1 : total / typed;
     };
     line("cursor popup open to first frame (ms)", time("BM_CursorOpen", 10000), time("BM_CursorOpen", 100000), 50,
          "under 50 ms");
@@ -578,6 +648,15 @@ int main(int argc, char** argv)
          "under 16 ms");
     line("search key, until its results show (ms, mean)", figure("keyShown", 10000), figure("keyShown", 100000), 1e9,
          "(wall time, no goal)");
+    for (const auto& [label, name, figures] : {std::tuple{"popover", "BM_PopoverKey", "popoverKey"},
+                                               std::tuple{"dashboard", "BM_DashboardKey", "dashboardKey"}}) {
+        const std::string prefix = std::string(label) + " key, ";
+        line((prefix + "main thread (ms, mean)").c_str(), perKey(10000, name), perKey(100000, name), 16, "under 16 ms");
+        line((prefix + "main thread (ms, longest)").c_str(), figure(std::string(figures) + "Longest", 10000),
+             figure(std::string(figures) + "Longest", 100000), 16, "under 16 ms");
+        line((prefix + "until results show (ms, mean)").c_str(), figure(std::string(figures) + "Shown", 10000),
+             figure(std::string(figures) + "Shown", 100000), 1e9, "(wall time, no goal)");
+    }
     line("dashboard, first search after opening (ms)", time("BM_DashboardFirstSearch", 10000),
          time("BM_DashboardFirstSearch", 100000), 1e9, "(no goal)");
     line("list_recent_clips limit 1 (ms)", time("BM_ListRecentClips", 10000), time("BM_ListRecentClips", 100000), 5,

@@ -624,7 +624,7 @@ void MainDashboardModel::setQuery(const SearchQuery& newQuery)
 void MainDashboardModel::queryDidChange()
 {
     SearchQuery copy = query;
-    copy.absorbTypedFilters(m_deps.manager.visibleItems(), m_deps.manager.collections(), context());
+    copy.absorbTypedFiltersWithApps(m_summary.apps(), m_deps.manager.collections(), context());
     if (copy.text != query.text || copy.tokens != query.tokens)
         query = copy;
 }

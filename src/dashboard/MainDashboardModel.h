@@ -10,6 +10,7 @@
 #include "dashboard/VisibleClipList.h"
 #include "search/BackgroundSearch.h"
 #include "search/ClipMatching.h"
+#include "search/HistorySummaryKeeper.h"
 #include "search/SearchQuery.h"
 
 #include <QHash>
@@ -300,6 +301,16 @@ public:
     QList<SearchToken> searchSuggestions() const;
     void acceptSuggestion(const SearchToken& token);
     void setSearchFocused(bool focused);
+    // The history's applications and tags are read on a worker from this
+    // many clips on.
+    void setSummaryWorkerMinimum(qsizetype clips) { m_summary.setWorkerMinimum(clips); }
+    // Waits for the work on workers (the folded texts, the history's
+    // applications and tags) and takes its results now.
+    void finishBackgroundWork()
+    {
+        m_cacheFill.finish();
+        m_summary.finish();
+    }
     // Opens the board editor on a new smart board made from the search.
     void saveSearchAsSmartBoard();
     QString rulesSummary(const BoardRules& rules) const;
@@ -325,7 +336,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void changedState() { Q_EMIT changed(); }
+    void changedState()
+    {
+        // While the search field has the focus, a long history's
+        // applications and tags are read on a worker after each change.
+        m_summary.setFollowing(isSearchFocused);
+        Q_EMIT changed();
+    }
     // Clips of `ids` that exist and are not in the trash.
     QSet<QUuid> untrashed(const QSet<QUuid>& ids) const;
     void clickOrTick(const ClipboardItem& item, int modifiers, bool checkbox);
@@ -341,6 +358,8 @@ private:
     // searches until then go without them.
     std::shared_ptr<SearchTextCache> m_searchCache;
     BackgroundSearch m_cacheFill;
+    // What the suggestions and typed app filters read from the whole history.
+    mutable HistorySummaryKeeper m_summary{m_deps.manager};
     // The last visible list and what it was computed from: the window, its
     // header, list and selection ask for it many times per change.
     struct VisibleListMemo {

@@ -72,8 +72,8 @@ QList<SearchToken> MainDashboardModel::searchSuggestions() const
 {
     if (!isSearchFocused)
         return {};
-    return SearchSuggester::suggestions(query, m_deps.manager.visibleItems(), m_deps.manager.collections(), 6,
-                                        context());
+    return SearchSuggester::suggestions(query, m_deps.manager.visibleItems(), m_summary.source(),
+                                        m_deps.manager.collections(), 6, context());
 }
 
 void MainDashboardModel::acceptSuggestion(const SearchToken& token)

@@ -3,6 +3,7 @@
 // smart board a search becomes.
 
 #include "DashboardFixture.h"
+#include "support/SummaryHistories.h"
 
 #include "core/ClipboardManager.h"
 #include "dashboard/ClipListToolbar.h"
@@ -259,6 +260,55 @@ TEST_F(ClipListToolbarTest, SuggestionsOnlyWhileTheFieldHasFocus)
     EXPECT_TRUE(model->query.text.trimmed().isEmpty());
     model->setSearchFocused(false);
     EXPECT_TRUE(model->searchSuggestions().isEmpty());
+}
+
+// The history's applications and tags are read once per change of the
+// history, on the main thread for a short one and on a worker for a long
+// one: after every change, even one while the worker reads the history,
+// suggestions and typed app filters are those read afresh from it.
+TEST_F(ClipListToolbarTest, KeptHistorySummaryFollowsEveryChangeOfTheHistory)
+{
+    const QList<QList<ClipboardItem>> histories = SummaryHistories::histories();
+    qsizetype offered = 0;
+    manager->setItems(histories.first());
+    auto onWorker = makeModel();
+    onWorker->setSummaryWorkerMinimum(0);
+    const QList<MainDashboardModel*> models{model.get(), onWorker.get()};
+    for (MainDashboardModel* dashboard : models)
+        dashboard->setSearchFocused(true);
+    for (qsizetype stage = 0; stage < histories.size(); ++stage) {
+        if (stage > 0) {
+            // The focused field's worker starts reading the history again
+            // and is overtaken by the next change.
+            manager->setItems(histories[stage - 1]);
+            for (MainDashboardModel* dashboard : models)
+                dashboard->setQuery({});
+        }
+        manager->setItems(histories[stage]);
+        const SearchContext context = SearchContext::current(clock);
+        for (const QString& text : SummaryHistories::typed()) {
+            SCOPED_TRACE(QStringLiteral("history %1, '%2'").arg(stage).arg(text).toStdString());
+            const SearchQuery query{text, {}};
+            const QList<SearchToken> fresh = SearchSuggester::suggestions(query, manager->visibleItems(),
+                                                                          manager->collections(), 6, context);
+            offered += fresh.size();
+            for (MainDashboardModel* dashboard : models) {
+                dashboard->setQuery(query);
+                EXPECT_EQ(dashboard->searchSuggestions(), fresh);
+            }
+        }
+        for (const QString& word : SummaryHistories::appWords()) {
+            SCOPED_TRACE(QStringLiteral("history %1, '%2 '").arg(stage).arg(word).toStdString());
+            const std::optional<SearchToken> fresh = SearchToken::fromTyped(word, manager->visibleItems(), {}, context);
+            ASSERT_TRUE(fresh.has_value());
+            for (MainDashboardModel* dashboard : models) {
+                dashboard->setQuery({word + QStringLiteral(" "), {}});
+                EXPECT_EQ(dashboard->query.tokens, QList<SearchToken>{*fresh});
+            }
+        }
+    }
+    // The words complete to something in most histories.
+    EXPECT_GT(offered, 10);
 }
 
 TEST_F(ClipListToolbarTest, BoardOptionsFollowTheLockAndTheStoredBoard)

@@ -1,6 +1,7 @@
 #include "panels/popover/ClipboardListModel.h"
 
 #include "PopoverFixture.h"
+#include "support/SummaryHistories.h"
 
 namespace pindra {
 namespace {
@@ -307,6 +308,58 @@ TEST_F(ClipboardListModelTest, SearchesOnTheWorkerShowOnlyTheLastKeysResults)
     model->setQuery(typedText("newest"));
     model->handleSearchAreaKey(PindraKey::return_);
     EXPECT_EQ(pasteboard.string(), "newest");
+}
+
+// The history's applications and tags are read once per change of the
+// history, on the main thread for a short one and on the worker for a long
+// one: after every change, even one in the middle of a search, suggestions
+// and typed app filters are those read afresh from the history.
+TEST_F(ClipboardListModelTest, KeptHistorySummaryFollowsEveryChangeOfTheHistory)
+{
+    const QList<QList<ClipboardItem>> histories = SummaryHistories::histories();
+    qsizetype offered = 0;
+    manager->setItems(histories.first());
+    auto onMain = makeModel();
+    auto onWorker = makeModel();
+    onWorker->setBackgroundSearchMinimum(0);
+    for (ClipboardListModel* model : {onMain.get(), onWorker.get()})
+        model->setSearchFocused(true);
+    for (qsizetype stage = 0; stage < histories.size(); ++stage) {
+        if (stage > 0) {
+            // A search and a read of the history under way while it changes.
+            manager->setItems(histories[stage - 1]);
+            onWorker->setQuery(typedText(QStringLiteral("zz%1").arg(stage)));
+        }
+        manager->setItems(histories[stage]);
+        // The search on the old history ends before the model hears of the
+        // change; what it read is not kept.
+        onWorker->finishSearch();
+        deliver();
+        onWorker->finishSearch();
+        for (const QString& text : SummaryHistories::typed()) {
+            SCOPED_TRACE(QStringLiteral("history %1, '%2'").arg(stage).arg(text).toStdString());
+            const QList<SearchToken> fresh = SearchSuggester::suggestions(
+                typedText(text), manager->visibleItems(), manager->collections(), ClipboardListModel::kSuggestionLimit);
+            offered += fresh.size();
+            for (ClipboardListModel* model : {onMain.get(), onWorker.get()}) {
+                model->setQuery(typedText(text));
+                model->finishSearch();
+                EXPECT_EQ(model->suggestions(), fresh);
+            }
+        }
+        for (const QString& word : SummaryHistories::appWords()) {
+            SCOPED_TRACE(QStringLiteral("history %1, '%2 '").arg(stage).arg(word).toStdString());
+            const std::optional<SearchToken> fresh = SearchToken::fromTyped(word, manager->visibleItems(), {});
+            ASSERT_TRUE(fresh.has_value());
+            for (ClipboardListModel* model : {onMain.get(), onWorker.get()}) {
+                model->setQuery(typedText(word + QStringLiteral(" ")));
+                model->finishSearch();
+                EXPECT_EQ(model->query().tokens, QList<SearchToken>{*fresh});
+            }
+        }
+    }
+    // The words complete to something in most histories.
+    EXPECT_GT(offered, 10);
 }
 
 } // namespace

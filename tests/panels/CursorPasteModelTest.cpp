@@ -1,4 +1,5 @@
 #include "panels/CursorFixture.h"
+#include "support/SummaryHistories.h"
 #include "ui/SharedAppearanceGuard.h"
 
 #include <QSet>
@@ -755,21 +756,8 @@ TEST_F(CursorPasteModelTest, ReturnWaitsForTheSearchOnTheWorker)
 // of both search paths are those read afresh from the history.
 TEST_F(CursorPasteModelTest, KeptHistorySummaryFollowsEveryChangeOfTheHistory)
 {
-    auto from = [&](const QString& text, const QString& app, const QStringList& tags, double time) {
-        ClipboardItem item = clip(text, time);
-        item.sourceAppName = app;
-        for (const QString& name : tags)
-            item.tags.append(ClipTag{QUuid::createUuid(), name, QStringLiteral("ff0000")});
-        return item;
-    };
-    const QList<QList<ClipboardItem>> histories{
-        {from("mail one", "Thunderbird", {"Travel"}, 500), from("mail two", "Thunderbird", {"tRAVEL", "Taxes"}, 400),
-         from("ls -la", "Terminal", {}, 300)},
-        {from("new files", "Thunar", {"Tickets"}, 600), from("mail one", "Thunderbird", {"Travel"}, 500),
-         from("ls -la", "Terminal", {}, 300)},
-        {from("ls -la", "Terminal", {"Taxes"}, 300)},
-    };
-    const QStringList typed{"th", "te", "ta", "tic", "app:th", "tag:t", "thunderbird"};
+    const QList<QList<ClipboardItem>> histories = SummaryHistories::histories();
+    const QStringList typed = SummaryHistories::typed();
     manager->setItems(histories.first());
     auto onMain = makeModel();
     auto onWorker = makeModel();
@@ -795,7 +783,7 @@ TEST_F(CursorPasteModelTest, KeptHistorySummaryFollowsEveryChangeOfTheHistory)
             EXPECT_EQ(onMain->suggestions(), fresh);
             EXPECT_EQ(onWorker->suggestions(), fresh);
         }
-        for (const QString word : {"app:thunderb", "app:thu", "app:te"}) {
+        for (const QString& word : SummaryHistories::appWords()) {
             SCOPED_TRACE(QStringLiteral("history %1, '%2 '").arg(stage).arg(word).toStdString());
             const std::optional<SearchToken> fresh = SearchToken::fromTyped(word, manager->visibleItems(), {}, context);
             ASSERT_TRUE(fresh.has_value());

@@ -137,7 +137,6 @@ CursorPasteModel::CursorPasteModel(ClipboardManager& manager, SnippetStore& snip
                         &ClipboardManager::unlockedBoardIDsChanged}) {
         connect(&m_manager, signal, this, [this] {
             m_base.reset();
-            m_summary.reset();
             ++m_baseGeneration;
         });
         connect(&m_manager, signal, this, &CursorPasteModel::storeAnnouncedChange);
@@ -222,13 +221,6 @@ QList<ClipboardItem> CursorPasteModel::baseClips() const
             clips << item;
     }
     return clips;
-}
-
-const SearchSuggester::HistorySummary& CursorPasteModel::historySummary() const
-{
-    if (!m_summary)
-        m_summary = SearchSuggester::summarize(m_manager.visibleItems());
-    return *m_summary;
 }
 
 QList<ClipboardItem> CursorPasteModel::filteredClips(const SearchQuery& query) const
@@ -379,7 +371,7 @@ void CursorPasteModel::queryDidChange()
 {
     if (!inSnippets()) {
         SearchQuery absorbed = m_query;
-        absorbed.absorbTypedFiltersWithApps([this] { return historySummary().apps; }, m_manager.collections(),
+        absorbed.absorbTypedFiltersWithApps(m_summary.apps(), m_manager.collections(),
                                             SearchContext::current(m_services.clock));
         if (!(absorbed == m_query))
             m_query = absorbed;
@@ -472,7 +464,8 @@ void CursorPasteModel::refreshCache(std::function<void()> then)
     const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
     const quint64 generation = m_baseGeneration;
     // Read from the whole history once, on the worker, until it changes.
-    const std::optional<SearchSuggester::HistorySummary> summary = m_summary;
+    const std::optional<SearchSuggester::HistorySummary> summary = m_summary.kept();
+    const quint64 summaryGeneration = m_summary.generation();
     m_search.start(
         [known, visible, query, collections, context, suggest, summary](const std::atomic<bool>& cancelled) {
             Found found;
@@ -496,22 +489,17 @@ void CursorPasteModel::refreshCache(std::function<void()> then)
             }
             if (suggest && !cancelled.load()) {
                 auto kept = [&]() -> const SearchSuggester::HistorySummary& {
-                    if (summary)
-                        return *summary;
-                    if (!found.summary)
-                        found.summary = SearchSuggester::summarize(visible);
-                    return *found.summary;
+                    return HistorySummaryKeeper::read(summary, visible, found.summary);
                 };
                 found.suggestions = SearchSuggester::suggestions(query, visible, kept, collections, kSuggestionLimit,
                                                                  context);
             }
             return found;
         },
-        [this, query, scope, hidden, generation, then = std::move(then)](Found found) {
+        [this, query, scope, hidden, generation, summaryGeneration, then = std::move(then)](Found found) {
             if (found.base && generation == m_baseGeneration)
                 m_base = Base{hidden, std::move(*found.base)};
-            if (found.summary && generation == m_baseGeneration)
-                m_summary = std::move(found.summary);
+            m_summary.keep(summaryGeneration, std::move(found.summary));
             std::optional<Cache> previous = std::exchange(m_cached, Cache{query, scope, std::move(found.clips)});
             Q_EMIT listChanged();
             m_search.release(std::move(previous));
@@ -546,10 +534,9 @@ void CursorPasteModel::refreshSuggestions()
         return;
     QList<SearchToken> next;
     if (!inSnippets())
-        next = SearchSuggester::suggestions(
-            m_query, m_manager.visibleItems(),
-            [this]() -> const SearchSuggester::HistorySummary& { return historySummary(); }, m_manager.collections(),
-            kSuggestionLimit, SearchContext::current(m_services.clock));
+        next = SearchSuggester::suggestions(m_query, m_manager.visibleItems(), m_summary.source(),
+                                            m_manager.collections(), kSuggestionLimit,
+                                            SearchContext::current(m_services.clock));
     if (next == m_suggestions)
         return;
     m_suggestions = next;

@@ -6,7 +6,7 @@
 #include "platform/Workspace.h"
 #include "search/BackgroundSearch.h"
 #include "search/SearchQuery.h"
-#include "search/SearchSuggester.h"
+#include "search/HistorySummaryKeeper.h"
 #include "snippets/Snippet.h"
 #include "ui/DesignTokens.h"
 
@@ -267,9 +267,6 @@ private:
     void announceStackChange(bool wasEmpty);
     bool handleCommandCharacters(const CursorKeyPress& press);
     QList<ClipboardItem> baseClips() const;
-    // What the suggestions and typed app filters read from the whole
-    // history; made here only when no search on the worker brought it.
-    const SearchSuggester::HistorySummary& historySummary() const;
 
     ClipboardManager& m_manager;
     SnippetStore& m_snippets;
@@ -297,8 +294,9 @@ private:
     // Counts the history's changes, so a list made from an older history on
     // the worker is not kept.
     quint64 m_baseGeneration = 0;
-    // Kept until the history changes, like the base.
-    mutable std::optional<SearchSuggester::HistorySummary> m_summary;
+    // What the suggestions and typed app filters read from the whole
+    // history; made here only when no search on the worker brought it.
+    HistorySummaryKeeper m_summary{m_manager};
     QList<SearchToken> m_suggestions;
     Scheduler::TimerId m_debounce = Scheduler::kNoTimer;
     std::optional<Animation> m_changeAnimation;

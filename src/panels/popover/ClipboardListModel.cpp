@@ -9,12 +9,6 @@
 
 namespace pindra {
 
-namespace {
-
-constexpr int kSuggestionLimit = 4;
-
-} // namespace
-
 ClipboardListModel::ClipboardListModel(ClipboardManager& manager, std::function<void()> onOpenDashboard,
                                        Services services, QObject* parent)
     : QObject(parent)
@@ -66,6 +60,7 @@ void ClipboardListModel::setSearchFocused(bool focused)
     if (m_isSearchFocused == focused)
         return;
     m_isSearchFocused = focused;
+    m_summary.setFollowing(focused);
     Q_EMIT searchFocusChanged(focused);
 }
 
@@ -104,7 +99,8 @@ QList<SearchToken> ClipboardListModel::suggestions() const
     // Over a long history the suggestions come with the search's results.
     if (m_foundSuggestions || m_search.isPending())
         return m_foundSuggestions.value_or(QList<SearchToken>{});
-    return SearchSuggester::suggestions(m_query, m_manager.visibleItems(), m_manager.collections(), kSuggestionLimit);
+    return SearchSuggester::suggestions(m_query, m_manager.visibleItems(), m_summary.source(), m_manager.collections(),
+                                        kSuggestionLimit);
 }
 
 bool ClipboardListModel::isOff() const
@@ -151,13 +147,17 @@ void ClipboardListModel::refreshCache()
     struct Found {
         QList<ClipboardItem> clips;
         QList<SearchToken> suggestions;
+        std::optional<SearchSuggester::HistorySummary> summary;
     };
     const QList<ClipboardItem> visible = m_manager.visibleItems();
     const QList<ClipboardCollection> collections = m_manager.collections();
     const SearchQuery query = m_query;
     const SearchContext context = SearchContext::current();
+    // Read from the whole history once, on the worker, until it changes.
+    const std::optional<SearchSuggester::HistorySummary> summary = m_summary.kept();
+    const quint64 generation = m_summary.generation();
     m_search.start(
-        [visible, collections, query, context](const std::atomic<bool>& cancelled) {
+        [visible, collections, query, context, summary](const std::atomic<bool>& cancelled) {
             QList<ClipboardItem> items = visible;
             items.removeIf([](const ClipboardItem& item) { return item.isDeleted; });
             Found found;
@@ -165,12 +165,17 @@ void ClipboardListModel::refreshCache()
             found.clips.reserve(indices.size());
             for (const qsizetype index : indices)
                 found.clips.append(items[index]);
-            if (!cancelled.load())
-                found.suggestions = SearchSuggester::suggestions(query, visible, collections, kSuggestionLimit,
+            if (!cancelled.load()) {
+                auto kept = [&]() -> const SearchSuggester::HistorySummary& {
+                    return HistorySummaryKeeper::read(summary, visible, found.summary);
+                };
+                found.suggestions = SearchSuggester::suggestions(query, visible, kept, collections, kSuggestionLimit,
                                                                  context);
+            }
             return found;
         },
-        [this](Found found) {
+        [this, generation](Found found) {
+            m_summary.keep(generation, std::move(found.summary));
             std::optional<QList<ClipboardItem>> previous = std::exchange(m_cachedItems, std::move(found.clips));
             m_cacheOutdated = false;
             m_foundSuggestions = std::move(found.suggestions);
@@ -206,7 +211,7 @@ void ClipboardListModel::storeChanged()
 void ClipboardListModel::queryDidChange()
 {
     SearchQuery absorbed = m_query;
-    absorbed.absorbTypedFilters(m_manager.visibleItems(), m_manager.collections());
+    absorbed.absorbTypedFiltersWithApps(m_summary.apps(), m_manager.collections());
     if (absorbed != m_query)
         assignQuery(absorbed);
     syncFilterWithQuery();

@@ -2,6 +2,7 @@
 
 #include "core/ClipboardItem.h"
 #include "search/BackgroundSearch.h"
+#include "search/HistorySummaryKeeper.h"
 #include "search/SearchQuery.h"
 #include "ui/NavigationKey.h"
 
@@ -40,6 +41,7 @@ public:
     // previous results until the new ones arrive, and each key cancels the
     // search of the key before.
     static constexpr qsizetype kBackgroundSearchMinimum = 2000;
+    static constexpr int kSuggestionLimit = 4;
 
     ClipboardListModel(ClipboardManager& manager, std::function<void()> onOpenDashboard, Services services,
                        QObject* parent = nullptr);
@@ -84,7 +86,13 @@ public:
     // Waits for a search running on the worker and shows its results now.
     void finishSearch() { m_search.finish(); }
     bool isSearching() const { return m_search.isPending(); }
-    void setBackgroundSearchMinimum(qsizetype clips) { m_backgroundMinimum = clips; }
+    // Searches, and reads of the history's applications and tags, run on
+    // the worker from this many clips on.
+    void setBackgroundSearchMinimum(qsizetype clips)
+    {
+        m_backgroundMinimum = clips;
+        m_summary.setWorkerMinimum(clips);
+    }
     void queryDidChange();
     void syncFilterWithQuery();
     // A tap on a chip: stores its title, then applies it.
@@ -144,6 +152,8 @@ private:
     // The suggestions a search on the worker brought for the query.
     std::optional<QList<SearchToken>> m_foundSuggestions;
     qsizetype m_backgroundMinimum = kBackgroundSearchMinimum;
+    // What the suggestions and typed app filters read from the whole history.
+    mutable HistorySummaryKeeper m_summary{m_manager};
     BackgroundSearch m_search;
 };
 
