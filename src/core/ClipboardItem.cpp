@@ -1,5 +1,6 @@
 #include "core/ClipboardItem.h"
 
+#include <QHash>
 #include <QHashFunctions>
 
 #include <rapidjson/encodedstream.h>
@@ -264,6 +265,26 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, OptionalText, Hash, std::equal_to<>> m_texts;
+};
+
+// Board ids and preview revisions repeat as well: equal ones share a box.
+template <typename T> class ValueCache {
+public:
+    SharedOptional<T> value(std::optional<T> value)
+    {
+        if (!value)
+            return std::nullopt;
+        if (auto it = m_values.constFind(*value); it != m_values.cend())
+            return *it;
+        SharedOptional<T> shared = std::move(value);
+        if (m_values.size() < kMostEntries)
+            m_values.insert(*shared, shared);
+        return shared;
+    }
+
+private:
+    static constexpr qsizetype kMostEntries = 4096;
+    QHash<T, SharedOptional<T>> m_values;
 };
 
 // Decodes clips straight from the parser's events: no DOM for the history
@@ -661,7 +682,7 @@ private:
             item.linkSiteName = asSharedText(value, "linkSiteName");
             break;
         case Field::linkPreviewRevision:
-            item.linkPreviewRevision = asInteger(value, "linkPreviewRevision");
+            item.linkPreviewRevision = m_revisions.value(asInteger(value, "linkPreviewRevision"));
             break;
         case Field::sourceAppBundleID:
             item.sourceAppBundleID = asSharedText(value, "sourceAppBundleID");
@@ -691,7 +712,7 @@ private:
             item.richTextLabel = asSharedText(value, "richTextLabel");
             break;
         case Field::collectionID:
-            item.collectionID = asUuid(value, "collectionID");
+            item.collectionID = m_boards.value(asUuid(value, "collectionID"));
             break;
         case Field::tags:
             if (value.kind != Scalar::null)
@@ -781,6 +802,8 @@ private:
     qsizetype m_index = 0;
     qsizetype m_tagIndex = 0;
     TextCache m_texts;
+    ValueCache<QUuid> m_boards;
+    ValueCache<qint64> m_revisions;
     std::optional<Error> m_error;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
-#include "core/OptionalText.h"
+#include "core/SharedOptional.h"
 #include "platform/Date.h"
 #include "platform/Error.h"
 
@@ -63,7 +63,7 @@ struct ClipboardItem {
     QString content;
     Date timestamp;
     qint64 useCount = 0;
-    std::optional<Date> lastUsedAt;
+    SharedOptional<Date> lastUsedAt;
     OptionalText title;
     OptionalText linkTitle;
     OptionalText linkDescription;
@@ -71,7 +71,7 @@ struct ClipboardItem {
     OptionalBytes linkMetadataData;
     OptionalText linkIconFileName;
     OptionalText linkSiteName;
-    std::optional<qint64> linkPreviewRevision;
+    SharedOptional<qint64> linkPreviewRevision;
     OptionalText sourceAppBundleID;
     OptionalText sourceAppName;
     OptionalText sourceURL;
@@ -80,7 +80,7 @@ struct ClipboardItem {
     OptionalText extractedText;
     OptionalText barcodePayload;
     OptionalText richTextLabel;
-    std::optional<QUuid> collectionID;
+    SharedOptional<QUuid> collectionID;
     QList<ClipTag> tags;
 
     bool operator==(const ClipboardItem&) const = default;

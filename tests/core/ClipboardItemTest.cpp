@@ -502,9 +502,10 @@ TEST(ClipboardItemTest, EqualityCoversTags)
     EXPECT_NE(copy, a.tags[0]);
 }
 
-// Names that repeat across the history (application, language, site, label,
-// tags) are held once however many clips carry them.
-TEST(ClipboardItemTest, DecodedClipsShareTheirRepeatedNames)
+// Values that repeat across the history (application, language, site,
+// label, tags, board, preview revision) are held once however many clips
+// carry them.
+TEST(ClipboardItemTest, DecodedClipsShareTheirRepeatedValues)
 {
     ClipboardItem other = fullClip();
     other.id = QUuid::createUuid();
@@ -520,6 +521,8 @@ TEST(ClipboardItemTest, DecodedClipsShareTheirRepeatedNames)
           &ClipboardItem::linkSiteName, &ClipboardItem::richTextLabel})
         EXPECT_EQ(&*(a.*field), &*(b.*field));
     EXPECT_EQ(a.tags[0].name.constData(), b.tags[0].name.constData());
+    EXPECT_EQ(&*a.collectionID, &*b.collectionID);
+    EXPECT_EQ(&*a.linkPreviewRevision, &*b.linkPreviewRevision);
     EXPECT_NE(&*a.sourceAppName, &*(*decoded)[2].sourceAppName);
     EXPECT_EQ(&*a.language, &*(*decoded)[2].language);
 }

@@ -11,12 +11,12 @@
 
 namespace pindra {
 
-// An optional Qt text or byte array in one pointer. Most clips leave most of
-// their optional texts out, and a std::optional<QString> costs 32 bytes even
-// when absent; this costs 8. A present value lives in a reference-counted box
+// An optional value in one pointer, for the many optional members of a clip
+// that most clips leave out: a std::optional<QString> costs 32 bytes even
+// when absent, this costs 8. A present value lives in a reference-counted box
 // that copies share, as QString shares its characters: a copy is one atomic
 // increment, and equal values the decoder sees often (application names,
-// languages) share one box across the whole history.
+// languages, boards) share one box across the whole history.
 //
 // Reading never copies the box, so values are read only (`*`, `->`, `value`);
 // a change goes through assignment, `emplace` or `reset`, which give this

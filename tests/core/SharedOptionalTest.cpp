@@ -1,4 +1,4 @@
-#include "core/OptionalText.h"
+#include "core/SharedOptional.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ std::string shown(const std::optional<QString>& value)
 
 // Every comparison and conversion gives what std::optional<QString> gives for
 // the same values: absent, present but empty, and two texts.
-TEST(OptionalTextTest, BehavesAsStdOptionalForEveryPairOfValues)
+TEST(SharedOptionalTest, BehavesAsStdOptionalForEveryPairOfValues)
 {
     const QList<std::optional<QString>> values{std::nullopt, QString(), QStringLiteral("a"), QStringLiteral("b")};
     for (const std::optional<QString>& a : values) {
@@ -58,7 +58,7 @@ TEST(OptionalTextTest, BehavesAsStdOptionalForEveryPairOfValues)
 
 // Copies share one box until one of them is given a value of its own; the
 // others keep theirs.
-TEST(OptionalTextTest, CopiesShareTheValueAndChangesStayWithTheChangedCopy)
+TEST(SharedOptionalTest, CopiesShareTheValueAndChangesStayWithTheChangedCopy)
 {
     OptionalText original = QStringLiteral("shared");
     OptionalText copy = original;
