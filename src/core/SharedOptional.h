@@ -112,7 +112,8 @@ public:
     }
     template <typename... Args> const T& emplace(Args&&... args)
     {
-        if (m_box && m_box->ref.loadRelaxed() == 1) {
+        // Acquire: another holder's last reads happen before this write.
+        if (m_box && m_box->ref.loadAcquire() == 1) {
             m_box->value = T(std::forward<Args>(args)...);
         } else {
             Box* box = new Box{T(std::forward<Args>(args)...)};
