@@ -54,6 +54,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <malloc.h>
 #include <time.h>
@@ -262,12 +263,17 @@ void BM_Startup(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         a.stop();
+        // The store's workers may still hold the previous history.
+        QThreadPool::globalInstance()->waitForDone();
         malloc_trim(0);
         state.ResumeTiming();
         a.start();
     }
     if (a.manager->items().size() != a.count)
         state.SkipWithError("the history did not load");
+    // Measured once the work the start handed to workers (the index of
+    // equal texts) is done, so the figure does not depend on their timing.
+    QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
     record("rss", a.count, statusMB("VmRSS"));
     record("text", a.count, a.textMB);
