@@ -12,7 +12,7 @@ template <typename Visit> bool anyText(const ClipboardItem& item, Visit&& visit)
 {
     if (visit(item.content))
         return true;
-    for (const std::optional<QString>* field :
+    for (const OptionalText* field :
          {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload,
           &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
         if (*field && visit(**field))

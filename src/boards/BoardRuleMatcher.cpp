@@ -49,7 +49,8 @@ bool numberHolds(qint64 n, Op op, const std::optional<qint64>& value, Field fiel
 // The text a rule reads, without copying it; null where the clip has none.
 using TextOf = const QString* (*)(const ClipboardItem&);
 
-const QString* present(const std::optional<QString>& text)
+// Of a clip's optional text or of a std::optional.
+template <typename OptionalQString> const QString* present(const OptionalQString& text)
 {
     return text ? &*text : nullptr;
 }
@@ -189,8 +190,8 @@ Test buildTest(const BoardRule& rule, const QList<ClipboardCollection>& collecti
         };
     case Field::site:
         return [op, value](const ClipboardItem& item) {
-            const std::optional<QString> host = hostOf(
-                item.type == ClipboardType::link ? std::optional<QString>(item.content) : item.sourceURL);
+            const std::optional<QString> host = item.type == ClipboardType::link ? hostOf(item.content)
+                                                                                 : hostOf(item.sourceURL);
             return BoardRuleMatcher::compareText(host, op, value);
         };
     case Field::language:

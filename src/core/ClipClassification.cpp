@@ -129,7 +129,7 @@ const QString& gifPasteboardType()
 QString semanticText(const ClipboardItem& item)
 {
     QStringList parts{item.content};
-    for (const std::optional<QString>* field :
+    for (const OptionalText* field :
          {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload}) {
         if (*field)
             parts.append(**field);

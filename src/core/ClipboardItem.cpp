@@ -1,5 +1,6 @@
 #include "core/ClipboardItem.h"
 
+#include <QHash>
 #include <QHashFunctions>
 
 #include <rapidjson/encodedstream.h>
@@ -241,16 +242,16 @@ QString fromUtf8(std::string_view bytes)
 }
 
 // Application names, languages and tag names repeat across thousands of
-// clips; they share one QString instead of one allocation each.
+// clips; they share one box (and its QString) instead of allocations each.
 class TextCache {
 public:
-    QString text(std::string_view bytes)
+    OptionalText text(std::string_view bytes)
     {
         if (bytes.size() > kLongest)
             return fromUtf8(bytes);
         if (auto it = m_texts.find(bytes); it != m_texts.end())
             return it->second;
-        QString text = fromUtf8(bytes);
+        OptionalText text = fromUtf8(bytes);
         if (m_texts.size() < kMostEntries)
             m_texts.emplace(std::string(bytes), text);
         return text;
@@ -263,7 +264,27 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    std::unordered_map<std::string, OptionalText, Hash, std::equal_to<>> m_texts;
+};
+
+// Board ids and preview revisions repeat as well: equal ones share a box.
+template <typename T> class ValueCache {
+public:
+    SharedOptional<T> value(std::optional<T> value)
+    {
+        if (!value)
+            return std::nullopt;
+        if (auto it = m_values.constFind(*value); it != m_values.cend())
+            return *it;
+        SharedOptional<T> shared = std::move(value);
+        if (m_values.size() < kMostEntries)
+            m_values.insert(*shared, shared);
+        return shared;
+    }
+
+private:
+    static constexpr qsizetype kMostEntries = 4096;
+    QHash<T, SharedOptional<T>> m_values;
 };
 
 // Decodes clips straight from the parser's events: no DOM for the history
@@ -528,10 +549,19 @@ private:
             return std::nullopt;
         }
     }
-    std::optional<QString> asText(const Scalar& value, std::string_view key, bool shared = false)
+    std::optional<QString> asText(const Scalar& value, std::string_view key)
     {
         if (value.kind == Scalar::text)
-            return shared ? m_texts.text(value.text_) : fromUtf8(value.text_);
+            return fromUtf8(value.text_);
+        if (value.kind != Scalar::null)
+            failWrongType(key, "text");
+        return std::nullopt;
+    }
+    // For values that repeat across clips: equal ones share one box.
+    OptionalText asSharedText(const Scalar& value, std::string_view key)
+    {
+        if (value.kind == Scalar::text)
+            return m_texts.text(value.text_);
         if (value.kind != Scalar::null)
             failWrongType(key, "text");
         return std::nullopt;
@@ -649,16 +679,16 @@ private:
             item.linkIconFileName = asText(value, "linkIconFileName");
             break;
         case Field::linkSiteName:
-            item.linkSiteName = asText(value, "linkSiteName", true);
+            item.linkSiteName = asSharedText(value, "linkSiteName");
             break;
         case Field::linkPreviewRevision:
-            item.linkPreviewRevision = asInteger(value, "linkPreviewRevision");
+            item.linkPreviewRevision = m_revisions.value(asInteger(value, "linkPreviewRevision"));
             break;
         case Field::sourceAppBundleID:
-            item.sourceAppBundleID = asText(value, "sourceAppBundleID", true);
+            item.sourceAppBundleID = asSharedText(value, "sourceAppBundleID");
             break;
         case Field::sourceAppName:
-            item.sourceAppName = asText(value, "sourceAppName", true);
+            item.sourceAppName = asSharedText(value, "sourceAppName");
             break;
         case Field::sourceURL:
             item.sourceURL = asText(value, "sourceURL");
@@ -667,7 +697,7 @@ private:
             item.sourceTitle = asText(value, "sourceTitle");
             break;
         case Field::language:
-            item.language = asText(value, "language", true);
+            item.language = asSharedText(value, "language");
             break;
         case Field::extractedText:
             item.extractedText = asText(value, "extractedText");
@@ -679,10 +709,10 @@ private:
             item.hasRichText = asBool(value, "hasRichText").value_or(false);
             break;
         case Field::richTextLabel:
-            item.richTextLabel = asText(value, "richTextLabel", true);
+            item.richTextLabel = asSharedText(value, "richTextLabel");
             break;
         case Field::collectionID:
-            item.collectionID = asUuid(value, "collectionID");
+            item.collectionID = m_boards.value(asUuid(value, "collectionID"));
             break;
         case Field::tags:
             if (value.kind != Scalar::null)
@@ -733,10 +763,10 @@ private:
             set(m_tag.id, asUuid(value, "id"), tagHasId);
             break;
         case TagField::name:
-            set(m_tag.name, asText(value, "name", true), tagHasName);
+            set(m_tag.name, asSharedText(value, "name"), tagHasName);
             break;
         case TagField::colorHex:
-            set(m_tag.colorHex, asText(value, "colorHex", true), tagHasColor);
+            set(m_tag.colorHex, asSharedText(value, "colorHex"), tagHasColor);
             break;
         }
         return !m_error;
@@ -772,6 +802,8 @@ private:
     qsizetype m_index = 0;
     qsizetype m_tagIndex = 0;
     TextCache m_texts;
+    ValueCache<QUuid> m_boards;
+    ValueCache<qint64> m_revisions;
     std::optional<Error> m_error;
 };
 
@@ -811,7 +843,7 @@ std::string_view ClipDecoder::keyName(Field field)
     return names[size_t(field)];
 }
 
-void writeOptionalText(JsonWriter& writer, std::string_view key, const std::optional<QString>& text)
+void writeOptionalText(JsonWriter& writer, std::string_view key, const OptionalText& text)
 {
     if (text)
         json::writeText(writer, key, *text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/SharedOptional.h"
 #include "platform/Date.h"
 #include "platform/Error.h"
 
@@ -17,7 +18,7 @@
 namespace pindra {
 
 // The kind of a clip.
-enum class ClipboardType { text, image, color, link, code, file };
+enum class ClipboardType : quint8 { text, image, color, link, code, file };
 
 QString rawValue(ClipboardType type);
 // Exact, case-sensitive; none for any other text.
@@ -49,36 +50,37 @@ Q_DECLARE_TYPEINFO(pindra::ClipTag, Q_RELOCATABLE_TYPE);
 
 namespace pindra {
 
-// One clip of the history.
+// One clip of the history. Members are ordered to leave no padding: with
+// 100,000 clips every word of the record is most of a megabyte.
 struct ClipboardItem {
     QUuid id = QUuid::createUuid();
-    QString content;
-    std::optional<QString> title;
     ClipboardType type = ClipboardType::text;
-    Date timestamp;
     bool isPinned = false;
     bool isDeleted = false;
     bool isSensitive = false;
     bool isOneTimeCode = false;
-    qint64 useCount = 0;
-    std::optional<Date> lastUsedAt;
-    std::optional<QString> linkTitle;
-    std::optional<QString> linkDescription;
-    std::optional<QString> linkMetadataImageUrl;
-    std::optional<QByteArray> linkMetadataData;
-    std::optional<QString> linkIconFileName;
-    std::optional<QString> linkSiteName;
-    std::optional<qint64> linkPreviewRevision;
-    std::optional<QString> sourceAppBundleID;
-    std::optional<QString> sourceAppName;
-    std::optional<QString> sourceURL;
-    std::optional<QString> sourceTitle;
-    std::optional<QString> language;
-    std::optional<QString> extractedText;
-    std::optional<QString> barcodePayload;
     bool hasRichText = false;
-    std::optional<QString> richTextLabel;
-    std::optional<QUuid> collectionID;
+    QString content;
+    Date timestamp;
+    qint64 useCount = 0;
+    SharedOptional<Date> lastUsedAt;
+    OptionalText title;
+    OptionalText linkTitle;
+    OptionalText linkDescription;
+    OptionalText linkMetadataImageUrl;
+    OptionalBytes linkMetadataData;
+    OptionalText linkIconFileName;
+    OptionalText linkSiteName;
+    SharedOptional<qint64> linkPreviewRevision;
+    OptionalText sourceAppBundleID;
+    OptionalText sourceAppName;
+    OptionalText sourceURL;
+    OptionalText sourceTitle;
+    OptionalText language;
+    OptionalText extractedText;
+    OptionalText barcodePayload;
+    OptionalText richTextLabel;
+    SharedOptional<QUuid> collectionID;
     QList<ClipTag> tags;
 
     bool operator==(const ClipboardItem&) const = default;

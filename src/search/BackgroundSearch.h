@@ -49,8 +49,11 @@ public:
             QMetaObject::invokeMethod(
                 this,
                 [this, cancelled, ticket, deliver = std::move(deliver), result = std::move(result)]() mutable {
-                    if (cancelled->load() || ticket != m_ticket)
+                    // Dropped after it was queued: freed on the worker too.
+                    if (cancelled->load() || ticket != m_ticket) {
+                        release(std::move(result));
                         return;
+                    }
                     m_cancelled.reset();
                     deliver(std::move(result));
                 },

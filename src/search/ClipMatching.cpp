@@ -79,7 +79,7 @@ struct ClipFields {
     {
         fields.clear();
         fields.push_back(item.content);
-        for (const std::optional<QString>* field :
+        for (const OptionalText* field :
              {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload}) {
             if (*field)
                 fields.push_back(**field);
@@ -95,8 +95,7 @@ struct ClipFields {
         primaryCount = qsizetype(fields.size());
         if (!extended)
             return;
-        for (const std::optional<QString>* field :
-             {&item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
+        for (const OptionalText* field : {&item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
             if (*field)
                 fields.push_back(**field);
         }
@@ -427,16 +426,15 @@ void SearchTextCache::build(const ClipboardItem& item, Entry& entry)
     entry.type = item.type;
     entry.held.clear();
     size_t field = 0;
-    auto hold = [&](const std::optional<QString>& text) {
-        entry.fields[field++] = Fingerprint::of(text);
-        if (text)
-            entry.held.push_back(*text);
-    };
-    hold(item.content);
-    for (const std::optional<QString>* text :
+    entry.fields[field++] = Fingerprint::of(item.content);
+    entry.held.push_back(item.content);
+    for (const OptionalText* text :
          {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload,
-          &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL})
-        hold(*text);
+          &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
+        entry.fields[field++] = Fingerprint::of(*text);
+        if (*text)
+            entry.held.push_back(**text);
+    }
     entry.tags.clear();
     for (const ClipTag& tag : item.tags) {
         entry.tags.push_back(Fingerprint::of(tag.name));

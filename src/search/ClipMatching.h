@@ -99,7 +99,7 @@ private:
         const void* data = nullptr;
         qsizetype size = -1; // -1: absent
 
-        static Fingerprint of(const std::optional<QString>& text)
+        static Fingerprint of(const OptionalText& text)
         {
             return text ? Fingerprint{text->constData(), text->size()} : Fingerprint{};
         }
@@ -108,7 +108,7 @@ private:
         {
             return size == text.size() && (size == 0 || data == text.constData());
         }
-        bool matches(const std::optional<QString>& text) const { return text ? matches(*text) : size < 0; }
+        bool matches(const OptionalText& text) const { return text ? matches(*text) : size < 0; }
     };
     struct Entry {
         QUuid id;

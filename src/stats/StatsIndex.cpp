@@ -329,7 +329,7 @@ StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& 
         result = Sameness::equalTexts;
         return true;
     };
-    auto compareOptional = [&](const QString& kept, const std::optional<QString>& now) {
+    auto compareOptional = [&](const QString& kept, const OptionalText& now) {
         return !now || compareText(kept, *now);
     };
     if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL)

@@ -502,6 +502,31 @@ TEST(ClipboardItemTest, EqualityCoversTags)
     EXPECT_NE(copy, a.tags[0]);
 }
 
+// Values that repeat across the history (application, language, site,
+// label, tags, board, preview revision) are held once however many clips
+// carry them.
+TEST(ClipboardItemTest, DecodedClipsShareTheirRepeatedValues)
+{
+    ClipboardItem other = fullClip();
+    other.id = QUuid::createUuid();
+    other.sourceAppName = QStringLiteral("Another");
+    const QList<ClipboardItem> items{fullClip(), fullClip(), other};
+    auto decoded = decodeClipboardItems(encodeClipboardItems(items));
+    ASSERT_TRUE(decoded.ok());
+    ASSERT_TRUE(*decoded == items);
+    const ClipboardItem& a = (*decoded)[0];
+    const ClipboardItem& b = (*decoded)[1];
+    for (const OptionalText ClipboardItem::*field :
+         {&ClipboardItem::sourceAppName, &ClipboardItem::sourceAppBundleID, &ClipboardItem::language,
+          &ClipboardItem::linkSiteName, &ClipboardItem::richTextLabel})
+        EXPECT_EQ(&*(a.*field), &*(b.*field));
+    EXPECT_EQ(a.tags[0].name.constData(), b.tags[0].name.constData());
+    EXPECT_EQ(&*a.collectionID, &*b.collectionID);
+    EXPECT_EQ(&*a.linkPreviewRevision, &*b.linkPreviewRevision);
+    EXPECT_NE(&*a.sourceAppName, &*(*decoded)[2].sourceAppName);
+    EXPECT_EQ(&*a.language, &*(*decoded)[2].language);
+}
+
 TEST(ClipboardItemTest, UuidText)
 {
     EXPECT_EQ(uuidText(kClipId), QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));

@@ -232,7 +232,8 @@ std::optional<SourceCardTexts> sourceCardTexts(const ClipboardItem& item, const 
     SourceCardTexts texts;
     texts.title = item.sourceTitle ? *item.sourceTitle : item.sourceDisplayName();
     QStringList values;
-    for (const std::optional<QString>& value : {item.sourceAppName, sourceLabel}) {
+    for (const std::optional<QString>& value :
+         std::initializer_list<std::optional<QString>>{item.sourceAppName, sourceLabel}) {
         if (!value)
             continue;
         // The label falls back to the application's name: said once.
