@@ -278,6 +278,24 @@ TEST_F(ClipboardListViewTest, LongHistoryMakesRowsAsTheyAreReached)
     EXPECT_EQ(view->model().displayedItems().size(), 200);
 }
 
+// The first batch is small, but the list never scrolls into rows not yet
+// made: what is made reaches past two screenfuls of the tallest list.
+TEST_F(ClipboardListViewTest, FirstRowsCoverTwoScreenfuls)
+{
+    fill(200);
+    auto view = makeView();
+    ASSERT_TRUE(view->suggestionBar()->isHidden());
+    view->list()->widget()->layout()->activate();
+    const int viewport = view->list()->viewport()->height();
+    ASSERT_GT(viewport, 0);
+    ASSERT_EQ(view->rows().size(), ClipboardListView::kRowBatch);
+    EXPECT_GT(view->rows().last()->geometry().bottom(), 2 * viewport);
+    // One screenful down makes the next batch, before its end is reached.
+    QScrollBar* bar = view->list()->verticalScrollBar();
+    bar->setValue(bar->maximum() - viewport);
+    EXPECT_EQ(view->rows().size(), 2 * ClipboardListView::kRowBatch);
+}
+
 TEST_F(ClipboardListViewTest, ClickOnARowCopiesAndCloses)
 {
     fill(3);
