@@ -278,6 +278,24 @@ TEST_F(ClipboardListViewTest, LongHistoryMakesRowsAsTheyAreReached)
     EXPECT_EQ(view->model().displayedItems().size(), 200);
 }
 
+// The first batch is small, but the list never scrolls into rows not yet
+// made: what is made reaches past two screenfuls of the tallest list.
+TEST_F(ClipboardListViewTest, FirstRowsCoverTwoScreenfuls)
+{
+    fill(200);
+    auto view = makeView();
+    ASSERT_TRUE(view->suggestionBar()->isHidden());
+    view->list()->widget()->layout()->activate();
+    const int viewport = view->list()->viewport()->height();
+    ASSERT_GT(viewport, 0);
+    ASSERT_EQ(view->rows().size(), ClipboardListView::kRowBatch);
+    EXPECT_GT(view->rows().last()->geometry().bottom(), 2 * viewport);
+    // One screenful down makes the next batch, before its end is reached.
+    QScrollBar* bar = view->list()->verticalScrollBar();
+    bar->setValue(bar->maximum() - viewport);
+    EXPECT_EQ(view->rows().size(), 2 * ClipboardListView::kRowBatch);
+}
+
 TEST_F(ClipboardListViewTest, ClickOnARowCopiesAndCloses)
 {
     fill(3);
@@ -290,6 +308,55 @@ TEST_F(ClipboardListViewTest, ClickOnARowCopiesAndCloses)
     // The row goes on showing the same clip and keeps its check.
     deliver();
     EXPECT_TRUE(view->rows().at(1)->isCopied());
+}
+
+// A key that brings clips not shown before gives them the rows of clips
+// that left: each shows and copies only its new clip, and a row showing its
+// copied check is never given to another clip.
+TEST_F(ClipboardListViewTest, RowsShowNewClipsInPlaceWithNothingOfTheOldOnes)
+{
+    fill(40);
+    QList<ClipboardItem> items = manager->items();
+    ClipboardItem code = typed(ClipboardType::code, "zeta build", 1);
+    code.isPinned = true;
+    code.sourceAppName = QStringLiteral("Terminal");
+    items << code;
+    manager->setItems(items);
+    auto view = makeView();
+    ASSERT_EQ(view->rows().size(), ClipboardListView::kRowBatch);
+    const QList<ClipboardItemRow*> before = view->rows();
+    ClipboardItemRow* copied = before.last();
+    QTest::mouseClick(copied, Qt::LeftButton, {}, QPoint(60, copied->height() / 2));
+    ASSERT_TRUE(copied->isCopied());
+
+    QTest::keyClicks(view->searchField()->lineEdit(), "zeta");
+    ASSERT_EQ(view->rows().size(), 1);
+    ClipboardItemRow* row = view->rows().first();
+    EXPECT_TRUE(before.contains(row));
+    EXPECT_NE(row, copied);
+    EXPECT_FALSE(row->isCopied());
+    EXPECT_EQ(row->item().id, code.id);
+    EXPECT_EQ(row->titleText()->text(), "zeta build");
+    EXPECT_TRUE(row->sourceText()->text().startsWith("Terminal \u00B7 "));
+    ASSERT_NE(row->pinMark(), nullptr);
+    ASSERT_NE(row->keycap(), nullptr);
+    EXPECT_EQ(row->keycap()->label(), "Ctrl+1");
+    EXPECT_TRUE(row->isSelected());
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, row->height() / 2));
+    EXPECT_EQ(pasteboard.string(), "zeta build");
+
+    // And back: the clip comes back to a plain row.
+    view->searchField()->lineEdit()->clear();
+    QTest::keyClicks(view->searchField()->lineEdit(), "clip 39");
+    ASSERT_GE(view->rows().size(), 1);
+    row = view->rows().first();
+    EXPECT_EQ(row->titleText()->text(), "clip 39");
+    EXPECT_FALSE(row->sourceText()->text().contains("Terminal"));
+    EXPECT_EQ(row->pinMark(), nullptr);
+    EXPECT_FALSE(row->isCopied());
+    EXPECT_TRUE(row->isSelected());
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, row->height() / 2));
+    EXPECT_EQ(pasteboard.string(), "clip 39");
 }
 
 TEST_F(ClipboardListViewTest, DashboardButtonsAndCtrlDOpenTheDashboard)

@@ -416,52 +416,63 @@ void ClipboardItemRow::paintEvent(QPaintEvent*)
 void ClipboardItemRow::rebuild()
 {
     QHBoxLayout* layout = rowLayout();
-    while (QLayoutItem* child = layout->takeAt(0)) {
-        delete child->widget();
-        delete child;
+    // Another clip shows in the widgets the row has: only the tile and the
+    // application's icon depend on its kind and source.
+    QWidget* tile = makeTile(rowTile(m_manager, m_item));
+    if (m_tile) {
+        delete layout->replaceWidget(m_tile, tile);
+        delete m_tile;
+    } else {
+        layout->addWidget(tile, 0, Qt::AlignVCenter);
     }
-    m_tile = makeTile(rowTile(m_manager, m_item));
-    layout->addWidget(m_tile, 0, Qt::AlignVCenter);
+    m_tile = tile;
 
-    auto* column = new QWidget;
-    QVBoxLayout* columnLayout = newTextColumn(column);
-    m_title = new ElidedLine(previewText(), titleFont(), Color::labelColor());
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // Only the title is hidden while the clip is sensitive.
-    m_mask = new SensitiveMask(m_title, m_item, true, m_services.privacy);
-    m_mask->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    columnLayout->addWidget(m_mask);
-
-    m_sourceLine = new QWidget;
-    auto* sourceLayout = new QHBoxLayout(m_sourceLine);
-    sourceLayout->setContentsMargins(0, 0, 0, 0);
-    sourceLayout->setSpacing(4);
     const QString age = formatRelativeTime(m_item.timestamp.toDateTime(), m_services.clock.now().toDateTime());
-    QString line = age;
+    const QString line = m_item.sourceAppName ? *m_item.sourceAppName + QStringLiteral(" \u00B7 ") + age : age;
+    if (m_title) {
+        m_title->setText(previewText());
+        m_mask->setItem(m_item);
+        m_source->setText(line);
+    } else {
+        auto* column = new QWidget;
+        QVBoxLayout* columnLayout = newTextColumn(column);
+        m_title = new ElidedLine(previewText(), titleFont(), Color::labelColor());
+        m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        // Only the title is hidden while the clip is sensitive.
+        m_mask = new SensitiveMask(m_title, m_item, true, m_services.privacy);
+        m_mask->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        columnLayout->addWidget(m_mask);
+
+        m_sourceLine = new QWidget;
+        auto* sourceLayout = new QHBoxLayout(m_sourceLine);
+        sourceLayout->setContentsMargins(0, 0, 0, 0);
+        sourceLayout->setSpacing(4);
+        m_source = new ElidedLine(line, metaFont(), metaColor());
+        m_source->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        sourceLayout->addWidget(m_source, 1);
+        columnLayout->addWidget(m_sourceLine);
+        layout->addWidget(column, 1);
+
+        m_accessories = new QWidget;
+        auto* accessoriesLayout = new QHBoxLayout(m_accessories);
+        accessoriesLayout->setContentsMargins(0, 0, 0, 0);
+        accessoriesLayout->setSpacing(6);
+        layout->addWidget(m_accessories, 0, Qt::AlignVCenter);
+    }
+
+    delete m_appIcon;
+    m_appIcon = nullptr;
     if (m_item.sourceAppName) {
         const QIcon icon = themeAppIcon(m_item.sourceAppBundleID, *m_item.sourceAppName);
-        QWidget* appIcon = nullptr;
         if (!icon.isNull()) {
             auto* picture = new PictureTile(icon.pixmap(22).toImage(), {}, false);
             picture->setFixedSize(11, 11);
-            appIcon = picture;
+            m_appIcon = picture;
         } else {
-            appIcon = new SymbolView(missingAppSymbol, 8, missingAppIconColor());
+            m_appIcon = new SymbolView(missingAppSymbol, 8, missingAppIconColor());
         }
-        sourceLayout->addWidget(appIcon, 0, Qt::AlignVCenter);
-        line = *m_item.sourceAppName + QStringLiteral(" \u00B7 ") + age;
+        static_cast<QHBoxLayout*>(m_sourceLine->layout())->insertWidget(0, m_appIcon, 0, Qt::AlignVCenter);
     }
-    m_source = new ElidedLine(line, metaFont(), metaColor());
-    m_source->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    sourceLayout->addWidget(m_source, 1);
-    columnLayout->addWidget(m_sourceLine);
-    layout->addWidget(column, 1);
-
-    m_accessories = new QWidget;
-    auto* accessoriesLayout = new QHBoxLayout(m_accessories);
-    accessoriesLayout->setContentsMargins(0, 0, 0, 0);
-    accessoriesLayout->setSpacing(6);
-    layout->addWidget(m_accessories, 0, Qt::AlignVCenter);
     rebuildAccessories();
 }
 

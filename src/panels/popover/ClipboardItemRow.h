@@ -156,6 +156,7 @@ private:
     ElidedLine* m_title = nullptr;
     SensitiveMask* m_mask = nullptr;
     QWidget* m_sourceLine = nullptr;
+    QWidget* m_appIcon = nullptr;
     ElidedLine* m_source = nullptr;
     QWidget* m_accessories = nullptr;
     QWidget* m_copyText = nullptr;

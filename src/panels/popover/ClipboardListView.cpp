@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -423,19 +424,35 @@ bool ClipboardListView::eventFilter(QObject* watched, QEvent* event)
 void ClipboardListView::refreshRows()
 {
     const QList<ClipboardItem> items = m_model->displayedItems();
+    const qsizetype count = qMin(items.size(), qsizetype(m_rowLimit));
+    QSet<QUuid> shownIDs;
+    shownIDs.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        shownIDs.insert(items.at(i).id);
     QHash<QUuid, ClipboardItemRow*> existing;
-    for (ClipboardItemRow* row : std::as_const(m_rows))
-        existing.insert(row->item().id, row);
+    // Rows whose clip leaves the list show new clips in place: making and
+    // laying out new rows on every key costs more than the search. A row
+    // showing its copied check stays with its clip.
+    QList<ClipboardItemRow*> spare;
+    for (ClipboardItemRow* row : std::as_const(m_rows)) {
+        if (shownIDs.contains(row->item().id))
+            existing.insert(row->item().id, row);
+        else if (row->isCopied() || row->copiedCheckTransition().isRunning())
+            row->deleteLater();
+        else
+            spare << row;
+    }
 
     // A row that goes on showing the same clip keeps its copied check.
     QList<ClipboardItemRow*> rows;
-    const qsizetype count = qMin(items.size(), qsizetype(m_rowLimit));
     rows.reserve(count);
     const int selected = m_model->selectedIndex();
     for (qsizetype i = 0; i < count; ++i) {
         const ClipboardItem& item = items.at(i);
         const std::optional<int> number = i < 9 ? std::optional<int>(int(i) + 1) : std::nullopt;
         ClipboardItemRow* row = existing.take(item.id);
+        if (!row && !spare.isEmpty())
+            row = spare.takeLast();
         if (row) {
             row->refresh(item, number, i == selected);
         } else {
@@ -445,13 +462,19 @@ void ClipboardListView::refreshRows()
         }
         rows << row;
     }
-    for (ClipboardItemRow* gone : std::as_const(existing))
+    for (ClipboardItemRow* gone : std::as_const(spare))
         gone->deleteLater();
     for (ClipboardItemRow* gone : std::as_const(existing))
-        m_rowsLayout->removeWidget(gone);
+        gone->deleteLater();
+    for (const ClipboardItemRow* row : std::as_const(m_rows)) {
+        if (!rows.contains(row))
+            m_rowsLayout->removeWidget(const_cast<ClipboardItemRow*>(row));
+    }
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        m_rowsLayout->removeWidget(rows.at(i));
-        m_rowsLayout->insertWidget(int(i), rows.at(i));
+        if (m_rowsLayout->indexOf(rows.at(i)) != i) {
+            m_rowsLayout->removeWidget(rows.at(i));
+            m_rowsLayout->insertWidget(int(i), rows.at(i));
+        }
         rows.at(i)->show();
     }
     m_rows = rows;

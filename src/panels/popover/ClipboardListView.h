@@ -62,8 +62,10 @@ public:
         std::function<void()> quit = {};
     };
 
-    // Rows are made as the list scrolls towards them, this many at a time.
-    static constexpr int kRowBatch = 40;
+    // Rows are made as the list scrolls towards them, this many at a time:
+    // a little over two screenfuls, so a key that brings a whole new list
+    // makes no more rows than it can show.
+    static constexpr int kRowBatch = 16;
     static constexpr int kWidth = 380;
     static constexpr int kHeight = 480;
 
