@@ -26,8 +26,10 @@
 // QuitUnchanged:  what quitting does to the history with nothing changed
 //
 // Memory is read from /proc/self/status: the resident size after start-up
-// (goal: twice the clips' text plus 60 MB) and the peak while saving
-// (goal: under 300 MB), at each size with only that size's history loaded.
+// in a new process of this program (goal: twice the clips' text plus 60 MB),
+// beside it the same in this process after the benchmarks before, and the
+// peak while saving (goal: under 300 MB), at each size with only that size's
+// history loaded.
 
 #include "GeneratedClips.h"
 #include "RatioReporter.h"
@@ -60,6 +62,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -69,6 +72,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -283,6 +287,36 @@ void BM_LoadFloor(benchmark::State& state)
     }
 }
 
+// The resident memory of a process that has just started over the history,
+// as the application has after its start: measured in a new process of this
+// program, since this one keeps what the benchmarks before left (Qt's caches,
+// fonts, freed heap it holds on to). -1 when it failed.
+constexpr char kResidentAfterStart[] = "--resident-after-start";
+
+double residentAfterFreshStart(int count)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kResidentAfterStart), QString::number(count)});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double mb = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? mb : -1;
+}
+
+// The child's side: start over a history of `count` clips, let the start's
+// workers finish, and print the resident size in MB.
+int printResidentAfterStart(int count)
+{
+    App a(count);
+    a.start();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    malloc_trim(0);
+    std::printf("%.2f\n", statusMB("VmRSS"));
+    return a.manager->items().size() == count ? 0 : 1;
+}
+
 void BM_Startup(benchmark::State& state)
 {
     App& a = app(int(state.range(0)));
@@ -303,7 +337,8 @@ void BM_Startup(benchmark::State& state)
     // worker got.
     QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
-    record("rss", a.count, statusMB("VmRSS"));
+    record("rssHere", a.count, statusMB("VmRSS"));
+    record("rss", a.count, residentAfterFreshStart(a.count));
     record("text", a.count, a.textMB);
 }
 
@@ -591,6 +626,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == kResidentAfterStart)
+        return printResidentAfterStart(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
 
     // One size after the other, in this order.
@@ -674,6 +711,8 @@ int main(int argc, char** argv)
     char rssGoal[64];
     std::snprintf(rssGoal, sizeof rssGoal, "under %.0f MB (2x %.0f MB text + 60)", goalRss, figure("text", 100000));
     line("resident memory after start (MB)", figure("rss", 10000), figure("rss", 100000), goalRss, rssGoal);
+    line("  the same, after the benchmarks before (MB)", figure("rssHere", 10000), figure("rssHere", 100000), 1e9,
+         "(no goal)");
     line("peak resident memory while saving (MB)", figure("savePeak", 10000), figure("savePeak", 100000), 300,
          "under 300 MB");
     benchmark::Shutdown();
