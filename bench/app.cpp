@@ -497,30 +497,32 @@ void BM_ListRecentClips(benchmark::State& state)
         state.SkipWithError("no clip listed");
 }
 
-void BM_Capture(benchmark::State& state)
+// One capture per iteration, timed from the check of the clipboard until
+// the clip is in the history and `then` has run.
+void timeCaptures(benchmark::State& state, App& a, const QString& text, const std::function<void()>& then)
 {
-    App& a = app(int(state.range(0)));
-    a.startAll();
     qint64 published = 0;
     const QMetaObject::Connection counting = QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged,
                                                               [&] { ++published; });
+    auto capture = [&] {
+        a.manager->checkPasteboard();
+        a.manager->waitForBackgroundWork();
+        QCoreApplication::sendPostedEvents();
+        then();
+    };
     // Captures some time after the start: the first one, untimed, finds what
     // the start left running done.
-    a.pasteboard.copyString(QStringLiteral("the first text after the start"));
-    a.manager->checkPasteboard();
-    a.manager->waitForBackgroundWork();
-    QCoreApplication::sendPostedEvents();
+    a.pasteboard.copyString(text.arg(QStringLiteral("first")));
+    capture();
     a.manager->cancelPendingSave();
     qint64 n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         a.clock.advance(0.5);
-        a.pasteboard.copyString(QStringLiteral("new text %1 with a few words, grün").arg(n++));
+        a.pasteboard.copyString(text.arg(n++));
         const qint64 before = published;
         state.ResumeTiming();
-        a.manager->checkPasteboard();
-        a.manager->waitForBackgroundWork();
-        QCoreApplication::sendPostedEvents();
+        capture();
         state.PauseTiming();
         a.manager->cancelPendingSave();
         if (published == before) {
@@ -532,6 +534,13 @@ void BM_Capture(benchmark::State& state)
     QObject::disconnect(counting);
 }
 
+void BM_Capture(benchmark::State& state)
+{
+    App& a = app(int(state.range(0)));
+    a.startAll();
+    timeCaptures(state, a, QStringLiteral("new text %1 with a few words, grün"), [] {});
+}
+
 // The same capture while the dashboard window shows All Clips: the store's
 // change and the dashboard's list made again for the next frame.
 void BM_CaptureDashboardOpen(benchmark::State& state)
@@ -541,35 +550,8 @@ void BM_CaptureDashboardOpen(benchmark::State& state)
     auto dashboard = std::make_unique<MainDashboardModel>(
         MainDashboardModel::Dependencies{*a.manager, a.preferences, a.clock, a.scheduler});
     benchmark::DoNotOptimize(dashboard->visibleList().size());
-    a.pasteboard.copyString(QStringLiteral("the first text with the dashboard open"));
-    a.manager->checkPasteboard();
-    a.manager->waitForBackgroundWork();
-    QCoreApplication::sendPostedEvents();
-    a.manager->cancelPendingSave();
-    benchmark::DoNotOptimize(dashboard->visibleList().size());
-    qint64 published = 0;
-    const QMetaObject::Connection counting = QObject::connect(a.manager.get(), &ClipboardManager::itemsChanged,
-                                                              [&] { ++published; });
-    qint64 n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        a.clock.advance(0.5);
-        a.pasteboard.copyString(QStringLiteral("dashboard text %1 with a few words").arg(n++));
-        const qint64 before = published;
-        state.ResumeTiming();
-        a.manager->checkPasteboard();
-        a.manager->waitForBackgroundWork();
-        QCoreApplication::sendPostedEvents();
-        benchmark::DoNotOptimize(dashboard->visibleList().size());
-        state.PauseTiming();
-        a.manager->cancelPendingSave();
-        if (published == before) {
-            state.SkipWithError("the clip was not captured");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    QObject::disconnect(counting);
+    timeCaptures(state, a, QStringLiteral("dashboard text %1 with a few words"),
+                 [&] { benchmark::DoNotOptimize(dashboard->visibleList().size()); });
 }
 
 void BM_Save(benchmark::State& state)
