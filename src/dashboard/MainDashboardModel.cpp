@@ -213,6 +213,11 @@ std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
 
 SidebarCounts MainDashboardModel::sidebarCounts() const
 {
+    const ClipboardManager& manager = m_deps.manager;
+    if (m_countsMemo && m_countsMemo->items.isSharedWith(manager.items())
+        && m_countsMemo->collections == manager.collections()
+        && m_countsMemo->unlockedBoardIDs == manager.unlockedBoardIDs())
+        return m_countsMemo->counts;
     SidebarCounts counts;
     const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
     for (const ClipboardItem& item : visible) {
@@ -227,6 +232,7 @@ SidebarCounts MainDashboardModel::sidebarCounts() const
         if (item.collectionID)
             ++counts.byBoard[*item.collectionID];
     }
+    m_countsMemo = CountsMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(), counts};
     return counts;
 }
 

@@ -374,6 +374,15 @@ private:
         VisibleClips result;
     };
     mutable std::optional<VisibleListMemo> m_visibleMemo;
+    // The sidebar's counts do not depend on the query: they are counted
+    // once per change of the history, its boards or the opened locks.
+    struct CountsMemo {
+        QList<ClipboardItem> items; // held, so the list's address names its state
+        QList<ClipboardCollection> collections;
+        QSet<QUuid> unlockedBoardIDs;
+        SidebarCounts counts;
+    };
+    mutable std::optional<CountsMemo> m_countsMemo;
 };
 
 } // namespace pindra
