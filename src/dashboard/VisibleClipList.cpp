@@ -175,8 +175,11 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
 
     if (input.query.isEmpty()) {
         QList<qsizetype> base = basePositions();
-        if (!smartBoard)
+        if (!smartBoard) {
             sortPositions(source, base, input.sortOption);
+            if (input.sortOption != SortOption::alphabetically)
+                result.newestFirst = input.sortOption != SortOption::oldest;
+        }
         result.order = std::move(base);
         return result;
     }
@@ -236,6 +239,8 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
             return input.semanticScores.value(source[a].id) > input.semanticScores.value(source[b].id);
         });
     }
+    if (byDate && semantic.isEmpty())
+        result.newestFirst = input.sortOption != SortOption::oldest;
     result.order = std::move(tier);
     result.order += semantic;
     return result;

@@ -21,6 +21,8 @@ class SearchTextCache;
 struct VisibleClips {
     QList<ClipboardItem> source;
     QList<qsizetype> order;
+    // Set when the order is by capture time alone: newest first or not.
+    std::optional<bool> newestFirst;
 
     qsizetype size() const { return order.size(); }
     bool isEmpty() const { return order.isEmpty(); }

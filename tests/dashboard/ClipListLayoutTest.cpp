@@ -147,6 +147,63 @@ TEST(ClipSections, FollowTheListOrder)
     EXPECT_EQ(shown, (QStringList{"Earlier: 0,4", "Today: 1,3", "Yesterday: 2", "This Week: 5"}));
 }
 
+// A list known to be in date order is cut by halving; its sections are the
+// ones a clip-by-clip pass gives, with the edges of each day, a time in the
+// future ("This Week" again) and either direction.
+TEST(ClipSections, DateOrderedListsGroupAsEveryClipRead)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime noon(QDate(2026, 3, 18), QTime(12, 0), zone);
+    const SearchContext context{Date::fromDateTime(noon), QLocale("en_US"), zone, QCalendar()};
+    const QDateTime midnight(QDate(2026, 3, 18), QTime(0, 0), zone);
+    const QList<QDateTime> times{noon.addDays(2),
+                                 midnight.addDays(1),
+                                 midnight.addDays(1).addSecs(-1),
+                                 noon,
+                                 midnight,
+                                 midnight.addSecs(-1),
+                                 midnight.addDays(-1),
+                                 midnight.addDays(-1).addSecs(-1),
+                                 noon.addDays(-7).addSecs(1),
+                                 noon.addDays(-7),
+                                 noon.addDays(-7).addSecs(-1),
+                                 noon.addDays(-400)};
+    const auto shown = [&](const VisibleClips& clips) {
+        QStringList lines;
+        for (const ClipSection& section : clipSections(clips, context)) {
+            QStringList positions;
+            for (qsizetype position : section.positions)
+                positions << QString::number(position);
+            lines << section.title + ": " + positions.join(',');
+        }
+        return lines;
+    };
+    for (const bool newestFirst : {true, false}) {
+        for (qsizetype count = 0; count <= times.size(); ++count) {
+            VisibleClips clips;
+            for (qsizetype i = 0; i < count; ++i) {
+                ClipboardItem item;
+                item.timestamp = Date::fromDateTime(times[newestFirst ? i : count - 1 - i]);
+                clips.source.append(item);
+                clips.order.append(i);
+            }
+            VisibleClips unordered = clips;
+            clips.newestFirst = newestFirst;
+            EXPECT_EQ(shown(clips), shown(unordered)) << newestFirst << " " << count;
+        }
+    }
+    VisibleClips all;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        ClipboardItem item;
+        item.timestamp = Date::fromDateTime(times[i]);
+        all.source.append(item);
+        all.order.append(i);
+    }
+    all.newestFirst = true;
+    EXPECT_EQ(shown(all), (QStringList{"This Week: 0,1,7,8", "Today: 2,3,4", "Yesterday: 5,6", "Earlier: 9,10,11"}))
+        << shown(all).join(" | ").toStdString();
+}
+
 // ---- Texts
 
 class ClipListTextsTest : public DashboardFixture { };
