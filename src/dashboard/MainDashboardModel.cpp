@@ -188,6 +188,7 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
+    input.facts = history().facts;
     VisibleClips result = visibleClips(input, m_cacheFill.isPending() ? nullptr : m_searchCache.get());
     if (timeless) {
         m_visibleMemo = VisibleListMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
@@ -213,13 +214,18 @@ std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
 
 SidebarCounts MainDashboardModel::sidebarCounts() const
 {
+    return history().counts;
+}
+
+const MainDashboardModel::HistoryMemo& MainDashboardModel::history() const
+{
     const ClipboardManager& manager = m_deps.manager;
-    if (m_countsMemo && m_countsMemo->items.isSharedWith(manager.items())
-        && m_countsMemo->collections == manager.collections()
-        && m_countsMemo->unlockedBoardIDs == manager.unlockedBoardIDs())
-        return m_countsMemo->counts;
+    if (m_historyMemo && m_historyMemo->items.isSharedWith(manager.items())
+        && m_historyMemo->collections == manager.collections()
+        && m_historyMemo->unlockedBoardIDs == manager.unlockedBoardIDs())
+        return *m_historyMemo;
     SidebarCounts counts;
-    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
+    const QList<ClipboardItem> visible = manager.visibleItems();
     for (const ClipboardItem& item : visible) {
         if (item.isDeleted) {
             ++counts.trash;
@@ -232,8 +238,9 @@ SidebarCounts MainDashboardModel::sidebarCounts() const
         if (item.collectionID)
             ++counts.byBoard[*item.collectionID];
     }
-    m_countsMemo = CountsMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(), counts};
-    return counts;
+    m_historyMemo = HistoryMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(), counts,
+                                std::make_shared<const std::vector<ClipFacts>>(clipFacts(visible))};
+    return *m_historyMemo;
 }
 
 qsizetype MainDashboardModel::count(DashboardCategory category, const SidebarCounts& counts,

@@ -374,15 +374,18 @@ private:
         VisibleClips result;
     };
     mutable std::optional<VisibleListMemo> m_visibleMemo;
-    // The sidebar's counts do not depend on the query: they are counted
-    // once per change of the history, its boards or the opened locks.
-    struct CountsMemo {
+    // What the sidebar counts and the list filters read of the visible
+    // history; neither depends on the query, so both are made once per
+    // change of the history, its boards or the opened locks.
+    struct HistoryMemo {
         QList<ClipboardItem> items; // held, so the list's address names its state
         QList<ClipboardCollection> collections;
         QSet<QUuid> unlockedBoardIDs;
         SidebarCounts counts;
+        std::shared_ptr<const std::vector<ClipFacts>> facts;
     };
-    mutable std::optional<CountsMemo> m_countsMemo;
+    const HistoryMemo& history() const;
+    mutable std::optional<HistoryMemo> m_historyMemo;
 };
 
 } // namespace pindra

@@ -498,9 +498,10 @@ TEST_F(DashboardHandlersTest, BannersAndCounts)
     EXPECT_EQ(model->boardCount(smart, counts), 1);
 }
 
-// The counts are kept between reads, yet each change of the history, its
-// boards or their locks shows at the next read as a fresh count would.
-TEST_F(DashboardHandlersTest, KeptCountsFollowEveryHistoryChange)
+// The counts and the list's filters are kept between reads, yet each change
+// of the history, its boards or their locks shows at the next read as a
+// fresh model would show it.
+TEST_F(DashboardHandlersTest, KeptCountsAndFiltersFollowEveryHistoryChange)
 {
     ClipboardCollection manual = board("Manual");
     ClipboardCollection locked = manual;
@@ -536,8 +537,17 @@ TEST_F(DashboardHandlersTest, KeptCountsFollowEveryHistoryChange)
         c.change();
         QCoreApplication::processEvents();
         model->setQuery(SearchQuery{QStringLiteral("a"), {}}); // a read with only the query changed
-        EXPECT_EQ(summary(*model), summary(*makeModel())) << c.name;
+        const auto fresh = makeModel();
+        EXPECT_EQ(summary(*model), summary(*fresh)) << c.name;
         EXPECT_NE(summary(*model), before) << c.name;
+        fresh->setQuery(model->query);
+        for (DashboardCategory category :
+             {DashboardCategory::all, DashboardCategory::pinned, DashboardCategory::text, DashboardCategory::trash}) {
+            model->selectCategory(category);
+            fresh->selectCategory(category);
+            EXPECT_EQ(model->filteredItems(), fresh->filteredItems()) << c.name << " " << int(category);
+        }
+        model->selectCategory(DashboardCategory::all);
     }
 }
 
