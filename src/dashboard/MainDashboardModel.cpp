@@ -188,7 +188,13 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
-    input.facts = history().facts;
+    // Facts pay off from the second key of a search over an unchanged history.
+    if (!query.isEmpty()) {
+        HistoryMemo& memo = history();
+        if (!memo.facts)
+            memo.facts = std::make_shared<const std::vector<ClipFacts>>(clipFacts(input.visibleItems));
+        input.facts = memo.facts;
+    }
     VisibleClips result = visibleClips(input, m_cacheFill.isPending() ? nullptr : m_searchCache.get());
     if (timeless) {
         m_visibleMemo = VisibleListMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
@@ -214,18 +220,11 @@ std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
 
 SidebarCounts MainDashboardModel::sidebarCounts() const
 {
-    return history().counts;
-}
-
-const MainDashboardModel::HistoryMemo& MainDashboardModel::history() const
-{
-    const ClipboardManager& manager = m_deps.manager;
-    if (m_historyMemo && m_historyMemo->items.isSharedWith(manager.items())
-        && m_historyMemo->collections == manager.collections()
-        && m_historyMemo->unlockedBoardIDs == manager.unlockedBoardIDs())
-        return *m_historyMemo;
+    HistoryMemo& memo = history();
+    if (memo.counts)
+        return *memo.counts;
     SidebarCounts counts;
-    const QList<ClipboardItem> visible = manager.visibleItems();
+    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
     for (const ClipboardItem& item : visible) {
         if (item.isDeleted) {
             ++counts.trash;
@@ -238,8 +237,17 @@ const MainDashboardModel::HistoryMemo& MainDashboardModel::history() const
         if (item.collectionID)
             ++counts.byBoard[*item.collectionID];
     }
-    m_historyMemo = HistoryMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(), counts,
-                                std::make_shared<const std::vector<ClipFacts>>(clipFacts(visible))};
+    memo.counts = counts;
+    return counts;
+}
+
+MainDashboardModel::HistoryMemo& MainDashboardModel::history() const
+{
+    const ClipboardManager& manager = m_deps.manager;
+    if (!m_historyMemo || !m_historyMemo->items.isSharedWith(manager.items())
+        || m_historyMemo->collections != manager.collections()
+        || m_historyMemo->unlockedBoardIDs != manager.unlockedBoardIDs())
+        m_historyMemo = HistoryMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(), {}, {}};
     return *m_historyMemo;
 }
 

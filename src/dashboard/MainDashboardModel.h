@@ -374,17 +374,18 @@ private:
         VisibleClips result;
     };
     mutable std::optional<VisibleListMemo> m_visibleMemo;
-    // What the sidebar counts and the list filters read of the visible
-    // history; neither depends on the query, so both are made once per
-    // change of the history, its boards or the opened locks.
+    // What the sidebar counts and the searches filter by, read of the
+    // visible history; neither depends on the query, so each is made once
+    // per change of the history, its boards or the opened locks, when first
+    // asked for.
     struct HistoryMemo {
         QList<ClipboardItem> items; // held, so the list's address names its state
         QList<ClipboardCollection> collections;
         QSet<QUuid> unlockedBoardIDs;
-        SidebarCounts counts;
+        std::optional<SidebarCounts> counts;
         std::shared_ptr<const std::vector<ClipFacts>> facts;
     };
-    const HistoryMemo& history() const;
+    HistoryMemo& history() const;
     mutable std::optional<HistoryMemo> m_historyMemo;
 };
 
