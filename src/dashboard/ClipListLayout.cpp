@@ -26,6 +26,27 @@ DateBuckets::Bucket DateBuckets::bucket(Date timestamp) const
     return t > m_weekAgo.referenceSeconds() ? thisWeek : earlier;
 }
 
+int DateBuckets::run(double t) const
+{
+    if (!(m_weekAgo.referenceSeconds() < m_startOfYesterday.referenceSeconds()
+          && m_startOfYesterday.referenceSeconds() <= m_startOfToday.referenceSeconds()
+          && m_startOfToday.referenceSeconds() <= m_startOfTomorrow.referenceSeconds()))
+        return -1;
+    if (t >= m_startOfTomorrow.referenceSeconds())
+        return 4;
+    if (t >= m_startOfToday.referenceSeconds())
+        return 3;
+    if (t >= m_startOfYesterday.referenceSeconds())
+        return 2;
+    return t > m_weekAgo.referenceSeconds() ? 1 : 0;
+}
+
+DateBuckets::Bucket DateBuckets::bucketOfRun(int run)
+{
+    static constexpr std::array<Bucket, 5> buckets{earlier, thisWeek, yesterday, today, thisWeek};
+    return buckets[size_t(run)];
+}
+
 QString DateBuckets::title(Bucket bucket)
 {
     switch (bucket) {
@@ -46,6 +67,34 @@ QList<ClipSection> clipSections(const VisibleClips& clips, const SearchContext& 
     const DateBuckets buckets(context);
     std::array<int, 4> sectionOf{-1, -1, -1, -1};
     QList<ClipSection> sections;
+    // A list in date order holds each run of times in one stretch: the
+    // stretches are found by halving, without reading every clip.
+    if (clips.newestFirst && buckets.run(0) >= 0) {
+        const auto runAt = [&](qsizetype i) { return buckets.run(clips.at(i).timestamp.referenceSeconds()); };
+        for (qsizetype i = 0; i < clips.size();) {
+            const int run = runAt(i);
+            qsizetype low = i + 1;
+            qsizetype high = clips.size();
+            while (low < high) {
+                const qsizetype middle = low + (high - low) / 2;
+                if (runAt(middle) == run)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            const DateBuckets::Bucket bucket = DateBuckets::bucketOfRun(run);
+            int& section = sectionOf[bucket];
+            if (section < 0) {
+                section = int(sections.size());
+                sections.append({DateBuckets::title(bucket), {}});
+            }
+            QList<qsizetype>& positions = sections[section].positions;
+            for (qsizetype k = i; k < low; ++k)
+                positions.append(k);
+            i = low;
+        }
+        return sections;
+    }
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const DateBuckets::Bucket bucket = buckets.bucket(clips.at(i).timestamp);
         int& section = sectionOf[bucket];

@@ -24,6 +24,10 @@ public:
 
     Bucket bucket(Date timestamp) const;
     static QString title(Bucket bucket);
+    // Times cut into runs that rise with the time, each in one bucket (a
+    // future time is "This Week" again): -1 when the bounds do not allow it.
+    int run(double seconds) const;
+    static Bucket bucketOfRun(int run);
 
 private:
     Date m_startOfTomorrow;

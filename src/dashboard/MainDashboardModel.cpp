@@ -188,6 +188,13 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
+    // Facts pay off from the second key of a search over an unchanged history.
+    if (!query.isEmpty()) {
+        HistoryMemo& memo = history();
+        if (!memo.facts)
+            memo.facts = std::make_shared<const std::vector<ClipFacts>>(clipFacts(input.visibleItems));
+        input.facts = memo.facts;
+    }
     VisibleClips result = visibleClips(input, m_cacheFill.isPending() ? nullptr : m_searchCache.get());
     if (timeless) {
         m_visibleMemo = VisibleListMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
@@ -213,6 +220,9 @@ std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
 
 SidebarCounts MainDashboardModel::sidebarCounts() const
 {
+    HistoryMemo& memo = history();
+    if (memo.counts)
+        return *memo.counts;
     SidebarCounts counts;
     const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
     for (const ClipboardItem& item : visible) {
@@ -227,7 +237,18 @@ SidebarCounts MainDashboardModel::sidebarCounts() const
         if (item.collectionID)
             ++counts.byBoard[*item.collectionID];
     }
+    memo.counts = counts;
     return counts;
+}
+
+MainDashboardModel::HistoryMemo& MainDashboardModel::history() const
+{
+    const ClipboardManager& manager = m_deps.manager;
+    if (!m_historyMemo || !m_historyMemo->items.isSharedWith(manager.items())
+        || m_historyMemo->collections != manager.collections()
+        || m_historyMemo->unlockedBoardIDs != manager.unlockedBoardIDs())
+        m_historyMemo = HistoryMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(), {}, {}};
+    return *m_historyMemo;
 }
 
 qsizetype MainDashboardModel::count(DashboardCategory category, const SidebarCounts& counts,

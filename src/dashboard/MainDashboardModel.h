@@ -374,6 +374,19 @@ private:
         VisibleClips result;
     };
     mutable std::optional<VisibleListMemo> m_visibleMemo;
+    // What the sidebar counts and the searches filter by, read of the
+    // visible history; neither depends on the query, so each is made once
+    // per change of the history, its boards or the opened locks, when first
+    // asked for.
+    struct HistoryMemo {
+        QList<ClipboardItem> items; // held, so the list's address names its state
+        QList<ClipboardCollection> collections;
+        QSet<QUuid> unlockedBoardIDs;
+        std::optional<SidebarCounts> counts;
+        std::shared_ptr<const std::vector<ClipFacts>> facts;
+    };
+    HistoryMemo& history() const;
+    mutable std::optional<HistoryMemo> m_historyMemo;
 };
 
 } // namespace pindra

@@ -72,7 +72,21 @@ QList<ClipboardItem> VisibleClips::items() const
     return list;
 }
 
+std::vector<ClipFacts> clipFacts(const QList<ClipboardItem>& items)
+{
+    std::vector<ClipFacts> facts;
+    facts.reserve(size_t(items.size()));
+    for (const ClipboardItem& item : items)
+        facts.push_back({item.timestamp.referenceSeconds(), item.type, item.isDeleted, item.isPinned});
+    return facts;
+}
+
 bool categoryAdmits(DashboardCategory category, const ClipboardItem& item)
+{
+    return categoryAdmits(category, ClipFacts{0, item.type, item.isDeleted, item.isPinned});
+}
+
+bool categoryAdmits(DashboardCategory category, const ClipFacts& item)
 {
     if (category == DashboardCategory::trash)
         return item.isDeleted;
@@ -162,7 +176,18 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
     const QList<ClipboardItem>& source = result.source;
     // The base list: a board's clips, or the category's.
     const bool onBoard = input.board.has_value();
-    auto inBase = [&](qsizetype position) { return onBoard || categoryAdmits(input.category, source[position]); };
+    const std::vector<ClipFacts>* facts = !onBoard && input.facts && qsizetype(input.facts->size()) == source.size()
+                                              ? input.facts.get()
+                                              : nullptr;
+    auto inBase = [&](qsizetype position) {
+        if (onBoard)
+            return true;
+        return facts ? categoryAdmits(input.category, (*facts)[size_t(position)])
+                     : categoryAdmits(input.category, source[position]);
+    };
+    auto seconds = [&](qsizetype position) {
+        return facts ? (*facts)[size_t(position)].seconds : source[position].timestamp.referenceSeconds();
+    };
     auto basePositions = [&] {
         QList<qsizetype> base;
         base.reserve(source.size());
@@ -175,8 +200,11 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
 
     if (input.query.isEmpty()) {
         QList<qsizetype> base = basePositions();
-        if (!smartBoard)
+        if (!smartBoard) {
             sortPositions(source, base, input.sortOption);
+            if (input.sortOption != SortOption::alphabetically)
+                result.newestFirst = input.sortOption != SortOption::oldest;
+        }
         result.order = std::move(base);
         return result;
     }
@@ -196,7 +224,7 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
         if (!inBase(position))
             continue;
         if (byDate)
-            dated.emplace_back(source[position].timestamp.referenceSeconds(), position);
+            dated.emplace_back(seconds(position), position);
         else
             tier.append(position);
     }
@@ -206,7 +234,7 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
             if (matcher.evaluate(source[position], true, position) != SearchMatcher::Outcome::typoTolerant)
                 continue;
             if (byDate)
-                dated.emplace_back(source[position].timestamp.referenceSeconds(), position);
+                dated.emplace_back(seconds(position), position);
             else
                 tier.append(position);
         }
@@ -236,6 +264,8 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
             return input.semanticScores.value(source[a].id) > input.semanticScores.value(source[b].id);
         });
     }
+    if (byDate && semantic.isEmpty())
+        result.newestFirst = input.sortOption != SortOption::oldest;
     result.order = std::move(tier);
     result.order += semantic;
     return result;

@@ -10,7 +10,9 @@
 #include <QList>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace pindra {
 
@@ -21,6 +23,8 @@ class SearchTextCache;
 struct VisibleClips {
     QList<ClipboardItem> source;
     QList<qsizetype> order;
+    // Set when the order is by capture time alone: newest first or not.
+    std::optional<bool> newestFirst;
 
     qsizetype size() const { return order.size(); }
     bool isEmpty() const { return order.isEmpty(); }
@@ -29,6 +33,16 @@ struct VisibleClips {
     qsizetype indexOf(const QUuid& id) const;
     QList<ClipboardItem> items() const;
 };
+
+// What the list's base and date orders read of a clip, packed so that a
+// long history is filtered without reading each clip's record.
+struct ClipFacts {
+    double seconds = 0; // capture time
+    ClipboardType type = ClipboardType::text;
+    bool isDeleted = false;
+    bool isPinned = false;
+};
+std::vector<ClipFacts> clipFacts(const QList<ClipboardItem>& items);
 
 // What the list is computed from, all read at the moment of computing.
 struct VisibleListInput {
@@ -40,6 +54,8 @@ struct VisibleListInput {
     SortOption sortOption = SortOption::dateAdded;
     QHash<QUuid, double> semanticScores;
     SearchContext context = SearchContext::current();
+    // The facts of `visibleItems`, position by position, when kept.
+    std::shared_ptr<const std::vector<ClipFacts>> facts;
 };
 
 // The board or category chooses the clips; a search narrows them to the
@@ -50,6 +66,7 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache 
 
 // Whether a clip outside a board belongs to the category's list.
 bool categoryAdmits(DashboardCategory category, const ClipboardItem& item);
+bool categoryAdmits(DashboardCategory category, const ClipFacts& facts);
 
 // Stable orders: by capture time, newest or oldest first, or by the
 // lower-cased text in code point order of its canonical form.

@@ -96,7 +96,14 @@ void ShapeShadowEffect::draw(QPainter* painter)
         return;
     const ShadowedLook look = m_look();
     painter->save();
-    paintShadow(*painter, look.shape, look.shadow, look.appearance);
+    const QColor color = look.shadow.color.resolved(look.appearance);
+    if (!m_kept || m_kept->radius != look.shadow.radius || m_kept->y != look.shadow.y || m_kept->color != color
+        || m_kept->shape != look.shape) {
+        m_kept = Kept{look.shape, look.shadow.radius, look.shadow.y, color, {}, {}};
+        m_kept->image = shadowImage(look.shape, look.shadow, look.appearance, &m_kept->origin);
+    }
+    if (!m_kept->image.isNull())
+        painter->drawImage(m_kept->origin, m_kept->image);
     painter->drawPixmap(QPointF(offset) + QPointF(0, look.lift), source);
     painter->restore();
 }

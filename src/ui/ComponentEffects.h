@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <functional>
+#include <optional>
 
 namespace pindra {
 
@@ -30,7 +31,9 @@ struct ShadowedLook {
 // Draws a widget over the shadow of a shape of its own and, when asked,
 // moved up or down, so that the shadow and the lift may leave the widget's
 // rectangle without taking part in its layout or its hit testing. The look
-// is asked for at every draw, so it may follow a running transition.
+// is asked for at every draw, so it may follow a running transition; the
+// blurred shadow is kept until its shape, blur or colour changes, since the
+// widget above it repaints far more often than it moves.
 class ShapeShadowEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -45,6 +48,15 @@ protected:
 private:
     std::function<ShadowedLook()> m_look;
     QMarginsF m_reach;
+    struct Kept {
+        QPainterPath shape;
+        qreal radius = 0;
+        qreal y = 0;
+        QColor color;
+        QImage image;
+        QPointF origin;
+    };
+    std::optional<Kept> m_kept;
 };
 
 } // namespace pindra

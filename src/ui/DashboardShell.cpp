@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -50,13 +51,30 @@ public:
     }
 
 protected:
+    // The hairline is kept as a picture: the card's content repaints far
+    // more often than the card changes size or appearance.
     void paintEvent(QPaintEvent*) override
     {
         const CardChromeLook look = dashboardCardChromeLook();
+        const QColor color = look.stroke.resolved(this);
+        const qreal ratio = devicePixelRatioF();
+        if (m_kept.isNull() || m_keptColor != color || m_kept.devicePixelRatio() != ratio
+            || m_kept.deviceIndependentSize() != QSizeF(size())) {
+            m_kept = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_kept.setDevicePixelRatio(ratio);
+            m_kept.fill(Qt::transparent);
+            QPainter keep(&m_kept);
+            keep.setRenderHint(QPainter::Antialiasing);
+            strokeInside(keep, rect(), look.cornerRadius, color, look.strokeWidth);
+            m_keptColor = color;
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        strokeInside(painter, rect(), look.cornerRadius, look.stroke.resolved(this), look.strokeWidth);
+        painter.drawImage(QPointF(0, 0), m_kept);
     }
+
+private:
+    QImage m_kept;
+    QColor m_keptColor;
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "dashboard/ClipListLayout.h"
 #include "dashboard/ClipListTexts.h"
 
+#include <algorithm>
+
 using namespace pindra;
 using namespace pindra::test;
 
@@ -121,6 +123,32 @@ TEST(ClipListGeometry, ListModeStartsWithTheColumnHeaderAndGridModeWithoutIt)
     EXPECT_EQ(grid.sectionHeaderRect(0).top(), 0);
 }
 
+// Each section as "Title: positions".
+QStringList sectionLines(const VisibleClips& clips, const SearchContext& context)
+{
+    QStringList lines;
+    for (const ClipSection& section : clipSections(clips, context)) {
+        QStringList positions;
+        for (qsizetype position : section.positions)
+            positions << QString::number(position);
+        lines << section.title + ": " + positions.join(',');
+    }
+    return lines;
+}
+
+// A list of clips captured at `times`, in that order.
+VisibleClips clipsAt(const QList<QDateTime>& times)
+{
+    VisibleClips clips;
+    for (const QDateTime& time : times) {
+        ClipboardItem item;
+        item.timestamp = Date::fromDateTime(time);
+        clips.order.append(clips.source.size());
+        clips.source.append(item);
+    }
+    return clips;
+}
+
 // The sections of the list keep the order in which their titles first come
 // and each keeps its clips in list order, so an alphabetical list can jump
 // back to "Today".
@@ -129,22 +157,49 @@ TEST(ClipSections, FollowTheListOrder)
     const QTimeZone zone("Europe/Berlin");
     const QDateTime noon(QDate(2026, 3, 18), QTime(12, 0), zone);
     const SearchContext context{Date::fromDateTime(noon), QLocale("en_US"), zone, QCalendar()};
-    VisibleClips clips;
-    for (int days : {10, 0, 1, 0, 10, 3}) {
-        ClipboardItem item;
-        item.content = QString::number(days);
-        item.timestamp = Date::fromDateTime(noon.addDays(-days).addSecs(-60));
-        clips.source.append(item);
+    QList<QDateTime> times;
+    for (int days : {10, 0, 1, 0, 10, 3})
+        times << noon.addDays(-days).addSecs(-60);
+    EXPECT_EQ(sectionLines(clipsAt(times), context),
+              (QStringList{"Earlier: 0,4", "Today: 1,3", "Yesterday: 2", "This Week: 5"}));
+}
+
+// A list known to be in date order is cut by halving; its sections are the
+// ones a clip-by-clip pass gives, with the edges of each day, a time in the
+// future ("This Week" again) and either direction.
+TEST(ClipSections, DateOrderedListsGroupAsEveryClipRead)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime noon(QDate(2026, 3, 18), QTime(12, 0), zone);
+    const SearchContext context{Date::fromDateTime(noon), QLocale("en_US"), zone, QCalendar()};
+    const QDateTime midnight(QDate(2026, 3, 18), QTime(0, 0), zone);
+    const QList<QDateTime> times{noon.addDays(2),
+                                 midnight.addDays(1),
+                                 midnight.addDays(1).addSecs(-1),
+                                 noon,
+                                 midnight,
+                                 midnight.addSecs(-1),
+                                 midnight.addDays(-1),
+                                 midnight.addDays(-1).addSecs(-1),
+                                 noon.addDays(-7).addSecs(1),
+                                 noon.addDays(-7),
+                                 noon.addDays(-7).addSecs(-1),
+                                 noon.addDays(-400)};
+    for (const bool newestFirst : {true, false}) {
+        for (qsizetype count = 0; count <= times.size(); ++count) {
+            QList<QDateTime> listed = times.first(count);
+            if (!newestFirst)
+                std::reverse(listed.begin(), listed.end());
+            VisibleClips clips = clipsAt(listed);
+            VisibleClips unordered = clips;
+            clips.newestFirst = newestFirst;
+            EXPECT_EQ(sectionLines(clips, context), sectionLines(unordered, context)) << newestFirst << " " << count;
+        }
     }
-    clips.order = {0, 1, 2, 3, 4, 5};
-    QStringList shown;
-    for (const ClipSection& section : clipSections(clips, context)) {
-        QStringList positions;
-        for (qsizetype position : section.positions)
-            positions << QString::number(position);
-        shown << section.title + ": " + positions.join(',');
-    }
-    EXPECT_EQ(shown, (QStringList{"Earlier: 0,4", "Today: 1,3", "Yesterday: 2", "This Week: 5"}));
+    VisibleClips all = clipsAt(times);
+    all.newestFirst = true;
+    EXPECT_EQ(sectionLines(all, context),
+              (QStringList{"This Week: 0,1,7,8", "Today: 2,3,4", "Yesterday: 5,6", "Earlier: 9,10,11"}));
 }
 
 // ---- Texts

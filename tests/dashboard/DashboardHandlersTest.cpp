@@ -498,4 +498,57 @@ TEST_F(DashboardHandlersTest, BannersAndCounts)
     EXPECT_EQ(model->boardCount(smart, counts), 1);
 }
 
+// The counts and the list's filters are kept between reads, yet each change
+// of the history, its boards or their locks shows at the next read as a
+// fresh model would show it.
+TEST_F(DashboardHandlersTest, KeptCountsAndFiltersFollowEveryHistoryChange)
+{
+    ClipboardCollection manual = board("Manual");
+    ClipboardCollection locked = manual;
+    locked.isLocked = true;
+    manager->setCollections({manual});
+    const ClipboardItem first = made("first", 5);
+    const ClipboardItem link = made("https://a.example", 6, ClipboardType::link);
+    seed({first, link, made("x", 7, ClipboardType::code)});
+    const auto summary = [](const MainDashboardModel& m) {
+        const SidebarCounts c = m.sidebarCounts();
+        QStringList parts{QString::number(c.all), QString::number(c.pinned), QString::number(c.trash)};
+        for (ClipboardType type : {ClipboardType::text, ClipboardType::link, ClipboardType::code})
+            parts << QString::number(c.byType.value(type));
+        QList<QUuid> boards = c.byBoard.keys();
+        std::sort(boards.begin(), boards.end());
+        for (const QUuid& id : boards)
+            parts << id.toString() + "=" + QString::number(c.byBoard.value(id));
+        return parts.join(' ').toStdString();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a clip added", [&] { manager->insertClip(made("added", 1)); }},
+        {"pinned", [&] { manager->togglePin(first.id); }},
+        {"to the trash", [&] { manager->deleteItem(link.id); }},
+        {"restored", [&] { manager->restoreItem(link.id); }},
+        {"onto a board", [&] { manager->setCollection(manual.id, first.id); }},
+        {"its board locked", [&] { manager->setCollections({locked}); }},
+    };
+    for (const auto& c : changes) {
+        const std::string before = summary(*model);
+        c.change();
+        QCoreApplication::processEvents();
+        model->setQuery(SearchQuery{QStringLiteral("a"), {}}); // a read with only the query changed
+        const auto fresh = makeModel();
+        EXPECT_EQ(summary(*model), summary(*fresh)) << c.name;
+        EXPECT_NE(summary(*model), before) << c.name;
+        fresh->setQuery(model->query);
+        for (DashboardCategory category :
+             {DashboardCategory::all, DashboardCategory::pinned, DashboardCategory::text, DashboardCategory::trash}) {
+            model->selectCategory(category);
+            fresh->selectCategory(category);
+            EXPECT_EQ(model->filteredItems(), fresh->filteredItems()) << c.name << " " << int(category);
+        }
+        model->selectCategory(DashboardCategory::all);
+    }
+}
+
 } // namespace

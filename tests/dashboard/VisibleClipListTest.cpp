@@ -191,6 +191,57 @@ TEST_F(VisibleClipListTest, SmartBoardsKeepTheirOwnOrderUntilASearch)
     }
 }
 
+// A list says it is in date order only when it is, since its date groups
+// are then cut without reading every clip.
+TEST_F(VisibleClipListTest, ListsSayWhenTheyAreInDateOrder)
+{
+    ClipboardItem pinned = made("note pinned", 300);
+    pinned.isPinned = true;
+    const ClipboardItem meaning = made("crimson automobile", 1);
+    seed({made("note bb", 30), made("note a", 10), pinned, made("note ccc", 20), meaning});
+    ClipboardCollection smart;
+    smart.name = "Texts";
+    smart.rules = defaultSmartRules();
+    smart.rules->sort = BoardRules::Sort::alphabetical;
+    smart.rules->rules = {BoardRule{QUuid::createUuid(), BoardRule::Field::type, BoardRule::Op::equals, "text"}};
+    manager->setCollections({smart});
+    const struct {
+        const char* name;
+        SortOption sort;
+        QString text;
+        bool semantic;
+        bool onSmartBoard;
+        std::optional<bool> newestFirst;
+    } cases[] = {
+        {"newest", SortOption::dateAdded, {}, false, false, true},
+        {"oldest", SortOption::oldest, {}, false, false, false},
+        {"alphabetical", SortOption::alphabetically, {}, false, false, std::nullopt},
+        {"search, newest", SortOption::dateAdded, "note", false, false, true},
+        {"search, oldest", SortOption::oldest, "note", false, false, false},
+        {"search, alphabetical", SortOption::alphabetically, "note", false, false, std::nullopt},
+        {"meaning matches after the text ones", SortOption::dateAdded, "note", true, false, std::nullopt},
+        {"smart board in its own order", SortOption::dateAdded, {}, false, true, std::nullopt},
+        {"smart board searched", SortOption::dateAdded, "note", false, true, true},
+    };
+    for (const auto& c : cases) {
+        model->sortOption = c.sort;
+        model->query = SearchQuery{c.text, {}};
+        model->semanticScores.clear();
+        if (c.semantic)
+            model->semanticScores = {{meaning.id, 0.9}};
+        model->selectedBoard.reset();
+        if (c.onSmartBoard)
+            model->selectedBoard = smart;
+        const VisibleClips list = model->visibleList();
+        EXPECT_EQ(list.newestFirst, c.newestFirst) << c.name;
+        for (qsizetype i = 1; c.newestFirst && i < list.size(); ++i) {
+            const double before = list.at(i - 1).timestamp.referenceSeconds();
+            const double after = list.at(i).timestamp.referenceSeconds();
+            EXPECT_TRUE(*c.newestFirst ? before >= after : before <= after) << c.name << " " << i;
+        }
+    }
+}
+
 TEST_F(VisibleClipListTest, BoardsListTheirClipsAsStoredNow)
 {
     ClipboardCollection manual;

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+#include <utility>
+
 namespace pindra {
 namespace {
 
@@ -56,6 +59,42 @@ TEST(DashboardCardChromeTest, LookAndFill)
     EXPECT_NEAR(look.shadowColor.alphaF(), 0.12, 0.001);
     EXPECT_EQ(dashboardCardFill().resolved(lightAppearanceName), QColor(Qt::white));
     EXPECT_EQ(dashboardCardFill().resolved(darkAppearanceName), Color::dsGray950().dark());
+}
+
+// The card keeps its hairline and shadow between repaints, yet each change
+// of size or appearance draws as a fresh card would.
+TEST(DashboardCardChromeTest, KeptBorderFollowsSizeAndAppearance)
+{
+    const struct {
+        const char* name;
+        QSize size;
+        QString appearance;
+    } steps[] = {
+        {"first", QSize(160, 90), lightAppearanceName},
+        {"again", QSize(160, 90), lightAppearanceName},
+        {"grown", QSize(220, 120), lightAppearanceName},
+        {"dark", QSize(220, 120), darkAppearanceName},
+        {"shrunk in the dark", QSize(120, 70), darkAppearanceName},
+        {"light", QSize(120, 70), lightAppearanceName},
+    };
+    const auto scene = [] {
+        auto parent = std::make_unique<QWidget>();
+        parent->setAttribute(Qt::WA_DontShowOnScreen);
+        parent->resize(300, 200);
+        auto* card = new DashboardCardChrome(dashboardCardFill(), new QWidget, parent.get());
+        card->move(30, 30);
+        parent->show();
+        return std::pair{std::move(parent), card};
+    };
+    auto [kept, keptCard] = scene();
+    for (const auto& step : steps) {
+        kept->setProperty(appearanceProperty, step.appearance);
+        keptCard->resize(step.size);
+        auto [fresh, freshCard] = scene();
+        fresh->setProperty(appearanceProperty, step.appearance);
+        freshCard->resize(step.size);
+        EXPECT_EQ(kept->grab().toImage(), fresh->grab().toImage()) << step.name;
+    }
 }
 
 TEST(NavRowTest, CountText)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace pindra;
 
@@ -264,3 +265,43 @@ TEST(PresenceTransitionTest, EntersAndTurnsBackFromWhereItStands)
 
 } // namespace
 } // namespace pindra
+
+// The shadow is kept between draws, yet every change of shape, blur or
+// appearance shows at once: each step draws as a fresh effect would.
+TEST(TransitionsTest, KeptShadowFollowsSizeBlurAndAppearance)
+{
+    struct Step {
+        const char* name;
+        QSizeF size;
+        qreal radius;
+        QString appearance;
+    };
+    const Step steps[] = {
+        {"first draw", QSizeF(80, 40), 8, QString()},    {"drawn again", QSizeF(80, 40), 8, QString()},
+        {"grown", QSizeF(110, 60), 8, QString()},        {"shrunk back", QSizeF(80, 40), 8, QString()},
+        {"dark", QSizeF(80, 40), 8, darkAppearanceName}, {"softer", QSizeF(80, 40), 14, darkAppearanceName},
+        {"light again", QSizeF(80, 40), 14, QString()},
+    };
+    const auto lookOf = [](const Step& step) {
+        const DSShadow shadow{Color(QColor(200, 0, 0, 160), QColor(0, 0, 200, 220)), step.radius, 3};
+        return ShadowedLook{continuousRoundedRect(QRectF(QPointF(0, 0), step.size), 10), shadow, 0, step.appearance};
+    };
+    const auto scene = [](std::function<ShadowedLook()> look) {
+        auto parent = std::make_unique<QWidget>();
+        parent->setAttribute(Qt::WA_DontShowOnScreen);
+        parent->resize(200, 130);
+        auto* child = new QWidget(parent.get());
+        child->setGeometry(30, 30, 120, 70);
+        child->setGraphicsEffect(new ShapeShadowEffect(std::move(look), QMarginsF(20, 20, 20, 20)));
+        parent->show();
+        return parent;
+    };
+    const Step* current = &steps[0];
+    const auto kept = scene([&] { return lookOf(*current); });
+    for (const Step& step : steps) {
+        current = &step;
+        const QImage drawn = kept->grab().toImage();
+        const auto fresh = scene([&] { return lookOf(step); });
+        EXPECT_EQ(drawn, fresh->grab().toImage()) << step.name;
+    }
+}

@@ -54,8 +54,17 @@ void DashboardClipListModel::reload()
     for (const ClipSection& section : sections)
         rows.append(section.positions);
     bool sameRows = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
-        sameRows = list.at(rows[i]).id == m_list.at(m_rows[i]).id;
+    // Over the same history, equal positions are equal clips: no clip need
+    // be read.
+    if (list.source.isSharedWith(m_list.source)) {
+        const QList<qsizetype>& order = list.order;
+        const QList<qsizetype>& shown = m_list.order;
+        for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
+            sameRows = order[rows[i]] == shown[m_rows[i]];
+    } else {
+        for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
+            sameRows = list.at(rows[i]).id == m_list.at(m_rows[i]).id;
+    }
     if (sameRows) {
         m_list = std::move(list);
         m_sections = std::move(sections);
