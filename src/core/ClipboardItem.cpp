@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QHashFunctions>
+#include <QSet>
 
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
@@ -936,6 +937,24 @@ QString ClipboardItem::sourceDisplayName() const
     default:
         return QStringLiteral("Clipboard");
     }
+}
+
+QList<ClipTag> distinctTags(const QList<ClipboardItem>& items)
+{
+    QList<ClipTag> kept;
+    QSet<QString> names;
+    for (const ClipboardItem& item : items) {
+        if (item.isDeleted)
+            continue;
+        for (const ClipTag& tag : item.tags) {
+            const QString folded = tag.name.toLower();
+            if (!names.contains(folded)) {
+                names.insert(folded);
+                kept.append(tag);
+            }
+        }
+    }
+    return kept;
 }
 
 QString uuidText(const QUuid& id)

@@ -103,6 +103,10 @@ Q_DECLARE_TYPEINFO(pindra::ClipboardItem, Q_RELOCATABLE_TYPE);
 
 namespace pindra {
 
+// The tags of the clips outside the Trash, in history order, each name once
+// (compared case-insensitively; the first spelling stays).
+QList<ClipTag> distinctTags(const QList<ClipboardItem>& items);
+
 // UUID text as every stored file writes it: hyphenated, upper case.
 QString uuidText(const QUuid& id);
 // Parses the 36-character hyphenated form in either letter case; null otherwise.

@@ -350,19 +350,7 @@ void ClipboardManager::removeTag(const QUuid& tagID, const QUuid& itemID)
 
 QList<ClipTag> ClipboardManager::allTags() const
 {
-    QList<ClipTag> kept;
-    QSet<QString> names;
-    for (const auto& item : m_items) {
-        if (item.isDeleted)
-            continue;
-        for (const auto& tag : item.tags) {
-            const QString folded = tag.name.toLower();
-            if (!names.contains(folded)) {
-                names.insert(folded);
-                kept.append(tag);
-            }
-        }
-    }
+    QList<ClipTag> kept = distinctTags(m_items);
     // By Unicode scalar values of the lower-cased names, not by locale rules.
     std::stable_sort(kept.begin(), kept.end(), [](const ClipTag& a, const ClipTag& b) {
         const auto ua = a.name.toLower().toUcs4();

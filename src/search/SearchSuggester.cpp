@@ -83,18 +83,8 @@ SearchSuggester::HistorySummary SearchSuggester::summarize(const QList<Clipboard
 {
     HistorySummary summary;
     summary.apps = apps(items);
-    QSet<QString> seen;
-    for (const ClipboardItem& item : items) {
-        if (item.isDeleted)
-            continue;
-        for (const ClipTag& tag : item.tags) {
-            const QString key = tag.name.toLower();
-            if (!seen.contains(key)) {
-                seen.insert(key);
-                summary.tags.append(tag.name);
-            }
-        }
-    }
+    for (const ClipTag& tag : distinctTags(items))
+        summary.tags.append(tag.name);
     return summary;
 }
 
