@@ -33,6 +33,12 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
     painter.restore();
 }
 
+DSShadow cardShadow()
+{
+    const CardChromeLook look = dashboardCardChromeLook();
+    return DSShadow{Color(look.shadowColor), look.shadowRadius, look.shadowY};
+}
+
 QColor clearOf(const QColor& color)
 {
     QColor clear = color;
@@ -75,6 +81,67 @@ protected:
 private:
     QImage m_kept;
     QColor m_keptColor;
+};
+
+QMargins cardShadowMargins()
+{
+    return shadowMargins(cardShadow());
+}
+
+// Draws the card's shadow from behind it, as a sibling that follows the
+// card's geometry. A shadow effect on the card itself would render the card
+// and everything in it offscreen on each update inside it, and the list in
+// the card updates on every key typed in the search field.
+class CardShadow : public QWidget {
+public:
+    explicit CardShadow(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        // The card's fill covers all but its corners: only the rim is ours,
+        // so a repaint inside the card never reaches this widget. A
+        // continuous corner bends over more than its radius: leave it twice.
+        const int r = int(std::ceil(2 * dashboardCardChromeLook().cornerRadius));
+        const QRect card = rect().marginsRemoved(cardShadowMargins());
+        const QRegion inside = QRegion(card.adjusted(r, 0, -r, 0)).united(QRegion(card.adjusted(0, r, 0, -r)));
+        setMask(QRegion(rect()).subtracted(inside));
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const QMargins margins = cardShadowMargins();
+        const QRect card = rect().marginsRemoved(margins);
+        if (card.isEmpty())
+            return;
+        const DSShadow shadow = cardShadow();
+        const QString appearance = appearanceName(this);
+        const QColor color = shadow.color.resolved(appearance);
+        // Kept until the card's size or the colour changes: the card moves
+        // and repaints far more often than it is resized.
+        if (m_image.isNull() || m_size != card.size() || m_color != color) {
+            m_size = card.size();
+            m_color = color;
+            const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_size)),
+                                                             dashboardCardChromeLook().cornerRadius);
+            m_image = shadowImage(shape, shadow, appearance, &m_origin);
+        }
+        if (m_image.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawImage(m_origin + QPointF(margins.left(), margins.top()), m_image);
+    }
+
+private:
+    QImage m_image;
+    QPointF m_origin;
+    QSize m_size;
+    QColor m_color;
 };
 
 } // namespace
@@ -147,15 +214,48 @@ DashboardCardChrome::DashboardCardChrome(const Color& fill, QWidget* content, QW
     , m_fill(fill)
     , m_border(new CardBorder(this))
 {
-    const CardChromeLook look = dashboardCardChromeLook();
-    const DSShadow shadow{Color(look.shadowColor), look.shadowRadius, look.shadowY};
-    setGraphicsEffect(new ShapeShadowEffect(
-        [this, shadow] {
-            return ShadowedLook{continuousRoundedRect(rect(), dashboardCardChromeLook().cornerRadius), shadow, 0,
-                                appearanceName(this)};
-        },
-        QMarginsF(shadowMargins(shadow)), this));
     setContent(content);
+    placeShadow();
+}
+
+DashboardCardChrome::~DashboardCardChrome()
+{
+    delete m_shadow;
+}
+
+bool DashboardCardChrome::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::ZOrderChange:
+        placeShadow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void DashboardCardChrome::placeShadow()
+{
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        delete m_shadow;
+        return;
+    }
+    if (!m_shadow)
+        m_shadow = new CardShadow(parent);
+    else if (m_shadow->parentWidget() != parent)
+        m_shadow->setParent(parent);
+    m_shadow->setGeometry(geometry().marginsAdded(cardShadowMargins()));
+    m_shadow->stackUnder(this);
+    m_shadow->setVisible(isVisibleTo(parent));
 }
 
 void DashboardCardChrome::setContent(QWidget* content)

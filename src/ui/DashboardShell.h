@@ -53,20 +53,26 @@ class DashboardCardChrome : public QWidget {
     Q_OBJECT
 public:
     explicit DashboardCardChrome(const Color& fill, QWidget* content = nullptr, QWidget* parent = nullptr);
+    ~DashboardCardChrome() override;
 
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
+    // The widget behind the card, in the card's parent, that draws its shadow.
+    QWidget* shadow() const { return m_shadow; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateShape();
+    void placeShadow();
 
     Color m_fill;
     QPointer<QWidget> m_content;
     QWidget* m_border;
+    QPointer<QWidget> m_shadow;
 };
 
 // What the caller says of one sidebar row.

@@ -1,11 +1,14 @@
 #include "ui/DashboardShell.h"
 
 #include "SharedAppearanceGuard.h"
+#include "ui/ComponentEffects.h"
+#include "ui/Painting.h"
 #include "support/Transitions.h"
 
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,6 +98,104 @@ TEST(DashboardCardChromeTest, KeptBorderFollowsSizeAndAppearance)
         freshCard->resize(step.size);
         EXPECT_EQ(kept->grab().toImage(), fresh->grab().toImage()) << step.name;
     }
+}
+
+// The largest difference of any channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+// The card draws its shadow from a widget behind it, with no effect on the
+// card, and the picture is the one a shadow effect on the card drew, as the
+// card moves, changes size and changes appearance.
+TEST(DashboardCardChromeTest, ShadowDrawnBehindMatchesShadowEffect)
+{
+    const auto scene = [] {
+        auto parent = std::make_unique<QWidget>();
+        parent->setAttribute(Qt::WA_DontShowOnScreen);
+        parent->setAutoFillBackground(true);
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(236, 240, 246));
+        parent->setPalette(palette);
+        parent->resize(320, 220);
+        auto* card = new DashboardCardChrome(dashboardCardFill(), new QWidget, parent.get());
+        card->setGeometry(30, 30, 160, 90);
+        parent->show();
+        return std::pair{std::move(parent), card};
+    };
+    auto [drawn, drawnCard] = scene();
+    auto [reference, referenceCard] = scene();
+    // The reference draws the way the card used to: through an effect.
+    const CardChromeLook look = dashboardCardChromeLook();
+    const DSShadow shadow{Color(look.shadowColor), look.shadowRadius, look.shadowY};
+    ASSERT_NE(referenceCard->shadow(), nullptr);
+    auto* card = referenceCard;
+    referenceCard->setGraphicsEffect(new ShapeShadowEffect(
+        [card, shadow] {
+            return ShadowedLook{continuousRoundedRect(card->rect(), dashboardCardChromeLook().cornerRadius), shadow, 0,
+                                appearanceName(card)};
+        },
+        QMarginsF(shadowMargins(shadow)), referenceCard));
+
+    const struct {
+        const char* name;
+        QRect geometry;
+        QString appearance;
+    } steps[] = {
+        {"first", QRect(30, 30, 160, 90), lightAppearanceName},
+        {"moved and grown", QRect(60, 40, 220, 140), lightAppearanceName},
+        {"dark", QRect(60, 40, 220, 140), darkAppearanceName},
+        {"shrunk in the dark", QRect(20, 20, 120, 70), darkAppearanceName},
+        {"light again", QRect(20, 20, 120, 70), lightAppearanceName},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (QWidget* parent : {drawn.get(), reference.get()})
+            parent->setProperty(appearanceProperty, step.appearance);
+        drawnCard->setGeometry(step.geometry);
+        referenceCard->setGeometry(step.geometry);
+        EXPECT_EQ(drawnCard->graphicsEffect(), nullptr);
+        ASSERT_NE(drawnCard->shadow(), nullptr);
+        EXPECT_TRUE(drawnCard->shadow()->isVisible());
+        // Only the rim is the shadow's: a repaint inside the card never
+        // reaches it.
+        const QRegion rim = drawnCard->shadow()->mask().translated(drawnCard->shadow()->pos());
+        EXPECT_FALSE(rim.contains(step.geometry.center()));
+        EXPECT_TRUE(rim.contains(step.geometry.bottomLeft() + QPoint(step.geometry.width() / 2, 4)));
+
+        // Hide the reference's sibling so only the effect draws its shadow.
+        referenceCard->shadow()->hide();
+        const QImage expected = reference->grab().toImage();
+        const QImage actual = drawn->grab().toImage();
+        EXPECT_LE(largestDifference(actual, expected), 2);
+        // Below the card the shadow shows: a picture without one differs.
+        drawnCard->shadow()->hide();
+        const QImage bare = drawn->grab().toImage();
+        drawnCard->shadow()->show();
+        const QPoint below = step.geometry.bottomLeft() + QPoint(step.geometry.width() / 2, 4);
+        EXPECT_NE(bare.pixel(below), expected.pixel(below));
+    }
+
+    // The shadow goes with the card: hidden with it, and gone with it.
+    drawnCard->hide();
+    EXPECT_FALSE(drawnCard->shadow()->isVisible());
+    drawnCard->show();
+    EXPECT_TRUE(drawnCard->shadow()->isVisible());
+    const QPointer<QWidget> behind = drawnCard->shadow();
+    delete drawnCard;
+    EXPECT_TRUE(behind.isNull());
 }
 
 TEST(NavRowTest, CountText)
