@@ -25,9 +25,11 @@
 // Save:           a save written at once; its peak resident memory
 // QuitUnchanged:  what quitting does to the history with nothing changed
 //
+// A start as the application makes it is measured in a new process of this
+// program (the start, its floor and the resident memory after it); the same
+// figures of this process after the benchmarks before are printed beside.
 // Memory is read from /proc/self/status: the resident size after start-up
-// in a new process of this program (goal: twice the clips' text plus 60 MB),
-// beside it the same in this process after the benchmarks before, and the
+// (goal: twice the clips' text plus 60 MB) and the
 // peak while saving (goal: under 300 MB), at each size with only that size's
 // history loaded.
 
@@ -272,6 +274,16 @@ App& app(int count)
     return *current;
 }
 
+// The floor of a start: an AES-GCM open and a JSON parse of the history's
+// bytes.
+void loadFloorOnce(const QByteArray& key, QByteArrayView combined)
+{
+    auto plain = SecureStore::open(key, combined);
+    rapidjson::Document document;
+    document.Parse(plain->constData(), size_t(plain->size()));
+    benchmark::DoNotOptimize(document.IsArray());
+}
+
 void BM_LoadFloor(benchmark::State& state)
 {
     App& a = app(int(state.range(0)));
@@ -279,41 +291,72 @@ void BM_LoadFloor(benchmark::State& state)
     // Read here, not kept: the memory figures are the application's own.
     const QByteArray sealed = a.sealed();
     const QByteArrayView combined = QByteArrayView(sealed).sliced(SecureStore::kMagicSize);
-    for (auto _ : state) {
-        auto plain = SecureStore::open(key, combined);
-        rapidjson::Document document;
-        document.Parse(plain->constData(), size_t(plain->size()));
-        benchmark::DoNotOptimize(document.IsArray());
-    }
+    for (auto _ : state)
+        loadFloorOnce(key, combined);
 }
 
-// The resident memory of a process that has just started over the history,
-// as the application has after its start: measured in a new process of this
-// program, since this one keeps what the benchmarks before left (Qt's caches,
-// fonts, freed heap it holds on to). -1 when it failed.
-constexpr char kResidentAfterStart[] = "--resident-after-start";
+// One start of the store and the popover's list, from a calm process: the
+// last start's workers done and its history gone. In ms.
+double timedStart(App& a)
+{
+    a.stop();
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    QElapsedTimer timer;
+    timer.start();
+    a.start();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
-double residentAfterFreshStart(int count)
+// A start as the application makes it happens in a new process: the start,
+// its floor and the resident memory after it are measured in a new process
+// of this program, since this one keeps what the benchmarks before left
+// (Qt's caches, fonts, a heap in pieces).
+constexpr char kFreshStart[] = "--fresh-start";
+
+struct FreshStart {
+    double startMs = -1;
+    double floorMs = -1;
+    double residentMB = -1;
+};
+
+FreshStart measureFreshStart(int count)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kResidentAfterStart), QString::number(count)});
-    if (!child.waitForFinished(120000) || child.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double mb = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? mb : -1;
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kFreshStart), QString::number(count)});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        return {};
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (figures.size() != 3)
+        return {};
+    return {figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble()};
 }
 
-// The child's side: start over a history of `count` clips, let the start's
-// workers finish, and print the resident size in MB.
-int printResidentAfterStart(int count)
+// The child's side, as BM_LoadFloor and BM_Startup do it: the mean of five
+// floors and of three starts, then the resident size in MB once the start's
+// workers are done.
+int printFreshStart(int count)
 {
     App a(count);
-    a.start();
+    const QByteArray key = *a.secureStore.encryptionKey();
+    double floor = 0;
+    {
+        const QByteArray sealed = a.sealed();
+        const QByteArrayView combined = QByteArrayView(sealed).sliced(SecureStore::kMagicSize);
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            loadFloorOnce(key, combined);
+            floor += double(timer.nsecsElapsed()) / 1e6 / 5;
+        }
+    }
+    double start = 0;
+    for (int i = 0; i < 3; ++i)
+        start += timedStart(a) / 3;
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
     malloc_trim(0);
-    std::printf("%.2f\n", statusMB("VmRSS"));
+    std::printf("%.2f %.2f %.2f\n", start, floor, statusMB("VmRSS"));
     return a.manager->items().size() == count ? 0 : 1;
 }
 
@@ -338,7 +381,10 @@ void BM_Startup(benchmark::State& state)
     QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
     record("rssHere", a.count, statusMB("VmRSS"));
-    record("rss", a.count, residentAfterFreshStart(a.count));
+    const FreshStart fresh = measureFreshStart(a.count);
+    record("rss", a.count, fresh.residentMB);
+    record("freshStart", a.count, fresh.startMs);
+    record("freshFloor", a.count, fresh.floorMs);
     record("text", a.count, a.textMB);
 }
 
@@ -608,8 +654,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc == 3 && std::string(argv[1]) == kResidentAfterStart)
-        return printResidentAfterStart(std::atoi(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == kFreshStart)
+        return printFreshStart(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
 
     // One size after the other, in this order.
@@ -683,9 +729,13 @@ int main(int argc, char** argv)
     line("capture, work after the read (ms)", time("BM_Capture", 10000), time("BM_Capture", 100000), 2, "under 2 ms");
     line("capture with the dashboard open (ms)", time("BM_CaptureDashboardOpen", 10000),
          time("BM_CaptureDashboardOpen", 100000), 1e9, "(no goal)");
-    line("start-up to a usable clip list (ms)", time("BM_Startup", 10000), time("BM_Startup", 100000),
-         1.5 * time("BM_LoadFloor", 100000), "within 1.5x the load floor");
-    line("  the load floor: open + parse (ms)", time("BM_LoadFloor", 10000), time("BM_LoadFloor", 100000), 1e9, "");
+    line("start-up to a usable clip list (ms)", figure("freshStart", 10000), figure("freshStart", 100000),
+         1.5 * figure("freshFloor", 100000), "within 1.5x the load floor");
+    line("  the load floor: open + parse (ms)", figure("freshFloor", 10000), figure("freshFloor", 100000), 1e9, "");
+    line("  the start, after the benchmarks before (ms)", time("BM_Startup", 10000), time("BM_Startup", 100000), 1e9,
+         "(no goal)");
+    line("  its floor, after the benchmarks before (ms)", time("BM_LoadFloor", 10000), time("BM_LoadFloor", 100000),
+         1e9, "");
     line("quit with nothing changed (ms)", time("BM_QuitUnchanged", 10000), time("BM_QuitUnchanged", 100000), 200,
          "under 200 ms");
     line("save (ms)", time("BM_Save", 10000), time("BM_Save", 100000), 1e9, "(no goal)");
