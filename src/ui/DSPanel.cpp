@@ -303,16 +303,20 @@ OwnAppIcon::OwnAppIcon(int side, QWidget* parent)
     setAccessibleName(QString());
 }
 
-void OwnAppIcon::paintEvent(QPaintEvent*)
+void paintOwnAppIcon(QPainter& painter, const QRectF& frame, const QWidget* on)
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QIcon icon = QApplication::windowIcon();
     if (!icon.isNull())
-        icon.paint(&painter, rect());
+        icon.paint(&painter, frame.toAlignedRect());
     else
-        IconRegistry::paint(painter, QRectF(rect()), QStringLiteral("doc.on.clipboard"),
-                            Color::dsAccent().resolved(this));
+        IconRegistry::paint(painter, frame, QStringLiteral("doc.on.clipboard"), Color::dsAccent().resolved(on));
+}
+
+void OwnAppIcon::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintOwnAppIcon(painter, QRectF(rect()), this);
 }
 
 DSPanelHeader::DSPanelHeader(const QString& title, const std::optional<QString>& targetAppName, QWidget* trailing,

@@ -123,8 +123,11 @@ private:
 // "Pasting into <name>" when a target application is named, else nothing.
 std::optional<QString> pastingIntoText(const std::optional<QString>& targetAppName);
 
-// The application's own icon at a fixed side; the clipboard symbol in the
+// Paints the application's own icon into `frame`; the clipboard symbol in the
 // accent colour while the application has no window icon.
+void paintOwnAppIcon(QPainter& painter, const QRectF& frame, const QWidget* on);
+
+// The application's own icon at a fixed side (paintOwnAppIcon).
 class OwnAppIcon : public QWidget {
 public:
     explicit OwnAppIcon(int side, QWidget* parent = nullptr);

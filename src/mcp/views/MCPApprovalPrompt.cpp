@@ -2,6 +2,7 @@
 
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
+#include "ui/DSPanel.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
@@ -192,10 +193,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QIcon icon = QApplication::windowIcon();
-        if (!icon.isNull())
-            icon.paint(&painter, QRect(0, 0, kSide, kSide));
+        paintOwnAppIcon(painter, QRectF(0, 0, kSide, kSide), this);
         const QRectF badge(kSide - kBadge + kBadgeOffset, kSide - kBadge + kBadgeOffset, kBadge, kBadge);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Color::dsViolet().resolved(this));
