@@ -189,16 +189,14 @@ QList<SensitiveMask*> DetailPaneView::masks() const
 
 void DetailPaneView::refresh()
 {
-    const QList<ClipboardItem>& items = m_services.manager.items();
-    const auto found = std::find_if(items.cbegin(), items.cend(),
-                                    [this](const ClipboardItem& clip) { return clip.id == m_item.id; });
+    std::optional<ClipboardItem> found = m_services.manager.storedItem(m_item.id);
     // A clip that left the history keeps its last picture until the shell
     // closes the pane.
-    if (found == items.cend())
+    if (!found)
         return;
     const bool loading = m_services.manager.inFlightLinkFetches().contains(m_item.id);
     const ClipboardItem previous = m_item;
-    m_item = *found;
+    m_item = std::move(*found);
     // Compared with what the pane was built for: a reveal changes no clip.
     if (drawnAlike(m_item, previous) && isMasked() == m_wasMasked && loading == m_wasLoading)
         return;
