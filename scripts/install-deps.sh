@@ -17,6 +17,7 @@ packages=(
   xvfb xclip openbox
   libx11-dev libxtst-dev libxfixes-dev libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev at-spi2-core
   libglib2.0-dev
+  libwayland-dev libwayland-bin wayland-protocols qt6-wayland sway wl-clipboard
   libtesseract-dev libleptonica-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
   libqrencode-dev

@@ -57,7 +57,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/QtScheduler.h"
+#include "platform/Pasteboard.h"
 #include "platform/SecretStore.h"
+#include "platform/SessionLayers.h"
 #include "platform/SerialExecutor.h"
 #include "platform/SentenceEmbedder.h"
 #include "platform/SessionEvents.h"
@@ -74,10 +76,9 @@
 #include "platform/linux/DesktopOpener.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/TerminalEmulators.h"
-#include "platform/linux/X11HotKeys.h"
+#include "platform/HotKeys.h"
 #include "platform/linux/LocalSearchIndex.h"
 #include "platform/linux/PortalAppearance.h"
-#include "platform/linux/QtPasteboard.h"
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
     }
 
     // The clipboard needs the windowing system.
+    useXWaylandWithoutDataControl();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
@@ -194,7 +196,9 @@ int main(int argc, char** argv)
     services.eraseTargets = &eraseTargets;
     NetworkLinkMetadata linkMetadata;
     services.linkMetadata = &linkMetadata;
-    QtPasteboard pasteboard;
+    // The session's clipboard: data-control on Wayland, else Qt's.
+    const std::unique_ptr<Pasteboard> pasteboardLayer = makePasteboard();
+    Pasteboard& pasteboard = *pasteboardLayer;
     std::unique_ptr<SentenceEmbedder> embedder = makeSentenceEmbedder();
     SerialExecutor semanticExecutor(QStringLiteral("com.pindra.semantic"));
     SemanticSearch semanticSearch(*embedder, semanticExecutor);
@@ -213,7 +217,8 @@ int main(int argc, char** argv)
 
     // The store registers the hot keys while it is being built; the
     // registrar reads the same preferences until it knows the store.
-    X11HotKeys hotKeys;
+    const std::unique_ptr<HotKeys> hotKeyLayer = makeHotKeys();
+    HotKeys& hotKeys = *hotKeyLayer;
     ShortcutRegistrar shortcuts(hotKeys, preferences, NotificationCenter::defaultCenter());
     services.hotKeys = &shortcuts;
 

@@ -17,7 +17,7 @@ export XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER \
-  GNOME_KEYRING_CONTROL SSH_AUTH_SOCK XDG_SESSION_ID XDG_CURRENT_DESKTOP
+  GNOME_KEYRING_CONTROL SSH_AUTH_SOCK XDG_SESSION_ID XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
 
 # The bus dies with the test; its own complaints go to a file of the session.
 bus_info=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>"$home/bus.log") || {

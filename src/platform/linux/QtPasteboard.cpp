@@ -1,5 +1,6 @@
 #include "platform/linux/QtPasteboard.h"
 
+#include "platform/linux/SnapshotPasteboard.h"
 #include "platform/linux/X11SelectionReader.h"
 
 #include <QClipboard>
@@ -7,51 +8,6 @@
 #include <QMimeData>
 
 namespace pindra {
-
-namespace {
-
-// What a read found, as QMimeData: every offered type is listed, and only
-// the ones read hold bytes.
-class SnapshotMimeData final : public QMimeData {
-public:
-    explicit SnapshotMimeData(SelectionContents contents)
-        : m_contents(std::move(contents))
-    {
-    }
-
-    QStringList formats() const override { return m_contents.types; }
-    bool hasFormat(const QString& type) const override { return m_contents.types.contains(type); }
-
-protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override
-    {
-        const auto found = m_contents.data.constFind(type);
-        return found == m_contents.data.cend() ? QVariant() : QVariant(*found);
-    }
-
-private:
-    SelectionContents m_contents;
-};
-
-class SnapshotPasteboard final : public MimePasteboard {
-public:
-    explicit SnapshotPasteboard(SelectionContents contents)
-        : m_mime(std::make_unique<SnapshotMimeData>(std::move(contents)))
-    {
-    }
-
-protected:
-    const QMimeData* contents() const override
-    {
-        return m_mime && !m_mime->formats().isEmpty() ? m_mime.get() : nullptr;
-    }
-    void setContents(QMimeData* data) override { m_mime.reset(data); }
-
-private:
-    std::unique_ptr<QMimeData> m_mime;
-};
-
-} // namespace
 
 QtPasteboard::QtPasteboard(QObject* parent)
     : QObject(parent)

@@ -1,6 +1,9 @@
 #include "platform/linux/X11HotKeys.h"
 
+#include "platform/DisplaySession.h"
+#include "platform/SessionLayers.h"
 #include "platform/Log.h"
+#include "platform/linux/wayland/UnavailableLayers.h"
 
 #include <QSocketNotifier>
 
@@ -258,6 +261,15 @@ void X11HotKeys::readEvents()
             }
         }
     }
+}
+
+std::unique_ptr<HotKeys> makeHotKeys()
+{
+    if (currentDisplaySession() == DisplaySession::wayland) {
+        logInfo(u"Global hot keys are unavailable: a Wayland session does not share key presses"_s);
+        return std::make_unique<UnavailableHotKeys>();
+    }
+    return std::make_unique<X11HotKeys>();
 }
 
 } // namespace pindra

@@ -1,5 +1,7 @@
 #include "platform/linux/X11KeyMonitor.h"
 
+#include "platform/DisplaySession.h"
+
 #include "platform/Log.h"
 
 #include <QSocketNotifier>
@@ -221,7 +223,7 @@ X11KeyMonitor::X11KeyMonitor(const QByteArray& displayName, QObject* parent)
     : KeyMonitor(parent)
     , m_displayName(displayName)
 {
-    if (displayName.isEmpty() && qgetenv("XDG_SESSION_TYPE") == "wayland") {
+    if (displayName.isEmpty() && currentDisplaySession() == DisplaySession::wayland) {
         logInfo(QStringLiteral("Snippet expansion is unavailable: a Wayland session does not share key presses"));
         return;
     }

@@ -44,12 +44,6 @@ bool isProtocolTarget(const QString& name)
     return targets.contains(name);
 }
 
-bool isTextTarget(const QString& name)
-{
-    return name == QLatin1String("UTF8_STRING") || name == QLatin1String("STRING") || name == QLatin1String("TEXT")
-           || name == QLatin1String("COMPOUND_TEXT");
-}
-
 // One request's outcome: bytes, the owner's refusal (or a format too large
 // to keep), or a failure that drops the whole read.
 struct Fetched {
@@ -296,46 +290,18 @@ struct X11SelectionReader::Worker {
         for (int i = 0; i < count; ++i)
             cookies.push_back(xcb_get_atom_name(connection, atoms[i]));
         QHash<QString, xcb_atom_t> byName;
+        QStringList offeredNames;
         for (int i = 0; i < count; ++i) {
             const QString name = atomName(cookies[size_t(i)]);
             if (name.isEmpty() || isProtocolTarget(name) || byName.contains(name))
                 continue;
             byName.insert(name, atoms[i]);
-            const QString type = isTextTarget(name) ? QString(PasteboardType::plainText) : name;
-            if (!contents.types.contains(type))
-                contents.types.append(type);
+            offeredNames.append(name);
         }
-        if (PasteboardType::containsMarkerType(contents.types))
-            return contents;
+        SelectionPlan plan = planSelectionRead(offeredNames);
+        contents.types = std::move(plan.types);
 
-        // What capture reads, in its order: (target, stored as).
-        QList<std::pair<QString, QString>> wanted;
-        const auto want = [&](const QString& name, const QString& as) {
-            if (byName.contains(name))
-                wanted.append({name, as});
-        };
-        want(PasteboardType::fileURLs, PasteboardType::fileURLs);
-        want(PasteboardType::gif, PasteboardType::gif);
-        if (byName.contains(PasteboardType::png)) {
-            want(PasteboardType::png, PasteboardType::png);
-        } else {
-            for (const QString& name : byName.keys()) {
-                if (name.startsWith(QLatin1String("image/")) && name != PasteboardType::gif) {
-                    want(name, name);
-                    break;
-                }
-            }
-        }
-        for (const char* text : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"}) {
-            if (byName.contains(QLatin1String(text))) {
-                want(QLatin1String(text), PasteboardType::plainText);
-                break;
-            }
-        }
-        want(PasteboardType::html, PasteboardType::html);
-        want(PasteboardType::rtf, PasteboardType::rtf);
-
-        for (const auto& [name, as] : wanted) {
+        for (const auto& [name, as] : plan.wanted) {
             if (nextProperty == kRequestProperties)
                 break;
             const Fetched fetched = fetch(window, byName.value(name), properties[nextProperty++]);

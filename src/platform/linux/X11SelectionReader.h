@@ -1,37 +1,20 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
-#include <QString>
-#include <QStringList>
+#include "platform/linux/SelectionContents.h"
 
-#include <chrono>
+#include <QByteArray>
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace pindra {
 
-// What the clipboard held: every type its owner offered, as MIME types (X's
-// own text targets as "text/plain"), and the bytes of those that were read
-// (text as UTF-8 under "text/plain").
-struct SelectionContents {
-    QStringList types;
-    QHash<QString, QByteArray> data;
-};
-
 // Reads the X clipboard (the CLIPBOARD selection) on a connection and a
 // thread of its own, so that an owner that is slow to answer, or never
-// does, costs the caller nothing. Each request to the owner has a time
-// limit, and each format a size limit; an owner that misses a time limit
-// or answers with something malformed gets the whole read dropped, and its
+// does, costs the caller nothing. An owner that misses a time limit or
+// answers with something malformed gets the whole read dropped, and its
 // late answers land on a window that no longer exists.
-struct SelectionReadLimits {
-    std::chrono::milliseconds perRequest{1000};
-    // A larger format is left out of the result.
-    qsizetype maxFormatBytes = 64 * 1024 * 1024;
-};
-
 class X11SelectionReader {
 public:
     using Limits = SelectionReadLimits;

@@ -1,5 +1,8 @@
 #include "platform/linux/X11Workspace.h"
 
+#include "platform/DisplaySession.h"
+#include "platform/linux/wayland/UnavailableLayers.h"
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -343,6 +346,10 @@ namespace pindra {
 
 std::unique_ptr<Workspace> makeWorkspace()
 {
+    // XWayland knows only its own windows, so its active window would be a
+    // stale one while a Wayland application is in front.
+    if (currentDisplaySession() == DisplaySession::wayland)
+        return std::make_unique<UnavailableWorkspace>();
     return std::make_unique<X11Workspace>();
 }
 

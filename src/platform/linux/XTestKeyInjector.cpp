@@ -1,6 +1,8 @@
 #include "platform/linux/XTestKeyInjector.h"
 
+#include "platform/DisplaySession.h"
 #include "platform/Log.h"
+#include "platform/linux/wayland/UnavailableLayers.h"
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -93,6 +95,8 @@ void XTestKeyInjector::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 std::unique_ptr<KeyInjector> makeKeyInjector()
 {
+    if (currentDisplaySession() == DisplaySession::wayland)
+        return std::make_unique<UnavailableKeyInjector>();
     return std::make_unique<XTestKeyInjector>();
 }
 

@@ -1,0 +1,51 @@
+#include "platform/linux/SelectionContents.h"
+
+#include "platform/Pasteboard.h"
+
+namespace pindra {
+
+bool isX11TextTarget(const QString& name)
+{
+    return name == QLatin1String("UTF8_STRING") || name == QLatin1String("STRING") || name == QLatin1String("TEXT")
+           || name == QLatin1String("COMPOUND_TEXT");
+}
+
+SelectionPlan planSelectionRead(const QStringList& offered)
+{
+    SelectionPlan plan;
+    for (const QString& name : offered) {
+        const QString type = isX11TextTarget(name) ? QString(PasteboardType::plainText) : name;
+        if (!plan.types.contains(type))
+            plan.types.append(type);
+    }
+    if (PasteboardType::containsMarkerType(plan.types))
+        return plan;
+
+    const auto want = [&](const QString& name, const QString& as) {
+        if (offered.contains(name))
+            plan.wanted.append({name, as});
+    };
+    want(PasteboardType::fileURLs, PasteboardType::fileURLs);
+    want(PasteboardType::gif, PasteboardType::gif);
+    if (offered.contains(PasteboardType::png)) {
+        want(PasteboardType::png, PasteboardType::png);
+    } else {
+        for (const QString& name : offered) {
+            if (name.startsWith(QLatin1String("image/")) && name != PasteboardType::gif) {
+                want(name, name);
+                break;
+            }
+        }
+    }
+    for (const char* text : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"}) {
+        if (offered.contains(QLatin1String(text))) {
+            want(QLatin1String(text), PasteboardType::plainText);
+            break;
+        }
+    }
+    want(PasteboardType::html, PasteboardType::html);
+    want(PasteboardType::rtf, PasteboardType::rtf);
+    return plan;
+}
+
+} // namespace pindra

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <utility>
+
+namespace pindra {
+
+// What the clipboard held: every type its owner offered, as MIME types (X's
+// own text targets as "text/plain"), and the bytes of those that were read
+// (text as UTF-8 under "text/plain").
+struct SelectionContents {
+    QStringList types;
+    QHash<QString, QByteArray> data;
+};
+
+// The limits of one read of another client's clipboard. Each request to the
+// owner has a time limit, and each format a size limit; an owner that misses
+// a time limit gets the whole read dropped.
+struct SelectionReadLimits {
+    std::chrono::milliseconds perRequest{1000};
+    // A larger format is left out of the result.
+    qsizetype maxFormatBytes = 64 * 1024 * 1024;
+};
+
+// X11's names of plain text (also offered by Wayland clients for XWayland).
+bool isX11TextTarget(const QString& name);
+
+// What a read of the clipboard takes from the types its owner offers.
+struct SelectionPlan {
+    // The offered types as capture sees them: X's text names as
+    // "text/plain", each once, in the owner's order.
+    QStringList types;
+    // What to read, in capture's order: (offered name, stored as). Empty
+    // when a marker type says the copy must not be kept.
+    QList<std::pair<QString, QString>> wanted;
+};
+
+// `offered`: the owner's type names, without protocol targets.
+SelectionPlan planSelectionRead(const QStringList& offered);
+
+} // namespace pindra

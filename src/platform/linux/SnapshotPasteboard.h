@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/MimePasteboard.h"
+#include "platform/linux/SelectionContents.h"
+
+#include <QMimeData>
+
+#include <memory>
+
+namespace pindra {
+
+// What a read of another client's clipboard found, as QMimeData: every
+// offered type is listed, and only the ones read hold bytes.
+class SnapshotMimeData final : public QMimeData {
+public:
+    explicit SnapshotMimeData(SelectionContents contents)
+        : m_contents(std::move(contents))
+    {
+    }
+
+    const SelectionContents& selection() const { return m_contents; }
+    QStringList formats() const override { return m_contents.types; }
+    bool hasFormat(const QString& type) const override { return m_contents.types.contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        const auto found = m_contents.data.constFind(type);
+        return found == m_contents.data.cend() ? QVariant() : QVariant(*found);
+    }
+
+private:
+    SelectionContents m_contents;
+};
+
+// A snapshot read as a pasteboard, handed to readSnapshot's callers.
+class SnapshotPasteboard final : public MimePasteboard {
+public:
+    explicit SnapshotPasteboard(SelectionContents contents)
+        : m_mime(std::make_unique<SnapshotMimeData>(std::move(contents)))
+    {
+    }
+
+protected:
+    const QMimeData* contents() const override
+    {
+        return m_mime && !m_mime->formats().isEmpty() ? m_mime.get() : nullptr;
+    }
+    void setContents(QMimeData* data) override { m_mime.reset(data); }
+
+private:
+    std::unique_ptr<QMimeData> m_mime;
+};
+
+} // namespace pindra

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/MimePasteboard.h"
+#include "platform/linux/SelectionContents.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace pindra {
+
+class DataControlClipboard;
+
+// The clipboard of a Wayland session through data-control, which needs no
+// focused window. Nothing is read on the main thread: the content reads as
+// our own while it is ours, else as what the last snapshot found.
+class WaylandPasteboard final : public QObject, public MimePasteboard {
+    Q_OBJECT
+public:
+    // Takes a clipboard that the compositor offers (see
+    // DataControlClipboard::isAvailable) and whose change handler calls
+    // `otherClientChanged()`; see makeWaylandPasteboard.
+    explicit WaylandPasteboard(QObject* parent = nullptr);
+    ~WaylandPasteboard() override;
+
+    // A pasteboard on `display` (empty: $WAYLAND_DISPLAY); null when the
+    // compositor offers no data-control protocol.
+    static std::unique_ptr<WaylandPasteboard> connect(const QByteArray& display = {}, SelectionReadLimits limits = {});
+
+    void readSnapshot(SnapshotHandler done) override;
+    void setChangeHandler(std::function<void()> handler) override { m_changeHandler = std::move(handler); }
+
+protected:
+    const QMimeData* contents() const override;
+    void setContents(QMimeData* data) override;
+
+private:
+    void otherClientChanged();
+
+    std::unique_ptr<DataControlClipboard> m_clipboard;
+    // Our own content while no other client replaced it.
+    std::unique_ptr<QMimeData> m_own;
+    // What the last snapshot read, once another client owns the clipboard.
+    std::unique_ptr<QMimeData> m_lastRead;
+    std::function<void()> m_changeHandler;
+};
+
+} // namespace pindra

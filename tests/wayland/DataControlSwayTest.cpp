@@ -1,0 +1,361 @@
+// The clipboard of a Wayland session: a private headless sway, wl-copy and
+// wl-paste as the other applications, and the pasteboard Pindra picks for
+// the session (data-control on its own connection) under the history store.
+
+#include "PrivateSway.h"
+
+#include "core/ClipboardManager.h"
+#include "core/SecureStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/fake/ManualScheduler.h"
+#include "platform/SessionLayers.h"
+#include "platform/linux/wayland/WaylandPasteboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int waitMs = 10000;
+
+QImage testImage()
+{
+    QImage image(5, 4, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 96, 200, 255));
+    image.setPixel(4, 3, qRgba(255, 255, 0, 255));
+    return image;
+}
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class DataControlSwayTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pasteboard) << "sway offers no data-control protocol"; }
+
+    void TearDown() override
+    {
+        for (auto& owner : owners) {
+            ::kill(pid_t(owner->processId()), SIGCONT);
+            owner->kill();
+            owner->waitForFinished(waitMs);
+        }
+    }
+
+    // wl-copy takes the clipboard with `bytes` as `type` and keeps serving
+    // it; returns once the pasteboard was told of the change.
+    ::testing::AssertionResult copyElsewhere(const QByteArray& bytes, const QString& type,
+                                             const QStringList& extra = {})
+    {
+        const qint64 before = pasteboard->changeCount();
+        auto& owner = owners.emplace_back(std::make_unique<QProcess>());
+        owner->setStandardOutputFile(QProcess::nullDevice());
+        owner->setStandardErrorFile(QProcess::nullDevice());
+        owner->start(u"wl-copy"_s, QStringList{u"--foreground"_s, u"--type"_s, type} + extra);
+        if (!owner->waitForStarted(waitMs))
+            return ::testing::AssertionFailure() << "wl-copy did not start";
+        owner->write(bytes);
+        owner->closeWriteChannel();
+        if (!QTest::qWaitFor([&] { return pasteboard->changeCount() > before; }, waitMs))
+            return ::testing::AssertionFailure() << "no change was told for the copy as " << type.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // One snapshot, read the way capture reads it; none when the read failed.
+    struct Snapshot {
+        QStringList types;
+        std::optional<QString> text;
+        QList<QUrl> files;
+        QImage image;
+        QByteArray png;
+    };
+    std::optional<Snapshot> snapshot()
+    {
+        bool done = false;
+        std::optional<Snapshot> result;
+        pasteboard->readSnapshot([&](const Pasteboard* contents) {
+            done = true;
+            if (contents)
+                result = Snapshot{contents->types(), contents->string(), contents->fileURLs(), contents->image(),
+                                  contents->data(u"image/png"_s)};
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, waitMs)) << "the read never ended";
+        return result;
+    }
+
+    // What wl-paste reads from the clipboard as `type`; none when it finds nothing.
+    std::optional<QByteArray> pasteElsewhere(const QString& type)
+    {
+        QProcess paster;
+        paster.start(u"wl-paste"_s, {u"--no-newline"_s, u"--type"_s, type});
+        // Our content is served from the clipboard's own thread: this one may wait.
+        if (!paster.waitForFinished(waitMs)) {
+            paster.kill();
+            ADD_FAILURE() << "wl-paste did not finish";
+            return std::nullopt;
+        }
+        if (paster.exitStatus() != QProcess::NormalExit || paster.exitCode() != 0)
+            return std::nullopt;
+        return paster.readAllStandardOutput();
+    }
+
+    // Room for a loaded machine; a size limit below the default, so that a
+    // copy over it stays quick.
+    static constexpr SelectionReadLimits limits{std::chrono::milliseconds(3000), 1024 * 1024};
+    std::unique_ptr<WaylandPasteboard> pasteboard = WaylandPasteboard::connect({}, limits);
+    std::vector<std::unique_ptr<QProcess>> owners;
+};
+
+TEST_F(DataControlSwayTest, theSessionsPasteboardIsDataControl)
+{
+    const std::unique_ptr<Pasteboard> chosen = makePasteboard();
+    EXPECT_NE(dynamic_cast<WaylandPasteboard*>(chosen.get()), nullptr);
+}
+
+TEST_F(DataControlSwayTest, copiesOfTextImagesAndFilesAreRead)
+{
+    ASSERT_TRUE(copyElsewhere(u"Grüße aus Wayland\nzweite Zeile"_s.toUtf8(), u"text/plain;charset=utf-8"_s));
+    auto text = snapshot();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->types.contains(u"text/plain"_s)) << text->types.join(u' ').toStdString();
+    EXPECT_EQ(text->text, u"Grüße aus Wayland\nzweite Zeile"_s);
+    EXPECT_TRUE(text->files.isEmpty());
+
+    const QByteArray png = pngOf(testImage());
+    ASSERT_TRUE(copyElsewhere(png, u"image/png"_s));
+    auto image = snapshot();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->types, QStringList{u"image/png"_s});
+    EXPECT_EQ(image->png, png);
+    EXPECT_EQ(image->image.convertToFormat(QImage::Format_ARGB32), testImage());
+    EXPECT_EQ(image->text, std::nullopt);
+
+    ASSERT_TRUE(copyElsewhere("file:///tmp/a%20b.txt\r\nfile:///etc/hosts\r\n", u"text/uri-list"_s));
+    auto files = snapshot();
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->files,
+              (QList<QUrl>{QUrl::fromLocalFile(u"/tmp/a b.txt"_s), QUrl::fromLocalFile(u"/etc/hosts"_s)}));
+}
+
+TEST_F(DataControlSwayTest, markedCopiesAreListedButNotRead)
+{
+    ASSERT_TRUE(copyElsewhere("hunter2", u"x-kde-passwordManagerHint"_s));
+    auto marked = snapshot();
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(PasteboardType::containsMarkerType(marked->types)) << marked->types.join(u' ').toStdString();
+    EXPECT_EQ(marked->text, std::nullopt);
+}
+
+TEST_F(DataControlSwayTest, aFormatOverTheSizeLimitIsLeftOut)
+{
+    const QByteArray huge(2 * limits.maxFormatBytes, 'x');
+    ASSERT_TRUE(copyElsewhere(huge, u"text/plain;charset=utf-8"_s));
+    auto read = snapshot();
+    ASSERT_TRUE(read);
+    // Listed, as on X11, but none of its bytes were kept.
+    EXPECT_TRUE(read->types.contains(u"text/plain"_s));
+    EXPECT_EQ(read->text.value_or(QString()), QString());
+}
+
+// An owner that never answers costs the main thread nothing: the read ends
+// empty after its time limit, and the event loop turns all the while.
+TEST_F(DataControlSwayTest, anOwnerThatNeverAnswersDoesNotHoldUpTheMainThread)
+{
+    ASSERT_TRUE(copyElsewhere("frozen", u"text/plain;charset=utf-8"_s));
+    ASSERT_EQ(::kill(pid_t(owners.back()->processId()), SIGSTOP), 0);
+
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticker.start(5);
+
+    bool done = false;
+    bool gotContents = true;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    pasteboard->readSnapshot([&](const Pasteboard* contents) {
+        done = true;
+        gotContents = contents != nullptr;
+    });
+    EXPECT_LT(elapsed.elapsed(), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, waitMs));
+    EXPECT_GE(elapsed.elapsed(), limits.perRequest.count());
+    EXPECT_FALSE(gotContents);
+    EXPECT_LT(longestGap, 100);
+}
+
+TEST_F(DataControlSwayTest, ownCopiesReachOtherClientsAndCountOnce)
+{
+    ASSERT_TRUE(copyElsewhere("before", u"text/plain;charset=utf-8"_s));
+    const qint64 before = pasteboard->changeCount();
+
+    pasteboard->writeString(u"von Pindra kopiert"_s);
+    const qint64 afterWrite = pasteboard->changeCount();
+    EXPECT_EQ(afterWrite, before + 1);
+    EXPECT_EQ(pasteElsewhere(u"text/plain;charset=utf-8"_s), u"von Pindra kopiert"_s.toUtf8());
+    EXPECT_EQ(pasteElsewhere(u"UTF8_STRING"_s), u"von Pindra kopiert"_s.toUtf8());
+    QTest::qWait(200);
+    EXPECT_EQ(pasteboard->changeCount(), afterWrite);
+    EXPECT_EQ(pasteboard->string(), u"von Pindra kopiert"_s);
+
+    pasteboard->writeImage(testImage());
+    const auto png = pasteElsewhere(u"image/png"_s);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32), testImage());
+
+    pasteboard->writeFileURLs({QUrl::fromLocalFile(u"/tmp/one file"_s)});
+    const auto uris = pasteElsewhere(u"text/uri-list"_s);
+    ASSERT_TRUE(uris);
+    EXPECT_TRUE(uris->contains("file:///tmp/one%20file")) << uris->toStdString();
+
+    const qint64 beforeClear = pasteboard->changeCount();
+    pasteboard->clearContents();
+    EXPECT_EQ(pasteboard->changeCount(), beforeClear + 1);
+    EXPECT_EQ(pasteElsewhere(u"text/plain"_s), std::nullopt);
+    QTest::qWait(200);
+    EXPECT_EQ(pasteboard->changeCount(), beforeClear + 1);
+
+    // The next copy of another client counts again.
+    ASSERT_TRUE(copyElsewhere("after", u"text/plain;charset=utf-8"_s));
+    auto after = snapshot();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->text, u"after"_s);
+}
+
+TEST_F(DataControlSwayTest, thePrimarySelectionIsLeftAlone)
+{
+    const qint64 before = pasteboard->changeCount();
+    auto& owner = owners.emplace_back(std::make_unique<QProcess>());
+    owner->start(u"wl-copy"_s, {u"--foreground"_s, u"--primary"_s, u"selected with the mouse"_s});
+    ASSERT_TRUE(owner->waitForStarted(waitMs));
+    QTest::qWait(500);
+    EXPECT_EQ(pasteboard->changeCount(), before);
+}
+
+// The history store over the session's pasteboard: copies of other
+// applications become clips.
+class CaptureSwayTest : public DataControlSwayTest {
+protected:
+    void SetUp() override
+    {
+        DataControlSwayTest::SetUp();
+        preferences.setValue(u"privacy.cleanLinks"_s, false);
+        preferences.setValue(u"privacy.richLinkPreviewsEnabled"_s, false);
+        preferences.setValue(u"privacy.recordClipSources"_s, false);
+        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{preferences,
+                                                                                    secureStore,
+                                                                                    clock,
+                                                                                    scheduler,
+                                                                                    executor,
+                                                                                    notifications,
+                                                                                    dir.path(),
+                                                                                    {},
+                                                                                    pasteboard.get(),
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    &workspace});
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        DataControlSwayTest::TearDown();
+    }
+
+    void poll()
+    {
+        manager->checkPasteboard();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReadingPasteboard(); }, waitMs));
+        manager->waitForBackgroundWork();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    QTemporaryDir dir;
+    FakeSecretStore secrets;
+    SecureStore secureStore{secrets};
+    InMemoryPreferences preferences;
+    FakeClock clock;
+    ManualScheduler scheduler{clock};
+    ManualExecutor executor;
+    NotificationCenter notifications;
+    FakeWorkspace workspace;
+    std::unique_ptr<ClipboardManager> manager;
+};
+
+TEST_F(CaptureSwayTest, copiesBecomeClips)
+{
+    ASSERT_TRUE(copyElsewhere(u"Grüße aus Wayland"_s.toUtf8(), u"text/plain;charset=utf-8"_s));
+    poll();
+    ASSERT_EQ(manager->items().size(), 1);
+    EXPECT_EQ(manager->items().first().type, ClipboardType::text);
+    EXPECT_EQ(manager->items().first().content, u"Grüße aus Wayland"_s);
+
+    ASSERT_TRUE(copyElsewhere(pngOf(testImage()), u"image/png"_s));
+    poll();
+    ASSERT_EQ(manager->items().size(), 2);
+    const ClipboardItem& image = manager->items().first();
+    EXPECT_EQ(image.type, ClipboardType::image);
+    const QImage stored(QDir(manager->mediaURL()).filePath(*image.imageFileName()));
+    EXPECT_EQ(stored.convertToFormat(QImage::Format_ARGB32), testImage());
+
+    ASSERT_TRUE(copyElsewhere("file:///tmp/a%20b.txt\r\nfile:///etc/hosts\r\n", u"text/uri-list"_s));
+    poll();
+    ASSERT_EQ(manager->items().size(), 3);
+    EXPECT_EQ(manager->items().first().type, ClipboardType::file);
+    EXPECT_EQ(manager->items().first().content, u"/tmp/a b.txt\n/etc/hosts"_s);
+
+    // The same change is not taken twice.
+    poll();
+    EXPECT_EQ(manager->items().size(), 3);
+}
+
+} // namespace
+} // namespace pindra
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    pindra::test::PrivateSway sway;
+    if (!sway.start()) {
+        fprintf(stderr, "Could not start a headless sway (are sway and setpriv installed?)\n%s\n",
+                sway.log().constData());
+        return 1;
+    }
+    qputenv("WAYLAND_DISPLAY", sway.socket);
+    qunsetenv("DISPLAY");
+    // The pasteboard needs no window: Qt itself stays off the compositor.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
