@@ -9,8 +9,15 @@
 // (text clips, containing "deploy", copied in the last 30 days) over it,
 // sorted newest first, and the first five clips of the preview. After the runs it prints each time as a multiple of
 // the floor at the same size.
+//
+// A smart board whose pattern backtracks without end (^(a|aa)+$ over clips
+// of forty "a" and a "!") is matched over the whole history as a copy makes
+// the board show its clips again: each pass uses a pattern text the process
+// has not seen, so each pays the bounded search once. Printed as the block of
+// the main thread per copy beside the floor.
 
 #include "boards/BoardEditorModel.h"
+#include "boards/BoardRuleMatcher.h"
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
 #include "platform/NotificationCenter.h"
@@ -111,8 +118,32 @@ void BM_LiveCountThreeRules(benchmark::State& state)
     state.counters["count"] = double(count);
 }
 
+void BM_BacktrackingBoardPerCopy(benchmark::State& state)
+{
+    QList<ClipboardItem> items = clips(int(state.range(0)));
+    for (int i = 0; i < 500; ++i) {
+        ClipboardItem hostile = items[i * 7];
+        hostile.content = QString(40, u'a') + u'!';
+        items[i * 7] = hostile;
+    }
+    const Date now = Date::fromReferenceSeconds(bench::kNewestClipTime);
+    int copy = 0;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        // A pattern text not seen before: the bound is reached afresh.
+        const QString pattern = QStringLiteral("^(a|aa)+$(?#%1)").arg(++copy);
+        const BoardRuleMatcher matcher(rule(BoardRule::Field::content, BoardRule::Op::regex, pattern), {}, now);
+        found = 0;
+        for (const ClipboardItem& item : items)
+            found += matcher.test(item) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["matched"] = double(found);
+}
+
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LiveCountThreeRules)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BacktrackingBoardPerCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -129,6 +160,12 @@ int main(int argc, char** argv)
             std::printf("Live count at %s clips: %.2f ms, %.2fx the floor (%.2f ms)\n", size, count, count / floor,
                         floor);
     }
+    const double floor = reporter.time("BM_Floor/100000/real_time");
+    const double backtracking = reporter.time("BM_BacktrackingBoardPerCopy/100000/real_time");
+    if (floor > 0 && backtracking > 0)
+        std::printf("Backtracking board pattern at 100000 clips: %.2f ms of the main thread per copy, %.2fx the "
+                    "floor (%.2f ms)\n",
+                    backtracking, backtracking / floor, floor);
     benchmark::Shutdown();
     return 0;
 }

@@ -21,6 +21,8 @@ QString AppBus::errorName(PindraIntentError error)
         return QStringLiteral("com.pindra.app.Error.ClipNotFound");
     case PindraIntentError::emptyText:
         return QStringLiteral("com.pindra.app.Error.EmptyText");
+    case PindraIntentError::textTooLong:
+        return QStringLiteral("com.pindra.app.Error.TextTooLong");
     }
     return {};
 }

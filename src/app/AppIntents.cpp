@@ -18,6 +18,8 @@ QString message(PindraIntentError error)
         return QStringLiteral("That clip is no longer in your history.");
     case PindraIntentError::emptyText:
         return QStringLiteral("There was no text to save.");
+    case PindraIntentError::textTooLong:
+        return MCPTools::kSaveTextTooLong;
     }
     return {};
 }
@@ -185,6 +187,10 @@ IntentResult<ClipEntity> AppIntents::saveClip(const QString& text, const Clock& 
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return PindraIntentError::emptyText;
+    // The limit of the AI tool that saves a clip: a text of megabytes would
+    // stall every view of the history.
+    if (hasMoreGraphemesThan(trimmed, MCPTools::kSaveTextLimit))
+        return PindraIntentError::textTooLong;
 
     ClipboardItem item;
     item.content = trimmed;

@@ -19,7 +19,7 @@ class SemanticSearch;
 
 // The failures other programs are told about, each with the message the
 // user sees.
-enum class PindraIntentError { notRunning, clipNotFound, emptyText };
+enum class PindraIntentError { notRunning, clipNotFound, emptyText, textTooLong };
 QString message(PindraIntentError error);
 
 // A value of an intent, or why it failed. Nothing changed when it failed.

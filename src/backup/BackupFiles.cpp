@@ -63,6 +63,18 @@ bool isRegularFile(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A symbolic link where the backup keeps a folder: refused, as every write,
+// listing and removal inside it would land wherever the link points.
+Status refuseLinkedFolder(const QString& path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return fileError(ELOOP, QStringLiteral("“%1” is a link to another folder. The backup writes and deletes "
+                                               "nothing through a link; put a folder in its place.")
+                                    .arg(QDir::toNativeSeparators(path)));
+    return {};
+}
+
 // Removes a regular file; anything else (a folder, a link) stays.
 void removeRegularFile(const QString& path)
 {
@@ -192,6 +204,8 @@ Result<QByteArray> makeBackupSalt()
 
 Status writeBackupInfo(qint64 version, const QByteArray& salt, const QString& folder)
 {
+    if (Status linked = refuseLinkedFolder(folder); !linked)
+        return linked;
     if (Status made = createFolder(folder); !made)
         return made;
     return writeFileAtomically(QDir(folder).filePath(kInfoFileName), encodeInfo(Info{version, salt}), 0644);
@@ -300,6 +314,11 @@ Status writeBackup(const QByteArray& payloadJson, const QString& mediaFolder, co
                    const QByteArray& key, const HistoryKeyProvider& historyKey)
 {
     const QDir backup(folder);
+    const QString backupMedia = backup.filePath(kMediaFolderName);
+    for (const QString& path : {folder, backupMedia}) {
+        if (Status linked = refuseLinkedFolder(path); !linked)
+            return linked;
+    }
     if (!isRegularFile(backup.filePath(kInfoFileName)))
         return failure(BackupFailure::corrupt);
 
@@ -313,7 +332,6 @@ Status writeBackup(const QByteArray& payloadJson, const QString& mediaFolder, co
     if (Status written = writeFileAtomically(dataPath, *sealed, 0644); !written)
         return written;
 
-    const QString backupMedia = backup.filePath(kMediaFolderName);
     if (Status made = createFolder(backupMedia); !made)
         return made;
 
@@ -369,10 +387,14 @@ Status writeBackup(const QByteArray& payloadJson, const QString& mediaFolder, co
 Status restoreBackupMedia(const QString& folder, const QString& mediaFolder, const QByteArray& key,
                           SecureStore* secureStore, const CloudWait& wait)
 {
+    const QDir remote(QDir(folder).filePath(kMediaFolderName));
+    for (const QString& path : {folder, remote.path()}) {
+        if (Status linked = refuseLinkedFolder(path); !linked)
+            return linked;
+    }
     if (Status made = createFolder(mediaFolder); !made)
         return made;
     const QDir local(mediaFolder);
-    const QDir remote(QDir(folder).filePath(kMediaFolderName));
     for (const QString& name : backupMediaNames(remote.path())) {
         const QString target = local.filePath(name);
         if (exists(target))

@@ -3,6 +3,7 @@
 #include "backup/BackupJson.h"
 #include "core/ClipboardManager.h"
 #include "core/Json.h"
+#include "platform/JsonWriting.h"
 #include "paste/AppRuleStore.h"
 #include "paste/AppRules.h"
 #include "snippets/Snippet.h"
@@ -33,8 +34,10 @@ QByteArray BackupPayload::encode() const
     json::writeKey(writer, "settings");
     writer.StartObject();
     for (const auto& [key, value] : settings) {
+        // A key read from a backup may hold any character.
         const QByteArray name = key.toUtf8();
-        json::writeInteger(writer, std::string_view(name.constData(), size_t(name.size())), value);
+        json::writeString(writer, name.constData(), size_t(name.size()));
+        writer.Int64(value);
     }
     writer.EndObject();
     writer.EndObject();

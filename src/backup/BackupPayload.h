@@ -54,9 +54,9 @@ BackupPayload makeBackupPayload(const BackupStores& stores, Date now);
 
 // Merges a payload into the stores (main thread): only what is new by
 // identity is added, the excluded applications are united and the four
-// settings are taken. Nothing local is removed: the restored settings do not
-// run the history limit or the expiry as part of the restore. Returns the
-// number of clips added.
+// settings are taken where they delete no more than the local ones. Nothing
+// local is removed, now or at the next capture or purge. Returns the number of
+// clips added.
 qint64 applyBackupPayload(const BackupPayload& payload, const BackupStores& stores);
 
 } // namespace pindra

@@ -1,5 +1,6 @@
 #include "boards/BoardRuleMatcher.h"
 
+#include "boards/BoundedRegex.h"
 #include "boards/TextDetectors.h"
 #include "content/Graphemes.h"
 #include "search/ClipMatching.h"
@@ -78,14 +79,13 @@ bool compareTextAt(const QString* text, Op op, const QString& value)
 Test textTest(TextOf text, const BoardRule& rule)
 {
     if (rule.op == Op::regex) {
-        auto expression = std::make_shared<const QRegularExpression>(
-            rule.value, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        auto expression = std::make_shared<const BoundedRegex>(rule.value);
         if (!expression->isValid())
             return [](const ClipboardItem&) { return false; };
         return [expression, text](const ClipboardItem& item) {
             const QString* subject = text(item);
-            // A pattern that exhausts the engine's limits reports no match.
-            return subject && expression->match(*subject).hasMatch();
+            // A pattern that reaches the work bound matches nothing.
+            return subject && expression->matches(*subject);
         };
     }
     return [text, op = rule.op, value = rule.value](const ClipboardItem& item) {

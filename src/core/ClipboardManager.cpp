@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <numeric>
 #include <vector>
@@ -126,6 +127,52 @@ struct ClipboardManager::FileState {
 };
 
 namespace {
+
+// A count setting as stored, or, in a file edited by hand, its obvious
+// meaning: a whole number written as a fraction ("0.0") or as a text ("0").
+// None for anything else, a Boolean included.
+std::optional<qint64> readCount(const Preferences& prefs, const QString& key)
+{
+    const QVariant value = prefs.value(key);
+    if (!value.isValid() || value.typeId() == QMetaType::Bool)
+        return std::nullopt;
+    if (const auto number = prefs.integer(key))
+        return number;
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    if (const qint64 number = text.toLongLong(&ok); ok)
+        return number;
+    const double real = text.toDouble(&ok);
+    if (ok && std::isfinite(real) && std::trunc(real) == real && std::abs(real) < 9.0e18)
+        return qint64(real);
+    return std::nullopt;
+}
+
+// A history limit or code erase time that was never set, or cannot be read,
+// takes its default; where that default would delete clips the history holds
+// it gives way (no limit, codes kept), in memory only, until the user picks a
+// value.
+void relaxDefaultLimits(const Preferences& prefs, qint64& limit, qint64& codeMinutes, const QList<ClipboardItem>& items,
+                        Date now, const std::function<qint64()>& countedClips)
+{
+    if (limit > 0 && !readCount(prefs, kHistoryLimitKey)) {
+        const qint64 counted = countedClips();
+        if (counted > limit) {
+            logInfo(QStringLiteral("No history limit is set and the history holds %1 clips: none are trimmed")
+                        .arg(counted));
+            limit = 0;
+        }
+    }
+    if (codeMinutes > 0 && !readCount(prefs, kOneTimeCodeKey)) {
+        const Date cutOff = now.addingSeconds(-60.0 * double(codeMinutes));
+        if (std::any_of(items.cbegin(), items.cend(), [&](const ClipboardItem& item) {
+                return item.isOneTimeCode && !item.isPinned && !item.isDeleted && item.timestamp < cutOff;
+            }))
+            codeMinutes = 0;
+    }
+}
 
 // A read-only mapping of a whole regular file; none where the file cannot be
 // mapped, and the plain read then says why.
@@ -278,11 +325,14 @@ void ClipboardManager::setUpFolders(const QString& dataHome)
 void ClipboardManager::readSettings()
 {
     const Preferences& prefs = m_preferences;
-    m_historyLimit = prefs.integer(kHistoryLimitKey).value_or(kDefaultHistoryLimit);
-    m_historyDays = prefs.integer(kHistoryDaysKey).value_or(0);
+    // The settings that delete clips: an unreadable value counts as absent
+    // for its own key only; the defaults of absent ones delete nothing (0) or
+    // give way to the stored history once it is loaded (relaxDefaultLimits).
+    m_historyLimit = readCount(prefs, kHistoryLimitKey).value_or(kDefaultHistoryLimit);
+    m_historyDays = readCount(prefs, kHistoryDaysKey).value_or(0);
     m_autoBlacklistPasswordManagers = prefs.boolean(kAutoBlacklistKey).value_or(true);
-    m_autoPurgeMinutes = prefs.integer(kAutoPurgeKey).value_or(0);
-    m_oneTimeCodeMinutes = prefs.integer(kOneTimeCodeKey).value_or(kDefaultOneTimeCodeMinutes);
+    m_autoPurgeMinutes = readCount(prefs, kAutoPurgeKey).value_or(0);
+    m_oneTimeCodeMinutes = readCount(prefs, kOneTimeCodeKey).value_or(kDefaultOneTimeCodeMinutes);
     m_showMenuBarIcon = prefs.boolean(kShowMenuBarIconKey).value_or(true);
     if (auto ids = prefs.textArray(kExcludedKey))
         m_excludedBundleIDs = QSet<QString>(ids->begin(), ids->end());
@@ -441,8 +491,11 @@ void ClipboardManager::takeRestoredHistorySettings(std::optional<qint64> limit, 
                                                    std::optional<qint64> oneTimeCodeMinutes,
                                                    std::optional<qint64> autoPurgeMinutes)
 {
+    // Each is a limit where anything below one is off. A backup made with a
+    // stricter limit than the local one would delete local clips at the next
+    // capture or purge, so the local value stays.
     const auto take = [this](qint64& field, const QString& key, std::optional<qint64> value) {
-        if (!value)
+        if (!value || (*value >= 1 && (field < 1 || *value < field)))
             return;
         field = *value;
         writeSetting(key, QVariant::fromValue<qint64>(*value));
@@ -908,6 +961,12 @@ void ClipboardManager::loadHistory()
         m_savedHistoryRevision = m_historyRevision;
     setBlocked(m_historyBlocked, false);
 
+    relaxDefaultLimits(m_preferences, m_historyLimit, m_oneTimeCodeMinutes, m_items, m_clock.now(), [this] {
+        const QSet<QUuid> keepingBoards = keepingBoardIDs();
+        return qint64(std::count_if(m_items.cbegin(), m_items.cend(), [&](const ClipboardItem& item) {
+            return countsTowardsLimit(item, keepingBoards);
+        }));
+    });
     // Unknown boards may keep their clips: no trimming until they are known.
     if (!m_boardsUnknown)
         enforceHistoryLimit();
@@ -1027,6 +1086,12 @@ qint64 ClipboardManager::mergeBackup(const QList<ClipboardItem>& items, const QL
     sortIntoHistoryOrder(merged);
     setCollections(std::move(boards));
     setItems(std::move(merged));
+    relaxDefaultLimits(m_preferences, m_historyLimit, m_oneTimeCodeMinutes, m_items, m_clock.now(), [this] {
+        const QSet<QUuid> keepingBoards = keepingBoardIDs();
+        return qint64(std::count_if(m_items.cbegin(), m_items.cend(), [&](const ClipboardItem& item) {
+            return countsTowardsLimit(item, keepingBoards);
+        }));
+    });
 
     saveCollections(false);
     scheduleSave();

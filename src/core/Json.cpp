@@ -1,5 +1,7 @@
 #include "core/Json.h"
 
+#include "platform/JsonWriting.h"
+
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
@@ -600,7 +602,7 @@ void writeText(JsonWriter& writer, QStringView text)
     QStringEncoder encoder(QStringEncoder::Utf8);
     QVarLengthArray<char, 512> buffer(encoder.requiredSpace(text.size()));
     const char* end = encoder.appendToBuffer(buffer.data(), text);
-    writer.String(buffer.data(), rapidjson::SizeType(end - buffer.data()));
+    writeString(writer, buffer.data(), size_t(end - buffer.data()));
 }
 
 void writeUuid(JsonWriter& writer, const QUuid& id)

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -113,6 +114,11 @@ void SealedJsonFile::remove(Removal removal)
     // After a write that may be running now, so it cannot land after the delete.
     m_storageExecutor.post([path = m_path, state = m_state] {
         QFile::remove(path);
+        const QFileInfo file(path);
+        const QDir folder = file.dir();
+        for (const QString& name : folder.entryList({file.fileName() + QStringLiteral(".unreadable-*")},
+                                                    QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder.filePath(name));
         state->setAsideBeforeWrite = false;
     });
 }

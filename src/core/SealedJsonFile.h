@@ -58,7 +58,8 @@ public:
         // with a key that may be gone by then.
         discardingQueuedWrites,
     };
-    // Queues deleting the file, after any write already running.
+    // Queues deleting the file and the copies of it set aside as unreadable,
+    // after any write already running.
     void remove(Removal removal);
 
     // Waits until every queued write (and delete) has finished.

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/JsonParsing.h"
+#include "platform/JsonWriting.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
@@ -36,7 +37,7 @@ QString jsonQuoted(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    json::Writer writer(buffer);
     writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
     return QString::fromUtf8(buffer.GetString(), qsizetype(buffer.GetSize()));
 }
@@ -543,7 +544,7 @@ std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client
         sortMembers(root);
 
         rapidjson::StringBuffer buffer;
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+        json::PrettyWriter writer(buffer);
         writer.SetIndent(' ', 2);
         if (!root.Accept(writer))
             return couldNotWriteMessage(fileName);

@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "mcp/MCPSocketClient.h"
 #include "mcp/MCPTools.h"
+#include "platform/JsonWriting.h"
 #include "platform/Log.h"
 #include "platform/linux/DesktopEntryIndex.h"
 
@@ -355,7 +356,7 @@ QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optio
     QByteArray arguments = QByteArrayLiteral("{}");
     if (const auto found = request->FindMember("arguments"); found != request->MemberEnd() && found->value.IsObject()) {
         rapidjson::StringBuffer buffer;
-        JsonWriter writer(buffer);
+        json::Writer writer(buffer);
         if (found->value.Accept(writer))
             arguments = json::toByteArray(buffer);
     }

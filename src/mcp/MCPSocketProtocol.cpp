@@ -1,6 +1,7 @@
 #include "mcp/MCPSocketProtocol.h"
 
 #include "core/Json.h"
+#include "platform/JsonWriting.h"
 
 #include <QFile>
 
@@ -51,7 +52,7 @@ QString ownExecutablePath()
 std::optional<QByteArray> encodeJSONLine(const rapidjson::Value& value)
 {
     rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
+    json::Writer writer(buffer);
     if (!value.Accept(writer) || !writer.IsComplete())
         return std::nullopt;
     // Outside strings compact JSON has no solidus, and no byte of a multi-byte

@@ -5,6 +5,7 @@
 #include "core/ClipboardManager.h"
 #include "search/ClipMatching.h"
 #include "search/SemanticSearch.h"
+#include "platform/JsonWriting.h"
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -17,7 +18,7 @@ namespace pindra {
 
 namespace {
 
-using PrettyWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+using PrettyWriter = json::PrettyWriter;
 
 const QString kNoSuchClip = QStringLiteral("No clip with that id.");
 
@@ -392,7 +393,7 @@ MCPToolOutcome MCPTools::saveClip(const MCPToolArguments& arguments)
     if (text.isEmpty())
         return failure(QStringLiteral("There was no text to save."));
     if (hasMoreGraphemesThan(text, kSaveTextLimit))
-        return failure(QStringLiteral("That text is too long to save as a clip."));
+        return failure(kSaveTextTooLong);
     std::optional<QUuid> boardID;
     if (const auto board = arguments.nonEmptyText("board")) {
         const auto found = findBoard(*board, m_history->collections());

@@ -1,6 +1,7 @@
 #include "settings/FeedbackSender.h"
 
 #include "platform/Config.h"
+#include "platform/JsonWriting.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 
@@ -22,7 +23,7 @@ namespace pindra {
 
 namespace {
 
-void writeString(rapidjson::Writer<rapidjson::StringBuffer>& writer, const QString& text)
+void writeString(json::Writer& writer, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
@@ -83,7 +84,7 @@ QString FeedbackSender::installationID()
 QByteArray FeedbackSender::rowJson(const QString& category, const QString& message, const std::optional<QString>& email)
 {
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    json::Writer writer(buffer);
     writer.StartObject();
     writer.Key("product_slug");
     writeString(writer, u"pindra"_s);

@@ -15,6 +15,15 @@ namespace pindra {
 
 namespace {
 
+// Sums of counts a crafted history can make as large as it likes.
+qint64 saturatingAdd(qint64 sum, qint64 value)
+{
+    qint64 result = 0;
+    if (value <= 0)
+        return sum;
+    return __builtin_add_overflow(sum, value, &result) ? std::numeric_limits<qint64>::max() : result;
+}
+
 constexpr qint64 kSecondsPerDay = 86400;
 // Julian day of 1 January 1970.
 constexpr qint64 kUnixEpochJulianDay = 2440588;
@@ -646,8 +655,9 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     const Date previousStart = windowStart.addingSeconds(-now.secondsSince(windowStart));
     const qint64 windowSeconds = wholeSeconds(windowStart);
 
-    // Buckets from the window start up to now; a clip stamped later than the
-    // last bucket is counted but in no bucket.
+    // Buckets from the window start up to now. A clip stamped later than the
+    // last bucket (a clock set wrong) counts nowhere, so the bars always add
+    // up to the total.
     std::vector<qint64> bucketKeys; // hour starts, or calendar days
     if (snapshot.bucketUnit == StatsSnapshot::Unit::hour) {
         for (qint64 cursor = windowSeconds; cursor <= nowSeconds; cursor = clock.hourStart(cursor + 3600))
@@ -671,8 +681,12 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
         const Fact& fact = facts[i];
         if ((fact.flags & kDeleted) || (fact.board != kNone && hidden[size_t(fact.board)]))
             continue;
+        if (fact.day > today)
+            continue;
         if (days.empty() || days.back() != fact.day)
             days.push_back(fact.day);
+        if (snapshot.bucketUnit == StatsSnapshot::Unit::hour && fact.hourStart > bucketKeys.back())
+            continue;
         if (fact.timestamp >= windowStart)
             counted.append(i);
         else if (fact.timestamp >= previousStart)
@@ -718,9 +732,9 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
             ++bucketCounts[size_t(fact.day - bucketKeys.front())];
         }
         ++snapshot.heatmap[fact.weekday][fact.hour];
-        snapshot.reuses += fact.useCount;
+        snapshot.reuses = saturatingAdd(snapshot.reuses, fact.useCount);
         if (fact.characters >= 0) {
-            snapshot.characters += fact.characters;
+            snapshot.characters = saturatingAdd(snapshot.characters, fact.characters);
         } else {
             unmeasured.push_back(index);
             unmeasuredUnits += items[index].content.size();
@@ -759,7 +773,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     const std::vector<qint64> characters = countCharacters(texts, unmeasuredUnits);
     for (size_t i = 0; i < unmeasured.size(); ++i) {
         m_facts[size_t(unmeasured[i])].characters = characters[i];
-        snapshot.characters += characters[i];
+        snapshot.characters = saturatingAdd(snapshot.characters, characters[i]);
     }
 
     for (size_t i = 0; i < bucketKeys.size(); ++i) {

@@ -109,6 +109,7 @@ TEST(PindraIntentErrorTest, MessagesAreTheOnesUsersSee)
         {PindraIntentError::notRunning, "Pindra isn't running. Open it and try again."},
         {PindraIntentError::clipNotFound, "That clip is no longer in your history."},
         {PindraIntentError::emptyText, "There was no text to save."},
+        {PindraIntentError::textTooLong, "That text is too long to save as a clip."},
     };
     for (const auto& [error, text] : table)
         EXPECT_EQ(message(error), text);
@@ -357,6 +358,19 @@ TEST_F(AppIntentsTest, BlankTextIsNotSaved)
         EXPECT_EQ(contents(manager->items()), QStringList{"kept"});
     }
     EXPECT_FALSE(manager->hasPendingSave());
+}
+
+TEST_F(AppIntentsTest, TextBeyondTheSaveLimitIsNotSaved)
+{
+    add("kept");
+    // The limit counts characters as people do: an accent written apart
+    // belongs to its letter.
+    const QString atLimit = QString(200000 - 1, 'a') + QStringLiteral("e\u0301");
+    ASSERT_FALSE(errorOf(AppIntents::saveClip(atLimit)));
+    EXPECT_EQ(manager->items().first().content, atLimit);
+    EXPECT_EQ(errorOf(AppIntents::saveClip(atLimit + "b")), PindraIntentError::textTooLong);
+    EXPECT_EQ(errorOf(AppIntents::saveClip(QString(30 * 1000 * 1000, 'x'))), PindraIntentError::textTooLong);
+    EXPECT_EQ(manager->items().size(), 2);
 }
 
 TEST_F(AppIntentsTest, IncognitoPausesWithoutEndAndResumes)

@@ -374,6 +374,38 @@ TEST_F(BackupFolderTest, DeletionRefusesALinkedFolderAndKeepsItsTarget)
     EXPECT_FALSE(QFileInfo::exists(folder()));
 }
 
+TEST_F(BackupFolderTest, ALinkedMediaOrBackupFolderIsRefusedAndItsFilesStay)
+{
+    // A folder elsewhere holding a file named like the store's media.
+    const QString elsewhere = dir.filePath("elsewhere");
+    const QString theirs = imageName();
+    ASSERT_TRUE(writeBytes(elsewhere + "/" + theirs, "their picture"));
+    const QString ours = imageName();
+    ASSERT_TRUE(writeBytes(QDir(media()).filePath(ours), "our picture"));
+    const QStringList before = QDir(elsewhere).entryList(QDir::Files);
+
+    QDir(backupMedia()).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, backupMedia().chopped(1)));
+    const Status outcome = backUp();
+    ASSERT_FALSE(outcome);
+    EXPECT_TRUE(backupErrorMessage(outcome.error()).contains("is a link to another folder"))
+        << backupErrorMessage(outcome.error()).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath("data.pindra")));
+    QDir(media()).removeRecursively();
+    EXPECT_FALSE(restoreBackupMedia(folder(), media(), key, &secureStore, {1, [] {}}));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), before);
+    EXPECT_EQ(readBytes(elsewhere + "/" + theirs), QByteArray("their picture"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(media()).filePath(theirs)));
+
+    // The backup folder itself linked: refused for every write as well.
+    const QString linkedFolder = dir.filePath("linked/Pindra Backup");
+    QDir().mkpath(dir.filePath("linked"));
+    ASSERT_TRUE(QFile::link(folder(), linkedFolder));
+    EXPECT_FALSE(writeBackupInfo(1, *makeBackupSalt(), linkedFolder));
+    EXPECT_FALSE(writeBackup("{}", media(), linkedFolder, key, [this] { return secureStore.encryptionKey(); }));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), before);
+}
+
 TEST(BackupListingTest, AFolderThatCannotBeListedIsAnErrorNotAnEmptyList)
 {
     QTemporaryDir dir;

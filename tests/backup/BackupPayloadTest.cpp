@@ -8,6 +8,8 @@
 #include "snippets/SnippetStore.h"
 #include "support/HistoryFixture.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace pindra::test {
@@ -180,14 +182,17 @@ TEST_F(BackupPayloadTest, MergeTableWhichSideWins)
     EXPECT_EQ(manager->excludedBundleIDs(), QSet<QString>({"a", "b", "c", "d"}));
     EXPECT_EQ(manager->historyLimit(), 500);
     EXPECT_EQ(manager->oneTimeCodeMinutes(), 15);
-    EXPECT_EQ(manager->autoPurgeMinutes(), 60);
     EXPECT_EQ(preferences.integer("historyLimit"), 500);
-    EXPECT_EQ(preferences.integer("autoPurgeMinutes"), 60);
+    // Erasing sensitive clips after an hour would delete local clips: off stays.
+    EXPECT_EQ(manager->autoPurgeMinutes(), 0);
 
-    // The same backup again adds nothing, yet takes the settings again.
+    // The same backup again adds nothing, and takes only the settings that
+    // delete no more than the local ones.
     manager->setHistoryLimit(1000);
+    manager->setOneTimeCodeMinutes(1);
     EXPECT_EQ(applyBackupPayload(payload, {manager.get(), &snippets, &rules}), 0);
-    EXPECT_EQ(manager->historyLimit(), 500);
+    EXPECT_EQ(manager->historyLimit(), 1000);
+    EXPECT_EQ(manager->oneTimeCodeMinutes(), 15);
 }
 
 TEST_F(BackupPayloadTest, ARestoreNeverRemovesAClip)
@@ -205,9 +210,71 @@ TEST_F(BackupPayloadTest, ARestoreNeverRemovesAClip)
 
     EXPECT_EQ(applyBackupPayload(payload, {manager.get(), nullptr, nullptr}), 1);
     EXPECT_EQ(manager->items().size(), 301);
-    EXPECT_EQ(manager->historyLimit(), 100);
-    EXPECT_EQ(manager->historyDays(), 1);
+    EXPECT_EQ(manager->historyLimit(), 0);
+    EXPECT_EQ(manager->historyDays(), 0);
+    EXPECT_EQ(preferences.integer("historyLimit"), 0);
     EXPECT_EQ(manager->oneTimeCodeMinutes(), 5); // absent: left alone
+}
+
+// Local limit and age against the backup's: after the restore, a capture and
+// a purge tick, every local clip is still there.
+TEST_F(BackupPayloadTest, RestoredSettingsNeverDeleteLocalClips)
+{
+    struct Settings {
+        qint64 limit, days, oneTimeCode, autoPurge;
+    };
+    const QList<Settings> locals = {{0, 0, 0, 0}, {0, 30, 0, 0}, {40, 0, 0, 0}, {40, 30, 0, 0}, {25, 60, 30, 30}};
+    const QList<Settings> backups = {{100, 0, 5, 0},      {0, 1, 0, 1}, {10, 7, 1, 1},
+                                     {1000, 365, 60, 60}, {0, 0, 0, 0}, {-5, -1, -1, -1}};
+    for (const Settings& local : locals) {
+        for (const Settings& backup : backups) {
+            SCOPED_TRACE(QStringLiteral("local %1/%2/%3/%4, backup %5/%6/%7/%8")
+                             .arg(local.limit)
+                             .arg(local.days)
+                             .arg(local.oneTimeCode)
+                             .arg(local.autoPurge)
+                             .arg(backup.limit)
+                             .arg(backup.days)
+                             .arg(backup.oneTimeCode)
+                             .arg(backup.autoPurge)
+                             .toStdString());
+            auto manager = makeManager();
+            manager->setHistoryLimit(local.limit);
+            manager->setHistoryDays(local.days);
+            manager->setOneTimeCodeMinutes(local.oneTimeCode);
+            manager->setAutoPurgeMinutes(local.autoPurge);
+            // Twenty clips up to twenty days old, a code and a secret ten minutes old.
+            const double now = clock.now().referenceSeconds();
+            QList<ClipboardItem> local;
+            for (int i = 0; i < 20; ++i)
+                local << clip(QStringLiteral("local %1").arg(i), now - 3600.0 - 86400.0 * i);
+            ClipboardItem code = clip("local code", now - 600);
+            code.isOneTimeCode = true;
+            ClipboardItem secret = clip("local secret", now - 600);
+            secret.isSensitive = true;
+            local << code << secret;
+            manager->setItems(local);
+            const QStringList before = contents(manager->items());
+
+            BackupPayload payload;
+            payload.history = encodeClipboardItems({clip("restored", now - 86400.0 * 400)});
+            payload.collections = payload.snippets = payload.appRules = "[]";
+            payload.settings = {{"historyLimit", backup.limit},
+                                {"historyDays", backup.days},
+                                {"oneTimeCodeMinutes", backup.oneTimeCode},
+                                {"autoPurgeMinutes", backup.autoPurge}};
+            applyBackupPayload(payload, {manager.get(), nullptr, nullptr});
+            manager->captureText("copied after the restore");
+            manager->waitForBackgroundWork();
+            QCoreApplication::sendPostedEvents();
+            scheduler.advance(30);
+
+            const QStringList after = contents(manager->items());
+            for (const QString& text : before)
+                EXPECT_TRUE(after.contains(text)) << text.toStdString();
+            EXPECT_TRUE(after.contains("copied after the restore"));
+        }
+    }
 }
 
 TEST_F(BackupPayloadTest, UndecodablePartsAreSkippedAndTheRestIsMerged)

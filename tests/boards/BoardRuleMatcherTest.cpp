@@ -1,4 +1,5 @@
 #include "boards/BoardRuleMatcher.h"
+#include "boards/BoundedRegex.h"
 #include "BoardTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,36 @@ TEST(BoardRuleMatcher, TextFields)
 
 TEST(BoardRuleMatcher, CatastrophicPatternEndsWithoutMatch)
 {
-    // Nested quantifiers backtrack exponentially; the engine's own limit
-    // stops the search and the clip simply does not match.
-    const BoardRuleMatcher matcher(ruleOf(Field::content, Op::regex, "^(a+)+$"), {}, boardContext());
-    EXPECT_FALSE(matcher.test(clipOf(QString(40, u'a') + u'!')));
+    // Nested quantifiers backtrack exponentially; the work bound stops the
+    // search, and from then on the pattern matches nothing, so a long
+    // history costs one bounded search, not one per clip.
+    const QString pattern = QStringLiteral("^(a+)+$");
+    const BoardRuleMatcher matcher(ruleOf(Field::content, Op::regex, pattern), {}, boardContext());
     EXPECT_TRUE(matcher.test(clipOf(QString(10, u'a'))));
+    EXPECT_FALSE(BoundedRegex::isKnownTooComplex(pattern));
+    EXPECT_FALSE(matcher.test(clipOf(QString(40, u'a') + u'!')));
+    EXPECT_TRUE(BoundedRegex::isKnownTooComplex(pattern));
+    EXPECT_FALSE(matcher.test(clipOf(QString(10, u'a'))));
+    // Rules made later with the same pattern know it at once.
+    const BoardRuleMatcher later(ruleOf(Field::content, Op::regex, pattern), {}, boardContext());
+    EXPECT_FALSE(later.test(clipOf(QString(10, u'a'))));
+}
+
+TEST(BoardRuleMatcher, BacktrackingPatternOverAHistoryIsBoundedOnce)
+{
+    const QString pattern = QStringLiteral("^(a|aa)+$");
+    BoundedRegex expression(pattern);
+    ASSERT_TRUE(expression.isValid());
+    EXPECT_TRUE(expression.matches(QString(40, u'a')));
+    int matched = 0;
+    for (int i = 0; i < 500; ++i)
+        matched += expression.matches(QString(40, u'a') + u'!') ? 1 : 0;
+    EXPECT_EQ(matched, 0);
+    EXPECT_TRUE(expression.isTooComplex());
+    // A pattern that only looks alike is not affected.
+    BoundedRegex other(QStringLiteral("^(a|b)+$"));
+    EXPECT_TRUE(other.matches(QString(40, u'a')));
+    EXPECT_FALSE(other.isTooComplex());
 }
 
 TEST(BoardRuleMatcher, SearchField)

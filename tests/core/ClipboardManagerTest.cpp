@@ -104,7 +104,8 @@ TEST_F(ClipboardManagerTest, SettingsOfAnotherTypeReadAsDefaults)
     const int writesBefore = preferences.writeCount();
 
     auto manager = makeManager();
-    EXPECT_EQ(manager->historyLimit(), 100);
+    // A count written as a text is read as the number it says.
+    EXPECT_EQ(manager->historyLimit(), 50);
     EXPECT_EQ(manager->historyDays(), 7);
     EXPECT_FALSE(manager->showMenuBarIcon());
     EXPECT_TRUE(manager->excludedBundleIDs().isEmpty());

@@ -178,10 +178,16 @@ TEST_F(SealedJsonFileTest, RemovalAfterQueuedWritesLetsThemRunAndKeepsTheBlock)
         ++encoded;
         return QByteArray("[2]");
     });
+    // Copies set aside as unreadable go too; another file's stay.
+    writePlain(path() + ".unreadable-2026-01-02T03-04-05", "old");
+    writePlain(path() + ".unreadable-2026-01-02T03-04-05-1", "older");
+    writePlain(folder.filePath("other.json.unreadable-2026-01-02T03-04-05"), "not ours");
     file->remove(SealedJsonFile::Removal::afterQueuedWrites);
     file->waitForWrites();
     EXPECT_EQ(encoded, 1);
     EXPECT_FALSE(QFileInfo::exists(path()));
+    EXPECT_TRUE(asideFiles().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("other.json.unreadable-2026-01-02T03-04-05")));
     file->remove(SealedJsonFile::Removal::afterQueuedWrites); // nothing to delete: ignored
     file->waitForWrites();
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -181,28 +183,40 @@ TEST(StatsSnapshotTest, TrashedClipsCountNowhere)
     }
 }
 
-TEST(StatsSnapshotTest, LaterClipsCountButOnlyThisHourAndTodayHaveBuckets)
+// One rule for clips stamped after now (a clock set wrong): a clip counts in
+// the totals exactly when it has a bucket, so the bars add up to the total.
+TEST(StatsSnapshotTest, LaterClipsCountOnlyWhereTheyHaveABucket)
 {
+    ClipboardItem tomorrow = test::clipAt(kNow.addingSeconds(86400), ClipboardType::link,
+                                          QStringLiteral("https://example.com"));
+    tomorrow.useCount = 9;
     const QList<ClipboardItem> items{
-        test::clipAt(kNow.addingSeconds(86400), ClipboardType::link, QStringLiteral("https://example.com")), // tomorrow
+        tomorrow,
+        test::clipAt(kNow.addingSeconds(400 * 86400.0)), // next year
         test::clipAt(at(2026, 5, 14, 22)), // later today
         test::clipAt(kNow.addingSeconds(600)), // this hour
     };
-    const StatsSnapshot week = make(items, StatsRange::week);
-    EXPECT_EQ(week.clips.size(), 3);
-    EXPECT_EQ(bucketSum(week), 2);
-    EXPECT_EQ(week.buckets.last().count, 2);
-    EXPECT_EQ(week.sites.size(), 1);
-    EXPECT_DOUBLE_EQ(week.dailyAverage, 3 / 7.0);
-    qint64 heat = 0;
-    for (const auto& row : week.heatmap)
-        for (qint64 cell : row)
-            heat += cell;
-    EXPECT_EQ(heat, 3);
-    const StatsSnapshot day = make(items, StatsRange::day);
-    EXPECT_EQ(day.clips.size(), 3);
-    EXPECT_EQ(day.buckets.last().count, 1);
-    EXPECT_EQ(bucketSum(day), 1);
+    const struct {
+        StatsRange range;
+        qsizetype clips;
+        qint64 lastBucket;
+    } table[] = {{StatsRange::day, 1, 1}, {StatsRange::week, 2, 2}, {StatsRange::month, 2, 2}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(rawValue(row.range).toStdString());
+        const StatsSnapshot s = make(items, row.range);
+        EXPECT_EQ(s.clips.size(), row.clips);
+        EXPECT_EQ(bucketSum(s), row.clips);
+        EXPECT_EQ(s.buckets.last().count, row.lastBucket);
+        EXPECT_EQ(s.reuses, 0);
+        EXPECT_TRUE(s.sites.isEmpty());
+        qint64 heat = 0;
+        for (const auto& cells : s.heatmap)
+            for (qint64 cell : cells)
+                heat += cell;
+        EXPECT_EQ(heat, row.clips);
+        // A day after today is no day of a streak.
+        EXPECT_EQ(s.longestStreak, 1);
+    }
 }
 
 TEST(StatsSnapshotTest, HeatmapRowsStartOnSunday)
@@ -340,6 +354,20 @@ TEST(StatsSnapshotTest, ReusesCharactersAndPrivacy)
     EXPECT_EQ(s.oneTimeCodes, 1);
 }
 
+TEST(StatsSnapshotTest, HugeUseCountsSaturateAndNegativeOnesAddNothing)
+{
+    QList<ClipboardItem> items;
+    for (qint64 useCount : {qint64(1) << 62, qint64(1) << 62, qint64(1) << 62, qint64(-5)}) {
+        items << test::clipAt(kNow.addingSeconds(-60));
+        items.last().useCount = useCount;
+    }
+    EXPECT_EQ(make(items, StatsRange::day).reuses, std::numeric_limits<qint64>::max());
+    items.resize(1);
+    items << test::clipAt(kNow.addingSeconds(-60));
+    items.last().useCount = -5;
+    EXPECT_EQ(make(items, StatsRange::day).reuses, qint64(1) << 62);
+}
+
 TEST(StatsSnapshotTest, GraphemeCountMatchesFullSegmentation)
 {
     const QString texts[] = {
@@ -408,7 +436,9 @@ TEST(StatsSnapshotTest, DaylightSavingDaysKeepEachClipInOneBucket)
         ASSERT_EQ(day.buckets.size(), 24) << c.zone;
         for (qsizetype i = 1; i < day.buckets.size(); ++i)
             EXPECT_EQ(day.buckets[i].date.secondsSince(day.buckets[i - 1].date), 3600) << c.zone << " " << i;
-        EXPECT_EQ(bucketSum(day), day.clips.size() - 3 * 24) << c.zone; // the clips after `evening` have no bucket
+        // The clips after `evening` count nowhere: three an hour, each in one bucket.
+        EXPECT_EQ(day.clips.size(), 3 * 24) << c.zone;
+        EXPECT_EQ(bucketSum(day), day.clips.size()) << c.zone;
     }
 }
 

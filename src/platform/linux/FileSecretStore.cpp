@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/JsonParsing.h"
+#include "platform/JsonWriting.h"
 
 #include <QMap>
 
@@ -64,7 +65,7 @@ Result<SecretTable> loadTable(const QString& path)
 Status saveTable(const QString& folder, const QString& path, const SecretTable& table)
 {
     rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    json::PrettyWriter writer(buffer);
     writer.SetIndent(' ', 2);
     const auto writeText = [&writer](const QString& text, bool key) {
         const QByteArray utf8 = text.toUtf8();

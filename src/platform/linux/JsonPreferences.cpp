@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/JsonParsing.h"
+#include "platform/JsonWriting.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 
 #include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -19,7 +21,7 @@ namespace pindra {
 
 namespace {
 
-using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+using JsonWriter = json::PrettyWriter;
 
 const char kDataTag[] = "$data";
 const char kDateTag[] = "$date";
@@ -113,6 +115,53 @@ bool writeVariant(JsonWriter& writer, const QVariant& value)
 QString textOf(const rapidjson::Value& json)
 {
     return QString::fromUtf8(json.GetString(), qsizetype(json.GetStringLength()));
+}
+
+// Control characters written raw inside strings, as an older writer did,
+// taken as if they were escaped.
+QByteArray escapeRawControls(const QByteArray& data)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    QByteArray text;
+    text.reserve(data.size());
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (inString && byte < 0x20) {
+            text += "\\u00";
+            text += hex[byte >> 4];
+            text += hex[byte & 15];
+            escaped = false;
+            continue;
+        }
+        text += c;
+        if (escaped)
+            escaped = false;
+        else if (inString && c == '\\')
+            escaped = true;
+        else if (c == '"')
+            inString = !inString;
+    }
+    return text;
+}
+
+// A file people edit by hand: a comma before a closing bracket, comments and
+// raw control characters in strings are taken as they were meant.
+std::optional<json::ParseFailure> readHandWritten(rapidjson::Document& document, const QByteArray& data)
+{
+    const QByteArray text = escapeRawControls(data);
+    std::optional<json::ParseFailure> failure;
+    auto fill = [&](rapidjson::Document& handler) {
+        rapidjson::MemoryStream stream(text.constData(), size_t(text.size()));
+        failure = json::readEvents<rapidjson::kParseTrailingCommasFlag | rapidjson::kParseCommentsFlag>(stream,
+                                                                                                        handler);
+        return !failure;
+    };
+    document.Populate(fill);
+    if (failure)
+        document.SetNull();
+    return failure;
 }
 
 QVariant readVariant(const rapidjson::Value& json);
@@ -233,7 +282,7 @@ void JsonPreferences::load()
     if (!QByteArrayView(*contents).isValidUtf8())
         failure = json::ParseFailure{0, QStringLiteral("the text is not valid UTF-8")};
     else
-        failure = json::readDocument(document, *contents);
+        failure = readHandWritten(document, *contents);
     if (failure || !document.IsObject()) {
         const QString reason = failure ? QStringLiteral("%1 at offset %2").arg(failure->message).arg(failure->offset)
                                        : QStringLiteral("not a JSON object");
