@@ -411,10 +411,11 @@ private:
             QDir().mkpath(path(QString::fromLatin1(folder)));
         QFile::setPermissions(path(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        for (const auto& [name, value] : {std::pair{"HOME", QString()}, std::pair{"XDG_DATA_HOME", QStringLiteral("data")},
-                                          std::pair{"XDG_CONFIG_HOME", QStringLiteral("config")},
-                                          std::pair{"XDG_CACHE_HOME", QStringLiteral("cache")},
-                                          std::pair{"XDG_RUNTIME_DIR", QStringLiteral("runtime")}})
+        for (const auto& [name, value] :
+             {std::pair{"HOME", QString()}, std::pair{"XDG_DATA_HOME", QStringLiteral("data")},
+              std::pair{"XDG_CONFIG_HOME", QStringLiteral("config")},
+              std::pair{"XDG_CACHE_HOME", QStringLiteral("cache")},
+              std::pair{"XDG_RUNTIME_DIR", QStringLiteral("runtime")}})
             qputenv(name, QFile::encodeName(value.isEmpty() ? m_home.path() : path(value)));
         qputenv("PINDRA_SECRET_STORE", "file");
 
@@ -504,10 +505,7 @@ private:
         return env;
     }
 
-    bool busNameTaken()
-    {
-        return m_bus.interface()->isServiceRegistered(kService).value();
-    }
+    bool busNameTaken() { return m_bus.interface()->isServiceRegistered(kService).value(); }
 
     bool startApplication()
     {
@@ -653,9 +651,9 @@ private:
                 for (int i = 0; i < 5; ++i) {
                     QElapsedTimer timer;
                     timer.start();
-                    const QJsonObject answer = call(QStringLiteral("tools/call"),
-                                                    {{"name", "search_clips"},
-                                                     {"arguments", QJsonObject{{"query", "deploy cluster"}}}});
+                    const QJsonObject answer = call(
+                        QStringLiteral("tools/call"),
+                        {{"name", "search_clips"}, {"arguments", QJsonObject{{"query", "deploy cluster"}}}});
                     const bool found = !answer.value("result").toObject().value("isError").toBool(true);
                     searches.push_back(found ? msSince(timer) : -1);
                 }
@@ -687,9 +685,9 @@ struct PrivateBus {
     bool start()
     {
         QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--fork"),
-                                                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                                                     QStringLiteral("--print-pid=1")});
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--nopidfile"),
+                      QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
         if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
             return false;
         const QStringList lines = QString::fromLatin1(daemon.readAllStandardOutput()).split(QLatin1Char('\n'));
