@@ -74,6 +74,7 @@
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "platform/linux/DesktopOpener.h"
+#include "platform/linux/MemoryReturn.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/TerminalEmulators.h"
 #include "platform/HotKeys.h"
@@ -88,6 +89,7 @@
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -180,6 +182,9 @@ int main(int argc, char** argv)
     SecureStore secureStore(*secrets);
     SecureStore::setShared(&secureStore);
     QtScheduler scheduler;
+    // The start, saves, searches and windows closed leave the heap at its
+    // peak; it goes back to the system once the application is quiet.
+    MemoryReturn memoryReturn(scheduler);
     SerialExecutor storageExecutor(QStringLiteral("com.pindra.storage"));
 
     PrivacySettings privacy(preferences);
@@ -368,6 +373,7 @@ int main(int argc, char** argv)
     // The statistics records, read on a worker once the start is over.
     StatsTracker statsTracker(history, SystemClock::instance());
     statsTracker.buildLater(std::chrono::seconds(2));
+    QObject::connect(&statsTracker, &StatsTracker::built, [&memoryReturn] { memoryReturn.noteWork(); });
     dashboardContent.stats = &statsTracker;
 
     PanelShellViews views(
@@ -453,6 +459,11 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
     delegate.applicationDidFinishLaunching();
+    QObject::connect(&history, &ClipboardManager::itemsChanged, [&memoryReturn] { memoryReturn.noteWork(); });
+    // With the history as context: gone before the memory return is.
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,
+                     [&memoryReturn] { memoryReturn.noteWork(); });
+    memoryReturn.noteWork();
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 
     const int status = app.exec();

@@ -128,6 +128,12 @@ const QString& gifPasteboardType()
 
 QString semanticText(const ClipboardItem& item)
 {
+    // Most clips have their content alone: it is shared, not copied, since
+    // the meaning index is handed every clip's text at each save.
+    const bool alone = !item.title && !item.linkTitle && !item.linkDescription && !item.extractedText
+                       && !item.barcodePayload && item.tags.isEmpty();
+    if (alone)
+        return item.content;
     QStringList parts{item.content};
     for (const OptionalText* field :
          {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload}) {

@@ -4,6 +4,7 @@
 #include "content/Graphemes.h"
 #include "core/ClipboardManager.h"
 #include "search/ClipMatching.h"
+#include "search/ParallelChunks.h"
 #include "search/SemanticSearch.h"
 #include "platform/JsonWriting.h"
 
@@ -274,25 +275,41 @@ MCPToolOutcome MCPTools::searchClips(const MCPToolArguments& arguments, std::fun
 
     const SearchQuery filters = filterQuery(arguments);
     const SearchMatcher filterMatcher = filters.matcher(collections, true, context);
-    QList<ClipboardItem> base;
-    const QSet<QUuid> locked = lockedBoardIDs(collections);
-    for (const ClipboardItem& item : m_history->items()) {
-        if (isShared(item, locked) && filterMatcher.matches(item))
-            base.append(item);
-    }
     SearchQuery full = filters;
     full.text = query;
     const SearchMatcher fullMatcher = full.matcher(collections, true, context);
-    QList<ClipboardItem> strict;
-    for (const ClipboardItem& item : std::as_const(base)) {
-        if (fullMatcher.matches(item))
-            strict.append(item);
-    }
+    const QSet<QUuid> locked = lockedBoardIDs(collections);
+
+    // Each clip is marked once: a long history in chunks on the free
+    // threads too, and only the clips the answer needs are copied.
+    enum Mark : quint8 { hidden, filtered, matched };
+    const QList<ClipboardItem>& items = m_history->items();
+    const qsizetype count = items.size();
+    std::vector<Mark> marks(size_t(count), hidden);
+    constexpr qsizetype kChunk = 1024;
+    forEachChunk((count + kChunk - 1) / kChunk, count >= 4 * kChunk, [&](qsizetype chunk) {
+        const qsizetype end = std::min(count, (chunk + 1) * kChunk);
+        for (qsizetype i = chunk * kChunk; i < end; ++i) {
+            const ClipboardItem& item = items[i];
+            if (isShared(item, locked) && filterMatcher.matches(item))
+                marks[size_t(i)] = fullMatcher.matches(item) ? matched : filtered;
+        }
+    });
+    auto marked = [&](auto keep) {
+        QList<ClipboardItem> clips;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (keep(marks[size_t(i)]))
+                clips.append(items[i]);
+        }
+        return clips;
+    };
+    QList<ClipboardItem> strict = marked([](Mark mark) { return mark == matched; });
     sortNewestFirst(strict);
 
     const bool severalWords = query.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 2;
     if (strict.size() >= limit || !severalWords || !m_semanticSearch)
         return searchAnswer(query, std::move(strict), limit);
+    QList<ClipboardItem> base = marked([](Mark mark) { return mark != hidden; });
 
     // The lists are taken now; board names are read when the answer is made.
     finishSearch(query, limit, std::move(base), std::move(strict), std::move(done));

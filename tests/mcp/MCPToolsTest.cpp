@@ -212,6 +212,29 @@ TEST_F(MCPToolsTest, ListingsFilterSortAndLimit)
     EXPECT_EQ(searched.first(), "clip 0");
 }
 
+TEST_F(MCPToolsTest, ALongHistoryIsSearchedInChunksWithTheSameAnswer)
+{
+    // Over a few thousand clips the search runs in chunks on several
+    // threads; the answer is the newest shared matches, as for a short one.
+    QList<ClipboardItem> items;
+    QStringList expected;
+    for (int i = 0; i < 6000; ++i) {
+        const bool needle = i % 7 == 0;
+        ClipboardItem item = add(QStringLiteral("%1 clip %2").arg(needle ? "needle" : "hay").arg(i), i + 1,
+                                 i % 3 == 0 ? ClipboardType::code : ClipboardType::text);
+        item.isSensitive = i % 11 == 0;
+        item.isDeleted = i % 13 == 0;
+        if (i % 17 == 0)
+            item.collectionID = vault.id;
+        if (needle && !item.isSensitive && !item.isDeleted && !item.collectionID && item.type == ClipboardType::text
+            && expected.size() < 25)
+            expected << item.content;
+        items << item;
+    }
+    setHistory(items);
+    EXPECT_EQ(texts(run("search_clips", R"({"query":"needle","type":"text","limit":25})")), expected);
+}
+
 TEST_F(MCPToolsTest, NoMatchIsAnAnswerNotAFailure)
 {
     setHistory({add("hello", 1)});

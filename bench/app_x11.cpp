@@ -1,0 +1,797 @@
+// The real application measured from outside, as a user meets it: the
+// `pindra` executable started in a private home (10,000 and 100,000
+// generated clips, sealed history, secrets in a file), on a private Xvfb
+// with openbox and a private session bus, driven step by step. After each
+// step the process's own resident memory (VmRSS) and its peak (VmHWM) are
+// read from /proc/<pid>/status once it has gone idle.
+//
+//   build/bin/bench_app_x11 [--clips N]
+//
+// Steps:  start to the bus name; the cursor popup by its hot key
+//         (Super+Shift+V) to its window mapped, eight times; the dashboard
+//         (the bus's Reopen) to its window mapped; "deploy cluster" typed
+//         into its search key by key; captures of a new clipboard owner's
+//         text with the dashboard open; search_clips through `pindra --mcp`.
+// Floors of the same run: reading, decrypting and parsing the history file
+//         in this process; a trivial Qt window, with the same hot key
+//         registration and window flags, mapped by the same key.
+// Main-thread blocks: a thread of this program calls a cheap method of the
+//         application's bus object every 2 ms; how long an answer takes is
+//         how long the main thread was busy.
+//
+// PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
+// application under a profiler; its memory figures are then the wrapper's.
+
+#include "GeneratedClips.h"
+
+#include "core/ClipboardManager.h"
+#include "core/SecureStore.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/linux/X11HotKeys.h"
+#include "shell/ShortcutRegistrar.h"
+#include "support/HomeStores.h"
+
+#include <rapidjson/document.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "x11/PrivateDesktop.h"
+#include "x11/XcbClipboardOwner.h"
+
+#include <X11/keysym.h>
+
+using namespace pindra;
+
+namespace {
+
+constexpr char kTrivialWindow[] = "--trivial-window";
+const QString kService = QStringLiteral("com.pindra.app");
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// VmRSS / VmHWM of a process in MB.
+struct Memory {
+    double resident = -1;
+    double peak = -1;
+};
+
+Memory memoryOf(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    Memory memory;
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            memory.resident = std::stod(line.substr(6)) / 1024.0;
+        else if (line.rfind("VmHWM:", 0) == 0)
+            memory.peak = std::stod(line.substr(6)) / 1024.0;
+    }
+    return memory;
+}
+
+// The CPU time a process (all its threads) has used, in clock ticks.
+long long cpuTicksOf(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : text.substr(close + 2)) {
+        if (c == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    // utime and stime are fields 14 and 15 of the whole line.
+    return fields.size() > 13 ? std::stoll(fields[11]) + std::stoll(fields[12]) : -1;
+}
+
+// Waits until the process has used under 3% of a processor for 400 ms (its
+// clipboard poll keeps it from ever being wholly idle); at most 10 s.
+void waitUntilIdle(qint64 pid)
+{
+    QElapsedTimer waited;
+    waited.start();
+    long long last = cpuTicksOf(pid);
+    const long long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    while (waited.elapsed() < 10000) {
+        QThread::msleep(400);
+        const long long now = cpuTicksOf(pid);
+        if (now < 0 || (now - last) * 1000 <= ticksPerSecond * 12)
+            return;
+        last = now;
+    }
+}
+
+// A connection of this program that hears windows being mapped anywhere on
+// the screen (openbox maps a frame around each managed window).
+class MapWatcher {
+public:
+    explicit MapWatcher(const QByteArray& display)
+        : m_x(XOpenDisplay(display.constData()))
+    {
+        if (m_x) {
+            XSelectInput(m_x, DefaultRootWindow(m_x), SubstructureNotifyMask);
+            XSync(m_x, False);
+        }
+    }
+    ~MapWatcher()
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+
+    Display* display() const { return m_x; }
+
+    void drain()
+    {
+        XSync(m_x, False);
+        while (XPending(m_x)) {
+            XEvent event;
+            XNextEvent(m_x, &event);
+        }
+    }
+
+    // The time until the next window is mapped (or unmapped), from `since`;
+    // -1 after 10 s.
+    double waitForMap(const QElapsedTimer& since, int type = MapNotify)
+    {
+        while (since.elapsed() < 10000) {
+            while (XPending(m_x)) {
+                XEvent event;
+                XNextEvent(m_x, &event);
+                if (event.type == type)
+                    return msSince(since);
+            }
+            QThread::usleep(200);
+        }
+        return -1;
+    }
+
+    // The hot key of the cursor popup, which opens and closes it: the time
+    // until a window is mapped, then until one is unmapped again.
+    double togglePopup()
+    {
+        drain();
+        QElapsedTimer timer;
+        timer.start();
+        press({XK_Super_L, XK_Shift_L}, XK_v);
+        const double shown = waitForMap(timer);
+        QThread::msleep(300);
+        drain();
+        QElapsedTimer closing;
+        closing.start();
+        press({XK_Super_L, XK_Shift_L}, XK_v);
+        waitForMap(closing, UnmapNotify);
+        QThread::msleep(200);
+        return shown;
+    }
+
+    // The time until a window named `name` larger than a few pixels is
+    // viewable, from `since`; -1 after 10 s.
+    double waitForViewable(const QByteArray& name, const QElapsedTimer& since)
+    {
+        while (since.elapsed() < 10000) {
+            const Window window = test::findViewableWindow(m_x, DefaultRootWindow(m_x), name);
+            XWindowAttributes attributes;
+            if (window && XGetWindowAttributes(m_x, window, &attributes) && attributes.width > 100)
+                return msSince(since);
+            QThread::usleep(1000);
+        }
+        return -1;
+    }
+
+    // Another application's window in front, which openbox gives the focus:
+    // the application takes no copies while its own window is in front.
+    void showOtherWindow()
+    {
+        const Window window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 40, 40, 300, 200, 0, 0, 0);
+        XStoreName(m_x, window, "Another application");
+        XMapWindow(m_x, window);
+        XSync(m_x, False);
+        QElapsedTimer timer;
+        timer.start();
+        waitForMap(timer);
+        QThread::msleep(300);
+    }
+
+    void press(const QList<KeySym>& modifiers, KeySym key) { test::pressKeys(m_x, modifiers, key); }
+
+    void type(const QString& text, const std::function<void(int)>& afterKey)
+    {
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            press({}, c == QLatin1Char(' ') ? XK_space : KeySym(c.toLatin1()));
+            afterKey(i);
+        }
+    }
+
+private:
+    Display* m_x;
+};
+
+// Calls the application's cheapest bus method every 2 ms on a thread of its
+// own and keeps how long each answer took: the main thread's blocks.
+class MainThreadProbe {
+public:
+    explicit MainThreadProbe(QString busAddress)
+        : m_address(std::move(busAddress))
+    {
+        m_clock.start();
+        m_thread = std::thread([this] { run(); });
+    }
+    ~MainThreadProbe()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    double now() const { return msSince(m_clock); }
+
+    // The longest answer that was asked for between `from` and `to`.
+    double longestBetween(double from, double to) const
+    {
+        std::lock_guard lock(m_mutex);
+        double longest = 0;
+        for (const auto& [asked, took] : m_samples) {
+            if (asked >= from && asked < to)
+                longest = std::max(longest, took);
+        }
+        return longest;
+    }
+
+private:
+    void run()
+    {
+        const QString name = QStringLiteral("probe-%1").arg(quintptr(this));
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
+            QDBusInterface intents(kService, QStringLiteral("/com/pindra/app/Intents"),
+                                   QStringLiteral("com.pindra.app.Intents"), bus);
+            while (!m_stop) {
+                const double asked = now();
+                intents.call(QStringLiteral("ClipKinds"));
+                const double took = now() - asked;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_samples.emplace_back(asked, took);
+                }
+                QThread::usleep(2000);
+            }
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
+
+    QString m_address;
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<double, double>> m_samples;
+    std::thread m_thread;
+};
+
+// The floor of a mapped window: a trivial Qt window shown by the same hot
+// key registration. Prints "ready" once its hot keys are grabbed.
+int runTrivialWindow()
+{
+    InMemoryPreferences preferences;
+    preferences.setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    NotificationCenter notifications;
+    X11HotKeys keys;
+    ShortcutRegistrar registrar(keys, preferences, notifications);
+    registrar.registerHotKeys();
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window.resize(420, 360);
+    QObject::connect(&notifications, &NotificationCenter::posted, [&](const QString& name) {
+        if (name == QLatin1String("ToggleCursorPopup"))
+            window.setVisible(!window.isVisible());
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// The figures of one size.
+struct Figures {
+    double textMB = 0;
+    double loadFloorMs = -1;
+    double trivialMapMs = -1;
+    double trivialResidentMB = -1;
+    double startToBusMs = -1;
+    std::map<std::string, Memory> memory;
+    double popupMapMs = -1;
+    double popupMapWorstMs = -1;
+    double dashboardMapMs = -1;
+    double searchKeyBlockMs = -1;
+    double searchKeyBlockWorstMs = -1;
+    double captureBlockMs = -1;
+    double captureListedMs = -1;
+    double mcpSearchMs = -1;
+    bool ok = true;
+};
+
+double textMBOf(const QList<ClipboardItem>& clips)
+{
+    double bytes = 0;
+    for (const ClipboardItem& item : clips) {
+        bytes += double(item.content.toUtf8().size());
+        for (const auto* field : {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText,
+                                  &item.sourceURL, &item.sourceTitle, &item.sourceAppName}) {
+            if (*field)
+                bytes += double((*field)->toUtf8().size());
+        }
+    }
+    return bytes / (1024.0 * 1024.0);
+}
+
+// A private home holding `count` clips, and the figures of the application
+// started over it.
+class Run {
+public:
+    Run(int count, const QByteArray& display, const QString& busAddress)
+        : m_count(count)
+        , m_display(display)
+        , m_busAddress(busAddress)
+    {
+    }
+
+    Figures measure()
+    {
+        seedHome();
+        measureFloors();
+        if (!startApplication())
+            return fail("the application did not take its bus name");
+        measureSteps();
+        stopApplication();
+        return m_figures;
+    }
+
+private:
+    QString path(const QString& relative) const { return m_home.filePath(relative); }
+
+    Figures fail(const char* why)
+    {
+        std::fprintf(stderr, "%d clips: %s\n", m_count, why);
+        m_figures.ok = false;
+        stopApplication();
+        return m_figures;
+    }
+
+    void seedHome()
+    {
+        for (const char* folder : {"data", "config/Pindra", "cache", "runtime", "data/applications"})
+            QDir().mkpath(path(QString::fromLatin1(folder)));
+        QFile::setPermissions(path(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const auto& [name, value] :
+             {std::pair{"HOME", QString()}, std::pair{"XDG_DATA_HOME", QStringLiteral("data")},
+              std::pair{"XDG_CONFIG_HOME", QStringLiteral("config")},
+              std::pair{"XDG_CACHE_HOME", QStringLiteral("cache")},
+              std::pair{"XDG_RUNTIME_DIR", QStringLiteral("runtime")}})
+            qputenv(name, QFile::encodeName(value.isEmpty() ? m_home.path() : path(value)));
+        qputenv("PINDRA_SECRET_STORE", "file");
+
+        // The bridge's caller is this program; a desktop entry names it, and
+        // the settings let its searches through without asking.
+        QFile entry(path(QStringLiteral("data/applications/pindra-bench-runner.desktop")));
+        entry.open(QIODevice::WriteOnly);
+        entry.write("[Desktop Entry]\nType=Application\nName=Bench Runner\nExec=\""
+                    + QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+                    + "\"\n");
+        entry.close();
+        QFile defaults(path(QStringLiteral("config/Pindra/defaults.json")));
+        defaults.open(QIODevice::WriteOnly);
+        defaults.write(QStringLiteral(R"({"hasCompletedOnboarding": true, "historyLimit": %1, "mcp.enabled": true,
+                          "mcpAlwaysAllowed": ["Claude Code in Bench Runner\u001Fpindra-bench-runner"]})")
+                           .arg(m_count)
+                           .toUtf8());
+        defaults.close();
+
+        const AppPaths paths;
+        test::HomeStores stores(paths);
+        QList<ClipboardItem> clips = bench::mixedClips(m_count);
+        // Newest a minute ago, so that nothing is old enough to be cleared;
+        // none pinned, so that the bus lists a new capture first.
+        const double shift = SystemClock::instance().now().referenceSeconds() - 60 - bench::kNewestClipTime;
+        for (ClipboardItem& item : clips) {
+            item.isPinned = false;
+            item.timestamp = item.timestamp.addingSeconds(shift);
+            if (item.lastUsedAt)
+                item.lastUsedAt = item.lastUsedAt->addingSeconds(shift);
+        }
+        ClipboardManager::sortIntoHistoryOrder(clips);
+        m_figures.textMB = textMBOf(clips);
+        stores.manager->setItems(std::move(clips));
+        stores.manager->saveHistory(true);
+        stores.manager->saveCollections(true);
+        m_key = *stores.secureStore->encryptionKey();
+        m_historyFile = paths.storeFolder() + QStringLiteral("/history.json");
+        malloc_trim(0);
+    }
+
+    void measureFloors()
+    {
+        // Reading, decrypting and parsing the history file.
+        std::vector<double> loads;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QFile file(m_historyFile);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray sealed = file.readAll();
+            auto plain = SecureStore::open(m_key, QByteArrayView(sealed).sliced(SecureStore::kMagicSize));
+            rapidjson::Document document;
+            if (plain)
+                document.Parse(plain->constData(), size_t(plain->size()));
+            loads.push_back(msSince(timer));
+        }
+        m_figures.loadFloorMs = median(loads);
+
+        // A trivial window mapped by the same hot key.
+        QProcess trivial;
+        trivial.setProcessEnvironment(applicationEnvironment());
+        trivial.start(QCoreApplication::applicationFilePath(), {QLatin1String(kTrivialWindow)});
+        if (!trivial.waitForReadyRead(20000))
+            return;
+        MapWatcher watcher(m_display);
+        std::vector<double> maps;
+        for (int i = 0; i < 5; ++i)
+            maps.push_back(watcher.togglePopup());
+        m_figures.trivialMapMs = median(maps);
+        waitUntilIdle(trivial.processId());
+        m_figures.trivialResidentMB = memoryOf(trivial.processId()).resident;
+        trivial.terminate();
+        if (!trivial.waitForFinished(5000)) {
+            trivial.kill();
+            trivial.waitForFinished(5000);
+        }
+    }
+
+    QProcessEnvironment applicationEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
+    bool busNameTaken() { return m_bus.interface()->isServiceRegistered(kService).value(); }
+
+    bool startApplication()
+    {
+        m_bus = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("bench-%1").arg(m_count));
+        QStringList arguments;
+        QString program = QStringLiteral(PINDRA_EXECUTABLE);
+        const QString wrapper = qEnvironmentVariable("PINDRA_BENCH_WRAPPER");
+        if (!wrapper.isEmpty()) {
+            arguments = wrapper.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            arguments << program;
+            program = arguments.takeFirst();
+        }
+        m_app.setProcessEnvironment(applicationEnvironment());
+        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        m_app.start(program, arguments);
+        if (!m_app.waitForStarted(10000))
+            return false;
+        while (!busNameTaken()) {
+            if (timer.elapsed() > 120000 || m_app.state() != QProcess::Running)
+                return false;
+            QThread::usleep(2000);
+        }
+        m_figures.startToBusMs = msSince(timer);
+        return true;
+    }
+
+    void stopApplication()
+    {
+        if (m_app.state() == QProcess::NotRunning)
+            return;
+        m_app.terminate();
+        if (!m_app.waitForFinished(30000)) {
+            m_app.kill();
+            m_app.waitForFinished(5000);
+        }
+    }
+
+    void readMemory(const std::string& step)
+    {
+        waitUntilIdle(m_app.processId());
+        m_figures.memory[step] = memoryOf(m_app.processId());
+    }
+
+    void measureSteps()
+    {
+        readMemory("start");
+        MapWatcher watcher(m_display);
+        MainThreadProbe probe(m_busAddress);
+
+        // The cursor popup, opened and closed eight times.
+        std::vector<double> maps;
+        for (int i = 0; i < 8; ++i) {
+            maps.push_back(watcher.togglePopup());
+            if (i == 0)
+                readMemory("popup");
+        }
+        m_figures.popupMapMs = median(maps);
+        m_figures.popupMapWorstMs = *std::max_element(maps.begin(), maps.end());
+        readMemory("popup x8");
+
+        // The dashboard, as a second start of the application opens it.
+        {
+            watcher.drain();
+            QElapsedTimer timer;
+            timer.start();
+            QDBusInterface shell(kService, QStringLiteral("/com/pindra/app/Shell"),
+                                 QStringLiteral("com.pindra.app.Shell"), m_bus);
+            shell.call(QStringLiteral("Reopen"));
+            m_figures.dashboardMapMs = watcher.waitForViewable("Pindra", timer);
+        }
+        readMemory("dashboard");
+
+        // Its search, typed key by key once the field has the focus.
+        watcher.press({XK_Control_L}, XK_f);
+        QThread::msleep(500);
+        std::vector<double> blocks;
+        double last = probe.now();
+        watcher.type(QStringLiteral("deploy cluster"), [&](int) {
+            QThread::msleep(250);
+            const double now = probe.now();
+            blocks.push_back(probe.longestBetween(last, now));
+            last = now;
+        });
+        m_figures.searchKeyBlockMs = median(blocks);
+        m_figures.searchKeyBlockWorstMs = *std::max_element(blocks.begin(), blocks.end());
+        readMemory("search");
+
+        // Captures while the dashboard is open behind another application.
+        {
+            watcher.showOtherWindow();
+            test::XcbClipboardOwner owner;
+            std::thread serving([&] { owner.serve(test::XcbClipboardOwner::Answer::now); });
+            QDBusInterface intents(kService, QStringLiteral("/com/pindra/app/Intents"),
+                                   QStringLiteral("com.pindra.app.Intents"), m_bus);
+            std::vector<double> listed, captureBlocks;
+            for (int i = 0; i < 3; ++i) {
+                const QString text = QStringLiteral("bench capture %1 with a few words").arg(i);
+                const double from = probe.now();
+                QElapsedTimer timer;
+                timer.start();
+                owner.take(text.toUtf8());
+                bool seen = false;
+                while (!seen && timer.elapsed() < 10000) {
+                    const QList<QVariantMap> recent = qdbus_cast<QList<QVariantMap>>(
+                        intents.call(QStringLiteral("GetRecentClips"), 1, QString()).arguments().value(0));
+                    seen = !recent.isEmpty() && recent.first().value(QStringLiteral("content")).toString() == text;
+                    if (!seen)
+                        QThread::usleep(2000);
+                }
+                listed.push_back(seen ? msSince(timer) : -1);
+                QThread::msleep(1000);
+                captureBlocks.push_back(probe.longestBetween(from, probe.now()));
+            }
+            owner.stop();
+            serving.join();
+            m_figures.captureListedMs = median(listed);
+            m_figures.captureBlockMs = median(captureBlocks);
+        }
+        readMemory("captures");
+
+        // search_clips through the AI applications' bridge.
+        {
+            QProcess bridge;
+            bridge.setProcessEnvironment(applicationEnvironment());
+            bridge.setReadChannel(QProcess::StandardOutput);
+            bridge.start(QStringLiteral(PINDRA_EXECUTABLE), {QStringLiteral("--mcp")});
+            int id = 1;
+            auto call = [&](const QString& method, const QJsonObject& params) {
+                const QJsonObject request{{"jsonrpc", "2.0"}, {"id", id++}, {"method", method}, {"params", params}};
+                bridge.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+                QElapsedTimer waited;
+                waited.start();
+                while (!bridge.canReadLine() && waited.elapsed() < 20000)
+                    bridge.waitForReadyRead(100);
+                return QJsonDocument::fromJson(bridge.readLine()).object();
+            };
+            if (bridge.waitForStarted(5000)) {
+                call(QStringLiteral("initialize"),
+                     {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}}}});
+                std::vector<double> searches;
+                for (int i = 0; i < 5; ++i) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const QJsonObject answer = call(
+                        QStringLiteral("tools/call"),
+                        {{"name", "search_clips"}, {"arguments", QJsonObject{{"query", "deploy cluster"}}}});
+                    const bool found = !answer.value("result").toObject().value("isError").toBool(true);
+                    searches.push_back(found ? msSince(timer) : -1);
+                }
+                m_figures.mcpSearchMs = median(searches);
+                bridge.closeWriteChannel();
+                if (!bridge.waitForFinished(5000))
+                    bridge.kill();
+            }
+        }
+        readMemory("mcp search");
+    }
+
+    int m_count;
+    QByteArray m_display;
+    QString m_busAddress;
+    QTemporaryDir m_home;
+    QByteArray m_key;
+    QString m_historyFile;
+    QDBusConnection m_bus{QString()};
+    QProcess m_app;
+    Figures m_figures;
+};
+
+// A session bus of this run, ended with it.
+struct PrivateBus {
+    QString address;
+    qint64 pid = -1;
+
+    bool start()
+    {
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--nopidfile"),
+                      QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
+        if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
+            return false;
+        const QStringList lines = QString::fromLatin1(daemon.readAllStandardOutput()).split(QLatin1Char('\n'));
+        if (lines.size() < 2)
+            return false;
+        address = lines[0].trimmed();
+        pid = lines[1].trimmed().toLongLong();
+        return pid > 0;
+    }
+    ~PrivateBus()
+    {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGTERM);
+    }
+};
+
+void printTable(const std::map<int, Figures>& runs)
+{
+    const Figures none;
+    auto at = [&](int count) -> const Figures& {
+        const auto found = runs.find(count);
+        return found == runs.end() ? none : found->second;
+    };
+    const Figures& small = at(10000);
+    const Figures& large = at(100000);
+    std::printf("\n%-52s %10s %10s %7s  goal at 100,000\n", "real pindra, X11", "10,000", "100,000", "ratio");
+    auto line = [&](const std::string& label, double a, double b, const std::string& goal, double limit) {
+        const char* verdict = b < 0 || limit <= 0 ? "" : b < limit ? "  met" : "  NOT MET";
+        std::printf("%-52s %10.1f %10.1f %7.2f  %s%s\n", label.c_str(), a, b, a > 0 && b > 0 ? b / a : 0.0,
+                    goal.c_str(), verdict);
+    };
+    const double memoryGoal = 2 * large.textMB + 60;
+    char memoryText[80];
+    std::snprintf(memoryText, sizeof memoryText, "under %.0f MB (2x %.0f MB text + 60)", memoryGoal, large.textMB);
+    auto resident = [](const Figures& figures, const char* step) {
+        const auto found = figures.memory.find(step);
+        return found == figures.memory.end() ? -1.0 : found->second.resident;
+    };
+    for (const char* step : {"start", "popup", "popup x8", "dashboard", "search", "captures", "mcp search"})
+        line(std::string("resident memory after ") + step + " (MB)", resident(small, step), resident(large, step),
+             memoryText, memoryGoal);
+    auto peak = [](const Figures& figures) {
+        const auto found = figures.memory.find("mcp search");
+        return found == figures.memory.end() ? -1.0 : found->second.peak;
+    };
+    line("peak resident memory over all steps (MB)", peak(small), peak(large), "under 300 MB", 300);
+    line("  floor: a trivial Qt window (MB)", small.trivialResidentMB, large.trivialResidentMB, "", 0);
+    line("start to the bus name (ms)", small.startToBusMs, large.startToBusMs, "within 1.5x the load floor",
+         1.5 * large.loadFloorMs);
+    line("  floor: read, decrypt and parse the file (ms)", small.loadFloorMs, large.loadFloorMs, "", 0);
+    char popupGoal[80];
+    const double popupLimit = std::min(50.0, 1.5 * large.trivialMapMs);
+    std::snprintf(popupGoal, sizeof popupGoal, "under 50 ms and 1.5x the trivial window (%.0f ms)", popupLimit);
+    line("hot key to the cursor popup mapped (ms, median)", small.popupMapMs, large.popupMapMs, popupGoal, popupLimit);
+    line("  the slowest of eight (ms)", small.popupMapWorstMs, large.popupMapWorstMs, "", 0);
+    line("  floor: a trivial Qt window by the same key (ms)", small.trivialMapMs, large.trivialMapMs, "", 0);
+    line("Reopen to the dashboard mapped (ms)", small.dashboardMapMs, large.dashboardMapMs, "(no goal)", 0);
+    line("dashboard search, main-thread block per key (ms, median)", small.searchKeyBlockMs, large.searchKeyBlockMs,
+         "under 16 ms", 16);
+    line("  the longest key (ms)", small.searchKeyBlockWorstMs, large.searchKeyBlockWorstMs, "under 16 ms", 16);
+    line("capture with the dashboard open: main-thread block (ms)", small.captureBlockMs, large.captureBlockMs,
+         "under 16 ms", 16);
+    line("  copy to the clip listed on the bus (ms)", small.captureListedMs, large.captureListedMs, "under 50 ms", 50);
+    line("MCP search_clips through the bridge (ms, median)", small.mcpSearchMs, large.mcpSearchMs, "under 50 ms", 50);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string(argv[1]) == kTrivialWindow) {
+        QApplication application(argc, argv);
+        return runTrivialWindow();
+    }
+    QCoreApplication application(argc, argv);
+    std::vector<int> sizes{10000, 100000};
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--clips")); at > 0 && at + 1 < arguments.size())
+        sizes = {arguments.at(at + 1).toInt()};
+
+    test::PrivateDesktop desktop;
+    if (!desktop.start(150, test::PrivateDesktop::WindowManager::openbox, "1366x768x24")
+        || !desktop.waitForWindowManager())
+        return 1;
+    qputenv("DISPLAY", desktop.name());
+    PrivateBus bus;
+    if (!bus.start()) {
+        std::fprintf(stderr, "dbus-daemon did not start\n");
+        return 1;
+    }
+
+    std::map<int, Figures> runs;
+    bool ok = true;
+    for (const int count : sizes) {
+        Run run(count, desktop.name(), bus.address);
+        runs[count] = run.measure();
+        ok = ok && runs[count].ok;
+        const Figures& figures = runs[count];
+        std::printf("%d clips (%.1f MB of text):", count, figures.textMB);
+        for (const auto& [step, memory] : figures.memory)
+            std::printf(" %s %.1f/%.1f MB;", step.c_str(), memory.resident, memory.peak);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    printTable(runs);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <functional>
+
+namespace pindra {
+
+// Gives the heap's free pages back to the system once the application has
+// been quiet for a while after big transient work (a long history read,
+// saved, searched or listed again). The C library keeps freed memory for
+// reuse, so without this the resident size stays at each peak.
+class MemoryReturn {
+public:
+    static constexpr double kQuietSeconds = 4.0;
+
+    // `giveBack` defaults to the C library's malloc_trim.
+    explicit MemoryReturn(Scheduler& scheduler, std::function<void()> giveBack = {});
+    ~MemoryReturn();
+    MemoryReturn(const MemoryReturn&) = delete;
+    MemoryReturn& operator=(const MemoryReturn&) = delete;
+
+    // Big work just happened: memory goes back kQuietSeconds after the last
+    // such note.
+    void noteWork();
+
+private:
+    Scheduler& m_scheduler;
+    std::function<void()> m_giveBack;
+    Scheduler::TimerId m_pending = Scheduler::kNoTimer;
+};
+
+} // namespace pindra
