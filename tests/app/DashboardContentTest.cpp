@@ -30,6 +30,7 @@
 #include "shell/InstalledApps.h"
 #include "snippets/SnippetStore.h"
 #include "snippets/views/SnippetsView.h"
+#include "support/Wheel.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -139,6 +140,33 @@ TEST_F(DashboardContentTest, EveryRailItemOpensItsOwnPage)
     ASSERT_TRUE(rulesPage);
     // The rules page's model lives and dies with it.
     EXPECT_EQ(rulesPage->page().parent(), rulesPage);
+}
+
+TEST_F(DashboardContentTest, TheWheelScrollsEveryPagePastItsPickers)
+{
+    for (const FeatureIntro intro : feature_intro::allCases())
+        feature_intro::markSeen(intro, preferences);
+    rules.setPasteFormat(PasteFormat::plainText, "org.gnome.Terminal", "Terminal");
+    makeView();
+    view->resize(1000, 380);
+    settle();
+    for (const QString& page :
+         {QStringLiteral("Rules"), QStringLiteral("Snippets"), QStringLiteral("AI"), QStringLiteral("Stats")}) {
+        SCOPED_TRACE(page.toStdString());
+        QWidget* shown = open(page);
+        ASSERT_TRUE(shown);
+        const int tried = test::expectWheelScrollsPastControls(*shown);
+        // The rule form's board, erase and format pickers.
+        if (page == QStringLiteral("Rules")) {
+            EXPECT_GE(tried, 3);
+        }
+    }
+    EXPECT_EQ(rules.rule(QStringLiteral("org.gnome.Terminal"))->format, PasteFormat::plainText);
+
+    std::unique_ptr<QWidget> newClip(dashboardSheets(content()).newClip(std::nullopt, [] {}));
+    newClip->show();
+    settle();
+    EXPECT_GE(test::expectWheelScrollsPastControls(*newClip), 1);
 }
 
 TEST_F(DashboardContentTest, PagesOpenTheirIntroFirstByThemselvesThenOnRequest)

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include "support/Wheel.h"
+
 using namespace pindra;
 using namespace pindra::test;
 
@@ -430,6 +432,19 @@ TEST_F(BoardEditorViewTest, ControlsNameThemselvesToScreenReaders)
     }
     EXPECT_EQ(sheet->optionsSection()->popupToggle()->accessibleDescription(),
               QStringLiteral("A tab in the Shift+Super+V popup. Switch tabs with Ctrl+Tab."));
+}
+
+TEST_F(BoardEditorViewTest, TheWheelScrollsTheEditorPastItsRulePickers)
+{
+    fillHistory();
+    const ClipboardCollection smart = smartWithEveryGroup();
+    auto sheet = editor(smart, false);
+    sheet->resize(560, 420);
+    showActive(*sheet);
+    endAnimations(sheet.get());
+    // The match and order pickers and every rule row's comparison and values.
+    EXPECT_GE(test::expectWheelScrollsPastControls(*sheet), 8);
+    EXPECT_EQ(sheet->model().ruleSet(), *smart.rules);
 }
 
 TEST_F(BoardEditorViewTest, ChangesTakeTheEditorAnimationOrNone)

@@ -18,6 +18,7 @@
 #include "ui/SensitiveMask.h"
 
 #include "support/HistoryFixture.h"
+#include "support/Wheel.h"
 #include "ui/Gallery.h"
 
 #include <QAbstractButton>
@@ -242,6 +243,22 @@ TEST_F(PasteViewsTest, RulesPageSelectsAndRemoves)
     EXPECT_EQ(page->selection(), std::nullopt);
     EXPECT_FALSE(view.defaultsPanel()->isHidden());
     EXPECT_TRUE(view.everyOtherAppRow()->isSelected());
+}
+
+TEST_F(PasteViewsTest, TheWheelScrollsTheRuleFormPastItsPickers)
+{
+    addRules();
+    AppRulesView view(*page, *provider, *icons);
+    view.resize(860, 360);
+    view.show();
+    QCoreApplication::processEvents();
+    page->setSelection(QStringLiteral("org.gnome.TextEditor"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.detail());
+    const AppRule before = *store->rule(QStringLiteral("org.gnome.TextEditor"));
+    // Board, erase after and paste format.
+    EXPECT_GE(test::expectWheelScrollsPastControls(*view.detail()), 3);
+    EXPECT_EQ(*store->rule(QStringLiteral("org.gnome.TextEditor")), before);
 }
 
 TEST_F(PasteViewsTest, PickerListsWhatIsNotExcludedAndPicksOnce)

@@ -37,6 +37,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "support/Wheel.h"
+
 #include <gtest/gtest.h>
 
 namespace pindra {
@@ -119,6 +121,28 @@ TEST_F(SettingsViewTest, TheHistoryLimitControlWritesTheStoreAndFollowsIt)
     auto* keep = findNamed<QComboBox>(view.get(), u"Keep history for"_s);
     ASSERT_TRUE(keep);
     EXPECT_EQ(keep->currentText(), u"Unlimited"_s);
+}
+
+TEST_F(SettingsViewTest, TheWheelScrollsEveryPanePastItsPickersAndSliders)
+{
+    // "Keep history for" turned to a month by a passing wheel deletes clips.
+    manager->setHistoryDays(0);
+    manager->setHistoryLimit(0);
+    std::unique_ptr<SettingsView> view(makeView());
+    // Short enough that every pane scrolls.
+    view->resize(720, 300);
+    view->show();
+    int tried = 0;
+    for (const SettingsPane pane : settings_pane::allCases()) {
+        SCOPED_TRACE(settings_pane::rawValue(pane).toStdString());
+        view->selectPane(pane);
+        QCoreApplication::processEvents();
+        tried += test::expectWheelScrollsPastControls(*view->paneContent());
+    }
+    // The history pane's two pickers and slider, the feedback category.
+    EXPECT_GE(tried, 4);
+    EXPECT_EQ(manager->historyDays(), 0);
+    EXPECT_EQ(manager->historyLimit(), 0);
 }
 
 TEST_F(SettingsViewTest, EraseAllDataAsksThenErasesOnlyWithThePassword)

@@ -146,13 +146,11 @@ void InputField::applyColors()
 // PopupPicker.
 
 PopupPicker::PopupPicker(const QString& accessibleName, QWidget* parent)
-    : QComboBox(parent)
+    : DSDropDown(accessibleName, parent)
 {
-    setAccessibleName(accessibleName);
     setFont(systemFont(13));
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 void PopupPicker::showChoices(const QList<std::pair<QString, QVariant>>& choices, const QVariant& value,

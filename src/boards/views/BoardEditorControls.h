@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include "ui/DSDropDown.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,7 +67,7 @@ private:
 
 // A pop-up picker: the chosen title and a chevron on a rounded bezel. The
 // items carry the value text they stand for as their data.
-class PopupPicker : public QComboBox {
+class PopupPicker : public DSDropDown {
     Q_OBJECT
 public:
     explicit PopupPicker(const QString& accessibleName, QWidget* parent = nullptr);

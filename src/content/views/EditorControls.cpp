@@ -236,12 +236,10 @@ void PlainTextEditor::applyColors()
 // EditorMenuPicker.
 
 EditorMenuPicker::EditorMenuPicker(const QString& accessibleName, int width, QWidget* parent)
-    : QComboBox(parent)
+    : DSDropDown(accessibleName, parent)
 {
-    setAccessibleName(accessibleName);
     setFont(systemFont(13));
     setFixedSize(width, 26);
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 void EditorMenuPicker::showChoices(const QList<std::pair<QString, QVariant>>& choices, const QVariant& value)

@@ -2,6 +2,8 @@
 
 #include "ui/DesignTokens.h"
 
+#include "ui/DSDropDown.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,7 +81,7 @@ private:
 
 // A pop-up menu: the chosen title and a chevron on a rounded bezel. Items
 // carry their value as data.
-class EditorMenuPicker : public QComboBox {
+class EditorMenuPicker : public DSDropDown {
     Q_OBJECT
 public:
     EditorMenuPicker(const QString& accessibleName, int width, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "shell/AppIconView.h"
 #include "ui/BoardIconCatalog.h"
 #include "ui/DSButtons.h"
+#include "ui/DSDropDown.h"
 #include "ui/DSSwitch.h"
 #include "ui/Painting.h"
 
@@ -34,8 +35,7 @@ QWidget* settingRowLabel(AppRuleSetting setting, const QString& subtitle = {})
 
 QComboBox* picker(const QString& accessibleName)
 {
-    auto* box = new QComboBox();
-    box->setAccessibleName(accessibleName);
+    auto* box = new DSDropDown(accessibleName);
     box->setMinimumWidth(150);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;

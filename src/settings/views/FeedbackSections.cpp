@@ -3,6 +3,7 @@
 #include "backup/views/CloudBackupSection.h"
 #include "settings/FeedbackForm.h"
 #include "settings/views/SettingsComponents.h"
+#include "ui/DSDropDown.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
 
@@ -26,8 +27,7 @@ FeedbackSections::FeedbackSections(FeedbackSender& sender, QWidget* parent)
     layout->setSpacing(22);
 
     auto* section = new SettingsSection(u"Send Feedback"_s, this);
-    m_category = new QComboBox;
-    m_category->setAccessibleName(u"About"_s);
+    m_category = new DSDropDown(u"About"_s);
     for (const FeedbackForm::Category category : FeedbackForm::categories())
         m_category->addItem(FeedbackForm::label(category));
     m_category->setCurrentIndex(int(FeedbackForm::categories().indexOf(m_form->category())));

@@ -5,6 +5,7 @@
 #include "ui/DSLabels.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/WheelFocus.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -58,6 +59,7 @@ public:
     {
         setOrientation(Qt::Horizontal);
         setFocusPolicy(Qt::StrongFocus);
+        takeWheelOnlyWithFocus(*this);
         setFixedHeight(22);
     }
 

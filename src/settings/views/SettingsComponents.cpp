@@ -168,10 +168,9 @@ QWidget* buttonRow(const QString& title, const QString& subtitle, QWidget* contr
 
 SettingsPicker::SettingsPicker(const QString& accessibleName, const QList<SettingsChoice>& choices, qint64 value,
                                std::function<void(qint64)> changed, QWidget* parent)
-    : QComboBox(parent)
+    : DSDropDown(accessibleName, parent)
     , m_choices(choices)
 {
-    setAccessibleName(accessibleName);
     for (const SettingsChoice& choice : choices)
         addItem(choice.label, choice.value);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -4,6 +4,8 @@
 #include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
+#include "ui/DSDropDown.h"
+
 #include <QComboBox>
 #include <QWidget>
 
@@ -75,7 +77,7 @@ QWidget* toggleRow(const QString& title, const QString& subtitle, bool on, std::
 QWidget* buttonRow(const QString& title, const QString& subtitle, QWidget* control);
 
 // A pop-up picker of labelled values; selecting one reports its value.
-class SettingsPicker final : public QComboBox {
+class SettingsPicker final : public DSDropDown {
     Q_OBJECT
 public:
     SettingsPicker(const QString& accessibleName, const QList<SettingsChoice>& choices, qint64 value,
