@@ -429,14 +429,20 @@ void DSKeyHintBar::fitHints()
     const QMargins margins = layout()->contentsMargins();
     const int spacing = static_cast<QBoxLayout*>(layout())->spacing();
     int room = width() - margins.left() - margins.right();
+    room -= 4;
     if (m_trailing)
-        room -= m_trailing->sizeHint().width() + spacing + 4;
+        room -= m_trailing->sizeHint().width() + spacing;
+    // The layout puts its spacing between shown widgets only; the spacer
+    // before the trailing widget takes none.
     bool fits = true;
+    bool first = true;
     for (QWidget* hint : std::as_const(m_hints)) {
-        const int need = hint->sizeHint().width() + spacing;
+        const int need = hint->sizeHint().width() + (first ? 0 : spacing);
         fits = fits && need <= room;
-        if (fits)
+        if (fits) {
             room -= need;
+            first = false;
+        }
         hint->setHidden(!fits);
     }
 }
