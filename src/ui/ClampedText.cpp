@@ -141,8 +141,8 @@ void ClampedText::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-SelectableClampedText::SelectableClampedText(const QString& text, const QFont& font, const Color& color,
-                                             int maxLines, QWidget* parent)
+SelectableClampedText::SelectableClampedText(const QString& text, const QFont& font, const Color& color, int maxLines,
+                                             QWidget* parent)
     : QLabel(parent)
     , m_text(text)
     , m_color(color)
@@ -186,8 +186,8 @@ QSize SelectableClampedText::minimumSizeHint() const
 
 int SelectableClampedText::heightForWidth(int width) const
 {
-    const qsizetype lines =
-        std::max<qsizetype>(1, clampedLines(m_text, font(), width, m_maxLines, /*keepsLineBreaks=*/true).size());
+    const qsizetype lines = std::max<qsizetype>(
+        1, clampedLines(m_text, font(), width, m_maxLines, /*keepsLineBreaks=*/true).size());
     return int(std::ceil(lines * QFontMetricsF(font()).lineSpacing()));
 }
 

@@ -53,8 +53,7 @@ QPixmap forClip(const QString& symbol, const QColor& tint, const QString& title,
     return pill(on, kTile, title, [&](QPainter& painter, const QRectF& tile) {
         painter.fillPath(continuousRoundedRect(tile, 5), tint);
         const qreal glyph = 11;
-        IconRegistry::paint(painter,
-                            QRectF(tile.center().x() - glyph / 2, tile.center().y() - glyph / 2, glyph, glyph),
+        IconRegistry::paint(painter, QRectF(tile.center().x() - glyph / 2, tile.center().y() - glyph / 2, glyph, glyph),
                             symbol, Qt::white);
     });
 }

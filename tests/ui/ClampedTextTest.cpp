@@ -68,8 +68,7 @@ TEST(ClampedTextTest, TheWidgetGivenLessHeightThanItsLinesEndsTheLastFittingLine
 {
     const QFont font = systemFont(14, QFont::DemiBold);
     const QString title = QStringLiteral("Done — merged and deployed.");
-    const int nearly =
-        int(std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("Done — merged and ")))) + 1;
+    const int nearly = int(std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("Done — merged and ")))) + 1;
     ClampedText text(title, font, Color::labelColor(), 2);
     EXPECT_EQ(text.accessibleName(), title);
     EXPECT_EQ(text.heightForWidth(nearly), 2 * text.lineHeight());

@@ -122,14 +122,17 @@ TEST(DSPanelTest, hintBarKeepsHintsWholeWhenNarrow)
 
 TEST(DSPanelTest, aBarTooNarrowForItsHintsShowsTheWholeOnesThatFit)
 {
+    // A panel of fixed width holds the bar, as the cursor popup does.
+    QWidget panel;
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
     auto* esc = new DSKeycap(QStringLiteral("Esc"));
-    DSKeyHintBar bar({{QStringLiteral("↵"), QStringLiteral("Paste")},
-                      {QStringLiteral("Shift+Enter"), QStringLiteral("Plain")},
-                      {QStringLiteral("Ctrl+Enter"), QStringLiteral("Stack")},
-                      {QStringLiteral("Ctrl+Y"), QStringLiteral("Preview")}},
-                     esc);
-    bar.setAttribute(Qt::WA_DontShowOnScreen);
-    bar.show();
+    DSKeyHintBar& bar = *new DSKeyHintBar({{QStringLiteral("↵"), QStringLiteral("Paste")},
+                                           {QStringLiteral("Shift+Enter"), QStringLiteral("Plain")},
+                                           {QStringLiteral("Ctrl+Enter"), QStringLiteral("Stack")},
+                                           {QStringLiteral("Ctrl+Y"), QStringLiteral("Preview")}},
+                                          esc, &panel);
+    panel.resize(1000, 100);
+    panel.show();
     bar.resize(900, bar.sizeHint().height());
     QCoreApplication::processEvents();
     EXPECT_EQ(bar.shownHintCount(), 4);

@@ -19,9 +19,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.drawPixmap(0, 0,
-                           DragPicture::forClip("link", QColor(0x18, 0x77, 0xF2), "https://example.org/reading-list",
-                                                this));
+        painter.drawPixmap(
+            0, 0, DragPicture::forClip("link", QColor(0x18, 0x77, 0xF2), "https://example.org/reading-list", this));
     }
 };
 

@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     const QString root = QString::fromLocal8Bit(argv[1]);
     for (const int side : pindra::AppIcon::kSides) {
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(root).arg(side);
-        if (!QDir().mkpath(folder) || !pindra::AppIcon::image(side).save(folder + QStringLiteral("/com.pindra.app.png"))) {
+        if (!QDir().mkpath(folder)
+            || !pindra::AppIcon::image(side).save(folder + QStringLiteral("/com.pindra.app.png"))) {
             std::fprintf(stderr, "could not write the icon into %s\n", qPrintable(folder));
             return 1;
         }
