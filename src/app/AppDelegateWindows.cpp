@@ -94,13 +94,10 @@ void AppDelegate::openDashboard(DashboardCategory category)
         window->resize(PanelPlacement::kDashboardSize);
         const QList<ScreenGeometry> screenList = screens();
         const std::optional<QRect> saved = parseFrame(m_deps.preferences.text(kDashboardFrameKey));
-        if (saved && PanelPlacement::isWindowOnScreen(*saved, screenList)) {
-            window->setGeometry(*saved);
-        } else {
-            const QSize size = saved ? PanelPlacement::dashboardResize(saved->size()) : PanelPlacement::kDashboardSize;
-            const QRect area = screenList.isEmpty() ? QRect(QPoint(0, 0), size) : screenList.first().available;
-            window->setGeometry(PanelPlacement::centred(size, area));
-        }
+        // Fitted to the screen it opens on: a frame saved on a larger
+        // screen would leave the list's bottom and its buttons off this one.
+        const QSize size = saved ? PanelPlacement::dashboardResize(saved->size()) : PanelPlacement::kDashboardSize;
+        window->setGeometry(PanelPlacement::restoredWindowFrame(saved, QRect(QPoint(0, 0), size), screenList));
         connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
         connect(window, &ShellWindow::frameChanged, this, [this] {
             m_deps.scheduler.cancel(m_frameSave);

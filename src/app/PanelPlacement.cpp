@@ -154,6 +154,36 @@ QRect shelfHiddenFrame(const QRect& available)
     return {available.x(), bottom(available), available.width(), kShelfHeight};
 }
 
+QRect restoredWindowFrame(const std::optional<QRect>& saved, const QRect& fallback,
+                          const QList<ScreenGeometry>& screens, const QMargins& decoration, std::optional<int> primary)
+{
+    QRect frame = fallback;
+    std::optional<ScreenGeometry> screen;
+    if (saved && isWindowOnScreen(*saved, screens)) {
+        frame = *saved;
+        qint64 most = -1;
+        for (const ScreenGeometry& candidate : screens) {
+            const QRect shared = candidate.available.intersected(*saved);
+            const qint64 area = qint64(shared.width()) * shared.height();
+            if (area > most) {
+                most = area;
+                screen = candidate;
+            }
+        }
+    } else {
+        screen = primaryOf(screens, primary);
+        if (screen)
+            frame = centred(fallback.size(), screen->available);
+    }
+    if (!screen)
+        return frame;
+    const QRect room = screen->available.marginsRemoved(decoration);
+    frame.setSize(frame.size().boundedTo(room.size()).expandedTo(QSize(1, 1)));
+    frame.moveLeft(std::clamp(frame.x(), room.x(), std::max(room.x(), right(room) - frame.width())));
+    frame.moveTop(std::clamp(frame.y(), room.y(), std::max(room.y(), bottom(room) - frame.height())));
+    return frame;
+}
+
 QRect centred(const QSize& size, const QRect& screen)
 {
     return {screen.x() + (screen.width() - size.width()) / 2, screen.y() + (screen.height() - size.height()) / 2,

@@ -34,6 +34,10 @@ inline constexpr QSize kOnboardingSize{880, 600};
 inline constexpr QSize kAboutSize{340, 430};
 inline constexpr QSize kSettingsSize{820, 680};
 
+// What a window manager's frame is taken to add around a window: a title
+// bar above, thin borders elsewhere.
+inline constexpr QMargins kWindowDecoration{2, 30, 2, 6};
+
 // The frame is usefully visible: more than 60 % of it on one screen's
 // available area, with the point 10 below the middle of its top edge on
 // that same area.
@@ -71,6 +75,15 @@ QRect popoverFrame(const QRect& statusItem, const QRect& available);
 // below it (where it slides from and to).
 QRect shelfShownFrame(const QRect& available);
 QRect shelfHiddenFrame(const QRect& available);
+
+// Where a window with a saved frame reopens: on the screen most of the saved
+// frame lies on when it is usefully visible, else `fallback` (its size)
+// centred on the primary screen's available area; either way no larger than
+// that area less `decoration` and moved so the decorated window lies whole
+// inside it.
+QRect restoredWindowFrame(const std::optional<QRect>& saved, const QRect& fallback,
+                          const QList<ScreenGeometry>& screens, const QMargins& decoration = kWindowDecoration,
+                          std::optional<int> primary = std::nullopt);
 
 // The centre of `screen` for a window of `size`.
 QRect centred(const QSize& size, const QRect& screen);

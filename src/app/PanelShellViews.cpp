@@ -4,6 +4,7 @@
 #include "panels/cursor/CursorPasteView.h"
 #include "panels/popover/ClipboardListView.h"
 #include "panels/shelf/PasteShelfView.h"
+#include "shell/Shortcuts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -87,6 +88,8 @@ QWidget* PanelShellViews::makeDashboard(DashboardCategory category)
     services.sheets = m_deps.dashboardSheets;
     services.clipActions = m_deps.dashboardClipActions;
     services.detailPane = m_deps.dashboardDetail;
+    // The board editor's hint names the cursor popup's shortcut.
+    services.shortcutName = [](const QString& id) { return shortcutDisplayText(id); };
     if (m_deps.appIcons)
         services.appIcons = m_deps.appIcons;
     return new MainDashboardView(std::move(services), category);

@@ -169,7 +169,7 @@ std::unique_ptr<QMenu> StatusItemController::makeStatusMenu()
     QAction* cursor = menu->addAction(u"Cursor Popup"_s);
     addShortcutText(cursor, history.cursorShortcut());
     connect(cursor, &QAction::triggered, this, [&actions] { actions.toggleCursorPopup(); });
-    QAction* popover = menu->addAction(u"Menu Bar Popover"_s);
+    QAction* popover = menu->addAction(u"Tray Popover"_s);
     addShortcutText(popover, history.popoverShortcut());
     connect(popover, &QAction::triggered, this, [&actions] { actions.togglePopover(); });
     connect(menu->addAction(u"Open Dashboard"_s), &QAction::triggered, this, [&actions] { actions.showDashboard(); });

@@ -47,6 +47,7 @@
 #include "paste/ClipCopier.h"
 #include "paste/ClipFormatting.h"
 #include "paste/PasteEngine.h"
+#include "ui/AppIcon.h"
 #include "core/SecureStore.h"
 #include "platform/Authenticator.h"
 #include "platform/Clock.h"
@@ -155,6 +156,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PINDRA_VERSION));
+    // Every window, About and the approval card show Pindra's own icon; the
+    // desktop matches the windows to the installed entry of the same name.
+    QGuiApplication::setWindowIcon(AppIcon::icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.pindra.app"));
     // The tray item keeps the application alive without windows.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -122,7 +122,7 @@ QString AppRuleFormTexts::pasteHeader(const QString& appName)
 
 QString AppRuleFormTexts::pasteFooter()
 {
-    return QStringLiteral("Need plain text just once? Press Shift+\u21B5 in the cursor popup, whatever the rule.");
+    return QStringLiteral("Need plain text just once? Press Shift+Enter in the cursor popup, whatever the rule.");
 }
 
 QString AppRuleFormTexts::removeButton(const QString& appName)

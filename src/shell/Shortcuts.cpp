@@ -22,7 +22,7 @@ struct ActionRow {
 
 constexpr ActionRow actionRows[] = {
     {ShortcutAction::cursorHUD, u"Cursor popup", u"cursorShortcut", u"cmd_shift_v", u"ToggleCursorPopup"},
-    {ShortcutAction::menuBarPopover, u"Menu bar popover", u"popoverShortcut", u"cmd_opt_v", u"TogglePopover"},
+    {ShortcutAction::menuBarPopover, u"Tray popover", u"popoverShortcut", u"cmd_opt_v", u"TogglePopover"},
     {ShortcutAction::shelf, u"Floating shelf", u"shelfShortcut", u"opt_space", u"ToggleShelf"},
     {ShortcutAction::incognito, u"Pause capture", u"incognitoShortcut", u"shift_opt_i", u"ToggleIncognito"},
     {ShortcutAction::search, u"Quick search", u"searchShortcut", u"cmd_shift_space", u"ToggleQuickSearch"},
@@ -118,6 +118,14 @@ bool isDecimalUInt32(const QString& text, quint32& value)
 QString hotKeyText(const QString& glyphs)
 {
     return linuxShortcutText(glyphs, /*globalHotKey=*/true);
+}
+
+std::optional<QString> shortcutDisplayText(const QString& id, const KeyLayout* layout)
+{
+    const std::optional<ShortcutOption> option = ShortcutOption::from(id, layout);
+    if (!option)
+        return std::nullopt;
+    return hotKeyText(option->displayName);
 }
 
 const QList<ShortcutOption>& ShortcutOption::presets()

@@ -68,5 +68,8 @@ struct ShortcutOption {
 // Glyph text of a shortcut ("⌃⌘1") in the Linux notation of global hot
 // keys ("Ctrl+Super+1").
 QString hotKeyText(const QString& glyphs);
+// The name of the stored shortcut `id` as the settings show it
+// ("Shift+Super+V", "Disabled"); none for an id that names no shortcut.
+std::optional<QString> shortcutDisplayText(const QString& id, const KeyLayout* layout = nullptr);
 
 } // namespace pindra

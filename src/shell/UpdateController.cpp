@@ -36,7 +36,11 @@ QString UpdateController::currentVersionText(const BundleInfo& info)
         const QVariant entry = info.value(name);
         return entry.typeId() == QMetaType::QString ? entry.toString() : QStringLiteral("?");
     };
-    return part(kShortVersionEntry) + QStringLiteral(" (") + part(kBuildNumberEntry) + u')';
+    // A build without a build number shows no empty brackets.
+    const QVariant build = info.value(kBuildNumberEntry);
+    if (build.typeId() != QMetaType::QString || build.toString().isEmpty())
+        return part(kShortVersionEntry);
+    return part(kShortVersionEntry) + QStringLiteral(" (") + build.toString() + u')';
 }
 
 void UpdateController::start()

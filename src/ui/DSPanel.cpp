@@ -6,6 +6,7 @@
 #include "ui/Painting.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QVariantAnimation>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pindra {
@@ -401,11 +403,47 @@ DSKeyHintBar::DSKeyHintBar(const QList<DSKeyHint>& hints, QWidget* trailing, QWi
         pair->addWidget(new DSKeycap(hint.keys), 0, Qt::AlignVCenter);
         pair->addWidget(new DSText(hint.label, textFont(), Color::tertiaryLabelColor()), 0, Qt::AlignVCenter);
         row->addWidget(group, 0, Qt::AlignVCenter);
+        m_hints << group;
     }
     row->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     if (trailing != nullptr) {
         trailing->setSizePolicy(QSizePolicy::Fixed, trailing->sizePolicy().verticalPolicy());
         row->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
+    m_trailing = trailing;
+}
+
+int DSKeyHintBar::shownHintCount() const
+{
+    return int(std::count_if(m_hints.begin(), m_hints.end(), [](QWidget* hint) { return !hint->isHidden(); }));
+}
+
+void DSKeyHintBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHints();
+}
+
+void DSKeyHintBar::fitHints()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = static_cast<QBoxLayout*>(layout())->spacing();
+    int room = width() - margins.left() - margins.right();
+    room -= 4;
+    if (m_trailing)
+        room -= m_trailing->sizeHint().width() + spacing;
+    // The layout puts its spacing between shown widgets only; the spacer
+    // before the trailing widget takes none.
+    bool fits = true;
+    bool first = true;
+    for (QWidget* hint : std::as_const(m_hints)) {
+        const int need = hint->sizeHint().width() + (first ? 0 : spacing);
+        fits = fits && need <= room;
+        if (fits) {
+            room -= need;
+            first = false;
+        }
+        hint->setHidden(!fits);
     }
 }
 

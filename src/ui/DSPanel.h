@@ -191,9 +191,19 @@ public:
 
     // The bar's text defaults: 11 points regular, tertiary label colour.
     static QFont textFont();
+    // The hints shown: as many whole ones as fit from the first, so none is
+    // cut off at the bar's edge.
+    int shownHintCount() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitHints();
+
+    QList<QWidget*> m_hints;
+    QWidget* m_trailing = nullptr;
 };
 
 } // namespace pindra

@@ -39,7 +39,11 @@ QString linuxShortcutText(const QString& macShortcut, bool globalHotKey)
     }
     if (modifiers == Qt::NoModifier)
         return macShortcut;
-    return shortcutText(modifiers, macShortcut.mid(i));
+    // A return glyph after modifiers reads as the key's name: Shift+Enter.
+    QString key = macShortcut.mid(i);
+    if (key == QStringLiteral("\u21B5") || key == QStringLiteral("\u21A9"))
+        key = QStringLiteral("Enter");
+    return shortcutText(modifiers, key);
 }
 
 } // namespace pindra

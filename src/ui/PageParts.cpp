@@ -1,5 +1,6 @@
 #include "ui/PageParts.h"
 
+#include "ui/ClampedText.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -148,12 +149,13 @@ int PageText::heightForWidth(int width) const
     if (!m_wraps)
         return int(std::ceil(metrics.height()));
     const int textWidth = std::max(1, width - int(symbolRoom()));
+    if (m_maxLines > 0) {
+        const qsizetype lines = clampedLines(m_text, font(), textWidth, m_maxLines, /*keepsLineBreaks=*/true).size();
+        return std::max(int(std::ceil(metrics.lineSpacing() * lines)), int(std::ceil(metrics.height())));
+    }
     const QRect bounds = QFontMetrics(font()).boundingRect(QRect(0, 0, textWidth, 100000),
                                                            Qt::TextWordWrap | Qt::AlignLeft, m_text);
-    int height = bounds.height();
-    if (m_maxLines > 0)
-        height = std::min(height, int(std::ceil(metrics.lineSpacing() * m_maxLines)));
-    return std::max(height, int(std::ceil(metrics.height())));
+    return std::max(bounds.height(), int(std::ceil(metrics.height())));
 }
 
 void PageText::paintEvent(QPaintEvent*)
@@ -179,30 +181,15 @@ void PageText::paintEvent(QPaintEvent*)
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
         return;
     }
-    // At most `m_maxLines` lines, the last one cut at the end.
-    QString shown = m_text;
-    shown.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(shown, font());
-    layout.beginLayout();
+    // At most `m_maxLines` lines, and no more than the height holds; the
+    // last one ends in "…" when the text goes on.
+    const int fitting = std::max(1, int((height() + 1) / metrics.lineSpacing()));
     qreal y = 0;
-    int lines = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(area.width());
-        ++lines;
-        if (lines == m_maxLines) {
-            const QString rest = shown.mid(line.textStart()).replace(QChar::LineSeparator, u' ');
-            painter.drawText(QPointF(area.left(), y + metrics.ascent()),
-                             metrics.elidedText(rest.simplified(), Qt::ElideRight, area.width()));
-            break;
-        }
-        painter.drawText(QPointF(area.left(), y + metrics.ascent()),
-                         shown.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator));
+    for (const QString& line :
+         clampedLines(m_text, font(), area.width(), std::min(m_maxLines, fitting), /*keepsLineBreaks=*/true)) {
+        painter.drawText(QPointF(area.left(), y + metrics.ascent()), line);
         y += metrics.lineSpacing();
     }
-    layout.endLayout();
 }
 
 IconTile::IconTile(const QString& symbol, qreal side, qreal radius, qreal symbolPoints, const Color& color,

@@ -137,8 +137,12 @@ SensitiveMask::SensitiveMask(QWidget* content, const ClipboardItem& item, bool c
 {
     static const bool accessibleInstalled = (QAccessible::installFactory(sensitiveMaskAccessible), true);
     (void)accessibleInstalled;
-    if (m_content)
+    if (m_content) {
         m_content->setParent(this);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(m_content->sizePolicy().hasHeightForWidth());
+        setSizePolicy(policy);
+    }
     QFont dotsFont = systemFont(13, QFont::DemiBold);
     dotsFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     m_dots->setFont(dotsFont);
@@ -235,6 +239,16 @@ QSize SensitiveMask::minimumSizeHint() const
     if (isMasked() && m_compact)
         return {m_button->sizeHint().width(), m_button->sizeHint().height()};
     return m_content ? m_content->minimumSizeHint() : QSize();
+}
+
+bool SensitiveMask::hasHeightForWidth() const
+{
+    return m_content && m_content->hasHeightForWidth() && !(isMasked() && m_compact);
+}
+
+int SensitiveMask::heightForWidth(int width) const
+{
+    return hasHeightForWidth() ? m_content->heightForWidth(width) : QWidget::heightForWidth(width);
 }
 
 void SensitiveMask::resizeEvent(QResizeEvent*)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pindra;
 using namespace pindra::PanelPlacement;
 
@@ -169,6 +171,50 @@ TEST(PanelPlacementTest, TheDashboardResizesNoSmallerThanItsMinimum)
     EXPECT_EQ(dashboardResize(QSize(1200, 800)), QSize(1200, 800));
     EXPECT_EQ(dashboardResize(QSize(800, 800)), QSize(960, 800));
     EXPECT_EQ(dashboardResize(QSize(1200, 100)), QSize(1200, 600));
+}
+
+TEST(PanelPlacementTest, ARestoredWindowIsFittedToTheScreenItOpensOn)
+{
+    // A laptop screen with a 32 high panel at the bottom, and a larger one
+    // to its right.
+    const ScreenGeometry laptop{QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 736)};
+    const ScreenGeometry large{QRect(1366, 0, 1440, 900), QRect(1366, 0, 1440, 900)};
+    const QRect fallback(0, 0, 1100, 720);
+    const QMargins frame(2, 30, 2, 6);
+    struct Case {
+        const char* name;
+        QList<ScreenGeometry> screens;
+        std::optional<QRect> saved;
+        QRect expected;
+    };
+    const QList<Case> cases{
+        {"saved 1440x900 on a 1366x768 screen", {laptop}, QRect(0, 0, 1440, 900), QRect(2, 30, 1362, 700)},
+        {"saved 1440x876 below a top bar", {laptop}, QRect(0, 24, 1440, 876), QRect(2, 30, 1362, 700)},
+        {"saved 1440x900 filling a 1440x900 screen", {large}, QRect(1366, 0, 1440, 900), QRect(1368, 30, 1436, 864)},
+        {"fits: kept", {laptop, large}, QRect(100, 100, 1000, 600), QRect(100, 100, 1000, 600)},
+        {"near the right edge: moved left", {laptop}, QRect(600, 100, 1000, 600), QRect(364, 100, 1000, 600)},
+        {"near the bottom edge: moved up", {laptop}, QRect(100, 300, 1000, 600), QRect(100, 130, 1000, 600)},
+        {"near the left edge: moved right", {laptop}, QRect(-300, 100, 1000, 600), QRect(2, 100, 1000, 600)},
+        {"under the title's room: moved down", {laptop}, QRect(100, 10, 1000, 600), QRect(100, 30, 1000, 600)},
+        {"mostly on the larger screen: fitted there",
+         {laptop, large},
+         QRect(1200, 50, 1440, 1000),
+         QRect(1368, 30, 1436, 864)},
+        {"off every screen: the fallback centred on the primary",
+         {laptop, large},
+         QRect(5000, 0, 1440, 900),
+         QRect(133, 30, 1100, 700)},
+        {"none saved", {large}, std::nullopt, QRect(1536, 90, 1100, 720)},
+    };
+    for (const Case& c : cases) {
+        const QRect restored = restoredWindowFrame(c.saved, fallback, c.screens, frame);
+        EXPECT_EQ(restored, c.expected) << c.name;
+        const bool inside = std::any_of(c.screens.begin(), c.screens.end(), [&](const ScreenGeometry& screen) {
+            return screen.available.contains(restored.marginsAdded(frame));
+        });
+        EXPECT_TRUE(inside) << c.name << ": the framed window leaves the screen";
+    }
+    EXPECT_EQ(restoredWindowFrame(QRect(1, 2, 3, 4), fallback, {}), QRect(0, 0, 1100, 720));
 }
 
 } // namespace

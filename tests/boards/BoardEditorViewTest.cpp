@@ -14,6 +14,7 @@
 #include "ui/SharedAppearanceGuard.h"
 
 #include <QAccessible>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -283,6 +284,16 @@ TEST_F(BoardEditorViewTest, RulesAreEditedInPlaceAndAFieldChangeMakesANewRow)
     EXPECT_EQ(rules->rows(BoardEditorModel::RuleList::rules).first(), row);
     EXPECT_TRUE(row->valueField()->hasFocus());
     EXPECT_EQ(sheet->model().ruleSet().rules.first().value, QStringLiteral("invoice"));
+
+    // The group titles show as written: "Time & Use" is no mnemonic.
+    QStringList headers;
+    for (QAction* action : row->fieldMenu()->menu()->actions()) {
+        if (!action->isSeparator() && !action->isEnabled())
+            headers << action->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    }
+    EXPECT_EQ(headers, (QStringList{"Content", "Kind", "Source", "Organisation", "Time & Use"}));
+    for (QAction* action : row->fieldMenu()->menu()->actions())
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
 
     // Choosing "Copied between" from the field menu replaces the row.
     QAction* hourAction = nullptr;

@@ -1,5 +1,7 @@
 #include "boards/BoardRuleVocabulary.h"
 
+#include "ui/IconRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -65,6 +67,8 @@ TEST(BoardRuleVocabulary, FieldWords)
         EXPECT_EQ(allBoardRuleFields()[i], c.field);
         EXPECT_EQ(label(c.field), QString::fromUtf8(c.label));
         EXPECT_EQ(icon(c.field), QString::fromUtf8(c.icon));
+        // The field menu shows each field with its symbol.
+        EXPECT_TRUE(IconRegistry::contains(icon(c.field)));
         EXPECT_EQ(operators(c.field), c.operators);
         EXPECT_EQ(defaultValue(c.field), QString::fromUtf8(c.defaultValue));
     }

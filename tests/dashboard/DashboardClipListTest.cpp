@@ -342,6 +342,36 @@ TEST_F(DashboardClipListTest, TheSelectedClipIsScrolledToTheMiddle)
     EXPECT_EQ(view->scrollAnimation().endValue().toInt(), middleOf("clip 20"));
 }
 
+// Selecting a clip near the top never leaves the column header half cut.
+TEST_F(DashboardClipListTest, TheColumnHeaderShowsWholeOrNotAtAllAfterASelection)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 30; ++i)
+        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
+    seed(items);
+    makeList(QSize(800, 300));
+    view->setFocus();
+    QScrollBar* bar = view->verticalScrollBar();
+    const QRect header = view->geometry().columnHeaderRect();
+    ASSERT_FALSE(header.isEmpty());
+    // A list just so high that centring the fourth row would scroll the
+    // header half out of view.
+    const int centre = view->geometry().itemRect(3).center().y();
+    const int frame = view->height() - view->viewport()->height();
+    view->resize(800, 2 * (centre - header.height() / 2) + frame);
+    QCoreApplication::processEvents();
+    const int centred = centre - view->viewport()->height() / 2;
+    ASSERT_TRUE(centred > 0 && centred <= header.bottom()) << centred;
+    for (int i = 0; i < 6; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), /*autorep=*/true);
+        QApplication::sendEvent(view.get(), &down);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bar->value() == 0 || bar->value() > header.bottom()) << "row " << i << " at " << bar->value();
+        view->scrollTo(listModel->index(i, 0), QAbstractItemView::EnsureVisible);
+        EXPECT_TRUE(bar->value() == 0 || bar->value() > header.bottom()) << "row " << i << " at " << bar->value();
+    }
+}
+
 // The pointer's arrival fades a row's hover look in while the row it left
 // fades out.
 TEST_F(DashboardClipListTest, HoverFadesFromTheRowLeftToTheRowEntered)

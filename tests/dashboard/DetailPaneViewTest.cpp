@@ -13,6 +13,7 @@
 #include "platform/linux/DesktopEntryIndex.h"
 #include "shell/InstalledApps.h"
 #include "ui/AppearancePalette.h"
+#include "ui/ClampedText.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
@@ -648,6 +649,38 @@ TEST_F(DetailPaneViewTest, TheColumnSlidesInOnAClickAndOutOnClose)
     EXPECT_FALSE(window.detailColumn()->isVisible());
     EXPECT_EQ(ghosts(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ghosts() == 0; }, 3000));
+}
+
+TEST_F(DetailPaneViewTest, ATitleThatNeedsALittleMoreThanOneLineShowsEveryWordAndALongOneEndsInAnEllipsis)
+{
+    for (const QString& title :
+         {QStringLiteral("Done — merged and deployed."), QStringLiteral("Done — merged and deployed to staging."),
+          QStringLiteral("Done — merged, deployed to staging, checked by the whole team and "
+                         "announced in the release notes of this week.")}) {
+        show(item(title));
+        ClampedText* shown = nullptr;
+        for (ClampedText* text : pane->findChildren<ClampedText*>()) {
+            if (text->text() == title)
+                shown = text;
+        }
+        ASSERT_NE(shown, nullptr) << title.toStdString();
+        const QStringList lines = shown->shownLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), 2);
+        EXPECT_GE(shown->height(), int(lines.size()) * shown->lineHeight()) << title.toStdString();
+        QString words = lines.join(u' ');
+        if (words.endsWith(QChar(0x2026))) {
+            words.chop(1);
+            EXPECT_TRUE(title.startsWith(words.trimmed())) << words.toStdString();
+            EXPECT_EQ(lines.size(), 2) << "cut before the second line was used";
+        } else {
+            EXPECT_EQ(words, title);
+        }
+    }
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        show(item(QStringLiteral("Done — merged and deployed.")), appearance);
+        picture(QStringLiteral("title-two-lines-") + appearance);
+    }
 }
 
 TEST_F(DetailPaneViewTest, Gallery)

@@ -20,8 +20,12 @@
 #include "ui/PageParts.h"
 #include "ui/SharedAppearanceGuard.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -164,6 +168,22 @@ TEST_F(AIToolsViewTest, CodeBlockCopiesOnceAndShowsTheCheckMarkForAWhile)
               QStringLiteral("Use the error I copied from Terminal a few minutes ago and fix it in this project."));
     EXPECT_TRUE(sheet.codeBlocks().at(2)->isCopied());
     EXPECT_FALSE(sheet.codeBlocks().at(1)->isCopied());
+}
+
+TEST_F(AIToolsViewTest, ALongExamplePromptScrollsSidewaysWithNoBarOverItsLine)
+{
+    CodeBlock block(QStringLiteral("Search my Pindra clipboard for the invoice number I copied yesterday."),
+                    {pasteboard, scheduler, {}});
+    block.resize(240, block.sizeHint().height());
+    block.show();
+    QCoreApplication::processEvents();
+    auto* field = block.findChild<QPlainTextEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->horizontalScrollBar()->isVisible());
+    EXPECT_GT(field->horizontalScrollBar()->maximum(), 0) << "the line still scrolls";
+    // The whole line's height lies inside the field.
+    const QRectF line = field->document()->documentLayout()->blockBoundingRect(field->document()->firstBlock());
+    EXPECT_LE(line.bottom(), field->viewport()->height());
 }
 
 TEST_F(AIToolsViewTest, OnlyChoosingAClientAnimatesAndReduceMotionTakesTheQuickEaseOut)

@@ -344,8 +344,8 @@ TEST_F(CursorPasteModelTest, HintsAndPlaceholderFollowTheScope)
     auto model = makeModel();
     EXPECT_EQ(model->searchPlaceholder(), QStringLiteral("Search clips, apps, sites\u2026"));
     const QList<CursorKeyHint> clipHints{{QStringLiteral("\u21B5"), "Paste"},
-                                         {QStringLiteral("Shift+\u21B5"), "Plain"},
-                                         {QStringLiteral("Ctrl+\u21B5"), "Stack"},
+                                         {QStringLiteral("Shift+Enter"), "Plain"},
+                                         {QStringLiteral("Ctrl+Enter"), "Stack"},
                                          {"Ctrl+Y", "Preview"}};
     EXPECT_EQ(model->keyHints(), clipHints);
     model->selectScope(Scope::snippets());

@@ -109,7 +109,7 @@ TEST_F(ShortcutEditingTest, RecorderTableOfPresses)
         {"F5", XK_F5, 0, u"custom_96_0"_s, u"F5 is free."_s, false},
         {"Shift+F5", XK_F5, ShiftMask, u"custom_96_512"_s, u"Shift+F5 is free."_s, false},
         {"Ctrl+Alt+K", XK_k, ControlMask | Mod1Mask, u"custom_40_6144"_s, u"Ctrl+Alt+K is free."_s, false},
-        {"Super+Alt+V is a preset", XK_v, Mod4Mask | Mod1Mask, u"cmd_opt_v"_s, u"Already used by Menu bar popover."_s,
+        {"Super+Alt+V is a preset", XK_v, Mod4Mask | Mod1Mask, u"cmd_opt_v"_s, u"Already used by Tray popover."_s,
          true},
         {"Ctrl+Super+1", XK_1, ControlMask | Mod4Mask, u"custom_18_4352"_s, u"Used by Paste recent clips by number."_s,
          true},

@@ -13,6 +13,7 @@
 #include "settings/EraseAllData.h"
 #include "settings/FeedbackForm.h"
 #include "settings/FeedbackSender.h"
+#include "ui/AppIcon.h"
 #include "ui/DSButtons.h"
 #include "settings/views/FeedbackSections.h"
 #include "settings/views/HistoryLimitControl.h"
@@ -28,6 +29,8 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -347,6 +350,10 @@ TEST_F(SettingsViewTest, GalleryOfEveryPane)
 {
     manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s, u"com.example.Unknown"_s});
     keys.layout = {{8, u"c"_s}};
+    // Pindra's own icon, as the application sets it, in the Updates card.
+    const QIcon previousIcon = QGuiApplication::windowIcon();
+    QGuiApplication::setWindowIcon(AppIcon::icon());
+    const auto restoreIcon = qScopeGuard([&] { QGuiApplication::setWindowIcon(previousIcon); });
     // The form lays itself out once shown; the picture waits for that.
     const auto settle = [](QWidget*) { QTest::qWait(50); };
     for (const SettingsPane pane : settings_pane::allCases()) {

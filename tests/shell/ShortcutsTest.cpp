@@ -62,7 +62,7 @@ TEST(ShortcutOptionTest, IdentifiersResolve)
         {u"custom_122_0"_s, u"custom_122_0"_s, u"F1"_s},
         {u"custom_122_4352"_s, u"custom_122_4352"_s, u"Ctrl+Super+F1"_s},
         {u"custom_49_2048"_s, u"custom_49_2048"_s, u"Alt+Space"_s},
-        {u"custom_36_256"_s, u"custom_36_256"_s, u"Super+↩"_s},
+        {u"custom_36_256"_s, u"custom_36_256"_s, u"Super+Enter"_s},
         {u"custom_0_768"_s, u"custom_0_768"_s, u"Shift+Super+Q"_s},
         // A key the layout does not have.
         {u"custom_50_2048"_s, u"custom_50_2048"_s, u"Alt+Key 50"_s},
@@ -86,6 +86,14 @@ TEST(ShortcutOptionTest, IdentifiersResolve)
             EXPECT_EQ(option->displayName, c.displayName);
         }
     }
+}
+
+TEST(ShortcutOptionTest, StoredShortcutsReadAsTheSettingsShowThem)
+{
+    EXPECT_EQ(shortcutDisplayText(u"cmd_shift_v"_s), u"Shift+Super+V"_s);
+    EXPECT_EQ(shortcutDisplayText(u"custom_122_4352"_s), u"Ctrl+Super+F1"_s);
+    EXPECT_EQ(shortcutDisplayText(u"none"_s), u"Disabled"_s);
+    EXPECT_EQ(shortcutDisplayText(u"CMD_SHIFT_V"_s), std::nullopt);
 }
 
 TEST(ShortcutOptionTest, ModifierSymbolsInFixedOrder)
@@ -156,7 +164,7 @@ TEST(ShortcutActionTest, ActionTable)
     const std::vector<Row> rows{
         {ShortcutAction::cursorHUD, 1, u"Cursor popup"_s, u"cursorShortcut"_s, u"cmd_shift_v"_s,
          u"ToggleCursorPopup"_s},
-        {ShortcutAction::menuBarPopover, 2, u"Menu bar popover"_s, u"popoverShortcut"_s, u"cmd_opt_v"_s,
+        {ShortcutAction::menuBarPopover, 2, u"Tray popover"_s, u"popoverShortcut"_s, u"cmd_opt_v"_s,
          u"TogglePopover"_s},
         {ShortcutAction::shelf, 3, u"Floating shelf"_s, u"shelfShortcut"_s, u"opt_space"_s, u"ToggleShelf"_s},
         {ShortcutAction::incognito, 4, u"Pause capture"_s, u"incognitoShortcut"_s, u"shift_opt_i"_s,

@@ -76,13 +76,15 @@ TEST_F(UpdateControllerTest, UsableKeyIsANonEmptyTextWithoutPlaceholder)
     }
 }
 
-TEST_F(UpdateControllerTest, VersionTextShowsAQuestionMarkForMissingParts)
+TEST_F(UpdateControllerTest, VersionTextLeavesOutAMissingBuildNumber)
 {
     const std::pair<BundleInfo, QString> cases[] = {
         {{{kShortVersionEntry, u"1.4.2"_s}, {kBuildNumberEntry, u"87"_s}}, u"1.4.2 (87)"_s},
-        {{{kShortVersionEntry, u"1.4.2"_s}}, u"1.4.2 (?)"_s},
-        {{{kShortVersionEntry, u"1.4.2"_s}, {kBuildNumberEntry, qint64(87)}}, u"1.4.2 (?)"_s},
-        {{}, u"? (?)"_s},
+        {{{kShortVersionEntry, u"1.4.2"_s}}, u"1.4.2"_s},
+        {{{kShortVersionEntry, u"1.4.2"_s}, {kBuildNumberEntry, u""_s}}, u"1.4.2"_s},
+        {{{kShortVersionEntry, u"1.4.2"_s}, {kBuildNumberEntry, qint64(87)}}, u"1.4.2"_s},
+        {{{kBuildNumberEntry, u"87"_s}}, u"? (87)"_s},
+        {{}, u"?"_s},
     };
     for (const auto& [info, text] : cases)
         EXPECT_EQ(UpdateController::currentVersionText(info), text);

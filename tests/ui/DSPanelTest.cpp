@@ -120,6 +120,38 @@ TEST(DSPanelTest, hintBarKeepsHintsWholeWhenNarrow)
     EXPECT_GT(empty.sizeHint().width(), 0);
 }
 
+TEST(DSPanelTest, aBarTooNarrowForItsHintsShowsTheWholeOnesThatFit)
+{
+    // A panel of fixed width holds the bar, as the cursor popup does.
+    QWidget panel;
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* esc = new DSKeycap(QStringLiteral("Esc"));
+    DSKeyHintBar& bar = *new DSKeyHintBar({{QStringLiteral("↵"), QStringLiteral("Paste")},
+                                           {QStringLiteral("Shift+Enter"), QStringLiteral("Plain")},
+                                           {QStringLiteral("Ctrl+Enter"), QStringLiteral("Stack")},
+                                           {QStringLiteral("Ctrl+Y"), QStringLiteral("Preview")}},
+                                          esc, &panel);
+    panel.resize(1000, 100);
+    panel.show();
+    bar.resize(900, bar.sizeHint().height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.shownHintCount(), 4);
+    bar.resize(380, bar.sizeHint().height());
+    QCoreApplication::processEvents();
+    EXPECT_GE(bar.shownHintCount(), 1);
+    EXPECT_LT(bar.shownHintCount(), 4);
+    // Each shown hint lies whole in the bar, left of Esc.
+    for (QWidget* hint : bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (hint == esc || hint->isHidden())
+            continue;
+        EXPECT_LE(hint->geometry().right(), esc->geometry().left());
+        EXPECT_GE(hint->width(), hint->sizeHint().width());
+    }
+    bar.resize(900, bar.sizeHint().height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.shownHintCount(), 4);
+}
+
 TEST(DSPanelTest, shortcutsInLinuxNotation)
 {
     struct Case {
@@ -135,6 +167,9 @@ TEST(DSPanelTest, shortcutsInLinuxNotation)
         {"⌃Tab", false, "Ctrl+Tab"},
         {"⌘1", false, "Ctrl+1"},
         {"↩", false, "↩"},
+        {"⇧↵", false, "Shift+Enter"},
+        {"⌘↵", false, "Ctrl+Enter"},
+        {"⌥↩", false, "Alt+Enter"},
         {"esc", false, "esc"},
     };
     for (const Case& c : cases)

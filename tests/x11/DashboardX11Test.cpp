@@ -139,6 +139,62 @@ QRect screenRectOf(qint64 pid, const QString& name)
     return rect;
 }
 
+// Where the application's window named `name` is on the screen; empty
+// while there is none.
+QRect windowRectOf(qint64 pid, const QString& name)
+{
+    AtspiAccessible* app = applicationOf(pid);
+    if (!app)
+        return {};
+    atspi_accessible_clear_cache(app);
+    QRect rect;
+    const gint windows = atspi_accessible_get_child_count(app, nullptr);
+    for (gint i = 0; i < windows && rect.isEmpty(); ++i) {
+        AtspiAccessible* window = atspi_accessible_get_child_at_index(app, i, nullptr);
+        if (!window)
+            continue;
+        if (nameOf(window) == name && isShowing(window)) {
+            if (AtspiComponent* component = atspi_accessible_get_component_iface(window)) {
+                if (AtspiRect* extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+                    rect = QRect(extents->x, extents->y, extents->width, extents->height);
+                    g_free(extents);
+                }
+                g_object_unref(component);
+            }
+        }
+        g_object_unref(window);
+    }
+    g_object_unref(app);
+    return rect;
+}
+
+// The window manager's frame around the client window named `name` (the
+// client itself without one), in root coordinates; empty while there is
+// none.
+QRect framedWindowRect(Display* x, const QByteArray& name)
+{
+    Window window = test::findViewableWindow(x, DefaultRootWindow(x), name);
+    if (!window)
+        return {};
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, window, &root, &parent, &children, &count))
+            return {};
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        window = parent;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x, window, &attributes))
+        return {};
+    const int border = attributes.border_width;
+    return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+}
+
 // ---- The pointer, as a user moves it
 
 void moveTo(Display* x, const QPoint& point)
@@ -192,16 +248,25 @@ protected:
 
     QString path(const QString& relative) const { return home.filePath(relative); }
 
+    // The preferences the application starts with: onboarding done, and
+    // `dashboardFrame` as the dashboard's saved frame when given.
+    void writeDefaults(const QByteArray& dashboardFrame)
+    {
+        QFile defaults(path("config/Pindra/defaults.json"));
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        QByteArray json = R"({"hasCompletedOnboarding": true)";
+        if (!dashboardFrame.isEmpty())
+            json += R"(, "PindraDashboardWindow": ")" + dashboardFrame + '"';
+        defaults.write(json + '}');
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
         for (const char* folder : {"data", "config/Pindra", "cache", "runtime"})
             ASSERT_TRUE(QDir().mkpath(path(QString::fromLatin1(folder))));
         QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile defaults(path("config/Pindra/defaults.json"));
-        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-        defaults.write(R"({"hasCompletedOnboarding": true})");
-        defaults.close();
+        writeDefaults({});
         qputenv("HOME", QFile::encodeName(home.path()));
         qputenv("XDG_DATA_HOME", QFile::encodeName(path("data")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
@@ -278,6 +343,35 @@ protected:
     bool shows(const QString& name)
     {
         return waitFor([&] { return !screenRectOf(app.processId(), name).isEmpty(); }, 10000);
+    }
+
+    // Starts the application and opens the dashboard as the desktop would on
+    // a second start.
+    void openDashboard()
+    {
+        app.setProcessEnvironment(environment());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(pindraExecutable, {});
+        ASSERT_TRUE(app.waitForStarted());
+        ASSERT_TRUE(waitFor(
+            [&] {
+                QDBusInterface again("com.pindra.app", "/com/pindra/app/Shell", "com.pindra.app.Shell");
+                return again.isValid() && again.call("Reopen").type() == QDBusMessage::ReplyMessage;
+            },
+            20000))
+            << "no Pindra on the session bus";
+        ASSERT_TRUE(shows("All Clips")) << "the dashboard did not open";
+        QTest::qWait(500);
+    }
+
+    void saveScreen(const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(PINDRA_GALLERY_DIR));
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QStringLiteral(PINDRA_GALLERY_DIR "/%1-%2x%3.png")
+                                           .arg(name)
+                                           .arg(screenSize.width())
+                                           .arg(screenSize.height()));
     }
 
     QList<ClipboardItem> storedItems()
@@ -384,6 +478,42 @@ TEST_F(DashboardX11Test, SwitchesCategoriesAndBoardsAndDragsClipsOntoABoardAndPi
         }
         EXPECT_FALSE(item.isDeleted) << item.content.toStdString();
     }
+}
+
+TEST_F(DashboardX11Test, ADashboardSavedOnALargerScreenReopensWholeOnThisOne)
+{
+    // 1440x900 on a 1366x768 screen, larger still on a larger one.
+    writeDefaults("0 0 " + QByteArray::number(screenSize.width() + 74) + ' '
+                  + QByteArray::number(screenSize.height() + 132));
+    openDashboard();
+    const QRect screen(QPoint(0, 0), screenSize);
+    QRect frame;
+    EXPECT_TRUE(waitFor([&] { return !(frame = framedWindowRect(x, "Pindra")).isEmpty(); }));
+    EXPECT_TRUE(screen.contains(frame)) << "the dashboard's frame lies at " << frame.x() << "," << frame.y() << " "
+                                        << frame.width() << "x" << frame.height();
+    // The bottom of the list and the toolbar's buttons are within reach.
+    const QRect newClip = screenRectOf(app.processId(), "New Clip");
+    EXPECT_FALSE(newClip.isEmpty());
+    EXPECT_TRUE(screen.contains(newClip));
+    saveScreen("x11-dashboard-restored");
+}
+
+TEST_F(DashboardX11Test, TheAddTagPopoverOfTheFirstClipLiesOnTheScreenWithTheDashboardFillingIt)
+{
+    writeDefaults(QByteArray::number(0) + " 0 " + QByteArray::number(screenSize.width()) + ' '
+                  + QByteArray::number(screenSize.height()));
+    openDashboard();
+    clickAt(x, centreOf(alpha.content));
+    ASSERT_TRUE(shows("Text Information")) << "the detail pane did not open";
+    clickAt(x, centreOf("Add Tag"));
+    QRect popover;
+    ASSERT_TRUE(waitFor([&] { return !(popover = windowRectOf(app.processId(), "Add Tag")).isEmpty(); }))
+        << "the Add Tag popover did not open";
+    saveScreen("x11-add-tag");
+    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(popover))
+        << "the popover lies at " << popover.x() << "," << popover.y() << " " << popover.width() << "x"
+        << popover.height();
+    EXPECT_TRUE(shows("Tag name"));
 }
 
 } // namespace

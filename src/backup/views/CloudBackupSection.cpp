@@ -7,6 +7,7 @@
 #include "ui/DSLabels.h"
 #include "ui/DesignTokens.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -216,8 +217,7 @@ CloudBackupSection::CloudBackupSection(CloudBackup& backup, const Clock& clock,
     });
     connect(m_backUpNow, &QAbstractButton::clicked, this, [this] { m_backup.backUpNow(); });
     connect(m_restore, &QAbstractButton::clicked, this, [this] { m_backup.restore(); });
-    connect(m_options, &QAbstractButton::clicked, this,
-            [this] { m_menu->popup(m_options->mapToGlobal(QPoint(0, m_options->height()))); });
+    connect(m_options, &QAbstractButton::clicked, this, [this] { m_menu->popup(menuPosition(m_menu, m_options)); });
     connect(&m_backup, &CloudBackup::changed, this, &CloudBackupSection::refresh);
     refresh();
 }

@@ -55,7 +55,8 @@ RuleRowView::RuleRowView(BoardEditorModel& model, BoardEditorModel::RuleList lis
         if (!first)
             menu->addSeparator();
         first = false;
-        QAction* header = menu->addAction(group.title);
+        // An "&" in a title ("Time & Use") is text, not a mnemonic.
+        QAction* header = menu->addAction(QString(group.title).replace(u'&', QStringLiteral("&&")));
         QFont bold = header->font();
         bold.setBold(true);
         header->setFont(bold);

@@ -5,6 +5,7 @@
 #include "ui/DSButtons.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -150,7 +151,7 @@ QWidget* ClipEditSheet::buildAI()
     }
     connect(m_aiButton, &QAbstractButton::clicked, this, [this] {
         if (m_model.isAIMenuEnabled())
-            m_aiMenu->popup(m_aiButton->mapToGlobal(QPoint(0, m_aiButton->height())));
+            m_aiMenu->popup(menuPosition(m_aiMenu, m_aiButton));
     });
     row->addWidget(m_aiButton, 0, Qt::AlignVCenter);
     m_caption = captionLabel(QString(), group);

@@ -4,6 +4,7 @@
 #include "ui/AppearancePalette.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -82,7 +83,7 @@ void ToolbarMenuButton::openMenu()
 {
     QMenu* menu = makeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(mapToGlobal(QPoint(0, height() + 2)));
+    menu->popup(menuPosition(menu, this, 2));
 }
 
 QSize ToolbarMenuButton::sizeHint() const

@@ -6,6 +6,7 @@
 #include "dashboard/ClipListTexts.h"
 #include "dashboard/MainDashboardModel.h"
 #include "platform/Clock.h"
+#include "ui/DragPicture.h"
 #include "ui/AccessibleChildren.h"
 #include "ui/ClipImage.h"
 #include "ui/PageParts.h"
@@ -524,6 +525,18 @@ QModelIndex DashboardClipListView::indexAt(const QPoint& point) const
     return row >= 0 && row < m_model->rowCount() ? m_model->index(row) : QModelIndex();
 }
 
+namespace {
+
+// A scroll that would leave the column header partly in view goes to the
+// top instead: the header is shown whole or not at all.
+int keepingHeaderWhole(const ClipListGeometry& geometry, int target)
+{
+    const QRect header = geometry.columnHeaderRect();
+    return !header.isEmpty() && target > 0 && target <= header.bottom() ? 0 : target;
+}
+
+} // namespace
+
 void DashboardClipListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     if (!index.isValid())
@@ -537,7 +550,7 @@ void DashboardClipListView::scrollTo(const QModelIndex& index, ScrollHint hint)
         target = rect.top();
     else if (hint == PositionAtBottom || rect.bottom() >= target + height)
         target = rect.bottom() + 1 - height;
-    verticalScrollBar()->setValue(target);
+    verticalScrollBar()->setValue(keepingHeaderWhole(m_geometry, target));
 }
 
 void DashboardClipListView::scrollToSelection(bool animated)
@@ -549,7 +562,8 @@ void DashboardClipListView::scrollToSelection(bool animated)
         return;
     const QRect rect = m_geometry.itemRect(row);
     QScrollBar* bar = verticalScrollBar();
-    const int target = std::clamp(rect.center().y() - viewport()->height() / 2, bar->minimum(), bar->maximum());
+    const int target = keepingHeaderWhole(
+        m_geometry, std::clamp(rect.center().y() - viewport()->height() / 2, bar->minimum(), bar->maximum()));
     m_scroll.stop();
     if (!animated || target == bar->value()) {
         bar->setValue(target);
@@ -902,21 +916,14 @@ void DashboardClipListView::startDrag(Qt::DropActions)
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
+    // A small picture beside the pointer rather than the whole row, which
+    // would cover the board or Trash it is dragged to.
     const int row = m_pressed.row();
-    const QRect rect = itemRect(row);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap picture(rect.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setOpacity(0.9);
-        ClipPaintState state = paintState(row);
-        state.hovering = false;
-        m_delegate->paintClip(painter, QRect(QPoint(0, 0), rect.size()), m_model->item(row), state, viewport());
-    }
-    drag->setPixmap(picture);
-    drag->setHotSpot(m_pressPosition - rect.topLeft());
+    const ClipboardItem& item = m_model->item(row);
+    const KindTileStyle kind = kindTileStyle(item);
+    drag->setPixmap(DragPicture::forClip(kind.symbol, kind.tint, maskedText(displayTitle(item), paintState(row).masked),
+                                         viewport()));
+    drag->setHotSpot(DragPicture::kHotSpot);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/DashboardShell.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QIcon>
@@ -123,7 +124,7 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
                        [this] { m_model.startNewBoard(false); });
         menu.addAction(menuIcon(QStringLiteral("sparkles"), plus), QStringLiteral("New Smart Board"), this,
                        [this] { m_model.startNewBoard(true); });
-        menu.exec(plus->mapToGlobal(QPoint(0, plus->height())));
+        menu.exec(menuPosition(&menu, plus));
     });
     header->addWidget(plus);
     m_newBoard = plus;

@@ -332,7 +332,7 @@ QWidget* MainDashboardView::buildClipBrowser()
     m_lockedTitle = new DSText(QString(), systemFont(14, QFont::DemiBold), Color::labelColor(), m_locked);
     locked->addWidget(m_lockedTitle, 0, Qt::AlignHCenter);
     auto* lockedMessage = new DSText(
-        QStringLiteral("Its clips stay out of search, the paste popup, AI apps and Spotlight until you unlock it."),
+        QStringLiteral("Its clips stay out of search, the paste popup and AI apps until you unlock it."),
         systemFont(12), Color::secondaryLabelColor(), m_locked);
     lockedMessage->setWraps(true);
     // Centred lines at most 320 points wide; the stack gives it their height.

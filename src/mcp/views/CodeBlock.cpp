@@ -45,7 +45,9 @@ CodeBlock::CodeBlock(const QString& text, CodeBlockContext context, QWidget* par
     field->setFrameShape(QFrame::NoFrame);
     field->setFont(monospacedSystemFont(11));
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No bar to cover the text: a long line scrolls sideways under the
+    // wheel, the keys and a selection.
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field->document()->setDocumentMargin(10);
     field->setAccessibleName(text);
     setClearBase(field);
@@ -56,7 +58,6 @@ CodeBlock::CodeBlock(const QString& text, CodeBlockContext context, QWidget* par
     field->setFixedHeight(int(std::ceil(lines * lineSpacing + 2 * 10 + 4)));
     layout->addWidget(field, 1);
     m_field = field;
-    field->installEventFilter(this);
     m_button = new DSButton(QString(), DSButtonStyle::icon(26), this);
     m_button->setSymbol(QStringLiteral("doc.on.doc"));
     m_button->setToolTip(QStringLiteral("Copy"));
@@ -68,20 +69,6 @@ CodeBlock::CodeBlock(const QString& text, CodeBlockContext context, QWidget* par
     layout->addLayout(buttonColumn);
     connect(m_button, &QAbstractButton::clicked, this, &CodeBlock::copy);
     setAccessibleName(text);
-}
-
-bool CodeBlock::eventFilter(QObject* watched, QEvent* event)
-{
-    // The sideways bar only when a line is wider than the block.
-    if (watched == m_field && event->type() == QEvent::Resize) {
-        const QFontMetricsF metrics(m_field->font());
-        qreal widest = 0;
-        for (const QString& line : m_text.split(u'\n'))
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        const bool fits = widest + 2 * 10 + 6 <= m_field->width();
-        m_field->setHorizontalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CodeBlock::copy()

@@ -1,5 +1,6 @@
 #include "mcp/views/MCPApprovalPrompt.h"
 
+#include "ui/ClampedText.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DSPanel.h"
@@ -43,83 +44,6 @@ protected:
 };
 
 } // namespace
-
-// Text wrapped onto at most `maxLines` lines at the leading edge; the last
-// line is elided when the text does not fit.
-class MCPApprovalPrompt::ClampedText : public TextWidget {
-public:
-    ClampedText(const QFont& font, const Color& color, int maxLines, QWidget* parent = nullptr)
-        : TextWidget(parent)
-        , m_color(color)
-        , m_maxLines(maxLines)
-    {
-        setFont(font);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(std::ceil(lines(width).height)); }
-    QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
-    QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width() > 0 ? width() : 200)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(m_color.resolved(this));
-        painter.setFont(font());
-        const Layout laid = lines(width());
-        qreal y = 0;
-        const QFontMetricsF metrics(font());
-        for (const QString& line : laid.lines) {
-            painter.drawText(QPointF(0, y + metrics.ascent()), line);
-            y += metrics.lineSpacing();
-        }
-    }
-
-private:
-    struct Layout {
-        QStringList lines;
-        qreal height = 0;
-    };
-
-    Layout lines(int width) const
-    {
-        Layout result;
-        const QFontMetricsF metrics(font());
-        if (width <= 0 || m_text.isEmpty()) {
-            result.height = m_text.isEmpty() ? 0 : metrics.lineSpacing();
-            return result;
-        }
-        QTextLayout layout(m_text, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (result.lines.size() == m_maxLines - 1) {
-                // The rest of the text on the last line, elided.
-                const QString rest = m_text.mid(line.textStart()).simplified();
-                result.lines << metrics.elidedText(rest, Qt::ElideRight, width);
-                break;
-            }
-            result.lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        result.height = result.lines.size() * metrics.lineSpacing();
-        return result;
-    }
-
-    Color m_color;
-    int m_maxLines;
-};
 
 // The seconds left, each digit in a cell of the widest digit, so the text
 // keeps its width as it counts down.
@@ -251,7 +175,15 @@ MCPApprovalPrompt::MCPApprovalPrompt(const MCPApprovalPromptContent& content,
     header->addWidget(new Icon(this), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    m_title = new ClampedText(systemFont(13, QFont::DemiBold), Color::labelColor(), 2, this);
+    const auto clamped = [](const QFont& font, int maxLines, QWidget* parent) {
+        auto* text = new ClampedText(QString(), font, Color::labelColor(), maxLines, parent);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        text->setSizePolicy(policy);
+        return text;
+    };
+    m_title = clamped(systemFont(13, QFont::DemiBold), 2, this);
     m_waiting = new DSText(QString(), systemFont(11), Color::tertiaryLabelColor(), this);
     titles->addWidget(m_title);
     titles->addWidget(m_waiting, 0, Qt::AlignLeft);
@@ -261,7 +193,7 @@ MCPApprovalPrompt::MCPApprovalPrompt(const MCPApprovalPromptContent& content,
     auto* well = new SummaryWell(this);
     auto* wellLayout = new QVBoxLayout(well);
     wellLayout->setContentsMargins(10, 10, 10, 10);
-    m_summary = new ClampedText(systemFont(12, QFont::Medium), Color::labelColor(), 3, well);
+    m_summary = clamped(systemFont(12, QFont::Medium), 3, well);
     wellLayout->addWidget(m_summary);
     stack->addWidget(well);
 

@@ -9,6 +9,7 @@
 
 namespace pindra {
 
+class ClampedText;
 class DSButton;
 class DSText;
 class SymbolView;
@@ -35,7 +36,6 @@ public:
     QString waitingText() const;
 
 private:
-    class ClampedText;
     class CountdownText;
     class Icon;
 

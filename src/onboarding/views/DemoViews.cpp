@@ -200,14 +200,20 @@ QRectF paintDemoWindow(QPainter& painter, const QRectF& rect, const QString& tit
     const QRectF bar(rect.left(), rect.top(), rect.width(), 24);
     painter.fillRect(bar, Color::dsSubtleFill().resolved(appearance));
     painter.fillRect(QRectF(rect.left(), bar.bottom(), rect.width(), 1), Color::dsBorder().resolved(appearance));
-    const QColor dots[] = {QColor::fromRgbF(1.0f, 0.37f, 0.34f), QColor::fromRgbF(1.0f, 0.74f, 0.18f),
-                           QColor::fromRgbF(0.16f, 0.78f, 0.25f)};
-    for (int i = 0; i < 3; ++i) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(dots[i]);
-        painter.drawEllipse(QRectF(bar.left() + 10 + i * 11, bar.center().y() - 3.5, 7, 7));
+    // A Linux title bar's buttons at the right end: minimise, maximise and
+    // close, drawn as thin line glyphs.
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Color::secondaryLabelColor().resolved(appearance), 1.1));
+        painter.setBrush(Qt::NoBrush);
+        const qreal y = bar.center().y();
+        const qreal close = bar.right() - 14;
+        painter.drawLine(QPointF(close - 3, y - 3), QPointF(close + 3, y + 3));
+        painter.drawLine(QPointF(close - 3, y + 3), QPointF(close + 3, y - 3));
+        painter.drawRect(QRectF(close - 14 - 3, y - 3, 6, 6));
+        painter.drawLine(QPointF(close - 28 - 3, y + 3), QPointF(close - 28 + 3, y + 3));
     }
-    // Icon and title centred between the dots and a clear box as wide.
+    // Icon and title centred between boxes as wide as the buttons.
     const QFont font = systemFont(10, QFont::DemiBold);
     const qreal iconSide = showsIcon ? 12 : 0;
     const qreal titleWidth = std::min(textWidth(font, title), rect.width() - 2 * (10 + 29 + 6) - iconSide - 6);
@@ -636,7 +642,7 @@ void PasteRulesIntroDemoView::paintScene(QPainter& painter, const QString& appea
         }
         const bool isPrivate = scene.setting == AppRuleSetting::keepPrivate;
         const QString rowTitle = isPrivate ? QString(12, QChar(0x2022)) : scene.copied.value_or(QString());
-        const QString rowSubtitle = isPrivate ? u"Hidden from AI apps and Spotlight"_s : u"In the Design board"_s;
+        const QString rowSubtitle = isPrivate ? u"Hidden from AI apps"_s : u"In the Design board"_s;
         const QFont titleFont = systemFont(11, QFont::Medium);
         const QFont subtitleFont = systemFont(10, QFont::Medium);
         const qreal textHeight = lineHeight(titleFont) + 1 + lineHeight(subtitleFont);

@@ -656,7 +656,7 @@ QWidget* OnboardingView::makeSetupPage()
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(12);
     hintRow->addWidget(shortcutHint(m_model->shortcutText(ShortcutAction::cursorHUD), u"At cursor"_s, hints));
-    hintRow->addWidget(shortcutHint(m_model->shortcutText(ShortcutAction::menuBarPopover), u"Menu bar"_s, hints));
+    hintRow->addWidget(shortcutHint(m_model->shortcutText(ShortcutAction::menuBarPopover), u"Tray"_s, hints));
     card(u"command"_s, Color::dsIndigo(), u"Shortcuts"_s, u"Open your history from any app. Change them in Settings."_s,
          hints);
 

@@ -18,6 +18,7 @@
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 #include "ui/Transitions.h"
+#include "ui/PopupPlacement.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -898,9 +899,8 @@ void CursorPasteView::rebuildBottomBar()
         // Deferred: picking rebuilds the bar, menu included.
         connect(action, &QAction::triggered, this, [this, separator] { m_model->setSeparator(separator); });
     }
-    connect(separatorButton, &QAbstractButton::clicked, this, [this, separatorButton] {
-        m_separatorMenu->popup(separatorButton->mapToGlobal(QPoint(0, separatorButton->height())));
-    });
+    connect(separatorButton, &QAbstractButton::clicked, this,
+            [this, separatorButton] { m_separatorMenu->popup(menuPosition(m_separatorMenu, separatorButton)); });
     m_separatorButton = separatorButton;
     row->addWidget(separatorButton, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -922,7 +922,7 @@ void CursorPasteView::rebuildBottomBar()
     row->addWidget(merge, 0, Qt::AlignVCenter);
 
     auto* paste = new DSButton(pasteStackTitle(count), DSButtonStyle::primary(false, DSButtonSize::small), m_stackBar);
-    paste->setToolTip(QStringLiteral("Paste each clip in order (\u21B5)"));
+    paste->setToolTip(QStringLiteral("Paste each clip in order (Enter)"));
     connect(paste, &QAbstractButton::clicked, this, [this] { m_model->pasteStack(); });
     m_pasteButton = paste;
     row->addWidget(paste, 0, Qt::AlignVCenter);

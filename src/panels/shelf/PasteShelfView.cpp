@@ -14,6 +14,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 #include "ui/Transitions.h"
+#include "ui/PopupPlacement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -434,7 +435,7 @@ QWidget* PasteShelfView::makeTopBar()
     connect(m_options, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = makeOptionsMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_options->mapToGlobal(QPoint(0, m_options->height())));
+        menu->popup(menuPosition(menu, m_options));
     });
     row->addWidget(m_options, 0, Qt::AlignVCenter);
 

@@ -19,13 +19,12 @@ void drawWindow(QPainter& painter, const QRectF& area, bool dark)
     painter.fillRect(area, window);
     const QRectF side(area.left(), area.top(), 28, area.height());
     painter.fillRect(side, sidebar);
-    const QColor lights[] = {QColor::fromRgbF(1.0f, 0.37f, 0.34f), QColor::fromRgbF(1.0f, 0.74f, 0.18f),
-                             QColor::fromRgbF(0.16f, 0.78f, 0.25f)};
+    // The title bar's buttons at the right end, in the lines' grey, as a
+    // Linux window has them.
     painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i) {
-        painter.setBrush(lights[i]);
-        painter.drawEllipse(QRectF(side.left() + 5 + i * 5.5, side.top() + 5, 3.5, 3.5));
-    }
+    painter.setBrush(dark ? QColor(255, 255, 255, 70) : QColor(0, 0, 0, 60));
+    for (int i = 0; i < 3; ++i)
+        painter.drawEllipse(QRectF(area.right() - 8.5 - i * 5.5, area.top() + 3, 3.5, 3.5));
     painter.setBrush(line);
     qreal y = side.top() + 5 + 3.5 + 3 + 3;
     for (const qreal w : {16.0, 12.0, 14.0}) {

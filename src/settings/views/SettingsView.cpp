@@ -317,7 +317,7 @@ QWidget* SettingsView::makeGeneralPane()
 
     auto* app = new SettingsSection(u"App"_s, column);
     ClipboardManager& manager = m_services.manager;
-    app->addRow(toggleRow(u"Show in menu bar"_s, u"Keep the Pindra icon in the menu bar for quick access."_s,
+    app->addRow(toggleRow(u"Show in tray"_s, u"Keep the Pindra icon in the tray for quick access."_s,
                           manager.showMenuBarIcon(), [&manager](bool on) { manager.setShowMenuBarIcon(on); }));
     BackupSwitch* login = nullptr;
     LaunchAtLoginManager& launch = m_services.launchAtLogin;
@@ -333,11 +333,11 @@ QWidget* SettingsView::makeGeneralPane()
                           [&preferences](bool on) { preferences.setValue(u"playSounds"_s, on); }));
     layout->addWidget(app);
 
-    auto* services = new SettingsSection(u"Right-Click Menu"_s, column);
+    auto* services = new SettingsSection(u"D-Bus Actions"_s, column);
     const std::pair<QString, QString> entries[] = {
         {u"Save to Pindra"_s, u"Saves the selected text as a clip without replacing what's on your clipboard"_s},
         {u"Paste from Pindra…"_s, u"Opens quick paste; the clip you pick replaces the selected text"_s},
-        {u"Remove Link Tracking"_s, u"Shown for selected links; removes utm_source, fbclid and similar in place"_s},
+        {u"Remove Link Tracking"_s, u"For selected links; removes utm_source, fbclid and similar in place"_s},
     };
     for (const auto& [title, detail] : entries)
         services->addRow(SettingsSection::makeRow(new SettingsRowLabel(title, detail), nullptr));
@@ -347,9 +347,14 @@ QWidget* SettingsView::makeGeneralPane()
             if (m_services.startProgram && m_services.keyboardSettings)
                 m_services.startProgram(*m_services.keyboardSettings);
         });
-        services->addRow(buttonRow(u"Turn services on or off"_s, u"Keyboard Shortcuts… › Services › Text"_s, open));
+        services->addRow(
+            buttonRow(u"Bind an action to keys"_s, u"Keyboard › Custom Shortcuts, with the command below"_s, open));
     }
-    services->setFooterText(u"Shown under Services when you right-click selected text in any app."_s);
+    services->setFooterText(
+        u"There is no right-click Services menu here: these are D-Bus actions of com.pindra.app. To bind one to "
+        u"keys, add a custom shortcut in your desktop's keyboard settings that runs, for example: gdbus call --session "
+        u"--dest com.pindra.app --object-path /com/pindra/app/Services --method "
+        u"com.pindra.app.Services.pasteFromPindra"_s);
     layout->addWidget(services);
     layout->addStretch(1);
     return column;
@@ -380,7 +385,7 @@ QWidget* SettingsView::makeShortcutsPane()
         ShortcutAction action;
     } rows[] = {
         {u"Cursor popup", u"Opens your clips right where you’re typing.", ShortcutAction::cursorHUD},
-        {u"Menu bar popover", u"Opens the list under the menu bar icon.", ShortcutAction::menuBarPopover},
+        {u"Tray popover", u"Opens the list under the tray icon.", ShortcutAction::menuBarPopover},
         {u"Pause capture", u"Stops saving copies for 15 minutes.", ShortcutAction::incognito},
     };
     for (const auto& row : rows) {
@@ -504,18 +509,13 @@ QWidget* SettingsView::makePrivacyPane()
     layout->addWidget(capture);
 
     auto* security = new SettingsSection(u"Security"_s, column);
-    QWidget* secretsRow = toggleRow(
-        u"Keep secrets out of Spotlight"_s, u"API keys, tokens and private keys are never indexed."_s,
-        privacy.excludeSensitiveFromSpotlight(), [&privacy](bool on) { privacy.setExcludeSensitiveFromSpotlight(on); });
-    security->addRow(toggleRow(u"Show clips in Spotlight"_s,
-                               u"Clip text becomes readable by Spotlight and other system search."_s,
-                               privacy.spotlightIndexingEnabled(), [&privacy, secretsRow, security](bool on) {
-                                   privacy.setSpotlightIndexingEnabled(on);
-                                   secretsRow->setVisible(on);
-                                   security->update();
-                               }));
-    security->addRow(secretsRow);
-    secretsRow->setVisible(privacy.spotlightIndexingEnabled());
+    // Linux has no system-wide search that applications feed, so the
+    // switch stays off and tells why, as the screen-sharing one does.
+    BackupSwitch* systemSearch = nullptr;
+    security->addRow(toggleRow(u"Show clips in system search"_s,
+                               u"Not available on this desktop: Linux has no system-wide search for apps to add to."_s,
+                               false, {}, &systemSearch));
+    systemSearch->setEnabled(false);
     auto* lock = hbox(
         {new SymbolView(u"lock.fill"_s, 12, Color::green()), settingsText(u"On"_s, 13, QFont::Medium, Color::green())},
         5);

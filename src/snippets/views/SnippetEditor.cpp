@@ -1,5 +1,6 @@
 #include "snippets/views/SnippetEditor.h"
 
+#include "ui/ClampedText.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/IconRegistry.h"
@@ -196,8 +197,8 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     previewLayout->addWidget(m_chip, 0, Qt::AlignTop);
     auto* arrow = new SymbolView(QStringLiteral("arrow.right"), 12, Color::secondaryLabelColor(), m_preview);
     previewLayout->addWidget(arrow, 0, Qt::AlignTop);
-    m_rendered = new PageText(QString(), systemFont(12), Color::labelColor(), m_preview);
-    m_rendered->setWrapping(true, 3);
+    // The rendered text can be selected and copied.
+    m_rendered = new SelectableClampedText(QString(), systemFont(12), Color::labelColor(), 3, m_preview);
     previewLayout->addWidget(m_rendered, 1);
     tryLayout->addWidget(m_preview);
     m_tryFooter = footerText(QString(), nullptr);
@@ -270,7 +271,7 @@ void SnippetEditor::refresh()
     m_try->setPlaceholderText(m_model.tryPlaceholder());
     m_preview->setVisible(!draft.content.isEmpty());
     m_chip->setText(m_model.abbreviationChip());
-    m_rendered->setText(m_model.renderedPreview());
+    m_rendered->setFullText(m_model.renderedPreview());
     m_tryFooter->setText(m_model.tryFooter());
 }
 

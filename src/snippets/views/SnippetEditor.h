@@ -14,6 +14,7 @@ namespace pindra {
 
 class DSSwitch;
 class PageText;
+class SelectableClampedText;
 class TextChip;
 
 // The editor of the selected snippet: its name and switch, then numbered
@@ -49,7 +50,7 @@ private:
     QLineEdit* m_try;
     QWidget* m_preview;
     TextChip* m_chip;
-    PageText* m_rendered;
+    SelectableClampedText* m_rendered;
     PageText* m_tryFooter;
 };
 

@@ -23,44 +23,6 @@ namespace pindra {
 
 namespace {
 
-// The lines `text` takes at `width`, at most `maxLines`, the last one cut
-// with an ellipsis when text is left over.
-QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty() || width <= 0)
-        return lines;
-    const QFontMetricsF metrics(font);
-    QString flat = text;
-    flat.replace(u'\n', u' ');
-    QTextLayout layout(flat, font);
-    // A long token (an address, a key) breaks anywhere rather than run out.
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qsizetype lastStart = 0;
-    qsizetype shownEnd = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
-        lastStart = line.textStart();
-        shownEnd = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    if (shownEnd < flat.size() && !lines.isEmpty())
-        lines.last() = metrics.elidedText(flat.mid(lastStart, 2000).trimmed(), Qt::ElideRight, width);
-    return lines;
-}
-
-int lineHeight(const QFont& font)
-{
-    return int(std::ceil(QFontMetricsF(font).height()));
-}
-
 // Line numbers beside a text edit, one per block, at the blocks' heights.
 class LineGutter : public QWidget {
 public:
@@ -131,56 +93,6 @@ Color boxHairline()
 }
 
 } // namespace
-
-ClampedText::ClampedText(const QString& text, const QFont& font, const Color& color, int maxLines, QWidget* parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_color(color)
-    , m_maxLines(maxLines)
-{
-    setFont(font);
-    setAccessibleName(text);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-QStringList ClampedText::linesForWidth(int width) const
-{
-    return clampedLines(m_text, font(), width, m_maxLines);
-}
-
-QSize ClampedText::sizeHint() const
-{
-    const QFontMetricsF metrics(font());
-    const int natural = int(std::ceil(metrics.horizontalAdvance(QString(m_text).replace(u'\n', u' '))));
-    const int width = std::min(natural, 300);
-    return {width, heightForWidth(width)};
-}
-
-QSize ClampedText::minimumSizeHint() const
-{
-    return {20, lineHeight(font())};
-}
-
-int ClampedText::heightForWidth(int width) const
-{
-    const qsizetype lines = std::max<qsizetype>(1, linesForWidth(width).size());
-    return int(lines) * lineHeight(font());
-}
-
-void ClampedText::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(m_color.resolved(this));
-    const QFontMetricsF metrics(font());
-    qreal y = metrics.ascent();
-    for (const QString& line : linesForWidth(width())) {
-        painter.drawText(QPointF(0, y), line);
-        y += lineHeight(font());
-    }
-}
 
 TokenLabel::TokenLabel(const QString& text, const QFont& font, const Color& color, QWidget* parent)
     : QLabel(parent)

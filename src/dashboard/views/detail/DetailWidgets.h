@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ClampedText.h"
 #include "ui/DesignTokens.h"
 
 #include <QImage>
@@ -14,31 +15,6 @@ class QTextEdit;
 namespace pindra {
 
 // The small building blocks of the detail pane.
-
-// Text wrapped to at most `maxLines` lines, the last one cut with an
-// ellipsis when more would follow. Its accessible name is the whole text.
-class ClampedText : public QWidget {
-    Q_OBJECT
-public:
-    ClampedText(const QString& text, const QFont& font, const Color& color, int maxLines, QWidget* parent = nullptr);
-
-    QString text() const { return m_text; }
-    // The lines drawn at `width`.
-    QStringList linesForWidth(int width) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    Color m_color;
-    int m_maxLines;
-};
 
 // A label whose text colour follows the light or dark appearance.
 class TokenLabel : public QLabel {

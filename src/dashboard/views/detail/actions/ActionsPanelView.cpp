@@ -8,6 +8,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 
 #include <QFontMetricsF>
 #include <QMenu>
@@ -239,7 +240,7 @@ void ActionsPanelView::trigger(const ActionsPanelRow& row, ActionRowButton* butt
     if (m_handlers.fillMenu)
         m_handlers.fillMenu(*m_menu, row, m_item);
     if (!m_menu->isEmpty())
-        m_menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        m_menu->popup(menuPosition(m_menu, button));
 }
 
 // MARK: - Section

@@ -9,6 +9,7 @@
 #include "dashboard/views/detail/actions/KindSections.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
+#include "ui/PopupPlacement.h"
 
 #include <QMenu>
 
@@ -239,7 +240,7 @@ DetailActionHandlers detailActionHandlers(const DetailActionsContext& context)
     if (context.moreMenu) {
         handlers.showMoreMenu = [context](const ClipboardItem& item, QWidget* anchor) {
             if (QMenu* menu = context.moreMenu(item, anchor))
-                menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+                menu->popup(menuPosition(menu, anchor));
         };
     }
     return handlers;

@@ -5,6 +5,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -268,7 +269,7 @@ void ClipBoardBlock::openMenu()
     m_menu = makePickerMenu(this);
     m_menu->setMinimumWidth(m_picker->width());
     connect(m_menu, &QMenu::aboutToHide, m_menu, &QObject::deleteLater);
-    m_menu->popup(m_picker->mapToGlobal(QPoint(0, m_picker->height() + 4)));
+    m_menu->popup(menuPosition(m_menu, m_picker, 4));
 }
 
 QWidget* makeClipBoardBlock(const ClipboardItem& clip, MainDashboardModel& dashboard)

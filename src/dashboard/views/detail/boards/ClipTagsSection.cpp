@@ -14,6 +14,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
+#include "ui/PopupPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -160,31 +161,38 @@ private:
     // window's edge, the mask has none.
     QPainterPath outline(qreal inset = 0.5) const
     {
-        const QRectF body = QRectF(rect()).adjusted(inset, kArrowHeight + inset, -inset, -inset);
+        const QRectF body = QRectF(rect()).adjusted(inset, (m_above ? 0 : kArrowHeight) + inset, -inset,
+                                                    -(m_above ? kArrowHeight : 0) - inset);
         QPainterPath path = continuousRoundedRect(body, kPopoverRadius);
         QPainterPath arrow;
-        arrow.moveTo(m_arrowX - kArrowHalfWidth, body.top() + 1);
-        arrow.lineTo(m_arrowX, inset);
-        arrow.lineTo(m_arrowX + kArrowHalfWidth, body.top() + 1);
+        const qreal base = m_above ? body.bottom() - 1 : body.top() + 1;
+        arrow.moveTo(m_arrowX - kArrowHalfWidth, base);
+        arrow.lineTo(m_arrowX, m_above ? height() - inset : inset);
+        arrow.lineTo(m_arrowX + kArrowHalfWidth, base);
         arrow.closeSubpath();
         return path.united(arrow);
     }
+    // Below the button, or above it (the arrow on the bottom edge) where the
+    // screen has no room below; kept 4 inside the screen's sides.
     void place(QWidget* anchor)
     {
-        const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height() + 2));
-        QRect frame(QPoint(below.x() - width() / 2, below.y()), size());
-        if (const QScreen* screen = anchor->screen()) {
-            const QRect room = screen->availableGeometry();
-            frame.moveLeft(
-                std::clamp(frame.left(), room.left() + 4, std::max(room.left() + 4, room.right() - 4 - width())));
+        const QRect button(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        QRect room = QRect(button.topLeft(), size());
+        if (const QScreen* screen = anchor->screen())
+            room = screen->availableGeometry().adjusted(4, 0, -4, 0);
+        const PopupFrame placed = popupFrame(button, size(), room, 2);
+        if (placed.above != m_above) {
+            m_above = placed.above;
+            layout()->setContentsMargins(0, m_above ? 0 : kArrowHeight, 0, m_above ? kArrowHeight : 0);
         }
-        m_arrowX = std::clamp<qreal>(below.x() - frame.left(), kPopoverRadius + kArrowHalfWidth,
-                                     width() - kPopoverRadius - kArrowHalfWidth);
-        move(frame.topLeft());
+        m_arrowX = std::clamp<qreal>(button.x() + button.width() / 2 - placed.frame.left(),
+                                     kPopoverRadius + kArrowHalfWidth, width() - kPopoverRadius - kArrowHalfWidth);
+        move(placed.frame.topLeft());
     }
 
     TagEditorModel* m_editor;
     bool m_opaque;
+    bool m_above = false;
     AddTagPopoverContent* m_content = nullptr;
     qreal m_arrowX = AddTagPopoverContent::kWidth / 2.0;
 };
