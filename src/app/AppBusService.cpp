@@ -217,6 +217,33 @@ void ShellBusObject::ShowShelf()
     m_notifications.post(QStringLiteral("ShowShelf"));
 }
 
+void ShellBusObject::ToggleCursorPopup()
+{
+    m_notifications.post(QStringLiteral("ToggleCursorPopup"));
+}
+
+void ShellBusObject::TogglePopover()
+{
+    m_notifications.post(QStringLiteral("TogglePopover"));
+}
+
+void ShellBusObject::ToggleIncognito()
+{
+    m_notifications.post(QStringLiteral("ToggleIncognito"));
+}
+
+void ShellBusObject::ToggleQuickSearch()
+{
+    m_notifications.post(QStringLiteral("ToggleQuickSearch"));
+}
+
+void ShellBusObject::QuickPasteRecent(int position)
+{
+    // The hot keys' notification counts from 0; a position out of range is no key.
+    if (position >= 1 && position <= 10)
+        m_notifications.post(QStringLiteral("QuickPasteRecent"), QVariant::fromValue(position - 1));
+}
+
 void ShellBusObject::Reopen()
 {
     if (m_reopen)

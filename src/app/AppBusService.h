@@ -87,6 +87,15 @@ public Q_SLOTS:
     void ToggleShelf();
     // Posts "ShowShelf".
     void ShowShelf();
+    // What the global hot keys do, for desktops that give an application no
+    // global keys (Wayland): the user binds these calls in the compositor.
+    // Each posts the notification of its hot key.
+    void ToggleCursorPopup();
+    void TogglePopover();
+    void ToggleIncognito();
+    void ToggleQuickSearch();
+    // Pastes the `position`th newest clip (1 to 10), as Ctrl+Super+1 … 0.
+    void QuickPasteRecent(int position);
     // The application was started again: shows the dashboard or the
     // onboarding when no window is visible.
     void Reopen();

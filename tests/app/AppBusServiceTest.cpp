@@ -263,4 +263,25 @@ TEST_F(AppBusServiceTest, ServicesAndShellPostAndReturnText)
     EXPECT_EQ(contents(manager->items()), QStringList{"selected"});
 }
 
+// Where the desktop gives no global keys, the compositor's key bindings call
+// these: each posts what its hot key posts.
+TEST_F(AppBusServiceTest, ShellOffersEachHotKeyAction)
+{
+    QList<std::pair<QString, QVariant>> posted;
+    QObject::connect(&notifications, &NotificationCenter::posted, [&](const QString& name, const QVariant& object) {
+        posted << std::pair{name, object};
+    });
+    for (const char* method : {"ToggleCursorPopup", "TogglePopover", "ToggleIncognito", "ToggleQuickSearch"}) {
+        const QDBusMessage reply = call(AppBus::kShellPath, AppBus::kShellInterface, method);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method << reply.errorMessage().toStdString();
+    }
+    for (int position : {1, 10, 0, 11})
+        call(AppBus::kShellPath, AppBus::kShellInterface, "QuickPasteRecent", {position});
+    const QList<std::pair<QString, QVariant>> expected{
+        {QStringLiteral("ToggleCursorPopup"), {}}, {QStringLiteral("TogglePopover"), {}},
+        {QStringLiteral("ToggleIncognito"), {}},   {QStringLiteral("ToggleQuickSearch"), {}},
+        {QStringLiteral("QuickPasteRecent"), 0},   {QStringLiteral("QuickPasteRecent"), 9}};
+    EXPECT_EQ(posted, expected);
+}
+
 } // namespace
