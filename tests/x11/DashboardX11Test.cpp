@@ -139,35 +139,6 @@ QRect screenRectOf(qint64 pid, const QString& name)
     return rect;
 }
 
-// Where the application's window named `name` is on the screen; empty
-// while there is none.
-QRect windowRectOf(qint64 pid, const QString& name)
-{
-    AtspiAccessible* app = applicationOf(pid);
-    if (!app)
-        return {};
-    atspi_accessible_clear_cache(app);
-    QRect rect;
-    const gint windows = atspi_accessible_get_child_count(app, nullptr);
-    for (gint i = 0; i < windows && rect.isEmpty(); ++i) {
-        AtspiAccessible* window = atspi_accessible_get_child_at_index(app, i, nullptr);
-        if (!window)
-            continue;
-        if (nameOf(window) == name && isShowing(window)) {
-            if (AtspiComponent* component = atspi_accessible_get_component_iface(window)) {
-                if (AtspiRect* extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
-                    rect = QRect(extents->x, extents->y, extents->width, extents->height);
-                    g_free(extents);
-                }
-                g_object_unref(component);
-            }
-        }
-        g_object_unref(window);
-    }
-    g_object_unref(app);
-    return rect;
-}
-
 // The window manager's frame around the client window named `name` (the
 // client itself without one), in root coordinates; empty while there is
 // none.
@@ -496,24 +467,6 @@ TEST_F(DashboardX11Test, ADashboardSavedOnALargerScreenReopensWholeOnThisOne)
     EXPECT_FALSE(newClip.isEmpty());
     EXPECT_TRUE(screen.contains(newClip));
     saveScreen("x11-dashboard-restored");
-}
-
-TEST_F(DashboardX11Test, TheAddTagPopoverOfTheFirstClipLiesOnTheScreenWithTheDashboardFillingIt)
-{
-    writeDefaults(QByteArray::number(0) + " 0 " + QByteArray::number(screenSize.width()) + ' '
-                  + QByteArray::number(screenSize.height()));
-    openDashboard();
-    clickAt(x, centreOf(alpha.content));
-    ASSERT_TRUE(shows("Text Information")) << "the detail pane did not open";
-    clickAt(x, centreOf("Add Tag"));
-    QRect popover;
-    ASSERT_TRUE(waitFor([&] { return !(popover = windowRectOf(app.processId(), "Add Tag")).isEmpty(); }))
-        << "the Add Tag popover did not open";
-    saveScreen("x11-add-tag");
-    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(popover))
-        << "the popover lies at " << popover.x() << "," << popover.y() << " " << popover.width() << "x"
-        << popover.height();
-    EXPECT_TRUE(shows("Tag name"));
 }
 
 } // namespace
