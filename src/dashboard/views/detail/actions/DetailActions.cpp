@@ -236,12 +236,6 @@ DetailActionHandlers detailActionHandlers(const DetailActionsContext& context)
     handlers.fillMenu = [context](QMenu& menu, const ActionsPanelRow& row, const ClipboardItem& item) {
         fillPanelMenu(context, menu, row, item);
     };
-    if (context.moreMenu) {
-        handlers.showMoreMenu = [context](const ClipboardItem& item, QWidget* anchor) {
-            if (QMenu* menu = context.moreMenu(item, anchor))
-                menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
-        };
-    }
     return handlers;
 }
 
