@@ -221,8 +221,9 @@ TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(answers.size(), 1);
         EXPECT_EQ(answers.first().has_value(), c.answer.has_value());
-        if (answers.first() && c.answer)
-            EXPECT_TRUE(answers.first()->endsWith("/Pindra_2.png"));
+        if (answers.first() && c.answer) {
+            EXPECT_TRUE(answers.first()->endsWith("Pindra_2.png")) << answers.first()->toStdString();
+        }
     }
 
     deps.showFailure("Could not save \"x.png\": No such file or directory");

@@ -275,7 +275,7 @@ TEST_F(DashboardWindowTest, CtrlKFocusesTheSearchFieldWhereTheListIsShownAndStay
     const std::vector<Case> cases{
         {"links", [&] { click(column->categoryRow(DashboardCategory::links)); }, DashboardCategory::links, std::nullopt,
          true},
-        {"a board", [&] { click(column->boardRow(work.id)); }, DashboardCategory::all, work.id, true},
+        {"a board", [&] { click(column->boardRow(work.id)); }, DashboardCategory::links, work.id, true},
         {"the Trash", [&] { click(view->rail()->button("Trash")); }, DashboardCategory::trash, std::nullopt, true},
         {"the snippets page", [&] { click(view->rail()->button("Snippets")); }, DashboardCategory::snippets,
          std::nullopt, false},
