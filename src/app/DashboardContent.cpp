@@ -49,7 +49,7 @@ Page* withIntro(Page* page, FeatureIntro intro, bool automatic, const DashboardC
     return page;
 }
 
-// The pages copy texts for the user; capture leaves those out of the history.
+// The AI tools page's code blocks copy set-up texts; capture leaves those out.
 std::function<void()> skipCapture(const DashboardContent& content)
 {
     ClipboardManager* history = &content.history;
@@ -77,8 +77,9 @@ MainDashboardView::PageFactory dashboardPages(const DashboardContent& content)
         case DashboardCategory::pasteRules:
             return rulesPage(content);
         case DashboardCategory::snippets:
+            // "Copy Text" is a copy like any other, taken as ours.
             return withIntro(new SnippetsView({content.snippets, content.keyMonitor, content.pasteboard,
-                                               content.scheduler, content.clock, skipCapture(content)}),
+                                               content.scheduler, content.clock}),
                              FeatureIntro::snippets, /*automatic=*/true, content);
         case DashboardCategory::aiTools:
             return withIntro(
@@ -178,10 +179,7 @@ MainDashboardView::DetailFactory dashboardDetailPane(const DashboardContent& con
             actions.openURL = [clipActions](const QString& address) { clipActions->openURL(address); };
             actions.copyText = [clipActions](const QString& text) { clipActions->copyText(text); };
             actions.copyColorHex = [clipActions](const ClipboardItem& clip) { clipActions->copyText(clip.content); };
-            MainDashboardView* view = &window;
-            const DetailActionsContext context{
-                dashboard, content.history, *clipActions, content.privacy,
-                [view](const ClipboardItem& clip, QWidget* parent) { return view->makeClipMenu(clip, parent, true); }};
+            const DetailActionsContext context{dashboard, content.history, *clipActions, content.privacy};
             slots.actionRow = [context](const ClipboardItem& clip, MainDashboardModel&) {
                 return makeClipActionRow(context, clip);
             };

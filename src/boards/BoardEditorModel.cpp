@@ -4,7 +4,6 @@
 #include "boards/BoardRuleVocabulary.h"
 #include "content/Graphemes.h"
 #include "core/ClipboardManager.h"
-#include "platform/Authenticator.h"
 
 #include <QPointer>
 #include <QSet>
@@ -508,11 +507,7 @@ void BoardEditorModel::confirmDelete()
         if (!self)
             return;
         if (!status.ok()) {
-            // A cancelled password needs no words; anything else says why.
-            self->m_deleteRefusal = status.error().code == Authenticator::cancelled ? QString()
-                                    : status.error().code == Authenticator::unavailable
-                                        ? status.error().description
-                                        : QStringLiteral("The board was not deleted: the password was not accepted.");
+            self->m_deleteRefusal = ClipboardManager::deletionRefusal(status);
             Q_EMIT self->changed();
             return;
         }

@@ -78,6 +78,7 @@ public:
     static constexpr qint64 kTogglePauseMinutes = 15;
     // This application's own identity on the desktop.
     static constexpr auto kOwnBundleID = "com.pindra.app";
+    static constexpr auto kOwnName = "Pindra";
     // The source of pictures whose application is not known.
     static constexpr auto kScreenshotBundleID = "com.apple.screencapture";
     static constexpr auto kScreenshotName = "Screenshot";
@@ -290,6 +291,9 @@ public:
     static constexpr auto kDeletingUnavailableMessage
         = "Deleting a locked board needs your password, which cannot be checked on this computer.";
     void deleteCollectionAuthenticated(const QUuid& boardID, std::function<void(Status)> done = {});
+    // Why such a deletion did not happen, in the user's words; empty when it
+    // did, or when the user cancelled the password (that needs no words).
+    static QString deletionRefusal(const Status& status);
     // Closes one opened board again.
     void relockCollection(const QUuid& boardID);
     // Closes every opened board and hides the revealed sensitive clips.
@@ -375,6 +379,9 @@ private:
     static bool comesBefore(const ClipboardItem& a, const ClipboardItem& b);
     void captureStage(const Pasteboard& pasteboard, const std::optional<QString>& bundleID);
     std::optional<RunningApplication> frontApplication() const;
+    // Where the content being captured comes from: this application for a
+    // write of its own, whatever window is in front; else the front one.
+    std::optional<RunningApplication> captureSource() const;
     void applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors);
     // The main thread's part of captureText.
     void addCapturedText(const QString& text, const std::optional<ClipFlavors>& flavors,
@@ -440,6 +447,8 @@ private:
     bool m_isIncognitoMode = false;
     std::optional<Date> m_pauseUntilDate;
     std::optional<RunningApplication> m_sourceAppAtCapture;
+    // Set while a content this application wrote itself is captured.
+    bool m_capturingOwnWrite = false;
     QSet<QUuid> m_inFlightLinkFetches;
     QSet<QUuid> m_failedLinkFetches;
     // Image recognition; waited for before the store goes.

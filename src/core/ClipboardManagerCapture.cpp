@@ -9,6 +9,7 @@
 #include "core/SensitiveContent.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -89,7 +90,12 @@ void ClipboardManager::checkPasteboard()
     if (m_isIncognitoMode || m_isPaused)
         return;
 
-    m_sourceAppAtCapture = frontApplication();
+    // A write of our own (a copy made in one of our sheets or pages) is ours,
+    // never the application that happens to be in front, nor its rule.
+    const bool ownWrite = m_pasteboard->holdsOwnWrite();
+    m_capturingOwnWrite = ownWrite;
+    m_sourceAppAtCapture = captureSource();
+    m_capturingOwnWrite = false;
     const std::optional<QString> bundleID = m_sourceAppAtCapture ? m_sourceAppAtCapture->bundleIdentifier
                                                                  : std::nullopt;
     if (bundleID && m_excludedBundleIDs.contains(*bundleID))
@@ -98,7 +104,7 @@ void ClipboardManager::checkPasteboard()
     // once from an in-memory clipboard), or never.
     m_readingPasteboard = true;
     QPointer<ClipboardManager> self(this);
-    m_pasteboard->readSnapshot([self, count, bundleID](const Pasteboard* contents) {
+    m_pasteboard->readSnapshot([self, count, bundleID, ownWrite](const Pasteboard* contents) {
         if (!self)
             return;
         self->m_readingPasteboard = false;
@@ -117,7 +123,9 @@ void ClipboardManager::checkPasteboard()
             return;
         if (self->shouldIgnoreCopy(*contents, bundleID))
             return;
+        self->m_capturingOwnWrite = ownWrite;
         self->captureStage(*contents, bundleID);
+        self->m_capturingOwnWrite = false;
     });
 }
 
@@ -203,6 +211,17 @@ std::optional<RunningApplication> ClipboardManager::frontApplication() const
     return m_workspace ? m_workspace->frontmostApplication() : std::nullopt;
 }
 
+std::optional<RunningApplication> ClipboardManager::captureSource() const
+{
+    if (!m_capturingOwnWrite)
+        return frontApplication();
+    RunningApplication own;
+    own.bundleIdentifier = QString::fromLatin1(kOwnBundleID);
+    own.localizedName = QString::fromLatin1(kOwnName);
+    own.processIdentifier = QCoreApplication::applicationPid();
+    return own;
+}
+
 // MARK: - What a poll captures
 
 void ClipboardManager::captureStage(const Pasteboard& pasteboard, const std::optional<QString>& bundleID)
@@ -259,7 +278,7 @@ void ClipboardManager::captureFiles(const QList<QUrl>& urls)
     for (const QUrl& url : urls)
         paths << url.toLocalFile();
     const QString content = paths.join(QLatin1Char('\n'));
-    const std::optional<RunningApplication> front = frontApplication();
+    const std::optional<RunningApplication> front = captureSource();
 
     QMetaObject::invokeMethod(
         this,
@@ -306,7 +325,7 @@ void ClipboardManager::captureFiles(const QList<QUrl>& urls)
 
 void ClipboardManager::captureText(const QString& text, const std::optional<ClipFlavors>& flavors)
 {
-    const std::optional<RunningApplication> front = frontApplication();
+    const std::optional<RunningApplication> front = captureSource();
     const std::optional<QString> name = front ? front->localizedName : std::nullopt;
     const std::optional<QString> bundleID = front ? front->bundleIdentifier : std::nullopt;
 
@@ -388,12 +407,12 @@ void ClipboardManager::addCapturedText(const QString& text, const std::optional<
 void ClipboardManager::captureImage(const QImage& image, const std::optional<QByteArray>& gifData)
 {
     // The source of a picture: our own window in front means the picture
-    // came from elsewhere, most likely a screenshot.
-    const std::optional<RunningApplication> front = frontApplication();
+    // came from elsewhere, most likely a screenshot, unless we wrote it.
+    const std::optional<RunningApplication> front = captureSource();
     std::optional<QString> name = front ? front->localizedName : std::nullopt;
     std::optional<QString> bundleID = front ? front->bundleIdentifier : std::nullopt;
     const QString own = QString::fromLatin1(kOwnBundleID);
-    if (bundleID == own) {
+    if (bundleID == own && !m_capturingOwnWrite) {
         const QList<RunningApplication> running = m_workspace ? m_workspace->runningApplications()
                                                               : QList<RunningApplication>();
         const auto other = std::find_if(running.cbegin(), running.cend(), [&](const RunningApplication& app) {

@@ -161,6 +161,15 @@ void ClipboardManager::deleteCollectionAuthenticated(const QUuid& boardID, std::
                                   });
 }
 
+QString ClipboardManager::deletionRefusal(const Status& status)
+{
+    if (status.ok() || status.error().code == Authenticator::cancelled)
+        return {};
+    if (status.error().code == Authenticator::unavailable)
+        return status.error().description;
+    return QStringLiteral("The board was not deleted: the password was not accepted.");
+}
+
 void ClipboardManager::setKeepsClips(bool keeps, const QUuid& boardID)
 {
     const auto found = std::find_if(m_collections.begin(), m_collections.end(),

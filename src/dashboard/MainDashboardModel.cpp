@@ -390,8 +390,16 @@ void MainDashboardModel::deleteBoard(const ClipboardCollection& board)
     QPointer<MainDashboardModel> self(this);
     const QUuid boardID = board.id;
     m_deps.manager.deleteCollectionAuthenticated(boardID, [self, boardID](Status status) {
-        if (!self || !status.ok())
+        if (!self)
             return;
+        if (!status.ok()) {
+            const QString refusal = ClipboardManager::deletionRefusal(status);
+            if (!refusal.isEmpty()) {
+                self->boardDeletionRefusal = refusal;
+                self->changedState();
+            }
+            return;
+        }
         if (self->selectedBoard && self->selectedBoard->id == boardID)
             self->selectedBoard.reset();
         self->changedState();

@@ -165,6 +165,9 @@ public:
     std::optional<PendingDestruction> pendingDestruction;
     QString themeMode;
     bool isSearchFocused = false;
+    // Why the board the user asked to delete is still there; the window
+    // shows it once and clears it.
+    std::optional<QString> boardDeletionRefusal;
 
     // "isGridView" in the preferences; survives restarts.
     bool isGridView() const;

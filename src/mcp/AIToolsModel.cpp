@@ -95,6 +95,14 @@ void AIToolsModel::appear()
     m_refreshTimer = m_deps.scheduler.scheduleRepeating(kRefreshInterval, [this] { refreshConnections(); });
 }
 
+void AIToolsModel::startAfresh()
+{
+    m_clientID.clear();
+    m_installMessage.clear();
+    m_confirmClear = false;
+    appear();
+}
+
 void AIToolsModel::disappear()
 {
     m_deps.scheduler.cancel(m_refreshTimer);

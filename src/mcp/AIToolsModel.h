@@ -92,6 +92,10 @@ public:
     // The page came on screen: applications read again, then their states
     // every 4 s until it goes away.
     void appear();
+    // Shown again by the dashboard: the first application again, no
+    // message and no question left from before (the tab stays), then as
+    // `appear`.
+    void startAfresh();
     void disappear();
 
     Tab tab() const { return m_tab; }

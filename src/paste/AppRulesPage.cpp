@@ -123,6 +123,13 @@ void AppRulesPage::appear()
         setSelection(listed.first().bundleID);
 }
 
+void AppRulesPage::startAfresh()
+{
+    m_selection.reset();
+    appear();
+    Q_EMIT changed();
+}
+
 bool AppRulesPage::introIsDue() const
 {
     return !m_preferences.boolean(kIntroSeenKey).value_or(false);

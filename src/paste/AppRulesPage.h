@@ -93,6 +93,8 @@ public:
     // The page is shown: without a selection, the first listed application
     // is selected.
     void appear();
+    // Shown again by the dashboard: the selection goes, then as `appear`.
+    void startAfresh();
     // Whether the feature intro shows itself on appearance (not seen yet).
     bool introIsDue() const;
 

@@ -151,6 +151,7 @@ void MimePasteboard::replaceContents(QMimeData* data)
 {
     setContents(data);
     bumpChangeCount();
+    m_ownWriteCount = m_changeCount;
 }
 
 } // namespace pindra

@@ -11,6 +11,7 @@ namespace pindra {
 class MimePasteboard : public Pasteboard {
 public:
     qint64 changeCount() const final { return m_changeCount; }
+    bool holdsOwnWrite() const final { return m_ownWriteCount == m_changeCount; }
 
     QStringList types() const final;
     std::optional<QString> string() const final;
@@ -37,6 +38,8 @@ private:
     void replaceContents(QMimeData* data);
 
     qint64 m_changeCount = 0;
+    // The change count our last write left; every other change bumps past it.
+    qint64 m_ownWriteCount = -1;
 };
 
 } // namespace pindra

@@ -62,6 +62,9 @@ public:
     virtual ~Pasteboard() = default;
 
     virtual qint64 changeCount() const = 0;
+    // True while the content is the one this process wrote last: nobody
+    // has changed it since.
+    virtual bool holdsOwnWrite() const { return false; }
 
     // Runs `handler` on this thread soon after another application changed
     // the content, where the desktop tells (never for our own writes); an

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace pindra {
+
+// Tells of every write or removal of a preference, whoever made it, so that
+// open views follow a value changed elsewhere at once. Connect with a
+// receiver: a change made on another thread arrives on the receiver's.
+class PreferenceChanges : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void changed(const QString& key);
+};
 
 // The user's settings: a typed key-value store. Values are QVariants of
 // these types, and each survives a round trip with its type:
@@ -36,6 +47,15 @@ public:
     std::optional<QByteArray> bytes(const QString& key) const;
     // Only an array whose every element is a text.
     std::optional<QStringList> textArray(const QString& key) const;
+
+    PreferenceChanges& changes() const { return *m_changes; }
+
+protected:
+    // Each implementation calls this after a write or a removal.
+    void announce(const QString& key) { Q_EMIT m_changes->changed(key); }
+
+private:
+    std::unique_ptr<PreferenceChanges> m_changes = std::make_unique<PreferenceChanges>();
 };
 
 } // namespace pindra

@@ -108,6 +108,12 @@ SettingsState::SettingsState(Preferences& preferences, NotificationCenter& notif
 {
     m_themeMode = m_preferences.text(kThemeModeKey).value_or(u"system"_s);
     m_lastPane = pane();
+    // A pane or mode chosen elsewhere ("Send Feedback…" from the tray, the
+    // dashboard's appearance) shows at once, also in an active window.
+    connect(&m_preferences.changes(), &PreferenceChanges::changed, this, [this](const QString& key) {
+        if (key == kPaneKey || key == kThemeModeKey)
+            reload();
+    });
 }
 
 SettingsPane SettingsState::pane() const

@@ -42,7 +42,7 @@ public:
     void setPane(SettingsPane pane);
 
     // The view's copy of "themeMode", "system" when absent; read again each
-    // time the view is shown.
+    // time the view is shown and whenever it is written.
     QString themeMode() const { return m_themeMode; }
     // Reads both keys again and reports what changed.
     void reload();

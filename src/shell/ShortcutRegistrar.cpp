@@ -137,7 +137,9 @@ std::optional<QString> ShortcutRegistrar::shortcutConflict(const QString& name, 
     if (isQuickPasteEnabled() && modifiers == quickPasteModifiers
         && ShortcutOption::quickPasteKeyCodes().contains(keyCode))
         return u"Used by Paste recent clips by number."_s;
-    if (modifiers == CarbonModifier::command && ShortcutOption::standardCommandKeyCodes().contains(keyCode))
+    // Ctrl with these keys is copy, paste, undo… in every application here;
+    // grabbing one for the whole session would take it from all of them.
+    if (modifiers == CarbonModifier::control && ShortcutOption::standardShortcutKeyCodes().contains(keyCode))
         return name + u" is a standard shortcut in every app."_s;
     if (systemShortcutInUse(keyCode, modifiers))
         return u"The desktop already uses "_s + name

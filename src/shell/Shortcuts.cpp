@@ -260,7 +260,7 @@ const QList<quint32>& ShortcutOption::functionKeyCodes()
     return codes;
 }
 
-const QList<quint32>& ShortcutOption::standardCommandKeyCodes()
+const QList<quint32>& ShortcutOption::standardShortcutKeyCodes()
 {
     static const QList<quint32> codes{0, 1, 3, 4, 6, 7, 8, 9, 12, 13, 17, 31, 35, 45, 46, 48};
     return codes;

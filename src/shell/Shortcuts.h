@@ -62,7 +62,7 @@ struct ShortcutOption {
 
     static const QList<quint32>& quickPasteKeyCodes();
     static const QList<quint32>& functionKeyCodes();
-    static const QList<quint32>& standardCommandKeyCodes();
+    static const QList<quint32>& standardShortcutKeyCodes();
 };
 
 // Glyph text of a shortcut ("⌃⌘1") in the Linux notation of global hot

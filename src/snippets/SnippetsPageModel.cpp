@@ -6,6 +6,8 @@
 #include "platform/KeyMonitor.h"
 #include "platform/Pasteboard.h"
 
+#include <utility>
+
 namespace pindra {
 
 SnippetsPageModel::SnippetsPageModel(Dependencies deps, QObject* parent)
@@ -40,6 +42,13 @@ void SnippetsPageModel::appear()
     refreshTrust();
     m_deps.scheduler.cancel(m_trustTimer);
     m_trustTimer = m_deps.scheduler.scheduleRepeating(kTrustCheckInterval, [this] { refreshTrust(); });
+}
+
+void SnippetsPageModel::startAfresh()
+{
+    m_selectedID.reset();
+    m_filter.clear();
+    appear();
 }
 
 void SnippetsPageModel::disappear()
@@ -176,12 +185,14 @@ void SnippetsPageModel::cancelDelete()
 
 void SnippetsPageModel::confirmDelete()
 {
-    if (m_pendingDelete) {
-        m_deps.store.remove(m_pendingDelete->id);
+    // Answered before the store changes: its change redraws the page, which
+    // would otherwise ask again about a request still pending.
+    const std::optional<Snippet> pending = std::exchange(m_pendingDelete, std::nullopt);
+    if (pending) {
+        m_deps.store.remove(pending->id);
         const QList<Snippet>& left = m_deps.store.snippets();
         m_selectedID = left.isEmpty() ? std::nullopt : std::optional(left.first().id);
     }
-    m_pendingDelete.reset();
     Q_EMIT changed();
 }
 

@@ -54,6 +54,9 @@ public:
 
     // The page came into view: selection restored, trust re-read every 2 s.
     void appear();
+    // Shown again by the dashboard: no selection and no search, as a page
+    // built anew, then as `appear`.
+    void startAfresh();
     void disappear();
 
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }

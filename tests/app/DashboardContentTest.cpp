@@ -9,6 +9,7 @@
 #include "content/views/CreateClipModalView.h"
 #include "content/views/QRCodeSheet.h"
 #include "core/PrivacySettings.h"
+#include "dashboard/ClipActions.h"
 #include "dashboard/views/DashboardRail.h"
 #include "ui/DashboardShell.h"
 #include "mcp/MCPApprovalCenter.h"
@@ -16,6 +17,7 @@
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPSettings.h"
 #include "mcp/views/AIToolsView.h"
+#include "mcp/views/CodeBlock.h"
 #include "onboarding/FeatureIntro.h"
 #include "onboarding/views/FeatureIntroViews.h"
 #include "paste/AppRuleStore.h"
@@ -214,19 +216,109 @@ TEST_F(DashboardContentTest, PagesOpenTheirIntroFirstByThemselvesThenOnRequest)
     EXPECT_TRUE(aiHost->presenter().automatic());
 }
 
-TEST_F(DashboardContentTest, TextsThePagesCopyStayOutOfTheHistory)
+TEST_F(DashboardContentTest, PindrasOwnCopiesAreTakenAsItsOwnOrSkippedNeverAsTheFrontApplications)
 {
     for (const FeatureIntro intro : feature_intro::allCases())
         feature_intro::markSeen(intro, preferences);
+    // Whatever we copy, another application is in front, with a rule that
+    // pins its copies.
+    desktop.front = fakeApplication(QStringLiteral("org.gnome.Evolution"), QStringLiteral("Evolution"));
+    rules.setFlag(&AppRule::autoPin, true, QStringLiteral("org.gnome.Evolution"), QStringLiteral("Evolution"));
+    manager->setAppRuleLookup(&rules);
+    seed({made(QStringLiteral("https://example.com/a?utm_source=news"), 20), made(QStringLiteral("first of two"), 30),
+          made(QStringLiteral("second of two"), 40)});
     makeView();
-    auto* snippetsPage = qobject_cast<SnippetsView*>(open(QStringLiteral("Snippets")));
-    ASSERT_TRUE(snippetsPage);
-    Snippet snippet;
-    snippet.content = QStringLiteral("221B Baker Street");
-    snippetsPage->model().copyText(snippet);
-    ASSERT_EQ(pasteboard.string().value_or(QString()), snippet.content);
-    // Capture compares the clipboard's change count with the one it last saw.
-    EXPECT_EQ(manager->lastChangeCount(), pasteboard.changeCount());
+    const MainDashboardView::Sheets sheets = dashboardSheets(content());
+    const auto poll = [&] {
+        manager->checkPasteboard();
+        manager->waitForBackgroundWork();
+        QCoreApplication::sendPostedEvents();
+        settle();
+    };
+    poll();
+
+    enum class Expect { theirs, ours, skipped };
+    struct Case {
+        const char* place;
+        std::function<void()> write;
+        Expect expect;
+    };
+    const std::vector<Case> cases{
+        {"a copy in another application", [&] { pasteboard.copyString(QStringLiteral("from the mail")); },
+         Expect::theirs},
+        {"QR code sheet, Copy Image",
+         [&] {
+             std::unique_ptr<QWidget> widget(sheets.qrCode(
+                 QRCodeRequest{QUuid::createUuid(), QStringLiteral("https://example.com/qr"), std::nullopt}, [] {}));
+             auto* sheet = qobject_cast<QRCodeSheet*>(widget.get());
+             ASSERT_TRUE(sheet);
+             sheet->copyButton()->click();
+         },
+         Expect::ours},
+        {"snippets page, Copy Text",
+         [&] {
+             auto* page = qobject_cast<SnippetsView*>(open(QStringLiteral("Snippets")));
+             ASSERT_TRUE(page);
+             Snippet snippet;
+             snippet.content = QStringLiteral("221B Baker Street");
+             page->model().copyText(snippet);
+         },
+         Expect::ours},
+        {"AI tools page, code block",
+         [&] {
+             QWidget* page = open(QStringLiteral("AI"));
+             ASSERT_TRUE(page);
+             auto* block = page->findChild<CodeBlock*>();
+             ASSERT_TRUE(block);
+             block->copy();
+         },
+         Expect::skipped},
+        {"detail pane, Copy", [&] { view->clipActions()->copyClip(stored(QStringLiteral("first of two")), false); },
+         Expect::skipped},
+        {"detail pane, a text it shows", [&] { view->clipActions()->copyText(QStringLiteral("#1877F2")); },
+         Expect::ours},
+        {"clip menu, a derived copy",
+         [&] { view->clipActions()->copyCleanURL(stored(QStringLiteral("https://example.com/a?utm_source=news"))); },
+         Expect::ours},
+        {"combine sheet, Copy",
+         [&] {
+             CombineRequest request;
+             request.itemIDs = {stored(QStringLiteral("first of two")).id, stored(QStringLiteral("second of two")).id};
+             request.mode = CombineRequest::Mode::merge;
+             std::unique_ptr<QWidget> widget(sheets.combine(request, [] {}));
+             auto* sheet = qobject_cast<CombineSheet*>(widget.get());
+             ASSERT_TRUE(sheet);
+             sheet->copyButton()->click();
+         },
+         Expect::skipped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        QSet<QUuid> before;
+        for (const ClipboardItem& item : manager->items())
+            before.insert(item.id);
+        const qint64 changes = pasteboard.changeCount();
+        c.write();
+        ASSERT_GT(pasteboard.changeCount(), changes) << "the clipboard was written";
+        poll();
+        QList<ClipboardItem> added;
+        for (const ClipboardItem& item : manager->items()) {
+            if (!before.contains(item.id))
+                added << item;
+        }
+        if (c.expect == Expect::skipped) {
+            EXPECT_TRUE(added.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1);
+        const ClipboardItem& captured = added.first();
+        const bool ours = c.expect == Expect::ours;
+        EXPECT_EQ(captured.sourceAppBundleID,
+                  ours ? QStringLiteral("com.pindra.app") : QStringLiteral("org.gnome.Evolution"));
+        EXPECT_EQ(captured.sourceAppName, ours ? QStringLiteral("Pindra") : QStringLiteral("Evolution"));
+        EXPECT_EQ(captured.isPinned, !ours) << "only the front application's own copies get its rule";
+    }
+    manager->setAppRuleLookup(nullptr);
 }
 
 TEST_F(DashboardContentTest, SheetsGetWhatTheirRequestsAsk)

@@ -7,6 +7,7 @@
 #include "dashboard/views/MainDashboardView.h"
 #include "platform/fake/RecordingOpener.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -174,6 +175,56 @@ TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
     QCoreApplication::processEvents();
     ASSERT_EQ(answers.size(), 2);
     EXPECT_TRUE(answers[1].has_value() && answers[1]->endsWith("/Pindra_1.png"));
+
+    // It runs beside the window, which stays usable.
+    dialog = ask();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    answers.clear();
+
+    // Answered once whatever the order of the dialog's signals, and also
+    // when it goes with its window unanswered.
+    const QString chosen = QDir::temp().filePath("Pindra_2.png");
+    struct Case {
+        const char* what;
+        std::function<void(QFileDialog*)> end;
+        std::optional<QString> answer;
+    };
+    const std::vector<Case> cases{
+        {"chosen, then finished",
+         [&](QFileDialog* d) {
+             d->selectFile(chosen);
+             Q_EMIT d->fileSelected(chosen);
+             static_cast<QDialog*>(d)->accept();
+         },
+         chosen},
+        {"finished, then chosen",
+         [&](QFileDialog* d) {
+             d->selectFile(chosen);
+             static_cast<QDialog*>(d)->accept();
+             Q_EMIT d->fileSelected(chosen);
+         },
+         chosen},
+        {"closed", [](QFileDialog* d) { d->close(); }, std::nullopt},
+        {"gone with its window", [](QFileDialog* d) { delete d; }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        dialog = ask();
+        ASSERT_NE(dialog, nullptr);
+        c.end(dialog);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answers.first().has_value(), c.answer.has_value());
+        if (answers.first() && c.answer) {
+            EXPECT_TRUE(answers.first()->endsWith("Pindra_2.png")) << answers.first()->toStdString();
+        }
+    }
 
     deps.showFailure("Could not save \"x.png\": No such file or directory");
     QCoreApplication::processEvents();

@@ -290,6 +290,33 @@ TEST_F(DashboardHandlersTest, DeletingALockedBoardAsksForThePassword)
     EXPECT_FALSE(model->selectedBoard);
 }
 
+TEST_F(DashboardHandlersTest, ALockedBoardThatStaysSaysWhyUnlessThePasswordWasCancelled)
+{
+    const ClipboardCollection locked = board("Vault", false, true);
+    manager->setCollections({locked});
+    struct Case {
+        const char* what;
+        bool available;
+        std::optional<Status> answer;
+        std::optional<QString> refusal;
+    };
+    const std::vector<Case> cases{
+        {"cannot be checked", false, std::nullopt, QString::fromUtf8(ClipboardManager::kDeletingUnavailableMessage)},
+        {"not accepted", true, FakeAuthenticator::failure(Authenticator::failed),
+         QStringLiteral("The board was not deleted: the password was not accepted.")},
+        {"cancelled", true, FakeAuthenticator::failure(Authenticator::cancelled), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model->boardDeletionRefusal.reset();
+        authenticator.available = c.available;
+        authenticator.nextAnswer = c.answer;
+        model->deleteBoard(locked);
+        EXPECT_EQ(manager->collections().size(), 1);
+        EXPECT_EQ(model->boardDeletionRefusal, c.refusal);
+    }
+}
+
 TEST_F(DashboardHandlersTest, DroppedTextsNameClips)
 {
     const QUuid a = QUuid::createUuid();

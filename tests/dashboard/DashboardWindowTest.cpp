@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 
@@ -262,6 +263,59 @@ TEST_F(DashboardWindowTest, CategoryAndBoardRowsChooseWhatTheListShows)
     click(column->boardRow(vault.id));
     EXPECT_TRUE(view->lockedBoardScreen()->isVisible());
     EXPECT_FALSE(view->clipList()->isVisible());
+}
+
+TEST_F(DashboardWindowTest, CtrlKFocusesTheSearchFieldWhereTheListIsShownAndStaysThere)
+{
+    seedEveryKind();
+    makeView();
+    QApplication::setActiveWindow(view.get());
+    DashboardClipsColumn* column = view->clipsColumn();
+    struct Case {
+        const char* where;
+        std::function<void()> go;
+        DashboardCategory category;
+        std::optional<QUuid> board;
+        bool focuses;
+    };
+    const std::vector<Case> cases{
+        {"links", [&] { click(column->categoryRow(DashboardCategory::links)); }, DashboardCategory::links, std::nullopt,
+         true},
+        {"a board", [&] { click(column->boardRow(work.id)); }, DashboardCategory::links, work.id, true},
+        {"the Trash", [&] { click(view->rail()->button("Trash")); }, DashboardCategory::trash, std::nullopt, true},
+        {"the snippets page", [&] { click(view->rail()->button("Snippets")); }, DashboardCategory::snippets,
+         std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_K, Qt::Key_F}) {
+            SCOPED_TRACE(std::string(c.where) + (key == Qt::Key_K ? " Ctrl+K" : " Ctrl+F"));
+            c.go();
+            view->model().isSearchFocused = false;
+            view->searchField()->clearFocus();
+            QTest::keyClick(view.get(), key, Qt::ControlModifier);
+            settleView();
+            EXPECT_EQ(view->model().selectedCategory, c.category);
+            EXPECT_EQ(view->model().selectedBoard ? std::optional(view->model().selectedBoard->id) : std::nullopt,
+                      c.board);
+            EXPECT_EQ(view->model().isSearchFocused, c.focuses);
+        }
+    }
+}
+
+TEST_F(DashboardWindowTest, ALockedBoardThatCannotBeDeletedSaysWhyOnce)
+{
+    makeView();
+    authenticator.available = false;
+    view->model().performBoardMenuItem(BoardMenuItem::Action::deleteBoard, vault);
+    settleView();
+    QStringList shown;
+    for (const QMessageBox* box : view->findChildren<QMessageBox*>()) {
+        if (box->isVisible())
+            shown << box->text();
+    }
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8(ClipboardManager::kDeletingUnavailableMessage)});
+    EXPECT_EQ(manager->collections().size(), 3);
+    EXPECT_FALSE(view->model().boardDeletionRefusal);
 }
 
 TEST_F(DashboardWindowTest, DropsPinPutOnABoardAndTrashButNeverDeleteForGood)

@@ -35,7 +35,7 @@ protected:
     RecordingOpener opener;
     ClipActions actions{
         {dashboard, *manager, pasteboard, opener, preferences, &sounds, &notifications, nullptr, &privacySettings}};
-    DetailActionsContext context{dashboard, *manager, actions, &privacySettings, {}};
+    DetailActionsContext context{dashboard, *manager, actions, &privacySettings};
 
     ClipboardItem store(ClipboardItem item)
     {
@@ -159,24 +159,18 @@ TEST_F(DetailActionsDispatchTest, RowButtonsCloseThePaneOnlyWhenTheClipLeavesIt)
     EXPECT_FALSE(dashboard.selectedItemID.has_value());
 }
 
-TEST_F(DetailActionsDispatchTest, TheMoreButtonOpensTheClipsContextMenuOnlyWhereOneIsGiven)
+TEST_F(DetailActionsDispatchTest, TheRowHoldsItsFiveControlsWithTheirSymbols)
 {
     const ClipboardItem item = store(clipOf(ClipboardType::text, "note"));
-    std::unique_ptr<QWidget> plain(makeClipActionRow(context, item));
-    EXPECT_EQ(static_cast<ClipActionRowView*>(plain.get())->moreButton(), nullptr);
-
-    QStringList asked;
-    context.moreMenu = [&asked](const ClipboardItem& clip, QWidget* parent) {
-        asked << clip.content;
-        return new QMenu(parent);
-    };
     std::unique_ptr<QWidget> row(makeClipActionRow(context, item));
-    DSButton* more = static_cast<ClipActionRowView*>(row.get())->moreButton();
-    ASSERT_NE(more, nullptr);
-    EXPECT_EQ(more->accessibleName(), "More actions");
-    more->click();
-    EXPECT_EQ(asked, QStringList({"note"}));
-    // The row still fits the detail column (340 points less its padding).
+    const QList<DSButton*> buttons = row->findChildren<DSButton*>();
+    ASSERT_EQ(buttons.size(), 5);
+    QStringList symbols;
+    for (const DSButton* button : buttons)
+        symbols << button->accessibleName() + "|" + button->symbol();
+    EXPECT_EQ(symbols, QStringList({"Paste|arrow.turn.down.left", "Copy|doc.on.doc", "Pin|pin", "Edit|pencil",
+                                    "Move to Trash|trash"}));
+    // It fits the detail column (340 points less its padding).
     EXPECT_LE(row->minimumSizeHint().width(), 300);
 }
 

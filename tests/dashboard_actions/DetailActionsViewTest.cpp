@@ -180,7 +180,10 @@ TEST_F(DetailActionsViewTest, ActionRowRunsItsButtonsAndFollowsThePin)
     for (DSButton* button : row.buttons())
         names << button->accessibleName() + "|" + button->toolTip();
     EXPECT_EQ(names, QStringList({"Paste|", "Copy|", "Pin|Pin", "Rename|Rename", "Move to Trash|Move to Trash"}));
-    EXPECT_EQ(row.moreButton(), nullptr);
+    // Five controls and nothing more; the labelled two keep their symbols.
+    EXPECT_EQ(row.findChildren<QAbstractButton*>().size(), 5);
+    EXPECT_FALSE(row.buttons()[0]->symbol().isEmpty());
+    EXPECT_FALSE(row.buttons()[1]->symbol().isEmpty());
     // It fits the detail column (340 points less its padding).
     EXPECT_LE(row.minimumSizeHint().width(), 300);
 
@@ -205,9 +208,7 @@ TEST_F(DetailActionsViewTest, ActionRowRunsItsButtonsAndFollowsThePin)
 TEST_F(DetailActionsViewTest, TrashRowHoldsTwoButtonsOfEqualWidth)
 {
     const ClipboardItem item = store(clip(ClipboardType::text, "old"));
-    DetailActionHandlers withMore = handlers();
-    withMore.showMoreMenu = [](const ClipboardItem&, QWidget*) {};
-    ClipActionRowView row(*manager, item, DashboardCategory::trash, withMore);
+    ClipActionRowView row(*manager, item, DashboardCategory::trash, handlers());
     row.resize(300, 40);
     row.show();
     QCoreApplication::processEvents();
@@ -215,7 +216,7 @@ TEST_F(DetailActionsViewTest, TrashRowHoldsTwoButtonsOfEqualWidth)
     EXPECT_EQ(row.buttons()[0]->text(), "Restore");
     EXPECT_EQ(row.buttons()[1]->text(), "Delete forever");
     EXPECT_EQ(row.buttons()[0]->width(), row.buttons()[1]->width());
-    EXPECT_EQ(row.moreButton(), nullptr);
+    EXPECT_EQ(row.findChildren<QAbstractButton*>().size(), 2);
 }
 
 TEST_F(DetailActionsViewTest, KindSectionsCopyWhatIsStored)

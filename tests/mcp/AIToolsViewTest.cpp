@@ -146,6 +146,30 @@ TEST_F(AIToolsViewTest, SwitchAndTabsFollowTheStores)
     EXPECT_TRUE(found);
 }
 
+TEST_F(AIToolsViewTest, ShownAgainThePageStartsAfreshButKeepsItsTab)
+{
+    everything();
+    write(".config/zed/settings.json", "{}");
+    std::unique_ptr<AIToolsView> view(makeView());
+    view->resize(1000, 700);
+    view->show();
+    const QString first = view->model().clientID();
+    for (const MCPClient& client : view->model().clients()) {
+        if (client.id == QStringLiteral("zed")) {
+            view->model().selectClient(client);
+            view->model().add(client);
+        }
+    }
+    ASSERT_EQ(view->model().clientID(), QStringLiteral("zed"));
+    ASSERT_FALSE(view->model().installMessage().isEmpty());
+    view->model().setTab(AIToolsModel::Tab::permissions);
+    view->hide();
+    view->show();
+    EXPECT_EQ(view->model().clientID(), first);
+    EXPECT_TRUE(view->model().installMessage().isEmpty());
+    EXPECT_EQ(view->model().tab(), AIToolsModel::Tab::permissions);
+}
+
 TEST_F(AIToolsViewTest, CodeBlockCopiesOnceAndShowsTheCheckMarkForAWhile)
 {
     CodeBlock block(QStringLiteral("claude mcp add pindra"), {pasteboard, scheduler, [this] { ++writes; }});

@@ -95,7 +95,8 @@ TEST_F(AppRuleStoreTest, UnreadableRulesAreKeptUntilTheNextChangeThenSetAside)
     };
     for (const QVariant& bad : cases) {
         SCOPED_TRACE(bad.toString().toStdString());
-        preferences = InMemoryPreferences();
+        for (const QString& key : preferences.values().keys())
+            preferences.remove(key);
         preferences.setValue(kRules, bad);
         auto store = makeStore();
         EXPECT_TRUE(store->rules().isEmpty());
@@ -170,7 +171,8 @@ TEST_F(AppRuleStoreTest, SettersStoreSwitchesAndDefaultsSparsely)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        preferences = InMemoryPreferences();
+        for (const QString& key : preferences.values().keys())
+            preferences.remove(key);
         auto store = makeStore();
         c.set(*store);
         EXPECT_EQ(stored().toStdString(), std::string(R"([{"bundleID":"x","appName":"X")") + c.json + "}]");

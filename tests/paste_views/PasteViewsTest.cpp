@@ -198,6 +198,24 @@ TEST_F(PasteViewsTest, RulesPageGallery)
     render("app-rules-defaults", {860, 600});
 }
 
+TEST_F(PasteViewsTest, RulesPageShownAgainSelectsTheFirstApplicationAgain)
+{
+    addRules();
+    AppRulesView view(*page, *provider, *icons);
+    view.resize(860, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    const std::optional<QString> first = page->selection();
+    ASSERT_TRUE(first);
+    page->setSelection(QStringLiteral("org.gnome.TextEditor"));
+    view.hide();
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->selection(), first);
+    ASSERT_TRUE(view.detail());
+    EXPECT_EQ(view.detail()->rule().bundleID, *first);
+}
+
 TEST_F(PasteViewsTest, RulesPageSelectsAndRemoves)
 {
     addRules();

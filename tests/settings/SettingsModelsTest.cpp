@@ -93,7 +93,7 @@ protected:
 
 TEST_F(ShortcutEditingTest, RecorderTableOfPresses)
 {
-    keys.layout = {{9, u"v"_s}, {40, u"k"_s}, {18, u"1"_s}};
+    keys.layout = {{9, u"v"_s}, {40, u"k"_s}, {18, u"1"_s}, {8, u"c"_s}, {6, u"z"_s}};
     struct Case {
         const char* name;
         quint32 keysym;
@@ -115,6 +115,11 @@ TEST_F(ShortcutEditingTest, RecorderTableOfPresses)
          true},
         {"own shortcut", XK_v, Mod4Mask | ShiftMask, u"cmd_shift_v"_s,
          u"This is already the shortcut for Cursor popup."_s, false},
+        {"Ctrl+C", XK_c, ControlMask, u"custom_8_4096"_s, u"Ctrl+C is a standard shortcut in every app."_s, true},
+        {"Ctrl+Z", XK_z, ControlMask, u"custom_6_4096"_s, u"Ctrl+Z is a standard shortcut in every app."_s, true},
+        {"Ctrl+Tab", XK_Tab, ControlMask, u"custom_48_4096"_s, u"Ctrl+⇥ is a standard shortcut in every app."_s, true},
+        {"Super+C", XK_c, Mod4Mask, u"custom_8_256"_s, u"Super+C is free."_s, false},
+        {"Ctrl+Shift+C", XK_c, ControlMask | ShiftMask, u"custom_8_4608"_s, u"Ctrl+Shift+C is free."_s, false},
         {"Print", XK_Print, 0x2000 /* AltGr's group bit */ | Mod4Mask, u"custom_536936289_256"_s,
          u"Super+Print is free."_s, false},
     };

@@ -27,6 +27,7 @@
 #include "ui/Gallery.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/Wheel.h"
@@ -86,7 +88,9 @@ protected:
     FakeLoginItem loginItem;
     LaunchAtLoginManager launch{loginItem};
     FakeWorkspace workspace;
-    InstalledAppsProvider apps{workspace, {}, u"en"_s};
+    // Empty unless a test writes an application's entry into it.
+    QTemporaryDir appsFolder;
+    InstalledAppsProvider apps{workspace, {appsFolder.path()}, u"en"_s};
     UpdateController updates;
     FeedbackSender feedback{preferences, {QUrl(u"https://backend.invalid/"_s), {}}, u"2.4"_s, u"12.0.0"_s};
     std::unique_ptr<ClipboardManager> manager;
@@ -107,6 +111,67 @@ TEST_F(SettingsViewTest, TheStoredPaneOpensAndChoosingAnotherStoresIt)
     // Clicking the selected row keeps it selected.
     QTest::mouseClick(sidebar->row(SettingsPane::history), Qt::LeftButton);
     EXPECT_TRUE(sidebar->row(SettingsPane::history)->isChecked());
+}
+
+TEST_F(SettingsViewTest, APaneChosenElsewhereShowsAtOnceInAnActiveWindow)
+{
+    std::unique_ptr<SettingsView> view(makeView(false));
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    // "Send Feedback…" from the tray writes the pane while the window is in front.
+    preferences.setValue(u"settings.tab"_s, u"feedback"_s);
+    EXPECT_EQ(view->pane(), SettingsPane::feedback);
+    EXPECT_TRUE(view->paneContent()->findChild<FeedbackSections*>());
+    EXPECT_TRUE(static_cast<SettingsSidebar*>(view->sidebar())->row(SettingsPane::feedback)->isChecked());
+}
+
+TEST_F(SettingsViewTest, ThePrivacyPaneFollowsTheScanAndTheIgnoredAppsChangedElsewhere)
+{
+    QFile entry(appsFolder.filePath(u"org.example.Notes.desktop"_s));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Notes\n");
+    entry.close();
+    manager->setExcludedBundleIDs({u"org.example.Notes"_s});
+    preferences.setValue(u"settings.tab"_s, u"privacy"_s);
+    std::unique_ptr<SettingsView> view(makeView(false));
+    view->show();
+    // The scan the window starts names the application when it ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findNamed<QWidget>(view->paneContent(), u"Notes"_s) != nullptr; }, 5000));
+    EXPECT_EQ(findNamed<QWidget>(view->paneContent(), u"org.example.Notes"_s), nullptr);
+    // Ignored from another place (the rules page): listed at once.
+    manager->setExcludedBundleIDs({u"org.example.Notes"_s, u"org.example.Other"_s});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return findNamed<QWidget>(view->paneContent(), u"org.example.Other"_s) != nullptr; }, 2000));
+}
+
+TEST_F(SettingsViewTest, PickersFollowValuesChangedInTheOtherSettingsView)
+{
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    std::unique_ptr<SettingsView> window(makeView(false));
+    std::unique_ptr<SettingsView> page(makeView(true));
+    window->show();
+    page->show();
+    auto* control = page->paneContent()->findChild<HistoryLimitControl*>();
+    ASSERT_TRUE(control);
+    control->slider()->setValue(3);
+    ASSERT_EQ(manager->historyLimit(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* followed = window->paneContent()->findChild<HistoryLimitControl*>();
+            return followed && followed->slider()->value() == 3;
+        },
+        2000));
+
+    window->selectPane(SettingsPane::shortcuts);
+    page->selectPane(SettingsPane::shortcuts);
+    const auto pickerText = [](SettingsView* view) {
+        QPushButton* picker = findNamed<QPushButton>(view->paneContent(), u"Cursor popup shortcut"_s);
+        return picker ? picker->text() : QString();
+    };
+    ASSERT_FALSE(pickerText(window.get()).isEmpty());
+    pindra::setShortcut(*manager, u"cmd_opt_v"_s, ShortcutAction::cursorHUD);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pickerText(window.get()) == u"Alt+Super+V"_s; }, 2000));
+    EXPECT_EQ(pickerText(page.get()), u"Alt+Super+V"_s);
 }
 
 TEST_F(SettingsViewTest, TheHistoryLimitControlWritesTheStoreAndFollowsIt)
@@ -379,7 +444,7 @@ TEST_F(SettingsViewTest, GalleryOfEveryPane)
         },
         {},
         [](QWidget* dialog) {
-            static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 8, 0x100});
+            static_cast<ShortcutRecorderDialog*>(dialog)->press({false, 8, 0x1000});
         },
         gallery::Settle::byPrepare);
     gallery::renderBoth(

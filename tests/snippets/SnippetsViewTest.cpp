@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,59 @@ TEST_F(SnippetsViewTest, RowsExposeTheirTextAndState)
     view->searchField()->setText(QStringLiteral("nothing"));
     EXPECT_EQ(model->rowCount(), 0);
     ASSERT_NE(view->editor(), nullptr) << "the selected snippet stays open";
+}
+
+TEST_F(SnippetsViewTest, ShownAgainThePageStartsAfresh)
+{
+    fill();
+    std::unique_ptr<SnippetsView> view(makeView());
+    view->resize(1000, 640);
+    view->show();
+    view->searchField()->setText(QStringLiteral("meet"));
+    view->model().select(store->snippets().last().id);
+    ASSERT_EQ(view->list()->model()->rowCount(), 1);
+    view->hide();
+    view->show();
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    EXPECT_EQ(view->list()->model()->rowCount(), 5);
+    EXPECT_EQ(view->model().selectedID(), store->snippets().first().id);
+    ASSERT_NE(view->editor(), nullptr);
+    EXPECT_EQ(view->editor()->model().snippetID(), store->snippets().first().id);
+}
+
+TEST_F(SnippetsViewTest, DeletingASnippetAsksOnceAndDeletesOnce)
+{
+    fill();
+    std::unique_ptr<SnippetsView> view(makeView());
+    view->resize(1000, 640);
+    view->show();
+    const auto openBoxes = [&] {
+        QList<QMessageBox*> boxes;
+        for (QMessageBox* box : view->findChildren<QMessageBox*>()) {
+            if (box->isVisible())
+                boxes << box;
+        }
+        return boxes;
+    };
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "Delete" : "Cancel");
+        const qsizetype before = store->snippets().size();
+        view->model().requestDelete(store->snippets().at(1));
+        QCoreApplication::processEvents();
+        QList<QMessageBox*> boxes = openBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first()->text(), QStringLiteral("Delete “Home address”?"));
+        for (QAbstractButton* button : boxes.first()->buttons()) {
+            if (button->text() == (confirmed ? QStringLiteral("Delete") : QStringLiteral("Cancel")))
+                button->click();
+        }
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(openBoxes().isEmpty()) << "no second question";
+        EXPECT_EQ(store->snippets().size(), confirmed ? before - 1 : before);
+        EXPECT_FALSE(view->model().pendingDelete());
+    }
+    EXPECT_EQ(store->snippets().at(1).name, QStringLiteral("Today's date"));
 }
 
 // ---- Pictures ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSessionEvents.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/RecordingSounds.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/fake/ManualExecutor.h"
@@ -101,6 +102,8 @@ public:
     FakeAuthenticator authenticator;
     FakeSessionEvents sessionEvents;
     PrivacySettings* privacy = nullptr;
+    // The front application of each copy; none unless a test sets one.
+    FakeWorkspace desktop;
 
     QString dataHome() const { return dir.path(); }
     QString storeFolder() const { return dir.filePath(QStringLiteral("Pindra")); }
@@ -113,7 +116,7 @@ public:
         services.appRules = appRules;
         return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
             preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard,
-            &sounds, &authenticator, &sessionEvents, privacy});
+            &sounds, &authenticator, &sessionEvents, privacy, &desktop});
     }
 
     // The texts of clips, in order: what most assertions compare.

@@ -24,7 +24,7 @@ protected:
     MainDashboardModel dashboard{{history, preferences, SystemClock::instance(), scheduler, &notifications, nullptr}};
     RecordingOpener opener;
     ClipActions actions{{dashboard, history, pasteboard, opener, preferences, nullptr, &notifications}};
-    DetailActionsContext context{dashboard, history, actions, nullptr, {}};
+    DetailActionsContext context{dashboard, history, actions, nullptr};
 };
 
 TEST_F(DetailActionsX11Test, CopyButtonsPutTheirTextOnTheRealClipboard)

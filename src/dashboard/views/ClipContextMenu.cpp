@@ -11,6 +11,10 @@
 #include <QStandardPaths>
 #include <QFileInfo>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace pindra {
 
 namespace {
@@ -86,17 +90,21 @@ void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window)
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             dialog->setDirectory(folder);
         dialog->selectFile(request.proposedName);
-        // The answer comes once: a chosen file, or none when closed.
-        auto answered = std::make_shared<bool>(false);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {
-            *answered = true;
-            done(path);
+        // The answer comes once, from the dialog's end whatever else it sent
+        // before: the chosen file, or none when closed or gone with its window.
+        auto answer = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
+        const auto once = [answer](std::optional<QString> path) {
+            if (const auto give = std::exchange(*answer, {}))
+                give(std::move(path));
+        };
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, once](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            once(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first()) : std::nullopt);
         });
-        QObject::connect(dialog, &QDialog::finished, dialog, [done, answered] {
-            if (!std::exchange(*answered, true))
-                done(std::nullopt);
-        });
-        dialog->open();
+        QObject::connect(dialog, &QObject::destroyed, [once] { once(std::nullopt); });
+        // On its own beside the dashboard, which stays usable meanwhile.
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
     };
     deps.showFailure = [owner](const QString& message) {
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pindra"), message, QMessageBox::Ok, owner);

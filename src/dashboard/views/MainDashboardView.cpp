@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pindra {
 
 namespace {
@@ -227,10 +229,15 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
         connect(m_services.updates, &UpdateController::availableVersionChanged, this,
                 &MainDashboardView::scheduleRefresh);
 
-    auto* search = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), this);
-    connect(search, &QShortcut::activated, this, [this] { m_model->onFocusDashboardSearch(); });
-    auto* find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
-    connect(find, &QShortcut::activated, this, [this] { m_model->onFocusDashboardSearch(); });
+    // Only the search field of the list shown, never another category:
+    // searching the Trash or a board by keyboard stays where it is.
+    for (const char* keys : {"Ctrl+K", "Ctrl+F"}) {
+        auto* search = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        connect(search, &QShortcut::activated, this, [this] {
+            if (showsClipBrowser())
+                m_model->focusSearchField();
+        });
+    }
     auto* newClip = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), this);
     connect(newClip, &QShortcut::activated, this, [this] {
         // Where the header has its add button: the clip categories and boards.
@@ -418,6 +425,7 @@ void MainDashboardView::refresh()
     refreshPage();
     refreshSheets();
     refreshAlert();
+    showBoardDeletionRefusal();
     refreshOverlay();
     refreshToast();
 }
@@ -777,6 +785,17 @@ void MainDashboardView::refreshAlert()
     });
     m_alert = alert;
     alert->open();
+}
+
+void MainDashboardView::showBoardDeletionRefusal()
+{
+    const std::optional<QString> refusal = std::exchange(m_model->boardDeletionRefusal, std::nullopt);
+    if (!refusal)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pindra"), *refusal, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    setWidgetAppearance(*box, themeAppearance(m_model->themeMode));
+    box->open();
 }
 
 void MainDashboardView::refreshOverlay()

@@ -147,6 +147,7 @@ private:
     void refreshDetail();
     void refreshSheets();
     void refreshAlert();
+    void showBoardDeletionRefusal();
     void refreshOverlay();
     void refreshToast();
     void applyTheme();

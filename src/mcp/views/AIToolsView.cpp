@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -859,7 +860,12 @@ void AIToolsView::showCapabilities()
 void AIToolsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_model.appear();
+    // The dashboard showing the page again starts it afresh; the desktop
+    // giving back a minimised window does not.
+    if (event->spontaneous())
+        m_model.appear();
+    else
+        m_model.startAfresh();
 }
 
 void AIToolsView::hideEvent(QHideEvent* event)

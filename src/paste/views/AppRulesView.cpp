@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QShowEvent>
 
 namespace pindra {
 
@@ -304,7 +305,12 @@ void AppRulesView::showRowMenu(const QString& bundleID, const QPoint& globalPos)
 void AppRulesView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_page.appear();
+    // The dashboard showing the page again starts it afresh; the desktop
+    // giving back a minimised window does not.
+    if (event->spontaneous())
+        m_page.appear();
+    else
+        m_page.startAfresh();
     if (m_page.introIsDue())
         QTimer::singleShot(int(AppRulesPage::kIntroDelay * 1000), this, &AppRulesView::introRequested);
 }

@@ -24,11 +24,13 @@ public:
             m_values.insert(key, value);
         else
             m_values.remove(key);
+        announce(key);
     }
     void remove(const QString& key) override
     {
         ++m_writeCount;
         m_values.remove(key);
+        announce(key);
     }
 
     const QVariantMap& values() const { return m_values; }

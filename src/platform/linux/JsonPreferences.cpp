@@ -258,12 +258,14 @@ void JsonPreferences::setValue(const QString& key, const QVariant& value)
     }
     m_values.insert(key, value);
     save();
+    announce(key);
 }
 
 void JsonPreferences::remove(const QString& key)
 {
     m_values.remove(key);
     save();
+    announce(key);
 }
 
 void JsonPreferences::load()

@@ -191,6 +191,17 @@ SettingsView::SettingsView(Services services, bool isEmbedded, QWidget* parent)
             rebuildPane();
     });
     connect(m_erase, &EraseAllDataFlow::changed, this, &SettingsView::showEraseAlerts);
+    // Values changed elsewhere (the other settings view, the tray, a
+    // restore) show at once; the pane is chosen through the state.
+    connect(&m_services.preferences.changes(), &PreferenceChanges::changed, this, [this](const QString& key) {
+        if (key != SettingsState::kPaneKey)
+            followChange();
+    });
+    // Names and icons of the ignored applications arrive with the scan.
+    connect(&m_services.apps, &InstalledAppsProvider::installedAppsChanged, this, [this] {
+        if (pane() == SettingsPane::privacy)
+            followChange(true);
+    });
     m_sidebar->setBadge(SettingsPane::about,
                         SettingsState::badge(SettingsPane::about, m_services.updates.availableVersion()));
     applyThemeMode();
@@ -219,7 +230,33 @@ void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_state->reload();
+    if (m_paneStale)
+        rebuildPane(true);
     m_services.apps.load();
+}
+
+void SettingsView::followChange(bool evenIfOwn)
+{
+    // The feedback form holds what the user is typing and shows no setting.
+    if (pane() == SettingsPane::feedback)
+        return;
+    const bool own = isActiveWindow() && m_scroll->isAncestorOf(QApplication::focusWidget());
+    if (own && !evenIfOwn)
+        return;
+    m_paneStale = true;
+    // A hidden view draws again when shown; a visible one after the change
+    // that is under way has returned (it may come from a control of the pane).
+    if (!isVisible() || m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildQueued = false;
+            if (m_paneStale && isVisible())
+                rebuildPane(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void SettingsView::changeEvent(QEvent* event)
@@ -250,8 +287,10 @@ void SettingsView::applyThemeMode()
     update();
 }
 
-void SettingsView::rebuildPane()
+void SettingsView::rebuildPane(bool keepScroll)
 {
+    m_paneStale = false;
+    const int scrolled = m_scroll->verticalScrollBar()->value();
     const SettingsPane current = pane();
     m_sidebar->setSelected(current);
     QWidget* content = nullptr;
@@ -282,7 +321,18 @@ void SettingsView::rebuildPane()
     m_scroll->setWidget(content);
     // The view paints the pane's colour behind the form.
     content->setAutoFillBackground(false);
-    m_scroll->verticalScrollBar()->setValue(0);
+    m_scroll->verticalScrollBar()->setValue(keepScroll ? scrolled : 0);
+    if (keepScroll) {
+        // Again once the new form is laid out and its height known.
+        QPointer<QScrollArea> scroll(m_scroll);
+        QMetaObject::invokeMethod(
+            this,
+            [scroll, scrolled] {
+                if (scroll)
+                    scroll->verticalScrollBar()->setValue(scrolled);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 // General: appearance, the application switches, the right-click menu.

@@ -94,7 +94,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuildPane();
+    // `keepScroll`: the same pane drawn again where the user left it.
+    void rebuildPane(bool keepScroll = false);
+    // A value the pane shows changed; drawn again soon unless it was the
+    // user's own change in this pane, which shows already.
+    void followChange(bool evenIfOwn = false);
     void applyThemeMode();
     void showEraseAlerts();
     QWidget* makeGeneralPane();
@@ -113,6 +117,8 @@ private:
     QWidget* m_content = nullptr;
     QPointer<QMessageBox> m_alert;
     QString m_appSearchText;
+    bool m_paneStale = false;
+    bool m_rebuildQueued = false;
 };
 
 } // namespace pindra

@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QShowEvent>
 
 namespace pindra {
 
@@ -499,7 +500,12 @@ void SnippetsView::paintEvent(QPaintEvent*)
 void SnippetsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_model.appear();
+    // The dashboard showing the page again starts it afresh; the desktop
+    // giving back a minimised window does not.
+    if (event->spontaneous())
+        m_model.appear();
+    else
+        m_model.startAfresh();
 }
 
 void SnippetsView::hideEvent(QHideEvent* event)

@@ -46,9 +46,7 @@ ClipActionRowView::ClipActionRowView(ClipboardManager& manager, const ClipboardI
 
 QList<DSButton*> ClipActionRowView::buttons() const
 {
-    QList<DSButton*> result = findChildren<DSButton*>(Qt::FindDirectChildrenOnly);
-    result.removeAll(m_more);
-    return result;
+    return findChildren<DSButton*>(Qt::FindDirectChildrenOnly);
 }
 
 void ClipActionRowView::refresh()
@@ -80,14 +78,9 @@ void ClipActionRowView::rebuild()
         }
         delete child;
     }
-    m_more = nullptr;
-    const bool withMore = m_handlers.showMoreMenu && m_category != DashboardCategory::trash;
     for (const ClipActionButton& spec : m_buttons) {
         auto* button = new DSButton(spec.title, styleFor(spec), this);
-        // Beside a fourth icon button the labelled ones keep only their
-        // words, so the row still fits the detail column.
-        if (!withMore || spec.title.isEmpty())
-            button->setSymbol(spec.symbol);
+        button->setSymbol(spec.symbol);
         button->setAccessibleName(spec.title.isEmpty() ? spec.accessibleName : spec.title);
         if (!spec.toolTip.isEmpty())
             button->setToolTip(spec.toolTip);
@@ -96,14 +89,6 @@ void ClipActionRowView::rebuild()
                 m_handlers.rowAction(action, m_item);
         });
         m_layout->addWidget(button, spec.look == ClipActionButton::Look::icon ? 0 : 1);
-    }
-    if (withMore) {
-        m_more = new DSButton(QString(), DSButtonStyle::icon(30), this);
-        m_more->setSymbol(QStringLiteral("ellipsis"));
-        m_more->setAccessibleName(QStringLiteral("More actions"));
-        m_more->setToolTip(QStringLiteral("More actions"));
-        connect(m_more, &QAbstractButton::clicked, this, [this] { m_handlers.showMoreMenu(m_item, m_more); });
-        m_layout->addWidget(m_more);
     }
     if (focused >= 0 && focused < m_layout->count()) {
         if (QWidget* widget = m_layout->itemAt(focused)->widget()) {

@@ -25,8 +25,6 @@ public:
 
     const QList<ClipActionButton>& buttonsShown() const { return m_buttons; }
     QList<DSButton*> buttons() const;
-    // The "More actions" button; null when no context menu was given.
-    DSButton* moreButton() const { return m_more; }
 
 private:
     void refresh();
@@ -38,7 +36,6 @@ private:
     DetailActionHandlers m_handlers;
     QList<ClipActionButton> m_buttons;
     QHBoxLayout* m_layout;
-    DSButton* m_more = nullptr;
 };
 
 } // namespace pindra

@@ -19,9 +19,6 @@ struct DetailActionHandlers {
     // Fills the menu of a menu row ("Transform text…", "Extract & Format
     // Text…", "Share…") just before it opens.
     std::function<void(QMenu& menu, const ActionsPanelRow& row, const ClipboardItem& item)> fillMenu;
-    // Opens the clip's context menu under `anchor`; none leaves the row
-    // without a "More actions" button.
-    std::function<void(const ClipboardItem& item, QWidget* anchor)> showMoreMenu;
 };
 
 } // namespace pindra

@@ -9,7 +9,6 @@
 #include "dashboard/views/detail/actions/KindSections.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
-#include "ui/PopupPlacement.h"
 
 #include <QMenu>
 
@@ -237,12 +236,6 @@ DetailActionHandlers detailActionHandlers(const DetailActionsContext& context)
     handlers.fillMenu = [context](QMenu& menu, const ActionsPanelRow& row, const ClipboardItem& item) {
         fillPanelMenu(context, menu, row, item);
     };
-    if (context.moreMenu) {
-        handlers.showMoreMenu = [context](const ClipboardItem& item, QWidget* anchor) {
-            if (QMenu* menu = context.moreMenu(item, anchor))
-                menu->popup(menuPosition(menu, anchor));
-        };
-    }
     return handlers;
 }
 

@@ -23,10 +23,6 @@ struct DetailActionsContext {
     ClipActions& actions;
     // None: every sensitive clip is masked.
     PrivacySettings* privacy = nullptr;
-    // The clip's context menu (MainDashboardView::makeClipMenu from the
-    // detail); when given, a "More actions" button at the end of the action
-    // row opens it.
-    std::function<QMenu*(const ClipboardItem& item, QWidget* parent)> moreMenu = {};
 };
 
 // The operations behind every button and row, and the menus of the menu rows.
