@@ -8,7 +8,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run test format-check test-sanitize fuzz bench clean
+.PHONY: all deps configure build run test format-check sanitize-configure test-sanitize test-sanitize-libs fuzz bench clean
 
 all: build
 
@@ -38,17 +38,29 @@ format-check:
 # system libraries that are not ours are listed in tests/sanitizer/. The
 # sanitizers' code makes GCC guess at uninitialised values it cannot see
 # through, so warnings do not stop this build; the normal one has them.
-test-sanitize: deps
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizer/ubsan.supp
+# The areas below the views whose suites CI runs under the sanitizers
+# (`make test-sanitize-libs`): a fraction of the whole build.
+SANITIZE_AREAS ?= platform core paste search
+empty :=
+space := $(empty) $(empty)
+
+sanitize-configure: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	    -DPINDRA_SANITIZE=ON -DPINDRA_WARNINGS_AS_ERRORS=OFF -DPINDRA_BUILD_BENCH=OFF; \
 	fi
+
+test-sanitize: sanitize-configure
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@cd $(SANITIZE_DIR) && \
-	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizer/ubsan.supp \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-sanitize-libs: sanitize-configure
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(addprefix test_,$(SANITIZE_AREAS))
+	@cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 \
+	  -L '^($(subst $(space),|,$(strip $(SANITIZE_AREAS))))$$'
 
 # Each fuzz target for FUZZ_SECONDS from its seed corpus in fuzz/corpus;
 # a crash stops the run and leaves the input in $(FUZZ_DIR)/crashes.

@@ -46,11 +46,12 @@ function(pindra_add_tests area)
     set(ARG_FILTER "*")
   endif()
   # A case's ctest name is its suite, test and case name; its parameter's
-  # bytes, which change from build to build, stay out.
+  # bytes, which change from build to build, stay out. Its label is the area
+  # (`ctest -L`), so a build of a few areas runs their cases alone.
   gtest_discover_tests(${target}
     TEST_FILTER "${ARG_FILTER}"
     NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${area})
 endfunction()

@@ -320,6 +320,58 @@ TEST_F(DashboardSelectionTest, DateGroups)
                                    "This Week: 6 days 23 hours, future", "Earlier: 7 days"}));
 }
 
+// "Yesterday" is the calendar day before today, not 24 hours before today's
+// midnight: on the day after a change of the clocks it is 23 or 25 hours
+// long, and where the change falls at midnight the day begins at 01:00.
+TEST_F(DashboardSelectionTest, DateGroupsOnTheDaysAfterADaylightSavingChange)
+{
+    const struct {
+        const char* zone;
+        QDate today;
+        QTime yesterdayBegins;
+        qint64 yesterdayHours;
+    } cases[] = {
+        {"Europe/Berlin", QDate(2026, 3, 30), QTime(0, 0), 23}, // 02:00 -> 03:00 yesterday
+        {"Europe/Berlin", QDate(2026, 10, 26), QTime(0, 0), 25}, // 03:00 -> 02:00 yesterday
+        {"America/Sao_Paulo", QDate(2018, 11, 5), QTime(1, 0), 23}, // yesterday's midnight skipped
+        {"America/Sao_Paulo", QDate(2019, 2, 17), QTime(0, 0), 25}, // yesterday's last hour repeated
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(0, 0), 24}, // today is the change day
+    };
+    for (const auto& c : cases) {
+        const QTimeZone zone(c.zone);
+        ASSERT_TRUE(zone.isValid()) << c.zone;
+        const QDateTime todayBegins = c.today.startOfDay(zone);
+        const QDateTime yesterdayBegins = c.today.addDays(-1).startOfDay(zone);
+        ASSERT_EQ(yesterdayBegins.time(), c.yesterdayBegins) << c.zone;
+        ASSERT_EQ(yesterdayBegins.secsTo(todayBegins), c.yesterdayHours * 3600) << c.zone;
+        const QDateTime noon = todayBegins.addSecs(12 * 3600);
+        const SearchContext context{Date::fromDateTime(noon), QLocale("en_US"), zone, QCalendar()};
+        const auto at = [&](const QDateTime& when, const QString& name) {
+            ClipboardItem item = made(name, 0);
+            item.timestamp = Date::fromDateTime(when);
+            return item;
+        };
+        const QList<ClipboardItem> items{
+            at(noon, "noon"),
+            at(todayBegins, "today's first second"),
+            at(todayBegins.addSecs(-1), "yesterday's last second"),
+            at(yesterdayBegins.addSecs(1800), "yesterday's first half hour"),
+            at(yesterdayBegins, "yesterday's first second"),
+            at(yesterdayBegins.addSecs(-1), "the day before's last second"),
+            at(yesterdayBegins.addSecs(-1800), "the day before's last half hour"),
+        };
+        QStringList layout;
+        for (const DateGroup& group : dateGroups(items, context))
+            layout << group.title + ": " + contents(group.items).join(", ");
+        EXPECT_EQ(layout,
+                  (QStringList{"Today: noon, today's first second",
+                               "Yesterday: yesterday's last second, yesterday's first half hour, yesterday's first "
+                               "second",
+                               "This Week: the day before's last second, the day before's last half hour"}))
+            << c.zone << " " << c.today.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_F(DashboardSelectionTest, EmptyStates)
 {
     model->selectCategory(DashboardCategory::trash);

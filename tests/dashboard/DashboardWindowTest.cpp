@@ -12,6 +12,7 @@
 #include "dashboard/views/DashboardSurfaces.h"
 #include "dashboard/views/MainDashboardView.h"
 #include "shell/UpdateController.h"
+#include "support/LiveObjects.h"
 #include "stats/views/StatsView.h"
 #include "ui/DSButtons.h"
 #include "ui/DashboardShell.h"
@@ -26,6 +27,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 #ifndef PINDRA_GALLERY_DIR
 #define PINDRA_GALLERY_DIR "gallery"
@@ -145,7 +149,7 @@ protected:
     }
 
     // Drags `mime` onto `target` and drops it there; whether it was taken.
-    bool dropOn(QWidget* target, QMimeData* mime)
+    bool dropOn(QWidget* target, const QMimeData* mime)
     {
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -158,9 +162,11 @@ protected:
         return drop.isAccepted();
     }
 
-    QMimeData* textDrag(const QList<ClipboardItem>& items)
+    // The drag's data, freed after the drop as QDrag frees it.
+    bool dropOn(QWidget* target, const std::unique_ptr<QMimeData>& mime) { return dropOn(target, mime.get()); }
+    std::unique_ptr<QMimeData> textDrag(const QList<ClipboardItem>& items)
     {
-        auto* mime = new QMimeData;
+        auto mime = std::make_unique<QMimeData>();
         QList<QUuid> ids;
         for (const ClipboardItem& item : items)
             ids.append(item.id);
@@ -281,16 +287,45 @@ TEST_F(DashboardWindowTest, DropsPinPutOnABoardAndTrashButNeverDeleteForGood)
     EXPECT_TRUE(exists(trashed.content));
 
     // Anything but text is refused; text naming no clip changes nothing.
-    auto* files = new QMimeData;
+    auto files = std::make_unique<QMimeData>();
     files->setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
     EXPECT_FALSE(dropOn(view->rail()->button("Trash"), files));
-    delete files;
     const QList<ClipboardItem> before = manager->items();
-    auto* words = new QMimeData;
+    auto words = std::make_unique<QMimeData>();
     words->setText("hello, world");
     EXPECT_TRUE(dropOn(view->clipsColumn()->categoryRow(DashboardCategory::pinned), words));
-    delete words;
     EXPECT_EQ(contents(manager->items()), contents(before));
+}
+
+// The dashboard follows every change of the history for as long as Pindra
+// runs: whatever one refresh leaves behind grows without end. Each round
+// adds none, one or two new clips and pins another one.
+TEST_F(DashboardWindowTest, RefreshingAfterHistoryChangesLeavesNothingBehind)
+{
+    seedEveryKind();
+    makeView();
+    const QList<ClipboardItem> base = manager->items();
+    LiveObjects live;
+    std::optional<ObjectCensus> warm;
+    int rows = -1;
+    for (int round = 0; round < 200; ++round) {
+        QList<ClipboardItem> history = base;
+        for (int i = 0; i < round % 3; ++i)
+            history.append(made(QStringLiteral("new clip %1").arg(i), 5 + i));
+        history[round % 4].isPinned = !history[round % 4].isPinned;
+        seed(history);
+        settleView();
+        settleDeletions();
+        const int shown = view->clipListModel()->rowCount();
+        ASSERT_NE(shown, rows) << "not refreshed in round " << round;
+        rows = shown;
+        // Caches fill in the first rounds; the last round repeats round 19's
+        // history.
+        if (round == 19)
+            warm = ObjectCensus::take(*view, live);
+    }
+    ASSERT_TRUE(warm);
+    EXPECT_EQ(ObjectCensus::take(*view, live), *warm);
 }
 
 TEST_F(DashboardWindowTest, BoardMenusOfferWhatTheirKindAllows)

@@ -5,6 +5,7 @@
 #include "panels/ClipRowChrome.h"
 #include "stats/views/StatsWidgets.h"
 #include "support/HistoryFixture.h"
+#include "support/LiveObjects.h"
 #include "ui/Charts.h"
 #include "ui/DSLabels.h"
 #include "ui/DSSelection.h"
@@ -16,6 +17,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
+
+#include <optional>
 
 namespace pindra {
 namespace {
@@ -295,6 +298,39 @@ TEST_F(StatsViewTest, ThePageKeepsNoCopyOfTheHistory)
     QCoreApplication::processEvents();
     EXPECT_EQ(view->snapshot().clips.size(), 10);
     EXPECT_TRUE(manager->items().isDetached());
+}
+
+// The page is rebuilt on every change of the history for as long as Pindra
+// runs: whatever one rebuild leaves behind grows without end. Three
+// histories in turn (a month; a day without websites; clips outside the
+// range, whose lists are empty) and one or two new clips each round.
+TEST_F(StatsViewTest, RebuildingThePageLeavesNothingBehind)
+{
+    const QList<ClipboardCollection> boards = sampleBoards();
+    manager->setCollections(boards);
+    const QList<ClipboardItem> histories[] = {
+        monthOfClips(boards), oneDayOfClips(), {clipAt(kNow.addingSeconds(-80 * 86400.0))}};
+    auto view = makeView();
+    view->resize(1000, 800);
+    view->show();
+    test::LiveObjects live;
+    std::optional<test::ObjectCensus> warm;
+    qsizetype counted = -1;
+    for (int round = 0; round < 200; ++round) {
+        QList<ClipboardItem> history = histories[round % 3];
+        for (int i = 0; i <= round % 2; ++i)
+            history.prepend(clipAt(kNow.addingSeconds(-i)));
+        manager->setItems(history);
+        test::settleDeletions();
+        ASSERT_NE(view->snapshot().clips.size(), counted) << "not rebuilt in round " << round;
+        counted = view->snapshot().clips.size();
+        // Caches fill in the first rounds; the last round repeats round 19's
+        // history.
+        if (round == 19)
+            warm = test::ObjectCensus::take(*view, live);
+    }
+    ASSERT_TRUE(warm);
+    EXPECT_EQ(test::ObjectCensus::take(*view, live), *warm);
 }
 
 TEST_F(StatsViewTest, DetailRowShowsOnlyListsWithEntries)

@@ -437,15 +437,18 @@ StatsCard* StatsView::rankedCard(const QString& title, const QList<StatsSnapshot
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
         layout->addWidget(statsText(kStatsNothingInRange, countFont(), Color::tertiaryLabelColor(), content));
+        return titledCard(title, content);
+    }
+    // Made only where the card's layout takes it: a layout no widget owns
+    // outlives every refresh.
     auto* list = new QVBoxLayout;
     list->setSpacing(12);
-    const qint64 maxCount = rows.isEmpty() ? 1 : std::max<qint64>(rows.first().count, 1);
+    layout->addLayout(list);
+    const qint64 maxCount = std::max<qint64>(rows.first().count, 1);
     for (const StatsSnapshot::Ranked& row : rows)
         list->addWidget(rankedRow(row, maxCount, color, icon, snapshot));
-    if (!rows.isEmpty())
-        layout->addLayout(list);
     return titledCard(title, content);
 }
 
