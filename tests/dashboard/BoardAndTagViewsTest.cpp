@@ -9,6 +9,7 @@
 #include "dashboard/views/detail/boards/ClipTagsSection.h"
 #include "dashboard/views/detail/boards/TagEditorModel.h"
 #include "support/Transitions.h"
+#include "ui/AccessibleRole.h"
 #include "ui/DSButtons.h"
 
 #include <QAccessible>
@@ -254,6 +255,8 @@ TEST_F(BoardAndTagViewsTest, ThePopoverWorksFromTheKeyboardAndShowsInTheAccessib
 // A menu shows among the application's windows while it is open.
 TEST_F(BoardAndTagViewsTest, OpenMenusShowInTheAccessibilityTree)
 {
+    // As the application does at its start, before anything asks.
+    listPopupsInAccessibleTree();
     QWidget window;
     window.show();
     QMenu menu(&window);
