@@ -28,6 +28,7 @@
 #include "app/PasswordPrompt.h"
 #include "shell/ShortcutRegistrar.h"
 #include "app/PreferenceMigration.h"
+#include "ui/AccessibleRole.h"
 #include "app/PreviewFiles.h"
 #include "backup/CloudBackup.h"
 #include "backup/views/DialogBackupPrompts.h"
@@ -153,6 +154,8 @@ int main(int argc, char** argv)
     // The clipboard needs the windowing system.
     useXWaylandWithoutDataControl();
     QApplication app(argc, argv);
+    // Before the accessibility bridge first asks for the application.
+    listPopupsInAccessibleTree();
     QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PINDRA_VERSION));

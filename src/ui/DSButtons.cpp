@@ -1,5 +1,6 @@
 #include "ui/DSButtons.h"
 
+#include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -129,6 +130,7 @@ DSButton::DSButton(const QString& text, const DSButtonStyle& style, QWidget* par
     setText(text);
     setStyle(style);
     setCursor(Qt::ArrowCursor);
+    installKeyboardActivation();
     connect(this, &QAbstractButton::pressed, this, &DSButton::stateChanged);
     connect(this, &QAbstractButton::released, this, &DSButton::stateChanged);
 }
@@ -324,19 +326,11 @@ void DSButton::paintEvent(QPaintEvent*)
         IconRegistry::paint(painter, QRectF(x, frame.center().y() - side / 2, side, side), m_symbol, ink);
 
     if (showsFocusRing()) {
-        // The ring of the segmented control and the switch; on the filled
-        // capsules it must stand out from the fill, so there it is stronger,
-        // or white inside the accent's rim.
-        const bool onAccent = m_style.kind == DSButtonKind::accent;
-        const qreal inset = onAccent ? 2.25 : 0.75;
-        const QRectF ring = frame.adjusted(inset, inset, -inset, -inset);
-        const Color colour = onAccent                                ? Color::white().opacity(0.85)
-                             : m_style.kind == DSButtonKind::primary ? Color::dsAccent()
-                                                                     : Color::dsAccent().opacity(0.5);
         painter.setOpacity(1);
-        painter.setPen(QPen(colour.resolved(appearance), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(to.capsule ? capsulePath(ring) : continuousRoundedRect(ring, to.cornerRadius - inset));
+        const FocusRingShape shape = to.capsule ? FocusRingShape::pill(frame)
+                                                : FocusRingShape::rounded(frame, to.cornerRadius);
+        paintFocusRing(painter, shape, appearance,
+                       m_style.kind == DSButtonKind::accent ? FocusRingGround::accent : FocusRingGround::surface);
     }
 }
 

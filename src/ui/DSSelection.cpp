@@ -1,6 +1,8 @@
 #include "ui/DSSelection.h"
 
 #include "ui/AccessibleChildren.h"
+#include "ui/AccessibleRole.h"
+#include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -315,11 +317,8 @@ void DSSegmented::paintEvent(QPaintEvent*)
             painter.drawText(rects[i], Qt::AlignCenter, content.text);
         }
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(Color::dsAccent().opacity(0.5).resolved(appearance), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(continuousRoundedRect(track.adjusted(0.75, 0.75, -0.75, -0.75), metrics.radius - 0.75));
-    }
+    if (hasFocus())
+        paintFocusRing(painter, FocusRingShape::rounded(track, metrics.radius), appearance);
 }
 
 // ---- DSCheckbox
@@ -548,6 +547,7 @@ DSListRow::DSListRow(bool isSelected, bool isChecked, qreal radius, ContentBuild
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    setAccessibleListItem(this, {[this] { return m_isSelected; }, [this] { Q_EMIT clicked(); }});
     rebuild();
 }
 
@@ -567,7 +567,10 @@ void DSListRow::rebuild()
 
 void DSListRow::setSelected(bool isSelected)
 {
+    const bool changed = m_isSelected != isSelected;
     m_isSelected = isSelected;
+    if (changed)
+        notifyAccessibleSelection(this);
     m_fromFill = listRowFill(m_isSelected, m_isChecked, m_hovering);
     update();
 }
@@ -624,6 +627,9 @@ void DSListRow::paintEvent(QPaintEvent*)
     const QColor target = listRowFill(m_isSelected, m_isChecked, m_hovering).resolved(appearance);
     const QColor fill = mixColors(m_fromFill.resolved(appearance), target, m_transition->value());
     painter.fillPath(continuousRoundedRect(QRectF(rect()), m_radius), fill);
+    // Only the keyboard focuses a row (its list's navigator).
+    if (hasFocus())
+        paintFocusRing(painter, FocusRingShape::rounded(QRectF(rect()), m_radius), appearance);
 }
 
 } // namespace pindra

@@ -1,8 +1,10 @@
 #include "ui/DashboardShell.h"
 
+#include "ui/AccessibleRole.h"
 #include "ui/BoardGlyph.h"
 #include "ui/IconRegistry.h"
 #include "ui/ComponentEffects.h"
+#include "ui/FocusRing.h"
 #include "ui/Painting.h"
 
 #include <QEvent>
@@ -348,8 +350,10 @@ DSNavRow::DSNavRow(NavRowFields fields, std::function<void()> action, QWidget* p
     // "Checked" carries the selected state to assistive technology; the row
     // itself never changes it.
     setCheckable(true);
+    // A list navigator makes the row a Tab stop when it is the list's.
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleListItem(this, {[this] { return isChecked(); }, [this] { click(); }});
     // The shadow is the row shape's only; it shows while selected.
     setGraphicsEffect(new ShapeShadowEffect(
         [this] {
@@ -373,7 +377,10 @@ void DSNavRow::setFields(NavRowFields fields)
 
 void DSNavRow::applyFields()
 {
+    const bool selectionChanged = isChecked() != m_fields.isSelected;
     setChecked(m_fields.isSelected);
+    if (selectionChanged)
+        notifyAccessibleSelection(this);
     setText(m_fields.title);
     setAccessibleName(m_fields.title);
     // The accessory mark is painted: its label travels with the row.
@@ -492,6 +499,9 @@ void DSNavRow::paintEvent(QPaintEvent*)
         painter.setPen(Color::tertiaryLabelColor().resolved(this));
         painter.drawText(layout.count, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, count);
     }
+    // Only the keyboard focuses a row (its list's navigator).
+    if (hasFocus())
+        paintFocusRing(painter, FocusRingShape::rounded(box, radius), appearanceName(this));
 }
 
 // Rail button.
@@ -529,8 +539,10 @@ RailButton::RailButton(RailButtonFields fields, std::function<void()> action, QW
     , m_transition(new Transition(this))
 {
     setCheckable(true);
+    // A list navigator makes the button a Tab stop when it is the list's.
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleListItem(this, {[this] { return isChecked(); }, [this] { click(); }});
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
             m_action();
@@ -545,6 +557,8 @@ void RailButton::setFields(RailButtonFields fields)
     const RailButtonLook shown = displayedLook();
     m_fields = std::move(fields);
     setChecked(m_fields.isSelected);
+    if (selectionChanged)
+        notifyAccessibleSelection(this);
     setText(m_fields.title);
     setToolTip(railButtonHelp(m_fields));
     setAccessibleName(railButtonHelp(m_fields));
@@ -610,6 +624,7 @@ bool RailButton::event(QEvent* event)
 
 void RailButton::paintEvent(QPaintEvent*)
 {
+    const qreal radius = 11;
     const RailButtonLook look = displayedLook();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -619,7 +634,6 @@ void RailButton::paintEvent(QPaintEvent*)
     painter.translate(tile.center());
     painter.scale(look.scale, look.scale);
     painter.translate(-tile.center());
-    const qreal radius = 11;
     paintShadow(painter, continuousRoundedRect(tile, radius), DSShadow{look.shadowColor, 3, 1}, appearanceName(this));
     painter.fillPath(continuousRoundedRect(tile, radius), look.fill.resolved(this));
     strokeInside(painter, tile, radius, look.border.resolved(this), 1.5);
@@ -636,6 +650,10 @@ void RailButton::paintEvent(QPaintEvent*)
         painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
     }
     painter.restore();
+    if (hasFocus()) {
+        // Just around the tile, clear of its hover growth.
+        paintFocusRing(painter, FocusRingShape::rounded(tile.adjusted(-2, -2, 2, 2), radius + 2), appearanceName(this));
+    }
 
     // The caption shrinks to 80 % before it is cut.
     QFont font = systemFont(10.5, look.captionWeight);

@@ -1,5 +1,7 @@
 #include "ui/Painting.h"
 
+#include "ui/AccessibleRole.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -215,6 +217,8 @@ DSText::DSText(const QString& text, const QFont& font, const Color& color, QWidg
     setFont(font);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A label, not a bare panel: screen readers read it in place.
+    setAccessibleRole(this, QAccessible::StaticText);
     setAccessibleName(text);
     m_ownName = text;
 }

@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QKeySequence>
+#include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -244,6 +245,16 @@ TEST_F(BoardEditorViewTest, SaveNeedsANameAndReturnSavesOnlyThen)
     EXPECT_EQ((*done)->name, QStringLiteral("Recipes"));
     EXPECT_EQ(manager->collections().size(), 1);
     EXPECT_EQ(dismissed.size(), 1);
+}
+
+// The sheet opens with the cursor in the name: typing names the board.
+TEST_F(BoardEditorViewTest, OpensWithTheCursorInTheName)
+{
+    auto sheet = editor(board("", "folder.fill", "1877F2"), true);
+    showActive(*sheet);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->nameField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Recipes"));
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Recipes"));
 }
 
 TEST_F(BoardEditorViewTest, EscapeCancelsWithoutStoring)

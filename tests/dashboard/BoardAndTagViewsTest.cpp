@@ -9,9 +9,11 @@
 #include "dashboard/views/detail/boards/ClipTagsSection.h"
 #include "dashboard/views/detail/boards/TagEditorModel.h"
 #include "support/Transitions.h"
+#include "ui/AccessibleRole.h"
 #include "ui/DSButtons.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -199,6 +201,75 @@ TEST_F(BoardAndTagViewsTest, ThePopoverAddsATypedOrAnOfferedTagAndClosesOnEscape
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(model->showAddTagPopover);
     EXPECT_EQ(section.popover(), nullptr);
+}
+
+// By keyboard alone: the popover opens with the cursor in the name, Tab goes
+// on to "Add", Return adds; screen readers find it among the application's
+// windows, and Escape gives the focus back to "Add Tag".
+TEST_F(BoardAndTagViewsTest, ThePopoverWorksFromTheKeyboardAndShowsInTheAccessibilityTree)
+{
+    ClipTagsSection section(*model, clip().id);
+    section.show();
+    section.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&section));
+    section.addTagButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(section.addTagButton(), Qt::Key_Space);
+    ASSERT_NE(section.popoverContent(), nullptr);
+    AddTagPopoverContent* content = section.popoverContent();
+    EXPECT_EQ(QApplication::focusWidget(), content->nameField());
+
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface* listed = nullptr;
+    for (int i = 0; i < application->childCount(); ++i) {
+        if (application->child(i)->object() == section.popover())
+            listed = application->child(i);
+    }
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->role(), QAccessible::Dialog);
+    EXPECT_EQ(listed->text(QAccessible::Name), QStringLiteral("Add Tag"));
+    EXPECT_EQ(listed->parent()->object(), qApp);
+
+    QTest::keyClicks(content->nameField(), QStringLiteral("Urgent"));
+    QList<QWidget*> reached;
+    for (int i = 0; i < 30 && QApplication::focusWidget() != content->addButton(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), content->addButton());
+    // The colours on the way, one stop as radio buttons are: the chosen one.
+    EXPECT_TRUE(reached.contains(content->swatches()[0]));
+    QTest::keyClick(content->addButton(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(clip().tags.size(), 1);
+    EXPECT_EQ(clip().tags.first().name, QStringLiteral("Urgent"));
+    EXPECT_EQ(QApplication::focusWidget(), section.addTagButton());
+
+    QTest::keyClick(section.addTagButton(), Qt::Key_Return);
+    ASSERT_NE(section.popover(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(section.popover(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), section.addTagButton());
+}
+
+// A menu shows among the application's windows while it is open.
+TEST_F(BoardAndTagViewsTest, OpenMenusShowInTheAccessibilityTree)
+{
+    // As the application does at its start, before anything asks.
+    listPopupsInAccessibleTree();
+    QWidget window;
+    window.show();
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Rename"));
+    menu.popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 2000));
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    bool found = false;
+    for (int i = 0; i < application->childCount(); ++i)
+        found = found || application->child(i)->object() == &menu;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(application->indexOfChild(QAccessible::queryAccessibleInterface(&menu)), application->childCount() - 1);
+    menu.close();
 }
 
 // Every name, description and text that screen readers get from `root`

@@ -19,15 +19,22 @@
 
 #include "support/HistoryFixture.h"
 #include "support/Wheel.h"
+#include "support/KeyboardWalk.h"
 #include "ui/Gallery.h"
+#include "ui/ListNavigator.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -325,4 +332,154 @@ TEST_F(PasteViewsTest, PickerGallery)
                                        *provider);
          }))
         EXPECT_FALSE(path.isEmpty());
+}
+
+namespace {
+
+// Shows a widget as a window of its own with the keyboard's focus.
+bool showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Picks the menu item named `title` of the open menu with the keys alone.
+bool pickFromMenu(const QString& title)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return false;
+    for (int i = 0; i < menu->actions().size(); ++i) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction() && menu->activeAction()->text() == title) {
+            QTest::keyClick(menu, Qt::Key_Return);
+            settle();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(PasteViewsTest, RulesPageWalksByTabAndItsSidebarByArrows)
+{
+    addRules();
+    AppRulesView view(*page, *provider, *icons);
+    view.resize(860, 600);
+    ASSERT_TRUE(showActive(view));
+    settle();
+    pindra::test::expectKeyboardWalk(&view);
+}
+
+TEST_F(PasteViewsTest, RulesSidebarSelectsWithArrowsAndRemovesWithTheMenuKey)
+{
+    addRules();
+    AppRulesView view(*page, *provider, *icons);
+    view.resize(860, 600);
+    ASSERT_TRUE(showActive(view));
+    settle();
+    const QList<DSListRow*> rows = view.ruleRows();
+    ASSERT_EQ(rows.size(), 3);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows[0]->parentWidget());
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(rows[0])->state().selected);
+
+    // Down moves the focus, Return selects; the focus stays on the row.
+    view.findChild<ListNavigator*>()->focusItem(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    const QString second = page->rows()[1].rule.bundleID;
+    EXPECT_EQ(page->selection(), second);
+    ASSERT_EQ(view.ruleRows().size(), 3);
+    EXPECT_TRUE(view.ruleRows()[1]->hasFocus());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(view.ruleRows()[1])->state().selected);
+
+    // "Every other app" is the last row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_TRUE(view.everyOtherAppRow()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(page->selection(), std::nullopt);
+    EXPECT_FALSE(view.defaultsPanel()->isHidden());
+
+    // Shift+F10 on a rule opens its menu; "Remove Rule" removes it and the
+    // focus goes on to the row now in its place.
+    view.findChild<ListNavigator*>()->focusItem(1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(pickFromMenu(QStringLiteral("Remove Rule")));
+    settle();
+    EXPECT_FALSE(store->rule(second));
+    ASSERT_EQ(view.ruleRows().size(), 2);
+    // The offscreen platform leaves the window inactive once a menu closed.
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    EXPECT_TRUE(view.ruleRows()[1]->hasFocus());
+}
+
+TEST_F(PasteViewsTest, CombineSheetWalksByTabAndLeavesOutAndMovesByKeyboard)
+{
+    const QList<QUuid> ids = addClips();
+    {
+        CombineSheet sheet(sheetDeps(), ids, CombineSheetModel::Mode::merge);
+        ASSERT_TRUE(showActive(sheet));
+        pindra::test::expectKeyboardWalk(&sheet);
+    }
+    CombineSheet sheet(sheetDeps(), ids, CombineSheetModel::Mode::merge);
+    ASSERT_TRUE(showActive(sheet));
+    QListWidget* list = sheet.orderList();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(0);
+    // Alt+Down moves the clip one place later and the focus with it.
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(sheet.model().order(), (QList<QUuid>{ids[1], ids[0], ids[2]}));
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(sheet.model().order(), ids);
+    EXPECT_EQ(list->currentRow(), 0);
+
+    // The leave-out control tells what it does.
+    const QRect first = list->visualItemRect(list->item(0));
+    QHelpEvent help(QEvent::ToolTip, QPoint(first.right() - 17, first.center().y()),
+                    list->viewport()->mapToGlobal(QPoint(first.right() - 17, first.center().y())));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Leave this clip out"));
+    QToolTip::hideText();
+
+    // Delete leaves the focused clip out; its successor takes the focus.
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(sheet.model().order(), (QList<QUuid>{ids[0], ids[2]}));
+    EXPECT_EQ(list->currentRow(), 1);
+    // The row's menu names it too; with two left it may still leave one out.
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(pickFromMenu(QStringLiteral("Leave this clip out")));
+    EXPECT_EQ(sheet.model().order(), QList<QUuid>{ids[0]});
+    // The last clip stays.
+    QTest::keyClick(list, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(sheet.model().order(), QList<QUuid>{ids[0]});
+}
+
+TEST_F(PasteViewsTest, PickerOpensWithTheCursorInItsSearch)
+{
+    AppPickerSheet sheet(AppRulesPage::pickerTitle(), AppRulesPage::pickerSubtitle(), {}, {}, *provider);
+    ASSERT_TRUE(showActive(sheet));
+    EXPECT_EQ(QApplication::focusWidget(), sheet.searchField());
+    QTest::keyClicks(QApplication::focusWidget(), "calc");
+    EXPECT_EQ(sheet.searchField()->text(), QStringLiteral("calc"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->hasLoaded(); }, 5000));
+    settle();
+    pindra::test::expectKeyboardWalk(&sheet);
 }

@@ -5,10 +5,12 @@
 
 #include "SnippetPagesFixture.h"
 
+#include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/PageParts.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -135,6 +137,31 @@ TEST_F(SnippetsViewTest, DeletingASnippetAsksOnceAndDeletesOnce)
         EXPECT_FALSE(view->model().pendingDelete());
     }
     EXPECT_EQ(store->snippets().at(1).name, QStringLiteral("Today's date"));
+}
+
+// "+" by the keyboard puts the cursor in the new snippet's name: a name
+// with a space is typed there, and no second snippet is made.
+TEST_F(SnippetsViewTest, TheNewSnippetTakesTheTypedName)
+{
+    fill();
+    std::unique_ptr<SnippetsView> view(makeView());
+    view->resize(1000, 640);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    DSButton* plus = nullptr;
+    for (DSButton* button : view->findChildren<DSButton*>()) {
+        if (button->accessibleName() == QStringLiteral("New snippet"))
+            plus = button;
+    }
+    ASSERT_NE(plus, nullptr);
+    plus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plus, Qt::Key_Space);
+    ASSERT_NE(view->editor(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view->editor()->nameField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Out of office"));
+    EXPECT_EQ(store->snippets().size(), 6);
+    EXPECT_EQ(store->snippets().first().name, QStringLiteral("Out of office"));
 }
 
 // ---- Pictures ----------------------------------------------------------------

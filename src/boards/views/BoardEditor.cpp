@@ -139,6 +139,8 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     connect(&m_clock, &QTimer::timeout, &m_model, &BoardEditorModel::refreshMatches);
     m_clock.start();
     refresh();
+    // The sheet opens with the cursor in its first field, the name.
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* BoardEditor::buildHeader()

@@ -4,10 +4,12 @@
 #include "core/ClipboardManager.h"
 #include "dashboard/MainDashboardModel.h"
 #include "dashboard/views/DashboardSurfaces.h"
+#include "ui/AccessibleRole.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DashboardShell.h"
 #include "ui/IconRegistry.h"
+#include "ui/ListNavigator.h"
 #include "ui/Painting.h"
 #include "ui/PopupPlacement.h"
 
@@ -78,6 +80,14 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     typesRow->addStretch(1);
     stack->addLayout(typesRow);
 
+    // The kinds and the boards are two lists to screen readers.
+    auto* typesList = new QWidget(content);
+    setAccessibleRole(typesList, QAccessible::List);
+    typesList->setAccessibleName(QStringLiteral("Types"));
+    auto* typesStack = new QVBoxLayout(typesList);
+    typesStack->setContentsMargins(0, 0, 0, 0);
+    typesStack->setSpacing(2);
+    stack->addWidget(typesList);
     for (DashboardCategory category : categories()) {
         NavRowFields fields;
         fields.title = rawValue(category);
@@ -88,9 +98,9 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
                 Q_EMIT navigating();
                 m_model.selectCategory(category);
             },
-            content);
+            typesList);
         m_categoryRows.insert(category, row);
-        stack->addWidget(row);
+        typesStack->addWidget(row);
     }
     new ClipDropTarget(
         m_categoryRows.value(DashboardCategory::pinned),
@@ -130,10 +140,13 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     m_newBoard = plus;
     stack->addLayout(header);
 
-    m_boardsLayout = new QVBoxLayout;
+    auto* boardsList = new QWidget(content);
+    setAccessibleRole(boardsList, QAccessible::List);
+    boardsList->setAccessibleName(QStringLiteral("Boards"));
+    m_boardsLayout = new QVBoxLayout(boardsList);
     m_boardsLayout->setContentsMargins(0, 0, 0, 0);
     m_boardsLayout->setSpacing(2);
-    stack->addLayout(m_boardsLayout);
+    stack->addWidget(boardsList);
 
     // The hint and its two buttons while there is no board.
     m_emptyHint = new QWidget(content);
@@ -166,7 +179,15 @@ DashboardClipsColumn::DashboardClipsColumn(MainDashboardModel& model, QWidget* p
     stack->addWidget(m_emptyHint);
     stack->addStretch(1);
 
-    layout->addWidget(seeThroughScrollArea(content, true, this), 1);
+    QScrollArea* scroll = seeThroughScrollArea(content, true, this);
+    // The rows take the focus, not the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(scroll, 1);
+    // The kinds and the boards are one list to the keyboard.
+    QList<QWidget*> rows;
+    for (DashboardCategory category : categories())
+        rows.append(m_categoryRows.value(category));
+    (new ListNavigator(this))->setItems(rows);
     refresh();
 }
 
@@ -227,6 +248,15 @@ void DashboardClipsColumn::rebuildBoardRows()
         m_boardsLayout->addWidget(row);
     }
     m_boardOrder = order;
+    auto* keys = findChild<ListNavigator*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keys)
+        return;
+    QList<QWidget*> rows;
+    for (DashboardCategory category : categories())
+        rows.append(m_categoryRows.value(category));
+    for (const QUuid& id : std::as_const(m_boardOrder))
+        rows.append(m_boardRows.value(id));
+    keys->setItems(rows);
 }
 
 void DashboardClipsColumn::refresh()
@@ -257,6 +287,13 @@ void DashboardClipsColumn::refresh()
         fields.isSelected = m_model.selectedBoard && m_model.selectedBoard->id == board.id;
         fields.isTargeted = m_model.isBoardTargeted(board);
         row->setFields(fields);
+    }
+    // Tab lands on the selected row.
+    if (auto* keys = findChild<ListNavigator*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* item : keys->items()) {
+            if (static_cast<DSNavRow*>(item)->fields().isSelected)
+                keys->setCurrent(item);
+        }
     }
     m_emptyHint->setVisible(m_model.manager().collections().isEmpty());
 }

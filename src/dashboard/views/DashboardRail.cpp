@@ -2,8 +2,10 @@
 
 #include "dashboard/MainDashboardModel.h"
 #include "dashboard/views/DashboardSurfaces.h"
+#include "ui/AccessibleRole.h"
 #include "ui/DSPanel.h"
 #include "ui/DashboardShell.h"
+#include "ui/ListNavigator.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -37,6 +39,8 @@ DashboardRail::DashboardRail(MainDashboardModel& model, QWidget* parent)
     , m_model(model)
 {
     setFixedWidth(kWidth);
+    setAccessibleRole(this, QAccessible::List);
+    setAccessibleName(QStringLiteral("Sections"));
     m_entries = {
         {QStringLiteral("Clips"), QStringLiteral("doc.on.doc"), QStringLiteral("doc.on.doc.fill"), std::nullopt,
          DashboardRailItem::clips, DashboardCategory::all},
@@ -75,7 +79,10 @@ DashboardRail::DashboardRail(MainDashboardModel& model, QWidget* parent)
             stack->addWidget(new RailSeparator(list), 0, Qt::AlignHCenter);
     }
     stack->addStretch(1);
-    layout->addWidget(seeThroughScrollArea(list, false, this), 1);
+    QScrollArea* scroll = seeThroughScrollArea(list, false, this);
+    // The buttons take the focus, not the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(scroll, 1);
 
     layout->addSpacing(8);
     layout->addWidget(makeButton(m_entries[6]), 0, Qt::AlignHCenter);
@@ -89,6 +96,8 @@ DashboardRail::DashboardRail(MainDashboardModel& model, QWidget* parent)
             Q_EMIT m_model.changed();
         },
         [this](const QList<QVariant>& items) { return m_model.handleTrashDrop(items); });
+    // One list to the keyboard, from Clips to Settings.
+    (new ListNavigator(this))->setItems({m_buttons.begin(), m_buttons.end()});
     refresh();
 }
 
@@ -120,6 +129,7 @@ RailButton* DashboardRail::button(const QString& title) const
 
 void DashboardRail::refresh()
 {
+    auto* keys = findChild<ListNavigator*>(QString(), Qt::FindDirectChildrenOnly);
     const DashboardRailItem active = m_model.activeRailItem();
     for (int i = 0; i < m_entries.size(); ++i) {
         RailButtonFields fields = m_buttons[i]->fields();
@@ -128,6 +138,8 @@ void DashboardRail::refresh()
         if (fields.isSelected != m_buttons[i]->fields().isSelected
             || fields.isTargeted != m_buttons[i]->fields().isTargeted)
             m_buttons[i]->setFields(fields);
+        if (fields.isSelected && keys)
+            keys->setCurrent(m_buttons[i]);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/Appearance.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -45,6 +46,31 @@
 namespace pindra {
 
 namespace {
+
+// Where the focus was before the new-clip card opened, kept by the card's
+// backdrop so that it goes back there when the card closes.
+class FocusBeforeCard : public QObject {
+public:
+    FocusBeforeCard(QObject* backdrop, QWidget* focused)
+        : QObject(backdrop)
+        , widget(focused)
+    {
+        setObjectName(QStringLiteral("focusBeforeCard"));
+    }
+
+    QPointer<QWidget> widget;
+};
+
+void rememberFocus(QWidget* backdrop)
+{
+    new FocusBeforeCard(backdrop, QApplication::focusWidget());
+}
+
+QWidget* focusBeforeCard(QWidget* backdrop)
+{
+    auto* kept = backdrop->findChild<QObject*>(QStringLiteral("focusBeforeCard"), Qt::FindDirectChildrenOnly);
+    return kept ? static_cast<FocusBeforeCard*>(kept)->widget.data() : nullptr;
+}
 
 // The Clips column's fill, also the detail column's background.
 Color sidebarFill()
@@ -808,8 +834,11 @@ void MainDashboardView::refreshOverlay()
         if (isVisible())
             transitionOut(m_overlay, TransitionStyle::opacity, AnimationTimings::standard());
         m_overlay->deleteLater();
-        m_overlay = nullptr;
         m_shell->setGraphicsEffect(nullptr);
+        // The focus goes back where it was before the card opened.
+        if (QWidget* before = focusBeforeCard(m_overlay))
+            before->setFocus(Qt::OtherFocusReason);
+        m_overlay = nullptr;
         return;
     }
     QPointer<MainDashboardModel> guard(m_model.get());
@@ -832,9 +861,15 @@ void MainDashboardView::refreshOverlay()
     modal->setParent(backdrop);
     m_overlay = backdrop;
     placeOverlays();
+    rememberFocus(backdrop);
     backdrop->show();
     modal->show();
-    modal->setFocus();
+    // The focus goes into the card's chosen field (its first, as it shows),
+    // else to the card itself.
+    if (QWidget* field = modal->focusWidget())
+        field->setFocus(Qt::OtherFocusReason);
+    else
+        modal->setFocus();
     // It comes in with a short spring, or the quick ease-out under Reduce
     // Motion.
     if (isVisible()) {

@@ -154,6 +154,8 @@ AppPickerSheet::AppPickerSheet(const QString& title, const QString& subtitle, QS
     m_search->setAccessibleName(QStringLiteral("Search apps"));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     connect(m_search, &QLineEdit::textChanged, this, &AppPickerSheet::refresh);
+    // The sheet opens with the cursor in the search, not on Cancel.
+    m_search->setFocus(Qt::OtherFocusReason);
     chromeRow->addWidget(m_search, 1);
     searchLayout->addWidget(chrome);
     root->addWidget(searchRow);

@@ -5,11 +5,13 @@
 #include "paste/views/AppRuleDetail.h"
 #include "paste/views/PasteViewParts.h"
 #include "shell/AppIconView.h"
+#include "ui/AccessibleRole.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DSSelection.h"
 #include "ui/ElidedLine.h"
 #include "ui/IconRegistry.h"
+#include "ui/ListNavigator.h"
 #include "ui/Painting.h"
 
 #include <QHBoxLayout>
@@ -23,6 +25,9 @@
 namespace pindra {
 
 namespace {
+
+// The application a sidebar row stands for.
+constexpr char bundleIDProperty[] = "pindraBundleID";
 
 using paste_views::FormSection;
 using paste_views::Hairline;
@@ -85,6 +90,8 @@ AppRulesView::AppRulesView(AppRulesPage& page, InstalledAppsProvider& apps, AppI
     , m_apps(apps)
     , m_icons(icons)
 {
+    // The keyboard of the rule rows and "Every other app".
+    new ListNavigator(this);
     setAccessibleName(QStringLiteral("App Rules"));
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -151,6 +158,8 @@ QWidget* AppRulesView::buildSidebar()
 
     m_sidebarScroll = paste_views::scrollingColumn(sidebar, 2, {8, 4, 8, 12}, &m_sidebarLayout);
     m_sidebarList = m_sidebarScroll->widget();
+    // The rows take the focus, not the area around them.
+    m_sidebarScroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(m_sidebarScroll, 1);
     return sidebar;
 }
@@ -215,6 +224,18 @@ void AppRulesView::refresh()
 void AppRulesView::refreshSidebar()
 {
     // The rows are few (the applications with a rule): rebuilt on each change.
+    // A row with the focus hands it to its successor (the same application,
+    // else the row now in its place).
+    auto* keys = findChild<ListNavigator*>(QString(), Qt::FindDirectChildrenOnly);
+    int focusedIndex = -1;
+    QString focusedID;
+    const QList<QWidget*> previous = keys->items();
+    for (int i = 0; i < previous.size(); ++i) {
+        if (previous[i]->hasFocus()) {
+            focusedIndex = i;
+            focusedID = previous[i]->property(bundleIDProperty).toString();
+        }
+    }
     while (QLayoutItem* item = m_sidebarLayout->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -224,6 +245,12 @@ void AppRulesView::refreshSidebar()
     m_addButtons.clear();
     const std::optional<QString> selection = m_page.selection();
     const bool showsDefaults = !m_page.selectedRule();
+    auto* list = new QWidget(m_sidebarList);
+    setAccessibleRole(list, QAccessible::List);
+    list->setAccessibleName(QStringLiteral("Apps"));
+    QVBoxLayout* listColumn = paste_views::columnLayout(list, m_sidebarLayout->spacing());
+    m_sidebarLayout->addWidget(list);
+    list->show();
     for (const AppRuleListRow& listed : m_page.rows()) {
         const AppRule rule = listed.rule;
         const QString summary = listed.summary;
@@ -232,24 +259,38 @@ void AppRulesView::refreshSidebar()
             [this, rule, summary](bool) {
                 return rowContent(new AppIconView(m_icons, rule.bundleID, rule.appName, 26), rule.appName, summary);
             },
-            m_sidebarList);
+            list);
         row->setAccessibleName(rule.appName + QStringLiteral(", ") + summary);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &DSListRow::clicked, this, [this, id = rule.bundleID] { m_page.setSelection(id); });
         connect(row, &QWidget::customContextMenuRequested, this,
                 [this, row, id = rule.bundleID](const QPoint& pos) { showRowMenu(id, row->mapToGlobal(pos)); });
-        m_sidebarLayout->addWidget(row);
+        listColumn->addWidget(row);
         m_ruleRows.append(row);
+        row->setProperty(bundleIDProperty, rule.bundleID);
     }
     m_otherRow = new DSListRow(
         showsDefaults && !selection, false, 8,
         [this](bool) {
             return rowContent(new DefaultsTile(nullptr), AppRulesPage::defaultsTitle(), QStringLiteral("The defaults"));
         },
-        m_sidebarList);
+        list);
     m_otherRow->setAccessibleName(QStringLiteral("Every other app, the defaults"));
     connect(m_otherRow, &DSListRow::clicked, this, [this] { m_page.setSelection(std::nullopt); });
-    m_sidebarLayout->addWidget(m_otherRow);
+    listColumn->addWidget(m_otherRow);
+
+    QList<QWidget*> rows{m_ruleRows.begin(), m_ruleRows.end()};
+    rows.append(m_otherRow);
+    keys->setItems(rows);
+    int same = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (static_cast<DSListRow*>(rows[i])->isSelected())
+            keys->setCurrent(rows[i]);
+        if (!focusedID.isEmpty() && rows[i]->property(bundleIDProperty).toString() == focusedID)
+            same = i;
+    }
+    if (focusedIndex >= 0)
+        keys->focusItem(same >= 0 ? same : focusedIndex);
 
     const QList<SuggestedApp> suggestions = m_page.suggestions();
     if (!suggestions.isEmpty()) {
@@ -298,7 +339,20 @@ void AppRulesView::showRowMenu(const QString& bundleID, const QPoint& globalPos)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* remove = menu->addAction(QStringLiteral("Remove Rule"));
-    connect(remove, &QAction::triggered, this, [this, bundleID] { m_page.removeFromSidebar(bundleID); });
+    // Opened from the keyboard on a focused row, the focus goes on to the
+    // row that takes the removed one's place once the sidebar is rebuilt.
+    auto* keys = findChild<ListNavigator*>(QString(), Qt::FindDirectChildrenOnly);
+    int focused = -1;
+    const QList<QWidget*> rows = keys->items();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i]->hasFocus())
+            focused = i;
+    }
+    connect(remove, &QAction::triggered, this, [this, bundleID, keys, focused] {
+        m_page.removeFromSidebar(bundleID);
+        if (focused >= 0)
+            QTimer::singleShot(0, keys, [keys, focused] { keys->focusItem(focused); });
+    });
     menu->popup(globalPos);
 }
 

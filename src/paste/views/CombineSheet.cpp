@@ -4,6 +4,7 @@
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DSSelection.h"
+#include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
@@ -13,8 +14,11 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -23,6 +27,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace pindra {
@@ -39,6 +44,11 @@ constexpr int kIdRole = Qt::UserRole + 1;
 Color orderSurface()
 {
     return Color(QColor::fromRgbF(0.965f, 0.965f, 0.97f), QColor::fromRgbF(0.07f, 0.07f, 0.078f));
+}
+
+QString leaveOutHelp()
+{
+    return QStringLiteral("Leave this clip out");
 }
 
 // One clip of the order: its position in a blue circle, its title and the
@@ -86,7 +96,20 @@ public:
             painter->setOpacity(0.35);
         IconRegistry::paint(*painter, minus.adjusted(1, 1, -1, -1), QStringLiteral("minus.circle"),
                             Color::tertiaryLabelColor().resolved(view));
+        painter->setOpacity(1);
+        if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus())
+            paintFocusRing(*painter, FocusRingShape::rounded(row, 7), appearanceName(view));
         painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::ToolTip && minusRect(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), leaveOutHelp(), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
@@ -217,6 +240,92 @@ protected:
     }
 };
 
+// The order by keyboard: Delete leaves the focused clip out, Alt+Up and
+// Alt+Down move it; the row's menu (Menu key, Shift+F10) names both. The
+// focus stays with the clip moved, or goes to the one after the clip left
+// out.
+class OrderKeys : public QObject {
+public:
+    OrderKeys(CombineSheetModel& model, CombineSheet& sheet, QListWidget* list)
+        : QObject(list)
+        , m_model(model)
+        , m_sheet(sheet)
+        , m_list(list)
+    {
+        list->installEventFilter(this);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, &OrderKeys::showMenu);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int row = m_list->currentRow();
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && modifiers == Qt::NoModifier) {
+            leaveOut(row);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && modifiers == Qt::AltModifier) {
+            move(row, key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier && m_list->currentItem()) {
+            showMenu(m_list->visualItemRect(m_list->currentItem()).center());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void leaveOut(int row)
+    {
+        const QList<ClipboardItem> shown = m_model.orderedItems();
+        if (row < 0 || row >= shown.size() || !m_model.canLeaveOut())
+            return;
+        m_sheet.animateNextChange();
+        m_model.leaveOut(shown[row].id);
+        // The list is rebuilt by now.
+        m_list->setCurrentRow(std::min(row, m_list->count() - 1));
+    }
+
+    void move(int row, int step)
+    {
+        const QList<ClipboardItem> shown = m_model.orderedItems();
+        const int to = row + step;
+        if (row < 0 || row >= shown.size() || to < 0 || to >= shown.size())
+            return;
+        // Before the clip it passes going up, after it going down.
+        const qsizetype source = m_model.order().indexOf(shown[row].id);
+        const qsizetype passed = m_model.order().indexOf(shown[to].id);
+        m_model.moveItems({source}, step < 0 ? passed : passed + 1);
+        m_list->setCurrentRow(to);
+    }
+
+    void showMenu(const QPoint& position)
+    {
+        const QModelIndex index = m_list->indexAt(position);
+        if (!index.isValid())
+            return;
+        const int row = index.row();
+        auto* menu = new QMenu(m_list);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(leaveOutHelp(), this, [this, row] { leaveOut(row); })->setEnabled(m_model.canLeaveOut());
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Move Up"), this, [this, row] { move(row, -1); })->setEnabled(row > 0);
+        menu->addAction(QStringLiteral("Move Down"), this, [this, row] { move(row, 1); })
+            ->setEnabled(row + 1 < m_list->count());
+        menu->popup(m_list->viewport()->mapToGlobal(position));
+    }
+
+    CombineSheetModel& m_model;
+    CombineSheet& m_sheet;
+    QListWidget* m_list;
+};
+
 } // namespace
 
 CombineSheet::CombineSheet(CombineSheetModel::Dependencies deps, QList<QUuid> itemIDs, CombineSheetModel::Mode mode,
@@ -334,6 +443,7 @@ QWidget* CombineSheet::buildOrderColumn()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(true);
     paste_views::styleScrollBars(m_list);
+    new OrderKeys(m_model, *this, m_list);
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) { rowsMoved(start, row); });
     layout->addWidget(m_list, 1);
@@ -506,6 +616,8 @@ void CombineSheet::refreshList()
         auto* row = new QListWidgetItem(title, m_list);
         row->setData(kIdRole, item.id);
         row->setToolTip(m_model.isMasked(item) ? QString() : title);
+        row->setData(Qt::AccessibleDescriptionRole,
+                     QStringLiteral("Delete leaves this clip out; Alt+Up and Alt+Down move it"));
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     }
     m_list->viewport()->update();

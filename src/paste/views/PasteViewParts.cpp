@@ -132,6 +132,8 @@ QScrollArea* scrollingColumn(QWidget* parent, int spacing, const QMargins& margi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its controls take the focus (and scroll into view), not the area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     styleScrollBars(scroll);
     auto* content = new QWidget();

@@ -27,6 +27,16 @@ namespace pindra {
 
 namespace {
 
+// Typing goes into a new snippet's name, not on to the button that made it
+// (where a space would make another).
+void focusName(SnippetEditor* editor)
+{
+    if (!editor)
+        return;
+    editor->nameField()->setFocus(Qt::OtherFocusReason);
+    editor->nameField()->selectAll();
+}
+
 Color pageBackground()
 {
     return Color(Color::white().light(), Color::rgb(24, 24, 27));
@@ -316,8 +326,10 @@ QWidget* SnippetsView::makeEmptyState()
     for (int i = 0; i < list.size(); ++i) {
         auto* card = new TemplateCard(list[i], templates);
         const SnippetsPageModel::Template snippetTemplate = list[i];
-        connect(card, &QAbstractButton::clicked, this,
-                [this, snippetTemplate] { m_model.createFromTemplate(snippetTemplate); });
+        connect(card, &QAbstractButton::clicked, this, [this, snippetTemplate] {
+            m_model.createFromTemplate(snippetTemplate);
+            focusName(m_editor);
+        });
         grid->addWidget(card, i / 2, i % 2);
     }
     templateColumn->addLayout(grid);
@@ -326,7 +338,10 @@ QWidget* SnippetsView::makeEmptyState()
     auto* create = new DSButton(QStringLiteral("New Snippet"), DSButtonStyle::primary(false, DSButtonSize::regular),
                                 page);
     create->setSymbol(QStringLiteral("plus"));
-    connect(create, &QAbstractButton::clicked, this, [this] { m_model.createSnippet(); });
+    connect(create, &QAbstractButton::clicked, this, [this] {
+        m_model.createSnippet();
+        focusName(m_editor);
+    });
     column->addWidget(create, 0, Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
@@ -359,7 +374,10 @@ QWidget* SnippetsView::makeBrowser()
     add->setToolTip(QStringLiteral("New Snippet (Ctrl+N)"));
     add->setAccessibleName(QStringLiteral("New snippet"));
     add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(add, &QAbstractButton::clicked, this, [this] { m_model.createSnippet(); });
+    connect(add, &QAbstractButton::clicked, this, [this] {
+        m_model.createSnippet();
+        focusName(m_editor);
+    });
     searchRow->addWidget(add);
     columnLayout->addLayout(searchRow);
 

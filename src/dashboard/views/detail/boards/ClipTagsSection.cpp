@@ -8,6 +8,7 @@
 #include "dashboard/views/detail/boards/ClipBoardBlock.h"
 #include "dashboard/views/detail/boards/TagEditorModel.h"
 #include "platform/Compositor.h"
+#include "ui/AccessibleRole.h"
 #include "ui/AppearancePalette.h"
 #include "ui/ClipImage.h"
 #include "ui/DSButtons.h"
@@ -117,6 +118,8 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         if (!m_opaque)
             setAttribute(Qt::WA_TranslucentBackground);
+        // A dialog of the application's while it shows.
+        setAccessibleRole(this, QAccessible::Dialog);
         setAccessibleName(u"Add Tag"_s);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, kArrowHeight, 0, 0);
@@ -430,6 +433,8 @@ AddTagPopoverContent::AddTagPopoverContent(TagEditorModel& editor, const Clipboa
 
     connect(&m_editor, &TagEditorModel::changed, this, &AddTagPopoverContent::refresh);
     refresh();
+    // The popover opens with the cursor in the name, its first field.
+    m_name->setFocus(Qt::PopupFocusReason);
 }
 
 void AddTagPopoverContent::refresh()

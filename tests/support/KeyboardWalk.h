@@ -1,0 +1,141 @@
+#pragma once
+
+// Walking a view with the keyboard as a person without a mouse does: the
+// Tab order from the window's first control, what a screen reader hears of
+// each stop, and whether Return and Space act on it.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QList>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace pindra::test {
+
+// The controls of `root` that Tab must reach, read from the view itself:
+// every shown, enabled widget that takes the focus from Tab (a list counts
+// once, by the row its navigator leaves as its stop).
+inline QList<QWidget*> keyboardControls(QWidget* root)
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !widget->isEnabled() || widget->isWindow() || widget->focusProxy())
+            continue;
+        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            controls.append(widget);
+    }
+    return controls;
+}
+
+// The widgets Tab visits from the window's first control until the focus
+// comes round again (or stays put, or `limit` presses).
+inline QList<QWidget*> tabOrder(QWidget* window, int limit = 300)
+{
+    QList<QWidget*> order;
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(window, Qt::Key_Tab);
+    for (int i = 0; i < limit; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || order.contains(focused))
+            break;
+        order.append(focused);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    return order;
+}
+
+// Whether a screen reader hears a name and a role that says what the
+// control is.
+inline ::testing::AssertionResult isNamedControl(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    if (!accessible)
+        return ::testing::AssertionFailure() << "no accessible interface";
+    QString name = accessible->text(QAccessible::Name);
+    // A field is named by its label or, lacking one, by its placeholder.
+    if (name.isEmpty() && accessible->role() == QAccessible::EditableText)
+        name = widget->property("placeholderText").toString();
+    const QAccessible::Role role = accessible->role();
+    static const QSet<QAccessible::Role> kinds{
+        QAccessible::Button,   QAccessible::CheckBox,     QAccessible::RadioButton,    QAccessible::List,
+        QAccessible::ListItem, QAccessible::EditableText, QAccessible::ComboBox,       QAccessible::Grouping,
+        QAccessible::Slider,   QAccessible::SpinBox,      QAccessible::Table,          QAccessible::Tree,
+        QAccessible::PageTab,  QAccessible::ButtonMenu,   QAccessible::ButtonDropDown, QAccessible::Link,
+        QAccessible::MenuItem, QAccessible::ScrollBar,    QAccessible::ButtonDropGrid};
+    if (!kinds.contains(role))
+        return ::testing::AssertionFailure() << widget->metaObject()->className() << " "
+                                             << widget->objectName().toStdString() << " has the role " << int(role);
+    if (name.trimmed().isEmpty())
+        return ::testing::AssertionFailure()
+               << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " has no name";
+    return ::testing::AssertionSuccess();
+}
+
+// How many times Return and then Space made the control act, told by its
+// `clicked` signal, with what the view connected to it cut off first (so
+// the keys change nothing around it); none for a control without one.
+inline std::optional<int> clicksFromReturnAndSpace(QWidget* widget)
+{
+    const QMetaObject* meta = widget->metaObject();
+    int index = meta->indexOfSignal("clicked(bool)");
+    if (index < 0)
+        index = meta->indexOfSignal("clicked()");
+    if (index < 0)
+        return std::nullopt;
+    const QMetaMethod clicked = meta->method(index);
+    QObject::disconnect(widget, clicked, nullptr, QMetaMethod());
+    const int toggled = meta->indexOfSignal("toggled(bool)");
+    if (toggled >= 0)
+        QObject::disconnect(widget, meta->method(toggled), nullptr, QMetaMethod());
+    QSignalSpy spy(widget, clicked);
+    // A key that still opens a dialog or a menu (through a signal other
+    // than `clicked`) finds it closed again.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    closer.start(50);
+    widget->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Space);
+    return int(spy.count());
+}
+
+// The walk every page and sheet gets: Tab from the first control reaches
+// every control of the view, each is named with its role, and Return and
+// Space act on each that acts.
+inline void expectKeyboardWalk(QWidget* window, QWidget* root = nullptr)
+{
+    const QList<QWidget*> controls = keyboardControls(root ? root : window);
+    ASSERT_FALSE(controls.isEmpty());
+    const QList<QWidget*> order = tabOrder(window);
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(::testing::Message()
+                     << control->metaObject()->className() << " " << control->accessibleName().toStdString());
+        EXPECT_TRUE(order.contains(control)) << "Tab never reaches it";
+        EXPECT_TRUE(isNamedControl(control));
+    }
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(::testing::Message()
+                     << control->metaObject()->className() << " " << control->accessibleName().toStdString());
+        if (const std::optional<int> clicks = clicksFromReturnAndSpace(control)) {
+            EXPECT_EQ(*clicks, 2) << "Return and Space";
+        }
+    }
+}
+
+} // namespace pindra::test

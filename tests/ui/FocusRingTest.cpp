@@ -1,0 +1,249 @@
+#include "ui/FocusRing.h"
+
+#include "Gallery.h"
+#include "ui/AppearancePalette.h"
+#include "ui/DSButtons.h"
+#include "ui/DSSelection.h"
+#include "ui/DSSwitch.h"
+#include "ui/DashboardShell.h"
+#include "ui/Painting.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+namespace pindra {
+namespace {
+
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A focus indicator needs 3:1 against what it is drawn on.
+TEST(FocusRingTest, ringStandsOutOnEverySurfaceInBothAppearances)
+{
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        const QColor ring = focusRingLook(FocusRingGround::surface).color.resolved(appearance);
+        for (const Color& surface : {Color::dsWindowBackground(), dashboardCardFill(), Color::dsBackdropMiddle(),
+                                     navRowLook({QString(), QString(), {}, 0, {}, {}, true, false}, false).fill})
+            EXPECT_GE(contrast(ring, surface.resolved(appearance)), 3.0)
+                << surface.resolved(appearance).name().toStdString();
+        const QColor onAccent = focusRingLook(FocusRingGround::accent).color.resolved(appearance);
+        EXPECT_GE(contrast(onAccent, Color::dsAccent().resolved(appearance)), 3.0);
+    }
+}
+
+struct Control {
+    const char* name;
+    std::function<QWidget*()> make;
+};
+
+NavRowFields navFields(bool selected)
+{
+    NavRowFields fields;
+    fields.title = QStringLiteral("Pinned");
+    fields.icon = QStringLiteral("pin");
+    fields.count = 12;
+    fields.isSelected = selected;
+    return fields;
+}
+
+QList<Control> controls()
+{
+    const auto button = [](const char* text, DSButtonStyle style, const char* symbol = nullptr) {
+        return [=]() -> QWidget* {
+            auto* b = new DSButton(QString::fromUtf8(text), style);
+            if (symbol)
+                b->setSymbol(QString::fromUtf8(symbol));
+            return b;
+        };
+    };
+    const auto toggle = [](bool on) {
+        return [=]() -> QWidget* {
+            auto* s = new DSSwitch;
+            s->setChecked(on);
+            return s;
+        };
+    };
+    return {
+        {"primary", button("Save", DSButtonStyle::primary(false, DSButtonSize::regular))},
+        {"accent", button("Add", DSButtonStyle::accent(false, DSButtonSize::regular))},
+        {"secondary", button("Cancel", DSButtonStyle::secondary(false, DSButtonSize::regular))},
+        {"destructive", button("Delete", DSButtonStyle::destructive(false, DSButtonSize::regular))},
+        {"ghost", button("Clear", DSButtonStyle::ghost(DSButtonSize::regular))},
+        {"icon", button("", DSButtonStyle::icon(28), "xmark")},
+        {"switch-off", toggle(false)},
+        {"switch-on", toggle(true)},
+        {"segmented",
+         [] {
+             return new DSSegmented({{1, QStringLiteral("Day"), {}}, {2, QStringLiteral("Week"), {}}}, 1, false);
+         }},
+        {"nav-row",
+         [] {
+             auto* row = new DSNavRow(navFields(false), {});
+             row->setFixedWidth(200);
+             return row;
+         }},
+        {"nav-row-selected",
+         [] {
+             auto* row = new DSNavRow(navFields(true), {});
+             row->setFixedWidth(200);
+             return row;
+         }},
+        {"rail-button",
+         [] {
+             return new RailButton({QStringLiteral("Trash"), QStringLiteral("trash"), {}, false, false, {}, {}}, {});
+         }},
+        {"list-row",
+         [] {
+             auto* row = new DSListRow(false, false, 8, [](bool) {
+                 return new DSText(QStringLiteral("Terminal"), systemFont(13), Color::labelColor());
+             });
+             row->setFixedSize(200, 32);
+             return row;
+         }},
+    };
+}
+
+// How many pixels of the two pictures differ.
+int changedPixels(const QImage& a, const QImage& b)
+{
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return changed;
+}
+
+// Every design-system control draws the one ring when the keyboard brings
+// the focus, a ring all round it, and none after a click.
+TEST(FocusRingTest, everyControlShowsTheRingWhenTheKeyboardFocusesIt)
+{
+    for (const Control& control : controls()) {
+        SCOPED_TRACE(control.name);
+        QWidget window;
+        auto* first = new QLineEdit(&window);
+        QWidget* widget = control.make();
+        // Rows take Tab from their list; here alone, from the test.
+        if (widget->focusPolicy() == Qt::NoFocus)
+            widget->setFocusPolicy(Qt::TabFocus);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(widget);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = widget->grab().toImage();
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_TRUE(widget->hasFocus());
+        const QImage focused = widget->grab().toImage();
+        // A ring goes round the whole control: at least its perimeter changes.
+        const int perimeter = std::min(widget->width(), 48) + std::min(widget->height(), 24);
+        EXPECT_GT(changedPixels(unfocused, focused), perimeter);
+
+        if (widget->focusPolicy() & Qt::ClickFocus) {
+            first->setFocus(Qt::OtherFocusReason);
+            QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+            if (widget->hasFocus()) {
+                // The click may change the control (a switch flips): the
+                // same control without the focus is the measure.
+                const QImage clicked = widget->grab().toImage();
+                first->setFocus(Qt::OtherFocusReason);
+                EXPECT_EQ(changedPixels(clicked, widget->grab().toImage()), 0);
+            }
+        }
+    }
+}
+
+// Return acts on a focused button or switch as Space does.
+TEST(FocusRingTest, returnPressesButtonsAndSwitches)
+{
+    QWidget window;
+    auto* button = new DSButton(QStringLiteral("Save"), DSButtonStyle::primary(false, DSButtonSize::regular));
+    auto* toggle = new DSSwitch;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(button);
+    layout->addWidget(toggle);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(clicks, 2);
+    // With a modifier Return belongs to the window's shortcuts.
+    QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+    QTest::qWait(200);
+    EXPECT_EQ(clicks, 2);
+
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Return);
+    QTRY_VERIFY(toggle->isChecked());
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST(FocusRingTest, textsAreLabelsToScreenReaders)
+{
+    DSText text(QStringLiteral("Saved"), systemFont(12), Color::labelColor());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&text);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Saved"));
+}
+
+// The gallery: each kind of control with the keyboard's focus, light and
+// dark. A window of its own, shown, since only an active window has a focus.
+TEST(FocusRingTest, galleryOfFocusedControls)
+{
+    for (const Control& control : controls()) {
+        SCOPED_TRACE(control.name);
+        QStringList paths;
+        for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+            gallery::Canvas canvas(appearance, Color::dsWindowBackground());
+            canvas.setAttribute(Qt::WA_DontShowOnScreen, false);
+            auto* layout = new QHBoxLayout(&canvas);
+            layout->setContentsMargins(16, 16, 16, 16);
+            QWidget* widget = control.make();
+            if (widget->focusPolicy() == Qt::NoFocus)
+                widget->setFocusPolicy(Qt::TabFocus);
+            layout->addWidget(widget);
+            canvas.adjustSize();
+            canvas.show();
+            canvas.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&canvas));
+            widget->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(widget->hasFocus());
+            QDir().mkpath(gallery::directory());
+            const QString path = gallery::directory() + QStringLiteral("/focus-ring-") + QString::fromUtf8(control.name)
+                                 + QLatin1Char('-') + appearance + QStringLiteral(".png");
+            paths.append(canvas.grab().save(path) ? path : QString());
+        }
+        EXPECT_TRUE(gallery::checkPictures(paths));
+    }
+}
+
+} // namespace
+} // namespace pindra
