@@ -346,7 +346,6 @@ BoardIconPicker::BoardIconPicker(StringBinding icon, StringBinding colorHex, QWi
     , m_icon(std::move(icon))
     , m_colorHex(std::move(colorHex))
     , m_kind(BoardIconCatalog::initialKind(m_icon.value()))
-    , m_segments(new QButtonGroup(this))
     , m_searchField(new QLineEdit(this))
     , m_iconArea(new QStackedWidget(this))
     , m_scroll(new QScrollArea(this))
@@ -375,21 +374,14 @@ BoardIconPicker::BoardIconPicker(StringBinding icon, StringBinding colorHex, QWi
 
     auto* header = new QHBoxLayout();
     header->setSpacing(10);
-    auto* segmented = new QWidget(this);
-    segmented->setAccessibleName(QStringLiteral("Icon type"));
-    segmented->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* segmentRow = new QHBoxLayout(segmented);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
-    for (BoardIconKind kind : {BoardIconKind::symbols, BoardIconKind::emoji}) {
-        auto* segment = new QPushButton(BoardIconCatalog::kindLabel(kind), segmented);
-        segment->setCheckable(true);
-        m_segments->addButton(segment, int(kind));
-        segmentRow->addWidget(segment);
-    }
-    m_segments->setExclusive(true);
-    connect(m_segments, &QButtonGroup::idClicked, this, [this](int id) { setKind(BoardIconKind(id)); });
-    header->addWidget(segmented);
+    QList<DSSegmentOption> kinds;
+    for (BoardIconKind kind : {BoardIconKind::symbols, BoardIconKind::emoji})
+        kinds.append({int(kind), BoardIconCatalog::kindLabel(kind), std::nullopt});
+    m_kindPicker = new DSSegmented(kinds, int(m_kind), false, this);
+    m_kindPicker->setAccessibleName(QStringLiteral("Icon type"));
+    connect(m_kindPicker, &DSSegmented::selectionChanged, this,
+            [this](const QVariant& value) { setKind(BoardIconKind(value.toInt())); });
+    header->addWidget(m_kindPicker, 0, Qt::AlignVCenter);
     m_searchField->setClearButtonEnabled(false);
     connect(m_searchField, &QLineEdit::textChanged, this, &BoardIconPicker::refresh);
     header->addWidget(m_searchField, 1);
@@ -418,11 +410,6 @@ BoardIconPicker::~BoardIconPicker()
 {
     // Colours picked after the picker is gone must not reach its bindings.
     SystemColorPanel::shared().release(this);
-}
-
-QAbstractButton* BoardIconPicker::segment(BoardIconKind kind) const
-{
-    return m_segments->button(int(kind));
 }
 
 void BoardIconPicker::setKind(BoardIconKind kind)
@@ -470,8 +457,7 @@ void BoardIconPicker::refresh()
                                                  : BoardIconCatalog::isSwatchSelected(button->hex(), colorHex);
         button->setState(selected, color);
     }
-    if (QAbstractButton* current = segment(m_kind))
-        current->setChecked(true);
+    m_kindPicker->setSelection(int(m_kind));
     m_searchField->setPlaceholderText(BoardIconCatalog::searchPlaceholder(m_kind));
 
     const QStringList items = shownItems();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/BoardIconCatalog.h"
+#include "ui/DSSelection.h"
 #include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
@@ -147,7 +148,8 @@ public:
 
     const QList<ColorSwatchButton*>& colorButtons() const { return m_colorButtons; }
     QLineEdit* searchField() const { return m_searchField; }
-    QAbstractButton* segment(BoardIconKind kind) const;
+    // "Symbols | Emoji".
+    DSSegmented* kindPicker() const { return m_kindPicker; }
     IconGrid* grid() const { return m_grid; }
     QLabel* noMatchLabel() const { return m_noMatch; }
     bool showsNoMatch() const;
@@ -160,7 +162,7 @@ private:
     StringBinding m_colorHex;
     BoardIconKind m_kind;
     QList<ColorSwatchButton*> m_colorButtons;
-    QButtonGroup* m_segments;
+    DSSegmented* m_kindPicker;
     QLineEdit* m_searchField;
     QStackedWidget* m_iconArea;
     QScrollArea* m_scroll;

@@ -52,7 +52,9 @@ DSButtonLook buttonLook(const DSButtonStyle& style, const DSButtonState& state)
     case DSButtonKind::accent:
         look.foreground = Color::white();
         look.fill = state.pressed ? Color::dsAccentDeep() : Color::dsAccent();
-        look.shadow = DSShadow{Color::dsAccent().opacity(0.3), 6, 2};
+        // Disabled, it fades as the primary does and casts no glow.
+        look.shadow = state.enabled ? std::optional(DSShadow{Color::dsAccent().opacity(0.3), 6, 2}) : std::nullopt;
+        look.opacity = state.enabled ? 1.0 : 0.4;
         look.scale = state.pressed ? 0.98 : 1.0;
         break;
     case DSButtonKind::secondary:
@@ -67,6 +69,7 @@ DSButtonLook buttonLook(const DSButtonStyle& style, const DSButtonState& state)
         look.foreground = Color::dsRed();
         look.fill = Color::dsRed().opacity(state.pressed ? 0.16 : 0.08);
         look.stroke = Color::dsRed().opacity(0.22);
+        look.opacity = state.enabled ? 1.0 : 0.4;
         break;
     case DSButtonKind::ghost:
     case DSButtonKind::icon:

@@ -5,11 +5,19 @@
 namespace pindra {
 
 // The design system's drop-down: every pop-up picker of the pages and sheets
-// is one. It takes the wheel only while it has the keyboard focus.
+// is one, drawn as a rounded bezel with the chosen title and a chevron in
+// both themes. It takes the wheel only while it has the keyboard focus.
 class DSDropDown : public QComboBox {
     Q_OBJECT
 public:
     explicit DSDropDown(const QString& accessibleName = {}, QWidget* parent = nullptr);
+
+    // The widest item's title, its padding and the chevron.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace pindra

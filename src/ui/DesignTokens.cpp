@@ -186,7 +186,7 @@ Color Color::dsInk(double opacity)
 }
 Color Color::dsInkSecondary()
 {
-    return dsInk(0.62);
+    return dsInk(0.70);
 }
 Color Color::dsInkFaint()
 {
@@ -205,17 +205,20 @@ Color Color::dsWindowBackground()
     return adaptive(dsGray50(), dsGray950());
 }
 
+// Without the vibrancy the original greys were tuned for, secondary and
+// tertiary text would fall below 4.5:1 on the lighter rows and fills; these
+// reach it on every surface of the design and keep the three steps apart.
 Color Color::labelColor()
 {
     return Color(blackAt(0.85), whiteAt(0.85));
 }
 Color Color::secondaryLabelColor()
 {
-    return Color(blackAt(0.50), whiteAt(0.55));
+    return Color(blackAt(0.68), whiteAt(0.68));
 }
 Color Color::tertiaryLabelColor()
 {
-    return Color(blackAt(0.26), whiteAt(0.25));
+    return Color(blackAt(0.56), whiteAt(0.56));
 }
 
 Color Color::blue()

@@ -67,7 +67,7 @@ TEST_F(BoardIconPickerTest, StartsOnTheSideOfTheIcon)
         Board board{c.icon, "1877F2"};
         auto picker = makePicker(board);
         EXPECT_EQ(picker->kind(), c.kind);
-        EXPECT_TRUE(picker->segment(c.kind)->isChecked());
+        EXPECT_EQ(picker->kindPicker()->selection(), int(c.kind));
         EXPECT_TRUE(picker->search().isEmpty());
         // The selected cell is the icon's, when the list has it.
         EXPECT_EQ(picker->grid()->items().contains(c.icon), c.icon == "folder.fill" || c.icon == fire);
@@ -154,7 +154,7 @@ TEST_F(BoardIconPickerTest, SwitchingListsEmptiesTheSearch)
     auto picker = makePicker(board);
     picker->setSearch("doc text");
     EXPECT_EQ(picker->shownItems(), QStringList{"doc.text.fill"});
-    click(picker->segment(BoardIconKind::emoji));
+    click(picker->kindPicker(), picker->kindPicker()->segmentRects()[1].center().toPoint());
     EXPECT_EQ(picker->kind(), BoardIconKind::emoji);
     EXPECT_TRUE(picker->search().isEmpty());
     EXPECT_EQ(picker->searchField()->placeholderText(), QString::fromUtf8("Search emoji, like “fire”"));
@@ -164,6 +164,14 @@ TEST_F(BoardIconPickerTest, SwitchingListsEmptiesTheSearch)
     EXPECT_EQ(picker->grid()->items().first(), fire);
     click(picker->grid(), picker->grid()->cellRect(0).center());
     EXPECT_EQ(board.icon, fire);
+
+    // The keyboard picks the list too, a segment at a time.
+    picker->setSearch("fire");
+    QTest::keyClick(picker->kindPicker(), Qt::Key_Left);
+    EXPECT_EQ(picker->kind(), BoardIconKind::symbols);
+    EXPECT_TRUE(picker->search().isEmpty());
+    QTest::keyClick(picker->kindPicker(), Qt::Key_Right);
+    EXPECT_EQ(picker->kind(), BoardIconKind::emoji);
 }
 
 TEST_F(BoardIconPickerTest, NoMatchRepeatsTheSearchAsTyped)

@@ -257,6 +257,20 @@ TEST(DSButtonsTest, focusRingOnlyForKeyboardFocus)
     }
 }
 
+TEST(DSButtonsTest, everyFilledKindLooksDisabledWhenDisabled)
+{
+    const DSButtonState disabled{false, false, false};
+    for (const DSButtonStyle& style :
+         {DSButtonStyle::primary(false, DSButtonSize::regular), DSButtonStyle::accent(false, DSButtonSize::regular),
+          DSButtonStyle::secondary(false, DSButtonSize::regular),
+          DSButtonStyle::destructive(false, DSButtonSize::regular)}) {
+        EXPECT_EQ(buttonLook(style, {}).opacity, 1.0) << int(style.kind);
+        EXPECT_EQ(buttonLook(style, disabled).opacity, 0.4) << int(style.kind);
+    }
+    // The accent's glow would still call for a press.
+    EXPECT_FALSE(buttonLook(DSButtonStyle::accent(false, DSButtonSize::regular), disabled).shadow.has_value());
+}
+
 TEST(DSButtonsTest, disabledSecondaryPaintsDimmed)
 {
     DSButton button(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular));

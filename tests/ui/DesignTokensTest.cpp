@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -224,6 +225,96 @@ TEST(DesignTokensTest, switchingTheDesktopAppearanceRecoloursOpenWidgets)
     EXPECT_GT(swatch.paints, before);
     EXPECT_EQ(swatch.grab().toImage().pixelColor(4, 4), Color::dsGray950().light());
     followAppearance(nullptr);
+}
+
+// ---- Text contrast
+
+// `top` laid over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+double relativeLuminance(const QColor& color)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Surface {
+    const char* name;
+    Color color;
+};
+
+// The surfaces text is drawn on, each laid over the window's canvas as it is
+// on screen: the canvas, cards and fields, raised controls, rows hovered,
+// selected or filled, the shelf and the glass of the rail and sheets.
+QList<Surface> textSurfaces()
+{
+    return {
+        {"window", Color::dsWindowBackground()},
+        {"card", Color(Qt::white, Color::dsGray900().dark())},
+        {"raised", Color(Color::dsGray100().light(), Color::dsGray850().dark())},
+        {"button", Color(Color::dsGray200().light(), Color::dsGray800().dark())},
+        {"subtle fill", Color::dsSubtleFill()},
+        {"hover", Color::dsHoverFill()},
+        {"selected", Color::dsAccentTint()},
+        {"shelf", Color::dsShelfSurface()},
+        {"glass", Color::dsGlassFill()},
+    };
+}
+
+struct TextToken {
+    const char* name;
+    Color color;
+    double minimum;
+};
+
+TEST(DesignTokensTest, everyTextTokenReadsOnEverySurfaceItIsDrawnOn)
+{
+    // 4.5:1 for body text; placeholders (the tertiary colour in fields) and
+    // text of 18 px and more need 3:1, which the tertiary colour exceeds.
+    const TextToken texts[] = {
+        {"labelColor", Color::labelColor(), 4.5},
+        {"secondaryLabelColor", Color::secondaryLabelColor(), 4.5},
+        {"tertiaryLabelColor", Color::tertiaryLabelColor(), 4.5},
+        {"dsInk", Color::dsInk(), 4.5},
+        {"dsInkSecondary", Color::dsInkSecondary(), 4.5},
+    };
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        const QColor canvas = Color::dsWindowBackground().resolved(appearance);
+        for (const Surface& surface : textSurfaces()) {
+            const QColor ground = over(surface.color.resolved(appearance), canvas);
+            for (const TextToken& text : texts) {
+                const double ratio = contrastRatio(over(text.color.resolved(appearance), ground), ground);
+                EXPECT_GE(ratio, text.minimum) << text.name << " on " << surface.name << " in "
+                                               << appearance.toStdString() << ": " << ratio << ":1";
+            }
+        }
+    }
+}
+
+TEST(DesignTokensTest, textTokensKeepTheirOrderPrimarySecondaryTertiary)
+{
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        const QColor canvas = Color::dsWindowBackground().resolved(appearance);
+        const auto ratio = [&](const Color& text) {
+            return contrastRatio(over(text.resolved(appearance), canvas), canvas);
+        };
+        EXPECT_GT(ratio(Color::labelColor()), ratio(Color::secondaryLabelColor())) << appearance.toStdString();
+        EXPECT_GT(ratio(Color::secondaryLabelColor()), ratio(Color::tertiaryLabelColor())) << appearance.toStdString();
+        EXPECT_GT(ratio(Color::dsInk()), ratio(Color::dsInkSecondary())) << appearance.toStdString();
+    }
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "ui/BoardIconPicker.h"
 #include "ui/ClipCardChrome.h"
 #include "ui/ClipImage.h"
+#include "ui/DSButtons.h"
+#include "ui/DSDropDown.h"
+#include "ui/Painting.h"
+#include "ui/DSSelection.h"
 #include "ui/DashboardShell.h"
 #include "ui/SensitiveMask.h"
 #include "support/Transitions.h"
@@ -206,6 +210,47 @@ TEST(GalleryComponentsTest, boardIconPicker)
             },
             QSize(340, 230)));
     }
+}
+
+// One drop-down, one segmented control and the filled buttons, enabled and
+// disabled, with the three text colours on the window's canvas.
+TEST(GalleryComponentsTest, designControls)
+{
+    expectPictures(gallery::renderBoth(
+        "design-controls",
+        [] {
+            auto* box = new QWidget;
+            auto* grid = new QGridLayout(box);
+            grid->setSpacing(12);
+            auto* dropDown = new DSDropDown(QStringLiteral("Keep history for"));
+            dropDown->addItems({QStringLiteral("Unlimited"), QStringLiteral("1 Year"), QStringLiteral("1 Month")});
+            auto* off = new DSDropDown(QStringLiteral("Off"));
+            off->addItem(QStringLiteral("Disabled"));
+            off->setEnabled(false);
+            grid->addWidget(dropDown, 0, 0);
+            grid->addWidget(off, 0, 1);
+            grid->addWidget(new DSSegmented({{0, QStringLiteral("Symbols"), std::nullopt},
+                                             {1, QStringLiteral("Emoji"), std::nullopt}},
+                                            0, false),
+                            0, 2);
+            int column = 0;
+            for (const DSButtonStyle& style : {DSButtonStyle::accent(false, DSButtonSize::regular),
+                                               DSButtonStyle::destructive(false, DSButtonSize::regular),
+                                               DSButtonStyle::primary(false, DSButtonSize::regular)}) {
+                grid->addWidget(new DSButton(QStringLiteral("Enabled"), style), 1, column);
+                auto* disabled = new DSButton(QStringLiteral("Disabled"), style);
+                disabled->setEnabled(false);
+                grid->addWidget(disabled, 2, column);
+                ++column;
+            }
+            grid->addWidget(new DSText(QStringLiteral("Primary text"), systemFont(11), Color::labelColor()), 3, 0);
+            grid->addWidget(new DSText(QStringLiteral("Secondary text"), systemFont(11), Color::secondaryLabelColor()),
+                            3, 1);
+            grid->addWidget(new DSText(QStringLiteral("Tertiary text"), systemFont(11), Color::tertiaryLabelColor()), 3,
+                            2);
+            return box;
+        },
+        QSize(460, 200)));
 }
 
 class GalleryImagesTest : public test::HistoryFixture { };

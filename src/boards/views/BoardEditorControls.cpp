@@ -169,31 +169,6 @@ void PopupPicker::showChoices(const QList<std::pair<QString, QVariant>>& choices
     setCurrentIndex(findData(value));
 }
 
-QSize PopupPicker::sizeHint() const
-{
-    const QFontMetricsF metrics(font());
-    qreal widest = 0;
-    for (const auto& choice : m_choices)
-        widest = std::max(widest, metrics.horizontalAdvance(choice.first));
-    return {int(std::ceil(widest)) + 10 + 22, 24};
-}
-
-void PopupPicker::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = continuousRoundedRect(frame, 6);
-    painter.fillPath(shape, bezelFill().resolved(this));
-    painter.strokePath(shape, QPen(Color::dsInkFaint().resolved(this), 1));
-    if (hasFocus())
-        painter.strokePath(continuousRoundedRect(frame, 6), QPen(Color::dsAccent().resolved(this), 1.5));
-    const QColor label = isEnabled() ? Color::labelColor().resolved(this) : Color::tertiaryLabelColor().resolved(this);
-    paintLine(painter, QRectF(10, 0, width() - 32, height()), currentText(), font(), label);
-    paintSymbol(painter, QPointF(width() - 13, height() / 2.0), 10, QStringLiteral("chevron.up.chevron.down"),
-                Color::secondaryLabelColor().resolved(this));
-}
-
 // MenuButton.
 
 MenuButton::MenuButton(QWidget* parent)

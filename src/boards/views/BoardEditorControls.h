@@ -76,11 +76,6 @@ public:
     // A separator goes before the item at `separatorBefore`.
     void showChoices(const QList<std::pair<QString, QVariant>>& choices, const QVariant& value,
                      int separatorBefore = -1);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QList<std::pair<QString, QVariant>> m_choices;

@@ -254,25 +254,6 @@ void EditorMenuPicker::showChoices(const QList<std::pair<QString, QVariant>>& ch
     setCurrentIndex(std::max(0, findData(value)));
 }
 
-void EditorMenuPicker::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = continuousRoundedRect(frame, 7);
-    painter.fillPath(shape, Color::dsSubtleFill().resolved(this));
-    const QColor line = hasFocus() ? Color::dsAccent().opacity(0.6).resolved(this) : Color::dsBorder().resolved(this);
-    painter.strokePath(shape, QPen(line, 1));
-    const QColor label = isEnabled() ? Color::labelColor().resolved(this) : Color::tertiaryLabelColor().resolved(this);
-    painter.setPen(label);
-    painter.setFont(font());
-    const QRectF textBox(10, 0, width() - 34, height());
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, int(textBox.width())));
-    IconRegistry::paint(painter, QRectF(width() - 22, height() / 2.0 - 6, 12, 12),
-                        QStringLiteral("chevron.up.chevron.down"), Color::secondaryLabelColor().resolved(this));
-}
-
 // ProgressSpokes.
 
 ProgressSpokes::ProgressSpokes(int side, QWidget* parent, int padding)

@@ -88,9 +88,6 @@ public:
     // Replaces the items when they changed and selects the one carrying `value`.
     void showChoices(const QList<std::pair<QString, QVariant>>& choices, const QVariant& value);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     QList<std::pair<QString, QVariant>> m_choices;
 };
