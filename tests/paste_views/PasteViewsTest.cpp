@@ -531,18 +531,15 @@ TEST_F(PasteViewsTest, TheLeaveOutButtonFollowsTheCurrentClipAsTheTabStopAfterTh
 TEST_F(PasteViewsTest, CombineSheetGalleryWithTheLeaveOutButtonFocused)
 {
     const QList<QUuid> ids = addClips();
-    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
-        CombineSheet sheet(sheetDeps(), ids, CombineSheetModel::Mode::stack);
-        setWidgetAppearance(sheet, appearance);
-        ASSERT_TRUE(showActive(sheet));
-        sheet.orderList()->setCurrentRow(1);
-        sheet.leaveOutButton()->setFocus(Qt::TabFocusReason);
-        settle();
-        QDir().mkpath(gallery::directory());
-        const QString path = gallery::directory() + QStringLiteral("/combine-leave-out-focused-") + appearance
-                             + QStringLiteral(".png");
-        EXPECT_TRUE(sheet.grab().save(path));
-    }
+    const QStringList paths = gallery::renderFocusedBoth(
+        QStringLiteral("combine-leave-out-focused"),
+        [&] { return new CombineSheet(sheetDeps(), ids, CombineSheetModel::Mode::stack); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<CombineSheet*>(window);
+            sheet->orderList()->setCurrentRow(1);
+            return sheet->leaveOutButton();
+        });
+    EXPECT_TRUE(gallery::checkPictures(paths));
 }
 
 TEST_F(PasteViewsTest, PickerOpensWithTheCursorInItsSearch)

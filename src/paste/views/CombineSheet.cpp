@@ -6,6 +6,7 @@
 #include "ui/DSSelection.h"
 #include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
+#include "ui/ListNavigator.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 #include "ui/Transitions.h"
@@ -312,6 +313,7 @@ public:
         list->installEventFilter(this);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this, &OrderKeys::showMenu);
+        openRowMenuOnShiftF10(list);
     }
 
 protected:
@@ -328,10 +330,6 @@ protected:
         }
         if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && modifiers == Qt::AltModifier) {
             move(row, key->key() == Qt::Key_Up ? -1 : 1);
-            return true;
-        }
-        if (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier && m_list->currentItem()) {
-            showMenu(m_list->visualItemRect(m_list->currentItem()).center());
             return true;
         }
         return false;
