@@ -93,7 +93,9 @@ protected:
         if (leavesTextEditor(watched, key))
             return type == QEvent::ShortcutOverride ? (key->accept(), false) : true;
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || !button->hasFocus() || !button->isEnabled())
+        // Switches and segments keep Return for the window's default
+        // action, as check boxes and radio buttons do; Space flips them.
+        if (!button || button->isCheckable() || !button->hasFocus() || !button->isEnabled())
             return false;
         // A stock push button has Return of its own in a dialog; one that
         // opens a menu opens it.
