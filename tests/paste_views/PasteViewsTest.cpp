@@ -496,11 +496,24 @@ TEST_F(PasteViewsTest, TheLeaveOutButtonFollowsTheCurrentClipAsTheTabStopAfterTh
     button->setFocus(Qt::TabFocusReason);
     // It sits over the current row's minus, at the row's trailing end.
     const QRect row = list->visualItemRect(list->item(1));
-    const QRect place(button->mapTo(list->viewport(), QPoint(0, 0)), button->size());
+    const QRect place(list->viewport()->mapFrom(&sheet, button->mapTo(&sheet, QPoint(0, 0))), button->size());
     EXPECT_TRUE(row.contains(place.center())) << place.y() << " in " << row.y();
     EXPECT_GT(place.left(), row.center().x());
 
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    // A screen reader finds it in the sheet's tree, not only by its focus.
+    const std::function<bool(QAccessibleInterface*)> listed = [&](QAccessibleInterface* node) {
+        if (!node)
+            return false;
+        if (node->object() == button)
+            return true;
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (listed(node->child(i)))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed(QAccessible::queryAccessibleInterface(&sheet)));
     EXPECT_EQ(accessible->role(), QAccessible::Button);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Leave out clip 2, Agenda for the planning meeting"));
     EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Leave this clip out"));

@@ -3,7 +3,8 @@
 // runs under dbus-run-session) with the accessibility bus on it, and a
 // seeded history. The test opens the dashboard over D-Bus, finds the rows
 // on the accessibility bus, clicks categories and a board and drags clips
-// with XTest, then checks the history pindra wrote at SIGTERM.
+// with XTest (or works it with key presses alone), then checks the history
+// pindra wrote at SIGTERM.
 
 #include "core/ClipboardManager.h"
 #include "support/HomeStores.h"
@@ -25,6 +26,8 @@
 #include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
@@ -35,10 +38,14 @@
 
 #include "x11/PrivateDesktop.h"
 #include "x11/AccessibilityBus.h"
+#include "x11/XTestTypist.h"
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <optional>
 
 namespace pindra {
 namespace {
@@ -48,6 +55,7 @@ QString pindraExecutable;
 QSize screenSize(1366, 768);
 
 using test::applicationOf;
+using test::pressKeys;
 using test::waitFor;
 
 // ---- The store of the private home, as the application builds it
@@ -139,6 +147,35 @@ QRect screenRectOf(qint64 pid, const QString& name)
     return rect;
 }
 
+// Where the application's window named `name` is on the screen; empty
+// while there is none.
+QRect windowRectOf(qint64 pid, const QString& name)
+{
+    AtspiAccessible* app = applicationOf(pid);
+    if (!app)
+        return {};
+    atspi_accessible_clear_cache(app);
+    QRect rect;
+    const gint windows = atspi_accessible_get_child_count(app, nullptr);
+    for (gint i = 0; i < windows && rect.isEmpty(); ++i) {
+        AtspiAccessible* window = atspi_accessible_get_child_at_index(app, i, nullptr);
+        if (!window)
+            continue;
+        if (nameOf(window) == name && isShowing(window)) {
+            if (AtspiComponent* component = atspi_accessible_get_component_iface(window)) {
+                if (AtspiRect* extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+                    rect = QRect(extents->x, extents->y, extents->width, extents->height);
+                    g_free(extents);
+                }
+                g_object_unref(component);
+            }
+        }
+        g_object_unref(window);
+    }
+    g_object_unref(app);
+    return rect;
+}
+
 // The window manager's frame around the client window named `name` (the
 // client itself without one), in root coordinates; empty while there is
 // none.
@@ -164,6 +201,88 @@ QRect framedWindowRect(Display* x, const QByteArray& name)
         return {};
     const int border = attributes.border_width;
     return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+}
+
+// The names of the focused elements under `element`, looking only into
+// what shows. A list view's current row stays "focused" after the list
+// lost the focus, so there may be more than the one that has it.
+void collectFocused(AtspiAccessible* element, QStringList& names, int depth = 0)
+{
+    if (!element || depth > 40)
+        return;
+    AtspiStateSet* states = atspi_accessible_get_state_set(element);
+    const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    if (states)
+        g_object_unref(states);
+    if (depth > 0 && !showing)
+        return;
+    if (focused && depth > 0)
+        names << nameOf(element);
+    const gint children = atspi_accessible_get_child_count(element, nullptr);
+    for (gint i = 0; i < children && i < 400; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(element, i, nullptr);
+        collectFocused(child, names, depth + 1);
+        if (child)
+            g_object_unref(child);
+    }
+}
+
+// The text of the first editable element named `name` under `element`;
+// none when there is no such element.
+std::optional<QString> editableTextUnder(AtspiAccessible* element, const QString& name, int depth = 0)
+{
+    if (!element || depth > 40)
+        return std::nullopt;
+    AtspiStateSet* states = atspi_accessible_get_state_set(element);
+    const bool editable = states && atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
+    if (states)
+        g_object_unref(states);
+    if (editable && nameOf(element) == name) {
+        QString text;
+        if (AtspiText* iface = atspi_accessible_get_text_iface(element)) {
+            if (gchar* chars = atspi_text_get_text(iface, 0, -1, nullptr)) {
+                text = QString::fromUtf8(chars);
+                g_free(chars);
+            }
+            g_object_unref(iface);
+        }
+        return text;
+    }
+    std::optional<QString> found;
+    const gint children = atspi_accessible_get_child_count(element, nullptr);
+    for (gint i = 0; i < children && i < 400 && !found; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(element, i, nullptr);
+        found = editableTextUnder(child, name, depth + 1);
+        if (child)
+            g_object_unref(child);
+    }
+    return found;
+}
+
+// The text of the field named `name`, as a screen reader reads it.
+QString textOf(qint64 pid, const QString& name)
+{
+    AtspiAccessible* app = applicationOf(pid);
+    if (!app)
+        return {};
+    atspi_accessible_clear_cache(app);
+    const std::optional<QString> text = editableTextUnder(app, name);
+    g_object_unref(app);
+    return text.value_or(QString());
+}
+
+// What a screen reader finds focused in the application.
+QStringList focusedNames(qint64 pid)
+{
+    AtspiAccessible* app = applicationOf(pid);
+    if (!app)
+        return {};
+    atspi_accessible_clear_cache(app);
+    QStringList names;
+    collectFocused(app, names);
+    g_object_unref(app);
+    return names;
 }
 
 // ---- The pointer, as a user moves it
@@ -221,13 +340,16 @@ protected:
 
     // The preferences the application starts with: onboarding done, and
     // `dashboardFrame` as the dashboard's saved frame when given.
-    void writeDefaults(const QByteArray& dashboardFrame)
+    // `more` adds members to the JSON object as they are.
+    void writeDefaults(const QByteArray& dashboardFrame, const QByteArray& more = {})
     {
         QFile defaults(path("config/Pindra/defaults.json"));
         ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
         QByteArray json = R"({"hasCompletedOnboarding": true)";
         if (!dashboardFrame.isEmpty())
             json += R"(, "PindraDashboardWindow": ")" + dashboardFrame + '"';
+        if (!more.isEmpty())
+            json += ", " + more;
         defaults.write(json + '}');
     }
 
@@ -345,6 +467,46 @@ protected:
                                            .arg(screenSize.height()));
     }
 
+    // Presses `key` (with `modifiers`) until a focused element's name passes
+    // `wanted`, at most `presses` times; each press waits for the focus to
+    // move on before it looks.
+    bool pressUntilFocused(KeySym key, const std::function<bool(const QString&)>& wanted, int presses = 90,
+                           const QList<KeySym>& modifiers = {})
+    {
+        const auto found = [&](const QStringList& names) { return std::any_of(names.begin(), names.end(), wanted); };
+        QStringList focused = focusedNames(app.processId());
+        for (int i = 0; i < presses && !found(focused); ++i) {
+            const QStringList before = focused;
+            pressKeys(x, modifiers, key);
+            waitFor([&] { return (focused = focusedNames(app.processId())) != before; }, 3000);
+        }
+        if (!found(focused))
+            ADD_FAILURE() << "the focus stays on \"" << focused.join(" | ").toStdString() << "\"";
+        return found(focused);
+    }
+    bool tabTo(const QString& name)
+    {
+        return pressUntilFocused(XK_Tab, [&](const QString& n) { return n == name; });
+    }
+    bool tabToStart(const QString& prefix)
+    {
+        return pressUntilFocused(XK_Tab, [&](const QString& n) { return n.startsWith(prefix); });
+    }
+    bool arrowTo(KeySym arrow, const QString& prefix)
+    {
+        return pressUntilFocused(
+            arrow, [&](const QString& n) { return n.startsWith(prefix); }, 20);
+    }
+    void press(KeySym key, const QList<KeySym>& modifiers = {})
+    {
+        pressKeys(x, modifiers, key);
+        QTest::qWait(100);
+    }
+    bool gone(const QString& name)
+    {
+        return waitFor([&] { return screenRectOf(app.processId(), name).isEmpty(); }, 10000);
+    }
+
     QList<ClipboardItem> storedItems()
     {
         const AppPaths paths;
@@ -451,6 +613,140 @@ TEST_F(DashboardX11Test, SwitchesCategoriesAndBoardsAndDragsClipsOntoABoardAndPi
     }
 }
 
+// The dashboard with the keyboard alone, real key presses on a real
+// desktop: a clip back from the Trash, a board opened, two of its three
+// clips merged into a new one after leaving one out, a new clip typed, and
+// an application's rule removed with the Menu key. What the focus does is
+// read from the accessibility bus, the outcome from the stores.
+TEST_F(DashboardX11Test, EveryStepByKeyPressesAlone)
+{
+    // Three clips on the board, one in the Trash, two rules.
+    ClipboardItem second = clip("Second line for the merge", ClipboardType::text, 40);
+    ClipboardItem third = clip("Third line left out", ClipboardType::text, 50);
+    ClipboardItem trashed = clip("Draft brought back from the Trash", ClipboardType::text, 200);
+    trashed.isDeleted = true;
+    alpha.collectionID = second.collectionID = third.collectionID = work.id;
+    {
+        const AppPaths paths;
+        Stores stores(paths);
+        stores.manager->setItems({alpha, second, third, beta, link, color, secret, trashed});
+        stores.manager->saveHistory(true);
+    }
+    const QByteArray rules = R"([{"bundleID":"org.gnome.Terminal","appName":"Terminal","cleanLinks":true},)"
+                             R"({"bundleID":"firefox","appName":"Firefox","autoPin":true}])";
+    writeDefaults({},
+                  R"("featureIntro.seen.pasteRules.v2": true, "appRules": {"$data": ")" + rules.toBase64() + R"("})");
+    openDashboard();
+    ASSERT_NE(XKeysymToKeycode(x, XK_Menu), 0) << "the keyboard has no Menu key";
+
+    // The Trash, from the rail; the clip back with its menu's first item.
+    ASSERT_TRUE(tabToStart("Clips"));
+    ASSERT_TRUE(arrowTo(XK_Down, "Trash"));
+    press(XK_Return);
+    ASSERT_TRUE(shows(trashed.content)) << "the Trash did not open";
+    ASSERT_TRUE(pressUntilFocused(XK_Tab, [&](const QString& name) {
+        return name == "Clip list" || name == trashed.content;
+    })) << "Tab never reaches the Trash's list";
+    press(XK_Down);
+    press(XK_Menu);
+    ASSERT_TRUE(shows("Restore Clip")) << "the Menu key opened no menu";
+    ASSERT_TRUE(arrowTo(XK_Down, "Restore Clip"));
+    press(XK_Return);
+    EXPECT_TRUE(gone(trashed.content)) << "the clip stayed in the Trash";
+
+    // Back to the clips, then the board from the Clips column.
+    ASSERT_TRUE(tabToStart("Trash"));
+    ASSERT_TRUE(arrowTo(XK_Up, "Clips"));
+    press(XK_Return);
+    ASSERT_TRUE(tabToStart("All Clips"));
+    ASSERT_TRUE(arrowTo(XK_Down, "Work"));
+    press(XK_Return);
+    ASSERT_TRUE(shows("Clips you’ve added to Work.")) << "the board did not open";
+
+    // Its three clips merged, the oldest left out in the sheet.
+    ASSERT_TRUE(tabTo("Select all"));
+    press(XK_space);
+    ASSERT_TRUE(tabTo("Merge"));
+    press(XK_space);
+    ASSERT_TRUE(shows("Merge 3 clips")) << "the combine sheet did not open";
+    ASSERT_TRUE(tabToStart("Leave out clip 1"));
+    saveScreen("x11-keys-combine");
+    press(XK_space);
+    ASSERT_TRUE(shows("Merge 2 clips")) << "no clip was left out";
+    ASSERT_TRUE(tabTo("Save as Clip"));
+    press(XK_space);
+    ASSERT_TRUE(gone("Merge 2 clips")) << "the sheet stayed open";
+
+    // A new clip, typed into the card Ctrl+N opens and saved with Ctrl+Return.
+    press(XK_n, {XK_Control_L});
+    ASSERT_TRUE(shows("New clip")) << "Ctrl+N opened no card";
+    ASSERT_TRUE(waitFor([&] { return focusedNames(app.processId()).contains("Text"); }))
+        << "the card's text field has no focus";
+    test::XTestTypist typist(displayName);
+    typist.type("Typed by keys alone");
+    // The keys go through the input method: all of them are in before saving.
+    EXPECT_TRUE(waitFor([&] { return textOf(app.processId(), "Text") == "Typed by keys alone"; }))
+        << "the field holds \"" << textOf(app.processId(), "Text").toStdString() << "\"";
+    press(XK_Return, {XK_Control_L});
+    EXPECT_TRUE(gone("New clip")) << "the card stayed open";
+
+    // The Rules page; Terminal's rule removed from its row's menu.
+    ASSERT_TRUE(tabToStart("Clips"));
+    ASSERT_TRUE(arrowTo(XK_Down, "App Rules"));
+    press(XK_Return);
+    // The sidebar is one Tab stop, on the rule shown (Firefox's, the first).
+    ASSERT_TRUE(tabToStart("Firefox, ")) << "Tab never reaches the rules";
+    ASSERT_TRUE(arrowTo(XK_Down, "Terminal, "));
+    press(XK_Menu);
+    ASSERT_TRUE(shows("Remove Rule")) << "the Menu key opened no menu";
+    ASSERT_TRUE(arrowTo(XK_Down, "Remove Rule"));
+    press(XK_Return);
+    EXPECT_TRUE(waitFor([&] {
+        AtspiAccessible* application = applicationOf(app.processId());
+        if (!application)
+            return false;
+        atspi_accessible_clear_cache(application);
+        const QStringList names = textsUnder(application);
+        g_object_unref(application);
+        return !names.isEmpty() && !names.join('|').contains("Terminal, ");
+    })) << "Terminal's rule is still listed";
+    QTest::qWait(800);
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(15000));
+    EXPECT_EQ(app.exitCode(), 0);
+
+    const QList<ClipboardItem> items = storedItems();
+    const auto find = [&](const std::function<bool(const ClipboardItem&)>& test) -> std::optional<ClipboardItem> {
+        for (const ClipboardItem& item : items) {
+            if (test(item))
+                return item;
+        }
+        return std::nullopt;
+    };
+    const std::optional<ClipboardItem> restored = find([&](const ClipboardItem& i) { return i.id == trashed.id; });
+    ASSERT_TRUE(restored);
+    EXPECT_FALSE(restored->isDeleted) << "the clip is still in the Trash";
+    const std::optional<ClipboardItem> mergedClip = find(
+        [&](const ClipboardItem& i) { return i.id != second.id && i.content.contains(second.content); });
+    ASSERT_TRUE(mergedClip) << "no merged clip was saved";
+    EXPECT_TRUE(mergedClip->content.contains(alpha.content)) << mergedClip->content.toStdString();
+    EXPECT_FALSE(mergedClip->content.contains(third.content)) << "the clip left out was merged";
+    QStringList contents;
+    for (const ClipboardItem& item : items)
+        contents << item.content;
+    EXPECT_TRUE(find([](const ClipboardItem& i) { return i.content == "Typed by keys alone"; }))
+        << "the typed clip was not saved: " << contents.join(" | ").toStdString();
+
+    QFile defaults(path("config/Pindra/defaults.json"));
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(defaults.readAll()).object();
+    const QByteArray left = QByteArray::fromBase64(
+        stored.value("appRules").toObject().value("$data").toString().toLatin1());
+    EXPECT_FALSE(left.contains("org.gnome.Terminal")) << left.toStdString();
+    EXPECT_TRUE(left.contains("firefox")) << left.toStdString();
+}
+
 TEST_F(DashboardX11Test, ADashboardSavedOnALargerScreenReopensWholeOnThisOne)
 {
     // 1440x900 on a 1366x768 screen, larger still on a larger one.
@@ -467,6 +763,24 @@ TEST_F(DashboardX11Test, ADashboardSavedOnALargerScreenReopensWholeOnThisOne)
     EXPECT_FALSE(newClip.isEmpty());
     EXPECT_TRUE(screen.contains(newClip));
     saveScreen("x11-dashboard-restored");
+}
+
+TEST_F(DashboardX11Test, TheAddTagPopoverOfTheFirstClipLiesOnTheScreenWithTheDashboardFillingIt)
+{
+    writeDefaults(QByteArray::number(0) + " 0 " + QByteArray::number(screenSize.width()) + ' '
+                  + QByteArray::number(screenSize.height()));
+    openDashboard();
+    clickAt(x, centreOf(alpha.content));
+    ASSERT_TRUE(shows("Text Information")) << "the detail pane did not open";
+    clickAt(x, centreOf("Add Tag"));
+    QRect popover;
+    ASSERT_TRUE(waitFor([&] { return !(popover = windowRectOf(app.processId(), "Add Tag")).isEmpty(); }))
+        << "the Add Tag popover did not open";
+    saveScreen("x11-add-tag");
+    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(popover))
+        << "the popover lies at " << popover.x() << "," << popover.y() << " " << popover.width() << "x"
+        << popover.height();
+    EXPECT_TRUE(shows("Tag name"));
 }
 
 } // namespace

@@ -405,7 +405,7 @@ CombineSheet::CombineSheet(CombineSheetModel::Dependencies deps, QList<QUuid> it
 
     // What an animated change settles: the order, the preview and Copy.
     m_settle = new AnimatedValue(1, this);
-    for (QWidget* part : std::initializer_list<QWidget*>{m_list, m_previewStack, m_copy}) {
+    for (QWidget* part : std::initializer_list<QWidget*>{m_list, m_leaveOut, m_previewStack, m_copy}) {
         auto* fade = new QGraphicsOpacityEffect(part);
         fade->setOpacity(1);
         fade->setEnabled(false);
@@ -492,11 +492,13 @@ QWidget* CombineSheet::buildOrderColumn()
     new OrderKeys(m_model, *this, m_list);
     // One real button rides on the current row (else the first) over its
     // painted minus: a Tab stop after the list for the keyboard and a
-    // button for screen readers, without a widget per row.
-    m_leaveOut = new LeaveOutButton(m_list->viewport());
+    // button for screen readers, without a widget per row. It lies on the
+    // column, not in the list, whose rows alone reach the accessibility tree.
+    m_leaveOut = new LeaveOutButton(pane);
     connect(m_leaveOut, &QAbstractButton::clicked, this, [this] { leaveOutAt(leaveOutRow()); });
     connect(m_list, &QListWidget::currentRowChanged, this, &CombineSheet::placeLeaveOut);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &CombineSheet::placeLeaveOut);
+    m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) { rowsMoved(start, row); });
@@ -711,9 +713,11 @@ void CombineSheet::leaveOutAt(int row)
 void CombineSheet::placeLeaveOut()
 {
     const int row = leaveOutRow();
-    m_leaveOut->setVisible(row >= 0);
-    if (row < 0)
+    const QList<ClipboardItem> shown = m_model.orderedItems();
+    if (row < 0 || row >= shown.size()) {
+        m_leaveOut->hide();
         return;
+    }
     m_leaveOut->setEnabled(m_model.canLeaveOut());
     QRect rect = m_list->visualItemRect(m_list->item(row));
     // Rows are laid out lazily; the button needs its row's place now.
@@ -721,14 +725,21 @@ void CombineSheet::placeLeaveOut()
         m_list->doItemsLayout();
         rect = m_list->visualItemRect(m_list->item(row));
     }
-    const QPoint centre = OrderRowDelegate::minusRect(rect).center().toPoint();
-    m_leaveOut->setGeometry(
-        QRect(centre - QPoint(kLeaveOutSide / 2, kLeaveOutSide / 2), QSize(kLeaveOutSide, kLeaveOutSide)));
+    QWidget* viewport = m_list->viewport();
+    QRect place(OrderRowDelegate::minusRect(rect).center().toPoint() - QPoint(kLeaveOutSide / 2, kLeaveOutSide / 2),
+                QSize(kLeaveOutSide, kLeaveOutSide));
+    // A row scrolled out of view takes its button along, unless the
+    // button has the focus: then it waits at the edge.
+    const bool inView = viewport->rect().contains(place);
+    place.moveTop(std::clamp(place.top(), 0, std::max(0, viewport->height() - kLeaveOutSide)));
+    m_leaveOut->setGeometry(QRect(viewport->mapTo(m_leaveOut->parentWidget(), place.topLeft()), place.size()));
+    m_leaveOut->setVisible(inView || m_leaveOut->hasFocus());
+    m_leaveOut->raise();
     // A masked clip is named by its place only.
-    const ClipboardItem& item = m_model.orderedItems()[row];
-    const QString place = QStringLiteral("Leave out clip %1").arg(row + 1);
+    const ClipboardItem& item = shown.at(row);
+    const QString byPlace = QStringLiteral("Leave out clip %1").arg(row + 1);
     m_leaveOut->setAccessibleName(
-        m_model.isMasked(item) ? place : place + QStringLiteral(", ") + CombineSheetModel::rowTitle(item));
+        m_model.isMasked(item) ? byPlace : byPlace + QStringLiteral(", ") + CombineSheetModel::rowTitle(item));
     m_list->viewport()->update();
 }
 
@@ -747,8 +758,9 @@ void CombineSheet::rowsMoved(int from, int to)
 
 bool CombineSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    // The rows span the viewport: the button follows its width.
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+    // The rows span the viewport: the button follows it.
+    const QEvent::Type type = event->type();
+    if ((watched == m_list->viewport() || watched == m_list) && (type == QEvent::Resize || type == QEvent::Move))
         placeLeaveOut();
     return QDialog::eventFilter(watched, event);
 }
