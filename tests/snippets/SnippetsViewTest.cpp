@@ -39,6 +39,16 @@ Snippet sample(const QString& name, const QString& abbreviation, const QString& 
 class SnippetsViewTest : public test::SnippetPagesFixture {
 protected:
     SnippetsView* makeView() { return new SnippetsView({*store, monitor, pasteboard, scheduler, clock, {}}); }
+    // The page as a window of its own with the keyboard's focus.
+    std::unique_ptr<SnippetsView> activeView()
+    {
+        std::unique_ptr<SnippetsView> view(makeView());
+        view->resize(1000, 640);
+        view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        return view;
+    }
     void fill()
     {
         store->setSnippets({
@@ -149,11 +159,7 @@ TEST_F(SnippetsViewTest, DeletingASnippetAsksOnceAndDeletesOnce)
 TEST_F(SnippetsViewTest, TheNewSnippetTakesTheTypedName)
 {
     fill();
-    std::unique_ptr<SnippetsView> view(makeView());
-    view->resize(1000, 640);
-    view->show();
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    std::unique_ptr<SnippetsView> view = activeView();
     DSButton* plus = nullptr;
     for (DSButton* button : view->findChildren<DSButton*>()) {
         if (button->accessibleName() == QStringLiteral("New snippet"))
@@ -178,11 +184,7 @@ TEST_F(SnippetsViewTest, WalksByTabWithEveryControlNamedAndActing)
         SCOPED_TRACE(empty ? "templates" : "browser");
         if (!empty)
             fill();
-        std::unique_ptr<SnippetsView> view(makeView());
-        view->resize(1000, 640);
-        view->show();
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        std::unique_ptr<SnippetsView> view = activeView();
         ASSERT_EQ(view->showsTemplates(), empty);
         test::expectKeyboardWalk(view.get());
     }
@@ -200,11 +202,7 @@ TEST_F(SnippetsViewTest, TheListAndTheTextAreUsedByKeyboard)
         return QStringLiteral("(gone)");
     };
     fill();
-    std::unique_ptr<SnippetsView> view(makeView());
-    view->resize(1000, 640);
-    view->show();
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    std::unique_ptr<SnippetsView> view = activeView();
     QListView* list = view->list();
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Down);
