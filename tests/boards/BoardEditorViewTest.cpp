@@ -7,6 +7,7 @@
 #include "boards/views/RuleRowView.h"
 #include "support/Transitions.h"
 #include "support/HistoryFixture.h"
+#include "support/KeyboardWalk.h"
 #include "ui/BoardIconPicker.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
@@ -604,3 +605,45 @@ TEST_F(BoardEditorViewTest, SwitchingTheKindFadesItsSectionsInAndOut)
 }
 
 } // namespace
+
+// The whole sheet by keyboard: Tab from the first control reaches every
+// control of the smart board with its picker open, each is named and acts
+// on Return and Space.
+TEST_F(BoardEditorViewTest, WalksByTabWithEveryControlNamedAndActing)
+{
+    fillHistory();
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "new" : "existing");
+        ClipboardCollection smart = smartWithEveryGroup();
+        if (isNew)
+            smart.rules = defaultBoardRules();
+        auto sheet = editor(smart, isNew);
+        showActive(*sheet);
+        sheet->appearanceRow()->click();
+        endAnimations(sheet.get());
+        settle(sheet.get());
+        pindra::test::expectKeyboardWalk(sheet.get());
+    }
+}
+
+// The keyboard's ring on an icon of the open picker and on a rule's field.
+TEST_F(BoardEditorViewTest, GalleryOfTheKeyboardFocus)
+{
+    fillHistory();
+    const ClipboardCollection smart = smartWithEveryGroup();
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("board-editor-focus-icon"), [&] { return editorWidget(smart, false); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<BoardEditor*>(window);
+            sheet->appearanceRow()->click();
+            endAnimations(sheet);
+            return static_cast<QWidget*>(sheet->iconPicker()->grid());
+        })));
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("board-editor-focus-rule-field"), [&] { return editorWidget(smart, false); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<BoardEditor*>(window);
+            return static_cast<QWidget*>(
+                sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first()->fieldMenu());
+        })));
+}

@@ -93,6 +93,8 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Its controls take the focus (and scroll into view), not the area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget();
     content->setAutoFillBackground(false);
