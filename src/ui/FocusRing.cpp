@@ -59,7 +59,8 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || qobject_cast<QPushButton*>(button) || !button->hasFocus() || !button->isEnabled())
+        if (!button || qobject_cast<QPushButton*>(button) || !button->hasFocus() || !button->isEnabled()
+            || button->property(returnPassesOnProperty).toBool())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (!isReturnKey(key))

@@ -49,5 +49,8 @@ bool isReturnKey(const QKeyEvent* event);
 // of its own (every button but the stock push button), ahead of a window's
 // Return shortcut. Installed once, by the first design-system control.
 void installKeyboardActivation();
+// A button with this property set to true is left out: Return goes on to its
+// window (a confirmation's destructive button, which only Space presses).
+inline constexpr const char* returnPassesOnProperty = "pindraReturnPassesOn";
 
 } // namespace pindra
