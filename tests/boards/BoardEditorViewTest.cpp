@@ -9,6 +9,7 @@
 #include "support/HistoryFixture.h"
 #include "support/KeyboardWalk.h"
 #include "ui/BoardIconPicker.h"
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/Painting.h"
@@ -400,18 +401,18 @@ TEST_F(BoardEditorViewTest, RefusedDeleteOfALockedBoardKeepsTheSheetOpenAndSaysW
     auto sheet = editor(work, false);
     showActive(*sheet);
     QSignalSpy dismissed(sheet.get(), &BoardEditor::dismissRequested);
+    // Return keeps the board: Cancel is the default.
     sheet->deleteButton()->click();
-    QMessageBox* confirmation = sheet->deleteConfirmation();
+    test::expectReturnCancels(sheet->deleteConfirmation(), QStringLiteral("Delete Board"));
+    EXPECT_TRUE(authenticator.reasons.isEmpty());
+    EXPECT_EQ(manager->collections().size(), 1);
+
+    sheet->deleteButton()->click();
+    ConfirmationDialog* confirmation = sheet->deleteConfirmation();
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->text(), QString::fromUtf8("Delete \u201CWork\u201D?"));
     EXPECT_EQ(confirmation->informativeText(), QStringLiteral("The board is removed. Its clips stay in your history."));
-    QAbstractButton* confirm = nullptr;
-    for (QAbstractButton* button : confirmation->buttons()) {
-        if (button->text() == QStringLiteral("Delete Board"))
-            confirm = button;
-    }
-    ASSERT_TRUE(confirm);
-    confirm->click();
+    ASSERT_TRUE(test::answerConfirmation(confirmation, QStringLiteral("Delete Board")));
     EXPECT_EQ(authenticator.reasons, QStringList{QString::fromUtf8("delete \u201CWork\u201D")});
     EXPECT_EQ(dismissed.size(), 0);
     EXPECT_FALSE(done);
@@ -424,10 +425,7 @@ TEST_F(BoardEditorViewTest, RefusedDeleteOfALockedBoardKeepsTheSheetOpenAndSaysW
     // With the right password it goes, and the sheet with it.
     authenticator.nextAnswer = FakeAuthenticator::success();
     sheet->deleteButton()->click();
-    for (QAbstractButton* button : sheet->deleteConfirmation()->buttons()) {
-        if (button->text() == QStringLiteral("Delete Board"))
-            button->click();
-    }
+    ASSERT_TRUE(test::answerConfirmation(sheet->deleteConfirmation(), QStringLiteral("Delete Board")));
     EXPECT_EQ(dismissed.size(), 1);
     ASSERT_TRUE(done);
     EXPECT_FALSE(done->has_value());
