@@ -53,6 +53,7 @@
 #include "platform/Authenticator.h"
 #include "platform/Clock.h"
 #include "platform/Compositor.h"
+#include "panels/PasteNotice.h"
 #include "platform/KeyInjector.h"
 #include "platform/KeyboardState.h"
 #include "platform/Log.h"
@@ -230,7 +231,7 @@ int main(int argc, char** argv)
 
     // The store registers the hot keys while it is being built; the
     // registrar reads the same preferences until it knows the store.
-    const std::unique_ptr<HotKeys> hotKeyLayer = makeHotKeys();
+    const std::unique_ptr<HotKeys> hotKeyLayer = makeHotKeys(&ShortcutRegistrar::describe);
     HotKeys& hotKeys = *hotKeyLayer;
     ShortcutRegistrar shortcuts(hotKeys, preferences, NotificationCenter::defaultCenter());
     services.hotKeys = &shortcuts;
@@ -273,7 +274,7 @@ int main(int argc, char** argv)
 
     // Pastes go to the recorded application; terminals take Ctrl+Shift+V.
     ClipCopier copier({history, pasteboard, preferences, secureStore, sounds.get()});
-    std::unique_ptr<KeyInjector> keys = makeKeyInjector();
+    std::unique_ptr<KeyInjector> keys = makeKeyInjector(preferences);
     const DesktopEntryIndex desktopEntries(DesktopEntryIndex::applicationFolders(),
                                            DesktopEntryIndex::messagesLanguage());
     AppDelegate* delegatePointer = nullptr;
@@ -292,6 +293,10 @@ int main(int argc, char** argv)
         return application.bundleIdentifier && isTerminalEmulator(desktopEntries, *application.bundleIdentifier);
     };
     pasteDeps.isTerminal = isTerminal;
+    // Where the desktop takes no synthetic keys the clip stays on the
+    // clipboard, and this says which key pastes it.
+    PasteNotice pasteNotice;
+    pasteDeps.showNotice = [&pasteNotice](const QString& text) { pasteNotice.showText(text); };
     PasteEngine pasteEngine(std::move(pasteDeps));
     PasteEngine::setShared(&pasteEngine);
 
@@ -330,6 +335,7 @@ int main(int argc, char** argv)
         settings.cloudBackup = &cloudBackup;
         settings.revealFolder = &revealFolderInFileManager;
         settings.keyboardSettings = keyboardSettingsCommand();
+        settings.desktop = compositor_bindings::currentDesktop();
         settings.startProgram = [](const KeyboardSettingsCommand& command) {
             QProcess::startDetached(command.program, command.arguments);
         };
