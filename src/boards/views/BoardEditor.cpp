@@ -352,6 +352,9 @@ void BoardEditor::refresh()
 void BoardEditor::refreshMatches()
 {
     m_liveCount->refresh();
+    // Working the matches out is what finds a pattern too complex.
+    if (m_model.isSmart())
+        m_rules->refresh();
 }
 
 void BoardEditor::paintEvent(QPaintEvent*)
