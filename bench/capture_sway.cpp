@@ -101,7 +101,8 @@ template <typename Arrived> void measureCopies(benchmark::State& state, bool pol
         const qint64 changes = store.pasteboard->changeCount();
         QElapsedTimer timer;
         timer.start();
-        other.write({{QStringLiteral("text/plain;charset=utf-8"), QByteArray("copied text ") + QByteArray::number(++n)}});
+        other.write(
+            {{QStringLiteral("text/plain;charset=utf-8"), QByteArray("copied text ") + QByteArray::number(++n)}});
         runEventLoopUntil([&] { return arrived(store, clips, changes); });
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!arrived(store, clips, changes)) {
@@ -122,16 +123,14 @@ template <typename Arrived> void measureCopies(benchmark::State& state, bool pol
 
 void BM_CopyToClip(benchmark::State& state)
 {
-    measureCopies(state, true, [](Store& store, qsizetype clips, qint64) {
-        return store.manager->items().size() > clips;
-    });
+    measureCopies(state, true,
+                  [](Store& store, qsizetype clips, qint64) { return store.manager->items().size() > clips; });
 }
 
 void BM_CopyToChangeHeard(benchmark::State& state)
 {
-    measureCopies(state, false, [](Store& store, qsizetype, qint64 changes) {
-        return store.pasteboard->changeCount() > changes;
-    });
+    measureCopies(state, false,
+                  [](Store& store, qsizetype, qint64 changes) { return store.pasteboard->changeCount() > changes; });
 }
 
 void BM_IdleSecond(benchmark::State& state)

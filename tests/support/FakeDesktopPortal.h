@@ -120,8 +120,8 @@ public:
         }
         QString sender = message.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString request =
-            root + QStringLiteral("/request/") + sender + QLatin1Char('/') + options.value("handle_token").toString();
+        const QString request = root + QStringLiteral("/request/") + sender + QLatin1Char('/')
+                                + options.value("handle_token").toString();
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         Answer answer = answers.value(message.member());
         if (message.member() == QLatin1String("CreateSession") && !answer.results.contains("session_handle"))

@@ -136,29 +136,28 @@ void PortalHotKeys::bind(const QList<PortalShortcut>& shortcuts)
     m_session.clear();
     m_triggers.clear();
     const quint64 generation = ++m_generation;
-    portal::request(m_bus, this, m_lastToken, interface, u"CreateSession"_s, {},
-                    {{u"session_handle_token"_s, portal::nextToken(m_lastToken)}},
-                    [this, generation, shortcuts](uint response, const QVariantMap& results) {
-                        const QString session = portal::handleText(results.value(u"session_handle"_s));
-                        if (generation != m_generation) {
-                            if (!session.isEmpty())
-                                m_bus.send(QDBusMessage::createMethodCall(portal::service, session,
-                                                                          kSessionInterface, u"Close"_s));
-                            return;
-                        }
-                        if (response != portal::granted || session.isEmpty()) {
-                            answered(response, {});
-                            return;
-                        }
-                        m_session = session;
-                        portal::request(m_bus, this, m_lastToken, interface, u"BindShortcuts"_s,
-                                        {QVariant::fromValue(QDBusObjectPath(session)),
-                                         QVariant::fromValue(shortcuts), QString()},
-                                        {}, [this, generation](uint bound, const QVariantMap& answer) {
-                                            if (generation == m_generation)
-                                                answered(bound, answer);
-                                        });
-                    });
+    portal::request(
+        m_bus, this, m_lastToken, interface, u"CreateSession"_s, {},
+        {{u"session_handle_token"_s, portal::nextToken(m_lastToken)}},
+        [this, generation, shortcuts](uint response, const QVariantMap& results) {
+            const QString session = portal::handleText(results.value(u"session_handle"_s));
+            if (generation != m_generation) {
+                if (!session.isEmpty())
+                    m_bus.send(QDBusMessage::createMethodCall(portal::service, session, kSessionInterface, u"Close"_s));
+                return;
+            }
+            if (response != portal::granted || session.isEmpty()) {
+                answered(response, {});
+                return;
+            }
+            m_session = session;
+            portal::request(m_bus, this, m_lastToken, interface, u"BindShortcuts"_s,
+                            {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(shortcuts), QString()},
+                            {}, [this, generation](uint bound, const QVariantMap& answer) {
+                                if (generation == m_generation)
+                                    answered(bound, answer);
+                            });
+        });
 }
 
 void PortalHotKeys::answered(uint response, const QVariantMap& results)
