@@ -95,7 +95,8 @@ protected:
         auto* button = qobject_cast<QAbstractButton*>(watched);
         // Switches and segments keep Return for the window's default
         // action, as check boxes and radio buttons do; Space flips them.
-        if (!button || button->isCheckable() || !button->hasFocus() || !button->isEnabled())
+        if (!button || button->isCheckable() || !button->hasFocus() || !button->isEnabled()
+            || button->property(returnPassesOnProperty).toBool())
             return false;
         // A stock push button has Return of its own in a dialog; one that
         // opens a menu opens it.

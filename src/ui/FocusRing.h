@@ -51,5 +51,8 @@ bool isReturnKey(const QKeyEvent* event);
 // Ctrl+Tab (Ctrl+Shift+Tab) move the focus on (back) from a text editor
 // that types Tab. Installed once, by the first design-system control.
 void installKeyboardActivation();
+// A button with this property set to true is left out: Return goes on to its
+// window (a confirmation's destructive button, which only Space presses).
+inline constexpr const char* returnPassesOnProperty = "pindraReturnPassesOn";
 
 } // namespace pindra

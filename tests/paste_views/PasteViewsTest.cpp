@@ -11,6 +11,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "shell/AppIconView.h"
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/DSSelection.h"
 #include "ui/DSSwitch.h"
@@ -256,13 +257,15 @@ TEST_F(PasteViewsTest, RulesPageSelectsAndRemoves)
     QTest::keyClicks(view.detail()->tagField(), "#chat");
     EXPECT_EQ(store->rule(QStringLiteral("com.slack.Slack"))->tag, QStringLiteral("chat"));
 
-    // Removing through the form, after its confirmation.
+    // Return keeps the rule; the destructive button removes it.
+    view.detail()->confirmRemove();
+    test::expectReturnCancels(view.detail()->confirmation(), QStringLiteral("Remove Rule"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store->rule(QStringLiteral("com.slack.Slack")));
     view.detail()->confirmRemove();
     ASSERT_TRUE(view.detail()->confirmation());
-    for (QAbstractButton* button : view.detail()->confirmation()->buttons()) {
-        if (button->text() == QStringLiteral("Remove Rule"))
-            button->click();
-    }
+    EXPECT_EQ(view.detail()->confirmation()->text(), QStringLiteral("Remove the rule for Slack?"));
+    ASSERT_TRUE(test::answerConfirmation(view.detail()->confirmation(), QStringLiteral("Remove Rule")));
     QCoreApplication::processEvents();
     EXPECT_FALSE(store->rule(QStringLiteral("com.slack.Slack")));
     EXPECT_EQ(page->selection(), std::nullopt);

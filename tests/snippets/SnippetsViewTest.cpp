@@ -6,6 +6,7 @@
 #include "SnippetPagesFixture.h"
 #include "support/KeyboardWalk.h"
 
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/PageParts.h"
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,26 +125,24 @@ TEST_F(SnippetsViewTest, DeletingASnippetAsksOnceAndDeletesOnce)
     std::unique_ptr<SnippetsView> view(makeView());
     view->resize(1000, 640);
     view->show();
-    const auto openBoxes = [&] {
-        QList<QMessageBox*> boxes;
-        for (QMessageBox* box : view->findChildren<QMessageBox*>()) {
-            if (box->isVisible())
-                boxes << box;
-        }
-        return boxes;
-    };
-    for (const bool confirmed : {false, true}) {
-        SCOPED_TRACE(confirmed ? "Delete" : "Cancel");
+    const auto openBoxes = [&] { return test::shownConfirmations(view.get()); };
+    enum class Answer { cancel, returnKey, remove };
+    for (const Answer answer : {Answer::cancel, Answer::returnKey, Answer::remove}) {
+        const bool confirmed = answer == Answer::remove;
+        SCOPED_TRACE(int(answer));
         const qsizetype before = store->snippets().size();
         view->model().requestDelete(store->snippets().at(1));
         QCoreApplication::processEvents();
-        QList<QMessageBox*> boxes = openBoxes();
+        QList<ConfirmationDialog*> boxes = openBoxes();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes.first()->text(), QStringLiteral("Delete “Home address”?"));
-        for (QAbstractButton* button : boxes.first()->buttons()) {
-            if (button->text() == (confirmed ? QStringLiteral("Delete") : QStringLiteral("Cancel")))
-                button->click();
-        }
+        EXPECT_EQ(boxes.first()->informativeText(),
+                  QStringLiteral("Its abbreviation will stop expanding. This cannot be undone."));
+        if (answer == Answer::returnKey)
+            test::expectReturnCancels(boxes.first(), QStringLiteral("Delete"));
+        else
+            ASSERT_TRUE(test::answerConfirmation(boxes.first(),
+                                                 confirmed ? QStringLiteral("Delete") : QStringLiteral("Cancel")));
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
         EXPECT_TRUE(openBoxes().isEmpty()) << "no second question";

@@ -17,8 +17,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
