@@ -41,7 +41,7 @@ ConfirmationDialog::ConfirmationDialog(const ConfirmationQuestion& question, QWi
     body->setSpacing(14);
     auto* symbol = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 26, Color::orange(), this);
     symbol->setAccessibleName(question.destructiveTitle.isEmpty() ? QStringLiteral("Notice")
-                                                                   : QStringLiteral("Warning"));
+                                                                  : QStringLiteral("Warning"));
     body->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);

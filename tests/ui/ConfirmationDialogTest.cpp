@@ -33,8 +33,8 @@ std::optional<bool> answerWith(const std::function<void(ConfirmationDialog&)>& a
     owner.resize(500, 300);
     owner.show();
     std::optional<bool> answer;
-    QPointer<ConfirmationDialog> dialog =
-        ConfirmationDialog::ask(&owner, emptyTrash(), [&](bool confirmed) { answer = confirmed; });
+    QPointer<ConfirmationDialog> dialog = ConfirmationDialog::ask(&owner, emptyTrash(),
+                                                                  [&](bool confirmed) { answer = confirmed; });
     dialog->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.data()));
     act(*dialog);
@@ -76,8 +76,7 @@ TEST(ConfirmationDialogTest, OnlyADeliberateChoiceOfTheDestructiveButtonGoesAhea
          },
          true},
         {"click Cancel", [](ConfirmationDialog& dialog) { dialog.cancelButton()->click(); }, false},
-        {"click the destructive button", [](ConfirmationDialog& dialog) { dialog.destructiveButton()->click(); },
-         true},
+        {"click the destructive button", [](ConfirmationDialog& dialog) { dialog.destructiveButton()->click(); }, true},
         {"nothing", [](ConfirmationDialog&) {}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -113,8 +112,7 @@ TEST(ConfirmationDialogTest, StartsOnCancelWithTheDestructiveButtonStyledAndName
     // The title starts right beside the symbol, not across the window.
     const QList<DSText*> texts = dialog->findChildren<DSText*>();
     ASSERT_FALSE(texts.isEmpty());
-    for (const DSText* text : texts)
-    {
+    for (const DSText* text : texts) {
         EXPECT_LE(text->x(), 64) << text->text().toStdString();
         // Every wrapped line shows.
         EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
@@ -155,7 +153,7 @@ TEST(ConfirmationDialogTest, Pictures)
                             "Pindra will quit once it is done. This cannot be undone."),
              QStringLiteral("Erase All Data"))},
         {"confirmation-notice", ConfirmationQuestion::notice(QStringLiteral("Could not save \u201Cx.png\u201D"),
-                                                              QStringLiteral("No such file or directory"))},
+                                                             QStringLiteral("No such file or directory"))},
     };
     for (const Shot& shot : shots) {
         for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
