@@ -99,8 +99,8 @@ TEST(DSButtonsTest, primaryInvertsPerAppearanceAndDimsWhenDisabled)
 
 TEST(DSButtonsTest, disabledOpacityPerKind)
 {
-    // Every capsule dims when disabled, its fill and stroke kept, so a
-    // disabled accent or destructive button no longer reads as one to press.
+    // Every capsule that acts dims when disabled, fill and stroke kept, so a
+    // disabled accent or destructive button never reads as ready.
     const struct {
         DSButtonStyle style;
         qreal disabledOpacity;
