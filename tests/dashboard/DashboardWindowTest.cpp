@@ -13,6 +13,7 @@
 #include "dashboard/views/MainDashboardView.h"
 #include "shell/UpdateController.h"
 #include "support/LiveObjects.h"
+#include "support/Transitions.h"
 #include "stats/views/StatsView.h"
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
@@ -497,10 +498,18 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     ASSERT_TRUE(view->banner()->isVisible());
     EXPECT_EQ(view->banner()->title(), "Capture paused");
     EXPECT_EQ(view->banner()->message(), "New copies aren’t saved until you resume.");
+    // It came down from the top with a fade, and goes back up the same way.
+    QWidget* slot = view->banner()->parentWidget();
+    EXPECT_NE(slot->graphicsEffect(), nullptr) << "the banner appeared without moving in";
+    test::finishTransitions(view.get());
+    EXPECT_EQ(slot->graphicsEffect(), nullptr);
     view->banner()->button()->click();
     settleView();
     EXPECT_FALSE(manager->isPaused());
     EXPECT_FALSE(view->banner()->isVisible());
+    EXPECT_NE(slot->parentWidget()->findChild<QWidget*>("transitionGhost"), nullptr)
+        << "the banner went without moving out";
+    test::finishTransitions(view.get());
 
     // A found update has its banner, hidden while capture is paused.
     updates.didFindValidUpdate("2.4.1");
