@@ -308,6 +308,12 @@ void MainDashboardModel::selectCategory(DashboardCategory category)
     changedState();
 }
 
+void MainDashboardModel::moveToCategory(DashboardCategory category)
+{
+    animatesNextSwitch = true;
+    selectCategory(category);
+}
+
 void MainDashboardModel::showClipsFromRail()
 {
     if (activeRailItem() == DashboardRailItem::clips)

@@ -303,6 +303,27 @@ TEST_F(DashboardWindowTest, CtrlKFocusesTheSearchFieldWhereTheListIsShownAndStay
     }
 }
 
+// "Save as Snippet…" leaves the clips for the snippets page as the rail
+// does: the Clips column folds away rather than vanishing, while a switch
+// made by code alone is at once.
+TEST_F(DashboardWindowTest, MovingToTheSnippetsPageFoldsTheClipsColumnAway)
+{
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "selected");
+        makeView();
+        ASSERT_TRUE(view->clipsColumn()->isVisible());
+        if (moved)
+            view->model().moveToCategory(DashboardCategory::snippets);
+        else
+            view->model().selectCategory(DashboardCategory::snippets);
+        settleView();
+        EXPECT_EQ(view->clipsColumn()->isVisible(), moved);
+        EXPECT_FALSE(view->model().animatesNextSwitch);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumn()->isVisible(); }, 3000));
+        view.reset();
+    }
+}
+
 TEST_F(DashboardWindowTest, ALockedBoardThatCannotBeDeletedSaysWhyOnce)
 {
     makeView();

@@ -457,7 +457,7 @@ void MainDashboardView::refresh()
 void MainDashboardView::refreshClipsColumn()
 {
     const bool shown = m_model->activeRailItem() == DashboardRailItem::clips;
-    const bool animate = std::exchange(m_animateNavigation, false);
+    const bool animate = std::exchange(m_animateNavigation, false) | std::exchange(m_model->animatesNextSwitch, false);
     if (shown)
         m_clipsColumn->refresh();
     if (shown == m_clipsPresence->isPresent())
