@@ -372,6 +372,8 @@ QAbstractScrollArea* pageScrollArea(QWidget* content, QWidget* parent)
     setClearBase(scroll);
     setClearBase(scroll->viewport());
     setSlimScrollBars(scroll);
+    // Its controls take the focus (and scroll into view), not the area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     // The area fills its widget unless told otherwise.
     content->setAutoFillBackground(false);

@@ -7,6 +7,7 @@
 #include "boards/views/RuleRowView.h"
 #include "support/Transitions.h"
 #include "support/HistoryFixture.h"
+#include "support/KeyboardWalk.h"
 #include "ui/BoardIconPicker.h"
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
@@ -340,6 +341,43 @@ TEST_F(BoardEditorViewTest, RulesAreEditedInPlaceAndAFieldChangeMakesANewRow)
     EXPECT_EQ(rules->limitField()->text(), QStringLiteral("25"));
 }
 
+TEST_F(BoardEditorViewTest, APatternTooComplexToCheckIsSaidUnderItsRowAndMatchesNothing)
+{
+    // A pattern of its own: what reached the bound is known process-wide.
+    manager->setItems({at(QString(40, u'b') + u'!', 1), at(QStringLiteral("bb"), 2), at(QStringLiteral("bbb"), 3)});
+    ClipboardCollection smart = board("Runaway", "sparkles", "8B5CF6");
+    smart.rules = defaultBoardRules();
+    smart.rules->rules = {ruleOf(Field::content, Op::regex, "^b")};
+    auto sheet = editor(smart, false);
+    showActive(*sheet);
+    RuleRowView* row = sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first();
+    ASSERT_TRUE(row->valueField());
+    EXPECT_FALSE(row->note()->isVisible());
+    EXPECT_EQ(sheet->model().matchCount(), 3);
+
+    const QList<std::pair<QString, bool>> typed = {
+        {QStringLiteral("^(b|bb)+"), false}, // stops at the first "b" or two
+        {QStringLiteral("^(b|bb)+$"), true}, // backtracks on the forty "b" and "!"
+        {QStringLiteral("^(b|bb)+x?"), false},
+    };
+    for (const auto& [pattern, tooComplex] : typed) {
+        SCOPED_TRACE(pattern.toStdString());
+        row->valueField()->setFocus();
+        row->valueField()->selectAll();
+        QTest::keyClicks(row->valueField(), pattern);
+        EXPECT_EQ(sheet->model().ruleSet().rules.first().value, pattern);
+        EXPECT_EQ(row->note()->isVisible(), tooComplex);
+        EXPECT_EQ(row->note()->text(), BoardEditorModel::tooComplexNote());
+        EXPECT_EQ(sheet->model().matchCount(), tooComplex ? 0 : 3);
+    }
+
+    ClipboardCollection stored = smart;
+    stored.rules->rules = {ruleOf(Field::content, Op::regex, "^(b|bb)+$")};
+    expectWritten(gallery::renderBoth(
+        QStringLiteral("board-editor-pattern-too-complex"), [&] { return editorWidget(stored, false); }, {},
+        [](QWidget* w) { settle(w); }, gallery::Settle::byPrepare));
+}
+
 TEST_F(BoardEditorViewTest, PreviewOfASensitiveClipExposesOnlyItsMask)
 {
     ClipboardCollection smart = board("Secrets", "sparkles", "8B5CF6");
@@ -649,3 +687,44 @@ TEST_F(BoardEditorViewTest, TheEditorScrollsToItsLastSectionAndNoFurther)
 
 } // namespace
 } // namespace pindra
+// The whole sheet by keyboard: Tab from the first control reaches every
+// control of the smart board with its picker open, each is named and acts
+// on Return and Space.
+TEST_F(BoardEditorViewTest, WalksByTabWithEveryControlNamedAndActing)
+{
+    fillHistory();
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "new" : "existing");
+        ClipboardCollection smart = smartWithEveryGroup();
+        if (isNew)
+            smart.rules = defaultBoardRules();
+        auto sheet = editor(smart, isNew);
+        showActive(*sheet);
+        sheet->appearanceRow()->click();
+        endAnimations(sheet.get());
+        settle(sheet.get());
+        pindra::test::expectKeyboardWalk(sheet.get());
+    }
+}
+
+// The keyboard's ring on an icon of the open picker and on a rule's field.
+TEST_F(BoardEditorViewTest, GalleryOfTheKeyboardFocus)
+{
+    fillHistory();
+    const ClipboardCollection smart = smartWithEveryGroup();
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("board-editor-focus-icon"), [&] { return editorWidget(smart, false); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<BoardEditor*>(window);
+            sheet->appearanceRow()->click();
+            endAnimations(sheet);
+            return static_cast<QWidget*>(sheet->iconPicker()->grid());
+        })));
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("board-editor-focus-rule-field"), [&] { return editorWidget(smart, false); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<BoardEditor*>(window);
+            return static_cast<QWidget*>(
+                sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first()->fieldMenu());
+        })));
+}

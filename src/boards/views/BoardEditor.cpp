@@ -109,6 +109,8 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Its controls take the focus (and scroll into view), not the area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new ScrollColumn();
     content->setAutoFillBackground(false);
@@ -368,6 +370,9 @@ void BoardEditor::refresh()
 void BoardEditor::refreshMatches()
 {
     m_liveCount->refresh();
+    // Working the matches out is what finds a pattern too complex.
+    if (m_model.isSmart())
+        m_rules->refresh();
 }
 
 void BoardEditor::paintEvent(QPaintEvent*)

@@ -1,4 +1,5 @@
 #include "settings/views/SettingsView.h"
+#include "ui/PageParts.h"
 
 #include "shell/InstalledApps.h"
 #include "shell/LaunchAtLoginManager.h"
@@ -31,6 +32,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -454,6 +457,32 @@ QWidget* SettingsView::makeShortcutsPane()
             footerLayout->addWidget(statusLabel(shortcut_action::title(action) + u": "_s + failures.value(action)
                                                     + u". Choose a different shortcut."_s,
                                                 true));
+    }
+    // Where the desktop binds the keys itself (the portal), what it chose.
+    for (const ShortcutAction action : shortcut_action::registeredActions()) {
+        if (const std::optional<QString> trigger = m_services.shortcuts.desktopTrigger(action))
+            footerLayout->addWidget(
+                settingsText(shortcut_action::title(action) + u": the desktop runs it with "_s + *trigger + u"."_s, 11,
+                             QFont::Normal, Color::secondaryLabelColor(), true));
+    }
+    if (!m_services.shortcuts.hotKeysAvailable()) {
+        const compositor_bindings::Desktop desktop = m_services.desktop;
+        footerLayout->addWidget(settingsText(compositor_bindings::whereToAdd(desktop), 11, QFont::Normal,
+                                             Color::secondaryLabelColor(), true));
+        // One binding a line, unwrapped, to be copied whole.
+        const QStringList bindings = m_services.shortcuts.desktopBindingLines(desktop);
+        auto* lines = new QPlainTextEdit(bindings.join(u'\n'));
+        lines->setObjectName(u"desktopBindingLines"_s);
+        lines->setAccessibleName(u"Lines that bind the shortcuts in the desktop"_s);
+        lines->setReadOnly(true);
+        lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+        lines->setTabChangesFocus(true);
+        lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        const int shown = std::min<int>(int(bindings.size()), 6);
+        setSlimScrollBars(lines);
+        lines->setFixedHeight(QFontMetrics(lines->font()).lineSpacing() * shown + 2 * lines->frameWidth() + 12
+                              + lines->horizontalScrollBar()->sizeHint().height());
+        footerLayout->addWidget(lines);
     }
     open->setFooter(footer);
     connect(&m_services.shortcuts, &ShortcutRegistrar::shortcutFailuresChanged, column, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/BundleInfo.h"
+#include "shell/CompositorBindings.h"
 #include "shell/Shortcuts.h"
 #include "settings/KeyboardSettings.h"
 #include "settings/SettingsPane.h"
@@ -63,6 +64,9 @@ public:
         // The desktop's keyboard settings; the button hides without one.
         std::optional<KeyboardSettingsCommand> keyboardSettings = {};
         std::function<void(const KeyboardSettingsCommand&)> startProgram = {};
+        // Whose configuration notation the shortcuts pane shows the bindings
+        // in, where the desktop gives no global keys.
+        compositor_bindings::Desktop desktop = compositor_bindings::Desktop::other;
         // Picks desktop entry files ("Choose in Files…"); empty when cancelled.
         std::function<QStringList(QWidget* parent)> chooseDesktopEntries = {};
     };
