@@ -4,6 +4,7 @@
 #include "shell/UpdateController.h"
 #include "core/ClipboardManager.h"
 #include "platform/Preferences.h"
+#include "ui/AppearancePalette.h"
 #include "ui/IconRegistry.h"
 #include "ui/KeyGlyphs.h"
 
@@ -298,11 +299,21 @@ void StatusItemController::installMainMenu(QWidget* window)
         return;
     buildMainMenu();
     auto* bar = new QMenuBar(window);
-    for (QMenu* menu : mainMenus())
+    for (QMenu* menu : mainMenus()) {
         bar->addMenu(menu);
-    if (auto* mainWindow = qobject_cast<QMainWindow*>(window))
+        // The menus are shared by every window's bar: each opens in the
+        // appearance of the window it was opened from.
+        connect(menu, &QMenu::aboutToShow, bar, [bar, menu] {
+            if (bar->isActiveWindow())
+                setWidgetAppearance(*menu, ownAppearance(*bar));
+        });
+    }
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) {
         mainWindow->setMenuBar(bar);
-    else if (window->layout() != nullptr)
+        // The view picks the window's appearance; the bar beside it follows.
+        if (QWidget* content = mainWindow->centralWidget())
+            followWidgetAppearance(*bar, *content);
+    } else if (window->layout() != nullptr)
         window->layout()->setMenuBar(bar);
 }
 

@@ -564,7 +564,7 @@ void ClipActions::saveAsSnippet(const ClipboardItem& item)
     store.setSnippets(std::move(snippets));
     store.scheduleSave();
     store.setFocusRequest(snippet.id);
-    m_deps.dashboard.selectCategory(DashboardCategory::snippets);
+    m_deps.dashboard.moveToCategory(DashboardCategory::snippets);
 }
 
 // MARK: - The clip itself

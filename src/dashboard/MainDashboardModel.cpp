@@ -323,6 +323,12 @@ void MainDashboardModel::selectCategory(DashboardCategory category)
     changedState();
 }
 
+void MainDashboardModel::moveToCategory(DashboardCategory category)
+{
+    animatesNextSwitch = true;
+    selectCategory(category);
+}
+
 void MainDashboardModel::showClipsFromRail()
 {
     if (activeRailItem() == DashboardRailItem::clips)

@@ -192,6 +192,11 @@ public:
 
     // Navigation.
     void selectCategory(DashboardCategory category);
+    // The same, with the page switch animated as a move through the rail is
+    // ("Save as Snippet…" going to the snippets page).
+    void moveToCategory(DashboardCategory category);
+    // Set by moveToCategory until the view has started the switch.
+    bool animatesNextSwitch = false;
     void showClipsFromRail();
     void showBoard(const ClipboardCollection& board);
     void selectBoard(const std::optional<ClipboardCollection>& board);

@@ -135,6 +135,47 @@ void setWidgetAppearance(QWidget& widget, const std::optional<QString>& appearan
     refreshAppearancePalette(widget);
 }
 
+std::optional<QString> ownAppearance(const QWidget& widget)
+{
+    const QVariant own = widget.property(appearanceProperty);
+    return own.isValid() ? std::optional<QString>(own.toString()) : std::nullopt;
+}
+
+namespace {
+
+class AppearanceFollower : public QObject {
+public:
+    AppearanceFollower(QWidget& follower, QWidget& source)
+        : QObject(&follower)
+        , m_follower(follower)
+    {
+        source.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange
+            && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == appearanceProperty) {
+            const std::optional<QString> wanted = ownAppearance(*static_cast<QWidget*>(watched));
+            if (wanted != ownAppearance(m_follower))
+                setWidgetAppearance(m_follower, wanted);
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_follower;
+};
+
+} // namespace
+
+void followWidgetAppearance(QWidget& follower, QWidget& source)
+{
+    new AppearanceFollower(follower, source);
+    setWidgetAppearance(follower, ownAppearance(source));
+}
+
 void refreshAppearancePalettes()
 {
     for (QWidget* widget : QApplication::allWidgets()) {

@@ -20,6 +20,13 @@ QPalette appearancePalette(const QString& appearanceName);
 // widgets. Run it again whenever the chosen appearance changes.
 void setWidgetAppearance(QWidget& widget, const std::optional<QString>& appearanceName);
 
+// Keeps `follower` (a window's menu bar, beside the view that picks the
+// window's appearance) in the appearance chosen on `source` itself, now and
+// whenever `source` changes it.
+void followWidgetAppearance(QWidget& follower, QWidget& source);
+// The appearance chosen on `widget` itself, if any.
+std::optional<QString> ownAppearance(const QWidget& widget);
+
 // Brings the palette of `widget` in line with the appearance it resolves to:
 // its own or an ancestor's appearance, else the shared Appearance's. With
 // neither, a palette set here earlier is dropped, so the widget takes the

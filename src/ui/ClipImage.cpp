@@ -165,8 +165,17 @@ void AnimatedImageView::paintEvent(QPaintEvent*)
     if (frame.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(contentRect(frame.size(), rect(), ContentMode::fit), frame);
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    const QRectF drawn = contentRect(frame.size(), rect(), ContentMode::fit);
+    if (m_cornerRadius > 0)
+        painter.setClipPath(continuousRoundedRect(drawn, m_cornerRadius));
+    painter.drawImage(drawn, frame);
+}
+
+void AnimatedImageView::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
 }
 
 ClipImage::ClipImage(ClipboardManager& manager, const ClipboardItem& item, ContentMode mode, QWidget* parent)

@@ -53,6 +53,8 @@ public:
     bool isPlaying() const;
     // How many times the file was opened.
     int loadCount() const { return m_loads; }
+    // Rounds the corners of the drawn picture (0: square).
+    void setCornerRadius(qreal radius);
 
     QSize sizeHint() const override;
 
@@ -66,6 +68,7 @@ private:
     QString m_loadedURL;
     QPointer<QMovie> m_movie;
     int m_loads = 0;
+    qreal m_cornerRadius = 0;
 };
 
 // The picture of one image clip: an animated GIF plays with a "GIF" badge,

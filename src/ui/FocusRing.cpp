@@ -1,6 +1,7 @@
 #include "ui/FocusRing.h"
 
 #include "ui/Painting.h"
+#include "ui/ScrollBars.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -124,6 +125,8 @@ void installKeyboardActivation()
         return;
     filter = new ReturnActivates(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+    // The same controls bring the design's scroll bars.
+    installDesignScrollBars();
 }
 
 } // namespace pindra

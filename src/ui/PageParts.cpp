@@ -4,6 +4,7 @@
 #include "ui/ConfirmationDialog.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/ScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
@@ -354,16 +355,8 @@ QHBoxLayout* bareRow(QWidget* owner, int spacing)
 
 void setSlimScrollBars(QAbstractScrollArea* area)
 {
-    // On the bars alone: a style sheet on the area would reach its content.
-    const QString sheet = QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px; min-height: 28px; }"
-        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 2px 2px 2px; }"
-        "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 110); border-radius: 3px; min-width: 28px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
-    area->verticalScrollBar()->setStyleSheet(sheet);
-    area->horizontalScrollBar()->setStyleSheet(sheet);
+    styleScrollBar(area->verticalScrollBar());
+    styleScrollBar(area->horizontalScrollBar());
 }
 
 } // namespace pindra

@@ -143,7 +143,8 @@ private:
 // Lets the surface behind a text field or list show through: its Base is
 // clear, every other colour still follows the window's appearance.
 void setClearBase(QWidget* widget);
-// Slim scroll bars in a neutral grey that read on light and dark pages.
+// The design system's scroll bars on `area` (every scroll bar gets them once
+// a design-system control exists; this is for areas made before).
 void setSlimScrollBars(QAbstractScrollArea* area);
 // A column or row layout on `owner` with no margins and `spacing` between
 // its items.

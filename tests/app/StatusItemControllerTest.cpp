@@ -4,12 +4,16 @@
 #include "shell/UpdateController.h"
 #include "platform/HotKeys.h"
 #include "support/HistoryFixture.h"
+#include "ui/AppearancePalette.h"
+#include "ui/DesignTokens.h"
+#include "ui/Gallery.h"
 #include "ui/IconRegistry.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTest>
 
 namespace pindra {
 namespace {
@@ -383,6 +387,39 @@ TEST_F(StatusItemControllerTest, WindowsGetTheSharedMenusAndHideTogether)
     trigger(u"Show All"_s);
     EXPECT_TRUE(first.isVisible());
     EXPECT_TRUE(second.isVisible());
+}
+
+// The dashboard picks its own appearance on its view: the menu bar beside
+// it and the menus opened from it follow, both ways.
+TEST_F(StatusItemControllerTest, TheMenuBarFollowsTheAppearanceTheWindowsViewChose)
+{
+    QMainWindow window;
+    auto* view = new QWidget;
+    window.setCentralWidget(view);
+    setWidgetAppearance(*view, darkAppearanceName);
+    controller->installMainMenu(&window);
+    QMenuBar* bar = window.menuBar();
+    ASSERT_NE(bar, nullptr);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto barGround = [bar] {
+        const QImage image = bar->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() / 2);
+    };
+    for (const QString& appearance : {darkAppearanceName, lightAppearanceName, darkAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        setWidgetAppearance(*view, appearance);
+        const bool dark = appearance == darkAppearanceName;
+        EXPECT_EQ(appearanceName(bar), appearance);
+        EXPECT_EQ(bar->palette().color(QPalette::Window).lightnessF() < 0.5, dark);
+        EXPECT_EQ(barGround().lightnessF() < 0.5, dark) << barGround().name().toStdString();
+        QDir().mkpath(gallery::directory());
+        bar->grab().save(gallery::directory() + "/window-menu-bar-" + appearance + ".png");
+        QMenu* menu = controller->mainMenus().first();
+        Q_EMIT menu->aboutToShow();
+        EXPECT_EQ(appearanceName(menu), appearance);
+    }
 }
 
 } // namespace

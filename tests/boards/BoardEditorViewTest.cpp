@@ -641,6 +641,52 @@ TEST_F(BoardEditorViewTest, SwitchingTheKindFadesItsSectionsInAndOut)
 
 } // namespace
 
+namespace pindra {
+namespace {
+
+// The column scrolls to its last section and no further, with the swatches
+// and icons open or shut, for a manual and a smart board.
+TEST_F(BoardEditorViewTest, TheEditorScrollsToItsLastSectionAndNoFurther)
+{
+    fillHistory();
+    for (const bool smart : {false, true}) {
+        for (const bool open : {false, true}) {
+            SCOPED_TRACE(std::string(smart ? "smart" : "manual") + (open ? ", picker open" : ""));
+            ClipboardCollection edited = work;
+            if (smart)
+                edited.rules = defaultBoardRules();
+            auto sheet = editor(edited, false);
+            showActive(*sheet);
+            if (open) {
+                sheet->findChild<DisclosureRow*>()->click();
+                test::finishTransitions(sheet.get());
+            }
+            QCoreApplication::processEvents();
+            QWidget* content = sheet->scrollArea()->widget();
+            int bottom = 0;
+            for (const QWidget* section : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (section->isVisible())
+                    bottom = std::max(bottom, section->geometry().bottom() + 1);
+            }
+            const int viewport = sheet->scrollArea()->viewport()->height();
+            EXPECT_LE(content->height(), std::max(viewport, bottom + 24 /* the column's padding */));
+            EXPECT_EQ(sheet->scrollArea()->verticalScrollBar()->maximum(), std::max(0, content->height() - viewport));
+            if (smart && open) {
+                // Scrolled to the end: the live count, then the padding.
+                QScrollBar* bar = sheet->scrollArea()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+                    setWidgetAppearance(*sheet, appearance);
+                    QDir().mkpath(gallery::directory());
+                    sheet->grab().save(gallery::directory() + "/board-editor-scrolled-to-end-" + appearance + ".png");
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace pindra
 // The whole sheet by keyboard: Tab from the first control reaches every
 // control of the smart board with its picker open, each is named and acts
 // on Return and Space.

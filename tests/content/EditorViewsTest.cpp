@@ -13,6 +13,7 @@
 #include "ui/DSButtons.h"
 #include "ui/DSSelection.h"
 #include "ui/Gallery.h"
+#include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
 #include <QAccessible>
@@ -211,6 +212,101 @@ TEST_F(EditorViewsTest, GalleryOfTheLinkViews)
         card->setFixedWidth(320);
         return card;
     });
+}
+
+// The tile of a link without a page image, as drawn on a white page and on
+// the dark page: the faint tint of the host, its kind symbol in the host's
+// hue never under 10 points, the site icon on a neutral tile, and an edge.
+TEST_F(EditorViewsTest, LinkTilesWithoutAPageImage)
+{
+    const LinkPreview preview = *LinkPreview::fromURLString(QStringLiteral("https://github.com/pindra"));
+    const auto draw = [&](const QString& appearance, int side, const QImage& icon) {
+        gallery::Canvas canvas(appearance, Color(Color::white().light(), QColor(24, 24, 27)));
+        auto* layout = new QVBoxLayout(&canvas);
+        layout->setContentsMargins(4, 4, 4, 4);
+        auto* tile = new LinkPreviewThumbnail(preview, 2, true, {}, icon);
+        tile->setFixedSize(side, side);
+        layout->addWidget(tile);
+        canvas.show();
+        QCoreApplication::processEvents();
+        return canvas.grab().toImage().copy(4, 4, side, side);
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6
+               && std::abs(a.blue() - b.blue()) <= 6;
+    };
+    const auto over = [](const QColor& ground, const QColor& ink, qreal alpha) {
+        return QColor::fromRgbF(ground.redF() * (1 - alpha) + ink.redF() * alpha,
+                                ground.greenF() * (1 - alpha) + ink.greenF() * alpha,
+                                ground.blueF() * (1 - alpha) + ink.blueF() * alpha);
+    };
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        const QColor page = appearance == lightAppearanceName ? QColor(Qt::white) : QColor(24, 24, 27);
+        const QColor ink = linkSymbolColor(preview).resolved(appearance);
+        for (const int side : {64, 16}) {
+            SCOPED_TRACE(side);
+            const QImage tile = draw(appearance, side, {});
+            // The tint, faint, in the corner the symbol leaves free.
+            EXPECT_TRUE(near(tile.pixelColor(2, 2), over(page, linkTileTint(preview), kLinkTintOpacity)))
+                << tile.pixelColor(2, 2).name().toStdString();
+            // The symbol in the host's hue, as wide as its point size asks:
+            // the pixels standing out from the tint, its strongest one in the ink.
+            const QColor ground = tile.pixelColor(2, 2);
+            int left = side;
+            int right = -1;
+            QColor strongest = ground;
+            const auto distance = [](const QColor& a, const QColor& b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            };
+            for (int y = 2; y < side - 2; ++y) {
+                for (int x = 2; x < side - 2; ++x) {
+                    const QColor seen = tile.pixelColor(x, y);
+                    if (distance(seen, ground) < 60)
+                        continue;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    if (distance(seen, ground) > distance(strongest, ground))
+                        strongest = seen;
+                }
+            }
+            ASSERT_GE(right, left) << "no symbol";
+            EXPECT_LE(std::abs(strongest.hsvHue() - ink.hsvHue()), 12)
+                << strongest.name().toStdString() << " " << ink.name().toStdString();
+            // Deeper than the tint in light, brighter in dark.
+            EXPECT_EQ(strongest.valueF() < ground.valueF(), appearance == lightAppearanceName);
+            EXPECT_GE(right - left + 1, int(IconRegistry::sideForPointSize(linkSymbolPoints(side)) * 0.5));
+        }
+        EXPECT_EQ(linkSymbolPoints(16), 10.0) << "the symbol's floor";
+        // A site icon sits on the neutral tile, whose edge shows on the page.
+        const QImage withIcon = draw(appearance, 64, siteIcon());
+        EXPECT_TRUE(near(withIcon.pixelColor(32, 4), linkIconTileFill().resolved(appearance)));
+        if (appearance == lightAppearanceName) {
+            EXPECT_LT(withIcon.pixelColor(32, 0).lightnessF(), withIcon.pixelColor(32, 4).lightnessF())
+                << "no edge around a white tile on a white page";
+        }
+    }
+    for (const QString& name : {QStringLiteral("link-tile-symbol"), QStringLiteral("link-tile-site-icon")}) {
+        const bool icon = name.endsWith("icon");
+        QStringList paths;
+        for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+            paths << gallery::render(
+                name, appearance,
+                [&] {
+                    auto* row = new QWidget;
+                    auto* line = new QHBoxLayout(row);
+                    for (const int side : {64, 36, 16}) {
+                        auto* tile = new LinkPreviewThumbnail(preview, side / 6.0, true, {},
+                                                              icon ? siteIcon() : QImage());
+                        tile->setFixedSize(side, side);
+                        line->addWidget(tile, 0, Qt::AlignVCenter);
+                    }
+                    return row;
+                },
+                {}, {}, Color(Color::white().light(), QColor(24, 24, 27)));
+        }
+        expectWritten(paths);
+    }
 }
 
 TEST_F(EditorViewsTest, GalleryOfTheQRCodeSheet)

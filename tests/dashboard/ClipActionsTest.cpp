@@ -382,6 +382,7 @@ TEST_F(ClipActionsTest, SnippetEditAndPinEntries)
     EXPECT_EQ(snippets->snippets().first().content, item.content);
     EXPECT_EQ(snippets->focusRequest(), snippets->snippets().first().id);
     EXPECT_EQ(model->selectedCategory, DashboardCategory::snippets);
+    EXPECT_TRUE(model->animatesNextSwitch) << "the page switch is animated";
     EXPECT_EQ(model->selectedItemID, std::nullopt);
 
     actions->perform(ClipCommand::rename, item);

@@ -13,6 +13,7 @@
 #include "dashboard/views/MainDashboardView.h"
 #include "shell/UpdateController.h"
 #include "support/LiveObjects.h"
+#include "support/Transitions.h"
 #include "stats/views/StatsView.h"
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
@@ -302,6 +303,27 @@ TEST_F(DashboardWindowTest, CtrlKFocusesTheSearchFieldWhereTheListIsShownAndStay
     }
 }
 
+// "Save as Snippet…" leaves the clips for the snippets page as the rail
+// does: the Clips column folds away rather than vanishing, while a switch
+// made by code alone is at once.
+TEST_F(DashboardWindowTest, MovingToTheSnippetsPageFoldsTheClipsColumnAway)
+{
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "selected");
+        makeView();
+        ASSERT_TRUE(view->clipsColumn()->isVisible());
+        if (moved)
+            view->model().moveToCategory(DashboardCategory::snippets);
+        else
+            view->model().selectCategory(DashboardCategory::snippets);
+        settleView();
+        EXPECT_EQ(view->clipsColumn()->isVisible(), moved);
+        EXPECT_FALSE(view->model().animatesNextSwitch);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumn()->isVisible(); }, 3000));
+        view.reset();
+    }
+}
+
 TEST_F(DashboardWindowTest, ALockedBoardThatCannotBeDeletedSaysWhyOnce)
 {
     makeView();
@@ -497,10 +519,18 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     ASSERT_TRUE(view->banner()->isVisible());
     EXPECT_EQ(view->banner()->title(), "Capture paused");
     EXPECT_EQ(view->banner()->message(), "New copies aren’t saved until you resume.");
+    // It came down from the top with a fade, and goes back up the same way.
+    QWidget* slot = view->banner()->parentWidget();
+    EXPECT_NE(slot->graphicsEffect(), nullptr) << "the banner appeared without moving in";
+    test::finishTransitions(view.get());
+    EXPECT_EQ(slot->graphicsEffect(), nullptr);
     view->banner()->button()->click();
     settleView();
     EXPECT_FALSE(manager->isPaused());
     EXPECT_FALSE(view->banner()->isVisible());
+    EXPECT_NE(slot->parentWidget()->findChild<QWidget*>("transitionGhost"), nullptr)
+        << "the banner went without moving out";
+    test::finishTransitions(view.get());
 
     // A found update has its banner, hidden while capture is paused.
     updates.didFindValidUpdate("2.4.1");

@@ -264,6 +264,32 @@ TEST_F(DetailActionsViewTest, AnImageFilePlaysWhenAnimatedStandsStillOtherwiseAn
     EXPECT_EQ(makeFileImagePreview(storePath("missing.png")), nullptr);
 }
 
+// A still or animated image file's picture has the pane's rounded corners:
+// the corner of the drawn picture shows the page, its middle the picture.
+TEST_F(DetailActionsViewTest, AnImageFilePictureIsClippedToItsRoundedRectangle)
+{
+    writeFile("still.png", test::png(300, 150));
+    // The animated view draws any picture its movie reads, still ones too.
+    auto animated = std::make_unique<AnimatedImageView>(storePath("still.png"));
+    animated->setCornerRadius(12);
+    std::unique_ptr<QWidget> still(makeFileImagePreview(storePath("still.png")));
+    ASSERT_NE(still, nullptr);
+    for (QWidget* preview : {still.get(), static_cast<QWidget*>(animated.get())}) {
+        SCOPED_TRACE(preview->metaObject()->className());
+        preview->setFixedSize(300, 150);
+        QImage drawn(preview->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::white);
+        preview->render(&drawn, {}, {}, QWidget::DrawChildren);
+        const QColor picture = QColor(Qt::darkCyan);
+        EXPECT_EQ(drawn.pixelColor(150, 75), picture);
+        EXPECT_EQ(drawn.pixelColor(0, 0), QColor(Qt::white)) << "a square corner";
+        EXPECT_EQ(drawn.pixelColor(299, 149), QColor(Qt::white)) << "a square corner";
+        EXPECT_EQ(drawn.pixelColor(150, 0), picture) << "the edge between the corners is the picture's";
+    }
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth(
+        "detail-image-file-preview", [&] { return makeFileImagePreview(storePath("still.png")); }, QSize(300, 150))));
+}
+
 // MARK: - Pictures
 
 class DetailActionsGalleryTest : public DetailActionsViewTest {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 namespace pindra {
@@ -409,27 +410,52 @@ TEST_F(ClipboardListViewTest, ThemeChangeRepaintsInTheChosenAppearance)
     EXPECT_FALSE(view->property(appearanceProperty).isValid());
 }
 
-TEST_F(ClipboardListViewTest, ChosenAppearanceDarkensTheListScrollBar)
+TEST_F(ClipboardListViewTest, TheListScrollBarIsThinArrowlessAndFollowsTheChosenAppearance)
 {
     fill(12);
     auto view = makeView();
     QScrollBar* bar = view->list()->verticalScrollBar();
     // Rows are laid out on a later turn of the event loop.
     EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }));
-    const auto drawnGroove = [bar] {
+    // The bar's ground and its thumb, which stands out from it.
+    struct Drawn {
+        QColor ground;
+        QColor thumb;
+    };
+    const auto drawn = [bar] {
         const QImage image = bar->grab().toImage();
-        return image.pixelColor(image.width() / 2, image.height() / 2);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.pageStep = bar->pageStep();
+        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                                         bar);
+        return Drawn{image.pixelColor(1, thumb.center().y()), image.pixelColor(image.width() - 5, thumb.center().y())};
     };
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_GT(drawnGroove().lightnessF(), 0.5);
-
-    preferences.setValue("themeMode", QStringLiteral("dark"));
-    notifications.post("ThemeChanged");
-    EXPECT_LT(drawnGroove().lightnessF(), 0.5) << drawnGroove().name().toStdString();
-
-    preferences.setValue("themeMode", QStringLiteral("light"));
-    notifications.post("ThemeChanged");
-    EXPECT_GT(drawnGroove().lightnessF(), 0.5);
+    for (const QString& mode : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        preferences.setValue("themeMode", mode);
+        notifications.post("ThemeChanged");
+        const Drawn seen = drawn();
+        SCOPED_TRACE(mode.toStdString() + " " + seen.ground.name().toStdString() + " "
+                     + seen.thumb.name().toStdString());
+        if (mode == "dark") {
+            EXPECT_LT(seen.ground.lightnessF(), 0.5);
+            EXPECT_GT(seen.thumb.lightnessF(), seen.ground.lightnessF() + 0.2);
+        } else {
+            EXPECT_GT(seen.ground.lightnessF(), 0.5);
+            EXPECT_LT(seen.thumb.lightnessF(), seen.ground.lightnessF() - 0.2);
+        }
+    }
+    // No arrow buttons at either end.
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+        EXPECT_TRUE(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).isEmpty());
+    EXPECT_LE(bar->width(), 10);
 }
 
 TEST_F(ClipboardListViewTest, SuggestionBarShowsWhileTheFieldHasFocus)

@@ -73,6 +73,24 @@ void showSection(QWidget* section, bool shown, TransitionStyle style, const std:
 
 } // namespace
 
+namespace {
+
+// The scrolling column, as tall as its sections at the sheet's width. Its
+// minimum would be each wrapping section at its narrowest (the swatches one
+// under another), which the scroll area keeps as empty room below them.
+class ScrollColumn final : public QWidget {
+public:
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QWidget::minimumSizeHint();
+        if (layout() == nullptr || !layout()->hasHeightForWidth())
+            return least;
+        return {least.width(), 0};
+    }
+};
+
+} // namespace
+
 BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, BoardEditorModel::Done onDone,
                          BoardEditorModel::ShortcutNamer shortcutName, BoardEditorModel::ContextSource context,
                          QWidget* parent)
@@ -94,7 +112,7 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     // Its controls take the focus (and scroll into view), not the area.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget();
+    auto* content = new ScrollColumn();
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);

@@ -6,13 +6,18 @@
 #include "ui/Painting.h"
 
 #include <QPainter>
+#include <QPen>
+
+#include <algorithm>
 
 namespace pindra {
 
 namespace {
 
 constexpr qreal kIconShare = 0.62;
-constexpr qreal kSymbolShare = 0.45;
+constexpr qreal kSymbolShare = 0.34;
+// Small tiles keep a symbol that can still be made out.
+constexpr qreal kSymbolFloor = 10;
 
 } // namespace
 
@@ -28,6 +33,22 @@ LinkTileContent linkTileContent(const QImage& image, const QImage& icon)
 QColor linkTileTint(const LinkPreview& preview)
 {
     return QColor::fromHsvF(float(preview.hue), 0.55f, 0.85f);
+}
+
+Color linkSymbolColor(const LinkPreview& preview)
+{
+    return Color(QColor::fromHsvF(float(preview.hue), 0.65f, 0.62f),
+                 QColor::fromHsvF(float(preview.hue), 0.45f, 0.95f));
+}
+
+qreal linkSymbolPoints(qreal side)
+{
+    return std::max(kSymbolShare * side, kSymbolFloor);
+}
+
+Color linkIconTileFill()
+{
+    return Color(Color::white().light(), QColor(38, 38, 41));
 }
 
 LinkPreviewThumbnail::LinkPreviewThumbnail(const LinkPreview& preview, qreal cornerRadius, bool showsMonogram,
@@ -55,30 +76,35 @@ void LinkPreviewThumbnail::paintEvent(QPaintEvent*)
         painter.drawImage(contentRect(m_image.size(), box, ContentMode::fill), m_image);
         break;
     case LinkTileContent::siteIcon: {
-        painter.fillPath(shape, Color::dsSubtleFill().resolved(this));
+        painter.fillPath(shape, linkIconTileFill().resolved(this));
         const qreal side = qMin(box.width(), box.height()) * kIconShare;
         const QRectF iconBox(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
         painter.drawImage(contentRect(m_icon.size(), iconBox, ContentMode::fit), m_icon);
         break;
     }
     case LinkTileContent::tint: {
-        const QColor tint = linkTileTint(m_preview);
-        QLinearGradient gradient(box.topLeft(), box.bottomRight());
-        gradient.setColorAt(0, tint.lighter(115));
-        gradient.setColorAt(1, tint.darker(115));
-        painter.fillPath(shape, gradient);
+        QColor tint = linkTileTint(m_preview);
+        tint.setAlphaF(float(kLinkTintOpacity));
+        painter.fillPath(shape, tint);
         if (m_showsMonogram) {
-            const qreal side = qMin(box.width(), box.height()) * kSymbolShare;
+            const qreal points = linkSymbolPoints(qMin(box.width(), box.height()));
+            const qreal side = IconRegistry::sideForPointSize(points);
             const QRectF symbolBox(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-            if (!IconRegistry::paint(painter, symbolBox, m_preview.linkKindSymbol(), Qt::white)) {
-                painter.setPen(Qt::white);
-                painter.setFont(systemFont(side * 0.8, QFont::Bold));
+            const QColor ink = linkSymbolColor(m_preview).resolved(this);
+            if (!IconRegistry::paint(painter, symbolBox, m_preview.linkKindSymbol(), ink)) {
+                painter.setPen(ink);
+                painter.setFont(systemFont(points, QFont::DemiBold));
                 painter.drawText(box, Qt::AlignCenter, m_preview.monogram);
             }
         }
         break;
     }
     }
+    // A faint edge keeps a white tile apart from a white page.
+    painter.setClipping(false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 0, 0, 20), 0.5));
+    painter.drawPath(shape);
 }
 
 } // namespace pindra

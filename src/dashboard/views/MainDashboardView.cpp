@@ -457,7 +457,7 @@ void MainDashboardView::refresh()
 void MainDashboardView::refreshClipsColumn()
 {
     const bool shown = m_model->activeRailItem() == DashboardRailItem::clips;
-    const bool animate = std::exchange(m_animateNavigation, false);
+    const bool animate = std::exchange(m_animateNavigation, false) | std::exchange(m_model->animatesNextSwitch, false);
     if (shown)
         m_clipsColumn->refresh();
     if (shown == m_clipsPresence->isPresent())
@@ -509,14 +509,15 @@ HeaderText* MainDashboardView::headerTitle() const
 
 void MainDashboardView::refreshBanner()
 {
+    const bool wasShown = !m_bannerSlot->isHidden();
     const std::optional<QString> version = m_services.updates ? m_services.updates->availableVersion()
                                                               : std::optional<QString>();
-    switch (m_model->banner(version)) {
+    const DashboardBanner kind = m_model->banner(version);
+    switch (kind) {
     case DashboardBanner::capturePaused: {
         const QString message = pausedBannerMessage(m_services.manager.pauseUntilDate(), m_services.clock.now());
         m_banner->setNotice(Color::dsAmber(), QStringLiteral("Capture paused"), message, QStringLiteral("Resume"),
                             [this] { m_model->resumeCapture(); });
-        m_bannerSlot->show();
         break;
     }
     case DashboardBanner::updateAvailable:
@@ -525,11 +526,24 @@ void MainDashboardView::refreshBanner()
                                 if (m_services.updates)
                                     m_services.updates->checkForUpdates();
                             });
-        m_bannerSlot->show();
         break;
     case DashboardBanner::none:
-        m_bannerSlot->hide();
         break;
+    }
+    const bool shown = kind != DashboardBanner::none;
+    if (shown == wasShown)
+        return;
+    // It comes down from the top edge with a fade and leaves the same way.
+    const Appearance* appearance = Appearance::shared();
+    const Animation timing = appearance && appearance->reduceMotion() ? Animation::dsQuick()
+                                                                      : AnimationTimings::standard();
+    if (shown) {
+        m_bannerSlot->show();
+        if (isVisible())
+            transitionIn(m_bannerSlot, TransitionStyle::moveFromTop, timing);
+    } else {
+        transitionOut(m_bannerSlot, TransitionStyle::moveFromTop, timing);
+        m_bannerSlot->hide();
     }
 }
 

@@ -579,6 +579,7 @@ QWidget* DetailPaneView::buildImageFilePreview(const PreviewChoice& choice)
     if (gif) {
         auto* animated = new AnimatedImageView(QUrl::fromLocalFile(choice.filePath).toString());
         animated->setMaximumHeight(180);
+        animated->setCornerRadius(12);
         animated->setAccessibleName(QStringLiteral("Image"));
         return animated;
     }

@@ -21,6 +21,7 @@ namespace pindra {
 namespace {
 
 constexpr int kMaxPictureHeight = 180;
+constexpr qreal kPictureRadius = 12;
 
 QLabel* selectableText(const QString& text, const QFont& font, QWidget* parent)
 {
@@ -115,8 +116,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(contentRect(m_image.size(), QRectF(rect()), ContentMode::fit), m_image);
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        const QRectF drawn = contentRect(m_image.size(), QRectF(rect()), ContentMode::fit);
+        painter.setClipPath(continuousRoundedRect(drawn, kPictureRadius));
+        painter.drawImage(drawn, m_image);
     }
 
 private:
@@ -281,6 +284,7 @@ QWidget* makeFileImagePreview(const QString& path, QWidget* parent)
         if (size.height() > 0) {
             auto* view = new AnimatedImageView(path, parent);
             view->setMaximumHeight(kMaxPictureHeight);
+            view->setCornerRadius(kPictureRadius);
             return view;
         }
     }
