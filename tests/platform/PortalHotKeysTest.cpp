@@ -58,9 +58,10 @@ protected:
 };
 
 const FakeDesktopPortal::Answer kGranted{
-    0, {{u"shortcuts"_s, QVariant::fromValue(QList<PortalShortcut>{
-                            {u"1"_s, {{u"trigger_description"_s, u"Meta+Shift+V"_s}}},
-                            {u"101"_s, {{u"trigger_description"_s, u"Ctrl+Meta+1"_s}}}})}}};
+    0,
+    {{u"shortcuts"_s,
+      QVariant::fromValue(QList<PortalShortcut>{{u"1"_s, {{u"trigger_description"_s, u"Meta+Shift+V"_s}}},
+                                                {u"101"_s, {{u"trigger_description"_s, u"Ctrl+Meta+1"_s}}}})}}};
 
 TEST_F(PortalHotKeysTest, TheUsersAnswerDecides)
 {
@@ -69,7 +70,8 @@ TEST_F(PortalHotKeysTest, TheUsersAnswerDecides)
         FakeDesktopPortal::Answer bind;
         bool granted;
     };
-    const std::vector<Case> cases{{"granted", kGranted, true}, {"denied", {2, {}}, false}, {"cancelled", {1, {}}, false}};
+    const std::vector<Case> cases{
+        {"granted", kGranted, true}, {"denied", {2, {}}, false}, {"cancelled", {1, {}}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         portal.reset();
@@ -107,7 +109,7 @@ TEST_F(PortalHotKeysTest, PressesOfTheSessionsShortcutsArePassedOn)
     ASSERT_FALSE(session.path().isEmpty());
 
     const auto activate = [&](const QDBusObjectPath& from, const QString& id) {
-        portal->emitSignal(FakeDesktopPortal::root, kGlobalShortcuts, u"Activated"_s,
+        portal->emitSignal(FakeDesktopPortal::portalRoot, kGlobalShortcuts, u"Activated"_s,
                            {QVariant::fromValue(from), id, qulonglong(1), QVariantMap()});
     };
     activate(QDBusObjectPath(u"/org/freedesktop/portal/desktop/session/other/x"_s), u"1"_s);

@@ -32,9 +32,20 @@ protected:
         preferences.setValue(QStringLiteral("privacy.cleanLinks"), false);
         preferences.setValue(QStringLiteral("privacy.richLinkPreviewsEnabled"), false);
         preferences.setValue(QStringLiteral("privacy.recordClipSources"), false);
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
-            preferences, secureStore, clock, scheduler, executor, notifications, dir.path(), {}, &pasteboard, nullptr,
-            nullptr, nullptr, nullptr, &workspace});
+        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{preferences,
+                                                                                    secureStore,
+                                                                                    clock,
+                                                                                    scheduler,
+                                                                                    executor,
+                                                                                    notifications,
+                                                                                    dir.path(),
+                                                                                    {},
+                                                                                    &pasteboard,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    nullptr,
+                                                                                    &workspace});
     }
 
     // One poll of the store, its read of the clipboard and the queued step

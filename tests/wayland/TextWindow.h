@@ -52,8 +52,8 @@ public:
     {
         if (QTest::qWaitFor([&] { return m_lines.contains(QStringLiteral("text:") + text); }, waitMs))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the window's texts were: "
-                                             << m_lines.join(QStringLiteral(" | ")).toStdString();
+        return ::testing::AssertionFailure()
+               << "the window's texts were: " << m_lines.join(QStringLiteral(" | ")).toStdString();
     }
 
 private:

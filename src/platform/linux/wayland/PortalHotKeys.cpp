@@ -39,20 +39,10 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 QString portalTrigger(quint32 keyCode, quint32 modifiers)
 {
-    const std::optional<quint32> keysym = keysymForKeyCode(keyCode);
-    const std::optional<QString> key = keysym ? keysymName(*keysym) : std::nullopt;
+    const std::optional<QString> key = keyCodeName(keyCode);
     if (!key)
         return {};
-    QStringList parts;
-    if (modifiers & CarbonModifier::control)
-        parts << u"CTRL"_s;
-    if (modifiers & CarbonModifier::option)
-        parts << u"ALT"_s;
-    if (modifiers & CarbonModifier::shift)
-        parts << u"SHIFT"_s;
-    if (modifiers & CarbonModifier::command)
-        parts << u"LOGO"_s;
-    return (parts << *key).join(u'+');
+    return (modifierNames(modifiers, {u"CTRL"_s, u"ALT"_s, u"SHIFT"_s, u"LOGO"_s}) << *key).join(u'+');
 }
 
 std::unique_ptr<PortalHotKeys> PortalHotKeys::connect(QDBusConnection bus, std::function<QString(quint32)> describe)
@@ -136,29 +126,28 @@ void PortalHotKeys::bind(const QList<PortalShortcut>& shortcuts)
     m_session.clear();
     m_triggers.clear();
     const quint64 generation = ++m_generation;
-    portal::request(m_bus, this, m_lastToken, interface, u"CreateSession"_s, {},
-                    {{u"session_handle_token"_s, portal::nextToken(m_lastToken)}},
-                    [this, generation, shortcuts](uint response, const QVariantMap& results) {
-                        const QString session = portal::handleText(results.value(u"session_handle"_s));
-                        if (generation != m_generation) {
-                            if (!session.isEmpty())
-                                m_bus.send(QDBusMessage::createMethodCall(portal::service, session,
-                                                                          kSessionInterface, u"Close"_s));
-                            return;
-                        }
-                        if (response != portal::granted || session.isEmpty()) {
-                            answered(response, {});
-                            return;
-                        }
-                        m_session = session;
-                        portal::request(m_bus, this, m_lastToken, interface, u"BindShortcuts"_s,
-                                        {QVariant::fromValue(QDBusObjectPath(session)),
-                                         QVariant::fromValue(shortcuts), QString()},
-                                        {}, [this, generation](uint bound, const QVariantMap& answer) {
-                                            if (generation == m_generation)
-                                                answered(bound, answer);
-                                        });
-                    });
+    portal::request(
+        m_bus, this, m_lastToken, interface, u"CreateSession"_s, {},
+        {{u"session_handle_token"_s, portal::nextToken(m_lastToken)}},
+        [this, generation, shortcuts](uint response, const QVariantMap& results) {
+            const QString session = portal::handleText(results.value(u"session_handle"_s));
+            if (generation != m_generation) {
+                if (!session.isEmpty())
+                    m_bus.send(QDBusMessage::createMethodCall(portal::service, session, kSessionInterface, u"Close"_s));
+                return;
+            }
+            if (response != portal::granted || session.isEmpty()) {
+                answered(response, {});
+                return;
+            }
+            m_session = session;
+            portal::request(m_bus, this, m_lastToken, interface, u"BindShortcuts"_s,
+                            {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(shortcuts), QString()},
+                            {}, [this, generation](uint bound, const QVariantMap& answer) {
+                                if (generation == m_generation)
+                                    answered(bound, answer);
+                            });
+        });
 }
 
 void PortalHotKeys::answered(uint response, const QVariantMap& results)

@@ -52,8 +52,7 @@ public:
     std::optional<QString> desktopTrigger(quint32 identifier) const override;
 
 private Q_SLOTS:
-    void activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                   const QVariantMap& options);
+    void activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
 
 private:
     struct Held {

@@ -128,7 +128,8 @@ void PortalKeyInjector::sendKeys()
     while (!m_keys.empty()) {
         const Key key = m_keys.front();
         m_keys.pop_front();
-        QDBusMessage call = QDBusMessage::createMethodCall(portal::service, portal::path, interface, u"NotifyKeyboardKeycode"_s);
+        QDBusMessage call = QDBusMessage::createMethodCall(portal::service, portal::path, interface,
+                                                           u"NotifyKeyboardKeycode"_s);
         call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(key.code)
              << uint(key.pressed ? 1 : 0);
         m_bus.send(call);
@@ -155,4 +156,3 @@ void PortalKeyInjector::refuse(const QString& why)
 }
 
 } // namespace pindra
-

@@ -20,9 +20,9 @@ public:
     // `display`: a socket name or an absolute path; empty means
     // $WAYLAND_DISPLAY. None when the compositor cannot be reached or offers
     // no toplevel list.
-    static std::unique_ptr<ToplevelWorkspace> connect(
-        const QByteArray& display = {}, QStringList applicationFolders = DesktopEntryIndex::applicationFolders(),
-        QString language = DesktopEntryIndex::messagesLanguage());
+    static std::unique_ptr<ToplevelWorkspace>
+    connect(const QByteArray& display = {}, QStringList applicationFolders = DesktopEntryIndex::applicationFolders(),
+            QString language = DesktopEntryIndex::messagesLanguage());
     ~ToplevelWorkspace() override;
     ToplevelWorkspace(const ToplevelWorkspace&) = delete;
     ToplevelWorkspace& operator=(const ToplevelWorkspace&) = delete;

@@ -34,9 +34,9 @@ constexpr uint32_t kXkbOffset = 8;
 
 uint32_t nowMs()
 {
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 } // namespace
@@ -46,8 +46,7 @@ std::optional<quint32> evdevKeyCode(Qt::Key key)
     static constexpr quint32 letters[26] = {KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I,
                                             KEY_J, KEY_K, KEY_L, KEY_M, KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R,
                                             KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z};
-    static constexpr quint32 digits[10] = {KEY_0, KEY_1, KEY_2, KEY_3, KEY_4,
-                                           KEY_5, KEY_6, KEY_7, KEY_8, KEY_9};
+    static constexpr quint32 digits[10] = {KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9};
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return letters[key - Qt::Key_A];
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
