@@ -90,6 +90,16 @@ public:
         return found;
     }
 
+    // Calls a method of another client from the portal's connection,
+    // without waiting for the answer.
+    void callClient(const QString& service, const QString& path, const QString& interface, const QString& method,
+                    const QVariantList& args)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+        call.setArguments(args);
+        m_bus.send(call);
+    }
+
     // Sends a signal from the portal.
     void emitSignal(const QString& path, const QString& interface, const QString& name, const QVariantList& args)
     {
