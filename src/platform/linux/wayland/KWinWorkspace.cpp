@@ -33,8 +33,8 @@ report(workspace.activeWindow);
 )"_s.arg(busName, KWinWorkspace::objectPath);
 }
 
-QDBusMessage callKWin(const QDBusConnection& bus, const QString& path, const QString& interface,
-                      const QString& method, const QVariantList& arguments = {})
+QDBusMessage callKWin(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {})
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kKWin, path, interface, method);
     call.setArguments(arguments);

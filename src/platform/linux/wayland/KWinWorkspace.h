@@ -27,9 +27,10 @@ public:
 
     // None when KWin is not on the bus or refuses the script. The script is
     // written into `scriptFolder`.
-    static std::unique_ptr<KWinWorkspace> connect(QDBusConnection bus, const QString& scriptFolder,
-                                                  QStringList applicationFolders = DesktopEntryIndex::applicationFolders(),
-                                                  QString language = DesktopEntryIndex::messagesLanguage());
+    static std::unique_ptr<KWinWorkspace>
+    connect(QDBusConnection bus, const QString& scriptFolder,
+            QStringList applicationFolders = DesktopEntryIndex::applicationFolders(),
+            QString language = DesktopEntryIndex::messagesLanguage());
     ~KWinWorkspace() override;
 
     std::optional<RunningApplication> frontmostApplication() const override { return m_front; }
