@@ -61,8 +61,11 @@ PortalHotKeys::PortalHotKeys(QDBusConnection bus, std::function<QString(quint32)
     m_bindSoon.setSingleShot(true);
     m_bindSoon.setInterval(0);
     QObject::connect(&m_bindSoon, &QTimer::timeout, this, &PortalHotKeys::bindIfChanged);
-    m_bus.connect(portal::service, portal::path, interface, u"Activated"_s, this,
-                  SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    // The slot's types are looked up by name, which needs them registered.
+    qRegisterMetaType<QDBusObjectPath>();
+    if (!m_bus.connect(portal::service, portal::path, interface, u"Activated"_s, this,
+                       SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap))))
+        logError(u"Could not listen to the desktop portal's global shortcuts"_s);
 }
 
 HotKeys::Registration PortalHotKeys::registerHotKey(quint32 keyCode, quint32 modifiers, quint32 identifier)
