@@ -5,7 +5,7 @@
 // step the process's own resident memory (VmRSS) and its peak (VmHWM) are
 // read from /proc/<pid>/status once it has gone idle.
 //
-//   build/bin/bench_app_x11 [--clips N]
+//   build/bin/bench_app_x11 [--clips N] [--until STEP]
 //
 // Steps:  start to the bus name; the cursor popup by its hot key
 //         (Super+Shift+V) to its window mapped, eight times; the dashboard
@@ -21,6 +21,9 @@
 //
 // PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
 // application under a profiler; its memory figures are then the wrapper's.
+// With --until STEP (start, popup, popup x8, dashboard, search, captures)
+// the application is stopped after that step, so a profile's memory left at
+// the end is what that step holds.
 
 #include "GeneratedClips.h"
 
@@ -54,6 +57,7 @@
 #include <QWidget>
 
 #include <malloc.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +100,8 @@ double median(std::vector<double> values)
 struct Memory {
     double resident = -1;
     double peak = -1;
+    double anonymous = -1; // of the resident memory: the heap and other private pages
+    double file = -1; // mapped files: libraries, fonts
 };
 
 Memory memoryOf(qint64 pid)
@@ -108,6 +114,10 @@ Memory memoryOf(qint64 pid)
             memory.resident = std::stod(line.substr(6)) / 1024.0;
         else if (line.rfind("VmHWM:", 0) == 0)
             memory.peak = std::stod(line.substr(6)) / 1024.0;
+        else if (line.rfind("RssAnon:", 0) == 0)
+            memory.anonymous = std::stod(line.substr(8)) / 1024.0;
+        else if (line.rfind("RssFile:", 0) == 0)
+            memory.file = std::stod(line.substr(8)) / 1024.0;
     }
     return memory;
 }
@@ -376,8 +386,9 @@ double textMBOf(const QList<ClipboardItem>& clips)
 // started over it.
 class Run {
 public:
-    Run(int count, const QByteArray& display, const QString& busAddress)
+    Run(int count, const QByteArray& display, const QString& busAddress, std::string until)
         : m_count(count)
+        , m_until(std::move(until))
         , m_display(display)
         , m_busAddress(busAddress)
     {
@@ -538,6 +549,19 @@ private:
     {
         if (m_app.state() == QProcess::NotRunning)
             return;
+        if (!m_until.empty()) {
+            // Killed where it stands, so that a profiler's wrapper reports
+            // what the step held and not what quitting frees.
+            std::ifstream children("/proc/" + std::to_string(m_app.processId()) + "/task/"
+                                   + std::to_string(m_app.processId()) + "/children");
+            const QString executable = QFileInfo(QStringLiteral(PINDRA_EXECUTABLE)).canonicalFilePath();
+            for (pid_t child = 0; children >> child;) {
+                if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath() == executable)
+                    ::kill(child, SIGKILL);
+            }
+            if (qEnvironmentVariableIsEmpty("PINDRA_BENCH_WRAPPER"))
+                m_app.kill();
+        }
         m_app.terminate();
         if (!m_app.waitForFinished(30000)) {
             m_app.kill();
@@ -545,15 +569,19 @@ private:
         }
     }
 
-    void readMemory(const std::string& step)
+    // True when the run ends after this step (--until), e.g. to read a
+    // profiler's picture of the memory held at that point.
+    bool readMemory(const std::string& step)
     {
         waitUntilIdle(m_app.processId());
         m_figures.memory[step] = memoryOf(m_app.processId());
+        return step == m_until;
     }
 
     void measureSteps()
     {
-        readMemory("start");
+        if (readMemory("start"))
+            return;
         MapWatcher watcher(m_display);
         MainThreadProbe probe(m_busAddress);
 
@@ -561,12 +589,13 @@ private:
         std::vector<double> maps;
         for (int i = 0; i < 8; ++i) {
             maps.push_back(watcher.togglePopup());
-            if (i == 0)
-                readMemory("popup");
+            if (i == 0 && readMemory("popup"))
+                return;
         }
         m_figures.popupMapMs = median(maps);
         m_figures.popupMapWorstMs = *std::max_element(maps.begin(), maps.end());
-        readMemory("popup x8");
+        if (readMemory("popup x8"))
+            return;
 
         // The dashboard, as a second start of the application opens it.
         {
@@ -578,7 +607,8 @@ private:
             shell.call(QStringLiteral("Reopen"));
             m_figures.dashboardMapMs = watcher.waitForViewable("Pindra", timer);
         }
-        readMemory("dashboard");
+        if (readMemory("dashboard"))
+            return;
 
         // Its search, typed key by key once the field has the focus.
         watcher.press({XK_Control_L}, XK_f);
@@ -593,7 +623,8 @@ private:
         });
         m_figures.searchKeyBlockMs = median(blocks);
         m_figures.searchKeyBlockWorstMs = *std::max_element(blocks.begin(), blocks.end());
-        readMemory("search");
+        if (readMemory("search"))
+            return;
 
         // Captures while the dashboard is open behind another application.
         {
@@ -626,7 +657,8 @@ private:
             m_figures.captureListedMs = median(listed);
             m_figures.captureBlockMs = median(captureBlocks);
         }
-        readMemory("captures");
+        if (readMemory("captures"))
+            return;
 
         // search_clips through the AI applications' bridge.
         {
@@ -667,6 +699,7 @@ private:
     }
 
     int m_count;
+    std::string m_until;
     QByteArray m_display;
     QString m_busAddress;
     QTemporaryDir m_home;
@@ -767,6 +800,9 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--clips")); at > 0 && at + 1 < arguments.size())
         sizes = {arguments.at(at + 1).toInt()};
+    std::string until;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--until")); at > 0 && at + 1 < arguments.size())
+        until = arguments.at(at + 1).toStdString();
 
     test::PrivateDesktop desktop;
     if (!desktop.start(150, test::PrivateDesktop::WindowManager::openbox, "1366x768x24")
@@ -782,13 +818,14 @@ int main(int argc, char** argv)
     std::map<int, Figures> runs;
     bool ok = true;
     for (const int count : sizes) {
-        Run run(count, desktop.name(), bus.address);
+        Run run(count, desktop.name(), bus.address, until);
         runs[count] = run.measure();
         ok = ok && runs[count].ok;
         const Figures& figures = runs[count];
         std::printf("%d clips (%.1f MB of text):", count, figures.textMB);
         for (const auto& [step, memory] : figures.memory)
-            std::printf(" %s %.1f/%.1f MB;", step.c_str(), memory.resident, memory.peak);
+            std::printf(" %s %.1f/%.1f MB (heap %.1f, files %.1f);", step.c_str(), memory.resident, memory.peak,
+                        memory.anonymous, memory.file);
         std::printf("\n");
         std::fflush(stdout);
     }

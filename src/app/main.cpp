@@ -10,6 +10,7 @@
 #include "app/EnhancedAccessibility.h"
 #include "app/StatusBar.h"
 #include "app/StatusItemController.h"
+#include "app/SettingsSetAsideNotice.h"
 #include "app/SingleInstance.h"
 #include "app/PanelShellViews.h"
 #include "app/DashboardContent.h"
@@ -93,6 +94,8 @@
 #include <QPointer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -487,6 +490,8 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
     delegate.applicationDidFinishLaunching();
+    // After the start's first write has moved a damaged settings file aside.
+    const QPointer<QMessageBox> settingsNotice = tellIfSettingsSetAside(preferences);
     QObject::connect(&history, &ClipboardManager::itemsChanged, [&memoryReturn] { memoryReturn.noteWork(); });
     // With the history as context: gone before the memory return is.
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,
@@ -495,6 +500,7 @@ int main(int argc, char** argv)
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 
     const int status = app.exec();
+    delete settingsNotice;
 
     // Quit, however it was asked for: both flushes, in order.
     delegate.applicationShouldTerminate();

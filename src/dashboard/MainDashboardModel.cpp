@@ -100,22 +100,7 @@ MainDashboardModel::MainDashboardModel(Dependencies deps, DashboardCategory cate
     , selectedCategory(category)
     , selectedItemID(itemID)
     , m_deps(deps)
-    , m_searchCache(std::make_shared<SearchTextCache>())
 {
-    // Folding every text of a long history holds up the first search for
-    // seconds: it is done on a worker, in a cache of its own that takes the
-    // place of this one when it is full.
-    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
-    if (visible.size() >= kFoldedOnAWorkerFrom) {
-        m_cacheFill.start(
-            [visible](const std::atomic<bool>& cancelled) {
-                auto cache = std::make_shared<SearchTextCache>();
-                for (qsizetype i = 0; i < visible.size() && !cancelled.load(std::memory_order_relaxed); ++i)
-                    cache->folded(visible[i], i);
-                return cache;
-            },
-            [this](std::shared_ptr<SearchTextCache> cache) { m_searchCache = std::move(cache); });
-    }
     themeMode = m_deps.preferences.text(kThemeModeKey).value_or(QStringLiteral("system"));
     if (m_deps.notifications) {
         connect(m_deps.notifications, &NotificationCenter::posted, this,
@@ -172,11 +157,18 @@ VisibleClips MainDashboardModel::visibleList() const
     const bool timeless = std::none_of(query.tokens.cbegin(), query.tokens.cend(),
                                        [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; })
                           && !(selectedBoard && currentBoard(*selectedBoard).rules);
-    if (timeless && m_visibleMemo && m_visibleMemo->items.isSharedWith(manager.items())
-        && m_visibleMemo->collections == manager.collections()
-        && m_visibleMemo->unlockedBoardIDs == manager.unlockedBoardIDs() && m_visibleMemo->board == selectedBoard
-        && m_visibleMemo->category == selectedCategory && m_visibleMemo->query == query
-        && m_visibleMemo->sortOption == sortOption && m_visibleMemo->semanticScores == semanticScores)
+    auto describes = [&](const VisibleListMemo& memo) {
+        return memo.items.isSharedWith(manager.items()) && memo.collections == manager.collections()
+               && memo.unlockedBoardIDs == manager.unlockedBoardIDs() && memo.board == selectedBoard
+               && memo.category == selectedCategory && memo.query == query && memo.sortOption == sortOption
+               && memo.semanticScores == semanticScores;
+    };
+    const bool onWorker = manager.items().size() >= m_listWorkerMinimum;
+    // A list that moves with the clock is kept a moment when it came from
+    // the worker, so that the views reading it after its delivery do not
+    // start it again.
+    const bool fresh = timeless || (onWorker && m_listDelivered.isValid() && m_listDelivered.elapsed() < 2000);
+    if (fresh && m_visibleMemo && describes(*m_visibleMemo))
         return m_visibleMemo->result;
     VisibleListInput input;
     input.visibleItems = m_deps.manager.visibleItems();
@@ -188,6 +180,32 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
+    VisibleListMemo key{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
+                        selectedBoard,   selectedCategory,      query,
+                        sortOption,      semanticScores,        {}};
+    // A long history is filtered, searched and sorted on a worker; the list
+    // shown until it is done is the one before. Only the very first list
+    // is made here, so the window never opens empty.
+    if (onWorker && m_visibleMemo) {
+        if (!m_listPending || !describes(*m_listPending) || !m_listSearch.isPending()) {
+            if (const HistoryMemo& memo = history(); memo.facts)
+                input.facts = memo.facts;
+            m_listPending = key;
+            // Its delivery is a change of the model, read through a const
+            // accessor.
+            auto* self = const_cast<MainDashboardModel*>(this);
+            m_listSearch.start([input = std::move(input)](const std::atomic<bool>&) { return visibleClips(input); },
+                               [self](VisibleClips result) {
+                                   VisibleListMemo delivered = std::move(*self->m_listPending);
+                                   self->m_listPending.reset();
+                                   delivered.result = std::move(result);
+                                   self->m_visibleMemo = std::move(delivered);
+                                   self->m_listDelivered.start();
+                                   self->changedState();
+                               });
+        }
+        return m_visibleMemo->result;
+    }
     // Facts pay off from the second key of a search over an unchanged history.
     if (!query.isEmpty()) {
         HistoryMemo& memo = history();
@@ -195,15 +213,12 @@ VisibleClips MainDashboardModel::visibleList() const
             memo.facts = std::make_shared<const std::vector<ClipFacts>>(clipFacts(input.visibleItems));
         input.facts = memo.facts;
     }
-    VisibleClips result = visibleClips(input, m_cacheFill.isPending() ? nullptr : m_searchCache.get());
-    if (timeless) {
-        m_visibleMemo = VisibleListMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
-                                        selectedBoard,   selectedCategory,      query,
-                                        sortOption,      semanticScores,        result};
-    } else {
+    key.result = visibleClips(input);
+    if (timeless || onWorker)
+        m_visibleMemo = std::move(key);
+    else
         m_visibleMemo.reset();
-    }
-    return result;
+    return timeless || onWorker ? m_visibleMemo->result : key.result;
 }
 
 std::optional<ClipboardItem> MainDashboardModel::selectedItem() const

@@ -13,6 +13,7 @@
 #include "search/HistorySummaryKeeper.h"
 #include "search/SearchQuery.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -108,8 +109,8 @@ BoardRules defaultSmartRules();
 class MainDashboardModel : public QObject {
     Q_OBJECT
 public:
-    // From this many visible clips on, their texts are folded on a worker.
-    static constexpr qsizetype kFoldedOnAWorkerFrom = 2000;
+    // From this many clips on, the list is made on a worker.
+    static constexpr qsizetype kListedOnAWorkerFrom = 2000;
     struct Dependencies {
         ClipboardManager& manager;
         Preferences& preferences;
@@ -307,11 +308,13 @@ public:
     // The history's applications and tags are read on a worker from this
     // many clips on.
     void setSummaryWorkerMinimum(qsizetype clips) { m_summary.setWorkerMinimum(clips); }
-    // Waits for the work on workers (the folded texts, the history's
-    // applications and tags) and takes its results now.
+    // The list is made on a worker from this many clips on.
+    void setListWorkerMinimum(qsizetype clips) { m_listWorkerMinimum = clips; }
+    // Waits for the work on workers (the list, the history's applications
+    // and tags) and takes its results now.
     void finishBackgroundWork()
     {
-        m_cacheFill.finish();
+        m_listSearch.finish();
         m_summary.finish();
     }
     // Opens the board editor on a new smart board made from the search.
@@ -356,11 +359,6 @@ private:
     SearchContext context() const;
 
     Dependencies m_deps;
-    // Folded texts of the visible history, from one search to the next. A
-    // long history's are folded on a worker when the dashboard opens;
-    // searches until then go without them.
-    std::shared_ptr<SearchTextCache> m_searchCache;
-    BackgroundSearch m_cacheFill;
     // What the suggestions and typed app filters read from the whole history.
     mutable HistorySummaryKeeper m_summary{m_deps.manager};
     // The last visible list and what it was computed from: the window, its
@@ -377,6 +375,11 @@ private:
         VisibleClips result;
     };
     mutable std::optional<VisibleListMemo> m_visibleMemo;
+    // The list being made on the worker: what it is made from.
+    mutable std::optional<VisibleListMemo> m_listPending;
+    mutable BackgroundSearch m_listSearch;
+    mutable QElapsedTimer m_listDelivered;
+    qsizetype m_listWorkerMinimum = kListedOnAWorkerFrom;
     // What the sidebar counts and the searches filter by, read of the
     // visible history; neither depends on the query, so each is made once
     // per change of the history, its boards or the opened locks, when first

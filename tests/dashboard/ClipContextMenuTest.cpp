@@ -5,13 +5,13 @@
 
 #include "dashboard/views/ClipContextMenu.h"
 #include "dashboard/views/MainDashboardView.h"
+#include "ui/ConfirmationDialog.h"
 #include "platform/fake/RecordingOpener.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenu>
 #include <QTest>
 
@@ -242,7 +242,7 @@ TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
 
     deps.showFailure("Could not save \"x.png\": No such file or directory");
     QCoreApplication::processEvents();
-    auto* box = window.findChild<QMessageBox*>();
+    auto* box = window.findChild<ConfirmationDialog*>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().contains("No such file"));
 }

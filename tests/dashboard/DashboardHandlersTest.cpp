@@ -579,3 +579,62 @@ TEST_F(DashboardHandlersTest, KeptCountsAndFiltersFollowEveryHistoryChange)
 }
 
 } // namespace
+
+// A long history's list is made on a worker: until it is handed back the
+// list before stays (never an empty window), then it is the list a short
+// history's model makes at once, and the views hear of it. Covers a typed
+// search, a category, a board, a new clip while the list shows, and a date
+// filter, whose list moves with the clock.
+TEST_F(DashboardHandlersTest, LongHistoryListIsMadeOnAWorkerAndMatchesTheListMadeAtOnce)
+{
+    ClipboardCollection notes = board("Notes");
+    manager->setCollections({notes});
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 40; ++i) {
+        ClipboardItem item = made(QStringLiteral("%1 clip %2").arg(i % 3 ? "deploy" : "lunch").arg(i), i * 3600.0,
+                                  i % 4 ? ClipboardType::text : ClipboardType::link);
+        if (i % 5 == 0)
+            item.collectionID = notes.id;
+        items << item;
+    }
+    seed(items);
+    auto onWorker = makeModel();
+    onWorker->setListWorkerMinimum(0);
+    int heard = 0;
+    QObject::connect(onWorker.get(), &MainDashboardModel::changed, [&] { ++heard; });
+    const QStringList first = contents(onWorker->filteredItems());
+    EXPECT_EQ(first, shown()) << "the first list is made at once";
+
+    const QList<std::pair<const char*, std::function<void(MainDashboardModel&)>>> steps{
+        {"typed search",
+         [](MainDashboardModel& m) {
+             m.setQuery({QStringLiteral("deploy"), {}});
+         }},
+        {"category", [](MainDashboardModel& m) { m.selectCategory(DashboardCategory::links); }},
+        {"board", [&](MainDashboardModel& m) { m.selectBoard(notes); }},
+        {"all clips", [](MainDashboardModel& m) { m.selectBoard(std::nullopt); }},
+        {"new clip", [&](MainDashboardModel&) {}},
+        {"date filter",
+         [](MainDashboardModel& m) {
+             m.setQuery({QStringLiteral("date:today deploy"), {}});
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        const QStringList before = contents(onWorker->filteredItems());
+        if (std::string(name) == "new clip") {
+            QList<ClipboardItem> now = manager->items();
+            now.prepend(made(QStringLiteral("deploy fresh"), 1));
+            manager->setItems(now);
+        }
+        step(*model);
+        step(*onWorker);
+        EXPECT_EQ(contents(onWorker->filteredItems()), before) << "the list before stays while the worker runs";
+        heard = 0;
+        onWorker->finishBackgroundWork();
+        EXPECT_GE(heard, 1);
+        EXPECT_EQ(contents(onWorker->filteredItems()), shown());
+        EXPECT_FALSE(shown().isEmpty());
+    }
+    EXPECT_TRUE(contents(onWorker->filteredItems()).contains(QStringLiteral("deploy fresh")));
+}

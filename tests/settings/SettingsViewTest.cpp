@@ -14,6 +14,7 @@
 #include "settings/FeedbackForm.h"
 #include "settings/FeedbackSender.h"
 #include "ui/AppIcon.h"
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "settings/views/FeedbackSections.h"
 #include "settings/views/HistoryLimitControl.h"
@@ -36,7 +37,6 @@
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -222,17 +222,19 @@ TEST_F(SettingsViewTest, EraseAllDataAsksThenErasesOnlyWithThePassword)
     preferences.setValue(u"settings.tab"_s, u"history"_s);
     manager->setHistoryLimit(500);
     std::unique_ptr<SettingsView> view(makeView());
+    // Return cancels: nothing is asked for, nothing erased.
+    view->eraseFlow().requestConfirmation();
+    test::expectReturnCancels(view->alert(), u"Erase All Data"_s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->eraseFlow().isConfirming());
+    EXPECT_TRUE(authenticator.reasons.isEmpty());
+    EXPECT_EQ(manager->historyLimit(), 500);
+
     view->eraseFlow().requestConfirmation();
     ASSERT_TRUE(view->alert());
     EXPECT_EQ(view->alert()->text(), u"Reset All Pindra Data?"_s);
     authenticator.nextAnswer = FakeAuthenticator::failure(Authenticator::cancelled);
-    QPushButton* erase = nullptr;
-    for (QAbstractButton* button : view->alert()->buttons()) {
-        if (button->text() == u"Erase All Data"_s)
-            erase = static_cast<QPushButton*>(button);
-    }
-    ASSERT_TRUE(erase);
-    erase->click();
+    ASSERT_TRUE(test::answerConfirmation(view->alert(), u"Erase All Data"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->alert() && view->alert()->text() == u"Reset Failed"_s; }, 2000));
     EXPECT_EQ(manager->historyLimit(), 500);
     EXPECT_EQ(view->alert()->informativeText(), u"not authenticated"_s);

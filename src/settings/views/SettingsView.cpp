@@ -36,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -722,47 +721,30 @@ void SettingsView::showEraseAlerts()
     if (m_alert && m_alert->isVisible())
         return;
     if (m_erase->isConfirming()) {
-        auto* box = new QMessageBox(QMessageBox::Warning, EraseAllDataFlow::confirmationTitle(),
-                                    EraseAllDataFlow::confirmationMessage(), QMessageBox::NoButton, this);
-        box->setObjectName(u"EraseConfirmation"_s);
-        box->setText(EraseAllDataFlow::confirmationTitle());
-        box->setInformativeText(EraseAllDataFlow::confirmationMessage());
-        QPushButton* cancel = box->addButton(u"Cancel"_s, QMessageBox::RejectRole);
-        QPushButton* eraseButton = box->addButton(u"Erase All Data"_s, QMessageBox::DestructiveRole);
-        box->setDefaultButton(cancel);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::buttonClicked, this, [this, eraseButton](QAbstractButton* button) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, erase = button == eraseButton] {
-                    if (erase)
-                        m_erase->confirmEraseAllData();
-                    else
+        // Any close but the destructive button cancels.
+        m_alert = ConfirmationDialog::ask(
+            this,
+            ConfirmationQuestion::destructive(EraseAllDataFlow::confirmationTitle(),
+                                              EraseAllDataFlow::confirmationMessage(), u"Erase All Data"_s),
+            [this](bool erase) {
+                if (!erase) {
+                    if (m_erase->isConfirming())
                         m_erase->cancelConfirmation();
-                },
-                Qt::QueuedConnection);
-        });
-        connect(box, &QMessageBox::rejected, this, [this] {
-            if (m_erase->isConfirming())
-                m_erase->cancelConfirmation();
-        });
-        m_alert = box;
-        box->open();
+                    return;
+                }
+                // After the dialog has gone.
+                QMetaObject::invokeMethod(
+                    this, [this] { m_erase->confirmEraseAllData(); }, Qt::QueuedConnection);
+            });
+        m_alert->setObjectName(u"EraseConfirmation"_s);
         return;
     }
     if (const std::optional<QString>& error = m_erase->resetAuthError()) {
-        auto* box = new QMessageBox(QMessageBox::Warning, u"Reset Failed"_s, *error, QMessageBox::NoButton, this);
-        box->setObjectName(u"ResetFailed"_s);
-        box->setText(u"Reset Failed"_s);
-        box->setInformativeText(*error);
-        box->addButton(u"OK"_s, QMessageBox::RejectRole);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::finished, this, [this] {
+        m_alert = ConfirmationDialog::ask(this, ConfirmationQuestion::notice(u"Reset Failed"_s, *error), [this](bool) {
             QMetaObject::invokeMethod(
                 this, [this] { m_erase->dismissError(); }, Qt::QueuedConnection);
         });
-        m_alert = box;
-        box->open();
+        m_alert->setObjectName(u"ResetFailed"_s);
     }
 }
 

@@ -5,8 +5,8 @@
 #include "shell/Shortcuts.h"
 #include "settings/KeyboardSettings.h"
 #include "settings/SettingsPane.h"
+#include "ui/ConfirmationDialog.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -84,7 +84,7 @@ public:
     QWidget* paneContent() const { return m_content; }
     QScrollArea* paneScroll() const { return m_scroll; }
     QWidget* sidebar() const;
-    QMessageBox* alert() const { return m_alert; }
+    ConfirmationDialog* alert() const { return m_alert; }
 
     // "Reset…", and the "Choose in Files…" of both places.
     void chooseAppsInFiles();
@@ -119,7 +119,7 @@ private:
     SettingsSidebar* m_sidebar = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
-    QPointer<QMessageBox> m_alert;
+    QPointer<ConfirmationDialog> m_alert;
     QString m_appSearchText;
     bool m_paneStale = false;
     bool m_rebuildQueued = false;
