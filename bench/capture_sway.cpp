@@ -17,6 +17,7 @@
 // The figures are medians and the longest of the run ("median_ms",
 // "longest_ms"); compare CopyToClip with the floors of the same run.
 
+#include "EventLoop.h"
 #include "PrivateSway.h"
 #include "support/CaptureHistory.h"
 
@@ -27,7 +28,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -36,27 +36,9 @@
 #include <vector>
 
 using namespace pindra;
+using bench::runEventLoopUntil;
 
 namespace {
-
-constexpr int kWaitMs = 10000;
-
-// Runs the event loop until `done` holds (or ten seconds have passed).
-template <typename Done> void runEventLoopUntil(Done done)
-{
-    QEventLoop loop;
-    QElapsedTimer waited;
-    waited.start();
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done() || waited.elapsed() > kWaitMs)
-            loop.quit();
-    });
-    check.start();
-    if (!done())
-        loop.exec();
-}
 
 // The history store on the session's pasteboard.
 struct Store : test::CaptureHistory {
@@ -103,7 +85,7 @@ template <typename Arrived> void measureCopies(benchmark::State& state, bool pol
         timer.start();
         other.write(
             {{QStringLiteral("text/plain;charset=utf-8"), QByteArray("copied text ") + QByteArray::number(++n)}});
-        runEventLoopUntil([&] { return arrived(store, clips, changes); });
+        runEventLoopUntil([&] { return arrived(store, clips, changes); }, 1);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!arrived(store, clips, changes)) {
             state.SkipWithError("the copy did not arrive");
@@ -161,15 +143,8 @@ BENCHMARK(BM_IdleSecond)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealT
 int main(int argc, char** argv)
 {
     test::PrivateSway sway;
-    if (!sway.start()) {
-        std::fprintf(stderr, "Could not start a headless sway (are sway and setpriv installed?)\n%s\n",
-                     sway.log().constData());
+    if (!sway.startForThisProcess())
         return 1;
-    }
-    qputenv("WAYLAND_DISPLAY", sway.socket);
-    qunsetenv("DISPLAY");
-    // The pasteboard needs no window: Qt itself stays off the compositor.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     int result = 0;
     {
         QGuiApplication app(argc, argv);

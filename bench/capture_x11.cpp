@@ -20,6 +20,7 @@
 // get back to its event loop (a 1 ms timer measures it) from the poll until
 // its read had come back. Goal: under 100 ms while the owner is silent.
 
+#include "EventLoop.h"
 #include "FakeBackedHistory.h"
 #include "PrivateDisplay.h"
 #include "XcbClipboardOwner.h"
@@ -31,7 +32,6 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
@@ -43,10 +43,9 @@
 #include <vector>
 
 using namespace pindra;
+using bench::runEventLoopUntil;
 
 namespace {
-
-constexpr int kWaitMs = 10000;
 
 // The owner of the clipboard: a client of its own that answers on a thread,
 // or, when silent, never reads its requests at all.
@@ -70,23 +69,6 @@ private:
     test::XcbClipboardOwner m_owner;
     std::thread m_thread;
 };
-
-// Runs the event loop until `done` holds (or ten seconds have passed).
-template <typename Done> void runEventLoopUntil(Done done)
-{
-    QEventLoop loop;
-    QElapsedTimer waited;
-    waited.start();
-    QTimer check;
-    check.setInterval(2);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done() || waited.elapsed() > kWaitMs)
-            loop.quit();
-    });
-    check.start();
-    if (!done())
-        loop.exec();
-}
 
 // The longest time the main thread stays away from its event loop while
 // `work` runs and then until `done` holds.

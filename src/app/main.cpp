@@ -55,6 +55,8 @@
 #include "platform/Clock.h"
 #include "platform/Compositor.h"
 #include "panels/PasteNotice.h"
+#include "platform/DisplaySession.h"
+#include "platform/linux/DesktopNotification.h"
 #include "platform/KeyInjector.h"
 #include "platform/KeyboardState.h"
 #include "platform/Log.h"
@@ -89,6 +91,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QDBusConnection>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -298,8 +301,19 @@ int main(int argc, char** argv)
     pasteDeps.isTerminal = isTerminal;
     // Where the desktop takes no synthetic keys the clip stays on the
     // clipboard, and this says which key pastes it.
+    // On Wayland a window of its own would take the keyboard from the
+    // application the user pastes into: the desktop's notification says it.
     PasteNotice pasteNotice;
-    pasteDeps.showNotice = [&pasteNotice](const QString& text) { pasteNotice.showText(text); };
+    pasteDeps.showNotice = [&pasteNotice](const QString& text) {
+        if (currentDisplaySession() != DisplaySession::wayland) {
+            pasteNotice.showText(text);
+            return;
+        }
+        notifyDesktop(QDBusConnection::sessionBus(), text, [notice = QPointer<PasteNotice>(&pasteNotice), text] {
+            if (notice)
+                notice->showText(text);
+        });
+    };
     PasteEngine pasteEngine(std::move(pasteDeps));
     PasteEngine::setShared(&pasteEngine);
 

@@ -141,6 +141,24 @@ quint32 keyCodeForKeysym(quint32 keysym)
     return kKeysymKeyCodeFlag | keysym;
 }
 
+std::optional<QString> keyCodeName(quint32 keyCode)
+{
+    const std::optional<quint32> keysym = keysymForKeyCode(keyCode);
+    return keysym ? keysymName(*keysym) : std::nullopt;
+}
+
+QStringList modifierNames(quint32 modifiers, const std::array<QString, 4>& names)
+{
+    QStringList held;
+    const quint32 order[4] = {CarbonModifier::control, CarbonModifier::option, CarbonModifier::shift,
+                              CarbonModifier::command};
+    for (int i = 0; i < 4; ++i) {
+        if (modifiers & order[i])
+            held << names[size_t(i)];
+    }
+    return held;
+}
+
 std::optional<QString> keysymName(quint32 keysym)
 {
     if (const char* name = XKeysymToString(KeySym(keysym)))

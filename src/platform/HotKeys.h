@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace pindra {
@@ -27,6 +29,12 @@ std::optional<quint32> keysymForKeyCode(quint32 keyCode);
 quint32 keyCodeForKeysym(quint32 keysym);
 // X's name of a keysym ("Print"); none for an unknown one.
 std::optional<QString> keysymName(quint32 keysym);
+// X's name of the stored key code's keysym ("v", "space"); none for a code
+// the table does not hold.
+std::optional<QString> keyCodeName(quint32 keyCode);
+// The modifiers of the mask, always in the order Ctrl, Alt, Shift, Super,
+// each named as `names` (in that order) says.
+QStringList modifierNames(quint32 modifiers, const std::array<QString, 4>& names);
 
 // What the keyboard layout in use prints on a key.
 class KeyLayout {

@@ -12,8 +12,8 @@ class Pasteboard;
 
 // The layers whose implementation follows the session (DisplaySession).
 // In a Wayland session makeKeyInjector() and makeWorkspace() use the
-// compositor's virtual keyboard and toplevel list, or the desktop portal,
-// where offered, and otherwise, like makeKeyMonitor() always, give layers
+// compositor's virtual keyboard and toplevel list, or the desktop portal and
+// KWin's scripting, where offered, and otherwise, like makeKeyMonitor() always, give layers
 // that report themselves unavailable: Wayland shares no other client's keys
 // or windows with an ordinary client.
 

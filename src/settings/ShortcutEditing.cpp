@@ -23,16 +23,7 @@ QString displayName(const QString& id, const KeyLayout* layout)
 // Held modifiers in the notation of global hot keys.
 QString modifierNames(quint32 modifiers)
 {
-    QStringList names;
-    if (modifiers & CarbonModifier::control)
-        names << u"Ctrl"_s;
-    if (modifiers & CarbonModifier::option)
-        names << u"Alt"_s;
-    if (modifiers & CarbonModifier::shift)
-        names << u"Shift"_s;
-    if (modifiers & CarbonModifier::command)
-        names << u"Super"_s;
-    return names.join(u'+');
+    return pindra::modifierNames(modifiers, {u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"Super"_s}).join(u'+');
 }
 
 } // namespace

@@ -11,12 +11,6 @@ namespace {
 const QString kCall = u"gdbus call --session --dest com.pindra.app --object-path /com/pindra/app/Shell --method "
                       u"com.pindra.app.Shell."_s;
 
-QString keyName(quint32 keyCode)
-{
-    const std::optional<quint32> keysym = keysymForKeyCode(keyCode);
-    return keysym ? keysymName(*keysym).value_or(QString()) : QString();
-}
-
 } // namespace
 
 Desktop desktopFrom(const std::function<QByteArray(const char* name)>& variable)
@@ -46,43 +40,22 @@ QString quickPasteCommand(int position)
 
 QString line(Desktop desktop, quint32 keyCode, quint32 modifiers, const QString& command)
 {
-    const QString key = keyName(keyCode);
+    const QString key = keyCodeName(keyCode).value_or(QString());
     if (key.isEmpty())
         return {};
-    QStringList parts;
     switch (desktop) {
     case Desktop::sway:
-        if (modifiers & CarbonModifier::command)
-            parts << u"Mod4"_s;
-        if (modifiers & CarbonModifier::control)
-            parts << u"Ctrl"_s;
-        if (modifiers & CarbonModifier::option)
-            parts << u"Mod1"_s;
-        if (modifiers & CarbonModifier::shift)
-            parts << u"Shift"_s;
-        return u"bindsym "_s + (parts << key).join(u'+') + u" exec "_s + command;
+        return u"bindsym "_s
+               + (modifierNames(modifiers, {u"Ctrl"_s, u"Mod1"_s, u"Shift"_s, u"Mod4"_s}) << key).join(u'+')
+               + u" exec "_s + command;
     case Desktop::hyprland:
-        if (modifiers & CarbonModifier::command)
-            parts << u"SUPER"_s;
-        if (modifiers & CarbonModifier::control)
-            parts << u"CTRL"_s;
-        if (modifiers & CarbonModifier::option)
-            parts << u"ALT"_s;
-        if (modifiers & CarbonModifier::shift)
-            parts << u"SHIFT"_s;
-        return u"bind = "_s + parts.join(u' ') + u", "_s + key + u", exec, "_s + command;
+        return u"bind = "_s + modifierNames(modifiers, {u"CTRL"_s, u"ALT"_s, u"SHIFT"_s, u"SUPER"_s}).join(u' ')
+               + u", "_s + key + u", exec, "_s + command;
     case Desktop::other:
-        if (modifiers & CarbonModifier::control)
-            parts << u"Ctrl"_s;
-        if (modifiers & CarbonModifier::option)
-            parts << u"Alt"_s;
-        if (modifiers & CarbonModifier::shift)
-            parts << u"Shift"_s;
-        if (modifiers & CarbonModifier::command)
-            parts << u"Super"_s;
-        return (parts << key).join(u'+') + u": "_s + command;
+        break;
     }
-    return {};
+    return (modifierNames(modifiers, {u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"Super"_s}) << key).join(u'+') + u": "_s
+           + command;
 }
 
 QString whereToAdd(Desktop desktop)

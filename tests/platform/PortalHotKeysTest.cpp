@@ -109,7 +109,7 @@ TEST_F(PortalHotKeysTest, PressesOfTheSessionsShortcutsArePassedOn)
     ASSERT_FALSE(session.path().isEmpty());
 
     const auto activate = [&](const QDBusObjectPath& from, const QString& id) {
-        portal->emitSignal(FakeDesktopPortal::root, kGlobalShortcuts, u"Activated"_s,
+        portal->emitSignal(FakeDesktopPortal::portalRoot, kGlobalShortcuts, u"Activated"_s,
                            {QVariant::fromValue(from), id, qulonglong(1), QVariantMap()});
     };
     activate(QDBusObjectPath(u"/org/freedesktop/portal/desktop/session/other/x"_s), u"1"_s);

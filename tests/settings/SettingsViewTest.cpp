@@ -430,7 +430,7 @@ TEST_F(SettingsViewTest, WithoutGlobalKeysTheShortcutsPaneShowsTheDesktopsBindin
     ASSERT_TRUE(lines);
     const QString text = lines->toPlainText();
     EXPECT_EQ(text, registrar.desktopBindingLines(desktop).join(u'\n'));
-    EXPECT_TRUE(text.startsWith(u"bindsym Mod4+Shift+v exec gdbus call"_s)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"bindsym Shift+Mod4+v exec gdbus call"_s)) << text.toStdString();
     EXPECT_TRUE(lines->isReadOnly());
     EXPECT_NE(lines->focusPolicy(), Qt::NoFocus);
     for (QLabel* label : view->paneContent()->findChildren<QLabel*>())

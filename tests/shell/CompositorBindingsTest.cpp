@@ -52,10 +52,10 @@ TEST(CompositorBindingsTest, EachDesktopsNotation)
         QString line;
     };
     const std::vector<Case> cases{
-        {Desktop::sway, kV, 0x300, u"bindsym Mod4+Shift+v exec "_s + kPopup},
+        {Desktop::sway, kV, 0x300, u"bindsym Shift+Mod4+v exec "_s + kPopup},
         {Desktop::sway, kSpace, 0x1800, u"bindsym Ctrl+Mod1+space exec "_s + kPopup},
-        {Desktop::hyprland, kV, 0x300, u"bind = SUPER SHIFT, v, exec, "_s + kPopup},
-        {Desktop::hyprland, k1, 0x1100, u"bind = SUPER CTRL, 1, exec, "_s + kPopup},
+        {Desktop::hyprland, kV, 0x300, u"bind = SHIFT SUPER, v, exec, "_s + kPopup},
+        {Desktop::hyprland, k1, 0x1100, u"bind = CTRL SUPER, 1, exec, "_s + kPopup},
         {Desktop::other, kV, 0x300, u"Shift+Super+v: "_s + kPopup},
         {Desktop::sway, 0x12345, 0x300, QString()},
     };
@@ -74,11 +74,11 @@ TEST(CompositorBindingsTest, TheRegistrarListsTheShortcutsSetAndQuickPaste)
     preferences.setValue(u"incognitoShortcut"_s, u"disabled"_s);
     QStringList lines = registrar.desktopBindingLines(Desktop::sway);
     ASSERT_EQ(lines.size(), 2 + 10) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(lines[0], u"bindsym Mod4+Shift+v exec "_s + kPopup);
+    EXPECT_EQ(lines[0], u"bindsym Shift+Mod4+v exec "_s + kPopup);
     EXPECT_TRUE(lines[1].endsWith(u"Shell.TogglePopover"_s)) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith(u"bindsym Mod4+Ctrl+1 exec "_s)) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(u"bindsym Ctrl+Mod4+1 exec "_s)) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith(u"Shell.QuickPasteRecent 1"_s)) << lines[2].toStdString();
-    EXPECT_TRUE(lines[11].startsWith(u"bindsym Mod4+Ctrl+0 exec "_s)) << lines[11].toStdString();
+    EXPECT_TRUE(lines[11].startsWith(u"bindsym Ctrl+Mod4+0 exec "_s)) << lines[11].toStdString();
     EXPECT_TRUE(lines[11].endsWith(u"Shell.QuickPasteRecent 10"_s)) << lines[11].toStdString();
 
     preferences.setValue(u"quickPasteEnabled"_s, false);

@@ -25,8 +25,8 @@ namespace pindra::test {
 
 class FakeDesktopPortal final : public QDBusVirtualObject {
 public:
-    static inline const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-    static inline const QString root = QStringLiteral("/org/freedesktop/portal/desktop");
+    static inline const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+    static inline const QString portalRoot = QStringLiteral("/org/freedesktop/portal/desktop");
 
     struct Answer {
         uint response = 0;
@@ -39,15 +39,24 @@ public:
         QVariantList arguments; // a{sv} arguments as QVariantMap
     };
 
+    const QString service;
+    const QString root;
+
     // Interfaces offered, with their version; any other is unknown.
     QHash<QString, uint> versions;
     // The Response of each request method; granted with no results when absent.
     QHash<QString, Answer> answers;
+    // What a method that is no request answers; nothing when absent.
+    QHash<QString, QVariantList> replies;
     // Reads array arguments of a type the portal defines (a list of structures).
     std::function<QVariant(const QDBusArgument&)> decodeArray;
 
-    FakeDesktopPortal()
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+    // Another desktop service that answers in the same way (the notification
+    // server) can take the portal's place.
+    explicit FakeDesktopPortal(QString service = portalService, QString root = portalRoot)
+        : service(std::move(service))
+        , root(std::move(root))
+        , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                               QStringLiteral("fake-portal-") + QUuid::createUuid().toString()))
     {
     }
@@ -79,6 +88,16 @@ public:
                 found << call;
         }
         return found;
+    }
+
+    // Calls a method of another client from the portal's connection,
+    // without waiting for the answer.
+    void callClient(const QString& service, const QString& path, const QString& interface, const QString& method,
+                    const QVariantList& args)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+        call.setArguments(args);
+        m_bus.send(call);
     }
 
     // Sends a signal from the portal.
@@ -115,7 +134,7 @@ public:
         }
         const QVariantMap options = arguments.isEmpty() ? QVariantMap() : arguments.last().toMap();
         if (!options.contains(QStringLiteral("handle_token"))) {
-            connection.send(message.createReply());
+            connection.send(message.createReply(replies.value(message.member())));
             return true;
         }
         QString sender = message.service().mid(1);

@@ -57,10 +57,25 @@ protected:
             owner->kill();
             owner->waitForFinished(waitMs);
         }
+        // The clipboard emptied by the owners' end is told to the pasteboard
+        // a moment later; the next test starts once it was.
+        if (pasteboard && !owners.empty()) {
+            QElapsedTimer quiet;
+            quiet.start();
+            for (qint64 count = pasteboard->changeCount(); quiet.elapsed() < 300;) {
+                QTest::qWait(20);
+                if (pasteboard->changeCount() != count) {
+                    count = pasteboard->changeCount();
+                    quiet.restart();
+                }
+            }
+        }
     }
 
     // wl-copy takes the clipboard with `bytes` as `type` and keeps serving
-    // it; returns once the pasteboard was told of the change.
+    // it; returns once the pasteboard was told of the change and reads the
+    // type on offer (a change told late, such as the clipboard emptied by
+    // the owner an earlier test ended, is not taken for this copy).
     ::testing::AssertionResult copyElsewhere(const QByteArray& bytes, const QString& type,
                                              const QStringList& extra = {})
     {
@@ -73,9 +88,29 @@ protected:
             return ::testing::AssertionFailure() << "wl-copy did not start";
         owner->write(bytes);
         owner->closeWriteChannel();
-        if (!QTest::qWaitFor([&] { return pasteboard->changeCount() > before; }, waitMs))
-            return ::testing::AssertionFailure() << "no change was told for the copy as " << type.toStdString();
-        return ::testing::AssertionSuccess();
+        QElapsedTimer waited;
+        waited.start();
+        qint64 seen = before;
+        while (waited.elapsed() < waitMs) {
+            if (!QTest::qWaitFor([&] { return pasteboard->changeCount() > seen; }, int(waitMs - waited.elapsed())))
+                break;
+            seen = pasteboard->changeCount();
+            if (offers(type))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no change was told for the copy as " << type.toStdString();
+    }
+
+    // Whether the clipboard now offers `type`.
+    bool offers(const QString& type)
+    {
+        bool done = false;
+        bool offered = false;
+        pasteboard->readSnapshot([&](const Pasteboard* contents) {
+            done = true;
+            offered = contents && contents->types().contains(type);
+        });
+        return QTest::qWaitFor([&] { return done; }, waitMs) && offered;
     }
 
     // One snapshot, read the way capture reads it; none when the read failed.

@@ -13,6 +13,7 @@
 #include <wayland-client.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -101,6 +102,22 @@ struct PrivateSway {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // Starts it and points this process's Wayland clients at it, Qt staying
+    // off the compositor (offscreen); false, with sway's log on stderr, when
+    // it did not start.
+    bool startForThisProcess()
+    {
+        if (!start()) {
+            std::fprintf(stderr, "Could not start a headless sway (are sway and setpriv installed?)\n%s\n",
+                         log().constData());
+            return false;
+        }
+        qputenv("WAYLAND_DISPLAY", socket);
+        qunsetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
     }
 
     QByteArray log() const

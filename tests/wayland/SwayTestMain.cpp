@@ -50,15 +50,8 @@ int main(int argc, char** argv)
         return runTextWindow(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     pindra::test::PrivateSway sway;
-    if (!sway.start()) {
-        fprintf(stderr, "Could not start a headless sway (are sway and setpriv installed?)\n%s\n",
-                sway.log().constData());
+    if (!sway.startForThisProcess())
         return 1;
-    }
-    qputenv("WAYLAND_DISPLAY", sway.socket);
-    qunsetenv("DISPLAY");
-    // The layers under test need no window: Qt itself stays off the compositor.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -1,8 +1,12 @@
 // The front application in a Wayland session: the toplevel list of the
-// private sway, with Wayland windows of the test's own.
+// private sway, with Wayland windows of the test's own; and the layers the
+// application picks in such a session.
 
 #include "TextWindow.h"
 
+#include "platform/HotKeys.h"
+#include "platform/SessionLayers.h"
+#include "platform/fake/InMemoryPreferences.h"
 #include "platform/linux/wayland/ToplevelWorkspace.h"
 #include "platform/linux/wayland/VirtualKeyboardInjector.h"
 
@@ -72,6 +76,26 @@ TEST_F(ToplevelSwayTest, theFrontWindowsApplicationIsFoundAndCanBeBroughtBack)
         << running().join(u' ').toStdString();
     target.bundleIdentifier = kSecond;
     EXPECT_FALSE(workspace->activate(target));
+}
+
+} // namespace
+} // namespace pindra
+
+namespace pindra {
+namespace {
+
+// What the application picks at start in a session of sway (and a bus with
+// no desktop portal): the compositor's keyboard and window list, and no
+// global keys.
+TEST(SwaySessionLayersTest, theApplicationPicksTheCompositorsLayers)
+{
+    InMemoryPreferences preferences;
+    const std::unique_ptr<KeyInjector> keys = makeKeyInjector(preferences);
+    EXPECT_NE(dynamic_cast<VirtualKeyboardInjector*>(keys.get()), nullptr);
+    const std::unique_ptr<Workspace> workspace = makeWorkspace();
+    EXPECT_NE(dynamic_cast<ToplevelWorkspace*>(workspace.get()), nullptr);
+    const std::unique_ptr<HotKeys> hotKeys = makeHotKeys([](quint32) { return QString(); });
+    EXPECT_FALSE(hotKeys->isAvailable());
 }
 
 } // namespace

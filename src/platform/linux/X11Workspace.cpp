@@ -1,10 +1,12 @@
 #include "platform/linux/X11Workspace.h"
 
 #include "platform/DisplaySession.h"
+#include "platform/linux/wayland/KWinWorkspace.h"
 #include "platform/linux/wayland/ToplevelWorkspace.h"
 #include "platform/linux/wayland/UnavailableLayers.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QHash>
 
 #include <mutex>
@@ -352,6 +354,9 @@ std::unique_ptr<Workspace> makeWorkspace()
     if (currentDisplaySession() == DisplaySession::wayland) {
         if (auto toplevels = ToplevelWorkspace::connect())
             return toplevels;
+        if (auto kwin = KWinWorkspace::connect(QDBusConnection::sessionBus(),
+                                               QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)))
+            return kwin;
         return std::make_unique<UnavailableWorkspace>();
     }
     return std::make_unique<X11Workspace>();

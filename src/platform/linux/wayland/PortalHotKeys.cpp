@@ -39,20 +39,10 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 QString portalTrigger(quint32 keyCode, quint32 modifiers)
 {
-    const std::optional<quint32> keysym = keysymForKeyCode(keyCode);
-    const std::optional<QString> key = keysym ? keysymName(*keysym) : std::nullopt;
+    const std::optional<QString> key = keyCodeName(keyCode);
     if (!key)
         return {};
-    QStringList parts;
-    if (modifiers & CarbonModifier::control)
-        parts << u"CTRL"_s;
-    if (modifiers & CarbonModifier::option)
-        parts << u"ALT"_s;
-    if (modifiers & CarbonModifier::shift)
-        parts << u"SHIFT"_s;
-    if (modifiers & CarbonModifier::command)
-        parts << u"LOGO"_s;
-    return (parts << *key).join(u'+');
+    return (modifierNames(modifiers, {u"CTRL"_s, u"ALT"_s, u"SHIFT"_s, u"LOGO"_s}) << *key).join(u'+');
 }
 
 std::unique_ptr<PortalHotKeys> PortalHotKeys::connect(QDBusConnection bus, std::function<QString(quint32)> describe)

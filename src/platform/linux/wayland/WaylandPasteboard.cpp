@@ -50,11 +50,6 @@ Formats offeredFormats(const QMimeData& mime)
 
 } // namespace
 
-WaylandPasteboard::WaylandPasteboard(QObject* parent)
-    : QObject(parent)
-{
-}
-
 // The clipboard's thread stops first (it is the last member to go), so no
 // answer of it reaches a half-gone object; answers already posted go with
 // the object.
@@ -65,7 +60,7 @@ WaylandPasteboard::~WaylandPasteboard()
 
 std::unique_ptr<WaylandPasteboard> WaylandPasteboard::connect(const QByteArray& display, SelectionReadLimits limits)
 {
-    auto pasteboard = std::make_unique<WaylandPasteboard>();
+    std::unique_ptr<WaylandPasteboard> pasteboard(new WaylandPasteboard());
     WaylandPasteboard* self = pasteboard.get();
     pasteboard->m_clipboard = std::make_unique<DataControlClipboard>(
         display,

@@ -17,10 +17,6 @@ class DataControlClipboard;
 class WaylandPasteboard final : public QObject, public MimePasteboard {
     Q_OBJECT
 public:
-    // Takes a clipboard that the compositor offers (see
-    // DataControlClipboard::isAvailable) and whose change handler calls
-    // `otherClientChanged()`; see makeWaylandPasteboard.
-    explicit WaylandPasteboard(QObject* parent = nullptr);
     ~WaylandPasteboard() override;
 
     // A pasteboard on `display` (empty: $WAYLAND_DISPLAY); null when the
@@ -34,6 +30,8 @@ protected:
     void setContents(QMimeData* data) override;
 
 private:
+    // Only connect() makes one: it has a clipboard then.
+    WaylandPasteboard() = default;
     void otherClientChanged();
 
     std::unique_ptr<DataControlClipboard> m_clipboard;

@@ -1,0 +1,31 @@
+#include "platform/linux/DesktopNotification.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace pindra {
+
+using namespace Qt::StringLiterals;
+
+void notifyDesktop(QDBusConnection bus, const QString& text, std::function<void()> failed)
+{
+    constexpr int kShownMs = 4000;
+    QDBusMessage notify = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
+                                                         u"/org/freedesktop/Notifications"_s,
+                                                         u"org.freedesktop.Notifications"_s, u"Notify"_s);
+    // Gone by itself and kept out of the server's history.
+    const QVariantMap hints{{u"transient"_s, true}, {u"urgency"_s, QVariant::fromValue(uchar(1))}};
+    notify << u"Pindra"_s << uint(0) << u"com.pindra.app"_s << text << QString() << QStringList() << hints
+           << int(kShownMs);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, failed = std::move(failed)] {
+        watcher->deleteLater();
+        if (QDBusPendingReply<uint>(*watcher).isError() && failed)
+            failed();
+    });
+}
+
+} // namespace pindra
