@@ -59,7 +59,10 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || qobject_cast<QPushButton*>(button) || !button->hasFocus() || !button->isEnabled())
+        // Switches and segments keep Return for the window's default
+        // action, as check boxes and radio buttons do; Space flips them.
+        if (!button || qobject_cast<QPushButton*>(button) || button->isCheckable() || !button->hasFocus()
+            || !button->isEnabled())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (!isReturnKey(key))

@@ -46,8 +46,8 @@ void paintFocusRing(QPainter& painter, const FocusRingShape& shape, const QStrin
 bool isReturnKey(const QKeyEvent* event);
 
 // Makes Return press the focused button of every kind that has no Return
-// of its own (every button but the stock push button), ahead of a window's
-// Return shortcut. Installed once, by the first design-system control.
+// of its own (every button but the stock push button and the checkable
+// ones), ahead of a window's Return shortcut. Installed once, by the first design-system control.
 void installKeyboardActivation();
 
 } // namespace pindra

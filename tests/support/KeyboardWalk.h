@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QList>
@@ -82,9 +83,10 @@ inline ::testing::AssertionResult isNamedControl(QWidget* widget)
     return ::testing::AssertionSuccess();
 }
 
-// How many times Return and then Space made the control act, told by its
-// `clicked` signal, with what the view connected to it cut off first (so
-// the keys change nothing around it); none for a control without one.
+// How many times Return (on a control that is not checkable) and then
+// Space made the control act, told by its `clicked` signal, with what the
+// view connected to it cut off first (so the keys change nothing around
+// it); none for a control without one.
 inline std::optional<int> clicksFromReturnAndSpace(QWidget* widget)
 {
     const QMetaObject* meta = widget->metaObject();
@@ -110,14 +112,18 @@ inline std::optional<int> clicksFromReturnAndSpace(QWidget* widget)
     });
     closer.start(50);
     widget->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(widget, Qt::Key_Return);
+    // Return on a switch or segment is the window's default action, which
+    // would end the walk; Space alone acts on it.
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!button || !button->isCheckable())
+        QTest::keyClick(widget, Qt::Key_Return);
     QTest::keyClick(widget, Qt::Key_Space);
     return int(spy.count());
 }
 
 // The walk every page and sheet gets: Tab from the first control reaches
 // every control of the view, each is named with its role, and Return and
-// Space act on each that acts.
+// Space act on each that acts (Space alone on switches and segments).
 inline void expectKeyboardWalk(QWidget* window, QWidget* root = nullptr)
 {
     const QList<QWidget*> controls = keyboardControls(root ? root : window);
@@ -132,8 +138,10 @@ inline void expectKeyboardWalk(QWidget* window, QWidget* root = nullptr)
     for (QWidget* control : controls) {
         SCOPED_TRACE(::testing::Message()
                      << control->metaObject()->className() << " " << control->accessibleName().toStdString());
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        const int expected = button && button->isCheckable() ? 1 : 2;
         if (const std::optional<int> clicks = clicksFromReturnAndSpace(control)) {
-            EXPECT_EQ(*clicks, 2) << "Return and Space";
+            EXPECT_EQ(*clicks, expected) << "Return and Space";
         }
     }
 }

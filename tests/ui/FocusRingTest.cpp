@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -175,8 +176,9 @@ TEST(FocusRingTest, everyControlShowsTheRingWhenTheKeyboardFocusesIt)
     }
 }
 
-// Return acts on a focused button or switch as Space does.
-TEST(FocusRingTest, returnPressesButtonsAndSwitches)
+// Return acts on a focused button as Space does; on a switch it stays the
+// window's default action, as on a check box, and Space flips it.
+TEST(FocusRingTest, returnPressesButtonsAndLeavesSwitchesToTheWindow)
 {
     QWidget window;
     auto* button = new DSButton(QStringLiteral("Save"), DSButtonStyle::primary(false, DSButtonSize::regular));
@@ -198,11 +200,15 @@ TEST(FocusRingTest, returnPressesButtonsAndSwitches)
     QTest::qWait(200);
     EXPECT_EQ(clicks, 2);
 
+    int defaults = 0;
+    auto* defaultAction = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+    QObject::connect(defaultAction, &QShortcut::activated, [&] { ++defaults; });
     toggle->setFocus(Qt::TabFocusReason);
     QTest::keyClick(toggle, Qt::Key_Return);
-    QTRY_VERIFY(toggle->isChecked());
-    QTest::keyClick(toggle, Qt::Key_Space);
+    QTRY_COMPARE(defaults, 1);
     EXPECT_FALSE(toggle->isChecked());
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_TRUE(toggle->isChecked());
 }
 
 TEST(FocusRingTest, textsAreLabelsToScreenReaders)
