@@ -10,6 +10,7 @@
 #include "app/EnhancedAccessibility.h"
 #include "app/StatusBar.h"
 #include "app/StatusItemController.h"
+#include "app/SettingsSetAsideNotice.h"
 #include "app/SingleInstance.h"
 #include "app/PanelShellViews.h"
 #include "app/DashboardContent.h"
@@ -53,6 +54,7 @@
 #include "platform/Authenticator.h"
 #include "platform/Clock.h"
 #include "platform/Compositor.h"
+#include "panels/PasteNotice.h"
 #include "platform/KeyInjector.h"
 #include "platform/KeyboardState.h"
 #include "platform/Log.h"
@@ -89,6 +91,8 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -230,7 +234,7 @@ int main(int argc, char** argv)
 
     // The store registers the hot keys while it is being built; the
     // registrar reads the same preferences until it knows the store.
-    const std::unique_ptr<HotKeys> hotKeyLayer = makeHotKeys();
+    const std::unique_ptr<HotKeys> hotKeyLayer = makeHotKeys(&ShortcutRegistrar::describe);
     HotKeys& hotKeys = *hotKeyLayer;
     ShortcutRegistrar shortcuts(hotKeys, preferences, NotificationCenter::defaultCenter());
     services.hotKeys = &shortcuts;
@@ -273,7 +277,7 @@ int main(int argc, char** argv)
 
     // Pastes go to the recorded application; terminals take Ctrl+Shift+V.
     ClipCopier copier({history, pasteboard, preferences, secureStore, sounds.get()});
-    std::unique_ptr<KeyInjector> keys = makeKeyInjector();
+    std::unique_ptr<KeyInjector> keys = makeKeyInjector(preferences);
     const DesktopEntryIndex desktopEntries(DesktopEntryIndex::applicationFolders(),
                                            DesktopEntryIndex::messagesLanguage());
     AppDelegate* delegatePointer = nullptr;
@@ -292,6 +296,10 @@ int main(int argc, char** argv)
         return application.bundleIdentifier && isTerminalEmulator(desktopEntries, *application.bundleIdentifier);
     };
     pasteDeps.isTerminal = isTerminal;
+    // Where the desktop takes no synthetic keys the clip stays on the
+    // clipboard, and this says which key pastes it.
+    PasteNotice pasteNotice;
+    pasteDeps.showNotice = [&pasteNotice](const QString& text) { pasteNotice.showText(text); };
     PasteEngine pasteEngine(std::move(pasteDeps));
     PasteEngine::setShared(&pasteEngine);
 
@@ -330,6 +338,7 @@ int main(int argc, char** argv)
         settings.cloudBackup = &cloudBackup;
         settings.revealFolder = &revealFolderInFileManager;
         settings.keyboardSettings = keyboardSettingsCommand();
+        settings.desktop = compositor_bindings::currentDesktop();
         settings.startProgram = [](const KeyboardSettingsCommand& command) {
             QProcess::startDetached(command.program, command.arguments);
         };
@@ -467,6 +476,8 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
     delegate.applicationDidFinishLaunching();
+    // After the start's first write has moved a damaged settings file aside.
+    const QPointer<QMessageBox> settingsNotice = tellIfSettingsSetAside(preferences);
     QObject::connect(&history, &ClipboardManager::itemsChanged, [&memoryReturn] { memoryReturn.noteWork(); });
     // With the history as context: gone before the memory return is.
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,
@@ -475,6 +486,7 @@ int main(int argc, char** argv)
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 
     const int status = app.exec();
+    delete settingsNotice;
 
     // Quit, however it was asked for: both flushes, in order.
     delegate.applicationShouldTerminate();

@@ -384,6 +384,25 @@ Status writeBackup(const QByteArray& payloadJson, const QString& mediaFolder, co
     return {};
 }
 
+bool keyOpensMedia(const QString& folder, const QByteArray& key)
+{
+    const QDir remote(QDir(folder).filePath(kMediaFolderName));
+    if (!refuseLinkedFolder(folder) || !refuseLinkedFolder(remote.path()))
+        return false;
+    // A few files tell: each is a full decryption.
+    int tried = 0;
+    for (const QString& name : backupMediaNames(remote.path())) {
+        const Result<QByteArray> bytes = readRegularFile(remote.filePath(name));
+        if (!bytes)
+            continue;
+        if (openBackupData(*bytes, key))
+            return true;
+        if (++tried == 3)
+            break;
+    }
+    return false;
+}
+
 Status restoreBackupMedia(const QString& folder, const QString& mediaFolder, const QByteArray& key,
                           SecureStore* secureStore, const CloudWait& wait)
 {

@@ -52,6 +52,10 @@ QString placeholderName(const QString& name);
 // never read, written or removed.
 std::optional<QString> mediaNameOf(const QString& entry);
 
+// Whether the key opens one of the media files of the backup in `folder`:
+// then the password is right, whatever else fails to open.
+bool keyOpensMedia(const QString& folder, const QByteArray& key);
+
 // How long a reader waits for a file that is only a placeholder.
 struct CloudWait {
     int attempts = 120;

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/Executor.h"
+#include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 #include "snippets/SnippetStore.h"
@@ -175,11 +176,20 @@ Result<CloudBackup::Opened> CloudBackup::openExistingBackup(const QString& folde
     if (!data)
         return data.error();
     const Result<QByteArray> plain = BackupFiles::openBackupData(*data, *key);
-    if (!plain)
+    if (!plain) {
+        // The password is right when it opens the backup's media: then the
+        // data is what is damaged.
+        if (BackupFiles::failureOf(plain.error()) == BackupFailure::wrongPassword
+            && BackupFiles::keyOpensMedia(folder, *key))
+            return BackupFiles::failure(BackupFailure::corrupt);
         return plain.error();
+    }
     Result<BackupPayload> payload = BackupPayload::decode(*plain);
-    if (!payload)
-        return payload.error();
+    if (!payload) {
+        // Opened with the password, yet no payload.
+        logError(QStringLiteral("The backup's data cannot be read"), payload.error());
+        return BackupFiles::failure(BackupFailure::corrupt);
+    }
     return Opened{*key, std::move(payload).value()};
 }
 

@@ -2,6 +2,7 @@
 
 #include "boards/BoardQuery.h"
 #include "boards/BoardRuleVocabulary.h"
+#include "boards/BoundedRegex.h"
 #include "content/Graphemes.h"
 #include "core/ClipboardManager.h"
 
@@ -418,6 +419,16 @@ QList<ClipboardItem> BoardEditorModel::previewClips() const
 QString BoardEditorModel::liveCountTitle() const
 {
     return live_count::title(isSmart(), matchCount());
+}
+
+bool BoardEditorModel::isTooComplex(const BoardRule& rule)
+{
+    return rule.op == BoardRule::Op::regex && BoundedRegex::isKnownTooComplex(rule.value);
+}
+
+QString BoardEditorModel::tooComplexNote()
+{
+    return QStringLiteral("This pattern is too complex to check, so it matches no clip.");
 }
 
 // Leaving.

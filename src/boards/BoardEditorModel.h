@@ -129,6 +129,10 @@ public:
     qsizetype matchCount() const;
     QList<ClipboardItem> previewClips() const;
     QString liveCountTitle() const;
+    // Whether the rule's pattern gave up on a clip, so it matches nothing;
+    // known once the matches were worked out.
+    static bool isTooComplex(const BoardRule& rule);
+    static QString tooComplexNote();
     // Works the matches out again (time has passed).
     void refreshMatches();
 

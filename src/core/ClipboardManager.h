@@ -121,9 +121,9 @@ public:
     void setOneTimeCodeMinutes(qint64 minutes);
     bool showMenuBarIcon() const { return m_showMenuBarIcon; }
     void setShowMenuBarIcon(bool shown);
-    // The four history settings of a restored backup, each stored and written
-    // as its setter does, but without running the limit or the expiry now:
-    // a restore never removes a clip. Absent values stay as they are.
+    // A restored backup's limit, days and erase-after times (off below 1), each taken only when it keeps every
+    // clip the local value keeps (off, or no stricter), and written as its setter does without running the
+    // limit or the expiry now: a restore never removes a clip. Absent or stricter values leave the local one.
     void takeRestoredHistorySettings(std::optional<qint64> limit, std::optional<qint64> days,
                                      std::optional<qint64> oneTimeCodeMinutes, std::optional<qint64> autoPurgeMinutes);
     const QSet<QString>& excludedBundleIDs() const { return m_excludedBundleIDs; }

@@ -19,6 +19,10 @@ PasteEngine* g_shared = nullptr;
 PasteEngine::PasteEngine(Dependencies deps)
     : m_deps(std::move(deps))
 {
+    m_deps.keys.setRefusedHandler([this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired())
+            tellToPaste(m_lastTargetIsTerminal);
+    });
 }
 
 PasteEngine* PasteEngine::shared()
@@ -48,13 +52,26 @@ void PasteEngine::activate(const std::optional<RunningApplication>& target, std:
     m_deps.scheduler.schedule(kActivationDelay, std::move(then));
 }
 
-void PasteEngine::sendPasteKey(const std::optional<RunningApplication>& target)
+bool PasteEngine::sendPasteKey(const std::optional<RunningApplication>& target)
 {
     std::optional<RunningApplication> receiver = target;
     if (!receiver && m_deps.workspace)
         receiver = m_deps.workspace->frontmostApplication();
     const bool terminal = receiver && m_deps.isTerminal && m_deps.isTerminal(*receiver);
+    m_lastTargetIsTerminal = terminal;
+    if (!m_deps.keys.isAvailable()) {
+        tellToPaste(terminal);
+        return false;
+    }
     m_deps.keys.press(Qt::Key_V, terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    return true;
+}
+
+void PasteEngine::tellToPaste(bool terminal)
+{
+    if (m_deps.showNotice)
+        m_deps.showNotice(terminal ? QStringLiteral("Press Ctrl+Shift+V to paste")
+                                   : QStringLiteral("Press Ctrl+V to paste"));
 }
 
 void PasteEngine::pasteItem(const ClipboardItem& item, const std::optional<RunningApplication>& target, bool plainText)
@@ -82,7 +99,9 @@ void PasteEngine::paste(const QList<ClipboardItem>& items, StackSeparator separa
 {
     if (items.isEmpty() || m_isRunning || !m_deps.copier)
         return;
-    if (items.size() == 1) {
+    // Without synthetic keys a stack cannot go on after its first clip:
+    // that one is left on the clipboard for the user to paste.
+    if (items.size() == 1 || !m_deps.keys.isAvailable()) {
         pasteItem(items.first(), target, false);
         return;
     }
@@ -101,7 +120,11 @@ void PasteEngine::stackStep(qsizetype index)
     m_deps.copier->copy(m_stack.items[index], m_stack.format, [this, alive = std::weak_ptr<bool>(m_alive), index] {
         if (alive.expired())
             return;
-        sendPasteKey(m_stack.target);
+        if (!sendPasteKey(m_stack.target)) {
+            m_isRunning = false;
+            m_stack = {};
+            return;
+        }
         m_deps.scheduler.schedule(kAfterPasteDelay, [this, index] { pressStackSeparator(index); });
     });
 }
@@ -136,8 +159,7 @@ void PasteEngine::pasteText(const QString& text, const std::optional<RunningAppl
 
 void PasteEngine::pasteThenMoveCaret(const std::optional<RunningApplication>& target, int caretOffset)
 {
-    sendPasteKey(target);
-    if (caretOffset < 1)
+    if (!sendPasteKey(target) || caretOffset < 1)
         return;
     m_deps.scheduler.schedule(kCaretDelay, [this, caretOffset] {
         for (int i = 0; i < caretOffset; ++i)

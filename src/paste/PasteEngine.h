@@ -43,6 +43,9 @@ public:
         std::function<void()> hideOwnWindows = {};
         // Terminal emulators paste with Ctrl+Shift+V.
         std::function<bool(const RunningApplication&)> isTerminal = {};
+        // Shown when the desktop takes no synthetic keys: the clip stays on
+        // the clipboard and the user presses the paste key.
+        std::function<void(const QString& text)> showNotice = {};
     };
 
     static constexpr double kActivationDelay = 0.15;
@@ -51,6 +54,8 @@ public:
     static constexpr double kCaretDelay = 0.12;
 
     explicit PasteEngine(Dependencies deps);
+    PasteEngine(const PasteEngine&) = delete;
+    PasteEngine& operator=(const PasteEngine&) = delete;
 
     // The instance the application made; null before that and in tests.
     static PasteEngine* shared();
@@ -87,7 +92,9 @@ private:
         std::optional<RunningApplication> target;
     };
 
-    void sendPasteKey(const std::optional<RunningApplication>& target);
+    // False when no key could be sent; the user was told to paste then.
+    bool sendPasteKey(const std::optional<RunningApplication>& target);
+    void tellToPaste(bool terminal);
     void stackStep(qsizetype index);
     void pressStackSeparator(qsizetype index);
     void writePlainText(const QString& text);
@@ -96,6 +103,9 @@ private:
     Dependencies m_deps;
     bool m_isRunning = false;
     Stack m_stack;
+    // Whether the latest paste key went to a terminal, for a refusal that
+    // comes after it.
+    bool m_lastTargetIsTerminal = false;
     // Gone with the engine; a copy that finishes later sends no key.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -58,6 +58,10 @@ public:
 
     using QObject::QObject;
 
+    // False where the desktop lets no application take global keys
+    // (Wayland without the portal, no display): every registration is
+    // refused, whatever the keys.
+    virtual bool isAvailable() const { return true; }
     virtual Registration registerHotKey(quint32 keyCode, quint32 modifiers, quint32 identifier) = 0;
     virtual void unregisterHotKey(Ref ref) = 0;
     // The desktop reserves the combination for itself in a table we can
@@ -77,8 +81,20 @@ public:
         return std::nullopt;
     }
 
+    // How the desktop itself describes the keys it bound for the hot key
+    // with this identifier, where the desktop binds them (the portal);
+    // none until it answered, and where registration grabs the keys asked.
+    virtual std::optional<QString> desktopTrigger(quint32 identifier) const
+    {
+        Q_UNUSED(identifier);
+        return std::nullopt;
+    }
+
 Q_SIGNALS:
     void pressed(quint32 identifier);
+    // The desktop answered a registration later: desktopTrigger() or
+    // isAvailable() may say otherwise now.
+    void desktopAnswered();
 };
 
 } // namespace pindra

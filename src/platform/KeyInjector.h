@@ -3,6 +3,7 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
 #include <memory>
 
 namespace pindra {
@@ -19,9 +20,28 @@ public:
     // order. Keys: letters, digits, Return, Tab, Space, Backspace and the
     // arrow keys.
     virtual void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) = 0;
+
+    // Runs on the main thread when presses that were taken could not be
+    // delivered after all (the desktop refused them later).
+    void setRefusedHandler(std::function<void()> handler) { m_refused = std::move(handler); }
+
+protected:
+    void reportRefused()
+    {
+        if (m_refused)
+            m_refused();
+    }
+
+private:
+    std::function<void()> m_refused;
 };
 
-// XTest on $DISPLAY.
-std::unique_ptr<KeyInjector> makeKeyInjector();
+class Preferences;
+
+// XTest on $DISPLAY; in a Wayland session the virtual keyboard protocol
+// where the compositor offers it, else the desktop portal's RemoteDesktop
+// keyboard, whose restore token is kept in `preferences`, else none
+// (unavailable: the paste key is left to the user).
+std::unique_ptr<KeyInjector> makeKeyInjector(Preferences& preferences);
 
 } // namespace pindra

@@ -25,6 +25,10 @@ public:
     void writeImage(const QImage& image) final;
     void writeData(const QList<PasteboardData>& formats) final;
 
+    // Kept here; subclasses that hear of other clients' changes run it
+    // through tellChanged().
+    void setChangeHandler(std::function<void()> handler) final { m_changeHandler = std::move(handler); }
+
 protected:
     // The current content; null when the clipboard is empty.
     virtual const QMimeData* contents() const = 0;
@@ -33,6 +37,12 @@ protected:
     virtual void setContents(QMimeData* data) = 0;
 
     void bumpChangeCount() { ++m_changeCount; }
+    bool hasChangeHandler() const { return bool(m_changeHandler); }
+    void tellChanged() const
+    {
+        if (m_changeHandler)
+            m_changeHandler();
+    }
 
 private:
     void replaceContents(QMimeData* data);
@@ -40,6 +50,7 @@ private:
     qint64 m_changeCount = 0;
     // The change count our last write left; every other change bumps past it.
     qint64 m_ownWriteCount = -1;
+    std::function<void()> m_changeHandler;
 };
 
 } // namespace pindra

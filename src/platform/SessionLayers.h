@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 namespace pindra {
@@ -8,9 +11,11 @@ class HotKeys;
 class Pasteboard;
 
 // The layers whose implementation follows the session (DisplaySession).
-// In a Wayland session makeKeyInjector(), makeKeyMonitor() and
-// makeWorkspace() give layers that report themselves unavailable: Wayland
-// shares no other client's keys or windows with an ordinary client.
+// In a Wayland session makeKeyInjector() and makeWorkspace() use the
+// compositor's virtual keyboard and toplevel list, or the desktop portal,
+// where offered, and otherwise, like makeKeyMonitor() always, give layers
+// that report themselves unavailable: Wayland shares no other client's keys
+// or windows with an ordinary client.
 
 // The session's clipboard: on Wayland through the data-control protocol
 // where the compositor offers it, else through Qt (X11, or XWayland where
@@ -22,7 +27,9 @@ std::unique_ptr<Pasteboard> makePasteboard();
 // watched, unless QT_QPA_PLATFORM says otherwise.
 void useXWaylandWithoutDataControl();
 
-// Key grabs on $DISPLAY; unavailable in a Wayland session.
-std::unique_ptr<HotKeys> makeHotKeys();
+// Key grabs on $DISPLAY; in a Wayland session the desktop portal's
+// GlobalShortcuts where it is offered (`describe` names what each hot key
+// identifier does, for the desktop's list), else unavailable.
+std::unique_ptr<HotKeys> makeHotKeys(std::function<QString(quint32 identifier)> describe);
 
 } // namespace pindra

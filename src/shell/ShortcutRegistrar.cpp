@@ -5,6 +5,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Preferences.h"
 
+#include <QSet>
+
 namespace pindra {
 
 using namespace Qt::StringLiterals;
@@ -26,6 +28,8 @@ ShortcutRegistrar::ShortcutRegistrar(HotKeys& hotKeys, Preferences& preferences,
     , m_notifications(notifications)
 {
     connect(&m_hotKeys, &HotKeys::pressed, this, &ShortcutRegistrar::handleHotKeyPressed);
+    // The desktop's later answer changes what the shortcuts pane shows.
+    connect(&m_hotKeys, &HotKeys::desktopAnswered, this, &ShortcutRegistrar::shortcutFailuresChanged);
 }
 
 ShortcutRegistrar::~ShortcutRegistrar() = default;
@@ -36,6 +40,48 @@ QString ShortcutRegistrar::shortcut(ShortcutAction action) const
         return pindra::shortcut(*m_store, action);
     return m_preferences.text(shortcut_action::preferenceKey(action))
         .value_or(shortcut_action::defaultOptionID(action));
+}
+
+QString ShortcutRegistrar::describe(quint32 identifier)
+{
+    if (const std::optional<ShortcutAction> action = shortcut_action::fromRawValue(identifier))
+        return shortcut_action::title(*action);
+    if (identifier >= firstQuickPasteIdentifier && identifier < firstQuickPasteIdentifier + 10)
+        return u"Paste recent clip %1"_s.arg(identifier - firstQuickPasteIdentifier + 1);
+    return u"Pindra"_s;
+}
+
+std::optional<QString> ShortcutRegistrar::desktopTrigger(ShortcutAction action) const
+{
+    return m_hotKeys.desktopTrigger(static_cast<quint32>(action));
+}
+
+bool ShortcutRegistrar::hotKeysAvailable() const
+{
+    return m_hotKeys.isAvailable();
+}
+
+QStringList ShortcutRegistrar::desktopBindingLines(compositor_bindings::Desktop desktop) const
+{
+    QStringList lines;
+    // As in registration, the first action keeps a combination two share.
+    QSet<QString> taken;
+    for (const ShortcutAction action : shortcut_action::registeredActions()) {
+        const std::optional<ShortcutOption> option = ShortcutOption::from(shortcut(action), &m_hotKeys);
+        if (option && option->id != u"disabled" && !taken.contains(comboKey(option->keyCode, option->modifiers))) {
+            taken.insert(comboKey(option->keyCode, option->modifiers));
+            lines << compositor_bindings::line(desktop, option->keyCode, option->modifiers,
+                                               compositor_bindings::command(action));
+        }
+    }
+    if (isQuickPasteEnabled()) {
+        const QList<quint32>& codes = ShortcutOption::quickPasteKeyCodes();
+        for (int i = 0; i < codes.size(); ++i)
+            lines << compositor_bindings::line(desktop, codes[i], quickPasteModifiers,
+                                               compositor_bindings::quickPasteCommand(i + 1));
+    }
+    lines.removeAll(QString());
+    return lines;
 }
 
 bool ShortcutRegistrar::isQuickPasteEnabled() const
@@ -49,6 +95,14 @@ bool ShortcutRegistrar::isQuickPasteEnabled() const
 void ShortcutRegistrar::registerHotKeys()
 {
     unregisterHotKeys();
+    if (!m_hotKeys.isAvailable()) {
+        // Nothing is taken: the desktop gives no application global keys.
+        m_failures.clear();
+        Q_EMIT shortcutFailuresChanged();
+        logInfo(u"Global hot keys are unavailable in this session: bind the shortcuts in the desktop's settings to "
+                u"Pindra's D-Bus calls (Settings › Keyboard Shortcuts shows them)"_s);
+        return;
+    }
     QHash<ShortcutAction, QString> failures;
     QHash<QString, ShortcutAction> taken;
     for (const ShortcutAction action : shortcut_action::registeredActions()) {
@@ -80,7 +134,10 @@ void ShortcutRegistrar::registerHotKeys()
             m_quickPasteRefs << *result.ref;
         } else {
             const int digit = i == 9 ? 0 : i + 1;
-            logError(u"Quick paste %1 is taken by another app"_s.arg(hotKeyText(u"⌃⌘"_s + QString::number(digit))));
+            const QString name = hotKeyText(u"⌃⌘"_s + QString::number(digit));
+            logError(result.status == HotKeys::statusTaken
+                         ? u"Quick paste %1 is taken by another app"_s.arg(name)
+                         : u"Quick paste %1 cannot be registered: the keyboard layout has no such key"_s.arg(name));
         }
     }
 }
@@ -104,7 +161,9 @@ std::optional<HotKeys::Ref> ShortcutRegistrar::registerHotKey(ShortcutAction act
         return result.ref;
     }
     const std::optional<ShortcutOption> again = ShortcutOption::from(shortcut(action), &m_hotKeys);
-    failures.insert(action, (again ? again->displayName : u"Disabled"_s) + u" is already taken by another app"_s);
+    const QString name = again ? again->displayName : u"Disabled"_s;
+    failures.insert(action, result.status == HotKeys::statusTaken ? name + u" is already taken by another app"_s
+                                                                  : name + u" has no key on this keyboard layout"_s);
     logError(
         u"Hotkey registration failed for %1 (OSStatus %2)"_s.arg(shortcut_action::title(action)).arg(result.status));
     return std::nullopt;
@@ -144,6 +203,10 @@ std::optional<QString> ShortcutRegistrar::shortcutConflict(const QString& name, 
     if (systemShortcutInUse(keyCode, modifiers))
         return u"The desktop already uses "_s + name
                + u". Change it in system settings › Keyboard › Keyboard Shortcuts, or pick another."_s;
+    // Where the desktop gives no global keys, the shortcut is bound in the
+    // desktop instead, and only it can tell what is taken.
+    if (!m_hotKeys.isAvailable())
+        return std::nullopt;
     const HotKeys::Registration test = m_hotKeys.registerHotKey(keyCode, modifiers, testIdentifier);
     if (test.ref)
         m_hotKeys.unregisterHotKey(*test.ref);

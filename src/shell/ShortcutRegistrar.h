@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/CompositorBindings.h"
 #include "shell/Shortcuts.h"
 #include "core/HistoryServices.h"
 #include "platform/HotKeys.h"
@@ -45,7 +46,19 @@ public:
                                             ShortcutAction editing);
     bool systemShortcutInUse(quint32 keyCode, quint32 modifiers) const;
     bool isQuickPasteEnabled() const;
+    // False where the desktop gives no global keys: the user binds the
+    // shortcuts to D-Bus calls in the desktop instead.
+    bool hotKeysAvailable() const;
+    // The lines that bind the shortcuts set here (and quick paste, when on)
+    // to their D-Bus calls in the desktop.
+    QStringList desktopBindingLines(compositor_bindings::Desktop desktop) const;
     QString shortcut(ShortcutAction action) const;
+
+    // What the hot key with this identifier does, for a desktop's list.
+    static QString describe(quint32 identifier);
+    // The keys the desktop itself bound for the action, as it describes
+    // them, where the desktop binds them (the portal).
+    std::optional<QString> desktopTrigger(ShortcutAction action) const;
 
     // Failures of the latest registration, shown next to each action's picker.
     QHash<ShortcutAction, QString> shortcutFailures() const { return m_failures; }

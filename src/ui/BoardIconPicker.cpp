@@ -2,6 +2,7 @@
 
 #include "content/ColorParsing.h"
 #include "ui/BoardGlyph.h"
+#include "ui/FocusRing.h"
 #include "ui/IconGridAccessible.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
@@ -11,7 +12,9 @@
 #include <QColorDialog>
 #include <QConicalGradient>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -217,12 +220,106 @@ IconGrid::IconGrid(QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void IconGrid::pick(int index)
 {
     if (index >= 0 && index < m_items.size())
         Q_EMIT picked(m_items.at(index));
+}
+
+int IconGrid::currentIndex() const
+{
+    if (m_current >= 0 && m_current < m_items.size())
+        return m_current;
+    return m_items.isEmpty() ? -1 : std::max(0, int(m_items.indexOf(m_selected)));
+}
+
+void IconGrid::moveCurrent(int index)
+{
+    if (m_items.isEmpty())
+        return;
+    m_current = std::clamp(index, 0, int(m_items.size()) - 1);
+    m_ring = true;
+    update();
+    // The scroll area around the grid brings the cell into view.
+    const QRect cell = cellRect(m_current);
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2 + kSpacing,
+                                cell.height() / 2 + kSpacing);
+            break;
+        }
+    }
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(m_current);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void IconGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int at = currentIndex();
+    const int columns = this->columns();
+    // Two rows show at a time in the picker's area.
+    const int page = 2 * columns;
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || at < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveCurrent(at - 1);
+        break;
+    case Qt::Key_Right:
+        moveCurrent(at + 1);
+        break;
+    case Qt::Key_Up:
+        moveCurrent(at >= columns ? at - columns : at);
+        break;
+    case Qt::Key_Down:
+        moveCurrent(at + columns < m_items.size() ? at + columns : at);
+        break;
+    case Qt::Key_Home:
+        moveCurrent(0);
+        break;
+    case Qt::Key_End:
+        moveCurrent(int(m_items.size()) - 1);
+        break;
+    case Qt::Key_PageUp:
+        moveCurrent(at - page);
+        break;
+    case Qt::Key_PageDown:
+        moveCurrent(at + page);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            pick(at);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void IconGrid::focusInEvent(QFocusEvent* event)
+{
+    m_ring = event->reason() != Qt::MouseFocusReason;
+    if (m_ring)
+        moveCurrent(currentIndex());
+    QWidget::focusInEvent(event);
+}
+
+void IconGrid::focusOutEvent(QFocusEvent* event)
+{
+    m_ring = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void IconGrid::setItems(const QStringList& items, BoardIconKind kind, const QString& selected, const QColor& boardColor)
@@ -232,6 +329,8 @@ void IconGrid::setItems(const QStringList& items, BoardIconKind kind, const QStr
         // Cells assistive technology knows of may now name other items.
         if (auto* accessible = dynamic_cast<IconGridAccessible*>(QAccessible::queryAccessibleInterface(this)))
             accessible->forgetCells();
+        // Another list starts the keyboard again at its selected item.
+        m_current = -1;
     }
     m_items = items;
     m_kind = kind;
@@ -313,6 +412,9 @@ void IconGrid::paintEvent(QPaintEvent* event)
                 painter.setPen(label);
                 painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, item);
             }
+            if (m_ring && hasFocus() && index == currentIndex())
+                paintFocusRing(painter, FocusRingShape::rounded(cell, 8), appearanceName(this),
+                               selected ? FocusRingGround::accent : FocusRingGround::surface);
         }
     }
 }
@@ -321,11 +423,23 @@ void IconGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    pick(indexAt(event->position().toPoint()));
+    const int index = indexAt(event->position().toPoint());
+    if (index >= 0) {
+        m_current = index;
+        m_ring = false;
+    }
+    pick(index);
 }
 
 bool IconGrid::event(QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Return and Space pick the focused icon before a window's Return
+        // (the board editor's Save) takes it.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isReturnKey(key) || (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier))
+            key->accept();
+    }
     if (event->type() == QEvent::ToolTip) {
         // Each cell's tooltip is its item: the symbol's name or the emoji.
         const auto* help = static_cast<QHelpEvent*>(event);
@@ -393,6 +507,8 @@ BoardIconPicker::BoardIconPicker(StringBinding icon, StringBinding colorHex, QWi
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The grid takes the focus and scrolls its focused icon into view, not the area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_grid->setAutoFillBackground(false);
     connect(m_grid, &IconGrid::picked, this, &BoardIconPicker::pickIcon);
     m_noMatch->setAlignment(Qt::AlignCenter);
@@ -458,6 +574,7 @@ void BoardIconPicker::refresh()
         button->setState(selected, color);
     }
     m_kindPicker->setSelection(int(m_kind));
+    m_grid->setAccessibleName(BoardIconCatalog::kindLabel(m_kind));
     m_searchField->setPlaceholderText(BoardIconCatalog::searchPlaceholder(m_kind));
 
     const QStringList items = shownItems();

@@ -101,6 +101,9 @@ public:
     QString selectedItem() const { return m_selected; }
     // Picks the item of a cell, as a click on it does.
     void pick(int index);
+    // The cell the keyboard is on: arrows move it, Return and Space pick
+    // it; the selected item's (else the first) until the keys move it.
+    int currentIndex() const;
     int columns() const;
     QRect cellRect(int index) const;
     int indexAt(const QPoint& pos) const;
@@ -115,15 +118,22 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     int columnsFor(int width) const;
+    void moveCurrent(int index);
 
     QStringList m_items;
     BoardIconKind m_kind = BoardIconKind::symbols;
     QString m_selected;
     QColor m_boardColor;
+    int m_current = -1;
+    // The ring shows for focus from the keyboard, not after a click.
+    bool m_ring = false;
 };
 
 // The inline editor of a board's icon and colour. Every pick writes straight

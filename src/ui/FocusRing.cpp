@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace pindra {
@@ -48,6 +50,35 @@ bool isReturnKey(const QKeyEvent* event)
 
 namespace {
 
+// Ctrl+Tab and Ctrl+Shift+Tab leave a text editor that keeps Tab for
+// itself, as on the rest of the desktop (the key press moves the focus).
+bool leavesTextEditor(QObject* watched, QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!tab || !(modifiers & Qt::ControlModifier) || (modifiers & ~(Qt::ControlModifier | Qt::ShiftModifier)))
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !widget->hasFocus())
+        return false;
+    bool keepsTab = false;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        keepsTab = !plain->tabChangesFocus() && !plain->isReadOnly();
+    else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+        keepsTab = !rich->tabChangesFocus() && !rich->isReadOnly();
+    if (!keepsTab || key->type() != QEvent::KeyPress)
+        return keepsTab;
+    const bool forward = key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+    // A plain Tab to the parent moves the focus on from the editor, through
+    // any scroll area on the way (which brings the next control into view).
+    if (QWidget* parent = widget->parentWidget()) {
+        QKeyEvent plainTab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                           forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(parent, &plainTab);
+    }
+    return true;
+}
+
 class ReturnActivates : public QObject {
 public:
     using QObject::QObject;
@@ -58,10 +89,20 @@ protected:
         const QEvent::Type type = event->type();
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
             return false;
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || qobject_cast<QPushButton*>(button) || !button->hasFocus() || !button->isEnabled())
-            return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (leavesTextEditor(watched, key))
+            return type == QEvent::ShortcutOverride ? (key->accept(), false) : true;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        // Switches and segments keep Return for the window's default
+        // action, as check boxes and radio buttons do; Space flips them.
+        if (!button || button->isCheckable() || !button->hasFocus() || !button->isEnabled()
+            || button->property(returnPassesOnProperty).toBool())
+            return false;
+        // A stock push button has Return of its own in a dialog; one that
+        // opens a menu opens it.
+        auto* push = qobject_cast<QPushButton*>(button);
+        if (push && !push->menu())
+            return false;
         if (!isReturnKey(key))
             return false;
         if (type == QEvent::ShortcutOverride) {

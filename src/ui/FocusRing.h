@@ -46,8 +46,13 @@ void paintFocusRing(QPainter& painter, const FocusRingShape& shape, const QStrin
 bool isReturnKey(const QKeyEvent* event);
 
 // Makes Return press the focused button of every kind that has no Return
-// of its own (every button but the stock push button), ahead of a window's
-// Return shortcut. Installed once, by the first design-system control.
+// of its own (every button but the stock push button without a menu and
+// the checkable ones), ahead of a window's Return shortcut; and makes
+// Ctrl+Tab (Ctrl+Shift+Tab) move the focus on (back) from a text editor
+// that types Tab. Installed once, by the first design-system control.
 void installKeyboardActivation();
+// A button with this property set to true is left out: Return goes on to its
+// window (a confirmation's destructive button, which only Space presses).
+inline constexpr const char* returnPassesOnProperty = "pindraReturnPassesOn";
 
 } // namespace pindra

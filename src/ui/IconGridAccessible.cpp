@@ -48,7 +48,8 @@ public:
         state.checkable = true;
         state.checked = isValid() && m_grid->items().at(m_index) == m_grid->selectedItem();
         state.selected = state.checked;
-        state.focusable = false;
+        state.focusable = true;
+        state.focused = isValid() && m_grid->hasFocus() && m_grid->currentIndex() == m_index;
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -104,6 +105,11 @@ QAccessibleInterface* IconGridAccessible::child(int index) const
 int IconGridAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     return m_cells.indexOf(child);
+}
+
+QAccessibleInterface* IconGridAccessible::focusChild() const
+{
+    return grid()->hasFocus() ? child(grid()->currentIndex()) : nullptr;
 }
 
 QAccessibleInterface* IconGridAccessible::childAt(int x, int y) const

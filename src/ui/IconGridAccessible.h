@@ -23,6 +23,8 @@ public:
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    // The cell the keyboard is on, while the grid has the focus.
+    QAccessibleInterface* focusChild() const override;
 
     IconGrid* grid() const;
     // The cells were rebuilt: forget the old ones.

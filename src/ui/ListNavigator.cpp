@@ -4,6 +4,7 @@
 #include "ui/FocusRing.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -29,6 +30,39 @@ bool takesPart(const QWidget* row)
     return true;
 }
 
+class RowMenuKey : public QObject {
+public:
+    explicit RowMenuKey(QAbstractItemView* view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid())
+            return true;
+        // The view takes a menu event in its viewport's coordinates, as
+        // from a click there.
+        QWidget* viewport = m_view->viewport();
+        const QPoint centre = m_view->visualRect(current).center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, viewport->mapToGlobal(centre));
+        QApplication::sendEvent(viewport, &menu);
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_view;
+};
+
 QScrollArea* scrollAreaAround(QWidget* widget)
 {
     for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
@@ -39,6 +73,11 @@ QScrollArea* scrollAreaAround(QWidget* widget)
 }
 
 } // namespace
+
+void openRowMenuOnShiftF10(QAbstractItemView* view)
+{
+    new RowMenuKey(view);
+}
 
 ListNavigator::ListNavigator(QObject* parent)
     : QObject(parent)

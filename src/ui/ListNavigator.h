@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace pindra {
@@ -39,5 +40,9 @@ private:
     QList<QPointer<QWidget>> m_items;
     QPointer<QWidget> m_current;
 };
+
+// Shift+F10 opens the context menu of an item view's current row, as the
+// Menu key does (a keyboard context menu event on the row's centre).
+void openRowMenuOnShiftF10(QAbstractItemView* view);
 
 } // namespace pindra

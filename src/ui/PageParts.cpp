@@ -1,13 +1,13 @@
 #include "ui/PageParts.h"
 
 #include "ui/ClampedText.h"
+#include "ui/ConfirmationDialog.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QScrollBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
@@ -379,6 +379,8 @@ QAbstractScrollArea* pageScrollArea(QWidget* content, QWidget* parent)
     setClearBase(scroll);
     setClearBase(scroll->viewport());
     setSlimScrollBars(scroll);
+    // Its controls take the focus (and scroll into view), not the area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     // The area fills its widget unless told otherwise.
     content->setAutoFillBackground(false);
@@ -388,16 +390,8 @@ QAbstractScrollArea* pageScrollArea(QWidget* content, QWidget* parent)
 void askToConfirm(QWidget* parent, const QString& title, const QString& message, const QString& destructiveTitle,
                   std::function<void(bool confirmed)> answered)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
-    box->setInformativeText(message);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QAbstractButton* destructive = box->addButton(destructiveTitle, QMessageBox::DestructiveRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, box, [box, destructive, answered = std::move(answered)] {
-        if (answered)
-            answered(box->clickedButton() == destructive);
-    });
-    box->open();
+    ConfirmationDialog::ask(parent, ConfirmationQuestion::destructive(title, message, destructiveTitle),
+                            std::move(answered));
 }
 
 FilledSurface::FilledSurface(const Color& color, QWidget* parent)

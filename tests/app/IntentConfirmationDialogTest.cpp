@@ -1,8 +1,7 @@
 #include "app/IntentConfirmationDialog.h"
+#include "ui/ConfirmationDriver.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,33 +10,27 @@ using namespace pindra;
 
 namespace {
 
-QMessageBox* openBox()
+ConfirmationDialog* openBox()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
+    const QList<ConfirmationDialog*> shown = test::shownConfirmations();
+    return shown.isEmpty() ? nullptr : shown.first();
 }
 
 TEST(IntentConfirmationDialogTest, OnlyContinueGoesOn)
 {
-    const QList<std::pair<QString, bool>> table{{"Continue", true}, {"Cancel", false}};
+    const QList<std::pair<QString, bool>> table{{"Continue", true}, {"Cancel", false}, {"Return", false}};
     for (const auto& [buttonText, expected] : table) {
         IntentConfirmationDialog dialog;
         std::optional<bool> answer;
         dialog.confirm("Delete it all?", [&](bool agreed) { answer = agreed; });
-        QMessageBox* box = openBox();
+        ConfirmationDialog* box = openBox();
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), "Delete it all?");
         EXPECT_FALSE(answer) << "answered before the user did";
-        QPushButton* button = nullptr;
-        for (QAbstractButton* candidate : box->buttons()) {
-            if (candidate->text().remove('&') == buttonText)
-                button = qobject_cast<QPushButton*>(candidate);
-        }
-        ASSERT_TRUE(button) << buttonText.toStdString();
-        button->click();
+        if (buttonText == "Return")
+            test::expectReturnCancels(box, "Continue");
+        else
+            ASSERT_TRUE(test::answerConfirmation(box, buttonText)) << buttonText.toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
         EXPECT_EQ(answer, expected) << buttonText.toStdString();
         QTest::qWait(0); // the box deletes itself

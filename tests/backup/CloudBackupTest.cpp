@@ -92,6 +92,34 @@ TEST_F(CloudBackupTest, TurningOnOverABackupChecksThePassword)
     EXPECT_TRUE(other.clipTexts().isEmpty());
 }
 
+TEST_F(CloudBackupTest, DataTheRightPasswordCannotOpenIsReportedAsDamaged)
+{
+    makeBackup({"one"});
+    const std::optional<QByteArray> key = computer.storedKey();
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(writeBytes(backupFile("Media/" + imageName()), *BackupFiles::sealBackupData("picture", *key)));
+    const QList<std::pair<const char*, QByteArray>> damages = {
+        {"swapped for another backup's data", *BackupFiles::sealBackupData("{}", QByteArray(32, 'k'))},
+        {"sealed but no payload", *BackupFiles::sealBackupData("not a payload", *key)},
+    };
+    for (const auto& [name, data] : damages) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(writeBytes(backupFile("data.pindra"), data));
+        for (const auto& [password, status] :
+             {std::pair{kPassword, QStringLiteral("The backup in the backup folder is damaged or incomplete.")},
+              std::pair{QStringLiteral("not the password"),
+                        QStringLiteral("That password doesn't open this backup.")}}) {
+            Computer other(cloud.path());
+            CloudBackup& backup = other.start();
+            other.prompts.passwords = {password};
+            backup.restore();
+            other.settle();
+            EXPECT_EQ(backup.status(), status);
+            EXPECT_TRUE(other.clipTexts().isEmpty());
+        }
+    }
+}
+
 TEST_F(CloudBackupTest, TwoComputersShareOneBackupAndNeitherLosesClips)
 {
     makeBackup({"from A 1", "from A 2"});

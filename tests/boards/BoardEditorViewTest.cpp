@@ -7,7 +7,9 @@
 #include "boards/views/RuleRowView.h"
 #include "support/Transitions.h"
 #include "support/HistoryFixture.h"
+#include "support/KeyboardWalk.h"
 #include "ui/BoardIconPicker.h"
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/Painting.h"
@@ -339,6 +341,43 @@ TEST_F(BoardEditorViewTest, RulesAreEditedInPlaceAndAFieldChangeMakesANewRow)
     EXPECT_EQ(rules->limitField()->text(), QStringLiteral("25"));
 }
 
+TEST_F(BoardEditorViewTest, APatternTooComplexToCheckIsSaidUnderItsRowAndMatchesNothing)
+{
+    // A pattern of its own: what reached the bound is known process-wide.
+    manager->setItems({at(QString(40, u'b') + u'!', 1), at(QStringLiteral("bb"), 2), at(QStringLiteral("bbb"), 3)});
+    ClipboardCollection smart = board("Runaway", "sparkles", "8B5CF6");
+    smart.rules = defaultBoardRules();
+    smart.rules->rules = {ruleOf(Field::content, Op::regex, "^b")};
+    auto sheet = editor(smart, false);
+    showActive(*sheet);
+    RuleRowView* row = sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first();
+    ASSERT_TRUE(row->valueField());
+    EXPECT_FALSE(row->note()->isVisible());
+    EXPECT_EQ(sheet->model().matchCount(), 3);
+
+    const QList<std::pair<QString, bool>> typed = {
+        {QStringLiteral("^(b|bb)+"), false}, // stops at the first "b" or two
+        {QStringLiteral("^(b|bb)+$"), true}, // backtracks on the forty "b" and "!"
+        {QStringLiteral("^(b|bb)+x?"), false},
+    };
+    for (const auto& [pattern, tooComplex] : typed) {
+        SCOPED_TRACE(pattern.toStdString());
+        row->valueField()->setFocus();
+        row->valueField()->selectAll();
+        QTest::keyClicks(row->valueField(), pattern);
+        EXPECT_EQ(sheet->model().ruleSet().rules.first().value, pattern);
+        EXPECT_EQ(row->note()->isVisible(), tooComplex);
+        EXPECT_EQ(row->note()->text(), BoardEditorModel::tooComplexNote());
+        EXPECT_EQ(sheet->model().matchCount(), tooComplex ? 0 : 3);
+    }
+
+    ClipboardCollection stored = smart;
+    stored.rules->rules = {ruleOf(Field::content, Op::regex, "^(b|bb)+$")};
+    expectWritten(gallery::renderBoth(
+        QStringLiteral("board-editor-pattern-too-complex"), [&] { return editorWidget(stored, false); }, {},
+        [](QWidget* w) { settle(w); }, gallery::Settle::byPrepare));
+}
+
 TEST_F(BoardEditorViewTest, PreviewOfASensitiveClipExposesOnlyItsMask)
 {
     ClipboardCollection smart = board("Secrets", "sparkles", "8B5CF6");
@@ -399,18 +438,18 @@ TEST_F(BoardEditorViewTest, RefusedDeleteOfALockedBoardKeepsTheSheetOpenAndSaysW
     auto sheet = editor(work, false);
     showActive(*sheet);
     QSignalSpy dismissed(sheet.get(), &BoardEditor::dismissRequested);
+    // Return keeps the board: Cancel is the default.
     sheet->deleteButton()->click();
-    QMessageBox* confirmation = sheet->deleteConfirmation();
+    test::expectReturnCancels(sheet->deleteConfirmation(), QStringLiteral("Delete Board"));
+    EXPECT_TRUE(authenticator.reasons.isEmpty());
+    EXPECT_EQ(manager->collections().size(), 1);
+
+    sheet->deleteButton()->click();
+    ConfirmationDialog* confirmation = sheet->deleteConfirmation();
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->text(), QString::fromUtf8("Delete \u201CWork\u201D?"));
     EXPECT_EQ(confirmation->informativeText(), QStringLiteral("The board is removed. Its clips stay in your history."));
-    QAbstractButton* confirm = nullptr;
-    for (QAbstractButton* button : confirmation->buttons()) {
-        if (button->text() == QStringLiteral("Delete Board"))
-            confirm = button;
-    }
-    ASSERT_TRUE(confirm);
-    confirm->click();
+    ASSERT_TRUE(test::answerConfirmation(confirmation, QStringLiteral("Delete Board")));
     EXPECT_EQ(authenticator.reasons, QStringList{QString::fromUtf8("delete \u201CWork\u201D")});
     EXPECT_EQ(dismissed.size(), 0);
     EXPECT_FALSE(done);
@@ -423,10 +462,7 @@ TEST_F(BoardEditorViewTest, RefusedDeleteOfALockedBoardKeepsTheSheetOpenAndSaysW
     // With the right password it goes, and the sheet with it.
     authenticator.nextAnswer = FakeAuthenticator::success();
     sheet->deleteButton()->click();
-    for (QAbstractButton* button : sheet->deleteConfirmation()->buttons()) {
-        if (button->text() == QStringLiteral("Delete Board"))
-            button->click();
-    }
+    ASSERT_TRUE(test::answerConfirmation(sheet->deleteConfirmation(), QStringLiteral("Delete Board")));
     EXPECT_EQ(dismissed.size(), 1);
     ASSERT_TRUE(done);
     EXPECT_FALSE(done->has_value());
@@ -604,3 +640,45 @@ TEST_F(BoardEditorViewTest, SwitchingTheKindFadesItsSectionsInAndOut)
 }
 
 } // namespace
+
+// The whole sheet by keyboard: Tab from the first control reaches every
+// control of the smart board with its picker open, each is named and acts
+// on Return and Space.
+TEST_F(BoardEditorViewTest, WalksByTabWithEveryControlNamedAndActing)
+{
+    fillHistory();
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "new" : "existing");
+        ClipboardCollection smart = smartWithEveryGroup();
+        if (isNew)
+            smart.rules = defaultBoardRules();
+        auto sheet = editor(smart, isNew);
+        showActive(*sheet);
+        sheet->appearanceRow()->click();
+        endAnimations(sheet.get());
+        settle(sheet.get());
+        pindra::test::expectKeyboardWalk(sheet.get());
+    }
+}
+
+// The keyboard's ring on an icon of the open picker and on a rule's field.
+TEST_F(BoardEditorViewTest, GalleryOfTheKeyboardFocus)
+{
+    fillHistory();
+    const ClipboardCollection smart = smartWithEveryGroup();
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("board-editor-focus-icon"), [&] { return editorWidget(smart, false); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<BoardEditor*>(window);
+            sheet->appearanceRow()->click();
+            endAnimations(sheet);
+            return static_cast<QWidget*>(sheet->iconPicker()->grid());
+        })));
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("board-editor-focus-rule-field"), [&] { return editorWidget(smart, false); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<BoardEditor*>(window);
+            return static_cast<QWidget*>(
+                sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first()->fieldMenu());
+        })));
+}

@@ -5,12 +5,13 @@
 
 #include "dashboard/views/ClipContextMenu.h"
 #include "dashboard/views/MainDashboardView.h"
+#include "ui/ConfirmationDialog.h"
 #include "platform/fake/RecordingOpener.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -151,11 +152,18 @@ TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
     ClipActions::Dependencies deps{*model, *manager, pasteboard, opener, preferences};
     useWindowDialogs(deps, &window);
     QList<std::optional<QString>> answers;
+    // The dialog just opened, not one of the earlier ones still waiting
+    // for their deferred deletion.
     const auto ask = [&] {
+        const QList<QFileDialog*> before = window.findChildren<QFileDialog*>();
         deps.chooseSaveLocation({"Save Image", "Pindra_1.png", "png"},
                                 [&](std::optional<QString> path) { answers << path; });
         QCoreApplication::processEvents();
-        auto* dialog = window.findChild<QFileDialog*>();
+        QFileDialog* dialog = nullptr;
+        for (QFileDialog* candidate : window.findChildren<QFileDialog*>()) {
+            if (!before.contains(candidate))
+                dialog = candidate;
+        }
         EXPECT_NE(dialog, nullptr);
         return dialog;
     };
@@ -188,6 +196,12 @@ TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
     // Answered once whatever the order of the dialog's signals, and also
     // when it goes with its window unanswered.
     const QString chosen = QDir::temp().filePath("Pindra_2.png");
+    // Typed as the user does: selectFile() leaves a focused name field as it is.
+    const auto type = [&](QFileDialog* d) {
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(chosen);
+    };
     struct Case {
         const char* what;
         std::function<void(QFileDialog*)> end;
@@ -196,14 +210,14 @@ TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
     const std::vector<Case> cases{
         {"chosen, then finished",
          [&](QFileDialog* d) {
-             d->selectFile(chosen);
+             type(d);
              Q_EMIT d->fileSelected(chosen);
              static_cast<QDialog*>(d)->accept();
          },
          chosen},
         {"finished, then chosen",
          [&](QFileDialog* d) {
-             d->selectFile(chosen);
+             type(d);
              static_cast<QDialog*>(d)->accept();
              Q_EMIT d->fileSelected(chosen);
          },
@@ -222,13 +236,13 @@ TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
         ASSERT_EQ(answers.size(), 1);
         EXPECT_EQ(answers.first().has_value(), c.answer.has_value());
         if (answers.first() && c.answer) {
-            EXPECT_TRUE(answers.first()->endsWith("Pindra_2.png")) << answers.first()->toStdString();
+            EXPECT_TRUE(answers.first()->endsWith("/Pindra_2.png")) << answers.first()->toStdString();
         }
     }
 
     deps.showFailure("Could not save \"x.png\": No such file or directory");
     QCoreApplication::processEvents();
-    auto* box = window.findChild<QMessageBox*>();
+    auto* box = window.findChild<ConfirmationDialog*>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().contains("No such file"));
 }

@@ -14,6 +14,7 @@
 #include "shell/UpdateController.h"
 #include "support/LiveObjects.h"
 #include "stats/views/StatsView.h"
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/DashboardShell.h"
 #include "ui/Painting.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 
@@ -309,10 +309,8 @@ TEST_F(DashboardWindowTest, ALockedBoardThatCannotBeDeletedSaysWhyOnce)
     view->model().performBoardMenuItem(BoardMenuItem::Action::deleteBoard, vault);
     settleView();
     QStringList shown;
-    for (const QMessageBox* box : view->findChildren<QMessageBox*>()) {
-        if (box->isVisible())
-            shown << box->text();
-    }
+    for (const ConfirmationDialog* box : test::shownConfirmations(view.get()))
+        shown << box->text();
     EXPECT_EQ(shown, QStringList{QString::fromUtf8(ClipboardManager::kDeletingUnavailableMessage)});
     EXPECT_EQ(manager->collections().size(), 3);
     EXPECT_FALSE(view->model().boardDeletionRefusal);
@@ -479,11 +477,14 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     EXPECT_TRUE(exists("Old draft"));
     view->model().confirmEmptyTrash();
     settleView();
+    test::expectReturnCancels(view->alert(), "Empty Trash");
+    settleView();
+    EXPECT_FALSE(view->model().pendingDestruction.has_value());
+    EXPECT_TRUE(exists("Old draft"));
+    view->model().confirmEmptyTrash();
+    settleView();
     ASSERT_NE(view->alert(), nullptr);
-    for (QAbstractButton* button : view->alert()->buttons()) {
-        if (button->text() == "Empty Trash")
-            button->click();
-    }
+    ASSERT_TRUE(test::answerConfirmation(view->alert(), "Empty Trash"));
     settleView();
     EXPECT_FALSE(exists("Old draft"));
     EXPECT_FALSE(exists("Another old draft"));

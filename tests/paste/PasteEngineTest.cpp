@@ -83,10 +83,11 @@ protected:
 
     std::unique_ptr<PasteEngine> makeEngine(ClipCopier* withCopier)
     {
-        return std::make_unique<PasteEngine>(PasteEngine::Dependencies{
-            withCopier, pasteboard, preferences, keys, scheduler, &workspace, rules.get(), &sounds,
-            [this] { events << QStringLiteral("hide"); },
-            [](const RunningApplication& app) { return app.bundleIdentifier == kTerminalID; }});
+        return std::make_unique<PasteEngine>(
+            PasteEngine::Dependencies{withCopier, pasteboard, preferences, keys, scheduler, &workspace, rules.get(),
+                                      &sounds, [this] { events << QStringLiteral("hide"); },
+                                      [](const RunningApplication& app) { return app.bundleIdentifier == kTerminalID; },
+                                      [this](const QString& text) { notices << text; }});
     }
 
     QList<ClipboardItem> addClips(const QStringList& texts)
@@ -129,6 +130,7 @@ protected:
     RecordingKeyInjector keys{&clock};
     FakeWorkspace workspace;
     QStringList events;
+    QStringList notices;
     QStringList pasted;
     std::unique_ptr<PasteEngine> engine;
     const RunningApplication editor = fakeApplication(kEditorID, QStringLiteral("Text Editor"));
@@ -316,6 +318,58 @@ TEST_F(PasteEngineTest, PasteTextMovesTheCaretBack)
     engine->pasteText(QStringLiteral("<b></b>"), editor, 3);
     scheduler.advance(1);
     EXPECT_EQ(keysSince(start), (QList<Key>{{0.15, "Ctrl+V"}, {0.27, "Left"}, {0.27, "Left"}, {0.27, "Left"}}));
+}
+
+// A desktop without synthetic keys (Wayland without a virtual keyboard or
+// portal): the clip is left on the clipboard and the user is told the key.
+TEST_F(PasteEngineTest, WithoutSyntheticKeysTheClipStaysAndTheUserIsTold)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PasteEngine&, const QList<ClipboardItem>&)> paste;
+        QString clipboard;
+        QString notice;
+    };
+    const RunningApplication terminal = fakeApplication(kTerminalID, QStringLiteral("Terminal"));
+    const std::vector<Case> cases{
+        {"one clip", [&](PasteEngine& e, const auto& clips) { e.pasteItem(clips[1], editor, false); }, "two",
+         "Press Ctrl+V to paste"},
+        {"a stack leaves its first clip",
+         [&](PasteEngine& e, const auto& clips) { e.paste(clips, StackSeparator::newLine, editor); }, "one",
+         "Press Ctrl+V to paste"},
+        {"a text and its caret", [&](PasteEngine& e, const auto&) { e.pasteText(QStringLiteral("f()"), editor, 1); },
+         "f()", "Press Ctrl+V to paste"},
+        {"a terminal", [&](PasteEngine& e, const auto& clips) { e.pasteItem(clips[0], terminal, false); }, "one",
+         "Press Ctrl+Shift+V to paste"},
+    };
+    keys.available = false;
+    const QList<ClipboardItem> clips = addClips({"one", "two", "three"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        c.paste(*engine, clips);
+        scheduler.advance(2);
+        EXPECT_TRUE(keys.presses.isEmpty());
+        EXPECT_EQ(notices, QStringList{c.notice});
+        EXPECT_EQ(pasteboard.string(), c.clipboard);
+        EXPECT_FALSE(engine->isRunning());
+    }
+}
+
+TEST_F(PasteEngineTest, KeysTheDesktopRefusesLaterTellTheUserToo)
+{
+    const QList<ClipboardItem> clips = addClips({"one"});
+    engine->pasteItem(clips[0], fakeApplication(kTerminalID, QStringLiteral("Terminal")), false);
+    scheduler.advance(1);
+    ASSERT_EQ(keys.presses.size(), 1);
+    EXPECT_TRUE(notices.isEmpty());
+    keys.refuse();
+    EXPECT_EQ(notices, QStringList{"Press Ctrl+Shift+V to paste"});
+
+    // An engine that is gone hears no more of it.
+    engine.reset();
+    keys.refuse();
+    EXPECT_EQ(notices.size(), 1);
 }
 
 TEST_F(PasteEngineTest, CopyInFormat)

@@ -11,6 +11,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "shell/AppIconView.h"
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/DSSelection.h"
 #include "ui/DSSwitch.h"
@@ -256,13 +257,15 @@ TEST_F(PasteViewsTest, RulesPageSelectsAndRemoves)
     QTest::keyClicks(view.detail()->tagField(), "#chat");
     EXPECT_EQ(store->rule(QStringLiteral("com.slack.Slack"))->tag, QStringLiteral("chat"));
 
-    // Removing through the form, after its confirmation.
+    // Return keeps the rule; the destructive button removes it.
+    view.detail()->confirmRemove();
+    test::expectReturnCancels(view.detail()->confirmation(), QStringLiteral("Remove Rule"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store->rule(QStringLiteral("com.slack.Slack")));
     view.detail()->confirmRemove();
     ASSERT_TRUE(view.detail()->confirmation());
-    for (QAbstractButton* button : view.detail()->confirmation()->buttons()) {
-        if (button->text() == QStringLiteral("Remove Rule"))
-            button->click();
-    }
+    EXPECT_EQ(view.detail()->confirmation()->text(), QStringLiteral("Remove the rule for Slack?"));
+    ASSERT_TRUE(test::answerConfirmation(view.detail()->confirmation(), QStringLiteral("Remove Rule")));
     QCoreApplication::processEvents();
     EXPECT_FALSE(store->rule(QStringLiteral("com.slack.Slack")));
     EXPECT_EQ(page->selection(), std::nullopt);
@@ -470,6 +473,76 @@ TEST_F(PasteViewsTest, CombineSheetWalksByTabAndLeavesOutAndMovesByKeyboard)
     QTest::keyClick(list, Qt::Key_Delete);
     settle();
     EXPECT_EQ(sheet.model().order(), QList<QUuid>{ids[0]});
+}
+
+// The minus of a row is a button of its own for the keyboard and screen
+// readers: the Tab stop after the order, on the current clip, with a ring.
+TEST_F(PasteViewsTest, TheLeaveOutButtonFollowsTheCurrentClipAsTheTabStopAfterTheOrder)
+{
+    privacySettings.setHideSensitiveClips(true);
+    const QList<QUuid> ids = addClips(true);
+    CombineSheet sheet(sheetDeps(), ids, CombineSheetModel::Mode::stack);
+    ASSERT_TRUE(showActive(sheet));
+    QListWidget* list = sheet.orderList();
+    QAbstractButton* button = sheet.leaveOutButton();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    // Its ring shows: the focused button paints more than the same button
+    // without the focus.
+    const QImage focused = button->grab().toImage();
+    list->setFocus(Qt::OtherFocusReason);
+    const QImage unfocused = button->grab().toImage();
+    EXPECT_NE(focused, unfocused);
+    button->setFocus(Qt::TabFocusReason);
+    // It sits over the current row's minus, at the row's trailing end.
+    const QRect row = list->visualItemRect(list->item(1));
+    const QRect place(button->mapTo(list->viewport(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(row.contains(place.center())) << place.y() << " in " << row.y();
+    EXPECT_GT(place.left(), row.center().x());
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Leave out clip 2, Agenda for the planning meeting"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Leave this clip out"));
+    ASSERT_TRUE(accessible->actionInterface());
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // Space leaves that clip out; the focus stays, on the clip now in its place.
+    QTest::keyClick(button, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(sheet.model().order(), (QList<QUuid>{ids[0], ids[2]}));
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(list->currentRow(), 1);
+    // A masked clip is named by its place alone.
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Leave out clip 2"));
+
+    // A screen reader's press does what a click does; with one clip left
+    // the button is off and the focus is back on the order.
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The press shows the button down for a moment first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.model().order().size() == 1; }, 5000));
+    EXPECT_EQ(sheet.model().order(), QList<QUuid>{ids[0]});
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), button);
+}
+
+TEST_F(PasteViewsTest, CombineSheetGalleryWithTheLeaveOutButtonFocused)
+{
+    const QList<QUuid> ids = addClips();
+    const QStringList paths = gallery::renderFocusedBoth(
+        QStringLiteral("combine-leave-out-focused"),
+        [&] { return new CombineSheet(sheetDeps(), ids, CombineSheetModel::Mode::stack); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<CombineSheet*>(window);
+            sheet->orderList()->setCurrentRow(1);
+            return sheet->leaveOutButton();
+        });
+    EXPECT_TRUE(gallery::checkPictures(paths));
 }
 
 TEST_F(PasteViewsTest, PickerOpensWithTheCursorInItsSearch)

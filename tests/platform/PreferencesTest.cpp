@@ -234,11 +234,15 @@ TEST_F(JsonPreferencesTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
         JsonPreferences preferences(file, m_clock);
         EXPECT_FALSE(preferences.contains(QStringLiteral("limit")));
         EXPECT_EQ(contentsOf(file), original) << "opening alone changes nothing";
+        EXPECT_TRUE(preferences.startedUnreadable());
+        EXPECT_FALSE(preferences.keptAsidePath());
 
         preferences.setValue(QStringLiteral("limit"), qint64(10));
         preferences.setValue(QStringLiteral("other"), qint64(11));
 
         EXPECT_EQ(contentsOf(file + QStringLiteral(".unreadable-20261214T081500Z")), original);
+        EXPECT_EQ(preferences.keptAsidePath(), file + QStringLiteral(".unreadable-20261214T081500Z"));
+        EXPECT_TRUE(preferences.startedUnreadable()) << "still, for the notice after the start";
         EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "set aside once";
         EXPECT_EQ(JsonPreferences(file, m_clock).integer(QStringLiteral("limit")), 10);
         int errors = 0;

@@ -14,6 +14,7 @@
 #include "settings/FeedbackForm.h"
 #include "settings/FeedbackSender.h"
 #include "ui/AppIcon.h"
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "settings/views/FeedbackSections.h"
 #include "settings/views/HistoryLimitControl.h"
@@ -30,11 +31,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,6 +72,7 @@ protected:
         services.hotKeys = &keys;
         services.keyboardSettings = KeyboardSettingsCommand{u"/usr/bin/gnome-control-center"_s, {u"keyboard"_s}};
         services.startProgram = [this](const KeyboardSettingsCommand& command) { started << command.program; };
+        services.desktop = desktop;
         return new SettingsView(std::move(services), embedded);
     }
 
@@ -95,6 +98,7 @@ protected:
     FeedbackSender feedback{preferences, {QUrl(u"https://backend.invalid/"_s), {}}, u"2.4"_s, u"12.0.0"_s};
     std::unique_ptr<ClipboardManager> manager;
     QStringList started;
+    compositor_bindings::Desktop desktop = compositor_bindings::Desktop::other;
 };
 
 TEST_F(SettingsViewTest, TheStoredPaneOpensAndChoosingAnotherStoresIt)
@@ -218,17 +222,19 @@ TEST_F(SettingsViewTest, EraseAllDataAsksThenErasesOnlyWithThePassword)
     preferences.setValue(u"settings.tab"_s, u"history"_s);
     manager->setHistoryLimit(500);
     std::unique_ptr<SettingsView> view(makeView());
+    // Return cancels: nothing is asked for, nothing erased.
+    view->eraseFlow().requestConfirmation();
+    test::expectReturnCancels(view->alert(), u"Erase All Data"_s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->eraseFlow().isConfirming());
+    EXPECT_TRUE(authenticator.reasons.isEmpty());
+    EXPECT_EQ(manager->historyLimit(), 500);
+
     view->eraseFlow().requestConfirmation();
     ASSERT_TRUE(view->alert());
     EXPECT_EQ(view->alert()->text(), u"Reset All Pindra Data?"_s);
     authenticator.nextAnswer = FakeAuthenticator::failure(Authenticator::cancelled);
-    QPushButton* erase = nullptr;
-    for (QAbstractButton* button : view->alert()->buttons()) {
-        if (button->text() == u"Erase All Data"_s)
-            erase = static_cast<QPushButton*>(button);
-    }
-    ASSERT_TRUE(erase);
-    erase->click();
+    ASSERT_TRUE(test::answerConfirmation(view->alert(), u"Erase All Data"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->alert() && view->alert()->text() == u"Reset Failed"_s; }, 2000));
     EXPECT_EQ(manager->historyLimit(), 500);
     EXPECT_EQ(view->alert()->informativeText(), u"not authenticated"_s);
@@ -411,6 +417,40 @@ TEST_F(SettingsViewTest, AFoundUpdateBadgesTheSidebarAndOffersUpdateNow)
         gallery::Settle::byPrepare);
 }
 
+// Where the desktop gives no global keys, the shortcuts pane shows the lines
+// that bind them in the desktop found, and no shortcut as taken.
+TEST_F(SettingsViewTest, WithoutGlobalKeysTheShortcutsPaneShowsTheDesktopsBindings)
+{
+    preferences.setValue(u"settings.tab"_s, u"shortcuts"_s);
+    keys.available = false;
+    registrar.registerHotKeys();
+    desktop = compositor_bindings::Desktop::sway;
+    std::unique_ptr<SettingsView> view(makeView());
+    auto* lines = view->paneContent()->findChild<QPlainTextEdit*>(u"desktopBindingLines"_s);
+    ASSERT_TRUE(lines);
+    const QString text = lines->toPlainText();
+    EXPECT_EQ(text, registrar.desktopBindingLines(desktop).join(u'\n'));
+    EXPECT_TRUE(text.startsWith(u"bindsym Mod4+Shift+v exec gdbus call"_s)) << text.toStdString();
+    EXPECT_TRUE(lines->isReadOnly());
+    EXPECT_NE(lines->focusPolicy(), Qt::NoFocus);
+    for (QLabel* label : view->paneContent()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(u"taken"_s)) << label->text().toStdString();
+
+    keys.available = true;
+    registrar.registerHotKeys();
+    std::unique_ptr<SettingsView> withKeys(makeView());
+    EXPECT_FALSE(withKeys->paneContent()->findChild<QPlainTextEdit*>(u"desktopBindingLines"_s));
+
+    // A desktop that binds the keys itself (the portal) says which it chose.
+    keys.desktopTriggers.insert(1, u"Meta+Alt+V"_s);
+    Q_EMIT keys.desktopAnswered();
+    std::unique_ptr<SettingsView> bound(makeView());
+    bool shown = false;
+    for (QWidget* widget : bound->paneContent()->findChildren<QWidget*>())
+        shown |= widget->accessibleName().contains(u"Cursor popup: the desktop runs it with Meta+Alt+V."_s);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(SettingsViewTest, GalleryOfEveryPane)
 {
     manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s, u"com.example.Unknown"_s});
@@ -435,6 +475,15 @@ TEST_F(SettingsViewTest, GalleryOfEveryPane)
     gallery::renderBoth(
         u"settings-shortcuts-failure"_s, [this] { return makeView(); }, QSize(760, 560), settle,
         gallery::Settle::byPrepare);
+    // A desktop without global keys: no "taken", the sway lines instead.
+    desktop = compositor_bindings::Desktop::sway;
+    keys.available = false;
+    registrar.registerHotKeys();
+    gallery::renderBoth(
+        u"settings-shortcuts-sway"_s, [this] { return makeView(); }, QSize(760, 760), settle,
+        gallery::Settle::byPrepare);
+    keys.available = true;
+    registrar.registerHotKeys();
     gallery::renderBoth(
         u"settings-recorder"_s,
         [this] {

@@ -115,6 +115,24 @@ TEST_F(ShortcutRegistrarTest, CombinationHeldElsewhereIsAFailureAndTheRestGoOn)
     EXPECT_EQ(changes, 2);
 }
 
+// A desktop that gives no global keys (Wayland) holds nothing of ours: no
+// shortcut is "taken", and the log says what is really the case.
+TEST_F(ShortcutRegistrarTest, NoGlobalKeysIsNoConflict)
+{
+    m_keys.available = false;
+    m_registrar.registerHotKeys();
+    EXPECT_FALSE(m_registrar.hotKeysAvailable());
+    EXPECT_TRUE(m_registrar.shortcutFailures().isEmpty());
+    const QStringList messages = logged();
+    EXPECT_FALSE(messages.join(u'\n').contains(u"taken"_s)) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(messages.filter(u"Global hot keys are unavailable in this session"_s).size(), 1)
+        << messages.join(u'\n').toStdString();
+    EXPECT_EQ(m_registrar.shortcutConflict(u"Ctrl+Alt+I"_s, kI, 0x1800, ShortcutAction::cursorHUD), std::nullopt);
+    EXPECT_EQ(m_registrar.shortcutConflict(u"Shift+Super+V"_s, kV, 0x300, ShortcutAction::incognito),
+              u"Already used by Cursor popup."_s)
+        << "our own shortcuts still may not share a combination";
+}
+
 TEST_F(ShortcutRegistrarTest, QuickPasteFollowsItsSetting)
 {
     struct Case {

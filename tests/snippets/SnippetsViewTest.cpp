@@ -4,16 +4,21 @@
 #include "snippets/SnippetStore.h"
 
 #include "SnippetPagesFixture.h"
+#include "support/KeyboardWalk.h"
 
+#include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/PageParts.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,26 +115,24 @@ TEST_F(SnippetsViewTest, DeletingASnippetAsksOnceAndDeletesOnce)
     std::unique_ptr<SnippetsView> view(makeView());
     view->resize(1000, 640);
     view->show();
-    const auto openBoxes = [&] {
-        QList<QMessageBox*> boxes;
-        for (QMessageBox* box : view->findChildren<QMessageBox*>()) {
-            if (box->isVisible())
-                boxes << box;
-        }
-        return boxes;
-    };
-    for (const bool confirmed : {false, true}) {
-        SCOPED_TRACE(confirmed ? "Delete" : "Cancel");
+    const auto openBoxes = [&] { return test::shownConfirmations(view.get()); };
+    enum class Answer { cancel, returnKey, remove };
+    for (const Answer answer : {Answer::cancel, Answer::returnKey, Answer::remove}) {
+        const bool confirmed = answer == Answer::remove;
+        SCOPED_TRACE(int(answer));
         const qsizetype before = store->snippets().size();
         view->model().requestDelete(store->snippets().at(1));
         QCoreApplication::processEvents();
-        QList<QMessageBox*> boxes = openBoxes();
+        QList<ConfirmationDialog*> boxes = openBoxes();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes.first()->text(), QStringLiteral("Delete “Home address”?"));
-        for (QAbstractButton* button : boxes.first()->buttons()) {
-            if (button->text() == (confirmed ? QStringLiteral("Delete") : QStringLiteral("Cancel")))
-                button->click();
-        }
+        EXPECT_EQ(boxes.first()->informativeText(),
+                  QStringLiteral("Its abbreviation will stop expanding. This cannot be undone."));
+        if (answer == Answer::returnKey)
+            test::expectReturnCancels(boxes.first(), QStringLiteral("Delete"));
+        else
+            ASSERT_TRUE(test::answerConfirmation(boxes.first(),
+                                                 confirmed ? QStringLiteral("Delete") : QStringLiteral("Cancel")));
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
         EXPECT_TRUE(openBoxes().isEmpty()) << "no second question";
@@ -164,6 +167,86 @@ TEST_F(SnippetsViewTest, TheNewSnippetTakesTheTypedName)
     EXPECT_EQ(store->snippets().first().name, QStringLiteral("Out of office"));
 }
 
+// The page by keyboard alone: its templates when empty, then the list and
+// the editor of the selected snippet; every control is reached by Tab,
+// named, and acts on Return and Space.
+TEST_F(SnippetsViewTest, WalksByTabWithEveryControlNamedAndActing)
+{
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "templates" : "browser");
+        if (!empty)
+            fill();
+        std::unique_ptr<SnippetsView> view(makeView());
+        view->resize(1000, 640);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_EQ(view->showsTemplates(), empty);
+        test::expectKeyboardWalk(view.get());
+    }
+}
+
+// The list moves with the arrows and opens a row's menu with Shift+F10; the
+// text it becomes keeps Tab as text and is left with Ctrl+Tab.
+TEST_F(SnippetsViewTest, TheListAndTheTextAreUsedByKeyboard)
+{
+    const auto contentOf = [&](const QUuid& id) {
+        for (const Snippet& snippet : store->snippets()) {
+            if (snippet.id == id)
+                return snippet.content;
+        }
+        return QStringLiteral("(gone)");
+    };
+    fill();
+    std::unique_ptr<SnippetsView> view(makeView());
+    view->resize(1000, 640);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QListView* list = view->list();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    const QList<Snippet> snippets = store->snippets();
+    EXPECT_EQ(view->model().selectedID(), snippets.at(1).id);
+    ASSERT_NE(view->editor(), nullptr);
+    EXPECT_EQ(view->editor()->model().snippetID(), snippets.at(1).id);
+
+    // Shift+F10 opens the focused row's menu; Duplicate makes a copy of it.
+    bool duplicated = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Duplicate")) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                duplicated = true;
+            }
+        }
+    });
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(duplicated) << "no menu with Duplicate opened";
+    EXPECT_EQ(store->snippets().size(), snippets.size() + 1);
+
+    // The offscreen platform leaves the window inactive once a menu closed.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->model().select(snippets.at(2).id);
+    QPlainTextEdit* text = view->editor()->contentField();
+    text->setFocus(Qt::TabFocusReason);
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(contentOf(snippets.at(2).id), snippets.at(2).content + QLatin1Char('\t'));
+    QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), view->editor()->tryField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    QTest::keyClick(text, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), text);
+    EXPECT_EQ(contentOf(snippets.at(2).id), snippets.at(2).content + QLatin1Char('\t'));
+}
+
 // ---- Pictures ----------------------------------------------------------------
 
 class SnippetsGalleryTest : public SnippetsViewTest {
@@ -194,6 +277,36 @@ TEST_F(SnippetsGalleryTest, Full)
     fill();
     picture(QStringLiteral("snippets-full"));
     picture(QStringLiteral("snippets-full-1366x768"), {}, QSize(1366 - 300, 768 - 120));
+}
+
+// The keyboard's ring on a template card and on the current row.
+TEST_F(SnippetsGalleryTest, KeyboardFocus)
+{
+    const SnippetsPageModel::Template& first = SnippetsPageModel::templates().first();
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("snippets-focus-template"), [&] { return makeView(); },
+        [&](QWidget* view) -> QWidget* {
+            for (auto* button : view->findChildren<QAbstractButton*>()) {
+                if (button->accessibleName() == first.name + QStringLiteral(", ") + first.abbreviation)
+                    return button;
+            }
+            return nullptr;
+        },
+        QSize(1000, 680))));
+    fill();
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("snippets-focus-row"), [&] { return makeView(); },
+        [](QWidget* view) { return static_cast<SnippetsView*>(view)->list(); }, QSize(1000, 680))));
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("snippets-focus-insert"), [&] { return makeView(); },
+        [](QWidget* view) -> QWidget* {
+            for (auto* button : view->findChildren<QToolButton*>()) {
+                if (button->accessibleName() == QStringLiteral("Insert"))
+                    return button;
+            }
+            return nullptr;
+        },
+        QSize(1000, 680))));
 }
 
 TEST_F(SnippetsGalleryTest, WarningsAndNoMatch)

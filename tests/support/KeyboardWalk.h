@@ -6,15 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QList>
 #include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <optional>
@@ -36,6 +41,17 @@ inline QList<QWidget*> keyboardControls(QWidget* root)
     return controls;
 }
 
+// Whether Tab in `widget` types a tab (a multi-line editor) instead of
+// moving on.
+inline bool typesTab(const QWidget* widget)
+{
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->tabChangesFocus() && !plain->isReadOnly();
+    if (auto* rich = qobject_cast<const QTextEdit*>(widget))
+        return !rich->tabChangesFocus() && !rich->isReadOnly();
+    return false;
+}
+
 // The widgets Tab visits from the window's first control until the focus
 // comes round again (or stays put, or `limit` presses).
 inline QList<QWidget*> tabOrder(QWidget* window, int limit = 300)
@@ -51,6 +67,11 @@ inline QList<QWidget*> tabOrder(QWidget* window, int limit = 300)
         order.append(focused);
         QTest::keyClick(focused, Qt::Key_Tab);
         QCoreApplication::processEvents();
+        // A text editor that types Tab is left with Ctrl+Tab.
+        if (QApplication::focusWidget() == focused && typesTab(focused)) {
+            QTest::keyClick(focused, Qt::Key_Tab, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        }
     }
     return order;
 }
@@ -82,9 +103,10 @@ inline ::testing::AssertionResult isNamedControl(QWidget* widget)
     return ::testing::AssertionSuccess();
 }
 
-// How many times Return and then Space made the control act, told by its
-// `clicked` signal, with what the view connected to it cut off first (so
-// the keys change nothing around it); none for a control without one.
+// How many times Return (on a control that is not checkable) and then
+// Space made the control act, told by its `clicked` signal or by the menu
+// it opened, with what the view connected to it cut off first (so the keys
+// change nothing around it); none for a control without one.
 inline std::optional<int> clicksFromReturnAndSpace(QWidget* widget)
 {
     const QMetaObject* meta = widget->metaObject();
@@ -100,24 +122,41 @@ inline std::optional<int> clicksFromReturnAndSpace(QWidget* widget)
         QObject::disconnect(widget, meta->method(toggled), nullptr, QMetaMethod());
     QSignalSpy spy(widget, clicked);
     // A key that still opens a dialog or a menu (through a signal other
-    // than `clicked`) finds it closed again.
+    // than `clicked`) finds it closed again; a menu button's menu counts.
+    const auto* menuButton = qobject_cast<QPushButton*>(widget);
+    const auto* toolButton = qobject_cast<QToolButton*>(widget);
+    const bool opensMenu = (menuButton && menuButton->menu()) || (toolButton && toolButton->menu());
+    bool menuShown = false;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
+    QObject::connect(&closer, &QTimer::timeout, [&menuShown] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
-        if (QWidget* popup = QApplication::activePopupWidget())
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuShown = true;
             popup->close();
+        }
     });
     closer.start(50);
-    widget->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(widget, Qt::Key_Return);
-    QTest::keyClick(widget, Qt::Key_Space);
-    return int(spy.count());
+    // Return on a switch or segment is the window's default action, which
+    // would end the walk; Space alone acts on it.
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    QList<Qt::Key> keys{Qt::Key_Space};
+    if (!button || !button->isCheckable())
+        keys.prepend(Qt::Key_Return);
+    int acted = 0;
+    for (const Qt::Key key : keys) {
+        widget->setFocus(Qt::TabFocusReason);
+        const qsizetype before = spy.count();
+        menuShown = false;
+        QTest::keyClick(widget, key);
+        acted += spy.count() > before || (opensMenu && menuShown);
+    }
+    return acted;
 }
 
 // The walk every page and sheet gets: Tab from the first control reaches
 // every control of the view, each is named with its role, and Return and
-// Space act on each that acts.
+// Space act on each that acts (Space alone on switches and segments).
 inline void expectKeyboardWalk(QWidget* window, QWidget* root = nullptr)
 {
     const QList<QWidget*> controls = keyboardControls(root ? root : window);
@@ -132,8 +171,10 @@ inline void expectKeyboardWalk(QWidget* window, QWidget* root = nullptr)
     for (QWidget* control : controls) {
         SCOPED_TRACE(::testing::Message()
                      << control->metaObject()->className() << " " << control->accessibleName().toStdString());
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        const int expected = button && button->isCheckable() ? 1 : 2;
         if (const std::optional<int> clicks = clicksFromReturnAndSpace(control)) {
-            EXPECT_EQ(*clicks, 2) << "Return and Space";
+            EXPECT_EQ(*clicks, expected) << "Return and Space";
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -146,6 +147,64 @@ TEST_F(BoardIconPickerTest, CellsAreButtonsToAssistiveTechnology)
     picker->setSearch("doc text");
     ASSERT_EQ(grid->childCount(), 1);
     EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "doc.text.fill");
+}
+
+// The grid by keyboard: Tab lands on the selected icon with a ring, the
+// arrows move by cell and by row (scrolling it into view), Return and Space
+// pick, and a screen reader follows the focused cell.
+TEST_F(BoardIconPickerTest, TheGridIsWalkedAndPickedByKeyboard)
+{
+    Board board{"star.fill", "1877F2"};
+    auto picker = makePicker(board);
+    picker->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker.get()));
+    IconGrid* grid = picker->grid();
+    const int star = int(grid->items().indexOf("star.fill"));
+    ASSERT_GT(star, 0);
+    const QImage unfocused = grid->grab().toImage();
+    grid->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->currentIndex(), star);
+    EXPECT_NE(grid->grab().toImage(), unfocused) << "no ring on the focused cell";
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
+    EXPECT_EQ(accessible->role(), QAccessible::List);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Symbols"));
+    ASSERT_NE(accessible->focusChild(), nullptr);
+    EXPECT_EQ(accessible->focusChild()->text(QAccessible::Name), "star.fill");
+
+    const int columns = grid->columns();
+    const struct {
+        Qt::Key key;
+        int expected;
+    } moves[] = {
+        {Qt::Key_Right, star + 1},
+        {Qt::Key_Left, star},
+        {Qt::Key_Down, star + columns},
+        {Qt::Key_Up, star},
+        {Qt::Key_Home, 0},
+        {Qt::Key_Left, 0},
+        {Qt::Key_Up, 0},
+        {Qt::Key_End, int(grid->items().size()) - 1},
+        {Qt::Key_PageUp, int(grid->items().size()) - 1 - 2 * columns},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(QKeySequence(move.key).toString().toStdString());
+        QTest::keyClick(grid, move.key);
+        EXPECT_EQ(grid->currentIndex(), move.expected);
+        EXPECT_TRUE(accessible->child(move.expected)->state().focused);
+    }
+    // The last rows were scrolled into view.
+    const QRect cell = grid->cellRect(grid->currentIndex());
+    const QRect shown(grid->mapFrom(grid->parentWidget(), QPoint(0, 0)), grid->parentWidget()->size());
+    EXPECT_TRUE(shown.contains(cell)) << cell.y() << " not within " << shown.y() << ".." << shown.bottom();
+
+    EXPECT_EQ(board.iconWrites, 0) << "moving picks nothing";
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(board.icon, grid->items().at(grid->currentIndex()));
+    QTest::keyClick(grid, Qt::Key_Home);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(board.icon, grid->items().first());
+    EXPECT_EQ(board.iconWrites, 2);
 }
 
 TEST_F(BoardIconPickerTest, SwitchingListsEmptiesTheSearch)

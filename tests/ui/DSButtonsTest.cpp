@@ -99,16 +99,16 @@ TEST(DSButtonsTest, primaryInvertsPerAppearanceAndDimsWhenDisabled)
 
 TEST(DSButtonsTest, disabledOpacityPerKind)
 {
-    // The plain capsules dim when disabled, fill and stroke kept; the tinted
-    // ones keep their colour.
+    // Every capsule that acts dims when disabled, fill and stroke kept, so a
+    // disabled accent or destructive button never reads as ready.
     const struct {
         DSButtonStyle style;
         qreal disabledOpacity;
     } cases[] = {
         {DSButtonStyle::primary(false, DSButtonSize::small), 0.4},
         {DSButtonStyle::secondary(false, DSButtonSize::small), 0.4},
-        {DSButtonStyle::accent(false, DSButtonSize::small), 1.0},
-        {DSButtonStyle::destructive(false, DSButtonSize::small), 1.0},
+        {DSButtonStyle::accent(false, DSButtonSize::small), 0.4},
+        {DSButtonStyle::destructive(false, DSButtonSize::small), 0.4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.style.kind));

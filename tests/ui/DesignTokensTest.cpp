@@ -1,3 +1,4 @@
+#include "Contrast.h"
 #include "platform/fake/FakeAppearance.h"
 #include "ui/DesignTokens.h"
 
@@ -238,18 +239,7 @@ QColor over(const QColor& top, const QColor& bottom)
                             float(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
-double relativeLuminance(const QColor& color)
-{
-    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrastRatio(const QColor& a, const QColor& b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using test::contrastRatio;
 
 struct Surface {
     const char* name;

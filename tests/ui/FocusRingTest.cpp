@@ -1,5 +1,6 @@
 #include "ui/FocusRing.h"
 
+#include "Contrast.h"
 #include "Gallery.h"
 #include "ui/AppearancePalette.h"
 #include "ui/DSButtons.h"
@@ -13,6 +14,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -22,18 +24,7 @@
 namespace pindra {
 namespace {
 
-double luminance(const QColor& colour)
-{
-    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double x = luminance(a);
-    const double y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
+using test::contrastRatio;
 
 // A focus indicator needs 3:1 against what it is drawn on.
 TEST(FocusRingTest, ringStandsOutOnEverySurfaceInBothAppearances)
@@ -43,10 +34,10 @@ TEST(FocusRingTest, ringStandsOutOnEverySurfaceInBothAppearances)
         const QColor ring = focusRingLook(FocusRingGround::surface).color.resolved(appearance);
         for (const Color& surface : {Color::dsWindowBackground(), dashboardCardFill(), Color::dsBackdropMiddle(),
                                      navRowLook({QString(), QString(), {}, 0, {}, {}, true, false}, false).fill})
-            EXPECT_GE(contrast(ring, surface.resolved(appearance)), 3.0)
+            EXPECT_GE(contrastRatio(ring, surface.resolved(appearance)), 3.0)
                 << surface.resolved(appearance).name().toStdString();
         const QColor onAccent = focusRingLook(FocusRingGround::accent).color.resolved(appearance);
-        EXPECT_GE(contrast(onAccent, Color::dsAccent().resolved(appearance)), 3.0);
+        EXPECT_GE(contrastRatio(onAccent, Color::dsAccent().resolved(appearance)), 3.0);
     }
 }
 
@@ -175,8 +166,9 @@ TEST(FocusRingTest, everyControlShowsTheRingWhenTheKeyboardFocusesIt)
     }
 }
 
-// Return acts on a focused button or switch as Space does.
-TEST(FocusRingTest, returnPressesButtonsAndSwitches)
+// Return acts on a focused button as Space does; on a switch it stays the
+// window's default action, as on a check box, and Space flips it.
+TEST(FocusRingTest, returnPressesButtonsAndLeavesSwitchesToTheWindow)
 {
     QWidget window;
     auto* button = new DSButton(QStringLiteral("Save"), DSButtonStyle::primary(false, DSButtonSize::regular));
@@ -198,11 +190,15 @@ TEST(FocusRingTest, returnPressesButtonsAndSwitches)
     QTest::qWait(200);
     EXPECT_EQ(clicks, 2);
 
+    int defaults = 0;
+    auto* defaultAction = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+    QObject::connect(defaultAction, &QShortcut::activated, [&] { ++defaults; });
     toggle->setFocus(Qt::TabFocusReason);
     QTest::keyClick(toggle, Qt::Key_Return);
-    QTRY_VERIFY(toggle->isChecked());
-    QTest::keyClick(toggle, Qt::Key_Space);
+    QTRY_COMPARE(defaults, 1);
     EXPECT_FALSE(toggle->isChecked());
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_TRUE(toggle->isChecked());
 }
 
 TEST(FocusRingTest, textsAreLabelsToScreenReaders)

@@ -3,6 +3,7 @@
 #include "ui/AppearancePalette.h"
 #include "ui/DesignTokens.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,38 @@ inline QStringList renderBoth(const QString& name, const std::function<QWidget*(
     const Color background = Color::dsWindowBackground();
     return {render(name, lightAppearanceName, make, size, prepare, background, settle),
             render(name, darkAppearanceName, make, size, prepare, background, settle)};
+}
+
+// Renders a window built by `make` with the keyboard's focus on the control
+// `focus` returns (after it got the window shown and laid out), in both
+// appearances, to <directory>/<name>-<appearance>.png; both paths, light
+// first ("" where it failed). A window of its own, shown and active, since
+// only an active window has a focus.
+inline QStringList renderFocusedBoth(const QString& name, const std::function<QWidget*()>& make,
+                                     const std::function<QWidget*(QWidget*)>& focus, QSize size = {})
+{
+    QStringList paths;
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        std::unique_ptr<QWidget> window(make());
+        setWidgetAppearance(*window, appearance);
+        if (size.isValid())
+            window->resize(size);
+        window->show();
+        window->activateWindow();
+        QWidget* target = QTest::qWaitForWindowActive(window.get()) ? focus(window.get()) : nullptr;
+        if (!target) {
+            paths.append(QString());
+            continue;
+        }
+        target->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QDir().mkpath(directory());
+        const QString path = directory() + QLatin1Char('/') + name + QLatin1Char('-') + appearance
+                             + QLatin1String(".png");
+        paths.append(target->hasFocus() && window->grab().save(path) ? path : QString());
+    }
+    return paths;
 }
 
 // Whether the pictures of renderBoth show what a person would see: both were

@@ -4,16 +4,9 @@
 
 #include "PrivateSway.h"
 
-#include "core/ClipboardManager.h"
-#include "core/SecureStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/InMemoryPreferences.h"
-#include "platform/fake/ManualExecutor.h"
-#include "platform/fake/ManualScheduler.h"
 #include "platform/SessionLayers.h"
 #include "platform/linux/wayland/WaylandPasteboard.h"
+#include "support/CaptureHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -260,53 +253,18 @@ TEST_F(DataControlSwayTest, thePrimarySelectionIsLeftAlone)
 
 // The history store over the session's pasteboard: copies of other
 // applications become clips.
-class CaptureSwayTest : public DataControlSwayTest {
+class CaptureSwayTest : public DataControlSwayTest, protected test::CaptureHistory {
 protected:
     void SetUp() override
     {
         DataControlSwayTest::SetUp();
-        preferences.setValue(u"privacy.cleanLinks"_s, false);
-        preferences.setValue(u"privacy.richLinkPreviewsEnabled"_s, false);
-        preferences.setValue(u"privacy.recordClipSources"_s, false);
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{preferences,
-                                                                                    secureStore,
-                                                                                    clock,
-                                                                                    scheduler,
-                                                                                    executor,
-                                                                                    notifications,
-                                                                                    dir.path(),
-                                                                                    {},
-                                                                                    pasteboard.get(),
-                                                                                    nullptr,
-                                                                                    nullptr,
-                                                                                    nullptr,
-                                                                                    nullptr,
-                                                                                    &workspace});
+        startCapture(*pasteboard);
     }
     void TearDown() override
     {
         manager.reset();
         DataControlSwayTest::TearDown();
     }
-
-    void poll()
-    {
-        manager->checkPasteboard();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReadingPasteboard(); }, waitMs));
-        manager->waitForBackgroundWork();
-        QCoreApplication::sendPostedEvents();
-    }
-
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    SecureStore secureStore{secrets};
-    InMemoryPreferences preferences;
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    NotificationCenter notifications;
-    FakeWorkspace workspace;
-    std::unique_ptr<ClipboardManager> manager;
 };
 
 TEST_F(CaptureSwayTest, copiesBecomeClips)
@@ -338,24 +296,3 @@ TEST_F(CaptureSwayTest, copiesBecomeClips)
 
 } // namespace
 } // namespace pindra
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    pindra::test::PrivateSway sway;
-    if (!sway.start()) {
-        fprintf(stderr, "Could not start a headless sway (are sway and setpriv installed?)\n%s\n",
-                sway.log().constData());
-        return 1;
-    }
-    qputenv("WAYLAND_DISPLAY", sway.socket);
-    qunsetenv("DISPLAY");
-    // The pasteboard needs no window: Qt itself stays off the compositor.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        QGuiApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
-}

@@ -5,15 +5,8 @@
 #include "ClipboardTestMain.h"
 #include "XcbClipboardOwner.h"
 
-#include "core/ClipboardManager.h"
-#include "core/SecureStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/InMemoryPreferences.h"
-#include "platform/fake/ManualExecutor.h"
-#include "platform/fake/ManualScheduler.h"
 #include "platform/linux/QtPasteboard.h"
+#include "support/CaptureHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -48,28 +41,12 @@ QImage testImage()
     return image;
 }
 
-class CaptureX11Test : public ::testing::Test {
+class CaptureX11Test : public ::testing::Test, protected test::CaptureHistory {
 protected:
     void SetUp() override
     {
         workspace.front = fakeApplication(u"org.gnome.TextEditor"_s, u"Text Editor"_s);
-        preferences.setValue(u"privacy.cleanLinks"_s, false);
-        preferences.setValue(u"privacy.richLinkPreviewsEnabled"_s, false);
-        preferences.setValue(u"privacy.recordClipSources"_s, false);
-        manager = std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{preferences,
-                                                                                    secureStore,
-                                                                                    clock,
-                                                                                    scheduler,
-                                                                                    executor,
-                                                                                    notifications,
-                                                                                    dir.path(),
-                                                                                    {},
-                                                                                    &pasteboard,
-                                                                                    nullptr,
-                                                                                    nullptr,
-                                                                                    nullptr,
-                                                                                    nullptr,
-                                                                                    &workspace});
+        startCapture(pasteboard);
     }
     void TearDown() override
     {
@@ -117,27 +94,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // One poll of the store, its read of the clipboard and the queued step
-    // it leaves.
-    void poll()
-    {
-        manager->checkPasteboard();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReadingPasteboard(); }, waitMs));
-        manager->waitForBackgroundWork();
-        QCoreApplication::sendPostedEvents();
-    }
-
-    QTemporaryDir dir;
-    FakeSecretStore secrets;
-    SecureStore secureStore{secrets};
-    InMemoryPreferences preferences;
-    FakeClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    NotificationCenter notifications;
-    FakeWorkspace workspace;
     QtPasteboard pasteboard;
-    std::unique_ptr<ClipboardManager> manager;
     std::vector<std::unique_ptr<QProcess>> owners;
 };
 

@@ -1,9 +1,7 @@
 #include "backup/views/DialogBackupPrompts.h"
 
 #include "backup/views/BackupPasswordDialog.h"
-
-#include <QMessageBox>
-#include <QPushButton>
+#include "ui/ConfirmationDialog.h"
 
 namespace pindra {
 
@@ -15,13 +13,9 @@ std::optional<QString> DialogBackupPrompts::askBackupPassword(const QString& tit
 
 bool DialogBackupPrompts::confirmBackupDeletion(const QString& title, const QString& message)
 {
-    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Pindra"), title);
-    alert.setInformativeText(message);
-    QPushButton* remove = alert.addButton(QStringLiteral("Delete Backup"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    alert.setDefaultButton(cancel);
-    alert.exec();
-    return alert.clickedButton() == remove;
+    return ConfirmationDialog::askAndWait(
+        nullptr, ConfirmationQuestion::destructive(title, message, QStringLiteral("Delete Backup"))
+                     .inWindow(QStringLiteral("Pindra")));
 }
 
 } // namespace pindra

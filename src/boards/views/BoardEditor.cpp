@@ -13,9 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -93,6 +91,8 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Its controls take the focus (and scroll into view), not the area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget();
     content->setAutoFillBackground(false);
@@ -290,24 +290,16 @@ void BoardEditor::save()
 void BoardEditor::showDeleteConfirmation()
 {
     m_model.requestDelete();
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::NoIcon);
-    box->setWindowTitle(m_model.deleteDialogTitle());
-    box->setText(m_model.deleteDialogTitle());
-    box->setInformativeText(BoardEditorModel::deleteDialogMessage());
-    QPushButton* confirm = box->addButton(QStringLiteral("Delete Board"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, confirm] {
-        if (box->clickedButton() == confirm)
-            m_model.confirmDelete();
-        else
-            m_model.cancelDelete();
-    });
-    m_confirmation = box;
-    box->open();
+    m_confirmation = ConfirmationDialog::ask(this,
+                                             ConfirmationQuestion::destructive(m_model.deleteDialogTitle(),
+                                                                               BoardEditorModel::deleteDialogMessage(),
+                                                                               QStringLiteral("Delete Board")),
+                                             [this](bool confirmed) {
+                                                 if (confirmed)
+                                                     m_model.confirmDelete();
+                                                 else
+                                                     m_model.cancelDelete();
+                                             });
 }
 
 Animation BoardEditor::editorAnimation(bool reduceMotion)
@@ -360,6 +352,9 @@ void BoardEditor::refresh()
 void BoardEditor::refreshMatches()
 {
     m_liveCount->refresh();
+    // Working the matches out is what finds a pattern too complex.
+    if (m_model.isSmart())
+        m_rules->refresh();
 }
 
 void BoardEditor::paintEvent(QPaintEvent*)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "boards/BoardEditorModel.h"
+#include "ui/ConfirmationDialog.h"
 #include "ui/DesignTokens.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -82,7 +82,7 @@ public:
     DSButton* saveButton() const { return m_save; }
     DSText* refusalText() const { return m_refusal; }
     // The delete confirmation while it is shown.
-    QMessageBox* deleteConfirmation() const { return m_confirmation; }
+    ConfirmationDialog* deleteConfirmation() const { return m_confirmation; }
 
 Q_SIGNALS:
     // Save, Create Board, Delete or Cancel ended the sheet.
@@ -126,7 +126,7 @@ private:
     DSButton* m_cancel = nullptr;
     DSButton* m_save = nullptr;
     DSText* m_refusal = nullptr;
-    QPointer<QMessageBox> m_confirmation;
+    QPointer<ConfirmationDialog> m_confirmation;
     std::optional<Animation> m_changeAnimation;
     // Keeps the copy times current while the sheet is shown.
     QTimer m_clock;

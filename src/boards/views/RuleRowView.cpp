@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QVBoxLayout>
 
 namespace pindra {
 
@@ -43,10 +44,19 @@ RuleRowView::RuleRowView(BoardEditorModel& model, BoardEditorModel::RuleList lis
     , m_fieldMenu(new MenuButton(this))
     , m_comparison(new PopupPicker(QStringLiteral("Comparison"), this))
     , m_remove(new RuleSymbolButton(QStringLiteral("minus.circle.fill"), 14, Color::tertiaryLabelColor(), this))
+    , m_note(new DSText(BoardEditorModel::tooComplexNote(), systemFont(11), Color::dsRed(), this))
 {
-    auto* row = new QHBoxLayout(this);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    lines->addLayout(row);
+    m_note->setWraps(true);
+    m_note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_note->hide();
+    lines->addWidget(m_note);
 
     // The field menu: one titled section per group.
     auto* menu = new QMenu(m_fieldMenu);
@@ -171,6 +181,7 @@ void RuleRowView::refresh()
     if (!found)
         return;
     const BoardRule& rule = *found;
+    m_note->setVisible(m_model.isTooComplex(rule));
     QList<std::pair<QString, QVariant>> comparisons;
     for (BoardRule::Op op : operators(rule.field))
         comparisons.append({label(op, rule.field), int(op)});

@@ -8,13 +8,15 @@ class QHBoxLayout;
 
 namespace pindra {
 
+class DSText;
 class RuleSymbolButton;
 class InputField;
 class MenuButton;
 class PopupPicker;
 
 // One condition of a smart board: its field menu, its comparison, the
-// editor of its value and a button that removes it. The row edits the rule
+// editor of its value and a button that removes it; under them, a note when
+// the rule's pattern is too complex to match. The row edits the rule
 // through the editor's model and shows it again after each change.
 class RuleRowView : public QWidget {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
     InputField* valueField() const { return m_text; }
     PopupPicker* valuePicker() const { return m_picker; }
     PopupPicker* endPicker() const { return m_endPicker; }
+    // The line under a pattern the matcher gave up on.
+    DSText* note() const { return m_note; }
 
 private:
     void buildValueEditor(QHBoxLayout* row);
@@ -50,6 +54,7 @@ private:
     InputField* m_text = nullptr;
     PopupPicker* m_picker = nullptr;
     PopupPicker* m_endPicker = nullptr;
+    DSText* m_note;
 };
 
 } // namespace pindra

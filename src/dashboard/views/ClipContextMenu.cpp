@@ -1,12 +1,12 @@
 #include "dashboard/views/ClipContextMenu.h"
 
 #include "ui/AppearancePalette.h"
+#include "ui/ConfirmationDialog.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 
 #include <QFileDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QFileInfo>
@@ -107,9 +107,7 @@ void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window)
         dialog->show();
     };
     deps.showFailure = [owner](const QString& message) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pindra"), message, QMessageBox::Ok, owner);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        ConfirmationDialog::ask(owner, ConfirmationQuestion::notice(message).inWindow(QStringLiteral("Pindra")), {});
     };
 }
 

@@ -31,10 +31,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -772,33 +770,22 @@ void MainDashboardView::refreshAlert()
         return;
     m_alertKey = key;
     if (m_alert) {
-        QPointer<QMessageBox> old = m_alert;
+        QPointer<ConfirmationDialog> old = m_alert;
         m_alert.clear();
-        old->done(QMessageBox::Cancel);
+        old->reject();
     }
     if (!pending)
         return;
     const PendingDestruction action = *pending;
-    auto* alert = new QMessageBox(this);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(action.title());
-    alert->setText(action.title());
-    alert->setInformativeText(action.message());
-    // Room for the message on two or three lines, not six.
-    alert->setStyleSheet(QStringLiteral("QLabel { min-width: 300px; }"));
-    QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* confirm = alert->addButton(action.confirmTitle(), QMessageBox::DestructiveRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    alert->setWindowModality(Qt::WindowModal);
+    auto* alert = new ConfirmationDialog(
+        ConfirmationQuestion::destructive(action.title(), action.message(), action.confirmTitle()), this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     setWidgetAppearance(*alert, themeAppearance(m_model->themeMode));
     QPointer<MainDashboardModel> guard(m_model.get());
-    QPointer<QMessageBox> self(alert);
-    connect(alert, &QMessageBox::finished, this, [this, guard, self, confirm, action] {
+    QPointer<ConfirmationDialog> self(alert);
+    connect(alert, &ConfirmationDialog::answered, this, [this, guard, self, action](bool confirmed) {
         if (!guard)
             return;
-        const bool confirmed = self && self->clickedButton() == confirm;
         if (m_alert == self) {
             m_alert.clear();
             m_alertKey.clear();
@@ -818,7 +805,7 @@ void MainDashboardView::showBoardDeletionRefusal()
     const std::optional<QString> refusal = std::exchange(m_model->boardDeletionRefusal, std::nullopt);
     if (!refusal)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pindra"), *refusal, QMessageBox::Ok, this);
+    auto* box = new ConfirmationDialog(ConfirmationQuestion::notice(*refusal).inWindow(QStringLiteral("Pindra")), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     setWidgetAppearance(*box, themeAppearance(m_model->themeMode));
     box->open();

@@ -6,6 +6,7 @@
 #include "dashboard/views/ClipContextMenu.h"
 #include "dashboard/views/DashboardClipList.h"
 #include "search/views/SearchViewModel.h"
+#include "ui/ConfirmationDialog.h"
 
 #include <QHash>
 #include <QPointer>
@@ -16,7 +17,6 @@
 
 #include <QDialog>
 class QLineEdit;
-#include <QMessageBox>
 class QStackedWidget;
 
 namespace pindra {
@@ -127,7 +127,7 @@ public:
     SelectionBar* selectionBar() const { return m_selectionBar; }
     QWidget* lockedBoardScreen() const { return m_locked; }
     QDialog* sheet() const { return m_sheet; }
-    QMessageBox* alert() const { return m_alert; }
+    ConfirmationDialog* alert() const { return m_alert; }
     QWidget* newClipOverlay() const { return m_overlay; }
 
 protected:
@@ -198,7 +198,7 @@ private:
     enum class SheetKind { none, boardEditor, clipEdit, qrCode, combine, boardsIntro };
     SheetKind m_sheetKind = SheetKind::none;
     QString m_sheetKey;
-    QPointer<QMessageBox> m_alert;
+    QPointer<ConfirmationDialog> m_alert;
     QString m_alertKey;
 };
 

@@ -14,9 +14,7 @@
 #include <QDialog>
 #include <QVariantAnimation>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QShowEvent>

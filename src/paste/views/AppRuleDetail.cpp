@@ -14,8 +14,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -243,19 +241,16 @@ void AppRuleDetail::confirmRemove()
 {
     if (m_confirmation)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, AppRuleFormTexts::confirmTitle(m_rule.appName),
-                                AppRuleFormTexts::confirmTitle(m_rule.appName), QMessageBox::Cancel, this);
-    box->setInformativeText(AppRuleFormTexts::confirmMessage(m_rule.appName));
-    QPushButton* remove = box->addButton(QStringLiteral("Remove Rule"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_confirmation = box;
     const QString bundleID = m_rule.bundleID;
-    connect(box, &QMessageBox::buttonClicked, this, [this, remove, bundleID](QAbstractButton* button) {
-        if (button == remove)
-            m_page.removeFromForm(bundleID);
-    });
-    box->open();
+    m_confirmation = ConfirmationDialog::ask(
+        this,
+        ConfirmationQuestion::destructive(AppRuleFormTexts::confirmTitle(m_rule.appName),
+                                          AppRuleFormTexts::confirmMessage(m_rule.appName),
+                                          QStringLiteral("Remove Rule")),
+        [this, bundleID](bool confirmed) {
+            if (confirmed)
+                m_page.removeFromForm(bundleID);
+        });
 }
 
 } // namespace pindra

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "paste/AppRules.h"
+#include "ui/ConfirmationDialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -47,7 +47,7 @@ public:
     paste_views::FormSection* captureSection() const { return m_capture; }
     DSButton* removeButton() const { return m_remove; }
     // The confirmation while it shows.
-    QMessageBox* confirmation() const { return m_confirmation; }
+    ConfirmationDialog* confirmation() const { return m_confirmation; }
 
     // Removing: the confirmation, then the page removes the rule.
     void confirmRemove();
@@ -74,7 +74,7 @@ private:
     QLineEdit* m_tag = nullptr;
     DSSwitch* m_snippets = nullptr;
     DSButton* m_remove = nullptr;
-    QPointer<QMessageBox> m_confirmation;
+    QPointer<ConfirmationDialog> m_confirmation;
     bool m_refreshing = false;
 };
 

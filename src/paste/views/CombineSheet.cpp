@@ -6,11 +6,13 @@
 #include "ui/DSSelection.h"
 #include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
+#include "ui/ListNavigator.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 #include "ui/Transitions.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -39,6 +42,8 @@ using paste_views::Hairline;
 
 constexpr int kRowHeight = 34;
 constexpr int kIdRole = Qt::UserRole + 1;
+constexpr qreal kDisabledMinus = 0.35;
+constexpr int kLeaveOutSide = 22;
 
 // The order column's own grey, darker than the sheet in the dark appearance.
 Color orderSurface()
@@ -92,11 +97,14 @@ public:
         const QString title = index.data(Qt::DisplayRole).toString();
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                           painter->fontMetrics().elidedText(title, Qt::ElideRight, int(text.width())));
-        if (!m_model.canLeaveOut())
-            painter->setOpacity(0.35);
-        IconRegistry::paint(*painter, minus.adjusted(1, 1, -1, -1), QStringLiteral("minus.circle"),
-                            Color::tertiaryLabelColor().resolved(view));
-        painter->setOpacity(1);
+        // The row under the leave-out button leaves the minus to it.
+        if (!m_sheet || m_sheet->leaveOutRow() != index.row()) {
+            if (!m_model.canLeaveOut())
+                painter->setOpacity(kDisabledMinus);
+            IconRegistry::paint(*painter, minus.adjusted(1, 1, -1, -1), QStringLiteral("minus.circle"),
+                                Color::tertiaryLabelColor().resolved(view));
+            painter->setOpacity(1);
+        }
         if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus())
             paintFocusRing(*painter, FocusRingShape::rounded(row, 7), appearanceName(view));
         painter->restore();
@@ -133,6 +141,56 @@ public:
 private:
     CombineSheetModel& m_model;
     QPointer<CombineSheet> m_sheet;
+};
+
+// The leave-out button of the current row: the row's minus as a real
+// button, with the hover fill of an icon button and the keyboard's ring.
+class LeaveOutButton : public QAbstractButton {
+public:
+    explicit LeaveOutButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(kLeaveOutSide, kLeaveOutSide);
+        setToolTip(leaveOutHelp());
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_ring = event->reason() != Qt::MouseFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        m_ring = false;
+        QAbstractButton::focusOutEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_ring = false;
+        QAbstractButton::mousePressEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame(rect());
+        if (isEnabled() && (underMouse() || isDown()))
+            painter.fillPath(continuousRoundedRect(frame, 6),
+                             (isDown() ? Color::dsHoverFill() : Color::dsSubtleFill()).resolved(this));
+        if (!isEnabled())
+            painter.setOpacity(kDisabledMinus);
+        // The same minus, at the same size, as the rows paint.
+        const QRectF minus(frame.center() - QPointF(8, 8), QSizeF(16, 16));
+        IconRegistry::paint(painter, minus, QStringLiteral("minus.circle"), Color::tertiaryLabelColor().resolved(this));
+        painter.setOpacity(1);
+        if (m_ring && hasFocus())
+            paintFocusRing(painter, FocusRingShape::rounded(frame, 6), appearanceName(this));
+    }
+
+private:
+    bool m_ring = false;
 };
 
 // A stack separator choice: a radio mark, the title over its explanation.
@@ -255,6 +313,7 @@ public:
         list->installEventFilter(this);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this, &OrderKeys::showMenu);
+        openRowMenuOnShiftF10(list);
     }
 
 protected:
@@ -273,24 +332,11 @@ protected:
             move(row, key->key() == Qt::Key_Up ? -1 : 1);
             return true;
         }
-        if (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier && m_list->currentItem()) {
-            showMenu(m_list->visualItemRect(m_list->currentItem()).center());
-            return true;
-        }
         return false;
     }
 
 private:
-    void leaveOut(int row)
-    {
-        const QList<ClipboardItem> shown = m_model.orderedItems();
-        if (row < 0 || row >= shown.size() || !m_model.canLeaveOut())
-            return;
-        m_sheet.animateNextChange();
-        m_model.leaveOut(shown[row].id);
-        // The list is rebuilt by now.
-        m_list->setCurrentRow(std::min(row, m_list->count() - 1));
-    }
+    void leaveOut(int row) { m_sheet.leaveOutAt(row); }
 
     void move(int row, int step)
     {
@@ -444,6 +490,14 @@ QWidget* CombineSheet::buildOrderColumn()
     m_list->setUniformItemSizes(true);
     paste_views::styleScrollBars(m_list);
     new OrderKeys(m_model, *this, m_list);
+    // One real button rides on the current row (else the first) over its
+    // painted minus: a Tab stop after the list for the keyboard and a
+    // button for screen readers, without a widget per row.
+    m_leaveOut = new LeaveOutButton(m_list->viewport());
+    connect(m_leaveOut, &QAbstractButton::clicked, this, [this] { leaveOutAt(leaveOutRow()); });
+    connect(m_list, &QListWidget::currentRowChanged, this, &CombineSheet::placeLeaveOut);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &CombineSheet::placeLeaveOut);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) { rowsMoved(start, row); });
     layout->addWidget(m_list, 1);
@@ -610,6 +664,10 @@ void CombineSheet::refresh()
 void CombineSheet::refreshList()
 {
     m_refreshingList = true;
+    // The current clip stays current (else its place does) through the rebuild.
+    const int currentRow = m_list->currentRow();
+    const QUuid currentID = m_list->currentItem() ? m_list->currentItem()->data(kIdRole).toUuid() : QUuid();
+    const QSignalBlocker quiet(m_list);
     m_list->clear();
     for (const ClipboardItem& item : m_model.orderedItems()) {
         const QString title = m_model.isMasked(item) ? sensitiveDots : CombineSheetModel::rowTitle(item);
@@ -619,9 +677,59 @@ void CombineSheet::refreshList()
         row->setData(Qt::AccessibleDescriptionRole,
                      QStringLiteral("Delete leaves this clip out; Alt+Up and Alt+Down move it"));
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        if (!currentID.isNull() && item.id == currentID)
+            m_list->setCurrentItem(row);
     }
-    m_list->viewport()->update();
+    if (currentRow >= 0 && !m_list->currentItem() && m_list->count() > 0)
+        m_list->setCurrentRow(std::min(currentRow, m_list->count() - 1));
     m_refreshingList = false;
+    placeLeaveOut();
+}
+
+int CombineSheet::leaveOutRow() const
+{
+    if (m_list->count() == 0)
+        return -1;
+    return std::max(m_list->currentRow(), 0);
+}
+
+void CombineSheet::leaveOutAt(int row)
+{
+    const QList<ClipboardItem> shown = m_model.orderedItems();
+    if (row < 0 || row >= shown.size() || !m_model.canLeaveOut())
+        return;
+    const bool fromButton = m_leaveOut->hasFocus();
+    animateNextChange();
+    m_model.leaveOut(shown[row].id);
+    // The list is rebuilt by now; the clip after the one left out takes its place.
+    m_list->setCurrentRow(std::min(row, m_list->count() - 1));
+    // With one clip left the button is off; the focus goes back to the list.
+    if (fromButton && !m_leaveOut->isEnabled())
+        m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void CombineSheet::placeLeaveOut()
+{
+    const int row = leaveOutRow();
+    m_leaveOut->setVisible(row >= 0);
+    if (row < 0)
+        return;
+    m_leaveOut->setEnabled(m_model.canLeaveOut());
+    QRect rect = m_list->visualItemRect(m_list->item(row));
+    // Rows are laid out lazily; the button needs its row's place now.
+    if (!rect.isValid()) {
+        m_list->doItemsLayout();
+        rect = m_list->visualItemRect(m_list->item(row));
+    }
+    const QPoint centre = OrderRowDelegate::minusRect(rect).center().toPoint();
+    m_leaveOut->setGeometry(
+        QRect(centre - QPoint(kLeaveOutSide / 2, kLeaveOutSide / 2), QSize(kLeaveOutSide, kLeaveOutSide)));
+    // A masked clip is named by its place only.
+    const ClipboardItem& item = m_model.orderedItems()[row];
+    const QString place = QStringLiteral("Leave out clip %1").arg(row + 1);
+    m_leaveOut->setAccessibleName(
+        m_model.isMasked(item) ? place : place + QStringLiteral(", ") + CombineSheetModel::rowTitle(item));
+    m_list->viewport()->update();
 }
 
 void CombineSheet::rowsMoved(int from, int to)
@@ -635,6 +743,14 @@ void CombineSheet::rowsMoved(int from, int to)
     const qsizetype source = m_model.order().indexOf(shown[from].id);
     const qsizetype destination = to >= shown.size() ? m_model.order().size() : m_model.order().indexOf(shown[to].id);
     QTimer::singleShot(0, &m_model, [this, source, destination] { m_model.moveItems({source}, destination); });
+}
+
+bool CombineSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // The rows span the viewport: the button follows its width.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        placeLeaveOut();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CombineSheet::paintEvent(QPaintEvent*)

@@ -53,9 +53,17 @@ public:
     DSButton* copyButton() const { return m_copy; }
     DSButton* saveButton() const { return m_save; }
     DSButton* reverseButton() const { return m_reverse; }
+    // The leave-out button of the current row (else the first); -1 for an
+    // empty list.
+    QAbstractButton* leaveOutButton() const { return m_leaveOut; }
+    int leaveOutRow() const;
+    // Leaves the clip of the list's `row` out, as its minus does; the clip
+    // after it becomes current.
+    void leaveOutAt(int row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -65,6 +73,7 @@ private:
     void refresh();
     void refreshList();
     void rowsMoved(int from, int to);
+    void placeLeaveOut();
 
     CombineSheetModel m_model;
     DSText* m_title = nullptr;
@@ -72,6 +81,7 @@ private:
     DSSegmented* m_mode = nullptr;
     DSButton* m_reverse = nullptr;
     QListWidget* m_list = nullptr;
+    QAbstractButton* m_leaveOut = nullptr;
     QWidget* m_stackPane = nullptr;
     QWidget* m_mergePane = nullptr;
     QList<QAbstractButton*> m_stackRows;

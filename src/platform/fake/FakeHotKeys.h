@@ -26,8 +26,11 @@ public:
 
     using HotKeys::HotKeys;
 
+    bool isAvailable() const override { return available; }
     Registration registerHotKey(quint32 keyCode, quint32 modifiers, quint32 identifier) override
     {
+        if (!available)
+            return {std::nullopt, statusUnavailable};
         const auto combo = std::pair{keyCode, modifiers};
         if (takenByOthers.contains(combo))
             return {std::nullopt, statusTaken};
@@ -52,6 +55,12 @@ public:
         if (const auto it = layout.constFind(keyCode); it != layout.constEnd())
             return *it;
         return std::nullopt;
+    }
+
+    std::optional<QString> desktopTrigger(quint32 identifier) const override
+    {
+        const auto found = desktopTriggers.constFind(identifier);
+        return found == desktopTriggers.constEnd() ? std::nullopt : std::optional<QString>(*found);
     }
 
     bool systemShortcutInUse(quint32 keyCode, quint32 modifiers) const override
@@ -84,6 +93,10 @@ public:
         return false;
     }
 
+    // False plays a desktop that gives no global keys.
+    bool available = true;
+    // What a desktop that binds the keys itself chose, by identifier.
+    QHash<quint32, QString> desktopTriggers;
     QSet<std::pair<quint32, quint32>> takenByOthers;
     QSet<std::pair<quint32, quint32>> systemShortcuts;
     QHash<quint32, QString> layout;

@@ -47,14 +47,13 @@ public:
     {
         m_contents = std::move(mime);
         bumpChangeCount();
-        if (m_tellsChanges && m_changeHandler)
-            m_changeHandler();
+        if (m_tellsChanges)
+            tellChanged();
     }
 
     // Off by default: only tests that ask for it are told of copies, at once.
     void setTellsChanges(bool tells) { m_tellsChanges = tells; }
-    void setChangeHandler(std::function<void()> handler) override { m_changeHandler = std::move(handler); }
-    bool hasChangeHandler() const { return bool(m_changeHandler); }
+    using MimePasteboard::hasChangeHandler;
 
 protected:
     const QMimeData* contents() const override
@@ -67,7 +66,6 @@ private:
     std::unique_ptr<QMimeData> m_contents;
     QList<SnapshotHandler> m_heldSnapshots;
     bool m_tellsChanges = false;
-    std::function<void()> m_changeHandler;
 };
 
 } // namespace pindra

@@ -33,6 +33,9 @@ public:
             onPress(presses.last());
     }
 
+    // Plays the desktop refusing the presses it took.
+    void refuse() { reportRefused(); }
+
     QList<Press> presses;
     bool available = true;
     // Runs after each press is recorded, e.g. to look at the clipboard then.

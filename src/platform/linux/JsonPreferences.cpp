@@ -276,6 +276,7 @@ void JsonPreferences::load()
             return;
         logError(QStringLiteral("Could not read the preferences; starting with defaults"), contents.error());
         m_setAsidePending = true;
+        m_startedUnreadable = true;
         return;
     }
 
@@ -291,6 +292,7 @@ void JsonPreferences::load()
         logError(QStringLiteral("The preferences file \"%1\" cannot be read (%2); starting with defaults")
                      .arg(m_path, reason));
         m_setAsidePending = true;
+        m_startedUnreadable = true;
         return;
     }
     for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
@@ -309,8 +311,10 @@ void JsonPreferences::save()
             logError(QStringLiteral("Preferences not saved"), asidePath.error());
             return;
         }
-        if (asidePath)
+        if (asidePath) {
             logInfo(QStringLiteral("Kept the unreadable preferences file as \"%1\"").arg(*asidePath));
+            m_keptAsidePath = *asidePath;
+        }
         m_setAsidePending = false;
     }
 

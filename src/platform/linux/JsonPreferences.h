@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace pindra {
 
 // Preferences kept in one JSON object file that a person can read and
@@ -31,6 +33,11 @@ public:
     void remove(const QString& key) override;
 
     const QString& path() const { return m_path; }
+    // The file was there at the start but could not be read, so the settings
+    // began from the defaults.
+    bool startedUnreadable() const { return m_startedUnreadable; }
+    // Where that file was moved, once the first write moved it.
+    const std::optional<QString>& keptAsidePath() const { return m_keptAsidePath; }
 
 private:
     void load();
@@ -41,6 +48,8 @@ private:
     QVariantMap m_values;
     // The file on disk could not be read: move it away before writing ours.
     bool m_setAsidePending = false;
+    bool m_startedUnreadable = false;
+    std::optional<QString> m_keptAsidePath;
 };
 
 } // namespace pindra

@@ -68,15 +68,9 @@ void QtPasteboard::onDataChanged()
         return;
     bumpChangeCount();
     // On the next turn of the event loop, not inside Qt's event handling.
-    if (m_changeHandler) {
+    if (hasChangeHandler())
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_changeHandler)
-                    m_changeHandler();
-            },
-            Qt::QueuedConnection);
-    }
+            this, [this] { tellChanged(); }, Qt::QueuedConnection);
 }
 
 } // namespace pindra

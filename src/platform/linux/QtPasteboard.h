@@ -22,9 +22,9 @@ public:
     explicit QtPasteboard(QObject* parent = nullptr);
     ~QtPasteboard() override;
 
+    // Changes are told through the X selection-change events (XFixes) Qt
+    // follows.
     void readSnapshot(SnapshotHandler done) override;
-    // Told through the X selection-change events (XFixes) Qt follows.
-    void setChangeHandler(std::function<void()> handler) override { m_changeHandler = std::move(handler); }
 
 protected:
     const QMimeData* contents() const override;
@@ -37,7 +37,6 @@ private:
     std::unique_ptr<X11SelectionReader> m_reader;
     // Qt reports our own writes as changes too; the write counts itself.
     bool m_writing = false;
-    std::function<void()> m_changeHandler;
 };
 
 } // namespace pindra

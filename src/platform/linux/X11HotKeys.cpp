@@ -3,6 +3,7 @@
 #include "platform/DisplaySession.h"
 #include "platform/SessionLayers.h"
 #include "platform/Log.h"
+#include "platform/linux/wayland/PortalHotKeys.h"
 #include "platform/linux/wayland/UnavailableLayers.h"
 
 #include <QSocketNotifier>
@@ -263,10 +264,13 @@ void X11HotKeys::readEvents()
     }
 }
 
-std::unique_ptr<HotKeys> makeHotKeys()
+std::unique_ptr<HotKeys> makeHotKeys(std::function<QString(quint32 identifier)> describe)
 {
     if (currentDisplaySession() == DisplaySession::wayland) {
-        logInfo(u"Global hot keys are unavailable: a Wayland session does not share key presses"_s);
+        if (auto portal = PortalHotKeys::connect(QDBusConnection::sessionBus(), std::move(describe)))
+            return portal;
+        logInfo(u"Global hot keys are unavailable: a Wayland session does not share key presses, and the desktop "
+                u"offers no GlobalShortcuts portal"_s);
         return std::make_unique<UnavailableHotKeys>();
     }
     return std::make_unique<X11HotKeys>();

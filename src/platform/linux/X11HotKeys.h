@@ -23,6 +23,7 @@ public:
 
     bool hasDisplay() const { return m_display != nullptr; }
 
+    bool isAvailable() const override { return hasDisplay(); }
     Registration registerHotKey(quint32 keyCode, quint32 modifiers, quint32 identifier) override;
     void unregisterHotKey(Ref ref) override;
     std::optional<QString> keyText(quint32 keyCode) const override;

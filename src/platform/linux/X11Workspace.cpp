@@ -1,6 +1,7 @@
 #include "platform/linux/X11Workspace.h"
 
 #include "platform/DisplaySession.h"
+#include "platform/linux/wayland/ToplevelWorkspace.h"
 #include "platform/linux/wayland/UnavailableLayers.h"
 
 #include <QFileInfo>
@@ -348,8 +349,11 @@ std::unique_ptr<Workspace> makeWorkspace()
 {
     // XWayland knows only its own windows, so its active window would be a
     // stale one while a Wayland application is in front.
-    if (currentDisplaySession() == DisplaySession::wayland)
+    if (currentDisplaySession() == DisplaySession::wayland) {
+        if (auto toplevels = ToplevelWorkspace::connect())
+            return toplevels;
         return std::make_unique<UnavailableWorkspace>();
+    }
     return std::make_unique<X11Workspace>();
 }
 

@@ -2,7 +2,10 @@
 
 #include "platform/DisplaySession.h"
 #include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/linux/wayland/PortalKeyInjector.h"
 #include "platform/linux/wayland/UnavailableLayers.h"
+#include "platform/linux/wayland/VirtualKeyboardInjector.h"
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -93,11 +96,21 @@ void XTestKeyInjector::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     XFlush(m_display);
 }
 
-std::unique_ptr<KeyInjector> makeKeyInjector()
+std::unique_ptr<KeyInjector> makeKeyInjector(Preferences& preferences)
 {
-    if (currentDisplaySession() == DisplaySession::wayland)
-        return std::make_unique<UnavailableKeyInjector>();
-    return std::make_unique<XTestKeyInjector>();
+    if (currentDisplaySession() != DisplaySession::wayland)
+        return std::make_unique<XTestKeyInjector>();
+    if (auto keyboard = std::make_unique<VirtualKeyboardInjector>(); keyboard->isAvailable())
+        return keyboard;
+    const QString tokenKey = QStringLiteral("wayland.remoteDesktopRestoreToken");
+    PortalKeyInjector::TokenStore tokens{
+        [&preferences, tokenKey] { return preferences.text(tokenKey).value_or(QString()); },
+        [&preferences, tokenKey](const QString& token) { preferences.setValue(tokenKey, token); }};
+    if (auto portal = PortalKeyInjector::connect(QDBusConnection::sessionBus(), std::move(tokens)))
+        return portal;
+    logInfo(QStringLiteral("The compositor offers no virtual keyboard and the desktop no RemoteDesktop portal: a "
+                           "paste leaves the clip on the clipboard and says which key pastes it"));
+    return std::make_unique<UnavailableKeyInjector>();
 }
 
 } // namespace pindra

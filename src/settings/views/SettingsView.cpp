@@ -1,4 +1,5 @@
 #include "settings/views/SettingsView.h"
+#include "ui/PageParts.h"
 
 #include "shell/InstalledApps.h"
 #include "shell/LaunchAtLoginManager.h"
@@ -31,9 +32,10 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -456,6 +458,32 @@ QWidget* SettingsView::makeShortcutsPane()
                                                     + u". Choose a different shortcut."_s,
                                                 true));
     }
+    // Where the desktop binds the keys itself (the portal), what it chose.
+    for (const ShortcutAction action : shortcut_action::registeredActions()) {
+        if (const std::optional<QString> trigger = m_services.shortcuts.desktopTrigger(action))
+            footerLayout->addWidget(
+                settingsText(shortcut_action::title(action) + u": the desktop runs it with "_s + *trigger + u"."_s, 11,
+                             QFont::Normal, Color::secondaryLabelColor(), true));
+    }
+    if (!m_services.shortcuts.hotKeysAvailable()) {
+        const compositor_bindings::Desktop desktop = m_services.desktop;
+        footerLayout->addWidget(settingsText(compositor_bindings::whereToAdd(desktop), 11, QFont::Normal,
+                                             Color::secondaryLabelColor(), true));
+        // One binding a line, unwrapped, to be copied whole.
+        const QStringList bindings = m_services.shortcuts.desktopBindingLines(desktop);
+        auto* lines = new QPlainTextEdit(bindings.join(u'\n'));
+        lines->setObjectName(u"desktopBindingLines"_s);
+        lines->setAccessibleName(u"Lines that bind the shortcuts in the desktop"_s);
+        lines->setReadOnly(true);
+        lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+        lines->setTabChangesFocus(true);
+        lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        const int shown = std::min<int>(int(bindings.size()), 6);
+        setSlimScrollBars(lines);
+        lines->setFixedHeight(QFontMetrics(lines->font()).lineSpacing() * shown + 2 * lines->frameWidth() + 12
+                              + lines->horizontalScrollBar()->sizeHint().height());
+        footerLayout->addWidget(lines);
+    }
     open->setFooter(footer);
     connect(&m_services.shortcuts, &ShortcutRegistrar::shortcutFailuresChanged, column, [this] {
         QMetaObject::invokeMethod(
@@ -693,47 +721,30 @@ void SettingsView::showEraseAlerts()
     if (m_alert && m_alert->isVisible())
         return;
     if (m_erase->isConfirming()) {
-        auto* box = new QMessageBox(QMessageBox::Warning, EraseAllDataFlow::confirmationTitle(),
-                                    EraseAllDataFlow::confirmationMessage(), QMessageBox::NoButton, this);
-        box->setObjectName(u"EraseConfirmation"_s);
-        box->setText(EraseAllDataFlow::confirmationTitle());
-        box->setInformativeText(EraseAllDataFlow::confirmationMessage());
-        QPushButton* cancel = box->addButton(u"Cancel"_s, QMessageBox::RejectRole);
-        QPushButton* eraseButton = box->addButton(u"Erase All Data"_s, QMessageBox::DestructiveRole);
-        box->setDefaultButton(cancel);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::buttonClicked, this, [this, eraseButton](QAbstractButton* button) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, erase = button == eraseButton] {
-                    if (erase)
-                        m_erase->confirmEraseAllData();
-                    else
+        // Any close but the destructive button cancels.
+        m_alert = ConfirmationDialog::ask(
+            this,
+            ConfirmationQuestion::destructive(EraseAllDataFlow::confirmationTitle(),
+                                              EraseAllDataFlow::confirmationMessage(), u"Erase All Data"_s),
+            [this](bool erase) {
+                if (!erase) {
+                    if (m_erase->isConfirming())
                         m_erase->cancelConfirmation();
-                },
-                Qt::QueuedConnection);
-        });
-        connect(box, &QMessageBox::rejected, this, [this] {
-            if (m_erase->isConfirming())
-                m_erase->cancelConfirmation();
-        });
-        m_alert = box;
-        box->open();
+                    return;
+                }
+                // After the dialog has gone.
+                QMetaObject::invokeMethod(
+                    this, [this] { m_erase->confirmEraseAllData(); }, Qt::QueuedConnection);
+            });
+        m_alert->setObjectName(u"EraseConfirmation"_s);
         return;
     }
     if (const std::optional<QString>& error = m_erase->resetAuthError()) {
-        auto* box = new QMessageBox(QMessageBox::Warning, u"Reset Failed"_s, *error, QMessageBox::NoButton, this);
-        box->setObjectName(u"ResetFailed"_s);
-        box->setText(u"Reset Failed"_s);
-        box->setInformativeText(*error);
-        box->addButton(u"OK"_s, QMessageBox::RejectRole);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::finished, this, [this] {
+        m_alert = ConfirmationDialog::ask(this, ConfirmationQuestion::notice(u"Reset Failed"_s, *error), [this](bool) {
             QMetaObject::invokeMethod(
                 this, [this] { m_erase->dismissError(); }, Qt::QueuedConnection);
         });
-        m_alert = box;
-        box->open();
+        m_alert->setObjectName(u"ResetFailed"_s);
     }
 }
 

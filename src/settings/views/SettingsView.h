@@ -1,11 +1,12 @@
 #pragma once
 
 #include "shell/BundleInfo.h"
+#include "shell/CompositorBindings.h"
 #include "shell/Shortcuts.h"
 #include "settings/KeyboardSettings.h"
 #include "settings/SettingsPane.h"
+#include "ui/ConfirmationDialog.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +64,9 @@ public:
         // The desktop's keyboard settings; the button hides without one.
         std::optional<KeyboardSettingsCommand> keyboardSettings = {};
         std::function<void(const KeyboardSettingsCommand&)> startProgram = {};
+        // Whose configuration notation the shortcuts pane shows the bindings
+        // in, where the desktop gives no global keys.
+        compositor_bindings::Desktop desktop = compositor_bindings::Desktop::other;
         // Picks desktop entry files ("Choose in Files…"); empty when cancelled.
         std::function<QStringList(QWidget* parent)> chooseDesktopEntries = {};
     };
@@ -80,7 +84,7 @@ public:
     QWidget* paneContent() const { return m_content; }
     QScrollArea* paneScroll() const { return m_scroll; }
     QWidget* sidebar() const;
-    QMessageBox* alert() const { return m_alert; }
+    ConfirmationDialog* alert() const { return m_alert; }
 
     // "Reset…", and the "Choose in Files…" of both places.
     void chooseAppsInFiles();
@@ -115,7 +119,7 @@ private:
     SettingsSidebar* m_sidebar = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
-    QPointer<QMessageBox> m_alert;
+    QPointer<ConfirmationDialog> m_alert;
     QString m_appSearchText;
     bool m_paneStale = false;
     bool m_rebuildQueued = false;

@@ -3,12 +3,14 @@
 #include "ui/ClampedText.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
+#include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/PageParts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QToolButton>
@@ -66,6 +68,23 @@ QWidget* formSection(QWidget* header, QWidget* content, QWidget* footer, QWidget
     }
     return section;
 }
+
+// The Insert menu's button, a plain tool button that carries the design
+// system's ring while it has the keyboard's focus.
+class InsertButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        paintFocusRing(painter, FocusRingShape::rounded(QRectF(rect()), 6), appearanceName(this));
+    }
+};
 
 PageText* footerText(const QString& text, QWidget* parent)
 {
@@ -146,7 +165,7 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     auto* contentHeaderLayout = new QHBoxLayout(contentHeader);
     contentHeaderLayout->setContentsMargins(0, 0, 0, 0);
     contentHeaderLayout->addWidget(new StepTitle(2, QStringLiteral("…Pindra types this instead")), 1);
-    auto* insert = new QToolButton(contentHeader);
+    auto* insert = new InsertButton(contentHeader);
     insert->setText(QStringLiteral("Insert"));
     insert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     insert->setAutoRaise(true);
@@ -154,8 +173,8 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     insert->setIcon(QIcon(IconRegistry::pixmap(QStringLiteral("plus.circle"), 14, Color::dsAccent().light(), 2.0)));
     insert->setToolTip(QStringLiteral("Insert today’s date, the time, your clipboard or the cursor position"));
     insert->setAccessibleName(QStringLiteral("Insert"));
-    insert->setStyleSheet(
-        QStringLiteral("QToolButton { color: #1877F2; border: none; } QToolButton::menu-indicator { image: none; }"));
+    insert->setStyleSheet(QStringLiteral("QToolButton { color: #1877F2; border: none; padding: 2px 5px; } "
+                                         "QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(insert);
     for (const SnippetRenderer::Placeholder& placeholder : SnippetRenderer::placeholders()) {
         const QString token = placeholder.token;

@@ -6,6 +6,8 @@
 
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
+#include "ui/FocusRing.h"
+#include "ui/ListNavigator.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
 
@@ -15,8 +17,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -107,6 +107,8 @@ protected:
         painter.setPen(Color::secondaryLabelColor().resolved(appearance));
         painter.drawText(QRectF(inner.right() - chipWidth, inner.top(), chipWidth, inner.height()),
                          Qt::AlignRight | Qt::AlignVCenter, m_template.abbreviation);
+        if (hasFocus())
+            paintFocusRing(painter, FocusRingShape::rounded(bounds, 12), appearance);
     }
 
 private:
@@ -197,6 +199,9 @@ void SnippetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->fillPath(continuousRoundedRect(row, 7), Color::dsAccentTint().resolved(appearance));
     else if (option.state.testFlag(QStyle::State_MouseOver))
         painter->fillPath(continuousRoundedRect(row, 7), Color::dsSubtleFill().resolved(appearance));
+    // The current row of the focused list carries the ring, at full strength.
+    if (option.state.testFlag(QStyle::State_HasFocus) && widget && widget->hasFocus())
+        paintFocusRing(*painter, FocusRingShape::rounded(row, 7), appearance);
     if (!index.data(SnippetListModel::EnabledRole).toBool())
         painter->setOpacity(0.5);
 
@@ -396,6 +401,7 @@ QWidget* SnippetsView::makeBrowser()
     setClearBase(m_list->viewport());
     setSlimScrollBars(m_list);
     connect(m_list, &QWidget::customContextMenuRequested, this, &SnippetsView::showRowMenu);
+    openRowMenuOnShiftF10(m_list);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         if (!m_refreshing && index.isValid())
             m_model.select(index.data(SnippetListModel::IdRole).toUuid());

@@ -19,6 +19,7 @@ public:
 class UnavailableHotKeys final : public HotKeys {
 public:
     using HotKeys::HotKeys;
+    bool isAvailable() const override { return false; }
     Registration registerHotKey(quint32, quint32, quint32) override { return {std::nullopt, statusUnavailable}; }
     void unregisterHotKey(Ref) override { }
     std::optional<QString> keyText(quint32) const override { return std::nullopt; }

@@ -118,8 +118,7 @@ void WaylandPasteboard::otherClientChanged()
     m_own.reset();
     m_lastRead.reset();
     bumpChangeCount();
-    if (m_changeHandler)
-        m_changeHandler();
+    tellChanged();
 }
 
 } // namespace pindra

@@ -28,7 +28,6 @@ public:
     static std::unique_ptr<WaylandPasteboard> connect(const QByteArray& display = {}, SelectionReadLimits limits = {});
 
     void readSnapshot(SnapshotHandler done) override;
-    void setChangeHandler(std::function<void()> handler) override { m_changeHandler = std::move(handler); }
 
 protected:
     const QMimeData* contents() const override;
@@ -42,7 +41,6 @@ private:
     std::unique_ptr<QMimeData> m_own;
     // What the last snapshot read, once another client owns the clipboard.
     std::unique_ptr<QMimeData> m_lastRead;
-    std::function<void()> m_changeHandler;
 };
 
 } // namespace pindra

@@ -1,0 +1,184 @@
+// Capture latency in a Wayland session: a private headless sway, the
+// history store on the session's pasteboard (data-control on a thread of its
+// own), and another client that copies through a data-control connection of
+// its own.
+//
+//   build/bin/bench_capture_sway
+//
+// CopyToClip:        from the other client's copy to the clip in the
+//                    history, with the 0.75 s poll running as in the
+//                    application and the compositor's selection event heard;
+//                    goal under 50 ms, as on X11 (bench_capture_x11)
+// CopyToChangeHeard: the floor: from the same copy to the pasteboard hearing
+//                    of it, the compositor's round trip alone
+// IdleSecond:        the floor of the main thread: its longest time away
+//                    from the event loop over an idle second
+//
+// The figures are medians and the longest of the run ("median_ms",
+// "longest_ms"); compare CopyToClip with the floors of the same run.
+
+#include "PrivateSway.h"
+#include "support/CaptureHistory.h"
+
+#include "core/ClipboardManager.h"
+#include "platform/linux/wayland/DataControlClipboard.h"
+#include "platform/linux/wayland/WaylandPasteboard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace pindra;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// Runs the event loop until `done` holds (or ten seconds have passed).
+template <typename Done> void runEventLoopUntil(Done done)
+{
+    QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done() || waited.elapsed() > kWaitMs)
+            loop.quit();
+    });
+    check.start();
+    if (!done())
+        loop.exec();
+}
+
+// The history store on the session's pasteboard.
+struct Store : test::CaptureHistory {
+    std::unique_ptr<WaylandPasteboard> pasteboard = WaylandPasteboard::connect();
+    Store()
+    {
+        if (pasteboard)
+            startCapture(*pasteboard);
+    }
+    ~Store() { manager.reset(); }
+    using test::CaptureHistory::manager;
+};
+
+void report(benchmark::State& state, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    if (times.empty())
+        return;
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["longest_ms"] = times.back();
+}
+
+// Each iteration the other client copies a new text; `arrived` tells when
+// what is measured has happened.
+template <typename Arrived> void measureCopies(benchmark::State& state, bool poll, Arrived arrived)
+{
+    Store store;
+    DataControlClipboard other;
+    if (!store.pasteboard || !other.isAvailable()) {
+        state.SkipWithError("sway offers no data-control protocol");
+        return;
+    }
+    QTimer poller;
+    poller.setInterval(int(ClipboardManager::kPollIntervalSeconds * 1000));
+    QObject::connect(&poller, &QTimer::timeout, [&] { store.manager->checkPasteboard(); });
+    if (poll)
+        poller.start();
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        const qsizetype clips = store.manager->items().size();
+        const qint64 changes = store.pasteboard->changeCount();
+        QElapsedTimer timer;
+        timer.start();
+        other.write(
+            {{QStringLiteral("text/plain;charset=utf-8"), QByteArray("copied text ") + QByteArray::number(++n)}});
+        runEventLoopUntil([&] { return arrived(store, clips, changes); });
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!arrived(store, clips, changes)) {
+            state.SkipWithError("the copy did not arrive");
+            break;
+        }
+        // The next copy comes at another point of the poll's period.
+        state.PauseTiming();
+        runEventLoopUntil([&, wait = QElapsedTimer()]() mutable {
+            if (!wait.isValid())
+                wait.start();
+            return wait.elapsed() >= 37 * (n % 7);
+        });
+        state.ResumeTiming();
+    }
+    report(state, std::move(times));
+}
+
+void BM_CopyToClip(benchmark::State& state)
+{
+    measureCopies(state, true,
+                  [](Store& store, qsizetype clips, qint64) { return store.manager->items().size() > clips; });
+}
+
+void BM_CopyToChangeHeard(benchmark::State& state)
+{
+    measureCopies(state, false,
+                  [](Store& store, qsizetype, qint64 changes) { return store.pasteboard->changeCount() > changes; });
+}
+
+void BM_IdleSecond(benchmark::State& state)
+{
+    std::vector<double> longest;
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        qint64 gap = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
+        ticker.start();
+        sinceTick.start();
+        QElapsedTimer second;
+        second.start();
+        runEventLoopUntil([&] { return second.elapsed() >= 1000; });
+        longest.push_back(double(gap));
+    }
+    report(state, std::move(longest));
+}
+
+} // namespace
+
+BENCHMARK(BM_CopyToClip)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyToChangeHeard)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleSecond)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    test::PrivateSway sway;
+    if (!sway.start()) {
+        std::fprintf(stderr, "Could not start a headless sway (are sway and setpriv installed?)\n%s\n",
+                     sway.log().constData());
+        return 1;
+    }
+    qputenv("WAYLAND_DISPLAY", sway.socket);
+    qunsetenv("DISPLAY");
+    // The pasteboard needs no window: Qt itself stays off the compositor.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            result = 1;
+        else
+            benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    return result;
+}

@@ -1,0 +1,158 @@
+#include "platform/linux/wayland/PortalKeyInjector.h"
+
+#include "platform/Log.h"
+#include "platform/linux/wayland/PortalRequest.h"
+#include "platform/linux/wayland/VirtualKeyboardInjector.h"
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+
+#include <linux/input-event-codes.h>
+
+namespace pindra {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr uint kKeyboard = 1;
+// Kept until the user revokes it.
+constexpr uint kPersistent = 2;
+
+const QString kSessionInterface = u"org.freedesktop.portal.Session"_s;
+
+} // namespace
+
+std::unique_ptr<PortalKeyInjector> PortalKeyInjector::connect(QDBusConnection bus, TokenStore tokens)
+{
+    const uint version = portal::interfaceVersion(bus, interface);
+    if (version == 0)
+        return nullptr;
+    return std::unique_ptr<PortalKeyInjector>(new PortalKeyInjector(std::move(bus), std::move(tokens), version));
+}
+
+PortalKeyInjector::PortalKeyInjector(QDBusConnection bus, TokenStore tokens, uint version)
+    : m_bus(std::move(bus))
+    , m_tokens(std::move(tokens))
+    , m_version(version)
+{
+}
+
+void PortalKeyInjector::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const std::optional<quint32> code = evdevKeyCode(key);
+    if (!code || m_state == State::refused)
+        return;
+    QList<quint32> held;
+    if (modifiers & Qt::ControlModifier)
+        held << KEY_LEFTCTRL;
+    if (modifiers & Qt::ShiftModifier)
+        held << KEY_LEFTSHIFT;
+    if (modifiers & Qt::AltModifier)
+        held << KEY_LEFTALT;
+    if (modifiers & Qt::MetaModifier)
+        held << KEY_LEFTMETA;
+    for (const quint32 modifier : std::as_const(held))
+        m_keys.push_back({modifier, true});
+    m_keys.push_back({*code, true});
+    m_keys.push_back({*code, false});
+    for (auto it = held.crbegin(); it != held.crend(); ++it)
+        m_keys.push_back({*it, false});
+    if (m_state == State::running)
+        sendKeys();
+    else if (m_state == State::idle)
+        startSession();
+}
+
+void PortalKeyInjector::request(const QString& method, QVariantList arguments, QVariantMap options, Answer answer)
+{
+    portal::request(m_bus, this, m_lastToken, interface, method, std::move(arguments), std::move(options),
+                    std::move(answer));
+}
+
+void PortalKeyInjector::startSession()
+{
+    m_state = State::starting;
+    request(u"CreateSession"_s, {}, {{u"session_handle_token"_s, portal::nextToken(m_lastToken)}},
+            [this](uint response, const QVariantMap& results) {
+                m_session = portal::handleText(results.value(u"session_handle"_s));
+                if (response != portal::granted || m_session.isEmpty()) {
+                    refuse(u"no session"_s);
+                    return;
+                }
+                m_bus.connect(portal::service, m_session, kSessionInterface, u"Closed"_s, this, SLOT(sessionClosed()));
+                selectDevices();
+            });
+}
+
+void PortalKeyInjector::selectDevices()
+{
+    QVariantMap options{{u"types"_s, kKeyboard}};
+    if (m_version >= 2) {
+        options.insert(u"persist_mode"_s, kPersistent);
+        if (const QString token = m_tokens.load ? m_tokens.load() : QString(); !token.isEmpty())
+            options.insert(u"restore_token"_s, token);
+    }
+    request(u"SelectDevices"_s, {QVariant::fromValue(QDBusObjectPath(m_session))}, options,
+            [this](uint response, const QVariantMap&) {
+                if (response != portal::granted) {
+                    refuse(response == portal::cancelled ? u"cancelled"_s : u"denied"_s);
+                    return;
+                }
+                startDevices();
+            });
+}
+
+void PortalKeyInjector::startDevices()
+{
+    request(u"Start"_s, {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {},
+            [this](uint response, const QVariantMap& results) {
+                if (response != portal::granted) {
+                    refuse(response == portal::cancelled ? u"cancelled"_s : u"denied"_s);
+                    return;
+                }
+                if ((results.value(u"devices"_s).toUInt() & kKeyboard) == 0) {
+                    refuse(u"no keyboard granted"_s);
+                    return;
+                }
+                if (const QString token = results.value(u"restore_token"_s).toString();
+                    !token.isEmpty() && m_tokens.save)
+                    m_tokens.save(token);
+                m_state = State::running;
+                sendKeys();
+            });
+}
+
+void PortalKeyInjector::sendKeys()
+{
+    while (!m_keys.empty()) {
+        const Key key = m_keys.front();
+        m_keys.pop_front();
+        QDBusMessage call = QDBusMessage::createMethodCall(portal::service, portal::path, interface,
+                                                           u"NotifyKeyboardKeycode"_s);
+        call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(key.code)
+             << uint(key.pressed ? 1 : 0);
+        m_bus.send(call);
+    }
+}
+
+void PortalKeyInjector::sessionClosed()
+{
+    // The next press opens a new one; the restore token spares the question.
+    m_bus.disconnect(portal::service, m_session, kSessionInterface, u"Closed"_s, this, SLOT(sessionClosed()));
+    m_session.clear();
+    if (m_state != State::refused)
+        m_state = State::idle;
+}
+
+void PortalKeyInjector::refuse(const QString& why)
+{
+    logInfo(u"The desktop portal gave no keyboard (%1): clips are left on the clipboard to paste by hand"_s.arg(why));
+    m_state = State::refused;
+    m_keys.clear();
+    if (!m_session.isEmpty())
+        m_bus.send(QDBusMessage::createMethodCall(portal::service, m_session, kSessionInterface, u"Close"_s));
+    reportRefused();
+}
+
+} // namespace pindra

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/KeyInjector.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace pindra {
+
+// Keys sent through the desktop portal's RemoteDesktop interface (keyboard
+// only), for Wayland compositors without a virtual keyboard (KDE Plasma,
+// GNOME). The first press opens a session: the portal asks the user once,
+// and the restore token it gives back lets later sessions start without
+// asking. Presses wait in order until the session runs. A refusal (denied,
+// cancelled, no keyboard granted) drops them, reports itself through
+// setRefusedHandler, and makes the injector unavailable for the rest of the
+// run. Main thread only.
+class PortalKeyInjector final : public QObject, public KeyInjector {
+    Q_OBJECT
+public:
+    // Where the restore token is kept between runs.
+    struct TokenStore {
+        std::function<QString()> load;
+        std::function<void(const QString&)> save;
+    };
+
+    static inline const QString interface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+
+    // None when the bus has no portal with the RemoteDesktop interface.
+    static std::unique_ptr<PortalKeyInjector> connect(QDBusConnection bus, TokenStore tokens);
+
+    bool isAvailable() const override { return m_state != State::refused; }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) override;
+
+private Q_SLOTS:
+    void sessionClosed();
+
+private:
+    enum class State { idle, starting, running, refused };
+    struct Key {
+        quint32 code;
+        bool pressed;
+    };
+    using Answer = std::function<void(uint response, const QVariantMap& results)>;
+
+    PortalKeyInjector(QDBusConnection bus, TokenStore tokens, uint version);
+
+    void startSession();
+    void selectDevices();
+    void startDevices();
+    void sendKeys();
+    void refuse(const QString& why);
+    // Calls a portal method that answers through a Request object's
+    // Response signal; `options` gets the request's handle token.
+    void request(const QString& method, QVariantList arguments, QVariantMap options, Answer answer);
+
+    QDBusConnection m_bus;
+    TokenStore m_tokens;
+    uint m_version;
+    State m_state = State::idle;
+    QString m_session;
+    std::deque<Key> m_keys;
+    quint64 m_lastToken = 0;
+};
+
+} // namespace pindra

@@ -1,0 +1,137 @@
+#include "platform/linux/wayland/PortalKeyInjector.h"
+
+#include "support/FakeDesktopPortal.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::FakeDesktopPortal;
+
+constexpr int kWaitMs = 5000;
+const QString kRemoteDesktop = u"org.freedesktop.portal.RemoteDesktop"_s;
+
+// The evdev codes and states the portal was asked to press, in order.
+QList<std::pair<int, uint>> keycodes(const FakeDesktopPortal& portal)
+{
+    QList<std::pair<int, uint>> keys;
+    for (const auto& call : portal.callsOf(u"NotifyKeyboardKeycode"_s))
+        keys << std::pair{call.arguments.value(2).toInt(), call.arguments.value(3).toUInt()};
+    return keys;
+}
+
+class PortalKeyInjectorTest : public ::testing::Test {
+protected:
+    // A RemoteDesktop portal whose Start answers `start`.
+    ::testing::AssertionResult startPortal(const FakeDesktopPortal::Answer& start)
+    {
+        portal.reset();
+        portal = std::make_unique<FakeDesktopPortal>();
+        portal->versions.insert(kRemoteDesktop, 2);
+        portal->answers.insert(u"Start"_s, start);
+        if (!portal->start())
+            return ::testing::AssertionFailure() << "no private session bus";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<PortalKeyInjector> connect()
+    {
+        auto injector = PortalKeyInjector::connect(
+            QDBusConnection::sessionBus(),
+            {[this] { return storedToken; }, [this](const QString& token) { storedToken = token; }});
+        if (injector)
+            injector->setRefusedHandler([this] { ++refusals; });
+        return injector;
+    }
+
+    std::unique_ptr<FakeDesktopPortal> portal;
+    QString storedToken;
+    int refusals = 0;
+};
+
+using Keycodes = QList<std::pair<int, uint>>;
+const Keycodes kCtrlV{{29, 1}, {47, 1}, {47, 0}, {29, 0}};
+
+TEST_F(PortalKeyInjectorTest, TheUsersAnswerDecides)
+{
+    struct Case {
+        const char* name;
+        FakeDesktopPortal::Answer start;
+        bool granted;
+    };
+    const std::vector<Case> cases{
+        {"granted", {0, {{u"devices"_s, 1u}, {u"restore_token"_s, u"token-1"_s}}}, true},
+        {"denied", {2, {}}, false},
+        {"cancelled", {1, {}}, false},
+        {"granted without the keyboard", {0, {{u"devices"_s, 2u}}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startPortal(c.start));
+        storedToken.clear();
+        refusals = 0;
+        const auto injector = connect();
+        ASSERT_TRUE(injector);
+        EXPECT_TRUE(injector->isAvailable());
+        injector->press(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 4 || refusals > 0; }, kWaitMs));
+        EXPECT_EQ(keycodes(*portal), c.granted ? kCtrlV : Keycodes());
+        EXPECT_EQ(refusals, c.granted ? 0 : 1);
+        EXPECT_EQ(injector->isAvailable(), c.granted);
+        EXPECT_EQ(storedToken, c.granted ? u"token-1"_s : QString());
+        if (!c.granted) {
+            // Refused for the run: the user is not asked again at each paste.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->callsOf(u"Close"_s).isEmpty(); }, kWaitMs));
+            injector->press(Qt::Key_V, Qt::ControlModifier);
+            QTest::qWait(100);
+            EXPECT_EQ(portal->callsOf(u"CreateSession"_s).size(), 1);
+        }
+    }
+}
+
+TEST_F(PortalKeyInjectorTest, NoPortalIsNoInjector)
+{
+    EXPECT_FALSE(connect());
+    // A portal without the RemoteDesktop interface is none either.
+    portal = std::make_unique<FakeDesktopPortal>();
+    ASSERT_TRUE(portal->start());
+    EXPECT_FALSE(connect());
+}
+
+TEST_F(PortalKeyInjectorTest, OneSessionServesLaterPressesAndTheNextRunIsNotAskedAgain)
+{
+    ASSERT_TRUE(startPortal({0, {{u"devices"_s, 1u}, {u"restore_token"_s, u"token-1"_s}}}));
+    {
+        const auto injector = connect();
+        ASSERT_TRUE(injector);
+        // Presses made while the session starts wait for it, in order.
+        injector->press(Qt::Key_V, Qt::ControlModifier);
+        injector->press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 6; }, kWaitMs));
+        injector->press(Qt::Key_Left);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 8; }, kWaitMs));
+        const Keycodes rest{{28, 1}, {28, 0}, {105, 1}, {105, 0}};
+        EXPECT_EQ(keycodes(*portal), kCtrlV + rest);
+        EXPECT_EQ(portal->callsOf(u"CreateSession"_s).size(), 1);
+    }
+    const QVariantMap first = portal->callsOf(u"SelectDevices"_s).value(0).arguments.last().toMap();
+    EXPECT_EQ(first.value(u"types"_s).toUInt(), 1u);
+    EXPECT_EQ(first.value(u"persist_mode"_s).toUInt(), 2u);
+    EXPECT_FALSE(first.contains(u"restore_token"_s));
+
+    const auto again = connect();
+    ASSERT_TRUE(again);
+    again->press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->callsOf(u"SelectDevices"_s).size() == 2; }, kWaitMs));
+    const QVariantMap second = portal->callsOf(u"SelectDevices"_s).value(1).arguments.last().toMap();
+    EXPECT_EQ(second.value(u"restore_token"_s).toString(), u"token-1"_s);
+}
+
+} // namespace
+} // namespace pindra

@@ -1,0 +1,157 @@
+#pragma once
+
+// A desktop portal on the test's private session bus, on a connection and a
+// thread of its own (the layers wait for some answers on the main thread):
+// it answers the portal's calls from a table (each request's Response, each
+// interface's version) and records them, so the portal layers are tested
+// against the real D-Bus conversation. Set the tables before start().
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+
+namespace pindra::test {
+
+class FakeDesktopPortal final : public QDBusVirtualObject {
+public:
+    static inline const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+    static inline const QString root = QStringLiteral("/org/freedesktop/portal/desktop");
+
+    struct Answer {
+        uint response = 0;
+        QVariantMap results;
+    };
+    struct Call {
+        QString path;
+        QString interface;
+        QString method;
+        QVariantList arguments; // a{sv} arguments as QVariantMap
+    };
+
+    // Interfaces offered, with their version; any other is unknown.
+    QHash<QString, uint> versions;
+    // The Response of each request method; granted with no results when absent.
+    QHash<QString, Answer> answers;
+    // Reads array arguments of a type the portal defines (a list of structures).
+    std::function<QVariant(const QDBusArgument&)> decodeArray;
+
+    FakeDesktopPortal()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                              QStringLiteral("fake-portal-") + QUuid::createUuid().toString()))
+    {
+    }
+
+    ~FakeDesktopPortal() override
+    {
+        m_bus.unregisterService(service);
+        m_bus.unregisterObject(root, QDBusConnection::UnregisterTree);
+        m_thread.quit();
+        m_thread.wait();
+        QDBusConnection::disconnectFromBus(m_bus.name());
+    }
+
+    bool start()
+    {
+        if (!m_bus.isConnected() || !m_bus.registerVirtualObject(root, this, QDBusConnection::SubPath))
+            return false;
+        m_thread.start();
+        moveToThread(&m_thread);
+        return m_bus.registerService(service);
+    }
+
+    QList<Call> callsOf(const QString& method) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        QList<Call> found;
+        for (const Call& call : m_calls) {
+            if (call.method == method)
+                found << call;
+        }
+        return found;
+    }
+
+    // Sends a signal from the portal.
+    void emitSignal(const QString& path, const QString& interface, const QString& name, const QVariantList& args)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
+        signal.setArguments(args);
+        m_bus.send(signal);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        QVariantList arguments;
+        for (const QVariant& argument : message.arguments())
+            arguments << plain(argument);
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) {
+            const QString interface = arguments.value(0).toString();
+            if (!versions.contains(interface) || arguments.value(1).toString() != QLatin1String("version")) {
+                connection.send(message.createErrorReply(QDBusError::UnknownInterface, interface));
+                return true;
+            }
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(versions.value(interface)))));
+            return true;
+        }
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_calls << Call{message.path(), message.interface(), message.member(), arguments};
+        }
+        if (message.path() == root && !versions.contains(message.interface())) {
+            connection.send(message.createErrorReply(QDBusError::UnknownInterface, message.interface()));
+            return true;
+        }
+        const QVariantMap options = arguments.isEmpty() ? QVariantMap() : arguments.last().toMap();
+        if (!options.contains(QStringLiteral("handle_token"))) {
+            connection.send(message.createReply());
+            return true;
+        }
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString request = root + QStringLiteral("/request/") + sender + QLatin1Char('/')
+                                + options.value("handle_token").toString();
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        Answer answer = answers.value(message.member());
+        if (message.member() == QLatin1String("CreateSession") && !answer.results.contains("session_handle"))
+            answer.results.insert(QStringLiteral("session_handle"),
+                                  root + QStringLiteral("/session/") + sender + QLatin1Char('/')
+                                      + options.value("session_handle_token").toString());
+        QTimer::singleShot(0, this, [this, request, answer] {
+            emitSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+                       {answer.response, answer.results});
+        });
+        return true;
+    }
+
+private:
+    QVariant plain(const QVariant& value) const
+    {
+        if (value.metaType() != QMetaType::fromType<QDBusArgument>())
+            return value;
+        const auto argument = value.value<QDBusArgument>();
+        if (argument.currentType() == QDBusArgument::MapType)
+            return qdbus_cast<QVariantMap>(argument);
+        if (argument.currentType() == QDBusArgument::ArrayType && decodeArray)
+            return decodeArray(argument);
+        return value;
+    }
+
+    QDBusConnection m_bus;
+    QThread m_thread;
+    mutable QMutex m_mutex;
+    QList<Call> m_calls;
+};
+
+} // namespace pindra::test

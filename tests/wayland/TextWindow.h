@@ -1,0 +1,64 @@
+#pragma once
+
+// The tests' own Wayland application: this test program run with
+// --text-window (see SwayTestMain.cpp), a line edit that prints each change
+// of its text, and "focused" once it has the keyboard.
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pindra::test {
+
+class TextWindow {
+public:
+    static constexpr int waitMs = 10000;
+
+    ~TextWindow()
+    {
+        m_process.kill();
+        m_process.waitForFinished(waitMs);
+    }
+
+    // Opens the window with the app id and waits until it has the keyboard.
+    ::testing::AssertionResult open(const QString& appId = QStringLiteral("org.pindra.TestTextWindow"))
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine())
+                m_lines << QString::fromUtf8(m_process.readLine()).chopped(1);
+        });
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--text-window"), appId});
+        if (!QTest::qWaitFor([&] { return m_lines.contains(QStringLiteral("focused")); }, waitMs))
+            return ::testing::AssertionFailure() << "the text window never had the keyboard focus";
+        return ::testing::AssertionSuccess();
+    }
+
+    void close()
+    {
+        m_process.kill();
+        m_process.waitForFinished(waitMs);
+    }
+
+    // Whether the window showed `text` (now or within the wait).
+    ::testing::AssertionResult shows(const QString& text)
+    {
+        if (QTest::qWaitFor([&] { return m_lines.contains(QStringLiteral("text:") + text); }, waitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the window's texts were: " << m_lines.join(QStringLiteral(" | ")).toStdString();
+    }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+} // namespace pindra::test
