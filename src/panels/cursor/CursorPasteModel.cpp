@@ -207,13 +207,7 @@ QList<ClipboardItem> CursorPasteModel::baseClips() const
                 return boardItems(board, visible, m_manager.collections(), m_services.clock.now());
         }
     }
-    QList<ClipboardItem> clips;
-    clips.reserve(visible.size());
-    for (const ClipboardItem& item : visible) {
-        if (!item.isDeleted)
-            clips << item;
-    }
-    return clips;
+    return untrashed(visible);
 }
 
 QList<ClipboardItem> CursorPasteModel::filteredClips(const SearchQuery& query) const
