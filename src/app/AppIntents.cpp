@@ -88,18 +88,28 @@ QList<ClipboardItem> AppIntents::visibleClips(const ClipboardManager& store)
     return MCPTools::sharedClips(store.items(), store.collections());
 }
 
+QList<ClipboardItem> AppIntents::visibleClips(const ClipboardManager& store,
+                                              const std::function<bool(const ClipboardItem&)>& chosen, qsizetype limit)
+{
+    const QSet<QUuid> locked = MCPTools::lockedBoardIDs(store.collections());
+    QList<ClipboardItem> found;
+    for (const ClipboardItem& item : store.items()) {
+        if (limit >= 0 && found.size() >= limit)
+            break;
+        if (MCPTools::isShared(item, locked) && chosen(item))
+            found.append(item);
+    }
+    return found;
+}
+
 QList<ClipEntity> ClipQuery::entities(const QList<QUuid>& ids)
 {
     ClipboardManager* store = ClipboardManager::shared();
     if (!store)
         return {};
     const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
-    QList<ClipEntity> found;
-    for (const auto& item : AppIntents::visibleClips(*store)) {
-        if (wanted.contains(item.id))
-            found.append(ClipEntity::from(item));
-    }
-    return found;
+    return entitiesOf(AppIntents::visibleClips(
+        *store, [&](const ClipboardItem& item) { return wanted.contains(item.id); }, wanted.size()));
 }
 
 QList<ClipEntity> ClipQuery::suggestedEntities()
@@ -107,7 +117,8 @@ QList<ClipEntity> ClipQuery::suggestedEntities()
     ClipboardManager* store = ClipboardManager::shared();
     if (!store)
         return {};
-    return entitiesOf(AppIntents::visibleClips(*store), 10);
+    return entitiesOf(AppIntents::visibleClips(
+        *store, [](const ClipboardItem&) { return true; }, 10));
 }
 
 IntentResult<QList<ClipEntity>> AppIntents::getRecentClips(int count, std::optional<ClipboardType> kind)
@@ -115,10 +126,8 @@ IntentResult<QList<ClipEntity>> AppIntents::getRecentClips(int count, std::optio
     ClipboardManager* store = ClipboardManager::shared();
     if (!store)
         return PindraIntentError::notRunning;
-    QList<ClipboardItem> clips = visibleClips(*store);
-    if (kind)
-        clips.removeIf([&](const ClipboardItem& item) { return item.type != *kind; });
-    return entitiesOf(clips, std::max(count, 0));
+    return entitiesOf(visibleClips(
+        *store, [&](const ClipboardItem& item) { return !kind || item.type == *kind; }, std::max(count, 0)));
 }
 
 void AppIntents::searchClips(const QString& query, int limit, std::function<void(IntentResult<QList<ClipEntity>>)> done)
@@ -130,23 +139,22 @@ void AppIntents::searchClips(const QString& query, int limit, std::function<void
     }
     const QString needle = query.trimmed();
     // The clips as they were asked about; the answer of the meaning search
-    // may come after the history has changed.
-    const QList<ClipboardItem> visible = visibleClips(*store);
-    QList<ClipboardItem> textMatches;
-    QList<ClipboardItem> others;
-    for (const auto& item : visible) {
-        if (containsNeedle(item.content, needle) || containsNeedle(item.linkTitle, needle)
-            || containsNeedle(item.extractedText, needle))
-            textMatches.append(item);
-        else
-            others.append(item);
-    }
+    // may come after the history has changed. Only the matches are copied.
+    auto matches = [needle](const ClipboardItem& item) {
+        return containsNeedle(item.content, needle) || containsNeedle(item.linkTitle, needle)
+               || containsNeedle(item.extractedText, needle);
+    };
+    const QList<ClipboardItem> textMatches = visibleClips(*store, matches);
+    const QList<ClipboardItem> history = store->items();
+    const QSet<QUuid> locked = MCPTools::lockedBoardIDs(store->collections());
 
-    auto finish = [textMatches, others, limit, done](const SemanticSearch::Scores& scores) {
+    auto finish = [textMatches, history, locked, matches, limit, done](const SemanticSearch::Scores& scores) {
         QList<ClipboardItem> semantic;
-        for (const auto& item : others) {
-            if (scores.contains(item.id))
-                semantic.append(item);
+        if (!scores.isEmpty()) {
+            for (const auto& item : history) {
+                if (scores.contains(item.id) && MCPTools::isShared(item, locked) && !matches(item))
+                    semantic.append(item);
+            }
         }
         std::stable_sort(semantic.begin(), semantic.end(), [&](const ClipboardItem& a, const ClipboardItem& b) {
             return scores.value(a.id) > scores.value(b.id);
@@ -168,13 +176,12 @@ IntentResult<IntentDone> AppIntents::copyClip(const QUuid& id, bool asPlainText)
     if (!store)
         return PindraIntentError::clipNotFound;
     // A trashed, sensitive or locked clip is answered as one that is gone.
-    const QList<ClipboardItem> visible = visibleClips(*store);
-    const auto it = std::find_if(visible.cbegin(), visible.cend(),
-                                 [&](const ClipboardItem& item) { return item.id == id; });
-    if (it == visible.cend())
+    const QList<ClipboardItem> found = visibleClips(
+        *store, [&](const ClipboardItem& item) { return item.id == id; }, 1);
+    if (found.isEmpty())
         return PindraIntentError::clipNotFound;
     // A copy: writing the clipboard counts a use, which changes the list.
-    const ClipboardItem clip = *it;
+    const ClipboardItem clip = found.first();
     store->copyToPasteboard(clip, asPlainText);
     return IntentDone{};
 }

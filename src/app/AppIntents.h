@@ -84,6 +84,10 @@ static constexpr auto kSavedSourceName = "Pindra";
 
 // The clips shown to others, in history order.
 QList<ClipboardItem> visibleClips(const ClipboardManager& store);
+// Those of them that `chosen` accepts, read in place in history order up to
+// `limit` (-1: all), so a call for a few clips copies no long history.
+QList<ClipboardItem> visibleClips(const ClipboardManager& store,
+                                  const std::function<bool(const ClipboardItem&)>& chosen, qsizetype limit = -1);
 
 IntentResult<QList<ClipEntity>> getRecentClips(int count = kDefaultRecentCount,
                                                std::optional<ClipboardType> kind = std::nullopt);

@@ -559,7 +559,8 @@ void ClipboardManager::registerHotKeys()
 
 void ClipboardManager::refreshSemanticIndex()
 {
-    if (!m_services.semanticIndex)
+    // Every save would read out every clip's text for nothing.
+    if (!m_services.semanticIndex || m_services.semanticIndex->isUnavailable())
         return;
     // Images have no text of their own and trashed clips are not searched.
     QList<SemanticIndexEntry> entries;

@@ -53,6 +53,9 @@ public:
     // Hands over the texts of every clip that can be searched by meaning, in
     // history order; returns at once, the index catches up in the background.
     virtual void index(const QList<SemanticIndexEntry>& entries) = 0;
+    // True once the index knows it will never take texts (no model): the
+    // history then reads none out for it.
+    virtual bool isUnavailable() const { return false; }
 };
 
 // Offline text services used to repair clips of older files.

@@ -309,19 +309,21 @@ MCPToolOutcome MCPTools::searchClips(const MCPToolArguments& arguments, std::fun
     const bool severalWords = query.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 2;
     if (strict.size() >= limit || !severalWords || !m_semanticSearch)
         return searchAnswer(query, std::move(strict), limit);
-    QList<ClipboardItem> base = marked([](Mark mark) { return mark != hidden; });
+    std::vector<bool> inBase(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        inBase[size_t(i)] = marks[size_t(i)] != hidden;
 
     // The lists are taken now; board names are read when the answer is made.
-    finishSearch(query, limit, std::move(base), std::move(strict), std::move(done));
+    finishSearch(query, limit, items, std::move(inBase), std::move(strict), std::move(done));
     done = nullptr;
     return {};
 }
 
-void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem> base, QList<ClipboardItem> strict,
-                            std::function<void(MCPToolOutcome)> done)
+void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem> history, std::vector<bool> inBase,
+                            QList<ClipboardItem> strict, std::function<void(MCPToolOutcome)> done)
 {
     QPointer<MCPTools> self(this);
-    m_semanticSearch->loadIfNeeded([self, query, limit, base, strict, done](bool available) mutable {
+    m_semanticSearch->loadIfNeeded([self, query, limit, history, inBase, strict, done](bool available) mutable {
         if (!self || !self->m_semanticSearch || !available) {
             if (self && self->m_history)
                 done(self->searchAnswer(query, std::move(strict), limit));
@@ -329,7 +331,8 @@ void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem>
                 done(failure(QStringLiteral("Pindra isn't ready yet.")));
             return;
         }
-        self->m_semanticSearch->scores(query, [self, query, limit, base = std::move(base), strict = std::move(strict),
+        self->m_semanticSearch->scores(query, [self, query, limit, history = std::move(history),
+                                               inBase = std::move(inBase), strict = std::move(strict),
                                                done = std::move(done)](SemanticSearch::Scores scores) mutable {
             if (!self || !self->m_history) {
                 done(failure(QStringLiteral("Pindra isn't ready yet.")));
@@ -339,8 +342,9 @@ void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem>
             for (const ClipboardItem& item : std::as_const(strict))
                 present.insert(item.id);
             QList<ClipboardItem> byMeaning;
-            for (const ClipboardItem& item : std::as_const(base)) {
-                if (scores.contains(item.id) && !present.contains(item.id))
+            for (qsizetype i = 0; i < history.size() && !scores.isEmpty(); ++i) {
+                const ClipboardItem& item = history[i];
+                if (inBase[size_t(i)] && scores.contains(item.id) && !present.contains(item.id))
                     byMeaning.append(item);
             }
             std::stable_sort(byMeaning.begin(), byMeaning.end(), [&](const ClipboardItem& a, const ClipboardItem& b) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pindra {
 
@@ -106,8 +107,10 @@ private:
     // The clip with the id of the arguments when an AI application may see it.
     std::optional<ClipboardItem> findClip(const MCPToolArguments& arguments) const;
     // Adds the clips found by meaning to the word matches, then answers.
-    void finishSearch(QString query, qsizetype limit, QList<ClipboardItem> base, QList<ClipboardItem> strict,
-                      std::function<void(MCPToolOutcome)> done);
+    // `history` is the history as asked about and `inBase` marks the clips
+    // of it the meaning search may add, so no clip is copied for it.
+    void finishSearch(QString query, qsizetype limit, QList<ClipboardItem> history, std::vector<bool> inBase,
+                      QList<ClipboardItem> strict, std::function<void(MCPToolOutcome)> done);
     MCPToolOutcome searchAnswer(const QString& query, QList<ClipboardItem> found, qsizetype limit) const;
 
     QPointer<ClipboardManager> m_history;

@@ -78,6 +78,7 @@ bool SemanticSearch::loadOnExecutor()
     if (!m_didAttemptLoad) {
         m_didAttemptLoad = true;
         m_available = m_embedder.load();
+        m_unavailable.store(!m_available, std::memory_order_relaxed);
         if (!m_available)
             logInfo(QStringLiteral("Sentence embeddings unavailable; semantic search disabled"));
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     // Brings the vectors in line with the clips: gone ids are dropped, new
     // or edited texts embedded. Returns at once.
     void index(const QList<SemanticIndexEntry>& entries) override;
+    bool isUnavailable() const override { return m_unavailable.load(std::memory_order_relaxed); }
     // The clips at or above the threshold, by similarity; empty while
     // meaning search is unavailable.
     void scores(const QString& query, std::function<void(Scores)> done);
@@ -67,6 +69,8 @@ private:
     // Touched on the executor only.
     bool m_didAttemptLoad = false;
     bool m_available = false;
+    // Written on the executor, read anywhere.
+    std::atomic<bool> m_unavailable{false};
     QHash<QUuid, Stored> m_vectors;
 };
 

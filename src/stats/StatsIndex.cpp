@@ -467,8 +467,10 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     // Then the pairs are taken in order, one record per clip; a clip left
     // without one (new, or a record paired twice) walks both lists side by
     // side, with a short search either way for a clip that came or went.
-    std::vector<Fact> facts = std::move(m_spareFacts);
-    std::vector<QUuid> ids = std::move(m_spareIDs);
+    // Fresh storage each time: keeping the last update's for reuse held a
+    // second set of records for the whole session.
+    std::vector<Fact> facts;
+    std::vector<QUuid> ids;
     facts.resize(size_t(count));
     ids.resize(size_t(count));
     std::vector<bool> taken(static_cast<size_t>(kept));
@@ -549,6 +551,10 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
 
     StatsLocalClock clock(m_zone);
     std::vector<qsizetype> fresh; // new clips
+    // The first read takes the whole history at once: sized to it, not
+    // grown to the next power of two.
+    if (kept == 0 && m_freeSlots.empty())
+        m_seen.reserve(m_seen.size() + toRead.size());
     for (const qsizetype i : toRead) {
         Fact& fact = facts[size_t(i)];
         if (fact.slot != kNone) {
@@ -587,8 +593,8 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
         readNames(fact, (fact.flags & kHasApp) ? &seen.appName : nullptr,
                   (fact.flags & kHasLanguage) ? std::optional<QString>(seen.language) : std::nullopt, freshBoards[j]);
     }
-    m_spareFacts = std::exchange(m_facts, std::move(facts));
-    m_spareIDs = std::exchange(m_ids, std::move(ids));
+    m_facts = std::move(facts);
+    m_ids = std::move(ids);
 }
 
 void StatsIndex::measure(Date from)

@@ -130,9 +130,6 @@ private:
     QTimeZone m_zone;
     std::vector<Fact> m_facts; // in history order
     std::vector<QUuid> m_ids; // beside them
-    // The storage of the records before the last update, reused by the next.
-    std::vector<Fact> m_spareFacts;
-    std::vector<QUuid> m_spareIDs;
     std::vector<Seen> m_seen; // in slots that stay put while the order changes
     std::vector<qint32> m_freeSlots;
     Names m_apps;

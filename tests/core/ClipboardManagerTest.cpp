@@ -277,6 +277,19 @@ TEST_F(ClipboardManagerTest, SnapshotIsTakenWhenTheSaveIsCalled)
     EXPECT_TRUE(recorder.calls.contains("semantic 1"));
 }
 
+// Without a model the meaning index is handed no texts: a save of a long
+// history would read every clip out for nothing.
+TEST_F(ClipboardManagerTest, SavesHandNoTextsToAMeaningIndexWithoutAModel)
+{
+    auto manager = makeManager();
+    recorder.semanticUnavailable = true;
+    manager->setItems({clip("saved", 1)});
+    manager->saveHistory(false);
+    executor.runAll();
+    EXPECT_EQ(contents(storedItems()), QStringList{"saved"});
+    EXPECT_FALSE(recorder.calls.join(u',').contains(QStringLiteral("semantic")));
+}
+
 TEST_F(ClipboardManagerTest, HistoryAndBoardsRoundTrip)
 {
     ClipboardCollection board;

@@ -788,3 +788,24 @@ TEST_F(DashboardClipListGalleryTest, TheWindowsListAreaInEveryState)
 }
 
 } // namespace
+
+// The same list read again keeps its sections while the day is the same,
+// and is put into sections afresh on the next day.
+TEST_F(DashboardClipListTest, SameListKeepsItsSectionsUntilTheDayChanges)
+{
+    seed({made(QStringLiteral("fresh"), 60)});
+    makeList();
+    auto titles = [&] {
+        QStringList found;
+        for (const ClipSection& section : listModel->sections())
+            found << section.title;
+        return found;
+    };
+    const QStringList today = titles();
+    listModel->reload();
+    EXPECT_EQ(titles(), today);
+    clock.advance(2 * 86400);
+    listModel->reload();
+    EXPECT_NE(titles(), today);
+    EXPECT_EQ(listModel->rowCount(), 1);
+}

@@ -740,6 +740,34 @@ TEST_F(CursorPasteModelTest, SearchesOnTheWorkerShowOnlyTheLastKeysResults)
     }
 }
 
+// The list leaves out the trash whether the history has trashed clips or
+// not (then the history's own list stands for it), on both search paths.
+TEST_F(CursorPasteModelTest, TrashNeverShowsWithOrWithoutTrashedClips)
+{
+    ClipboardItem trashed = clip("deploy trashed", 450);
+    trashed.isDeleted = true;
+    const QList<QList<ClipboardItem>> histories{
+        {clip("deploy script", 400), clip("other", 200)},
+        {clip("deploy script", 400), trashed, clip("other", 200)},
+    };
+    for (const QList<ClipboardItem>& history : histories) {
+        manager->setItems(history);
+        for (const qsizetype minimum : {qsizetype(1000000), qsizetype(0)}) {
+            SCOPED_TRACE(QStringLiteral("%1 clips, worker from %2").arg(history.size()).arg(minimum).toStdString());
+            auto model = makeModel();
+            model->setBackgroundSearchMinimum(minimum);
+            for (const QString text : {"", "deploy"}) {
+                model->setQuery(typedQuery(text));
+                model->refreshCache();
+                model->finishSearch();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(texts(model->currentClips()),
+                          text.isEmpty() ? QStringList({"deploy script", "other"}) : QStringList{"deploy script"});
+            }
+        }
+    }
+}
+
 // Return right after a key acts on that key's results, not the previous ones.
 TEST_F(CursorPasteModelTest, ReturnWaitsForTheSearchOnTheWorker)
 {

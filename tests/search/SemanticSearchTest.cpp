@@ -62,6 +62,7 @@ TEST_F(SemanticSearchTest, ScoresAtOrAboveTheThreshold)
     const auto result = scores("  QUERY ");
     EXPECT_EQ(result.keys(), QList<QUuid>{a});
     EXPECT_NEAR(result.value(a), 0.55, 1e-12);
+    EXPECT_FALSE(search.isUnavailable());
 }
 
 TEST_F(SemanticSearchTest, AQueryLikeAClipsTextScoresOne)
@@ -169,9 +170,11 @@ TEST(SemanticSearchUnavailable, TheModelIsAskedForOnce)
     search.loadIfNeeded();
     search.index({{QUuid::createUuid(), "some text"}});
     search.scores("some text", {});
+    EXPECT_FALSE(search.isUnavailable()) << "not known before the model was asked for";
     executor.runAll();
     EXPECT_EQ(embedder.loads(), 1);
     EXPECT_TRUE(embedder.embedded().isEmpty());
+    EXPECT_TRUE(search.isUnavailable());
 }
 
 TEST(SemanticSearchThreads, WorkRunsOnTheExecutorAndAnswersOnTheMainThread)

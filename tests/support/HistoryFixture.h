@@ -52,6 +52,8 @@ public:
         semanticEntries = entries;
         calls << QStringLiteral("semantic %1").arg(entries.size());
     }
+    bool semanticUnavailable = false;
+    bool isUnavailable() const override { return semanticUnavailable; }
     void removeClipFormatting(const QUuid&) override { calls << "removeClipFormatting"; }
     // Kept formats, when a test says there are some: HTML beside the text.
     bool hasFormatting = false;

@@ -49,7 +49,18 @@ bool DashboardClipListModel::isMasked(const ClipboardItem& item) const
 void DashboardClipListModel::reload()
 {
     VisibleClips list = m_dashboard.visibleList();
-    QList<ClipSection> sections = clipSections(list, SearchContext::current(m_clock));
+    const SearchContext context = SearchContext::current(m_clock);
+    // The list shown, as it stays while a long history's next list is made
+    // on the worker: on the same day its sections and rows stand, and
+    // walking them again would hold up each key.
+    if (list.source.isSharedWith(m_list.source) && list.order.isSharedWith(m_list.order)
+        && context.today() == m_sectionsDay) {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        return;
+    }
+    m_sectionsDay = context.today();
+    QList<ClipSection> sections = clipSections(list, context);
     QList<qsizetype> rows;
     rows.reserve(list.size());
     for (const ClipSection& section : sections)

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QPersistentModelIndex>
 #include <QVariantAnimation>
@@ -79,6 +80,7 @@ private:
     PrivacySettings* m_privacy;
     VisibleClips m_list;
     QList<ClipSection> m_sections;
+    QDate m_sectionsDay; // the day the sections were made on
     // Row -> position in the visible list.
     QList<qsizetype> m_rows;
 };

@@ -196,14 +196,7 @@ QList<ClipboardItem> CursorPasteModel::baseClips() const
     if (m_scope.kind != Scope::Kind::board) {
         const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
         if (!m_base || m_base->hidden != hidden) {
-            const QList<ClipboardItem> visible = m_manager.visibleItems();
-            QList<ClipboardItem> clips;
-            clips.reserve(visible.size());
-            for (const ClipboardItem& item : visible) {
-                if (!item.isDeleted)
-                    clips << item;
-            }
-            m_base = Base{hidden, std::move(clips)};
+            m_base = Base{hidden, untrashed(m_manager.visibleItems())};
         }
         return m_base->clips;
     }
@@ -214,13 +207,7 @@ QList<ClipboardItem> CursorPasteModel::baseClips() const
                 return boardItems(board, visible, m_manager.collections(), m_services.clock.now());
         }
     }
-    QList<ClipboardItem> clips;
-    clips.reserve(visible.size());
-    for (const ClipboardItem& item : visible) {
-        if (!item.isDeleted)
-            clips << item;
-    }
-    return clips;
+    return untrashed(visible);
 }
 
 QList<ClipboardItem> CursorPasteModel::filteredClips(const SearchQuery& query) const
@@ -469,15 +456,8 @@ void CursorPasteModel::refreshCache(std::function<void()> then)
     m_search.start(
         [known, visible, query, collections, context, suggest, summary](const std::atomic<bool>& cancelled) {
             Found found;
-            if (!known) {
-                QList<ClipboardItem> base;
-                base.reserve(visible.size());
-                for (const ClipboardItem& item : visible) {
-                    if (!item.isDeleted)
-                        base.append(item);
-                }
-                found.base = std::move(base);
-            }
+            if (!known)
+                found.base = untrashed(visible);
             const QList<ClipboardItem>& base = known ? *known : *found.base;
             if (query.isEmpty()) {
                 found.clips = base;
@@ -510,6 +490,21 @@ void CursorPasteModel::refreshCache(std::function<void()> then)
             if (then)
                 then();
         });
+}
+
+QList<ClipboardItem> CursorPasteModel::untrashed(const QList<ClipboardItem>& visible)
+{
+    // With an empty trash the list is the history's own, shared: a copy of
+    // a long history's clips would be held for as long as the popup lives.
+    if (std::none_of(visible.cbegin(), visible.cend(), [](const ClipboardItem& item) { return item.isDeleted; }))
+        return visible;
+    QList<ClipboardItem> clips;
+    clips.reserve(visible.size());
+    for (const ClipboardItem& item : visible) {
+        if (!item.isDeleted)
+            clips << item;
+    }
+    return clips;
 }
 
 QList<ClipboardItem> CursorPasteModel::firstRows(const QList<ClipboardItem>& visible)

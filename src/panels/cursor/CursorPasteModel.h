@@ -259,6 +259,8 @@ private:
     void restoreSelection(const std::optional<QUuid>& remembered);
     // The first clips of `visible` that are not in the trash.
     static QList<ClipboardItem> firstRows(const QList<ClipboardItem>& visible);
+    // The clips outside the trash, in history order.
+    static QList<ClipboardItem> untrashed(const QList<ClipboardItem>& visible);
     void storeAnnouncedChange();
     void setScope(const Scope& scope);
     void setPreviewing(bool previewing);
