@@ -17,6 +17,7 @@
 // The figures are medians and the longest of the run ("median_ms",
 // "longest_ms"); compare CopyToClip with the floors of the same run.
 
+#include "CopyPacing.h"
 #include "EventLoop.h"
 #include "PrivateSway.h"
 #include "support/CaptureHistory.h"
@@ -36,6 +37,8 @@
 #include <vector>
 
 using namespace pindra;
+using bench::pauseBeforeCopy;
+using bench::reportMedianAndLongest;
 using bench::runEventLoopUntil;
 
 namespace {
@@ -51,15 +54,6 @@ struct Store : test::CaptureHistory {
     ~Store() { manager.reset(); }
     using test::CaptureHistory::manager;
 };
-
-void report(benchmark::State& state, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    if (times.empty())
-        return;
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["longest_ms"] = times.back();
-}
 
 // Each iteration the other client copies a new text; `arrived` tells when
 // what is measured has happened.
@@ -91,16 +85,9 @@ template <typename Arrived> void measureCopies(benchmark::State& state, bool pol
             state.SkipWithError("the copy did not arrive");
             break;
         }
-        // The next copy comes at another point of the poll's period.
-        state.PauseTiming();
-        runEventLoopUntil([&, wait = QElapsedTimer()]() mutable {
-            if (!wait.isValid())
-                wait.start();
-            return wait.elapsed() >= 37 * (n % 7);
-        });
-        state.ResumeTiming();
+        pauseBeforeCopy(state, n);
     }
-    report(state, std::move(times));
+    reportMedianAndLongest(state, std::move(times));
 }
 
 void BM_CopyToClip(benchmark::State& state)
@@ -131,7 +118,7 @@ void BM_IdleSecond(benchmark::State& state)
         runEventLoopUntil([&] { return second.elapsed() >= 1000; });
         longest.push_back(double(gap));
     }
-    report(state, std::move(longest));
+    reportMedianAndLongest(state, std::move(longest));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 // get back to its event loop (a 1 ms timer measures it) from the poll until
 // its read had come back. Goal: under 100 ms while the owner is silent.
 
+#include "CopyPacing.h"
 #include "EventLoop.h"
 #include "FakeBackedHistory.h"
 #include "PrivateDisplay.h"
@@ -43,6 +44,8 @@
 #include <vector>
 
 using namespace pindra;
+using bench::pauseBeforeCopy;
+using bench::reportMedianAndLongest;
 using bench::runEventLoopUntil;
 
 namespace {
@@ -210,20 +213,9 @@ void copyToClip(benchmark::State& state, bool heard)
             state.SkipWithError("the copy was not captured");
             break;
         }
-        // The next copy comes at another point of the poll's period.
-        state.PauseTiming();
-        runEventLoopUntil([&, wait = QElapsedTimer()]() mutable {
-            if (!wait.isValid())
-                wait.start();
-            return wait.elapsed() >= 37 * (n % 7);
-        });
-        state.ResumeTiming();
+        pauseBeforeCopy(state, n);
     }
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) {
-        state.counters["median_ms"] = times[times.size() / 2];
-        state.counters["longest_ms"] = times.back();
-    }
+    reportMedianAndLongest(state, std::move(times));
 }
 
 void BM_CopyToClip(benchmark::State& state)
