@@ -405,11 +405,10 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
                 viewport()->update(itemRect(row).adjusted(-12, -12, 12, 12));
         }
     });
-    // The design's quick ease-out, with or without reduced motion.
+    // Linear: the eased progress comes from m_selectionTiming.
     m_selectionFade.setStartValue(0.0);
     m_selectionFade.setEndValue(1.0);
-    m_selectionFade.setDuration(120);
-    m_selectionFade.setEasingCurve(QEasingCurve::OutCubic);
+    m_selectionFade.setDuration(m_selectionTiming.durationMs);
     connect(&m_selectionFade, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
     m_highlighted = highlightedIDs();
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
@@ -467,13 +466,19 @@ QSet<QUuid> DashboardClipListView::highlightedIDs() const
 
 void DashboardClipListView::followHighlight()
 {
+    const bool spring = std::exchange(m_springNextSelection, false);
     QSet<QUuid> now = highlightedIDs();
     if (now == m_highlighted)
         return;
     m_highlightedBefore = std::exchange(m_highlighted, std::move(now));
     m_selectionFade.stop();
-    if (!m_grid && isVisible())
+    // A click fades rows in the design's quick ease-out, with or without
+    // reduced motion.
+    m_selectionTiming = spring ? Animation::dsResponsive() : Animation::dsQuick();
+    if ((spring || !m_grid) && isVisible()) {
+        m_selectionFade.setDuration(m_selectionTiming.durationMs);
         m_selectionFade.start();
+    }
 }
 
 qreal DashboardClipListView::selectionAmount(const QUuid& id) const
@@ -482,7 +487,7 @@ qreal DashboardClipListView::selectionAmount(const QUuid& id) const
     if (m_selectionFade.state() != QAbstractAnimation::Running)
         return now;
     const qreal before = m_highlightedBefore.contains(id) ? 1 : 0;
-    return before + (now - before) * m_selectionFade.currentValue().toReal();
+    return before + (now - before) * m_selectionTiming.valueForProgress(m_selectionFade.currentValue().toReal());
 }
 
 void DashboardClipListView::relayout()

@@ -120,6 +120,11 @@ public:
     QVariantAnimation& hoverAnimation() { return m_hoverFade; }
     // The fade of rows into and out of the selected look, as it runs.
     QVariantAnimation& selectionAnimation() { return m_selectionFade; }
+    // The timing of the last change of the selected look.
+    const Animation& selectionTiming() const { return m_selectionTiming; }
+    // The next change of the selected look comes in the spring, cards too
+    // (Select all and Clear); the quick ease-out under reduced motion.
+    void springNextSelection() { m_springNextSelection = true; }
     // Rows drawn by the last paint, for tests and the benchmark.
     int paintedRows() const { return m_paintedRows; }
 
@@ -163,7 +168,8 @@ private:
     qreal hoverAmount(int row) const;
     // The clips drawn selected or ticked now.
     QSet<QUuid> highlightedIDs() const;
-    // Rows fade into and out of their selected look; cards change at once.
+    // Rows fade into and out of their selected look; cards change at once
+    // unless the change comes in the spring.
     void followHighlight();
     qreal selectionAmount(const QUuid& id) const;
     void scrollToSelection(bool animated);
@@ -189,6 +195,8 @@ private:
     QSet<QUuid> m_highlightedBefore;
     QSet<QUuid> m_highlighted;
     QVariantAnimation m_selectionFade;
+    Animation m_selectionTiming = Animation::dsQuick();
+    bool m_springNextSelection = false;
     QPersistentModelIndex m_pressed;
     ClipListPart m_pressedPart = ClipListPart::none;
     QPoint m_pressPosition;
