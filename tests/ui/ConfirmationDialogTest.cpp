@@ -169,6 +169,13 @@ TEST(ConfirmationDialogTest, Pictures)
             QDir().mkpath(gallery::directory());
             const QString path = gallery::directory() + u'/' + QLatin1String(shot.name) + u'-' + appearance + ".png";
             EXPECT_TRUE(picture.save(path)) << path.toStdString();
+            // The buttons stand on one line, whatever room their shadows take.
+            if (DSButton* destructive = dialog.destructiveButton()) {
+                const auto frameTop = [&](DSButton* button) {
+                    return button->mapTo(&dialog, button->frameRect().topLeft().toPoint()).y();
+                };
+                EXPECT_EQ(frameTop(dialog.cancelButton()), frameTop(destructive)) << shot.name;
+            }
             // Light draws on a light surface, dark on a dark one.
             const QColor corner = picture.pixelColor(2, 2);
             EXPECT_EQ(corner.lightnessF() > 0.5, appearance == lightAppearanceName) << shot.name;
