@@ -14,8 +14,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace pindra {
 
 namespace {
@@ -67,6 +65,7 @@ ConfirmationDialog::ConfirmationDialog(const ConfirmationQuestion& question, QWi
                             notice ? DSButtonStyle::primary(false, DSButtonSize::regular)
                                    : DSButtonStyle::secondary(false, DSButtonSize::regular),
                             this);
+    row->addWidget(m_cancel);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         m_clicked = m_cancel;
         reject();
@@ -75,23 +74,11 @@ ConfirmationDialog::ConfirmationDialog(const ConfirmationQuestion& question, QWi
         m_destructive = new DSButton(question.destructiveTitle,
                                      DSButtonStyle::destructive(false, DSButtonSize::regular), this);
         m_destructive->setProperty(returnPassesOnProperty, true);
+        row->addWidget(m_destructive);
         connect(m_destructive, &QAbstractButton::clicked, this, [this] {
             m_clicked = m_destructive;
             accept();
         });
-    }
-    // The buttons' shadows take different room above and below them: line
-    // up their frames, not their boxes.
-    const QList<DSButton*> buttons = m_destructive ? QList<DSButton*>{m_cancel, m_destructive} : QList{m_cancel};
-    int shadowTop = 0;
-    for (const DSButton* button : buttons)
-        shadowTop = std::max(shadowTop, buttonShadowMargins(button->buttonStyle()).top());
-    for (DSButton* button : buttons) {
-        auto* place = new QVBoxLayout;
-        place->setContentsMargins(0, shadowTop - buttonShadowMargins(button->buttonStyle()).top(), 0, 0);
-        place->addWidget(button);
-        place->addStretch(1);
-        row->addLayout(place);
     }
     layout->addLayout(row);
     setTabOrder(m_cancel, m_destructive ? static_cast<QWidget*>(m_destructive) : m_cancel);

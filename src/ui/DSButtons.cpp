@@ -117,7 +117,13 @@ QSizeF buttonFrameSize(const DSButtonStyle& style, const QSizeF& labelSize)
 QMargins buttonShadowMargins(const DSButtonStyle& style)
 {
     const std::optional<DSShadow> shadow = buttonLook(style, {}).shadow;
-    return shadow ? shadowMargins(*shadow) : QMargins();
+    if (!shadow)
+        return QMargins();
+    // As much room above as below, so the frame stands in the middle of the
+    // box and buttons of any style laid side by side line up.
+    const QMargins room = shadowMargins(*shadow);
+    const int vertical = std::max(room.top(), room.bottom());
+    return QMargins(room.left(), vertical, room.right(), vertical);
 }
 
 namespace {
