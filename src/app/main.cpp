@@ -50,6 +50,7 @@
 #include "paste/ClipFormatting.h"
 #include "paste/PasteEngine.h"
 #include "ui/AppIcon.h"
+#include "ui/ConfirmationDialog.h"
 #include "core/SecureStore.h"
 #include "platform/Authenticator.h"
 #include "platform/Clock.h"
@@ -94,7 +95,6 @@
 #include <QPointer>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -491,7 +491,7 @@ int main(int argc, char** argv)
                      [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
     delegate.applicationDidFinishLaunching();
     // After the start's first write has moved a damaged settings file aside.
-    const QPointer<QMessageBox> settingsNotice = tellIfSettingsSetAside(preferences);
+    const QPointer<ConfirmationDialog> settingsNotice = tellIfSettingsSetAside(preferences);
     QObject::connect(&history, &ClipboardManager::itemsChanged, [&memoryReturn] { memoryReturn.noteWork(); });
     // With the history as context: gone before the memory return is.
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,
