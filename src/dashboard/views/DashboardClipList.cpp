@@ -619,6 +619,19 @@ QRegion DashboardClipListView::visualRegionForSelection(const QItemSelection&) c
     return {};
 }
 
+void DashboardClipListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                        const QList<int>& roles)
+{
+    // The base class unites the rectangle of every row in the range, which
+    // over a long history is a walk of every row: the rows on screen are
+    // all a range can touch.
+    if (topLeft != bottomRight) {
+        viewport()->update();
+        return;
+    }
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void DashboardClipListView::scrollContentsBy(int, int dy)
 {
     viewport()->scroll(0, dy);
