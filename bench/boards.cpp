@@ -15,9 +15,15 @@
 // the board show its clips again: each pass uses a pattern text the process
 // has not seen, so each pays the bounded search once. Printed as the block of
 // the main thread per copy beside the floor.
+//
+// The sidebar's smart-board counts kept as a copy comes in: that board and
+// the live count's rules brought up to date from the history before, on a
+// worker, and the main thread's share of it (reading a count, which starts
+// the update).
 
 #include "boards/BoardEditorModel.h"
 #include "boards/BoardRuleMatcher.h"
+#include "boards/KeptBoardMatches.h"
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
 #include "platform/NotificationCenter.h"
@@ -141,9 +147,73 @@ void BM_BacktrackingBoardPerCopy(benchmark::State& state)
     state.counters["matched"] = double(found);
 }
 
+// The smart boards of the sidebar over a history that just took a copy: the
+// backtracking board and the three rules of the live count, kept from the
+// history before, so only the copy is matched (plus one pass that finds
+// what changed). This runs on a worker in the application.
+void BM_KeptBoardCountsPerCopy(benchmark::State& state)
+{
+    QList<ClipboardItem> items = clips(int(state.range(0)));
+    for (int i = 0; i < 500; ++i)
+        items[i * 7].content = QString(40, u'a') + u'!';
+    ClipboardCollection deploys;
+    deploys.rules = defaultBoardRules();
+    deploys.rules->rules = {rule(BoardRule::Field::type, BoardRule::Op::equals, QStringLiteral("text")),
+                            rule(BoardRule::Field::content, BoardRule::Op::contains, QStringLiteral("deploy")),
+                            rule(BoardRule::Field::age, BoardRule::Op::within, QStringLiteral("30d"))};
+    ClipboardCollection hostile;
+    hostile.rules = defaultBoardRules();
+    hostile.rules->rules = {rule(BoardRule::Field::content, BoardRule::Op::regex, QStringLiteral("^(a|aa)+$"))};
+    BoardMatchInput input{items, {deploys, hostile}, {}, context()};
+    KeptBoardMatches kept = KeptBoardMatches::update({}, input);
+    int copy = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipboardItem copied = items[100];
+        copied.id = QUuid::createUuid();
+        copied.content = QStringLiteral("deploy copy %1").arg(++copy);
+        input.items.prepend(copied);
+        state.ResumeTiming();
+        kept = KeptBoardMatches::update(kept, input);
+    }
+    state.counters["count"] = double(kept.count(deploys.id).value_or(-1));
+    state.counters["matched"] = double(kept.clipsMatched());
+}
+
+// The main thread's share of the same: a count read after a copy starts the
+// update on the worker and answers with the count before.
+void BM_KeptBoardCountsMainThreadPerCopy(benchmark::State& state)
+{
+    Store store(clips(int(state.range(0))));
+    ClipboardCollection deploys;
+    deploys.name = QStringLiteral("Deploys");
+    deploys.rules = defaultBoardRules();
+    deploys.rules->rules = {rule(BoardRule::Field::content, BoardRule::Op::contains, QStringLiteral("deploy"))};
+    store.manager->setCollections({deploys});
+    BoardCountKeeper keeper(*store.manager, [] { return context(); });
+    keeper.count(deploys.id);
+    keeper.finish();
+    int copy = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipboardItem copied;
+        copied.content = QStringLiteral("deploy copy %1").arg(++copy);
+        copied.timestamp = Date::fromReferenceSeconds(bench::kNewestClipTime + copy);
+        store.manager->insertClip(copied);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(keeper.count(deploys.id));
+        state.PauseTiming();
+        keeper.finish();
+        state.ResumeTiming();
+    }
+    state.counters["count"] = double(keeper.count(deploys.id).value_or(-1));
+}
+
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LiveCountThreeRules)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BacktrackingBoardPerCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeptBoardCountsPerCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeptBoardCountsMainThreadPerCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -166,6 +236,12 @@ int main(int argc, char** argv)
         std::printf("Backtracking board pattern at 100000 clips: %.2f ms of the main thread per copy, %.2fx the "
                     "floor (%.2f ms)\n",
                     backtracking, backtracking / floor, floor);
+    const double kept = reporter.time("BM_KeptBoardCountsPerCopy/100000/real_time");
+    const double keptMain = reporter.time("BM_KeptBoardCountsMainThreadPerCopy/100000/real_time");
+    if (floor > 0 && kept > 0 && keptMain > 0)
+        std::printf("Kept smart-board counts at 100000 clips, per copy: %.2f ms on a worker (%.2fx the floor), "
+                    "%.3f ms of the main thread (goal: under 16 ms)\n",
+                    kept, kept / floor, keptMain);
     benchmark::Shutdown();
     return 0;
 }

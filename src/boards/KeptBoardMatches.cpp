@@ -28,9 +28,8 @@ bool readsTime(const BoardRules& rules)
 
 bool readsBoards(const BoardRules& rules)
 {
-    return anyRule(rules, [](const BoardRule& rule) {
-        return rule.field == BoardRule::Field::search && !rule.value.isEmpty();
-    });
+    return anyRule(
+        rules, [](const BoardRule& rule) { return rule.field == BoardRule::Field::search && !rule.value.isEmpty(); });
 }
 
 // A clock set back counts as time passed too.
@@ -163,9 +162,8 @@ bool KeptBoardMatches::isUpToDate(const QList<ClipboardItem>& items, const QList
 {
     if (!m_made || !m_history.isSharedWith(items) || m_collections != collections || m_hidden != hidden)
         return false;
-    return std::none_of(m_boards.cbegin(), m_boards.cend(), [now](const Board& board) {
-        return board.readsTime && tooOld(board.matchedAt, now);
-    });
+    return std::none_of(m_boards.cbegin(), m_boards.cend(),
+                        [now](const Board& board) { return board.readsTime && tooOld(board.matchedAt, now); });
 }
 
 std::optional<qsizetype> KeptBoardMatches::count(const QUuid& boardID) const

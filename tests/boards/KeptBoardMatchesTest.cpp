@@ -23,7 +23,8 @@ protected:
     ClipboardCollection links = smartBoard("Links", {ruleOf(Field::type, Op::equals, "link")});
     ClipboardCollection limited = smartBoard("Two with an a", {ruleOf(Field::content, Op::contains, "a")});
     ClipboardCollection recent = smartBoard("Last hour", {ruleOf(Field::age, Op::within, "1h")});
-    ClipboardCollection searched = smartBoard("Work deploys", {ruleOf(Field::search, Op::matches, "board:work deploy")});
+    ClipboardCollection searched = smartBoard("Work deploys",
+                                              {ruleOf(Field::search, Op::matches, "board:work deploy")});
 
     KeptBoardMatchesTest()
     {
@@ -168,8 +169,7 @@ TEST_F(KeptBoardMatchesTest, KeptCountsEqualAFullMatchAfterEveryChange)
         if (change.matched >= 0) {
             EXPECT_EQ(kept.clipsMatched(), change.matched) << change.name;
         }
-        EXPECT_TRUE(kept.isUpToDate(manager->items(), manager->collections(), manager->hiddenCollectionIDs(),
-                                    now.now))
+        EXPECT_TRUE(kept.isUpToDate(manager->items(), manager->collections(), manager->hiddenCollectionIDs(), now.now))
             << change.name;
     }
 }
