@@ -4,6 +4,8 @@
 #include "search/ParallelChunks.h"
 
 #include <QCollator>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -120,12 +122,15 @@ bool BoardSelector::shows(const ClipboardItem& item) const
 
 std::vector<char> BoardSelector::select(const QList<ClipboardItem>& from, const std::atomic<bool>* cancelled) const
 {
-    // Long histories are matched in chunks on the free threads too; the
-    // matchers only read.
+    // A long history is matched in chunks on the free threads too when the
+    // main thread waits for it; the matchers only read. A worker keeps to
+    // its own thread, leaving the other cores to the main thread.
     const qsizetype count = from.size();
     std::vector<char> shown(size_t(count), 0);
     const qsizetype chunks = (count + kChunkSize - 1) / kChunkSize;
-    forEachChunk(chunks, m_board.rules && count >= kParallelMinimum, [&](qsizetype chunk) {
+    const bool parallel = m_board.rules && count >= kParallelMinimum && QCoreApplication::instance()
+                          && QThread::currentThread() == QCoreApplication::instance()->thread();
+    forEachChunk(chunks, parallel, [&](qsizetype chunk) {
         if (cancelled && cancelled->load(std::memory_order_relaxed))
             return;
         const qsizetype end = std::min(count, (chunk + 1) * kChunkSize);

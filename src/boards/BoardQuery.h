@@ -22,9 +22,9 @@ public:
     BoardSelector(const ClipboardCollection& board, const QList<ClipboardCollection>& collections,
                   const SearchContext& context);
     bool shows(const ClipboardItem& item) const;
-    // `shows` of every clip of `from`, by position; a long history is
-    // matched on the free threads too. Stops early, leaving the rest unset,
-    // once `cancelled` turns true.
+    // `shows` of every clip of `from`, by position; on the main thread a long
+    // history is matched on the free threads too. Stops early, leaving the
+    // rest unset, once `cancelled` turns true.
     std::vector<char> select(const QList<ClipboardItem>& from, const std::atomic<bool>* cancelled = nullptr) const;
 
 private:
