@@ -103,6 +103,7 @@ MainDashboardModel::MainDashboardModel(Dependencies deps, DashboardCategory cate
 {
     themeMode = m_deps.preferences.text(kThemeModeKey).value_or(QStringLiteral("system"));
     connect(&m_deps.manager, &ClipboardManager::itemsChanged, this, &MainDashboardModel::historyChanged);
+    connect(&m_boardCounts, &BoardCountKeeper::countsChanged, this, [this] { changedState(); });
     if (m_deps.notifications) {
         connect(m_deps.notifications, &NotificationCenter::posted, this,
                 [this](const QString& name, const QVariant& object, const QVariantMap&) {
@@ -417,7 +418,8 @@ qsizetype MainDashboardModel::boardCount(const ClipboardCollection& board, const
 {
     if (!board.rules)
         return counts.byBoard.value(board.id);
-    return boardItems(board, m_deps.manager.visibleItems(), m_deps.manager.collections(), context()).size();
+    // 0 stands until the first count of a long history is in.
+    return m_boardCounts.count(board.id).value_or(0);
 }
 
 DashboardBanner MainDashboardModel::banner(const std::optional<QString>& availableVersion) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/BoardEditorModel.h"
+#include "boards/KeptBoardMatches.h"
 #include "dashboard/ClipListToolbar.h"
 #include "core/BoardRules.h"
 #include "core/ClipboardCollection.h"
@@ -334,6 +335,7 @@ public:
     {
         m_listSearch.finish();
         m_summary.finish();
+        m_boardCounts.finish();
     }
     // Opens the board editor on a new smart board made from the search.
     void saveSearchAsSmartBoard();
@@ -432,6 +434,8 @@ private:
     };
     HistoryMemo& history() const;
     mutable std::optional<HistoryMemo> m_historyMemo;
+    // The smart boards' counts, kept as clips change.
+    mutable BoardCountKeeper m_boardCounts{m_deps.manager, [this] { return context(); }};
 };
 
 } // namespace pindra
