@@ -13,6 +13,10 @@
 //                    of it, the compositor's round trip alone
 // IdleSecond:        the floor of the main thread: its longest time away
 //                    from the event loop over an idle second
+// SilentOwnerRead:   the main thread's longest time away from the event
+//                    loop while a read waits out an owner that never
+//                    answers (goal under 100 ms; compare with IdleSecond),
+//                    and "call_ms", the longest the read's call itself took
 //
 // The figures are medians and the longest of the run ("median_ms",
 // "longest_ms"); compare CopyToClip with the floors of the same run.
@@ -30,11 +34,15 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
+
+#include <signal.h>
 
 using namespace pindra;
 using bench::pauseBeforeCopy;
@@ -121,11 +129,62 @@ void BM_IdleSecond(benchmark::State& state)
     reportMedianAndLongest(state, std::move(longest));
 }
 
+// wl-copy holds the clipboard and is then stopped: each read of it waits
+// out its time limit on the clipboard's thread.
+void BM_SilentOwnerRead(benchmark::State& state)
+{
+    const SelectionReadLimits limits{std::chrono::milliseconds(500), SelectionReadLimits{}.maxFormatBytes};
+    const std::unique_ptr<WaylandPasteboard> pasteboard = WaylandPasteboard::connect({}, limits);
+    if (!pasteboard) {
+        state.SkipWithError("sway offers no data-control protocol");
+        return;
+    }
+    QProcess owner;
+    owner.setStandardOutputFile(QProcess::nullDevice());
+    owner.setStandardErrorFile(QProcess::nullDevice());
+    const qint64 before = pasteboard->changeCount();
+    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("frozen")});
+    runEventLoopUntil([&] { return pasteboard->changeCount() > before; });
+    if (pasteboard->changeCount() == before || ::kill(pid_t(owner.processId()), SIGSTOP) != 0) {
+        state.SkipWithError("wl-copy did not take the clipboard");
+        return;
+    }
+    std::vector<double> gaps;
+    double longestCall = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        qint64 gap = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
+        ticker.start();
+        sinceTick.start();
+        bool done = false;
+        QElapsedTimer call;
+        call.start();
+        pasteboard->readSnapshot([&](const Pasteboard*) { done = true; });
+        longestCall = std::max(longestCall, double(call.nsecsElapsed()) / 1e6);
+        runEventLoopUntil([&] { return done; }, 1);
+        gap = std::max(gap, sinceTick.elapsed());
+        gaps.push_back(double(gap));
+        if (!done) {
+            state.SkipWithError("the read never ended");
+            break;
+        }
+    }
+    ::kill(pid_t(owner.processId()), SIGCONT);
+    owner.kill();
+    owner.waitForFinished();
+    reportMedianAndLongest(state, std::move(gaps));
+    state.counters["call_ms"] = longestCall;
+}
+
 } // namespace
 
 BENCHMARK(BM_CopyToClip)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyToChangeHeard)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IdleSecond)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SilentOwnerRead)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
