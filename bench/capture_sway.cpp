@@ -14,9 +14,9 @@
 // IdleSecond:        the floor of the main thread: its longest time away
 //                    from the event loop over an idle second
 // SilentOwnerRead:   the main thread's longest time away from the event
-//                    loop while a read waits out an owner that never
-//                    answers (goal under 100 ms; compare with IdleSecond),
-//                    and "call_ms", the longest the read's call itself took
+//                    loop, the read's call included, while a read waits out
+//                    an owner that never answers (goal under 100 ms; compare
+//                    with IdleSecond)
 //
 // The figures are medians and the longest of the run ("median_ms",
 // "longest_ms"); compare CopyToClip with the floors of the same run.
@@ -45,6 +45,7 @@
 #include <signal.h>
 
 using namespace pindra;
+using bench::longestBlock;
 using bench::pauseBeforeCopy;
 using bench::reportMedianAndLongest;
 using bench::runEventLoopUntil;
@@ -114,17 +115,9 @@ void BM_IdleSecond(benchmark::State& state)
 {
     std::vector<double> longest;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        qint64 gap = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
-        ticker.start();
-        sinceTick.start();
         QElapsedTimer second;
         second.start();
-        runEventLoopUntil([&] { return second.elapsed() >= 1000; });
-        longest.push_back(double(gap));
+        longest.push_back(double(longestBlock([] {}, [&] { return second.elapsed() >= 1000; })));
     }
     reportMedianAndLongest(state, std::move(longest));
 }
@@ -149,24 +142,11 @@ void BM_SilentOwnerRead(benchmark::State& state)
         state.SkipWithError("wl-copy did not take the clipboard");
         return;
     }
-    std::vector<double> gaps;
-    double longestCall = 0;
+    std::vector<double> blocks;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        qint64 gap = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
-        ticker.start();
-        sinceTick.start();
         bool done = false;
-        QElapsedTimer call;
-        call.start();
-        pasteboard->readSnapshot([&](const Pasteboard*) { done = true; });
-        longestCall = std::max(longestCall, double(call.nsecsElapsed()) / 1e6);
-        runEventLoopUntil([&] { return done; }, 1);
-        gap = std::max(gap, sinceTick.elapsed());
-        gaps.push_back(double(gap));
+        blocks.push_back(double(longestBlock([&] { pasteboard->readSnapshot([&](const Pasteboard*) { done = true; }); },
+                                             [&] { return done; })));
         if (!done) {
             state.SkipWithError("the read never ended");
             break;
@@ -175,8 +155,7 @@ void BM_SilentOwnerRead(benchmark::State& state)
     ::kill(pid_t(owner.processId()), SIGCONT);
     owner.kill();
     owner.waitForFinished();
-    reportMedianAndLongest(state, std::move(gaps));
-    state.counters["call_ms"] = longestCall;
+    reportMedianAndLongest(state, std::move(blocks));
 }
 
 } // namespace

@@ -61,9 +61,7 @@ protected:
         app->start(QStringLiteral(PINDRA_EXECUTABLE), {});
         ASSERT_TRUE(app->waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered(u"com.pindra.app"_s).value();
-            },
+            [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(u"com.pindra.app"_s).value(); },
             waitMs))
             << "Pindra never took its name on the session bus";
         // The dashboard opens at start and closes the panels: the tests begin
