@@ -1106,7 +1106,7 @@ void MainDashboardModel::deleteSelectedClips()
 void MainDashboardModel::copyOnDoubleClick(const ClipboardItem& item)
 {
     m_deps.manager.copyToPasteboard(item, false);
-    showCopiedToast();
+    showCopiedToast(true);
 }
 
 void MainDashboardModel::editClip(const ClipboardItem& item)
@@ -1123,9 +1123,10 @@ void MainDashboardModel::deselect(const QUuid& id)
     changedState();
 }
 
-void MainDashboardModel::showCopiedToast()
+void MainDashboardModel::showCopiedToast(bool springs)
 {
     showCopiedAlert = true;
+    copiedAlertSprings = springs;
     // Each copy schedules its own hide; none is cancelled.
     QPointer<MainDashboardModel> self(this);
     m_deps.scheduler.schedule(kCopiedToastSeconds, [self] {

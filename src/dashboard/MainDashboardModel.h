@@ -175,6 +175,7 @@ public:
     QString newTagName;
     QString newTagColor = QStringLiteral("3b82f6");
     bool showCopiedAlert = false;
+    bool copiedAlertSprings = false;
     QHash<QUuid, double> semanticScores;
     bool isSemanticAvailable = false;
     std::optional<PendingDestruction> pendingDestruction;
@@ -300,7 +301,9 @@ public:
     void copyOnDoubleClick(const ClipboardItem& item);
     // Shows the "Copied" toast and hides it again after its time; each call
     // schedules its own hide.
-    void showCopiedToast();
+    // Only the double-click copy brings the toast in with a spring; the
+    // other copies show it at once.
+    void showCopiedToast(bool springs = false);
     // Opens the clip edit sheet ("Rename…", "Edit…").
     void editClip(const ClipboardItem& item);
     // Empties the detail pane when it shows this clip.

@@ -608,10 +608,11 @@ TEST_F(DashboardWindowTest, TheNewClipOverlayFadesInAndOut)
     }
 }
 
-// Every copy that shows the toast brings it in with the spring (the quick
-// ease-out under reduced motion); over the new-clip overlay it lies above
-// the dimmed backdrop and below the modal.
-TEST_F(DashboardWindowTest, TheToastSpringsInOnEveryCopyAboveTheNewClipBackdrop)
+// The double-click copy brings the toast in with the spring, the other
+// copies show it at once (every copy takes the quick ease-out under reduced
+// motion); over the new-clip overlay it lies above the dimmed backdrop and
+// below the modal.
+TEST_F(DashboardWindowTest, TheToastSpringsInOnADoubleClickCopyAboveTheNewClipBackdrop)
 {
     sheets.newClip = [&](const std::optional<QUuid>&, std::function<void()>) -> QWidget* {
         auto* modal = new QLabel("the new clip modal");
@@ -624,18 +625,30 @@ TEST_F(DashboardWindowTest, TheToastSpringsInOnEveryCopyAboveTheNewClipBackdrop)
         SCOPED_TRACE(reduce ? "reduced motion" : "spring");
         shared.appearance.setReduceMotion(reduce);
         makeView();
-        const std::function<void()> copies[] = {
-            [&] { view->model().copyOnDoubleClick(manager->items().first()); },
-            // The detail pane's and the menu's copies.
-            [&] { view->model().showCopiedToast(); },
+        const struct {
+            const char* name;
+            std::function<void()> copy;
+            bool springs;
+        } copies[] = {
+            {"double click", [&] { view->model().copyOnDoubleClick(manager->items().first()); }, true},
+            {"the detail pane's and the menu's copies", [&] { view->model().showCopiedToast(); }, false},
         };
-        for (const auto& copy : copies) {
+        for (const auto& [name, copy, springs] : copies) {
+            SCOPED_TRACE(name);
             copy();
             settleView();
             PresenceTransition* presence = view->toastPresence();
             EXPECT_TRUE(view->toast()->isVisible());
-            EXPECT_TRUE(presence->isRunning()) << "the toast showed at once";
-            EXPECT_TRUE(reduce ? test::isQuickEaseOut(presence->timing()) : test::isSpring(presence->timing()));
+            if (reduce) {
+                EXPECT_TRUE(presence->isRunning());
+                EXPECT_TRUE(test::isQuickEaseOut(presence->timing()));
+            } else if (springs) {
+                EXPECT_TRUE(presence->isRunning()) << "the toast showed at once";
+                EXPECT_TRUE(test::isSpring(presence->timing()));
+            } else {
+                EXPECT_FALSE(presence->isRunning()) << "the toast came in with an animation";
+                EXPECT_EQ(presence->presence(), 1);
+            }
             presence->finish();
             EXPECT_EQ(presence->presence(), 1);
             scheduler.advance(1.6);

@@ -885,8 +885,9 @@ void MainDashboardView::refreshOverlay()
 
 void MainDashboardView::refreshToast()
 {
-    // In with a short spring, out with a 0.2 s ease-in-out; the 0.12 s
-    // ease-out under Reduce Motion.
+    // In with a short spring after a double click and at once after the
+    // other copies, out with a 0.2 s ease-in-out; the 0.12 s ease-out
+    // under Reduce Motion.
     const bool shown = m_model->showCopiedAlert;
     if (shown == m_toastPresence->isPresent())
         return;
@@ -900,6 +901,8 @@ void MainDashboardView::refreshToast()
     m_toastPresence->setPresent(shown, reduceMotion ? Animation::dsQuick()
                                        : shown      ? Animation::spring(0.25, 0.8)
                                                     : AnimationTimings::easeInOut(0.2));
+    if (shown && !reduceMotion && !m_model->copiedAlertSprings)
+        m_toastPresence->finish();
 }
 
 void MainDashboardView::placeOverlays()
