@@ -11,12 +11,13 @@
 //         (Super+Shift+V) to its window mapped, eight times; the dashboard
 //         (the bus's Reopen) to its window mapped; "deploy cluster" typed
 //         into its search key by key; captures of a new clipboard owner's
-//         text with the dashboard open; search_clips through `pindra --mcp`,
-//         for words many clips hold and for words none holds; start to the
-//         dashboard (opened by the start) viewable and painted; a smart board
-//         clicked in the Clips column, and the board editor opened on it from
-//         the board's menu (the home holds three smart boards and a manual
-//         one, whose same steps are their floor).
+//         text with the dashboard open; Text, Links and Code chosen in the
+//         Clips column, each followed by All Clips; search_clips through
+//         `pindra --mcp`, for words many clips hold and for words none holds;
+//         start to the dashboard (opened by the start) viewable and painted;
+//         a smart board clicked in the Clips column, and the board editor
+//         opened on it from the board's menu (the home holds three smart
+//         boards and a manual one, whose same steps are their floor).
 // Floors of the same run: reading, decrypting and parsing the history file
 //         in this process; a trivial Qt window, with the same hot key
 //         registration and window flags, mapped by the same key.
@@ -26,7 +27,8 @@
 //
 // PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
 // application under a profiler; its memory figures are then the wrapper's.
-// With --until STEP (start, popup, popup x8, dashboard, search, captures, mcp search)
+// With --until STEP (start, popup, popup x8, dashboard, search, captures,
+// categories, mcp search)
 // the application is stopped after that step, so a profile's memory left at
 // the end is what that step holds.
 
@@ -81,6 +83,7 @@
 #include "x11/PrivateDesktop.h"
 #include "x11/XcbClipboardOwner.h"
 
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 using namespace pindra;
@@ -262,6 +265,24 @@ public:
 
     void press(const QList<KeySym>& modifiers, KeySym key) { test::pressKeys(m_x, modifiers, key); }
 
+    // A click of the first button at `at` in the window named `name`;
+    // false when no such window is viewable.
+    bool clickIn(const QByteArray& name, QPoint at)
+    {
+        const Window root = DefaultRootWindow(m_x);
+        const Window window = test::findViewableWindow(m_x, root, name);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (!window || !XTranslateCoordinates(m_x, window, root, at.x(), at.y(), &x, &y, &child))
+            return false;
+        XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+        XFlush(m_x);
+        return true;
+    }
+
     void type(const QString& text, const std::function<void(int)>& afterKey)
     {
         for (int i = 0; i < text.size(); ++i) {
@@ -371,6 +392,8 @@ struct Figures {
     double searchKeyBlockWorstMs = -1;
     double captureBlockMs = -1;
     double captureListedMs = -1;
+    double categoryBlockMs = -1;
+    double allClipsBlockMs = -1;
     double mcpSearchMs = -1;
     double boardSelectBlockMs = -1;
     double boardEditorBlockMs = -1;
@@ -729,6 +752,10 @@ private:
         if (readMemory("captures"))
             return;
 
+        measureCategorySwitches(watcher, probe);
+        if (readMemory("categories"))
+            return;
+
         // search_clips through the AI applications' bridge.
         {
             QProcess bridge;
@@ -861,6 +888,35 @@ private:
         XSetErrorHandler(before);
     }
 
+    // Categories of the Clips column clicked in turn, each followed by All
+    // Clips, with the search emptied first; the main-thread block of each
+    // click.
+    void measureCategorySwitches(MapWatcher& watcher, const MainThreadProbe& probe)
+    {
+        // Rows of the Clips column in the window: All Clips, then Pinned,
+        // Text, Links, Images, Colours and Code below it.
+        const auto row = [](int index) { return QPoint(190, 108 + 32 * index); };
+        auto click = [&](QPoint at) {
+            const double from = probe.now();
+            if (!watcher.clickIn("Pindra", at))
+                return -1.0;
+            QThread::msleep(700);
+            return probe.longestBetween(from, probe.now());
+        };
+        click(row(0));
+        watcher.press({XK_Control_L}, XK_f);
+        QThread::msleep(300);
+        watcher.press({}, XK_BackSpace);
+        QThread::msleep(1500);
+        std::vector<double> categories, allClips;
+        for (const int index : {2, 3, 6}) {
+            categories.push_back(click(row(index)));
+            allClips.push_back(click(row(0)));
+        }
+        m_figures.categoryBlockMs = median(categories);
+        m_figures.allClipsBlockMs = median(allClips);
+    }
+
     int m_count;
     std::string m_until;
     QByteArray m_display;
@@ -936,7 +992,8 @@ void printTable(const std::map<int, Figures>& runs)
         const auto found = figures.memory.find(step);
         return found == figures.memory.end() ? -1.0 : found->second.resident;
     };
-    for (const char* step : {"start", "popup", "popup x8", "dashboard", "search", "captures", "mcp search"})
+    for (const char* step :
+         {"start", "popup", "popup x8", "dashboard", "search", "captures", "categories", "mcp search"})
         line(std::string("resident memory after ") + step + " (MB)", resident(small, step), resident(large, step),
              memoryText, memoryGoal);
     auto peak = [](const Figures& figures) {
@@ -963,6 +1020,10 @@ void printTable(const std::map<int, Figures>& runs)
     line("capture with the dashboard open: main-thread block (ms)", small.captureBlockMs, large.captureBlockMs,
          "under 16 ms", 16);
     line("  copy to the clip listed on the bus (ms)", small.captureListedMs, large.captureListedMs, "under 50 ms", 50);
+    line("selecting a category: main-thread block (ms, median)", small.categoryBlockMs, large.categoryBlockMs,
+         "under 16 ms", 16);
+    line("selecting All Clips: main-thread block (ms, median)", small.allClipsBlockMs, large.allClipsBlockMs,
+         "under 16 ms", 16);
     line("MCP search_clips through the bridge (ms, median)", small.mcpSearchMs, large.mcpSearchMs, "under 50 ms", 50);
     line("  a query matching no clip (ms, median)", small.mcpRareSearchMs, large.mcpRareSearchMs, "under 50 ms", 50);
     printBoardRows(small, large, line);

@@ -180,7 +180,7 @@ qreal drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, co
         if (last && more) {
             // The last line shown takes the rest, cut with an ellipsis.
             const QString rest = flat.mid(cut.start).simplified();
-            const QString elided = metrics.elidedText(rest, Qt::ElideRight, rect.width());
+            const QString elided = fitted(rest, metrics, rect.width(), Qt::ElideRight);
             painter.drawText(QPointF(rect.left(), rect.top() + cut.y + metrics.ascent()), elided);
             continue;
         }
@@ -594,7 +594,9 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
         const QString title = displayTitle(item).simplified();
         const qreal pin = item.isPinned ? symbolSide(10) + 5 : 0;
         const QFontMetricsF metrics(titleFont);
-        const QString shown = metrics.elidedText(title, Qt::ElideRight, std::max<qreal>(0, titleLine.width() - pin));
+        // Cut to what can fit before it is measured: a long clip's text would
+        // otherwise be laid out whole on every paint.
+        const QString shown = fitted(title, metrics, std::max<qreal>(0, titleLine.width() - pin), Qt::ElideRight);
         drawLine(painter, titleLine, shown, titleFont, Color::labelColor().resolved(appearance),
                  Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideNone);
         if (item.isPinned) {
