@@ -107,6 +107,8 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const 
     const bool sameHistory = before.m_made && before.m_history.isSharedWith(input.items)
                              && before.m_hidden == input.hiddenBoardIDs;
     after.m_visible = sameHistory ? before.m_visible : withoutHiddenBoards(input.items, input.hiddenBoardIDs);
+    // Read only: a write access would copy the whole history.
+    const QList<ClipboardItem>& visible = after.m_visible;
     const bool boardsChanged = before.m_collections != input.collections;
     const Date now = input.context.now;
     std::optional<HistoryChanges> changes;
@@ -123,18 +125,18 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const 
                            || (board.readsTime && tooOld(earlier->matchedAt, now));
         if (whole) {
             const std::vector<char> shown = BoardSelector(collection, input.collections, input.context)
-                                                .select(after.m_visible, cancelled);
-            for (qsizetype i = 0; i < after.m_visible.size(); ++i) {
+                                                .select(visible, cancelled);
+            for (qsizetype i = 0; i < visible.size(); ++i) {
                 if (shown[size_t(i)])
-                    board.shown.insert(after.m_visible[i].id);
+                    board.shown.insert(visible[i].id);
             }
-            after.m_clipsMatched += after.m_visible.size();
+            after.m_clipsMatched += visible.size();
         } else {
             board.matchedAt = earlier->matchedAt;
             board.shown = earlier->shown;
             if (!sameHistory) {
                 if (!changes)
-                    changes = changesBetween(before.m_visible, after.m_visible);
+                    changes = changesBetween(before.m_visible, visible);
                 for (const QUuid& id : std::as_const(changes->removed))
                     board.shown.remove(id);
                 // The moment the rest was matched at, so that all of it
@@ -143,7 +145,7 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const 
                 context.now = board.matchedAt;
                 const BoardSelector selector(collection, input.collections, context);
                 for (qsizetype position : std::as_const(changes->changed)) {
-                    const ClipboardItem& item = after.m_visible[position];
+                    const ClipboardItem& item = visible[position];
                     if (selector.shows(item))
                         board.shown.insert(item.id);
                     else
