@@ -11,10 +11,12 @@
 //         (Super+Shift+V) to its window mapped, eight times; the dashboard
 //         (the bus's Reopen) to its window mapped; "deploy cluster" typed
 //         into its search key by key; captures of a new clipboard owner's
-//         text with the dashboard open; search_clips through `pindra --mcp`;
-//         a smart board clicked in the Clips column, and the board editor
-//         opened on it from the board's menu (the home holds three smart
-//         boards and a manual one, whose same steps are their floor).
+//         text with the dashboard open; search_clips through `pindra --mcp`,
+//         for words many clips hold and for words none holds; start to the
+//         dashboard (opened by the start) viewable and painted; a smart board
+//         clicked in the Clips column, and the board editor opened on it from
+//         the board's menu (the home holds three smart boards and a manual
+//         one, whose same steps are their floor).
 // Floors of the same run: reading, decrypting and parsing the history file
 //         in this process; a trivial Qt window, with the same hot key
 //         registration and window flags, mapped by the same key.
@@ -375,6 +377,8 @@ struct Figures {
     double boardEditorMapMs = -1;
     double manualBoardSelectBlockMs = -1;
     double manualBoardEditorBlockMs = -1;
+    double mcpRareSearchMs = -1;
+    double startToDashboardMs = -1;
     bool ok = true;
 };
 
@@ -589,7 +593,25 @@ private:
             QThread::usleep(2000);
         }
         m_figures.startToBusMs = msSince(timer);
+        measureStartToDashboard(timer);
         return true;
+    }
+
+    // From the start to the dashboard's window viewable and the main thread
+    // answering again, twice: the first frame is painted by then.
+    void measureStartToDashboard(const QElapsedTimer& started)
+    {
+        MapWatcher watcher(m_display);
+        while (!test::findViewableWindow(watcher.display(), DefaultRootWindow(watcher.display()), "Pindra")) {
+            if (started.elapsed() > 120000 || m_app.state() != QProcess::Running)
+                return;
+            QThread::usleep(1000);
+        }
+        QDBusInterface intents(kService, QStringLiteral("/com/pindra/app/Intents"),
+                               QStringLiteral("com.pindra.app.Intents"), m_bus);
+        for (int i = 0; i < 2; ++i)
+            intents.call(QStringLiteral("ClipKinds"));
+        m_figures.startToDashboardMs = msSince(started);
     }
 
     void stopApplication()
@@ -737,6 +759,18 @@ private:
                     searches.push_back(found ? msSince(timer) : -1);
                 }
                 m_figures.mcpSearchMs = median(searches);
+                // A query no clip holds, even with a typo: every clip is read.
+                std::vector<double> rare;
+                for (int i = 0; i < 5; ++i) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const QJsonObject answer = call(
+                        QStringLiteral("tools/call"),
+                        {{"name", "search_clips"}, {"arguments", QJsonObject{{"query", "zyxwvu qqqqjj"}}}});
+                    const bool answered = !answer.value("result").toObject().value("isError").toBool(true);
+                    rare.push_back(answered ? msSince(timer) : -1);
+                }
+                m_figures.mcpRareSearchMs = median(rare);
                 bridge.closeWriteChannel();
                 if (!bridge.waitForFinished(5000))
                     bridge.kill();
@@ -913,6 +947,8 @@ void printTable(const std::map<int, Figures>& runs)
     line("  floor: a trivial Qt window (MB)", small.trivialResidentMB, large.trivialResidentMB, "", 0);
     line("start to the bus name (ms)", small.startToBusMs, large.startToBusMs, "within 1.5x the load floor",
          1.5 * large.loadFloorMs);
+    line("start to the dashboard painted (ms)", small.startToDashboardMs, large.startToDashboardMs,
+         "within 1.5x the load floor", 1.5 * large.loadFloorMs);
     line("  floor: read, decrypt and parse the file (ms)", small.loadFloorMs, large.loadFloorMs, "", 0);
     char popupGoal[80];
     const double popupLimit = std::min(50.0, 1.5 * large.trivialMapMs);
@@ -928,6 +964,7 @@ void printTable(const std::map<int, Figures>& runs)
          "under 16 ms", 16);
     line("  copy to the clip listed on the bus (ms)", small.captureListedMs, large.captureListedMs, "under 50 ms", 50);
     line("MCP search_clips through the bridge (ms, median)", small.mcpSearchMs, large.mcpSearchMs, "under 50 ms", 50);
+    line("  a query matching no clip (ms, median)", small.mcpRareSearchMs, large.mcpRareSearchMs, "under 50 ms", 50);
     printBoardRows(small, large, line);
 }
 
