@@ -238,10 +238,21 @@ void BM_KeptBoardCountsMainThreadPerCopy(benchmark::State& state)
 
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LiveCountThreeRules)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LiveCountMainThread)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The untimed wait for the worker would otherwise be repeated until the
+// timed share alone adds up.
+BENCHMARK(BM_LiveCountMainThread)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BacktrackingBoardPerCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KeptBoardCountsPerCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KeptBoardCountsMainThreadPerCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeptBoardCountsPerCopy)->Arg(100000)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeptBoardCountsMainThreadPerCopy)
+    ->Arg(100000)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -254,7 +265,7 @@ int main(int argc, char** argv)
     for (const char* size : {"10000", "100000"}) {
         const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
         const double count = reporter.time(std::string("BM_LiveCountThreeRules/") + size + "/real_time");
-        const double main = reporter.time(std::string("BM_LiveCountMainThread/") + size + "/real_time");
+        const double main = reporter.time(std::string("BM_LiveCountMainThread/") + size + "/iterations:30/real_time");
         if (floor > 0 && count > 0)
             std::printf("Live count at %s clips: %.2f ms, %.2fx the floor (%.2f ms); %.3f ms of it on the main "
                         "thread\n",
@@ -266,8 +277,8 @@ int main(int argc, char** argv)
         std::printf("Backtracking board pattern at 100000 clips: %.2f ms for a whole match (on a worker), %.2fx "
                     "the floor (%.2f ms)\n",
                     backtracking, backtracking / floor, floor);
-    const double kept = reporter.time("BM_KeptBoardCountsPerCopy/100000/real_time");
-    const double keptMain = reporter.time("BM_KeptBoardCountsMainThreadPerCopy/100000/real_time");
+    const double kept = reporter.time("BM_KeptBoardCountsPerCopy/100000/iterations:30/real_time");
+    const double keptMain = reporter.time("BM_KeptBoardCountsMainThreadPerCopy/100000/iterations:30/real_time");
     if (floor > 0 && kept > 0 && keptMain > 0)
         std::printf("Kept smart-board counts at 100000 clips, per copy: %.2f ms on a worker (%.2fx the floor), "
                     "%.3f ms of the main thread (goal: under 16 ms)\n",

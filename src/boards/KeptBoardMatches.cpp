@@ -45,22 +45,10 @@ struct HistoryChanges {
     QList<QUuid> removed;
 };
 
-HistoryChanges changesBetween(const QList<ClipboardItem>& before, const QList<ClipboardItem>& after)
+// Any change of order: by id.
+HistoryChanges changesByID(const QList<ClipboardItem>& before, const QList<ClipboardItem>& after)
 {
     HistoryChanges changes;
-    if (before.isSharedWith(after))
-        return changes;
-    // An edit, a pin or the trash leaves every clip in its place.
-    bool inPlace = before.size() == after.size();
-    for (qsizetype i = 0; inPlace && i < after.size(); ++i)
-        inPlace = before[i].id == after[i].id;
-    if (inPlace) {
-        for (qsizetype i = 0; i < after.size(); ++i) {
-            if (!(before[i] == after[i]))
-                changes.changed.append(i);
-        }
-        return changes;
-    }
     QHash<QUuid, qsizetype> earlier;
     earlier.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
@@ -77,6 +65,49 @@ HistoryChanges changesBetween(const QList<ClipboardItem>& before, const QList<Cl
     }
     for (auto gone = earlier.cbegin(); gone != earlier.cend(); ++gone)
         changes.removed.append(gone.key());
+    return changes;
+}
+
+HistoryChanges changesBetween(const QList<ClipboardItem>& before, const QList<ClipboardItem>& after)
+{
+    HistoryChanges changes;
+    if (before.isSharedWith(after))
+        return changes;
+    // Mostly the same clips in the same order: a copy goes in near the top,
+    // an edit or the trash leaves a clip in its place, the limit takes the
+    // oldest. The two are walked side by side; a clip found a few places on
+    // means the ones before it came or went. A clip moved counts as gone and
+    // come, so it is matched again (gone ones are taken out first).
+    constexpr qsizetype kLookAhead = 32;
+    const auto find = [](const QList<ClipboardItem>& list, qsizetype from, const QUuid& id) {
+        for (qsizetype k = from; k < std::min(list.size(), from + kLookAhead); ++k) {
+            if (list[k].id == id)
+                return k;
+        }
+        return qsizetype(-1);
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < before.size() && j < after.size()) {
+        if (before[i].id == after[j].id) {
+            if (!(before[i] == after[j]))
+                changes.changed.append(j);
+            ++i;
+            ++j;
+        } else if (const qsizetype next = find(after, j + 1, before[i].id); next >= 0) {
+            for (; j < next; ++j)
+                changes.changed.append(j);
+        } else if (const qsizetype later = find(before, i + 1, after[j].id); later >= 0) {
+            for (; i < later; ++i)
+                changes.removed.append(before[i].id);
+        } else {
+            return changesByID(before, after);
+        }
+    }
+    for (; i < before.size(); ++i)
+        changes.removed.append(before[i].id);
+    for (; j < after.size(); ++j)
+        changes.changed.append(j);
     return changes;
 }
 
@@ -107,6 +138,8 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const 
     const bool sameHistory = before.m_made && before.m_history.isSharedWith(input.items)
                              && before.m_hidden == input.hiddenBoardIDs;
     after.m_visible = sameHistory ? before.m_visible : withoutHiddenBoards(input.items, input.hiddenBoardIDs);
+    // Read only: a write access would copy the whole history.
+    const QList<ClipboardItem>& visible = after.m_visible;
     const bool boardsChanged = before.m_collections != input.collections;
     const Date now = input.context.now;
     std::optional<HistoryChanges> changes;
@@ -123,18 +156,18 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const 
                            || (board.readsTime && tooOld(earlier->matchedAt, now));
         if (whole) {
             const std::vector<char> shown = BoardSelector(collection, input.collections, input.context)
-                                                .select(after.m_visible, cancelled);
-            for (qsizetype i = 0; i < after.m_visible.size(); ++i) {
+                                                .select(visible, cancelled);
+            for (qsizetype i = 0; i < visible.size(); ++i) {
                 if (shown[size_t(i)])
-                    board.shown.insert(after.m_visible[i].id);
+                    board.shown.insert(visible[i].id);
             }
-            after.m_clipsMatched += after.m_visible.size();
+            after.m_clipsMatched += visible.size();
         } else {
             board.matchedAt = earlier->matchedAt;
             board.shown = earlier->shown;
             if (!sameHistory) {
                 if (!changes)
-                    changes = changesBetween(before.m_visible, after.m_visible);
+                    changes = changesBetween(before.m_visible, visible);
                 for (const QUuid& id : std::as_const(changes->removed))
                     board.shown.remove(id);
                 // The moment the rest was matched at, so that all of it
@@ -143,7 +176,7 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const 
                 context.now = board.matchedAt;
                 const BoardSelector selector(collection, input.collections, context);
                 for (qsizetype position : std::as_const(changes->changed)) {
-                    const ClipboardItem& item = after.m_visible[position];
+                    const ClipboardItem& item = visible[position];
                     if (selector.shows(item))
                         board.shown.insert(item.id);
                     else

@@ -108,7 +108,8 @@ protected:
     struct Change {
         const char* name;
         std::function<void()> apply;
-        // The clips matched again, all boards together; -1: not looked at.
+        // The clips matched again, all boards together (five smart boards,
+        // four once one is deleted); -1: not looked at.
         qsizetype matched;
     };
     QList<Change> changes()
@@ -151,6 +152,14 @@ protected:
                  manager->setCollections(boards);
              },
              -1},
+            {"forty clips at once, more than a walk looks ahead",
+             [&] {
+                 QList<ClipboardItem> items;
+                 for (int i = 0; i < 40; ++i)
+                     items.append(at(QStringLiteral("deploy batch %1").arg(i), 0));
+                 manager->setItems(items + manager->items());
+             },
+             4 * 40},
             {"two hours passed", [&] { now.now = now.now.addingSeconds(7200); }, -1},
         };
     }
