@@ -246,7 +246,9 @@ void AppDelegate::closeCursorPopup()
     QPointer<FloatingPanelWindow> panel = m_cursorWindow;
     QPointer<AppDelegate> self(this);
     animate({panel, 0.08, PanelAnimation::Curve::easeIn, 0.0, std::nullopt}, [self, panel, generation] {
-        // A popup opened meanwhile keeps showing.
+        // A popup opened meanwhile keeps showing. A closed one goes: its
+        // lists share the history's, which would make each change of the
+        // history copy every clip while it is hidden.
         if (self && panel && self->m_cursorPopupGeneration == generation) {
             panel->hide();
             // Let go of now, not while the next one opens.

@@ -51,6 +51,7 @@
 #include "paste/ClipFormatting.h"
 #include "paste/PasteEngine.h"
 #include "ui/AppIcon.h"
+#include "ui/ConfirmationDialog.h"
 #include "core/SecureStore.h"
 #include "platform/Authenticator.h"
 #include "platform/Clock.h"
@@ -96,7 +97,6 @@
 #include <QPointer>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -501,7 +501,7 @@ int main(int argc, char** argv)
                      [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
     delegate.applicationDidFinishLaunching();
     // After the start's first write has moved a damaged settings file aside.
-    const QPointer<QMessageBox> settingsNotice = tellIfSettingsSetAside(preferences);
+    const QPointer<ConfirmationDialog> settingsNotice = tellIfSettingsSetAside(preferences);
     QObject::connect(&history, &ClipboardManager::itemsChanged, [&memoryReturn] { memoryReturn.noteWork(); });
     // With the history as context: gone before the memory return is.
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,
