@@ -775,29 +775,23 @@ private:
             if (bridge.waitForStarted(5000)) {
                 call(QStringLiteral("initialize"),
                      {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}}}});
-                std::vector<double> searches;
-                for (int i = 0; i < 5; ++i) {
-                    QElapsedTimer timer;
-                    timer.start();
-                    const QJsonObject answer = call(
-                        QStringLiteral("tools/call"),
-                        {{"name", "search_clips"}, {"arguments", QJsonObject{{"query", "deploy cluster"}}}});
-                    const bool found = !answer.value("result").toObject().value("isError").toBool(true);
-                    searches.push_back(found ? msSince(timer) : -1);
-                }
-                m_figures.mcpSearchMs = median(searches);
+                // The median of five answers; -1 for a failed one.
+                auto searchMs = [&](const char* query) {
+                    std::vector<double> searches;
+                    for (int i = 0; i < 5; ++i) {
+                        QElapsedTimer timer;
+                        timer.start();
+                        const QJsonObject answer = call(
+                            QStringLiteral("tools/call"),
+                            {{"name", "search_clips"}, {"arguments", QJsonObject{{"query", query}}}});
+                        const bool found = !answer.value("result").toObject().value("isError").toBool(true);
+                        searches.push_back(found ? msSince(timer) : -1);
+                    }
+                    return median(searches);
+                };
+                m_figures.mcpSearchMs = searchMs("deploy cluster");
                 // A query no clip holds, even with a typo: every clip is read.
-                std::vector<double> rare;
-                for (int i = 0; i < 5; ++i) {
-                    QElapsedTimer timer;
-                    timer.start();
-                    const QJsonObject answer = call(
-                        QStringLiteral("tools/call"),
-                        {{"name", "search_clips"}, {"arguments", QJsonObject{{"query", "zyxwvu qqqqjj"}}}});
-                    const bool answered = !answer.value("result").toObject().value("isError").toBool(true);
-                    rare.push_back(answered ? msSince(timer) : -1);
-                }
-                m_figures.mcpRareSearchMs = median(rare);
+                m_figures.mcpRareSearchMs = searchMs("zyxwvu qqqqjj");
                 bridge.closeWriteChannel();
                 if (!bridge.waitForFinished(5000))
                     bridge.kill();

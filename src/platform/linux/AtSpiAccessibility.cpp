@@ -438,27 +438,43 @@ AtSpiFocusWatcher::~AtSpiFocusWatcher()
 
 bool AtSpiFocusWatcher::start()
 {
-    if (m_listener != nullptr)
+    if (m_listener != nullptr || m_registration.valid())
         return true;
-    {
+    // Registering waits for the accessibility bus, which can take a good
+    // part of a second to answer: a thread of its own does it while this
+    // one goes on, and the pump takes the listener once it is there.
+    m_registration = std::async(std::launch::async, [this]() -> void* {
         std::lock_guard lock(atspiMutex());
         if (!ensureInitialised())
-            return false;
+            return nullptr;
         setTimeout(1000);
         AtspiEventListener* listener = atspi_event_listener_new(onFocusEvent, this, nullptr);
         GError* error = nullptr;
         if (!atspi_event_listener_register(listener, kFocusEvent, &error) || failed(error)) {
             g_object_unref(listener);
-            return false;
+            return nullptr;
         }
-        m_listener = listener;
-    }
+        return listener;
+    });
     m_pumpTimer.start();
+    return true;
+}
+
+bool AtSpiFocusWatcher::takeRegistration(bool wait)
+{
+    if (!m_registration.valid())
+        return true;
+    if (!wait && m_registration.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    m_listener = m_registration.get();
+    if (m_listener == nullptr)
+        m_pumpTimer.stop();
     return true;
 }
 
 void AtSpiFocusWatcher::stop()
 {
+    takeRegistration(true);
     m_pumpTimer.stop();
     if (m_listener == nullptr)
         return;
@@ -518,7 +534,7 @@ void AtSpiFocusWatcher::focusChanged(void* source, bool gained)
 
 void AtSpiFocusWatcher::pump()
 {
-    if (m_listener == nullptr || atspiContext == nullptr)
+    if (!takeRegistration(false) || m_listener == nullptr || atspiContext == nullptr)
         return;
     {
         // Another thread's look-up holds the lock: the next round reads the events.

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <future>
+
 #include <optional>
 
 namespace pindra {
@@ -30,7 +32,8 @@ public:
 
     bool start() override;
     void stop() override;
-    bool isRunning() const override { return m_listener != nullptr; }
+    // Also while its listener is being registered.
+    bool isRunning() const override { return m_listener != nullptr || m_registration.valid(); }
     bool isPasswordFieldFocused() override;
 
     // Called by the library's event callback, under its lock.
@@ -38,8 +41,12 @@ public:
 
 private:
     void pump();
+    // Takes the listener once registered; false while that is still going
+    // on and `wait` is false.
+    bool takeRegistration(bool wait);
 
     void* m_listener = nullptr;
+    std::future<void*> m_registration;
     // The element that last gained the focus (a reference is held).
     void* m_focused = nullptr;
     bool m_password = false;
