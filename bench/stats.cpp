@@ -98,7 +98,7 @@ void BM_Floor(benchmark::State& state)
         for (const ClipboardItem& item : items) {
             if (item.isDeleted || item.timestamp < start)
                 continue;
-            for (QChar unit : item.content)
+            for (QChar unit : item.content.toString())
                 units += unit.unicode() < 0x300;
         }
         benchmark::DoNotOptimize(units);

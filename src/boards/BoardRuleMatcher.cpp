@@ -167,7 +167,12 @@ Test buildTest(const BoardRule& rule, const QList<ClipboardCollection>& collecti
     case Field::content:
         return textTest(
             [](const ClipboardItem& item) -> const QString* {
-                return item.type == ClipboardType::image ? nullptr : &item.content;
+                if (item.type == ClipboardType::image)
+                    return nullptr;
+                // Read by the caller before this thread asks again.
+                thread_local QString text;
+                text = item.content.toString();
+                return &text;
             },
             rule);
     case Field::sourceTitle:

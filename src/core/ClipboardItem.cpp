@@ -1,5 +1,7 @@
 #include "core/ClipboardItem.h"
 
+#include "platform/JsonWriting.h"
+
 #include <QHash>
 #include <QHashFunctions>
 #include <QSet>
@@ -550,6 +552,15 @@ private:
             return std::nullopt;
         }
     }
+    // Kept in its compact form straight from the file's bytes.
+    std::optional<ClipText> asContent(const Scalar& value)
+    {
+        if (value.kind == Scalar::text)
+            return ClipText::fromUtf8(value.text_);
+        if (value.kind != Scalar::null)
+            failWrongType("content", "text");
+        return std::nullopt;
+    }
     std::optional<QString> asText(const Scalar& value, std::string_view key)
     {
         if (value.kind == Scalar::text)
@@ -631,7 +642,7 @@ private:
             setRequired(item.id, asUuid(value, "id"), hasId);
             break;
         case Field::content:
-            setRequired(item.content, asText(value, "content"), hasContent);
+            setRequired(item.content, asContent(value), hasContent);
             break;
         case Field::type:
             setRequired(item.type, asType(value), hasType);
@@ -991,7 +1002,15 @@ void writeJson(JsonWriter& writer, const ClipboardItem& item)
 {
     writer.StartObject();
     json::writeUuid(writer, "id", item.id);
-    json::writeText(writer, "content", item.content);
+    json::writeKey(writer, "content");
+    if (item.content.isUtf16()) {
+        const QByteArray& units = item.content.storedBytes();
+        json::writeText(writer, QStringView(reinterpret_cast<const char16_t*>(units.constData()), units.size() / 2));
+    } else {
+        // Already UTF-8, written without a conversion.
+        const QByteArray& utf8 = item.content.storedBytes();
+        json::writeString(writer, utf8.constData(), size_t(utf8.size()));
+    }
     json::writeKey(writer, "type");
     const std::string_view type = typeName(item.type);
     writer.String(type.data(), rapidjson::SizeType(type.size()));
@@ -1057,7 +1076,7 @@ QByteArray encodeClipboardItems(const QList<ClipboardItem>& items)
     // Room for the keys and a short text per clip, so the buffer rarely grows.
     size_t capacity = 64;
     for (const ClipboardItem& item : items)
-        capacity += 320 + size_t(item.content.size()) + size_t(item.tags.size()) * 96;
+        capacity += 320 + size_t(item.content.storedSize()) + size_t(item.tags.size()) * 96;
     return json::encodeArray(
         items, [](JsonWriter& writer, const ClipboardItem& item) { writeJson(writer, item); }, capacity);
 }

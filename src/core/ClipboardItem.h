@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClipText.h"
 #include "core/Json.h"
 #include "core/SharedOptional.h"
 #include "platform/Date.h"
@@ -60,7 +61,7 @@ struct ClipboardItem {
     bool isSensitive = false;
     bool isOneTimeCode = false;
     bool hasRichText = false;
-    QString content;
+    ClipText content;
     Date timestamp;
     qint64 useCount = 0;
     SharedOptional<Date> lastUsedAt;

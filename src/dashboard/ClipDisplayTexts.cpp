@@ -235,7 +235,7 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
     }
     case ClipboardType::code: {
         const QString name = languageDisplayName(item.language);
-        const QStringList lines = splitLines(item.content);
+        const QStringList lines = splitLines(item.content.toString());
         const qsizetype n = lines.size();
         QStringList nonEmpty;
         for (const QString& line : lines) {

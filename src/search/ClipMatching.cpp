@@ -73,12 +73,14 @@ std::optional<QString> hostOf(const QString& candidate)
 struct ClipFields {
     std::vector<QStringView> fields;
     qsizetype primaryCount = 0;
+    QString content; // the clip's compact text, read once
     QString colorName;
 
     void collect(const ClipboardItem& item, bool extended)
     {
         fields.clear();
-        fields.push_back(item.content);
+        content = item.content.toString();
+        fields.push_back(content);
         for (const OptionalText* field :
              {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload}) {
             if (*field)
@@ -87,7 +89,7 @@ struct ClipFields {
         for (const ClipTag& tag : item.tags)
             fields.push_back(tag.name);
         if (item.type == ClipboardType::color) {
-            if (const auto color = parseColor(item.content)) {
+            if (const auto color = parseColor(content)) {
                 colorName = nearestColorName(color->red, color->green, color->blue);
                 fields.push_back(colorName);
             }
@@ -427,7 +429,7 @@ void SearchTextCache::build(const ClipboardItem& item, Entry& entry)
     entry.held.clear();
     size_t field = 0;
     entry.fields[field++] = Fingerprint::of(item.content);
-    entry.held.push_back(item.content);
+    entry.heldContent = item.content;
     for (const OptionalText* text :
          {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload,
           &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {

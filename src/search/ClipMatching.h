@@ -104,11 +104,16 @@ private:
             return text ? Fingerprint{text->constData(), text->size()} : Fingerprint{};
         }
         static Fingerprint of(const QString& text) { return {text.constData(), text.size()}; }
+        static Fingerprint of(const ClipText& text) { return {text.storedBytes().constData(), text.storedSize()}; }
         bool matches(const QString& text) const
         {
             return size == text.size() && (size == 0 || data == text.constData());
         }
         bool matches(const OptionalText& text) const { return text ? matches(*text) : size < 0; }
+        bool matches(const ClipText& text) const
+        {
+            return size == text.storedSize() && (size == 0 || data == text.storedBytes().constData());
+        }
     };
     struct Entry {
         QUuid id;
@@ -116,6 +121,7 @@ private:
         std::array<Fingerprint, 10> fields;
         std::vector<Fingerprint> tags;
         std::vector<QString> held;
+        ClipText heldContent;
         Clip clip;
     };
     static bool unchanged(const ClipboardItem& item, const Entry& entry);

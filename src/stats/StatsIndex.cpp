@@ -146,18 +146,28 @@ template <typename Work> void inSlices(qsizetype count, qint64 slices, const Wor
 // The characters of each text. Reading many texts is bound by memory, not
 // by the counting: long lists are counted in slices on the global thread
 // pool.
-std::vector<qint64> countCharacters(const std::vector<const QString*>& texts, qint64 units)
+std::vector<qint64> countCharacters(const std::vector<const ClipText*>& texts, qint64 units)
 {
     std::vector<qint64> counts(texts.size());
     constexpr qint64 kUnitsPerSlice = 1 << 20;
     inSlices(qsizetype(texts.size()), units / kUnitsPerSlice, [&texts, &counts](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             if (i + 4 < to)
-                prefetch(texts[size_t(i + 4)]->constData());
-            counts[size_t(i)] = graphemeCount(*texts[size_t(i)]);
+                prefetch(texts[size_t(i + 4)]->storedBytes().constData());
+            counts[size_t(i)] = graphemeCount(texts[size_t(i)]->toString());
         }
     });
     return counts;
+}
+
+bool sameBuffer(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+bool sameBuffer(const ClipText& a, const ClipText& b)
+{
+    return a.storedBytes().constData() == b.storedBytes().constData();
 }
 
 enum FactFlag : quint8 {
@@ -240,10 +250,10 @@ qint32 StatsIndex::languageOf(const std::optional<QString>& language)
     return m_lastLanguageID;
 }
 
-qint32 StatsIndex::siteOf(ClipboardType type, const QString& content, const QString* page)
+qint32 StatsIndex::siteOf(ClipboardType type, const ClipText& content, const QString* page)
 {
     if (type == ClipboardType::link) {
-        const std::optional<QString> host = statsAddressHost(content);
+        const std::optional<QString> host = statsAddressHost(content.toString());
         return host ? m_sites.id(*host) : kNone;
     }
     if (!page)
@@ -318,6 +328,16 @@ bool StatsIndex::sameText(QString& kept, const QString& now)
     return true;
 }
 
+bool StatsIndex::sameText(ClipText& kept, const ClipText& now)
+{
+    if (kept.storedBytes().constData() == now.storedBytes().constData())
+        return true;
+    if (kept != now)
+        return false;
+    kept = now;
+    return true;
+}
+
 StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& fact, const Seen& seen) const
 {
     // Absent texts are told by the flags, so only present ones are compared.
@@ -330,8 +350,8 @@ StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& 
                                 : !item.collectionID || m_boards[fact.board] != *item.collectionID))
         return Sameness::changed;
     Sameness result = Sameness::same;
-    auto compareText = [&result](const QString& kept, const QString& now) {
-        if (kept.constData() == now.constData() && kept.size() == now.size())
+    auto compareText = [&result](const auto& kept, const auto& now) {
+        if (sameBuffer(kept, now))
             return true;
         if (kept != now)
             return false;
@@ -599,7 +619,7 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
 
 void StatsIndex::measure(Date from)
 {
-    std::vector<const QString*> texts;
+    std::vector<const ClipText*> texts;
     std::vector<Fact*> measured;
     qint64 units = 0;
     for (Fact& fact : m_facts) {
@@ -612,7 +632,7 @@ void StatsIndex::measure(Date from)
         if (fact.characters == kUnknown) {
             texts.push_back(&seen.content);
             measured.push_back(&fact);
-            units += seen.content.size();
+            units += seen.content.storedSize();
         }
     }
     const std::vector<qint64> characters = countCharacters(texts, units);
@@ -743,7 +763,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
             snapshot.characters = saturatingAdd(snapshot.characters, fact.characters);
         } else {
             unmeasured.push_back(index);
-            unmeasuredUnits += items[index].content.size();
+            unmeasuredUnits += items[index].content.storedSize();
         }
         ++perKind[fact.type];
         if (fact.app != kNone) {
@@ -772,7 +792,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     }
 
     // Texts first counted now.
-    std::vector<const QString*> texts;
+    std::vector<const ClipText*> texts;
     texts.reserve(unmeasured.size());
     for (const qsizetype index : unmeasured)
         texts.push_back(&items[index].content);

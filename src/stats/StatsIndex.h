@@ -75,7 +75,7 @@ private:
     // whether it changed. Holding them keeps their buffers from being reused
     // by other texts, so an unchanged buffer is an unchanged text.
     struct Seen {
-        QString content;
+        ClipText content;
         QString appName;
         QString sourceURL;
         QString language;
@@ -111,6 +111,7 @@ private:
     std::vector<char> hiddenBoards(const QSet<QUuid>& boards) const;
     static Seen seenOf(const ClipboardItem& item);
     static bool sameText(QString& kept, const QString& now);
+    static bool sameText(ClipText& kept, const ClipText& now);
     // Whether `item` is still what its record was read from: unchanged,
     // unchanged with texts now in other buffers, or changed.
     enum class Sameness : quint8 { changed, same, equalTexts };
@@ -124,7 +125,7 @@ private:
     void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
     qint32 languageOf(const std::optional<QString>& language);
     // `page` is the page the clip was copied from, if any.
-    qint32 siteOf(ClipboardType type, const QString& content, const QString* page);
+    qint32 siteOf(ClipboardType type, const ClipText& content, const QString* page);
     qint32 boardOf(const std::optional<QUuid>& board);
 
     QTimeZone m_zone;

@@ -119,7 +119,7 @@ std::vector<Store> stores()
              if (!back.ok() || back->excludedBundleIDs != QStringList{text})
                  return {bytes, QString()};
              auto history = decodeClipboardItems(back->history);
-             return {bytes, history.ok() && history->size() == 1 ? history->first().content : QString()};
+             return {bytes, history.ok() && history->size() == 1 ? history->first().content.toString() : QString()};
          }},
         {"preferences and AI grants",
          [](const QString& text) -> std::pair<QByteArray, QString> {

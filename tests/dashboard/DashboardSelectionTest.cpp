@@ -22,7 +22,7 @@ protected:
         }
         return names;
     }
-    QString detail() const { return model->selectedItem() ? model->selectedItem()->content : QString(); }
+    QString detail() const { return model->selectedItem() ? model->selectedItem()->content.toString() : QString(); }
 };
 
 TEST_F(DashboardSelectionTest, Clicks)

@@ -23,8 +23,10 @@ QList<ClipboardItem> manyClips(const SearchContext& context, int count)
     for (int i = 0; i < count; ++i) {
         ClipboardItem item;
         const int length = random() % 25 == 0 ? 400 : 1 + int(random() % 8);
+        QString content;
         for (int w = 0; w < length; ++w)
-            item.content += (w ? " " : "") + words[random() % std::size(words)];
+            content += (w ? " " : "") + words[random() % std::size(words)];
+        item.content = content;
         item.type = random() % 3 == 0 ? ClipboardType::code : ClipboardType::text;
         item.timestamp = localDate(context, 2025, 1 + int(random() % 3), 1 + int(random() % 28));
         if (random() % 7 == 0)

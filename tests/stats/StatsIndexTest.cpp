@@ -88,7 +88,7 @@ TEST_P(StatsIndexChangeTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
         {"read again from disk: equal texts in other buffers",
          [&] {
              for (ClipboardItem& item : items)
-                 item.content = QString(item.content.constData(), item.content.size());
+                 item.content = item.content.toString();
          },
          0},
         {"a board renamed and unlocked",

@@ -237,7 +237,7 @@ QString popoverPreviewText(const ClipboardItem& item)
         return item.content.trimmed();
     switch (item.type) {
     case ClipboardType::link:
-        return item.linkTitle ? *item.linkTitle : item.content;
+        return item.linkTitle ? *item.linkTitle : item.content.toString();
     case ClipboardType::image: {
         const QString text = item.extractedText ? item.extractedText->trimmed() : QString();
         if (text.isEmpty())

@@ -1,0 +1,131 @@
+#include "core/ClipText.h"
+
+#include "core/Json.h"
+
+#include <QHashFunctions>
+#include <QStringEncoder>
+
+#include <cstring>
+
+namespace pindra {
+
+namespace {
+
+bool isAscii(const char* data, size_t size)
+{
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (uchar(data[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+QStringView utf16View(const QByteArray& bytes)
+{
+    return QStringView(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
+} // namespace
+
+void ClipText::assign(QStringView text)
+{
+    // The UTF-8 length, or none when a lone surrogate has no UTF-8 form.
+    qsizetype utf8 = 0;
+    bool representable = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            utf8 += 1;
+        } else if (unit < 0x800) {
+            utf8 += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
+                   && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            utf8 += 4;
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            representable = false;
+            break;
+        } else {
+            utf8 += 3;
+        }
+    }
+    m_utf16 = !representable || utf8 > 2 * text.size();
+    if (m_utf16) {
+        m_bytes = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return;
+    }
+    if (utf8 == 0) {
+        m_bytes = QByteArray();
+        return;
+    }
+    // Exactly its length: QString::toUtf8 keeps room for three bytes a unit.
+    m_bytes = QByteArray(utf8, Qt::Uninitialized);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    encoder.appendToBuffer(m_bytes.data(), text);
+}
+
+ClipText ClipText::fromUtf8(std::string_view bytes)
+{
+    if (isAscii(bytes.data(), bytes.size())) {
+        ClipText text;
+        if (!bytes.empty())
+            text.m_bytes = QByteArray(bytes.data(), qsizetype(bytes.size()));
+        return text;
+    }
+    return ClipText(json::textFromUtf8(bytes));
+}
+
+QString ClipText::toString() const
+{
+    if (m_utf16)
+        return utf16View(m_bytes).toString();
+    return json::textFromUtf8(std::string_view(m_bytes.constData(), size_t(m_bytes.size())));
+}
+
+qsizetype ClipText::size() const noexcept
+{
+    if (m_utf16)
+        return m_bytes.size() / 2;
+    // One unit per byte that is no continuation, two for a four-byte sequence.
+    qsizetype units = 0;
+    for (const char c : m_bytes) {
+        const uchar byte = uchar(c);
+        units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+QByteArray ClipText::toUtf8() const
+{
+    return m_utf16 ? utf16View(m_bytes).toUtf8() : m_bytes;
+}
+
+std::string ClipText::toStdString() const
+{
+    const QByteArray utf8 = toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
+bool ClipText::equals(QStringView text) const noexcept
+{
+    if (m_utf16)
+        return utf16View(m_bytes) == text;
+    // A UTF-16 unit takes at least one byte and at most three.
+    if (text.size() > m_bytes.size() || m_bytes.size() > 3 * text.size())
+        return false;
+    return QAnyStringView::equal(QUtf8StringView(m_bytes), text);
+}
+
+size_t qHash(const ClipText& text, size_t seed) noexcept
+{
+    return qHashMulti(seed, text.storedBytes(), text.isUtf16());
+}
+
+} // namespace pindra

@@ -1,0 +1,110 @@
+#include "core/ClipText.h"
+#include "core/ClipboardItem.h"
+
+#include <gtest/gtest.h>
+
+using namespace pindra;
+
+namespace {
+
+struct Case {
+    const char* name;
+    QString text;
+    bool utf16; // the form it is kept in
+};
+
+QString loneSurrogate(char16_t unit)
+{
+    return QStringLiteral("before ") + QChar(unit) + QStringLiteral(" after");
+}
+
+const QList<Case>& cases()
+{
+    static const QList<Case> all{
+        {"empty", QString(), false},
+        {"ASCII", QStringLiteral("deploy cluster --force"), false},
+        {"Latin-1", QStringLiteral("café naïve Straße ±½"), false},
+        {"mostly Japanese", QStringLiteral("日本語のテキストです"), true},
+        {"Japanese in English", QStringLiteral("the word 日本 in a sentence"), false},
+        {"outside the BMP", QStringLiteral("party 🎉 and 𝄞"), false},
+        {"only outside the BMP", QStringLiteral("🎉🎉🎉"), false},
+        {"control characters", QString::fromUtf8("a\x01\tb\r\nc\x1f\x7f", 9) + QChar(0) + QStringLiteral("end"), false},
+        {"lone high surrogate", loneSurrogate(0xD83C), true},
+        {"lone low surrogate", loneSurrogate(0xDF89), true},
+        {"high surrogate last", QStringLiteral("ends with ") + QChar(0xD83C), true},
+    };
+    return all;
+}
+
+TEST(ClipTextTest, EveryKindOfTextReadsBackAsItWasWritten)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const ClipText text(c.text);
+        EXPECT_EQ(text.toString(), c.text);
+        EXPECT_EQ(QString(text).size(), c.text.size());
+        EXPECT_EQ(text.size(), c.text.size());
+        EXPECT_EQ(text.isEmpty(), c.text.isEmpty());
+        EXPECT_EQ(text.isUtf16(), c.utf16);
+        EXPECT_EQ(text.toUtf8(), c.text.toUtf8());
+        EXPECT_TRUE(text == c.text);
+        EXPECT_TRUE(text == ClipText(c.text));
+        // Never larger than the QString it stands for.
+        EXPECT_LE(text.storedSize(), c.text.size() * 2);
+        if (!c.utf16) {
+            EXPECT_EQ(text.storedBytes(), c.text.toUtf8());
+            EXPECT_EQ(ClipText::fromUtf8(text.storedBytes().toStdString()), text);
+        }
+    }
+}
+
+TEST(ClipTextTest, UnequalTextsCompareUnequal)
+{
+    const ClipText text(QStringLiteral("café"));
+    EXPECT_FALSE(text == QStringLiteral("cafe"));
+    EXPECT_FALSE(text == QStringLiteral("café "));
+    EXPECT_FALSE(text == QString());
+    EXPECT_FALSE(ClipText(loneSurrogate(0xD83C)) == loneSurrogate(0xD83D));
+    EXPECT_FALSE(ClipText(QStringLiteral("日本語のテキストです")) == QStringLiteral("日本語のテキストでず"));
+}
+
+TEST(ClipTextTest, MalformedUtf8ReadsAsQtReadsIt)
+{
+    for (const QByteArray& bytes : {QByteArray("ok \xff\xfe bad"), QByteArray("cut \xe6\x97"),
+                                    QByteArray("\xed\xa0\x80"), QByteArray("over\xc0\xaflong")}) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        const ClipText text = ClipText::fromUtf8(bytes.toStdString());
+        EXPECT_EQ(text.toString(), QString::fromUtf8(bytes));
+    }
+}
+
+// The history file is written from the compact form: it must hold exactly
+// the bytes the text itself writes, and read back to the same clip.
+TEST(ClipTextTest, HistoryFileIsTheSameAsFromTheTextItself)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        ClipboardItem item;
+        item.id = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+        item.content = c.text;
+        item.timestamp = Date::fromReferenceSeconds(700000000.5);
+        const QByteArray encoded = encodeClipboardItems({item});
+
+        rapidjson::StringBuffer buffer;
+        JsonWriter writer(buffer);
+        json::writeText(writer, c.text);
+        const QByteArray expected = "\"content\":" + json::toByteArray(buffer);
+        EXPECT_TRUE(encoded.contains(expected)) << encoded.toStdString();
+
+        const Result<QList<ClipboardItem>> decoded = decodeClipboardItems(encoded);
+        ASSERT_TRUE(decoded.ok());
+        ASSERT_EQ(decoded->size(), 1);
+        EXPECT_EQ(encodeClipboardItems(*decoded), encoded);
+        // A lone surrogate is written as a replacement character.
+        if (!c.text.contains(QChar(0xD83C)) && !c.text.contains(QChar(0xDF89))) {
+            EXPECT_EQ(decoded->first(), item);
+        }
+    }
+}
+
+} // namespace
