@@ -45,7 +45,8 @@ void ClipText::assign(QStringView text)
             utf8 += 1;
         } else if (unit < 0x800) {
             utf8 += 2;
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
+                   && QChar::isLowSurrogate(text[i + 1].unicode())) {
             utf8 += 4;
             ++i;
         } else if (QChar::isSurrogate(unit)) {

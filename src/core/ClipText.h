@@ -29,8 +29,10 @@ public:
     // Literals, QLatin1String, QStringBuilder expressions: anything a
     // QString is made from.
     template <typename T>
-    requires(!std::same_as<std::remove_cvref_t<T>, ClipText> && !std::same_as<std::remove_cvref_t<T>, QString>
-             && !std::same_as<std::remove_cvref_t<T>, QStringView> && std::constructible_from<QString, T>)
+    requires(
+        !std::same_as<
+            std::remove_cvref_t<T>,
+            ClipText> && !std::same_as<std::remove_cvref_t<T>, QString> && !std::same_as<std::remove_cvref_t<T>, QStringView> && std::constructible_from<QString, T>)
         ClipText(T&& text)
     {
         assign(QString(std::forward<T>(text)));
@@ -74,10 +76,7 @@ public:
     }
     friend bool operator==(const ClipText& a, QStringView b) noexcept { return a.equals(b); }
     friend bool operator==(const ClipText& a, const QString& b) noexcept { return a.equals(b); }
-    friend bool operator==(const ClipText& a, QLatin1StringView b) noexcept
-    {
-        return a.equals(QString(b));
-    }
+    friend bool operator==(const ClipText& a, QLatin1StringView b) noexcept { return a.equals(QString(b)); }
     friend bool operator==(const ClipText& a, const char16_t* b) noexcept { return a.equals(QStringView(b)); }
     friend bool operator==(const ClipText& a, const char* b) { return a.equals(QString::fromUtf8(b)); }
 

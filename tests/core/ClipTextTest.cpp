@@ -70,8 +70,8 @@ TEST(ClipTextTest, UnequalTextsCompareUnequal)
 
 TEST(ClipTextTest, MalformedUtf8ReadsAsQtReadsIt)
 {
-    for (const QByteArray& bytes : {QByteArray("ok \xff\xfe bad"), QByteArray("cut \xe6\x97"), QByteArray("\xed\xa0\x80"),
-                                    QByteArray("over\xc0\xaflong")}) {
+    for (const QByteArray& bytes : {QByteArray("ok \xff\xfe bad"), QByteArray("cut \xe6\x97"),
+                                    QByteArray("\xed\xa0\x80"), QByteArray("over\xc0\xaflong")}) {
         SCOPED_TRACE(bytes.toHex().toStdString());
         const ClipText text = ClipText::fromUtf8(bytes.toStdString());
         EXPECT_EQ(text.toString(), QString::fromUtf8(bytes));
