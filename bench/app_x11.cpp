@@ -11,7 +11,12 @@
 //         (Super+Shift+V) to its window mapped, eight times; the dashboard
 //         (the bus's Reopen) to its window mapped; "deploy cluster" typed
 //         into its search key by key; captures of a new clipboard owner's
-//         text with the dashboard open; search_clips through `pindra --mcp`.
+//         text with the dashboard open; search_clips through `pindra --mcp`,
+//         for words many clips hold and for words none holds; start to the
+//         dashboard (opened by the start) viewable and painted; a smart board
+//         clicked in the Clips column, and the board editor opened on it from
+//         the board's menu (the home holds three smart boards and a manual
+//         one, whose same steps are their floor).
 // Floors of the same run: reading, decrypting and parsing the history file
 //         in this process; a trivial Qt window, with the same hot key
 //         registration and window flags, mapped by the same key.
@@ -21,12 +26,13 @@
 //
 // PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
 // application under a profiler; its memory figures are then the wrapper's.
-// With --until STEP (start, popup, popup x8, dashboard, search, captures)
+// With --until STEP (start, popup, popup x8, dashboard, search, captures, mcp search)
 // the application is stopped after that step, so a profile's memory left at
 // the end is what that step holds.
 
 #include "GeneratedClips.h"
 
+#include "core/BoardRules.h"
 #include "core/ClipboardManager.h"
 #include "core/SecureStore.h"
 #include "platform/Clock.h"
@@ -55,6 +61,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+#include <QPoint>
 
 #include <malloc.h>
 #include <signal.h>
@@ -365,6 +372,13 @@ struct Figures {
     double captureBlockMs = -1;
     double captureListedMs = -1;
     double mcpSearchMs = -1;
+    double boardSelectBlockMs = -1;
+    double boardEditorBlockMs = -1;
+    double boardEditorMapMs = -1;
+    double manualBoardSelectBlockMs = -1;
+    double manualBoardEditorBlockMs = -1;
+    double mcpRareSearchMs = -1;
+    double startToDashboardMs = -1;
     bool ok = true;
 };
 
@@ -459,6 +473,7 @@ private:
                 item.lastUsedAt = item.lastUsedAt->addingSeconds(shift);
         }
         ClipboardManager::sortIntoHistoryOrder(clips);
+        seedBoards(*stores.manager, clips);
         m_figures.textMB = textMBOf(clips);
         stores.manager->setItems(std::move(clips));
         stores.manager->saveHistory(true);
@@ -466,6 +481,42 @@ private:
         m_key = *stores.secureStore->encryptionKey();
         m_historyFile = paths.storeFolder() + QStringLiteral("/history.json");
         malloc_trim(0);
+    }
+
+    // A manual board holding every fiftieth clip, and three smart boards,
+    // the first of the Clips column matching a word of many texts.
+    static void seedBoards(ClipboardManager& manager, QList<ClipboardItem>& clips)
+    {
+        auto rule = [](BoardRule::Field field, BoardRule::Op op, const QString& value) {
+            BoardRule made;
+            made.field = field;
+            made.op = op;
+            made.value = value;
+            return made;
+        };
+        auto smart = [](const QString& name, QList<BoardRule> rules) {
+            ClipboardCollection board;
+            board.name = name;
+            board.icon = QStringLiteral("sparkles");
+            board.colorHex = QStringLiteral("8B5CF6");
+            board.rules = BoardRules();
+            board.rules->rules = std::move(rules);
+            return board;
+        };
+        ClipboardCollection work;
+        work.name = QStringLiteral("Work");
+        work.icon = QStringLiteral("folder.fill");
+        for (qsizetype i = 0; i < clips.size(); i += 50)
+            clips[i].collectionID = work.id;
+        manager.setCollections({
+            smart(QStringLiteral("Deploys"), {rule(BoardRule::Field::type, BoardRule::Op::equals, "text"),
+                                              rule(BoardRule::Field::content, BoardRule::Op::contains, "deploy")}),
+            smart(QStringLiteral("Links this week"), {rule(BoardRule::Field::type, BoardRule::Op::equals, "link"),
+                                                      rule(BoardRule::Field::age, BoardRule::Op::within, "7d")}),
+            smart(QStringLiteral("Cluster migrations"),
+                  {rule(BoardRule::Field::content, BoardRule::Op::regex, "cluster\\s+migration")}),
+            work,
+        });
     }
 
     void measureFloors()
@@ -542,7 +593,25 @@ private:
             QThread::usleep(2000);
         }
         m_figures.startToBusMs = msSince(timer);
+        measureStartToDashboard(timer);
         return true;
+    }
+
+    // From the start to the dashboard's window viewable and the main thread
+    // answering again, twice: the first frame is painted by then.
+    void measureStartToDashboard(const QElapsedTimer& started)
+    {
+        MapWatcher watcher(m_display);
+        while (!test::findViewableWindow(watcher.display(), DefaultRootWindow(watcher.display()), "Pindra")) {
+            if (started.elapsed() > 120000 || m_app.state() != QProcess::Running)
+                return;
+            QThread::usleep(1000);
+        }
+        QDBusInterface intents(kService, QStringLiteral("/com/pindra/app/Intents"),
+                               QStringLiteral("com.pindra.app.Intents"), m_bus);
+        for (int i = 0; i < 2; ++i)
+            intents.call(QStringLiteral("ClipKinds"));
+        m_figures.startToDashboardMs = msSince(started);
     }
 
     void stopApplication()
@@ -690,12 +759,106 @@ private:
                     searches.push_back(found ? msSince(timer) : -1);
                 }
                 m_figures.mcpSearchMs = median(searches);
+                // A query no clip holds, even with a typo: every clip is read.
+                std::vector<double> rare;
+                for (int i = 0; i < 5; ++i) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const QJsonObject answer = call(
+                        QStringLiteral("tools/call"),
+                        {{"name", "search_clips"}, {"arguments", QJsonObject{{"query", "zyxwvu qqqqjj"}}}});
+                    const bool answered = !answer.value("result").toObject().value("isError").toBool(true);
+                    rare.push_back(answered ? msSince(timer) : -1);
+                }
+                m_figures.mcpRareSearchMs = median(rare);
                 bridge.closeWriteChannel();
                 if (!bridge.waitForFinished(5000))
                     bridge.kill();
             }
         }
-        readMemory("mcp search");
+        if (readMemory("mcp search"))
+            return;
+        measureBoardSteps(watcher, probe);
+        readMemory("boards");
+    }
+
+    // The dashboard brought to the front with its search emptied, then the
+    // first smart board clicked in the Clips column, the board editor opened
+    // from its menu and cancelled, and All Clips again; the same for the
+    // manual board.
+    void measureBoardSteps(MapWatcher& watcher, MainThreadProbe& probe)
+    {
+        Display* x = watcher.display();
+        // A menu closing between listing the windows and reading a name is
+        // no reason to end the run.
+        const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        if (const Window other = test::findViewableWindow(x, DefaultRootWindow(x), "Another application"))
+            XUnmapWindow(x, other);
+        XSync(x, False);
+        QThread::msleep(500);
+        {
+            QDBusInterface shell(kService, QStringLiteral("/com/pindra/app/Shell"),
+                                 QStringLiteral("com.pindra.app.Shell"), m_bus);
+            shell.call(QStringLiteral("Reopen"));
+        }
+        QThread::msleep(500);
+        watcher.press({XK_Control_L}, XK_f);
+        QThread::msleep(300);
+        watcher.press({XK_Control_L}, XK_a);
+        watcher.press({}, XK_BackSpace);
+        QThread::msleep(1500);
+        // Rows of the Clips column, from the window's top left corner: All
+        // Clips, and the first board below the seven categories.
+        const Window window = test::findViewableWindow(x, DefaultRootWindow(x), "Pindra");
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+        auto click = [&](int dx, int dy, unsigned button) {
+            XTestFakeMotionEvent(x, -1, left + dx, top + dy, CurrentTime);
+            XTestFakeButtonEvent(x, button, True, CurrentTime);
+            XTestFakeButtonEvent(x, button, False, CurrentTime);
+            XSync(x, False);
+        };
+        // The manual board, fourth, is the floor: the same clicks without rules to match.
+        const QPoint allClips(150, 110), smartBoard(150, 378), manualBoard(150, 474);
+        auto blockOf = [&](const std::function<void()>& act, int settleMs) {
+            const double from = probe.now();
+            act();
+            QThread::msleep(settleMs);
+            return probe.longestBetween(from, probe.now());
+        };
+        struct Board {
+            QPoint row;
+            std::vector<double> selects, editors, maps;
+        } boards[] = {{smartBoard, {}, {}, {}}, {manualBoard, {}, {}, {}}};
+        for (int round = 0; round < 3; ++round) {
+            for (Board& board : boards) {
+                board.selects.push_back(blockOf([&] { click(board.row.x(), board.row.y(), 1); }, 1500));
+                click(board.row.x(), board.row.y(), 3);
+                QThread::msleep(500);
+                watcher.press({}, XK_Down);
+                QThread::msleep(300);
+                watcher.drain();
+                QElapsedTimer timer;
+                board.editors.push_back(blockOf(
+                    [&] {
+                        timer.start();
+                        watcher.press({}, XK_Return);
+                        board.maps.push_back(watcher.waitForViewable("Edit Board", timer));
+                    },
+                    1500));
+                watcher.press({}, XK_Escape);
+                QThread::msleep(500);
+                click(allClips.x(), allClips.y(), 1);
+                QThread::msleep(1500);
+            }
+        }
+        m_figures.boardSelectBlockMs = median(boards[0].selects);
+        m_figures.boardEditorBlockMs = median(boards[0].editors);
+        m_figures.boardEditorMapMs = median(boards[0].maps);
+        m_figures.manualBoardSelectBlockMs = median(boards[1].selects);
+        m_figures.manualBoardEditorBlockMs = median(boards[1].editors);
+        XSetErrorHandler(before);
     }
 
     int m_count;
@@ -737,6 +900,20 @@ struct PrivateBus {
     }
 };
 
+template <typename Line> void printBoardRows(const Figures& small, const Figures& large, Line line)
+{
+    line("picking a smart board: main-thread block (ms, median)", small.boardSelectBlockMs, large.boardSelectBlockMs,
+         "under 16 ms", 16);
+    line("  floor: picking the manual board (ms, median)", small.manualBoardSelectBlockMs,
+         large.manualBoardSelectBlockMs, "", 0);
+    line("opening the board editor: main-thread block (ms, median)", small.boardEditorBlockMs, large.boardEditorBlockMs,
+         "under 50 ms", 50);
+    line("  floor: on the manual board (ms, median)", small.manualBoardEditorBlockMs, large.manualBoardEditorBlockMs,
+         "", 0);
+    line("  its menu item to the editor mapped (ms, median)", small.boardEditorMapMs, large.boardEditorMapMs,
+         "(no goal)", 0);
+}
+
 void printTable(const std::map<int, Figures>& runs)
 {
     const Figures none;
@@ -770,6 +947,8 @@ void printTable(const std::map<int, Figures>& runs)
     line("  floor: a trivial Qt window (MB)", small.trivialResidentMB, large.trivialResidentMB, "", 0);
     line("start to the bus name (ms)", small.startToBusMs, large.startToBusMs, "within 1.5x the load floor",
          1.5 * large.loadFloorMs);
+    line("start to the dashboard painted (ms)", small.startToDashboardMs, large.startToDashboardMs,
+         "within 1.5x the load floor", 1.5 * large.loadFloorMs);
     line("  floor: read, decrypt and parse the file (ms)", small.loadFloorMs, large.loadFloorMs, "", 0);
     char popupGoal[80];
     const double popupLimit = std::min(50.0, 1.5 * large.trivialMapMs);
@@ -785,6 +964,8 @@ void printTable(const std::map<int, Figures>& runs)
          "under 16 ms", 16);
     line("  copy to the clip listed on the bus (ms)", small.captureListedMs, large.captureListedMs, "under 50 ms", 50);
     line("MCP search_clips through the bridge (ms, median)", small.mcpSearchMs, large.mcpSearchMs, "under 50 ms", 50);
+    line("  a query matching no clip (ms, median)", small.mcpRareSearchMs, large.mcpRareSearchMs, "under 50 ms", 50);
+    printBoardRows(small, large, line);
 }
 
 } // namespace

@@ -13,6 +13,10 @@
 //                    of it, the compositor's round trip alone
 // IdleSecond:        the floor of the main thread: its longest time away
 //                    from the event loop over an idle second
+// SilentOwnerRead:   the main thread's longest time away from the event
+//                    loop, the read's call included, while a read waits out
+//                    an owner that never answers (goal under 100 ms; compare
+//                    with IdleSecond)
 //
 // The figures are medians and the longest of the run ("median_ms",
 // "longest_ms"); compare CopyToClip with the floors of the same run.
@@ -30,13 +34,18 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include <signal.h>
+
 using namespace pindra;
+using bench::longestBlock;
 using bench::pauseBeforeCopy;
 using bench::reportMedianAndLongest;
 using bench::runEventLoopUntil;
@@ -106,19 +115,47 @@ void BM_IdleSecond(benchmark::State& state)
 {
     std::vector<double> longest;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        qint64 gap = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
-        ticker.start();
-        sinceTick.start();
         QElapsedTimer second;
         second.start();
-        runEventLoopUntil([&] { return second.elapsed() >= 1000; });
-        longest.push_back(double(gap));
+        longest.push_back(double(longestBlock([] {}, [&] { return second.elapsed() >= 1000; })));
     }
     reportMedianAndLongest(state, std::move(longest));
+}
+
+// wl-copy holds the clipboard and is then stopped: each read of it waits
+// out its time limit on the clipboard's thread.
+void BM_SilentOwnerRead(benchmark::State& state)
+{
+    const SelectionReadLimits limits{std::chrono::milliseconds(500), SelectionReadLimits{}.maxFormatBytes};
+    const std::unique_ptr<WaylandPasteboard> pasteboard = WaylandPasteboard::connect({}, limits);
+    if (!pasteboard) {
+        state.SkipWithError("sway offers no data-control protocol");
+        return;
+    }
+    QProcess owner;
+    owner.setStandardOutputFile(QProcess::nullDevice());
+    owner.setStandardErrorFile(QProcess::nullDevice());
+    const qint64 before = pasteboard->changeCount();
+    owner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("frozen")});
+    runEventLoopUntil([&] { return pasteboard->changeCount() > before; });
+    if (pasteboard->changeCount() == before || ::kill(pid_t(owner.processId()), SIGSTOP) != 0) {
+        state.SkipWithError("wl-copy did not take the clipboard");
+        return;
+    }
+    std::vector<double> blocks;
+    for (auto _ : state) {
+        bool done = false;
+        blocks.push_back(double(longestBlock([&] { pasteboard->readSnapshot([&](const Pasteboard*) { done = true; }); },
+                                             [&] { return done; })));
+        if (!done) {
+            state.SkipWithError("the read never ended");
+            break;
+        }
+    }
+    ::kill(pid_t(owner.processId()), SIGCONT);
+    owner.kill();
+    owner.waitForFinished();
+    reportMedianAndLongest(state, std::move(blocks));
 }
 
 } // namespace
@@ -126,6 +163,7 @@ void BM_IdleSecond(benchmark::State& state)
 BENCHMARK(BM_CopyToClip)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyToChangeHeard)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IdleSecond)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SilentOwnerRead)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -44,6 +44,7 @@
 #include <vector>
 
 using namespace pindra;
+using bench::longestBlock;
 using bench::pauseBeforeCopy;
 using bench::reportMedianAndLongest;
 using bench::runEventLoopUntil;
@@ -72,25 +73,6 @@ private:
     test::XcbClipboardOwner m_owner;
     std::thread m_thread;
 };
-
-// The longest time the main thread stays away from its event loop while
-// `work` runs and then until `done` holds.
-template <typename Work, typename Done> qint64 longestBlock(Work work, Done done)
-{
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-    ticker.start();
-    sinceTick.start();
-    QElapsedTimer call;
-    call.start();
-    work();
-    longest = std::max(longest, call.elapsed());
-    runEventLoopUntil(done);
-    return std::max(longest, sinceTick.elapsed());
-}
 
 // The history store over fakes, on the real clipboard.
 struct Store : bench::FakeBackedHistory<QtPasteboard> {

@@ -84,6 +84,7 @@ AppDelegate::~AppDelegate()
 {
     m_deps.scheduler.cancel(m_activePoll);
     m_deps.scheduler.cancel(m_frameSave);
+    m_deps.scheduler.cancel(m_cursorPreparation);
     // Windows going away now must not call back into a half-destroyed shell.
     const QList<QObject*> windows{m_window.data(),
                                   m_onboardingWindow.data(),
@@ -101,6 +102,7 @@ AppDelegate::~AppDelegate()
     delete m_aboutWindow.data();
     delete m_settingsWindow.data();
     delete m_cursorWindow.data();
+    delete m_preparedCursor.data();
     delete m_shelfWindow.data();
     delete m_fullScreenPopover.data();
     delete m_popover;
@@ -172,8 +174,25 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_deps.startMcpServer)
         m_deps.startMcpServer();
 
+    // A popup reads some settings once and the history's first rows when it
+    // is made: the one made ahead is made again after a change, so that a
+    // hidden one never follows the history.
+    const auto remakePreparedCursor = [this] {
+        if (m_preparedCursor) {
+            dropPreparedCursorPopup();
+            prepareCursorPopupLater(kCursorPreparationDelay);
+        }
+    };
+    connect(&m_deps.preferences.changes(), &PreferenceChanges::changed, this, remakePreparedCursor);
+    for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
+                        &ClipboardManager::unlockedBoardIDsChanged, &ClipboardManager::monitoringStateChanged})
+        connect(&m_deps.manager, signal, this, remakePreparedCursor);
+    connect(&m_deps.manager, &ClipboardManager::settingChanged, this, remakePreparedCursor);
+
     QPointer<AppDelegate> self(this);
     if (hasCompletedOnboarding()) {
+        // After the dashboard's first frame.
+        prepareCursorPopupLater(kCursorPreparationDelay);
         m_deps.scheduler.schedule(0.2, [self] {
             if (self)
                 self->openDashboard(DashboardCategory::all);

@@ -128,6 +128,10 @@ public:
     // Attempts of 0.03 s while the quick-paste hot key's Control is held.
     static constexpr int kQuickPasteAttempts = 30;
     static constexpr double kControlPollDelay = 0.03;
+    // When the next cursor popup is made ahead: after the start or a
+    // change, and after a popup closed.
+    static constexpr double kCursorPreparationDelay = 2.0;
+    static constexpr double kCursorPreparationAfterClose = 0.05;
 
     explicit AppDelegate(Dependencies deps, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -199,6 +203,8 @@ public:
     FloatingPanelWindow* popoverWindow() const { return m_popover; }
     FloatingPanelWindow* fullScreenPopoverWindow() const { return m_fullScreenPopover; }
     FloatingPanelWindow* cursorWindow() const { return m_cursorWindow; }
+    // The cursor popup made ahead of the next hot key, if any.
+    FloatingPanelWindow* preparedCursorWindow() const { return m_preparedCursor; }
     FloatingPanelWindow* shelfWindow() const { return m_shelfWindow; }
     bool isPopoverShown() const;
 
@@ -218,6 +224,13 @@ private:
     void closePopoverPanel();
     void showPopoverPanel(const QRect& frame);
     QWidget* makeCursorPopupView();
+    // A hidden cursor popup for the last active application, its window
+    // made: the hot key then only maps it when that application is still
+    // the target. Made while no popup is open.
+    FloatingPanelWindow* makeCursorPanel();
+    void prepareCursorPopup();
+    void prepareCursorPopupLater(double seconds);
+    void dropPreparedCursorPopup();
     FloatingPanelWindow* makePanel(const QRect& frame, const QString& identifier);
     // Raises `window` and gives it the focus, unminimising it first.
     void bringForward(QWidget* window);
@@ -229,6 +242,8 @@ private:
     QPointer<ShellWindow> m_window;
     QPointer<FloatingPanelWindow> m_shelfWindow;
     QPointer<FloatingPanelWindow> m_cursorWindow;
+    QPointer<FloatingPanelWindow> m_preparedCursor;
+    std::optional<RunningApplication> m_preparedCursorTarget;
     bool m_isCursorPopupOpen = false;
     qint64 m_cursorPopupGeneration = 0;
     bool m_isShelfShown = false;
@@ -243,6 +258,7 @@ private:
     std::optional<std::optional<QString>> m_lastAvailableVersion;
     Scheduler::TimerId m_activePoll = Scheduler::kNoTimer;
     Scheduler::TimerId m_frameSave = Scheduler::kNoTimer;
+    Scheduler::TimerId m_cursorPreparation = Scheduler::kNoTimer;
     bool m_launched = false;
 };
 

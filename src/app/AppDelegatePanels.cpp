@@ -155,6 +155,43 @@ QWidget* AppDelegate::makeCursorPopupView()
     return m_deps.views.makeCursorPopup(target, std::move(callbacks));
 }
 
+FloatingPanelWindow* AppDelegate::makeCursorPanel()
+{
+    FloatingPanelWindow* panel = makePanel(QRect(QPoint(0, 0), PanelPlacement::kCursorPopupSize),
+                                           QStringLiteral("PindraCursorWindow"));
+    panel->setContentWidget(makeCursorPopupView());
+    return panel;
+}
+
+void AppDelegate::prepareCursorPopupLater(double seconds)
+{
+    m_deps.scheduler.cancel(m_cursorPreparation);
+    m_cursorPreparation = m_deps.scheduler.schedule(seconds, [self = QPointer<AppDelegate>(this)] {
+        if (self) {
+            self->m_cursorPreparation = Scheduler::kNoTimer;
+            self->prepareCursorPopup();
+        }
+    });
+}
+
+void AppDelegate::prepareCursorPopup()
+{
+    if (m_preparedCursor || m_isCursorPopupOpen || !hasCompletedOnboarding())
+        return;
+    FloatingPanelWindow* panel = makeCursorPanel();
+    // Its window is made now: the hot key only maps it.
+    panel->winId();
+    m_preparedCursor = panel;
+    m_preparedCursorTarget = m_lastActiveApp;
+}
+
+void AppDelegate::dropPreparedCursorPopup()
+{
+    if (m_preparedCursor)
+        m_preparedCursor->deleteLater();
+    m_preparedCursor = nullptr;
+}
+
 void AppDelegate::showCursorPopup()
 {
     if (!hasCompletedOnboarding())
@@ -165,9 +202,16 @@ void AppDelegate::showCursorPopup()
         m_cursorWindow->hide();
         m_cursorWindow->deleteLater();
     }
-    FloatingPanelWindow* panel = makePanel(QRect(QPoint(0, 0), PanelPlacement::kCursorPopupSize),
-                                           QStringLiteral("PindraCursorWindow"));
-    panel->setContentWidget(makeCursorPopupView());
+    m_deps.scheduler.cancel(m_cursorPreparation);
+    m_cursorPreparation = Scheduler::kNoTimer;
+    FloatingPanelWindow* panel = nullptr;
+    if (m_preparedCursor && m_preparedCursorTarget == m_lastActiveApp) {
+        panel = m_preparedCursor;
+        m_preparedCursor = nullptr;
+    } else {
+        dropPreparedCursorPopup();
+        panel = makeCursorPanel();
+    }
     m_cursorWindow = panel;
     m_isCursorPopupOpen = true;
     ++m_cursorPopupGeneration;
@@ -202,9 +246,16 @@ void AppDelegate::closeCursorPopup()
     QPointer<FloatingPanelWindow> panel = m_cursorWindow;
     QPointer<AppDelegate> self(this);
     animate({panel, 0.08, PanelAnimation::Curve::easeIn, 0.0, std::nullopt}, [self, panel, generation] {
-        // A popup opened meanwhile keeps showing.
-        if (self && panel && self->m_cursorPopupGeneration == generation)
+        // A popup opened meanwhile keeps showing. A closed one goes: its
+        // lists share the history's, which would make each change of the
+        // history copy every clip while it is hidden.
+        if (self && panel && self->m_cursorPopupGeneration == generation) {
             panel->hide();
+            // Let go of now, not while the next one opens.
+            panel->disconnect(self);
+            panel->deleteLater();
+            self->prepareCursorPopupLater(kCursorPreparationAfterClose);
+        }
     });
 }
 

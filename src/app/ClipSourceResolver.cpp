@@ -210,18 +210,31 @@ void ClipSourceResolver::resolveClipSource(const std::optional<RunningApplicatio
                                            std::function<void(const std::optional<ClipSource>&)> completion)
 {
     const QString ownID = QLatin1String(ClipboardManager::kOwnBundleID);
-    if (!app || !m_deps.accessibility.isTrusted() || app->bundleIdentifier == ownID) {
+    if (!app || app->bundleIdentifier == ownID) {
         completion(std::nullopt);
+        return;
+    }
+    // A title the desktop told with the window (Wayland) stands for the one
+    // accessibility would read, and is known without it.
+    std::optional<QString> toldTitle = cleanWindowTitle(trimmedText(app->windowTitle));
+    if (!m_deps.accessibility.isTrusted()) {
+        completion(toldTitle ? std::optional<ClipSource>(ClipSource{std::nullopt, toldTitle}) : std::nullopt);
         return;
     }
     const qint64 processID = app->processIdentifier;
     const std::optional<QString> bundleID = app->bundleIdentifier;
-    m_deps.worker.post([this, processID, bundleID, completion = std::move(completion)]() mutable {
-        const std::optional<ClipSource> answer = readFrontWindowSource(processID, bundleID);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [completion = std::move(completion), answer] { completion(answer); },
-            Qt::QueuedConnection);
-    });
+    m_deps.worker.post(
+        [this, processID, bundleID, toldTitle = std::move(toldTitle), completion = std::move(completion)]() mutable {
+            std::optional<ClipSource> answer = readFrontWindowSource(processID, bundleID);
+            if (toldTitle) {
+                if (!answer)
+                    answer = ClipSource{};
+                answer->title = toldTitle;
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [completion = std::move(completion), answer] { completion(answer); },
+                Qt::QueuedConnection);
+        });
 }
 
 std::optional<ClipSource> ClipSourceResolver::readFrontWindowSource(qint64 processID,

@@ -1,14 +1,14 @@
 #include "app/SettingsSetAsideNotice.h"
 
 #include "platform/linux/JsonPreferences.h"
+#include "ui/ConfirmationDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace pindra {
 
-QMessageBox* tellIfSettingsSetAside(const JsonPreferences& preferences)
+ConfirmationDialog* tellIfSettingsSetAside(const JsonPreferences& preferences)
 {
     if (!preferences.startedUnreadable())
         return nullptr;
@@ -20,14 +20,14 @@ QMessageBox* tellIfSettingsSetAside(const JsonPreferences& preferences)
                : QStringLiteral("It stays as \u201C%1\u201D in %2 until a setting is changed; then it is "
                                 "kept beside the new file.")
                      .arg(settings.fileName(), folder);
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Pindra"),
-                                QStringLiteral("Pindra could not read its settings file, so every setting is back at "
-                                               "its default. Your clips are all kept."),
-                                QMessageBox::Ok);
-    box->setInformativeText(where);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    return box;
+    // The design's notice, as every other question and notice of Pindra.
+    return ConfirmationDialog::ask(
+        nullptr,
+        ConfirmationQuestion::notice(QStringLiteral("Pindra could not read its settings file, so every setting is back "
+                                                    "at its default. Your clips are all kept."),
+                                     where)
+            .inWindow(QStringLiteral("Pindra")),
+        {});
 }
 
 } // namespace pindra

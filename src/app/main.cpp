@@ -1,4 +1,5 @@
 #include "app/AboutView.h"
+#include "app/AfterFirstFrame.h"
 #include "app/AccessibilityManager.h"
 #include "onboarding/views/OnboardingView.h"
 #include "platform/Appearance.h"
@@ -50,6 +51,7 @@
 #include "paste/ClipFormatting.h"
 #include "paste/PasteEngine.h"
 #include "ui/AppIcon.h"
+#include "ui/ConfirmationDialog.h"
 #include "core/SecureStore.h"
 #include "platform/Authenticator.h"
 #include "platform/Clock.h"
@@ -72,6 +74,7 @@
 #include "platform/Sounds.h"
 #include "platform/TextRecognizer.h"
 #include "platform/Workspace.h"
+#include "search/DeferredSemanticIndex.h"
 #include "search/SemanticSearch.h"
 #include "snippets/SnippetExpander.h"
 #include "snippets/SnippetStore.h"
@@ -94,7 +97,6 @@
 #include <QPointer>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -223,7 +225,12 @@ int main(int argc, char** argv)
     SerialExecutor semanticExecutor(QStringLiteral("com.pindra.semantic"));
     SemanticSearch semanticSearch(*embedder, semanticExecutor);
     SemanticSearch::setShared(&semanticSearch);
-    services.semanticIndex = &semanticSearch;
+    // The history hands its texts to the meaning index only once the model
+    // has loaded, after the first window: none are read out at start.
+    DeferredSemanticIndex semanticIndex(semanticSearch);
+    services.semanticIndex = &semanticIndex;
+    // What the start can leave until the first window is on screen.
+    AfterFirstFrame afterFirstFrame(std::chrono::seconds(3));
 
     // The caret and a clip's source window come from the accessibility bus;
     // capture asks for the source of each copy.
@@ -252,6 +259,8 @@ int main(int argc, char** argv)
                               sounds.get(), authenticator.get(), sessionEvents.get(), &privacy, workspace.get(),
                               recognizer.get()});
     ClipboardManager::setShared(&history);
+    afterFirstFrame.add(
+        [&semanticIndex, &history] { semanticIndex.start([&history] { history.refreshSemanticIndex(); }); });
     shortcuts.setStore(&history);
     indexer.setHistoryStore(&history);
     AppRuleStore appRules(preferences, history);
@@ -401,9 +410,9 @@ int main(int argc, char** argv)
     dashboardContent.opener = &opener;
     dashboardContent.previews = &previews;
     dashboardContent.clipSource = &clipSources;
-    // The statistics records, read on a worker once the start is over.
+    // The statistics records, read on a worker once the first window is up.
     StatsTracker statsTracker(history, SystemClock::instance());
-    statsTracker.buildLater(std::chrono::seconds(2));
+    afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::seconds(1)); });
     QObject::connect(&statsTracker, &StatsTracker::built, [&memoryReturn] { memoryReturn.noteWork(); });
     dashboardContent.stats = &statsTracker;
 
@@ -476,7 +485,8 @@ int main(int argc, char** argv)
         .purgePreviewFiles = [&previews] { previews.purgePreviewFiles(); },
         .makeAboutView = [&updates] { return new AboutView(updates, SystemClock::instance(), desktopUrlOpener()); },
         .makeSettingsView = makeSettingsView,
-        .startSnippetExpander = [&expander] { expander.start(); },
+        .startSnippetExpander = [&expander,
+                                 &afterFirstFrame] { afterFirstFrame.add([&expander] { expander.start(); }); },
         .startMcpServer = [&mcpServer] { mcpServer.startListening(); },
         .stopMcpServer = [&mcpServer] { mcpServer.stopListening(); },
     });
@@ -491,7 +501,7 @@ int main(int argc, char** argv)
                      [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
     delegate.applicationDidFinishLaunching();
     // After the start's first write has moved a damaged settings file aside.
-    const QPointer<QMessageBox> settingsNotice = tellIfSettingsSetAside(preferences);
+    const QPointer<ConfirmationDialog> settingsNotice = tellIfSettingsSetAside(preferences);
     QObject::connect(&history, &ClipboardManager::itemsChanged, [&memoryReturn] { memoryReturn.noteWork(); });
     // With the history as context: gone before the memory return is.
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,

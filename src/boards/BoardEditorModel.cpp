@@ -1,6 +1,7 @@
 #include "boards/BoardEditorModel.h"
 
 #include "boards/BoardQuery.h"
+#include "boards/KeptBoardMatches.h"
 #include "boards/BoardRuleVocabulary.h"
 #include "boards/BoundedRegex.h"
 #include "content/Graphemes.h"
@@ -109,7 +110,9 @@ void BoardEditorModel::update(const std::function<void()>& edit)
 
 void BoardEditorModel::invalidateMatches()
 {
-    m_matches.reset();
+    // Matches of an older state never replace the ones asked for next.
+    m_matching.cancel();
+    m_matchesStale = true;
     Q_EMIT matchesChanged();
 }
 
@@ -380,18 +383,54 @@ QString BoardEditorModel::cursorPopupHint() const
 
 const BoardEditorModel::Matches& BoardEditorModel::matches() const
 {
-    if (!m_matches) {
-        Matches found;
-        found.visible = m_manager.visibleItems();
-        found.positions = boardItemPositions(m_board, found.visible, m_manager.collections(), context());
-        m_matches = std::move(found);
+    static const Matches none;
+    if (m_matches && !m_matchesStale)
+        return *m_matches;
+    if (m_manager.items().size() >= m_workerMinimum) {
+        if (!m_matching.isPending())
+            startMatching();
+        return m_matches ? *m_matches : none;
     }
+    Matches found;
+    found.visible = m_manager.visibleItems();
+    found.positions = boardItemPositions(m_board, found.visible, m_manager.collections(), context());
+    m_matches = std::move(found);
+    m_matchesStale = false;
     return *m_matches;
+}
+
+void BoardEditorModel::startMatching() const
+{
+    // Delivered as a change of the model, through a const accessor.
+    auto* self = const_cast<BoardEditorModel*>(this);
+    m_matching.start(
+        [board = m_board, items = m_manager.items(), hidden = m_manager.hiddenCollectionIDs(),
+         collections = m_manager.collections(), context = context()](const std::atomic<bool>& cancelled) {
+            Matches found;
+            found.visible = withoutHiddenBoards(items, hidden);
+            found.positions = boardItemPositions(board, found.visible, collections, context, &cancelled);
+            return found;
+        },
+        [self](Matches found) {
+            // The last hold on an earlier history is let go of on the worker.
+            self->m_matching.release(std::exchange(self->m_matches, std::move(found)));
+            self->m_matchesStale = false;
+            Q_EMIT self->matchesChanged();
+        });
+}
+
+bool BoardEditorModel::matchesKnown() const
+{
+    matches();
+    return m_matches.has_value();
 }
 
 const QList<ClipboardItem>& BoardEditorModel::matchingClips() const
 {
+    static const QList<ClipboardItem> none;
     const Matches& found = matches();
+    if (!m_matches)
+        return none;
     if (!found.items) {
         QList<ClipboardItem> items;
         items.reserve(found.positions.size());
@@ -418,6 +457,8 @@ QList<ClipboardItem> BoardEditorModel::previewClips() const
 
 QString BoardEditorModel::liveCountTitle() const
 {
+    if (!matchesKnown())
+        return QString();
     return live_count::title(isSmart(), matchCount());
 }
 

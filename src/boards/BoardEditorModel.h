@@ -5,6 +5,7 @@
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
 #include "platform/Error.h"
+#include "search/BackgroundSearch.h"
 #include "search/SearchContext.h"
 
 #include <QObject>
@@ -60,6 +61,8 @@ public:
     using Done = std::function<void(const std::optional<ClipboardCollection>&)>;
 
     static constexpr qint64 kLimitWhenSwitchedOn = 25;
+    // From this many clips on, the matches are worked out on a worker.
+    static constexpr qsizetype kMatchedOnAWorkerFrom = 2000;
 
     BoardEditorModel(ClipboardManager& manager, const BoardDraft& draft, Done onDone, ShortcutNamer shortcutName = {},
                      ContextSource context = {}, QObject* parent = nullptr);
@@ -135,6 +138,13 @@ public:
     static QString tooComplexNote();
     // Works the matches out again (time has passed).
     void refreshMatches();
+    // Whether matches are known yet: over a long history the first ones are
+    // worked out on a worker, and until then the live count shows none.
+    // Later changes keep the matches before until the new ones are in.
+    bool matchesKnown() const;
+    void setWorkerMinimum(qsizetype clips) { m_workerMinimum = clips; }
+    // Waits for the matches being worked out and takes them now.
+    void finishMatching() { m_matching.finish(); }
 
     // Leaving the sheet.
     bool canSave() const;
@@ -187,7 +197,12 @@ private:
         std::optional<QList<ClipboardItem>> items;
     };
     const Matches& matches() const;
+    void startMatching() const;
     mutable std::optional<Matches> m_matches;
+    // The matches do not follow the latest change yet.
+    mutable bool m_matchesStale = true;
+    mutable BackgroundSearch m_matching;
+    qsizetype m_workerMinimum = kMatchedOnAWorkerFrom;
 };
 
 } // namespace pindra

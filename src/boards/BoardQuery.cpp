@@ -4,6 +4,8 @@
 #include "search/ParallelChunks.h"
 
 #include <QCollator>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -85,67 +87,81 @@ void sortPositions(std::vector<qsizetype>& order, const QList<ClipboardItem>& fr
 
 } // namespace
 
-QList<qsizetype> boardItemPositions(const ClipboardCollection& board, const QList<ClipboardItem>& from,
-                                    const QList<ClipboardCollection>& collections, const SearchContext& context)
+BoardSelector::BoardSelector(const ClipboardCollection& board, const QList<ClipboardCollection>& collections,
+                             const SearchContext& context)
+    : m_board(board)
 {
-    QList<qsizetype> kept;
-    if (!board.rules) {
-        for (qsizetype i = 0; i < from.size(); ++i) {
-            if (!from[i].isDeleted && from[i].collectionID == board.id)
-                kept.append(i);
-        }
-        return kept;
-    }
+    if (!board.rules)
+        return;
+    m_matchers.reserve(size_t(board.rules->rules.size()));
+    for (const BoardRule& rule : board.rules->rules)
+        m_matchers.emplace_back(rule, collections, context);
+    m_exclusions.reserve(size_t(board.rules->exclusions.size()));
+    for (const BoardRule& rule : board.rules->exclusions)
+        m_exclusions.emplace_back(rule, collections, context);
+}
 
-    const BoardRules& rules = *board.rules;
-    std::vector<BoardRuleMatcher> matchers;
-    matchers.reserve(size_t(rules.rules.size()));
-    for (const BoardRule& rule : rules.rules)
-        matchers.emplace_back(rule, collections, context);
-    std::vector<BoardRuleMatcher> exclusions;
-    exclusions.reserve(size_t(rules.exclusions.size()));
-    for (const BoardRule& rule : rules.exclusions)
-        exclusions.emplace_back(rule, collections, context);
+bool BoardSelector::shows(const ClipboardItem& item) const
+{
+    if (item.isDeleted)
+        return false;
+    if (!m_board.rules)
+        return item.collectionID == m_board.id;
+    const BoardRules& rules = *m_board.rules;
+    const auto holds = [&item](const BoardRuleMatcher& matcher) { return matcher.test(item); };
+    // Exceptions come first: they also take out clips added by hand.
+    if (std::any_of(m_exclusions.begin(), m_exclusions.end(), holds))
+        return false;
+    if (rules.includeManual && item.collectionID == m_board.id)
+        return true;
+    if (m_matchers.empty())
+        return false;
+    return rules.matchAll ? std::all_of(m_matchers.begin(), m_matchers.end(), holds)
+                          : std::any_of(m_matchers.begin(), m_matchers.end(), holds);
+}
 
-    const auto holds = [](const ClipboardItem& item) {
-        return [&item](const BoardRuleMatcher& matcher) { return matcher.test(item); };
-    };
-    const auto shows = [&](const ClipboardItem& item) {
-        if (item.isDeleted)
-            return false;
-        // Exceptions come first: they also take out clips added by hand.
-        if (std::any_of(exclusions.begin(), exclusions.end(), holds(item)))
-            return false;
-        if (rules.includeManual && item.collectionID == board.id)
-            return true;
-        if (matchers.empty())
-            return false;
-        return rules.matchAll ? std::all_of(matchers.begin(), matchers.end(), holds(item))
-                              : std::any_of(matchers.begin(), matchers.end(), holds(item));
-    };
-    // Long histories are matched in chunks on the free threads too; the
-    // matchers only read, and the clips are kept in the order given.
+std::vector<char> BoardSelector::select(const QList<ClipboardItem>& from, const std::atomic<bool>* cancelled) const
+{
+    // A long history is matched in chunks on the free threads too when the
+    // main thread waits for it; the matchers only read. A worker keeps to
+    // its own thread, leaving the other cores to the main thread.
     const qsizetype count = from.size();
     std::vector<char> shown(size_t(count), 0);
     const qsizetype chunks = (count + kChunkSize - 1) / kChunkSize;
-    forEachChunk(chunks, count >= kParallelMinimum, [&](qsizetype chunk) {
+    const bool parallel = m_board.rules && count >= kParallelMinimum && QCoreApplication::instance()
+                          && QThread::currentThread() == QCoreApplication::instance()->thread();
+    forEachChunk(chunks, parallel, [&](qsizetype chunk) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            return;
         const qsizetype end = std::min(count, (chunk + 1) * kChunkSize);
         for (qsizetype i = chunk * kChunkSize; i < end; ++i)
             shown[size_t(i)] = shows(from[i]);
     });
+    return shown;
+}
+
+QList<qsizetype> boardOrder(const ClipboardCollection& board, const QList<ClipboardItem>& from,
+                            std::vector<qsizetype> shown, const QLocale& locale)
+{
+    if (board.rules) {
+        sortPositions(shown, from, board.rules->sort, locale);
+        if (board.rules->limit && *board.rules->limit >= 1 && qsizetype(shown.size()) > *board.rules->limit)
+            shown.resize(size_t(*board.rules->limit));
+    }
+    return QList<qsizetype>(shown.begin(), shown.end());
+}
+
+QList<qsizetype> boardItemPositions(const ClipboardCollection& board, const QList<ClipboardItem>& from,
+                                    const QList<ClipboardCollection>& collections, const SearchContext& context,
+                                    const std::atomic<bool>* cancelled)
+{
+    const std::vector<char> shown = BoardSelector(board, collections, context).select(from, cancelled);
     std::vector<qsizetype> order;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < from.size(); ++i) {
         if (shown[size_t(i)])
             order.push_back(i);
     }
-
-    sortPositions(order, from, rules.sort, context.locale);
-    if (rules.limit && *rules.limit >= 1 && qsizetype(order.size()) > *rules.limit)
-        order.resize(size_t(*rules.limit));
-    kept.reserve(qsizetype(order.size()));
-    for (qsizetype index : order)
-        kept.append(index);
-    return kept;
+    return boardOrder(board, from, std::move(order), context.locale);
 }
 
 QList<ClipboardItem> boardItems(const ClipboardCollection& board, const QList<ClipboardItem>& from,

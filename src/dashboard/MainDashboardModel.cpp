@@ -102,6 +102,8 @@ MainDashboardModel::MainDashboardModel(Dependencies deps, DashboardCategory cate
     , m_deps(deps)
 {
     themeMode = m_deps.preferences.text(kThemeModeKey).value_or(QStringLiteral("system"));
+    connect(&m_deps.manager, &ClipboardManager::itemsChanged, this, &MainDashboardModel::historyChanged);
+    connect(&m_boardCounts, &BoardCountKeeper::countsChanged, this, [this] { changedState(); });
     if (m_deps.notifications) {
         connect(m_deps.notifications, &NotificationCenter::posted, this,
                 [this](const QString& name, const QVariant& object, const QVariantMap&) {
@@ -158,7 +160,7 @@ VisibleClips MainDashboardModel::visibleList() const
                                        [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; })
                           && !(selectedBoard && currentBoard(*selectedBoard).rules);
     auto describes = [&](const VisibleListMemo& memo) {
-        return memo.items.isSharedWith(manager.items()) && memo.collections == manager.collections()
+        return memo.revision == m_revision && memo.collections == manager.collections()
                && memo.unlockedBoardIDs == manager.unlockedBoardIDs() && memo.board == selectedBoard
                && memo.category == selectedCategory && memo.query == query && memo.sortOption == sortOption
                && memo.semanticScores == semanticScores;
@@ -180,9 +182,9 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
-    VisibleListMemo key{manager.items(), manager.collections(), manager.unlockedBoardIDs(),
-                        selectedBoard,   selectedCategory,      query,
-                        sortOption,      semanticScores,        {}};
+    VisibleListMemo key{m_revision,    manager.collections(), manager.unlockedBoardIDs(),
+                        selectedBoard, selectedCategory,      query,
+                        sortOption,    semanticScores,        {}};
     // A long history is filtered, searched and sorted on a worker; the list
     // shown until it is done is the one before. Only the very first list
     // is made here, so the window never opens empty.
@@ -194,15 +196,23 @@ VisibleClips MainDashboardModel::visibleList() const
             // Its delivery is a change of the model, read through a const
             // accessor.
             auto* self = const_cast<MainDashboardModel*>(this);
-            m_listSearch.start([input = std::move(input)](const std::atomic<bool>&) { return visibleClips(input); },
-                               [self](VisibleClips result) {
-                                   VisibleListMemo delivered = std::move(*self->m_listPending);
-                                   self->m_listPending.reset();
-                                   delivered.result = std::move(result);
-                                   self->m_visibleMemo = std::move(delivered);
-                                   self->m_listDelivered.start();
-                                   self->changedState();
-                               });
+            // The worker also notes what the list reads of the history, so
+            // that the next change is followed without reading it here.
+            m_listSearch.start(
+                [input = std::move(input)](const std::atomic<bool>&) {
+                    std::pair<VisibleClips, std::optional<HistoryLedger>> made{visibleClips(input), std::nullopt};
+                    if (!input.board)
+                        made.second = historyLedger(input.visibleItems);
+                    return made;
+                },
+                [self](std::pair<VisibleClips, std::optional<HistoryLedger>> made) {
+                    VisibleListMemo delivered = std::move(*self->m_listPending);
+                    self->m_listPending.reset();
+                    delivered.result = std::move(made.first);
+                    self->keepList(std::move(delivered), std::move(made.second));
+                    self->m_listDelivered.start();
+                    self->changedState();
+                });
         }
         return m_visibleMemo->result;
     }
@@ -214,11 +224,114 @@ VisibleClips MainDashboardModel::visibleList() const
         input.facts = memo.facts;
     }
     key.result = visibleClips(input);
-    if (timeless || onWorker)
-        m_visibleMemo = std::move(key);
-    else
-        m_visibleMemo.reset();
-    return timeless || onWorker ? m_visibleMemo->result : key.result;
+    if (timeless || onWorker) {
+        keepList(std::move(key), std::nullopt);
+        return m_visibleMemo->result;
+    }
+    m_visibleMemo.reset();
+    m_ledger.reset();
+    return key.result;
+}
+
+const VisibleClips& MainDashboardModel::shownList() const
+{
+    static const VisibleClips none;
+    return m_visibleMemo ? m_visibleMemo->result : none;
+}
+
+void MainDashboardModel::keepList(VisibleListMemo memo, std::optional<HistoryLedger> ledger) const
+{
+    const QList<ClipboardItem>& items = m_deps.manager.items();
+    VisibleClips& list = memo.result;
+    if (memo.revision == m_revision && !list.live && list.source.isSharedWith(items)) {
+        list.source = {};
+        list.live = &items;
+        m_ledger = ledger && qsizetype(ledger->size()) == items.size() ? std::move(*ledger) : historyLedger(items);
+    } else if (!list.live) {
+        m_ledger.reset();
+    }
+    m_visibleMemo = std::move(memo);
+}
+
+void MainDashboardModel::historyChanged()
+{
+    ++m_revision;
+    if (!m_visibleMemo || !m_visibleMemo->result.live || !m_ledger) {
+        m_ledger.reset();
+        return;
+    }
+    HistoryLedger now = historyLedger(m_deps.manager.items());
+    VisibleListMemo& memo = *m_visibleMemo;
+    std::optional<LedgerChange> change = smallLedgerChange(*m_ledger, now);
+    const std::vector<qsizetype> where = change ? std::move(change->where) : ledgerPositions(*m_ledger, now);
+    ShownListEdit edit;
+    edit.previous = memo.result;
+    edit.movedOrder.reserve(memo.result.order.size());
+    QList<qsizetype> order;
+    order.reserve(memo.result.order.size() + 1);
+    for (qsizetype row = 0; row < memo.result.order.size(); ++row) {
+        const qsizetype position = where[size_t(memo.result.order[row])];
+        edit.movedOrder.append(position);
+        if (position < 0)
+            edit.removedRows.append(row);
+        else
+            order.append(position);
+    }
+    QList<qsizetype> admitted;
+    // Only a list that was up to date is kept up to date.
+    const bool current = memo.revision + 1 == m_revision;
+    if (current && change && placesInShownList(now, change->touched, !edit.removedRows.isEmpty(), admitted)) {
+        // The list is in capture-time order, ties in history order.
+        const bool newestFirst = *memo.result.newestFirst;
+        auto before = [&](qsizetype a, qsizetype b) {
+            const double ta = now[size_t(a)].facts.seconds;
+            const double tb = now[size_t(b)].facts.seconds;
+            if (ta != tb)
+                return newestFirst ? ta > tb : ta < tb;
+            return a < b;
+        };
+        for (qsizetype position : std::as_const(admitted))
+            order.insert(std::lower_bound(order.cbegin(), order.cend(), position, before) - order.cbegin(), position);
+        const QSet<qsizetype> added(admitted.cbegin(), admitted.cend());
+        for (qsizetype row = 0; row < order.size() && edit.insertedRows.size() < added.size(); ++row) {
+            if (added.contains(order[row]))
+                edit.insertedRows.append(row);
+        }
+        memo.revision = m_revision;
+    }
+    memo.result.order = std::move(order);
+    m_ledger = std::move(now);
+    Q_EMIT shownListEdited(edit);
+}
+
+bool MainDashboardModel::placesInShownList(const HistoryLedger& ledger, const QList<qsizetype>& touched,
+                                           bool rowsRemoved, QList<qsizetype>& admitted) const
+{
+    const VisibleListMemo& memo = *m_visibleMemo;
+    const bool timeless = std::none_of(query.tokens.cbegin(), query.tokens.cend(),
+                                       [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; });
+    // A list by capture time of a category, without meaning matches, over
+    // a history that hides nothing.
+    if (!memo.result.newestFirst || memo.board || !memo.semanticScores.isEmpty() || !timeless
+        || !m_deps.manager.hiddenCollectionIDs().isEmpty())
+        return false;
+    if (memo.query.isEmpty()) {
+        for (qsizetype position : touched) {
+            if (categoryAdmits(memo.category, ledger[size_t(position)].facts))
+                admitted.append(position);
+        }
+        return true;
+    }
+    // A search shows its exact matches, or its near ones when there are
+    // none: a change that only adds clips that match in no way leaves it as
+    // it is; any other is searched again.
+    if (rowsRemoved)
+        return false;
+    const SearchMatcher matcher = memo.query.matcher(memo.collections, true, context());
+    const QList<ClipboardItem>& items = m_deps.manager.items();
+    return std::all_of(touched.cbegin(), touched.cend(), [&](qsizetype position) {
+        return matcher.evaluate(items[position], true) == SearchMatcher::Outcome::rejected;
+    });
 }
 
 std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
@@ -239,18 +352,27 @@ SidebarCounts MainDashboardModel::sidebarCounts() const
     if (memo.counts)
         return *memo.counts;
     SidebarCounts counts;
-    const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
-    for (const ClipboardItem& item : visible) {
-        if (item.isDeleted) {
+    auto count = [&counts](const ClipFacts& facts, const QUuid& board) {
+        if (facts.isDeleted) {
             ++counts.trash;
-            continue;
+            return;
         }
         ++counts.all;
-        if (item.isPinned)
+        if (facts.isPinned)
             ++counts.pinned;
-        ++counts.byType[item.type];
-        if (item.collectionID)
-            ++counts.byBoard[*item.collectionID];
+        ++counts.byType[facts.type];
+        if (!board.isNull())
+            ++counts.byBoard[board];
+    };
+    // The live list's notes of the history are up to date and far smaller
+    // than the clips.
+    if (m_ledger && m_visibleMemo && m_visibleMemo->result.live && m_deps.manager.hiddenCollectionIDs().isEmpty()) {
+        for (const LedgerEntry& entry : std::as_const(*m_ledger))
+            count(entry.facts, entry.board);
+    } else {
+        const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
+        for (const ClipboardItem& item : visible)
+            count({0, item.type, item.isDeleted, item.isPinned}, item.collectionID ? *item.collectionID : QUuid());
     }
     memo.counts = counts;
     return counts;
@@ -259,10 +381,9 @@ SidebarCounts MainDashboardModel::sidebarCounts() const
 MainDashboardModel::HistoryMemo& MainDashboardModel::history() const
 {
     const ClipboardManager& manager = m_deps.manager;
-    if (!m_historyMemo || !m_historyMemo->items.isSharedWith(manager.items())
-        || m_historyMemo->collections != manager.collections()
+    if (!m_historyMemo || m_historyMemo->revision != m_revision || m_historyMemo->collections != manager.collections()
         || m_historyMemo->unlockedBoardIDs != manager.unlockedBoardIDs())
-        m_historyMemo = HistoryMemo{manager.items(), manager.collections(), manager.unlockedBoardIDs(), {}, {}};
+        m_historyMemo = HistoryMemo{m_revision, manager.collections(), manager.unlockedBoardIDs(), {}, {}};
     return *m_historyMemo;
 }
 
@@ -297,7 +418,8 @@ qsizetype MainDashboardModel::boardCount(const ClipboardCollection& board, const
 {
     if (!board.rules)
         return counts.byBoard.value(board.id);
-    return boardItems(board, m_deps.manager.visibleItems(), m_deps.manager.collections(), context()).size();
+    // 0 stands until the first count of a long history is in.
+    return m_boardCounts.count(board.id).value_or(0);
 }
 
 DashboardBanner MainDashboardModel::banner(const std::optional<QString>& availableVersion) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/BoardEditorModel.h"
+#include "boards/KeptBoardMatches.h"
 #include "dashboard/ClipListToolbar.h"
 #include "core/BoardRules.h"
 #include "core/ClipboardCollection.h"
@@ -61,6 +62,19 @@ struct SidebarCounts {
     qsizetype trash = 0;
     QHash<ClipboardType, qsizetype> byType;
     QHash<QUuid, qsizetype> byBoard;
+};
+
+// How the list shown changed with a change of the history, for the list's
+// model to follow at once, row by row.
+struct ShownListEdit {
+    // The list shown before, and the same rows with their positions moved
+    // to the history as it is now (-1: the clip is gone or went elsewhere).
+    VisibleClips previous;
+    QList<qsizetype> movedOrder;
+    // Rows of the list before that went, and rows of the list now that are
+    // new; both ascending.
+    QList<qsizetype> removedRows;
+    QList<qsizetype> insertedRows;
 };
 
 // One entry of a board's menu.
@@ -321,6 +335,7 @@ public:
     {
         m_listSearch.finish();
         m_summary.finish();
+        m_boardCounts.finish();
     }
     // Opens the board editor on a new smart board made from the search.
     void saveSearchAsSmartBoard();
@@ -343,8 +358,13 @@ public:
 
     QList<DateGroup> dateGroups() const;
 
+    // The list as it is shown now, without starting a new one.
+    const VisibleClips& shownList() const;
+
 Q_SIGNALS:
     void changed();
+    // Sent while the history changes, before anything reads the list again.
+    void shownListEdited(const ShownListEdit& edit);
 
 private:
     void changedState()
@@ -366,10 +386,23 @@ private:
     Dependencies m_deps;
     // What the suggestions and typed app filters read from the whole history.
     mutable HistorySummaryKeeper m_summary{m_deps.manager};
+    // A change of the history: the shown list follows it in place (a
+    // capture inserts its row), or at least keeps pointing at the same clips
+    // until the list is made again.
+    void historyChanged();
+    // Whether clips that are new, moved or changed can be put in their rows
+    // without making the list again; fills `admitted` with those that
+    // belong to it.
+    bool placesInShownList(const HistoryLedger& ledger, const QList<qsizetype>& touched, bool rowsRemoved,
+                           QList<qsizetype>& admitted) const;
+    // Counts the changes of the history.
+    quint64 m_revision = 0;
+    // The history as the live list last saw it.
+    mutable std::optional<HistoryLedger> m_ledger;
     // The last visible list and what it was computed from: the window, its
     // header, list and selection ask for it many times per change.
     struct VisibleListMemo {
-        QList<ClipboardItem> items; // held, so the list's address names its state
+        quint64 revision = 0;
         QList<ClipboardCollection> collections;
         QSet<QUuid> unlockedBoardIDs;
         std::optional<ClipboardCollection> board;
@@ -380,6 +413,9 @@ private:
         VisibleClips result;
     };
     mutable std::optional<VisibleListMemo> m_visibleMemo;
+    // Keeps a list made for the history now; one over the store's own list
+    // is read live from then on.
+    void keepList(VisibleListMemo memo, std::optional<HistoryLedger> ledger) const;
     // The list being made on the worker: what it is made from.
     mutable std::optional<VisibleListMemo> m_listPending;
     mutable BackgroundSearch m_listSearch;
@@ -390,7 +426,7 @@ private:
     // per change of the history, its boards or the opened locks, when first
     // asked for.
     struct HistoryMemo {
-        QList<ClipboardItem> items; // held, so the list's address names its state
+        quint64 revision = 0;
         QList<ClipboardCollection> collections;
         QSet<QUuid> unlockedBoardIDs;
         std::optional<SidebarCounts> counts;
@@ -398,6 +434,8 @@ private:
     };
     HistoryMemo& history() const;
     mutable std::optional<HistoryMemo> m_historyMemo;
+    // The smart boards' counts, kept as clips change.
+    mutable BoardCountKeeper m_boardCounts{m_deps.manager, [this] { return context(); }};
 };
 
 } // namespace pindra

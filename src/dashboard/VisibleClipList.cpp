@@ -56,8 +56,9 @@ template <typename Iterator, typename Less> void sortRuns(Iterator begin, Iterat
 
 qsizetype VisibleClips::indexOf(const QUuid& id) const
 {
+    const QList<ClipboardItem>& list = clips();
     for (qsizetype i = 0; i < order.size(); ++i) {
-        if (source[order[i]].id == id)
+        if (list[order[i]].id == id)
             return i;
     }
     return -1;
@@ -65,11 +66,98 @@ qsizetype VisibleClips::indexOf(const QUuid& id) const
 
 QList<ClipboardItem> VisibleClips::items() const
 {
+    const QList<ClipboardItem>& from = clips();
     QList<ClipboardItem> list;
     list.reserve(order.size());
     for (qsizetype position : order)
-        list.append(source[position]);
+        list.append(from[position]);
     return list;
+}
+
+HistoryLedger historyLedger(const QList<ClipboardItem>& items)
+{
+    HistoryLedger ledger;
+    ledger.reserve(size_t(items.size()));
+    for (const ClipboardItem& item : items) {
+        ledger.push_back({item.id,
+                          item.collectionID ? *item.collectionID : QUuid(),
+                          {item.timestamp.referenceSeconds(), item.type, item.isDeleted, item.isPinned}});
+    }
+    return ledger;
+}
+
+namespace {
+
+bool sameFacts(const LedgerEntry& a, const LedgerEntry& b)
+{
+    return a.board == b.board && a.facts.seconds == b.facts.seconds && a.facts.type == b.facts.type
+           && a.facts.isDeleted == b.facts.isDeleted && a.facts.isPinned == b.facts.isPinned;
+}
+
+} // namespace
+
+std::optional<LedgerChange> smallLedgerChange(const HistoryLedger& before, const HistoryLedger& after, qsizetype limit)
+{
+    constexpr size_t kLookAhead = 8;
+    LedgerChange change;
+    change.where.assign(before.size(), -1);
+    qsizetype edits = 0;
+    size_t i = 0;
+    size_t j = 0;
+    auto touch = [&](size_t position) {
+        change.touched.append(qsizetype(position));
+        ++edits;
+    };
+    while (i < before.size() && j < after.size() && edits <= limit) {
+        if (before[i].id == after[j].id) {
+            if (sameFacts(before[i], after[j]))
+                change.where[i] = qsizetype(j);
+            else
+                touch(j);
+            ++i;
+            ++j;
+            continue;
+        }
+        // A few clips removed here, or a few new ones, or else one of each.
+        size_t skip = 1;
+        while (skip <= kLookAhead && (i + skip >= before.size() || before[i + skip].id != after[j].id))
+            ++skip;
+        if (skip <= kLookAhead) {
+            i += skip;
+            edits += qsizetype(skip);
+            continue;
+        }
+        skip = 1;
+        while (skip <= kLookAhead && (j + skip >= after.size() || after[j + skip].id != before[i].id))
+            ++skip;
+        if (skip <= kLookAhead) {
+            for (size_t k = 0; k < skip; ++k)
+                touch(j + k);
+            j += skip;
+            continue;
+        }
+        touch(j);
+        ++i;
+        ++j;
+    }
+    edits += qsizetype(before.size() - std::min(i, before.size()));
+    for (; j < after.size() && edits <= limit; ++j)
+        touch(j);
+    if (edits > limit)
+        return std::nullopt;
+    return change;
+}
+
+std::vector<qsizetype> ledgerPositions(const HistoryLedger& before, const HistoryLedger& after)
+{
+    QHash<QUuid, qsizetype> now;
+    now.reserve(qsizetype(after.size()));
+    for (size_t j = 0; j < after.size(); ++j)
+        now.insert(after[j].id, qsizetype(j));
+    std::vector<qsizetype> where(before.size(), -1);
+    for (size_t i = 0; i < before.size(); ++i)
+        where[i] = now.value(before[i].id, -1);
+    return where;
 }
 
 std::vector<ClipFacts> clipFacts(const QList<ClipboardItem>& items)

@@ -25,10 +25,21 @@ struct VisibleClips {
     QList<qsizetype> order;
     // Set when the order is by capture time alone: newest first or not.
     std::optional<bool> newestFirst;
+    // When set, the positions are into this list (the store's own, read as
+    // it is now) and `source` is empty: holding a share of the store's list
+    // would make its next change copy every clip. Whoever sets it moves the
+    // positions along with each change of the store.
+    const QList<ClipboardItem>* live = nullptr;
 
+    const QList<ClipboardItem>& clips() const { return live ? *live : source; }
     qsizetype size() const { return order.size(); }
     bool isEmpty() const { return order.isEmpty(); }
-    const ClipboardItem& at(qsizetype index) const { return source[order[index]]; }
+    const ClipboardItem& at(qsizetype index) const { return clips()[order[index]]; }
+    // Both read the same clips through the same positions.
+    bool isSameListAs(const VisibleClips& other) const
+    {
+        return live == other.live && (live || source.isSharedWith(other.source)) && order.isSharedWith(other.order);
+    }
     // The position of the clip in display order, or -1.
     qsizetype indexOf(const QUuid& id) const;
     QList<ClipboardItem> items() const;
@@ -43,6 +54,34 @@ struct ClipFacts {
     bool isPinned = false;
 };
 std::vector<ClipFacts> clipFacts(const QList<ClipboardItem>& items);
+
+// What the list reads of each clip of the history, in history order, kept
+// from one change of the store to the next so that a change is found by
+// comparing these rather than the clips.
+struct LedgerEntry {
+    QUuid id;
+    QUuid board; // null: in no board
+    ClipFacts facts;
+};
+using HistoryLedger = std::vector<LedgerEntry>;
+HistoryLedger historyLedger(const QList<ClipboardItem>& items);
+
+// How the history went from one ledger to the next.
+struct LedgerChange {
+    // Position before -> position after; -1 for a clip that is gone, moved
+    // or whose facts changed.
+    std::vector<qsizetype> where;
+    // Positions after of the clips that are new, moved or changed,
+    // ascending.
+    QList<qsizetype> touched;
+};
+// One pass over both for a change of a few clips (a capture, a clip moved
+// to the top, the oldest trimmed); none when more than `limit` changed.
+std::optional<LedgerChange> smallLedgerChange(const HistoryLedger& before, const HistoryLedger& after,
+                                              qsizetype limit = 32);
+// Any change, by id: where each clip before is now (-1: gone). Clips whose
+// facts changed keep their place.
+std::vector<qsizetype> ledgerPositions(const HistoryLedger& before, const HistoryLedger& after);
 
 // What the list is computed from, all read at the moment of computing.
 struct VisibleListInput {

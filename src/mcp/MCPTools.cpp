@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace pindra {
 
@@ -105,6 +106,8 @@ MCPTools::MCPTools(Dependencies deps, QObject* parent)
     , m_semanticSearch(deps.semanticSearch)
     , m_clock(deps.clock)
 {
+    // One search at a time reads the history; its chunks use the free threads.
+    m_searchPool.setMaxThreadCount(1);
 }
 
 QSet<QUuid> MCPTools::lockedBoardIDs(const QList<ClipboardCollection>& collections)
@@ -240,9 +243,8 @@ void MCPTools::runTool(const QString& tool, const MCPToolArguments& arguments, s
         return;
     }
     if (tool == u"search_clips") {
-        // Answers later when it searches by meaning too.
-        if (std::optional<MCPToolOutcome> now = searchClips(arguments, done); done)
-            done(*now);
+        // Answers later, from a worker.
+        searchClips(arguments, std::move(done));
         return;
     }
     // The tools read the history where it lies: no copy of it per call.
@@ -266,57 +268,130 @@ void MCPTools::runTool(const QString& tool, const MCPToolArguments& arguments, s
     done(outcome);
 }
 
-MCPToolOutcome MCPTools::searchClips(const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)>& done)
+namespace {
+
+// The positions of the clips newest first; equal times keep the history's
+// order, as a stable sort by capture time would.
+std::vector<qsizetype> newestFirstOrder(const QList<ClipboardItem>& items)
 {
-    const QString query = arguments.trimmedText("query");
-    const qsizetype limit = arguments.limit(10, 25);
-    const QList<ClipboardCollection>& collections = m_history->collections();
-    const SearchContext context = SearchContext::current(m_clock);
-
-    const SearchQuery filters = filterQuery(arguments);
-    const SearchMatcher filterMatcher = filters.matcher(collections, true, context);
-    SearchQuery full = filters;
-    full.text = query;
-    const SearchMatcher fullMatcher = full.matcher(collections, true, context);
-    const QSet<QUuid> locked = lockedBoardIDs(collections);
-
-    // Each clip is marked once: a long history in chunks on the free
-    // threads too, and only the clips the answer needs are copied.
-    enum Mark : quint8 { hidden, filtered, matched };
-    const QList<ClipboardItem>& items = m_history->items();
     const qsizetype count = items.size();
-    std::vector<Mark> marks(size_t(count), hidden);
-    constexpr qsizetype kChunk = 1024;
-    forEachChunk((count + kChunk - 1) / kChunk, count >= 4 * kChunk, [&](qsizetype chunk) {
-        const qsizetype end = std::min(count, (chunk + 1) * kChunk);
-        for (qsizetype i = chunk * kChunk; i < end; ++i) {
-            const ClipboardItem& item = items[i];
-            if (isShared(item, locked) && filterMatcher.matches(item))
-                marks[size_t(i)] = fullMatcher.matches(item) ? matched : filtered;
-        }
-    });
-    auto marked = [&](auto keep) {
-        QList<ClipboardItem> clips;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (keep(marks[size_t(i)]))
-                clips.append(items[i]);
-        }
-        return clips;
+    std::vector<qsizetype> order;
+    order.reserve(size_t(count));
+    const auto historyOrder = [](const ClipboardItem& a, const ClipboardItem& b) {
+        return a.isPinned != b.isPinned ? a.isPinned : a.timestamp > b.timestamp;
     };
-    QList<ClipboardItem> strict = marked([](Mark mark) { return mark == matched; });
-    sortNewestFirst(strict);
+    if (std::is_sorted(items.cbegin(), items.cend(), historyOrder)) {
+        // Pinned clips lead and each part is newest first: merge the two.
+        const qsizetype pinnedEnd = std::partition_point(items.cbegin(), items.cend(),
+                                                         [](const ClipboardItem& item) { return item.isPinned; })
+                                    - items.cbegin();
+        qsizetype pinned = 0;
+        qsizetype unpinned = pinnedEnd;
+        while (pinned < pinnedEnd || unpinned < count) {
+            const bool takePinned = unpinned >= count
+                                    || (pinned < pinnedEnd && !(items[unpinned].timestamp > items[pinned].timestamp));
+            order.push_back(takePinned ? pinned++ : unpinned++);
+        }
+        return order;
+    }
+    order.resize(size_t(count));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return items[a].timestamp > items[b].timestamp; });
+    return order;
+}
 
-    const bool severalWords = query.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 2;
-    if (strict.size() >= limit || !severalWords || !m_semanticSearch)
-        return searchAnswer(query, std::move(strict), limit);
-    std::vector<bool> inBase(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i)
-        inBase[size_t(i)] = marks[size_t(i)] != hidden;
+} // namespace
 
-    // The lists are taken now; board names are read when the answer is made.
-    finishSearch(query, limit, items, std::move(inBase), std::move(strict), std::move(done));
-    done = nullptr;
-    return {};
+MCPTools::~MCPTools()
+{
+    // The searches read only their own copies; their answers go nowhere now.
+    m_searchPool.waitForDone();
+}
+
+MCPTools::SearchFound MCPTools::findMatches(const SearchRequest& request)
+{
+    const QList<ClipboardItem>& items = request.items;
+    const SearchMatcher filterMatcher = request.filters.matcher(request.collections, true, request.context);
+    const SearchMatcher fullMatcher = request.full.matcher(request.collections, true, request.context);
+    const QSet<QUuid> locked = lockedBoardIDs(request.collections);
+
+    // Clips are marked newest first, in growing blocks, each in chunks on
+    // the free threads too, until the newest `limit` matches are known:
+    // most searches read a small part of a long history.
+    enum Mark : quint8 { hidden, filtered, matched };
+    const std::vector<qsizetype> order = newestFirstOrder(items);
+    const qsizetype count = qsizetype(order.size());
+    std::vector<Mark> marks(size_t(count), hidden);
+    constexpr qsizetype kChunk = 256;
+    qsizetype marked = 0;
+    qsizetype found = 0;
+    for (qsizetype block = 4 * kChunk; marked < count && found < request.limit; block *= 2) {
+        const qsizetype blockEnd = std::min(count, marked + block);
+        const qsizetype chunks = (blockEnd - marked + kChunk - 1) / kChunk;
+        forEachChunk(chunks, chunks >= 4, [&](qsizetype chunk) {
+            const qsizetype from = marked + chunk * kChunk;
+            const qsizetype to = std::min(blockEnd, from + kChunk);
+            for (qsizetype k = from; k < to; ++k) {
+                const ClipboardItem& item = items[order[size_t(k)]];
+                if (isShared(item, locked) && filterMatcher.matches(item))
+                    marks[size_t(k)] = fullMatcher.matches(item) ? matched : filtered;
+            }
+        });
+        found += std::count(marks.begin() + marked, marks.begin() + blockEnd, matched);
+        marked = blockEnd;
+    }
+
+    SearchFound result;
+    for (qsizetype k = 0; k < marked && result.strict.size() < request.limit; ++k) {
+        if (marks[size_t(k)] == matched)
+            result.strict.append(items[order[size_t(k)]]);
+    }
+    if (result.strict.size() < request.limit) {
+        // Every clip was marked: the ones a search by meaning may add.
+        result.inBase.assign(size_t(items.size()), false);
+        for (qsizetype k = 0; k < count; ++k)
+            result.inBase[size_t(order[size_t(k)])] = marks[size_t(k)] != hidden;
+    }
+    return result;
+}
+
+void MCPTools::searchClips(const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)> done)
+{
+    SearchRequest request;
+    request.query = arguments.trimmedText("query");
+    request.limit = arguments.limit(10, 25);
+    request.items = m_history->items();
+    request.collections = m_history->collections();
+    request.context = SearchContext::current(m_clock);
+    request.filters = filterQuery(arguments);
+    request.full = request.filters;
+    request.full.text = request.query;
+    const bool severalWords = request.query.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 2;
+    const bool byMeaning = severalWords && m_semanticSearch;
+
+    // The history is read on a worker from copies that share its clips, so
+    // a long one never holds up the main thread; the answer comes back here.
+    m_searchPool.start([this, request = std::move(request), byMeaning, done = std::move(done)]() mutable {
+        SearchFound found = findMatches(request);
+        if (found.strict.size() >= request.limit || !byMeaning) {
+            MCPToolOutcome answer = searchAnswer(request.query, std::move(found.strict), request.limit,
+                                                 request.collections);
+            // The copy of the history is let go here: when it outlived a
+            // change, freeing it would take a while.
+            QMetaObject::invokeMethod(
+                this, [answer = std::move(answer), done = std::move(done)] { done(answer); }, Qt::QueuedConnection);
+            return;
+        }
+        // The lists are taken now; board names are read when the answer is made.
+        QMetaObject::invokeMethod(
+            this,
+            [this, request = std::move(request), found = std::move(found), done = std::move(done)]() mutable {
+                finishSearch(request.query, request.limit, std::move(request.items), std::move(found.inBase),
+                             std::move(found.strict), std::move(done));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem> history, std::vector<bool> inBase,
@@ -326,7 +401,7 @@ void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem>
     m_semanticSearch->loadIfNeeded([self, query, limit, history, inBase, strict, done](bool available) mutable {
         if (!self || !self->m_semanticSearch || !available) {
             if (self && self->m_history)
-                done(self->searchAnswer(query, std::move(strict), limit));
+                done(searchAnswer(query, std::move(strict), limit, self->m_history->collections()));
             else
                 done(failure(QStringLiteral("Pindra isn't ready yet.")));
             return;
@@ -351,18 +426,19 @@ void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem>
                 return scores.value(a.id) > scores.value(b.id);
             });
             strict.append(byMeaning);
-            done(self->searchAnswer(query, std::move(strict), limit));
+            done(searchAnswer(query, std::move(strict), limit, self->m_history->collections()));
         });
     });
 }
 
-MCPToolOutcome MCPTools::searchAnswer(const QString& query, QList<ClipboardItem> found, qsizetype limit) const
+MCPToolOutcome MCPTools::searchAnswer(const QString& query, QList<ClipboardItem> found, qsizetype limit,
+                                      const QList<ClipboardCollection>& collections)
 {
     if (found.size() > limit)
         found.resize(limit);
     if (found.isEmpty())
         return {true, QStringLiteral("No clips matched ") + quoted(query) + QLatin1Char('.'), 0};
-    return {true, QString::fromUtf8(clipsJSON(found, kListTextLimit, m_history->collections())), found.size()};
+    return {true, QString::fromUtf8(clipsJSON(found, kListTextLimit, collections)), found.size()};
 }
 
 MCPToolOutcome MCPTools::listRecentClips(const MCPToolArguments& arguments)

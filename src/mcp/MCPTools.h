@@ -5,6 +5,7 @@
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
 #include "platform/Clock.h"
+#include "search/SearchContext.h"
 #include "search/SearchQuery.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -66,6 +68,7 @@ public:
     };
 
     explicit MCPTools(Dependencies deps, QObject* parent = nullptr);
+    ~MCPTools() override;
 
     void runTool(const QString& tool, const MCPToolArguments& arguments,
                  std::function<void(MCPToolOutcome)> done) override;
@@ -96,7 +99,24 @@ public:
     static QString boardNamesText(const QList<ClipboardCollection>& collections);
 
 private:
-    MCPToolOutcome searchClips(const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)>& done);
+    // What a search reads, taken on the main thread.
+    struct SearchRequest {
+        QString query;
+        qsizetype limit = 0;
+        QList<ClipboardItem> items;
+        QList<ClipboardCollection> collections;
+        SearchContext context;
+        SearchQuery filters;
+        SearchQuery full;
+    };
+    struct SearchFound {
+        QList<ClipboardItem> strict; // the newest matches, at most the limit
+        // By history position, the clips the filters let through; only when
+        // fewer than the limit matched.
+        std::vector<bool> inBase;
+    };
+    void searchClips(const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)> done);
+    static SearchFound findMatches(const SearchRequest& request);
     MCPToolOutcome listRecentClips(const MCPToolArguments& arguments);
     MCPToolOutcome getClip(const MCPToolArguments& arguments);
     MCPToolOutcome listBoards();
@@ -111,11 +131,13 @@ private:
     // of it the meaning search may add, so no clip is copied for it.
     void finishSearch(QString query, qsizetype limit, QList<ClipboardItem> history, std::vector<bool> inBase,
                       QList<ClipboardItem> strict, std::function<void(MCPToolOutcome)> done);
-    MCPToolOutcome searchAnswer(const QString& query, QList<ClipboardItem> found, qsizetype limit) const;
+    static MCPToolOutcome searchAnswer(const QString& query, QList<ClipboardItem> found, qsizetype limit,
+                                       const QList<ClipboardCollection>& collections);
 
     QPointer<ClipboardManager> m_history;
     QPointer<SemanticSearch> m_semanticSearch;
     const Clock& m_clock;
+    QThreadPool m_searchPool;
 };
 
 } // namespace pindra

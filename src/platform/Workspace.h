@@ -21,6 +21,10 @@ struct RunningApplication {
     // The X window that stands for it (the active one for the front
     // application); 0 when unknown.
     quint64 windowID = 0;
+    // The title of that window where the desktop tells it with the window
+    // (Wayland's toplevel list, KWin); none elsewhere, where accessibility
+    // reads it.
+    std::optional<QString> windowTitle;
 
     bool operator==(const RunningApplication&) const = default;
 };
@@ -32,7 +36,7 @@ public:
     virtual ~Workspace() = default;
 
     // The application of the active window; none when no window is active or
-    // the desktop does not say (no window manager, Wayland).
+    // the desktop does not say (no window manager, GNOME's Wayland session).
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     // The applications with windows, in the window manager's stacking order
     // from the bottom, one entry per application.

@@ -117,7 +117,15 @@ QSizeF buttonFrameSize(const DSButtonStyle& style, const QSizeF& labelSize)
 QMargins buttonShadowMargins(const DSButtonStyle& style)
 {
     const std::optional<DSShadow> shadow = buttonLook(style, {}).shadow;
-    return shadow ? shadowMargins(*shadow) : QMargins();
+    if (!shadow)
+        return QMargins();
+    // The shadow's room shared evenly above and below, so the frame stands
+    // in the middle of the box and buttons of any style laid side by side
+    // line up; the box keeps its height, and the faint end of a shadow cast
+    // downwards may be cut by a pixel or two.
+    const QMargins room = shadowMargins(*shadow);
+    const int top = (room.top() + room.bottom()) / 2;
+    return QMargins(room.left(), top, room.right(), room.top() + room.bottom() - top);
 }
 
 namespace {

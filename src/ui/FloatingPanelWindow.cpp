@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace pindra {
 
@@ -159,6 +161,36 @@ void FloatingPanelWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
         Q_EMIT resignedKey();
     QWidget::changeEvent(event);
+}
+
+namespace {
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(u"wayland");
+}
+
+} // namespace
+
+void FloatingPanelWindow::showEvent(QShowEvent* event)
+{
+    // Without layer-shell a panel is an ordinary Wayland window: one of a
+    // fixed size floats, where tiling compositors (sway) would stretch it
+    // over a tile. It keeps that size while shown.
+    if (onWayland() && windowHandle()) {
+        windowHandle()->setMinimumSize(size());
+        windowHandle()->setMaximumSize(size());
+    }
+    QWidget::showEvent(event);
+}
+
+void FloatingPanelWindow::hideEvent(QHideEvent* event)
+{
+    if (onWayland() && windowHandle()) {
+        windowHandle()->setMinimumSize(minimumSize());
+        windowHandle()->setMaximumSize(maximumSize());
+    }
+    QWidget::hideEvent(event);
 }
 
 void FloatingPanelWindow::resizeEvent(QResizeEvent* event)

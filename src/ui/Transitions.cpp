@@ -1,5 +1,7 @@
 #include "ui/Transitions.h"
 
+#include "platform/Appearance.h"
+
 #include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QPainter>
@@ -41,6 +43,12 @@ Animation none()
 bool isInstant(const Animation& animation)
 {
     return animation.durationMs <= 0;
+}
+
+Animation springOrQuick(double response, double dampingFraction)
+{
+    const Appearance* shared = Appearance::shared();
+    return Animation::springOrQuick(response, dampingFraction, shared != nullptr && shared->reduceMotion());
 }
 
 } // namespace AnimationTimings

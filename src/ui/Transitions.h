@@ -23,6 +23,9 @@ Animation standard();
 // No animation: the change shows at once.
 Animation none();
 bool isInstant(const Animation& animation);
+// A spring, or the quick ease-out while the shared Appearance asks for
+// reduced motion (read at the call).
+Animation springOrQuick(double response, double dampingFraction);
 
 } // namespace AnimationTimings
 
@@ -45,6 +48,8 @@ public:
 
     qreal value() const;
     qreal target() const { return m_to; }
+    // The timing of the last move.
+    const Animation& timing() const { return m_timing; }
     bool isRunning() const { return m_run.state() == QAbstractAnimation::Running; }
     // The linear clock under the move, for stepping it by hand.
     QVariantAnimation& clock() { return m_run; }

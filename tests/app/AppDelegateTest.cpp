@@ -454,6 +454,57 @@ TEST_F(AppDelegateTest, ALateFadeOfAClosedCursorPopupLeavesTheReopenedOneShowing
     EXPECT_FALSE(reopened->isVisible());
 }
 
+TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgainAfterEachChange)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    scheduler.advance(AppDelegate::kCursorPreparationDelay);
+    QPointer<FloatingPanelWindow> prepared = shell.preparedCursorWindow();
+    ASSERT_TRUE(prepared);
+    EXPECT_FALSE(prepared->isVisible());
+    EXPECT_EQ(describe(views.cursorTarget), "org.gnome.TextEditor");
+
+    // The hot key shows it while that application is still the target.
+    notifications.post(CommandBus::toggleCursorPopup);
+    EXPECT_EQ(shell.cursorWindow(), prepared.data());
+    EXPECT_TRUE(prepared->isVisible());
+    EXPECT_EQ(shell.preparedCursorWindow(), nullptr) << "none is made while one is open";
+    views.cursor.onSelect(clip("c", 1), false);
+    finishAnimations();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(prepared) << "a closed popup is let go of at once";
+    scheduler.advance(AppDelegate::kCursorPreparationAfterClose);
+    prepared = shell.preparedCursorWindow();
+    ASSERT_TRUE(prepared);
+
+    // Another application in front: a popup of its own, pasting there.
+    workspace.front = fakeApplication("firefox", "Firefox");
+    shell.toggleCursorPopup();
+    EXPECT_NE(shell.cursorWindow(), prepared.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(prepared);
+    views.cursor.onSelect(clip("d", 1), false);
+    EXPECT_EQ(log.last(), "pasteItem d to firefox");
+    finishAnimations();
+    scheduler.advance(AppDelegate::kCursorPreparationAfterClose);
+    ASSERT_NE(shell.preparedCursorWindow(), nullptr);
+
+    // A popup reads the history and some settings when it is made: after a
+    // change the one made ahead goes, and another is made later.
+    for (const std::function<void()>& change : std::initializer_list<std::function<void()>>{
+             [&] { manager->insertClip(clip("new", 5)); },
+             [&] { preferences.setValue(QStringLiteral("themeMode"), QStringLiteral("dark")); }}) {
+        prepared = shell.preparedCursorWindow();
+        ASSERT_TRUE(prepared);
+        change();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(prepared);
+        EXPECT_EQ(shell.preparedCursorWindow(), nullptr);
+        scheduler.advance(AppDelegate::kCursorPreparationDelay);
+        EXPECT_NE(shell.preparedCursorWindow(), nullptr);
+    }
+}
+
 TEST_F(AppDelegateTest, CursorPopupPastesToTheTargetOfItsOpeningAndTheShelfToTheLatest)
 {
     AppDelegate& shell = make();

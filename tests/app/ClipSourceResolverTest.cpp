@@ -330,6 +330,45 @@ TEST_F(ClipSourceResolverTest, NothingIsLookedUpForNoAppOwnAppOrWithoutTrust)
     }
 }
 
+// On Wayland the desktop tells the front window's title with the window:
+// it is the clip's title with or without accessibility, which may still
+// give the address.
+TEST_F(ClipSourceResolverTest, TheTitleToldWithTheWindowIsTheSourcesTitle)
+{
+    window->titleText = u"Title read by accessibility"_s;
+    window->childList = QList<AccessibleElementPtr>{webArea(u"https://example.com/notes"_s)};
+    RunningApplication unknownToAccessibility = browser;
+    unknownToAccessibility.processIdentifier = 0;
+    struct Case {
+        const char* name;
+        RunningApplication app;
+        std::optional<QString> told;
+        bool trusted;
+        std::optional<ClipSource> expected;
+    };
+    const Case cases[] = {
+        {"without accessibility", browser, u" Release notes - Google Chrome "_s, false,
+         ClipSource{std::nullopt, u"Release notes"_s}},
+        {"blank, without accessibility", browser, u"  "_s, false, std::nullopt},
+        {"with accessibility", browser, u"Release notes"_s, true,
+         ClipSource{u"https://example.com/notes"_s, u"Release notes"_s}},
+        {"blank, with accessibility", browser, u""_s, true,
+         ClipSource{u"https://example.com/notes"_s, u"Title read by accessibility"_s}},
+        {"a window accessibility does not know", unknownToAccessibility, u"Release notes"_s, true,
+         ClipSource{std::nullopt, u"Release notes"_s}},
+    };
+    for (Case c : cases) {
+        accessibility.trusted = c.trusted;
+        c.app.windowTitle = c.told;
+        QList<std::optional<ClipSource>> answers;
+        resolver.resolveClipSource(c.app, [&](const std::optional<ClipSource>& source) { answers << source; });
+        worker.runAll();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers.size(), 1) << c.name;
+        EXPECT_EQ(answers.first(), c.expected) << c.name;
+    }
+}
+
 class OpeningTest : public ClipSourceResolverTest {
 protected:
     OpeningTest()

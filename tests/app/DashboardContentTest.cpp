@@ -1,10 +1,15 @@
 // The dashboard's pages and sheets as the application hands them over:
-// each rail item gets its page, the pages' intros open, and the sheets get
-// what their requests ask for.
+// each rail item gets its page, the pages' intros open, the sheets get
+// what their requests ask for, and every destructive question of the
+// application is asked alike.
 
 #include "dashboard/DashboardFixture.h"
 
+#include "app/AppIntents.h"
 #include "app/DashboardContent.h"
+#include "app/IntentConfirmationDialog.h"
+#include "backup/views/DialogBackupPrompts.h"
+#include "boards/views/BoardEditor.h"
 #include "content/views/ClipEditSheet.h"
 #include "content/views/CreateClipModalView.h"
 #include "content/views/QRCodeSheet.h"
@@ -22,24 +27,37 @@
 #include "onboarding/views/FeatureIntroViews.h"
 #include "paste/AppRuleStore.h"
 #include "paste/AppRulesPage.h"
+#include "paste/views/AppRuleDetail.h"
 #include "paste/views/AppRulesView.h"
 #include "paste/views/CombineSheet.h"
+#include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeKeyMonitor.h"
+#include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/RecordingOpener.h"
 #include "platform/fake/ScriptedLanguageModel.h"
 #include "platform/linux/DesktopEntryIndex.h"
+#include "settings/EraseAllData.h"
+#include "settings/FeedbackSender.h"
+#include "settings/views/SettingsView.h"
+#include "shell/LaunchAtLoginManager.h"
+#include "shell/ShortcutRegistrar.h"
+#include "shell/UpdateController.h"
 #include "shell/InstalledApps.h"
 #include "snippets/SnippetStore.h"
 #include "snippets/views/SnippetsView.h"
 #include "support/Wheel.h"
+#include "ui/ConfirmationDriver.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDir>
 #include <QScrollArea>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -169,6 +187,133 @@ TEST_F(DashboardContentTest, TheWheelScrollsEveryPagePastItsPickers)
     newClip->show();
     settle();
     EXPECT_GE(test::expectWheelScrollsPastControls(*newClip), 1);
+}
+
+// Every destructive question opens the one confirmation dialog: the
+// destructive button drawn destructive, Cancel focused, and Return cancels
+// with nothing deleted.
+TEST_F(DashboardContentTest, EveryDestructiveQuestionCancelsOnReturn)
+{
+    for (const FeatureIntro intro : feature_intro::allCases())
+        feature_intro::markSeen(intro, preferences);
+    ClipboardCollection work;
+    work.name = "Work";
+    manager->setCollections({work});
+    ClipboardItem kept = made("kept clip", 60);
+    ClipboardItem onBoard = made("on the board", 90);
+    onBoard.collectionID = work.id;
+    ClipboardItem trashed = made("trashed clip", 120);
+    trashed.isDeleted = true;
+    seed({kept, onBoard, trashed});
+    rules.setPasteFormat(PasteFormat::plainText, "org.gnome.Terminal", "Terminal");
+    Snippet address;
+    address.name = "Home address";
+    address.abbreviation = ";addr";
+    address.content = "1 Main Street";
+    snippets.setSnippets({address});
+    MCPLogEntry request;
+    request.client = "Claude";
+    request.request = "search";
+    request.date = clock.now();
+    mcpLog.append(request);
+    makeView();
+
+    FakeHotKeys keys;
+    ShortcutRegistrar registrar{keys, preferences, notifications};
+    FakeLoginItem loginItem;
+    LaunchAtLoginManager launch{loginItem};
+    UpdateController updates;
+    FeedbackSender feedback{preferences, {QUrl("https://backend.invalid/"), {}}, "2.4", "12.0.0"};
+    SettingsView settings(
+        {*manager, preferences, notifications, privacy, registrar, launch, installedApps, updates, feedback, clock},
+        true);
+    settings.show();
+    ClipboardManager::setShared(manager.get());
+    const auto resetShared = qScopeGuard([] { ClipboardManager::setShared(nullptr); });
+    IntentConfirmationDialog intentDialog;
+
+    const auto items = [&] { return manager->items().size(); };
+    // Return on the one question shown, which then leaves.
+    const auto returnCancels = [](const QString& destructiveTitle) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !test::shownConfirmations().isEmpty(); }, 5000));
+        const QList<ConfirmationDialog*> shown = test::shownConfirmations();
+        ASSERT_EQ(shown.size(), 1);
+        QPointer<ConfirmationDialog> dialog = shown.first();
+        test::expectReturnCancels(dialog, destructiveTitle);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    };
+    struct Question {
+        const char* name;
+        QString destructiveTitle;
+        std::function<void()> ask;
+        std::function<bool()> nothingDeleted;
+        // It waits for its answer, so it answers itself from the event loop.
+        bool waits = false;
+    };
+    const QList<Question> questions{
+        {"Empty Trash", "Empty Trash",
+         [&] {
+             view->model().selectCategory(DashboardCategory::trash);
+             view->model().confirmEmptyTrash();
+         },
+         [&] { return items() == 3; }},
+        {"Delete Forever", "Delete Forever", [&] { view->model().requestDeleteForever(stored("trashed clip")); },
+         [&] { return items() == 3; }},
+        {"Delete Board", "Delete Board",
+         [&] {
+             view->model().selectCategory(DashboardCategory::all);
+             view->model().editBoard(work);
+             settle();
+             auto* sheet = qobject_cast<BoardEditorSheet*>(view->sheet());
+             ASSERT_NE(sheet, nullptr);
+             sheet->editor()->deleteButton()->click();
+         },
+         [&] {
+             if (auto* sheet = qobject_cast<BoardEditorSheet*>(view->sheet()))
+                 sheet->reject();
+             settle();
+             return manager->collections().size() == 1 && items() == 3;
+         }},
+        {"Delete snippet", "Delete",
+         [&] { qobject_cast<SnippetsView*>(open("Snippets"))->model().requestDelete(snippets.snippets().first()); },
+         [&] { return snippets.snippets().size() == 1; }},
+        {"Remove Rule", "Remove Rule",
+         [&] {
+             auto* page = qobject_cast<AppRulesView*>(open("Rules"));
+             ASSERT_NE(page, nullptr);
+             page->page().setSelection(QStringLiteral("org.gnome.Terminal"));
+             settle();
+             page->detail()->confirmRemove();
+         },
+         [&] { return rules.rule(QStringLiteral("org.gnome.Terminal")).has_value(); }},
+        {"Clear AI activity", "Clear", [&] { qobject_cast<AIToolsView*>(open("AI"))->model().askToClear(); },
+         [&] { return mcpLog.entries().size() == 1; }},
+        {"Erase All Data", "Erase All Data", [&] { settings.eraseFlow().requestConfirmation(); },
+         [&] { return items() == 3 && snippets.snippets().size() == 1; }},
+        {"Delete Backup", "Delete Backup",
+         [&] {
+             QTimer::singleShot(0, [&] { returnCancels("Delete Backup"); });
+             DialogBackupPrompts prompts;
+             EXPECT_FALSE(prompts.confirmBackupDeletion("Delete the backup?", "It cannot be restored afterwards."));
+         },
+         [] { return true; }, true},
+        {"Clear history over D-Bus", "Continue",
+         [&] {
+             AppIntents::clearHistory(intentDialog,
+                                      [](IntentResult<bool> cleared) { EXPECT_EQ(std::get<bool>(cleared), false); });
+         },
+         [&] { return items() == 3; }},
+    };
+    for (const Question& question : questions) {
+        SCOPED_TRACE(question.name);
+        question.ask();
+        if (!question.waits)
+            returnCancels(question.destructiveTitle);
+        settle();
+        EXPECT_TRUE(test::shownConfirmations().isEmpty());
+        EXPECT_TRUE(question.nothingDeleted());
+    }
 }
 
 TEST_F(DashboardContentTest, PagesOpenTheirIntroFirstByThemselvesThenOnRequest)

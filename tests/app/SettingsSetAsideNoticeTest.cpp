@@ -3,13 +3,13 @@
 
 #include "support/Files.h"
 #include "support/LogCapture.h"
+#include "ui/ConfirmationDialog.h"
 #include "ui/Gallery.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -22,7 +22,7 @@ int visibleBoxes()
 {
     int count = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        count += qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+        count += qobject_cast<ConfirmationDialog*>(widget) && widget->isVisible();
     return count;
 }
 
@@ -56,7 +56,7 @@ TEST(SettingsSetAsideNoticeTest, OnlyAnUnreadableFileIsToldOfAndNamesWhereItWasK
         if (c.written)
             preferences.setValue(u"guard"_s, true);
 
-        const QPointer<QMessageBox> box = tellIfSettingsSetAside(preferences);
+        const QPointer<ConfirmationDialog> box = tellIfSettingsSetAside(preferences);
         if (!c.told) {
             EXPECT_FALSE(box);
             EXPECT_EQ(visibleBoxes(), 0);

@@ -400,6 +400,8 @@ TEST_F(StatusItemControllerTest, TheMenuBarFollowsTheAppearanceTheWindowsViewCho
     controller->installMainMenu(&window);
     QMenuBar* bar = window.menuBar();
     ASSERT_NE(bar, nullptr);
+    // As wide as a small dashboard, so the picture shows the bar's ground.
+    window.resize(640, 120);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

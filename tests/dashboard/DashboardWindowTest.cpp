@@ -10,6 +10,7 @@
 #include "dashboard/views/DashboardClipsColumn.h"
 #include "dashboard/views/DashboardRail.h"
 #include "dashboard/views/DashboardSurfaces.h"
+#include "dashboard/views/SelectionBar.h"
 #include "dashboard/views/MainDashboardView.h"
 #include "shell/UpdateController.h"
 #include "support/LiveObjects.h"
@@ -19,6 +20,8 @@
 #include "ui/DSButtons.h"
 #include "ui/DashboardShell.h"
 #include "ui/Painting.h"
+#include "ui/SharedAppearanceGuard.h"
+#include "ui/Transitions.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -602,6 +605,116 @@ TEST_F(DashboardWindowTest, TheNewClipOverlayFadesInAndOut)
         QTest::keyClick(view.get(), Qt::Key_N, Qt::ControlModifier);
         settleView();
         EXPECT_EQ(view->newClipOverlay(), nullptr) << int(page);
+    }
+}
+
+// Every copy that shows the toast brings it in with the spring (the quick
+// ease-out under reduced motion); over the new-clip overlay it lies above
+// the dimmed backdrop and below the modal.
+TEST_F(DashboardWindowTest, TheToastSpringsInOnEveryCopyAboveTheNewClipBackdrop)
+{
+    sheets.newClip = [&](const std::optional<QUuid>&, std::function<void()>) -> QWidget* {
+        auto* modal = new QLabel("the new clip modal");
+        modal->setFixedSize(300, 200);
+        return modal;
+    };
+    seedEveryKind();
+    test::SharedAppearanceGuard shared;
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "spring");
+        shared.appearance.setReduceMotion(reduce);
+        makeView();
+        const std::function<void()> copies[] = {
+            [&] { view->model().copyOnDoubleClick(manager->items().first()); },
+            // The detail pane's and the menu's copies.
+            [&] { view->model().showCopiedToast(); },
+        };
+        for (const auto& copy : copies) {
+            copy();
+            settleView();
+            PresenceTransition* presence = view->toastPresence();
+            EXPECT_TRUE(view->toast()->isVisible());
+            EXPECT_TRUE(presence->isRunning()) << "the toast showed at once";
+            EXPECT_TRUE(reduce ? test::isQuickEaseOut(presence->timing()) : test::isSpring(presence->timing()));
+            presence->finish();
+            EXPECT_EQ(presence->presence(), 1);
+            scheduler.advance(1.6);
+            settleView();
+            presence->finish();
+            settleView();
+            EXPECT_FALSE(view->toast()->isVisible());
+        }
+
+        view->model().setNewClipDialogShown(true);
+        settleView();
+        QWidget* backdrop = view->newClipOverlay();
+        ASSERT_NE(backdrop, nullptr);
+        QWidget* modal = nullptr;
+        for (QLabel* label : view->findChildren<QLabel*>()) {
+            if (label->text() == "the new clip modal")
+                modal = label;
+        }
+        ASSERT_NE(modal, nullptr);
+        view->model().showCopiedToast();
+        settleView();
+        test::finishTransitions(view.get());
+        view->toastPresence()->finish();
+        // Drawn by the backdrop after its dim, before the modal.
+        EXPECT_TRUE(view->toast()->isVisible());
+        ASSERT_EQ(view->toast()->parentWidget(), backdrop) << "the backdrop covers the toast";
+        ASSERT_EQ(modal->parentWidget(), backdrop);
+        const QObjectList order = backdrop->children();
+        EXPECT_LT(order.indexOf(view->toast()), order.indexOf(modal)) << "the toast lies above the modal";
+        // When the overlay goes the toast stays, back in the window.
+        view->model().setNewClipDialogShown(false);
+        settleView();
+        test::finishTransitions(view.get());
+        EXPECT_EQ(view->toast()->parentWidget(), view.get());
+        EXPECT_TRUE(view->toast()->isVisible());
+        view.reset();
+    }
+}
+
+// "Select all" and "Clear" move the rows, or the cards, into and out of
+// the selected look in the spring; the quick ease-out under reduced motion.
+TEST_F(DashboardWindowTest, SelectAllAndClearChangeTheSelectionInTheSpring)
+{
+    seedEveryKind();
+    test::SharedAppearanceGuard shared;
+    for (const bool grid : {false, true}) {
+        for (const bool reduce : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (grid ? "cards" : "rows") << (reduce ? ", reduced motion" : ""));
+            shared.appearance.setReduceMotion(reduce);
+            makeView();
+            view->model().setGridView(grid);
+            settleView();
+            DashboardClipListView* list = view->clipList();
+            const int rows = list->clipModel()->rowCount();
+            ASSERT_GT(rows, 1);
+            const auto amounts = [&] {
+                QList<qreal> all;
+                for (int row = 0; row < rows; ++row)
+                    all << list->paintState(row).selectionAmount.value_or(-1);
+                return all;
+            };
+            for (const SelectionAction action : {SelectionAction::selectAll, SelectionAction::clear}) {
+                DSButton* button = view->selectionBar()->button(action);
+                ASSERT_TRUE(button->isVisible()) << int(action);
+                button->click();
+                settleView();
+                QVariantAnimation& run = list->selectionAnimation();
+                ASSERT_EQ(run.state(), QAbstractAnimation::Running) << "the selection changed at once";
+                EXPECT_TRUE(reduce ? test::isQuickEaseOut(list->selectionTiming())
+                                   : test::isSpring(list->selectionTiming()));
+                run.setCurrentTime(run.duration() / 4);
+                const qreal early = list->paintState(0).selectionAmount.value_or(-1);
+                EXPECT_GT(early, 0);
+                EXPECT_LT(early, 1);
+                run.setCurrentTime(run.duration());
+                EXPECT_EQ(amounts(), QList<qreal>(rows, action == SelectionAction::selectAll ? 1 : 0));
+            }
+            view.reset();
+        }
     }
 }
 

@@ -1,13 +1,18 @@
 #include "mcp/MCPTools.h"
 
 #include "platform/fake/FakeSentenceEmbedder.h"
+#include "search/ClipMatching.h"
 #include "search/SemanticSearch.h"
 #include "support/HistoryFixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+#include <algorithm>
 
 namespace pindra {
 namespace {
@@ -41,10 +46,15 @@ protected:
         MCPTools tools({manager.get(), semantic, clock});
         std::optional<MCPToolOutcome> result;
         tools.runTool(tool, MCPToolArguments(arguments), [&](MCPToolOutcome outcome) { result = outcome; });
-        for (int i = 0; i < 20 && !result; ++i) {
+        // A search answers from a worker through the event loop.
+        QElapsedTimer waited;
+        waited.start();
+        while (!result && waited.elapsed() < 10000) {
             executor.runAll();
             embedderExecutor.runAll();
             QCoreApplication::processEvents();
+            if (!result)
+                QThread::msleep(1);
         }
         EXPECT_TRUE(result) << "no answer";
         return result.value_or(MCPToolOutcome{});
@@ -233,6 +243,100 @@ TEST_F(MCPToolsTest, ALongHistoryIsSearchedInChunksWithTheSameAnswer)
     }
     setHistory(items);
     EXPECT_EQ(texts(run("search_clips", R"({"query":"needle","type":"text","limit":25})")), expected);
+}
+
+// The newest shared clips that the filters and the query let through, by a
+// plain reading of every clip: what a search must answer.
+QStringList expectedSearch(const ClipboardManager& manager, const QByteArray& json, const Clock& clock)
+{
+    const MCPToolArguments arguments(json);
+    const SearchContext context = SearchContext::current(clock);
+    SearchQuery full = MCPTools::filterQuery(arguments);
+    full.text = arguments.trimmedText("query");
+    const SearchMatcher filters = MCPTools::filterQuery(arguments).matcher(manager.collections(), true, context);
+    const SearchMatcher matcher = full.matcher(manager.collections(), true, context);
+    QList<ClipboardItem> found;
+    for (const ClipboardItem& item : MCPTools::sharedClips(manager.items(), manager.collections())) {
+        if (filters.matches(item) && matcher.matches(item))
+            found.append(item);
+    }
+    MCPTools::sortNewestFirst(found);
+    QStringList ids;
+    for (const ClipboardItem& item : found.mid(0, arguments.limit(10, 25)))
+        ids << uuidText(item.id);
+    return ids;
+}
+
+TEST_F(MCPToolsTest, ASearchOfALongHistoryAnswersTheNewestMatchesAsTheHistoryChanges)
+{
+    // Enough clips for the search to stop early in some cases and read
+    // everything in others; pinned clips, equal times, typos and hidden
+    // clips among them.
+    const QStringList words{"deploy", "cluster", "invoice", "meeting", "résumé", "kubernetes", "release", "token"};
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 9000; ++i) {
+        ClipboardItem item = add(words[i % 8] + QLatin1Char(' ') + words[(i / 8) % 8] + QStringLiteral(" %1").arg(i),
+                                 60 + (i / 3) * 10.0, i % 5 == 0 ? ClipboardType::code : ClipboardType::text);
+        item.isPinned = i % 997 == 0;
+        item.isSensitive = i % 101 == 0;
+        item.isDeleted = i % 103 == 0;
+        if (i % 89 == 0)
+            item.collectionID = vault.id;
+        items << item;
+    }
+    ClipboardItem rare = add("a unique needle phrase", 50000);
+    ClipboardItem twin = add("twin entry", 40000);
+    ClipboardItem pinnedTwin = add("twin entry", 40000);
+    pinnedTwin.isPinned = true;
+    items << rare << twin << pinnedTwin;
+    setHistory(items);
+
+    const QList<QByteArray> searches{
+        R"({"query":"deploy cluster"})",
+        R"({"query":"invoice","limit":25})",
+        R"({"query":"kubernetes release","type":"code","limit":3})",
+        R"({"query":"needle"})",
+        R"({"query":"neddle"})",
+        R"({"query":"twin"})",
+        R"({"query":"resume token","since":"hour"})",
+        R"({"query":"nothing like this anywhere"})",
+        R"({"query":"","limit":25})",
+    };
+    auto searched = [&](const QByteArray& json) {
+        QStringList ids;
+        for (const QJsonValue& value : array(run("search_clips", json)))
+            ids << value.toObject().value("id").toString();
+        return ids;
+    };
+    auto expectAll = [&](const char* when) {
+        for (const QByteArray& json : searches) {
+            const QStringList expected = expectedSearch(*manager, json, clock);
+            EXPECT_EQ(searched(json), expected) << when << ": " << json.constData();
+        }
+    };
+    expectAll("as loaded");
+    EXPECT_EQ(searched(R"({"query":"needle"})"), QStringList{uuidText(rare.id)});
+    EXPECT_EQ(searched(R"({"query":"twin"})"), QStringList({uuidText(pinnedTwin.id), uuidText(twin.id)}));
+
+    ClipboardItem captured = add("deploy cluster needle just copied", 1);
+    manager->insertClip(captured);
+    expectAll("after a new clip");
+    EXPECT_EQ(searched(R"({"query":"deploy cluster"})").value(0), uuidText(captured.id));
+
+    manager->deleteItems({captured.id, rare.id});
+    expectAll("after a delete");
+    EXPECT_TRUE(searched(R"({"query":"needle"})").isEmpty());
+
+    const QString newest = searched(R"({"query":"invoice"})").value(0);
+    manager->updateContent(QStringLiteral("edited to a needle"), QUuid::fromString(newest));
+    expectAll("after an edit");
+    EXPECT_FALSE(searched(R"({"query":"invoice"})").contains(newest));
+
+    // A history out of its usual order reads newest first all the same.
+    QList<ClipboardItem> shuffled = manager->items();
+    std::reverse(shuffled.begin(), shuffled.end());
+    manager->setItems(shuffled);
+    expectAll("out of order");
 }
 
 TEST_F(MCPToolsTest, NoMatchIsAnAnswerNotAFailure)

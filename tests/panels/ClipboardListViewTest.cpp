@@ -7,6 +7,7 @@
 #include "ui/DSPanel.h"
 #include "ui/DSSelection.h"
 #include "ui/Gallery.h"
+#include "ui/ScrollBarThumb.h"
 #include "ui/Transitions.h"
 #include "ui/SharedAppearanceGuard.h"
 
@@ -424,15 +425,7 @@ TEST_F(ClipboardListViewTest, TheListScrollBarIsThinArrowlessAndFollowsTheChosen
     };
     const auto drawn = [bar] {
         const QImage image = bar->grab().toImage();
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = bar->orientation();
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.pageStep = bar->pageStep();
-        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
-                                                         bar);
+        const QRect thumb = test::scrollBarThumb(bar);
         return Drawn{image.pixelColor(1, thumb.center().y()), image.pixelColor(image.width() - 5, thumb.center().y())};
     };
     ASSERT_TRUE(bar->isVisible());

@@ -65,7 +65,8 @@ TEST_F(KWinWorkspaceTest, TheScriptTellsTheFrontWindowAndOnlyKWinIsHeard)
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(script.readAll());
     EXPECT_TRUE(text.contains(QDBusConnection::sessionBus().baseService())) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"workspace.windowActivated.connect(report)"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"workspace.windowActivated.connect(follow)"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"current.captionChanged.connect(reportCurrent)"_s)) << text.toStdString();
     ASSERT_EQ(kwin->callsOf(u"run"_s).size(), 1);
     EXPECT_EQ(kwin->callsOf(u"run"_s).first().path, u"/Scripting/Script3"_s);
     EXPECT_EQ(front(*workspace), u"(none)"_s);
@@ -79,8 +80,14 @@ TEST_F(KWinWorkspaceTest, TheScriptTellsTheFrontWindowAndOnlyKWinIsHeard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kWaitMs));
     EXPECT_EQ(workspace->frontmostApplication()->localizedName, u"Kate"_s);
     EXPECT_EQ(workspace->frontmostApplication()->processIdentifier, 4242);
-    activated({u"org.example.Unknown"_s, u"unknown"_s, u"Untitled"_s, 7});
+    EXPECT_EQ(workspace->frontmostApplication()->windowTitle, u"notes.txt — Kate"_s);
+    // The same window, retitled.
+    activated({u""_s, u"kate"_s, u"plans.txt — Kate"_s, 4242});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace->frontmostApplication()->windowTitle == u"plans.txt — Kate"_s; },
+                                kWaitMs));
+    activated({u"org.example.Unknown"_s, u"unknown"_s, u" "_s, 7});
     ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.example.Unknown"_s; }, kWaitMs));
+    EXPECT_EQ(workspace->frontmostApplication()->windowTitle, std::nullopt);
     EXPECT_EQ(workspace->runningApplications().size(), 1);
 
     // Another client cannot pass itself off as KWin.
@@ -91,6 +98,7 @@ TEST_F(KWinWorkspaceTest, TheScriptTellsTheFrontWindowAndOnlyKWinIsHeard)
     other.send(spoof);
     QTest::qWait(300);
     EXPECT_EQ(front(*workspace), u"org.example.Unknown"_s);
+    EXPECT_EQ(workspace->frontmostApplication()->windowTitle, std::nullopt);
     QDBusConnection::disconnectFromBus(u"kwin-impostor"_s);
 }
 

@@ -14,6 +14,8 @@
 #include "settings/FeedbackForm.h"
 #include "settings/FeedbackSender.h"
 #include "ui/AppIcon.h"
+#include "settings/views/AppearanceCard.h"
+#include "ui/SharedAppearanceGuard.h"
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "settings/views/FeedbackSections.h"
@@ -193,6 +195,87 @@ TEST_F(SettingsViewTest, TheHistoryLimitControlWritesTheStoreAndFollowsIt)
     auto* keep = findNamed<QComboBox>(view.get(), u"Keep history for"_s);
     ASSERT_TRUE(keep);
     EXPECT_EQ(keep->currentText(), u"Unlimited"_s);
+}
+
+// Choosing an appearance card or a history-limit chip moves the rings, the
+// fills and the title weights in a spring (the quick ease-out under reduced
+// motion) to the new choice; a value set elsewhere, or by the slider, shows
+// at once.
+TEST_F(SettingsViewTest, ThemeCardsAndLimitChipsMoveToAChoiceInTheSpring)
+{
+    test::SharedAppearanceGuard shared;
+    const auto moving = [](ChoiceButton* choice, bool reduce) {
+        const Animation& timing = choice->chosenLook().timing();
+        return choice->chosenLook().isRunning() && (reduce ? test::isQuickEaseOut(timing) : test::isSpring(timing));
+    };
+    const auto choose = [](ChoiceButton* choice) {
+        QApplication::setActiveWindow(choice->window());
+        choice->setFocus(Qt::MouseFocusReason);
+        choice->click();
+        QCoreApplication::processEvents();
+    };
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "spring");
+        shared.appearance.setReduceMotion(reduce);
+        preferences.setValue(u"themeMode"_s, u"system"_s);
+        preferences.setValue(u"settings.tab"_s, u"general"_s);
+        manager->setHistoryLimit(100);
+        std::unique_ptr<SettingsView> view(makeView(false));
+        view->show();
+        QHash<QString, AppearanceCard*> cards;
+        for (AppearanceCard* card : view->paneContent()->findChildren<AppearanceCard*>())
+            cards.insert(card->mode(), card);
+        ASSERT_EQ(cards.size(), 3);
+        EXPECT_EQ(cards[u"system"_s]->chosenAmount(), 1);
+
+        choose(cards[u"light"_s]);
+        EXPECT_EQ(preferences.text(u"themeMode"_s), u"light"_s);
+        EXPECT_TRUE(moving(cards[u"light"_s], reduce)) << "the new ring came in at once";
+        EXPECT_TRUE(moving(cards[u"system"_s], reduce)) << "the old ring went at once";
+        EXPECT_FALSE(cards[u"dark"_s]->chosenLook().isRunning());
+        for (AppearanceCard* card : cards)
+            card->chosenLook().finish();
+        EXPECT_EQ(cards[u"light"_s]->chosenAmount(), 1);
+        EXPECT_EQ(cards[u"system"_s]->chosenAmount(), 0);
+        EXPECT_TRUE(cards[u"light"_s]->isChecked());
+        EXPECT_FALSE(cards[u"system"_s]->isChecked());
+        // A second click on the chosen card keeps it chosen.
+        choose(cards[u"light"_s]);
+        EXPECT_TRUE(cards[u"light"_s]->isChecked());
+        EXPECT_EQ(cards[u"light"_s]->chosenLook().target(), 1);
+
+        // A mode stored elsewhere shows at once.
+        preferences.setValue(u"themeMode"_s, u"dark"_s);
+        view->state().reload();
+        QCoreApplication::processEvents();
+        for (AppearanceCard* card : view->paneContent()->findChildren<AppearanceCard*>()) {
+            EXPECT_FALSE(card->chosenLook().isRunning()) << card->mode().toStdString();
+            EXPECT_EQ(card->chosenAmount(), card->mode() == u"dark"_s ? 1 : 0) << card->mode().toStdString();
+        }
+
+        view->selectPane(SettingsPane::history);
+        QCoreApplication::processEvents();
+        auto* control = view->paneContent()->findChild<HistoryLimitControl*>();
+        ASSERT_TRUE(control);
+        ChoiceButton* hundred = control->chips().first();
+        ChoiceButton* thousand = control->chips().at(2);
+        ASSERT_EQ(thousand->text(), u"1000"_s);
+        choose(thousand);
+        EXPECT_EQ(manager->historyLimit(), 1000);
+        EXPECT_TRUE(moving(thousand, reduce));
+        EXPECT_TRUE(moving(hundred, reduce));
+        thousand->chosenLook().finish();
+        hundred->chosenLook().finish();
+        EXPECT_EQ(thousand->chosenAmount(), 1);
+        EXPECT_EQ(hundred->chosenAmount(), 0);
+        // The slider sets the limit without a spring.
+        control->slider()->setValue(0);
+        EXPECT_EQ(manager->historyLimit(), 100);
+        EXPECT_FALSE(thousand->chosenLook().isRunning());
+        EXPECT_FALSE(hundred->chosenLook().isRunning());
+        EXPECT_EQ(hundred->chosenAmount(), 1);
+        EXPECT_EQ(thousand->chosenAmount(), 0);
+    }
 }
 
 TEST_F(SettingsViewTest, TheWheelScrollsEveryPanePastItsPickersAndSliders)

@@ -20,9 +20,9 @@ namespace {
 
 ConfirmationQuestion emptyTrash()
 {
-    return ConfirmationQuestion::destructive(QStringLiteral("Empty Trash?"),
-                                             QStringLiteral("The 3 clips in the Trash are deleted for good."),
-                                             QStringLiteral("Empty Trash"));
+    return ConfirmationQuestion::destructive(
+        QStringLiteral("Empty Trash?"), QStringLiteral("3 clips will be permanently deleted. This cannot be undone."),
+        QStringLiteral("Empty Trash"));
 }
 
 // Shows the question in a window of its own and returns the answer the
@@ -102,7 +102,8 @@ TEST(ConfirmationDialogTest, StartsOnCancelWithTheDestructiveButtonStyledAndName
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dialog);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Empty Trash?"));
-    EXPECT_EQ(window->text(QAccessible::Description), QStringLiteral("The 3 clips in the Trash are deleted for good."));
+    EXPECT_EQ(window->text(QAccessible::Description),
+              QStringLiteral("3 clips will be permanently deleted. This cannot be undone."));
     for (QAbstractButton* button : dialog->buttons()) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(face, nullptr);
@@ -169,6 +170,13 @@ TEST(ConfirmationDialogTest, Pictures)
             QDir().mkpath(gallery::directory());
             const QString path = gallery::directory() + u'/' + QLatin1String(shot.name) + u'-' + appearance + ".png";
             EXPECT_TRUE(picture.save(path)) << path.toStdString();
+            // The buttons stand on one line, whatever room their shadows take.
+            if (DSButton* destructive = dialog.destructiveButton()) {
+                const auto frameTop = [&](DSButton* button) {
+                    return button->mapTo(&dialog, button->frameRect().topLeft().toPoint()).y();
+                };
+                EXPECT_EQ(frameTop(dialog.cancelButton()), frameTop(destructive)) << shot.name;
+            }
             // Light draws on a light surface, dark on a dark one.
             const QColor corner = picture.pixelColor(2, 2);
             EXPECT_EQ(corner.lightnessF() > 0.5, appearance == lightAppearanceName) << shot.name;

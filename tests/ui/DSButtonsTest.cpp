@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -221,6 +222,30 @@ TEST(DSButtonsTest, widgetSizesAndClicks)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&button, &leave);
     EXPECT_FALSE(button.isHovering());
+}
+
+// Buttons of every style side by side in a row stand on one line: their
+// frames, not their boxes with the shadows' room, line up.
+TEST(DSButtonsTest, buttonsOfEveryStyleInARowLineUp)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    QList<DSButton*> buttons;
+    for (const DSButtonStyle& style :
+         {DSButtonStyle::destructive(false, DSButtonSize::regular),
+          DSButtonStyle::secondary(false, DSButtonSize::regular), DSButtonStyle::primary(false, DSButtonSize::regular),
+          DSButtonStyle::accent(false, DSButtonSize::regular)}) {
+        buttons << new DSButton(QStringLiteral("Go"), style, &row);
+        layout->addWidget(buttons.last());
+    }
+    row.show();
+    layout->activate();
+    for (DSButton* button : buttons) {
+        const QRectF frame = button->frameRect().translated(button->pos());
+        EXPECT_EQ(frame.top(), buttons.first()->frameRect().translated(buttons.first()->pos()).top())
+            << int(button->buttonStyle().kind);
+        EXPECT_EQ(frame.height(), 30);
+    }
 }
 
 // A keyboard user sees which button has focus; a click leaves no ring.

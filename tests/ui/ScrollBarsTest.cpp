@@ -1,10 +1,10 @@
 #include "ui/ScrollBars.h"
 
 #include "ui/DSButtons.h"
+#include "ui/ScrollBarThumb.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,19 +12,6 @@
 using namespace pindra;
 
 namespace {
-
-QRect thumbOf(QScrollBar* bar)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = false;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-}
 
 // A stock text box made anywhere in the application gets the design's bars.
 TEST(ScrollBarsTest, EveryScrollBarGetsTheDesignLookOnceShown)
@@ -70,7 +57,7 @@ TEST(ScrollBarsTest, TheThumbSpansTheBarByTheShareShown)
         bar.setRange(0, c.maximum);
         bar.setPageStep(c.pageStep);
         bar.setValue(c.value);
-        EXPECT_EQ(thumbOf(&bar), c.thumb) << c.maximum << " " << c.value;
+        EXPECT_EQ(test::scrollBarThumb(&bar), c.thumb) << c.maximum << " " << c.value;
     }
 }
 

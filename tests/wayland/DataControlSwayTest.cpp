@@ -209,33 +209,37 @@ TEST_F(DataControlSwayTest, aFormatOverTheSizeLimitIsLeftOut)
     EXPECT_EQ(read->text.value_or(QString()), QString());
 }
 
-// An owner that never answers costs the main thread nothing: the read ends
-// empty after its time limit, and the event loop turns all the while.
+// An owner that never answers costs the main thread nothing: the call comes
+// back before any answer, the event loop keeps turning while the read waits,
+// and the read ends empty once its time limit passed. How long the main
+// thread is away meanwhile is measured by bench_capture_sway.
 TEST_F(DataControlSwayTest, anOwnerThatNeverAnswersDoesNotHoldUpTheMainThread)
 {
     ASSERT_TRUE(copyElsewhere("frozen", u"text/plain;charset=utf-8"_s));
     ASSERT_EQ(::kill(pid_t(owners.back()->processId()), SIGSTOP), 0);
 
-    qint64 longestGap = 0;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
+    int ticks = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(5);
 
     bool done = false;
     bool gotContents = true;
+    int ticksWhileWaiting = 0;
     QElapsedTimer elapsed;
     elapsed.start();
     pasteboard->readSnapshot([&](const Pasteboard* contents) {
         done = true;
         gotContents = contents != nullptr;
+        ticksWhileWaiting = ticks;
     });
-    EXPECT_LT(elapsed.elapsed(), 100);
+    EXPECT_FALSE(done) << "the read waited on the calling thread";
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, waitMs));
     EXPECT_GE(elapsed.elapsed(), limits.perRequest.count());
     EXPECT_FALSE(gotContents);
-    EXPECT_LT(longestGap, 100);
+    // A timer every 5 ms over the whole time limit: far more than this
+    // unless the loop stood still.
+    EXPECT_GE(ticksWhileWaiting, 10) << "the event loop stood still while the read waited";
 }
 
 TEST_F(DataControlSwayTest, ownCopiesReachOtherClientsAndCountOnce)
@@ -327,6 +331,24 @@ TEST_F(CaptureSwayTest, copiesBecomeClips)
     // The same change is not taken twice.
     poll();
     EXPECT_EQ(manager->items().size(), 3);
+}
+
+// While a read waits on an owner that never answers, the next copy of
+// another application is heard and becomes a clip.
+TEST_F(CaptureSwayTest, aCopyWhileAReadWaitsOnASilentOwnerBecomesAClip)
+{
+    ASSERT_TRUE(copyElsewhere("frozen", u"text/plain;charset=utf-8"_s));
+    poll();
+    ASSERT_EQ(::kill(pid_t(owners.back()->processId()), SIGSTOP), 0);
+    // Held by the handler: it may outlive a failed case.
+    const auto stuckDone = std::make_shared<bool>(false);
+    pasteboard->readSnapshot([stuckDone](const Pasteboard*) { *stuckDone = true; });
+
+    ASSERT_TRUE(copyElsewhere("later", u"text/plain;charset=utf-8"_s));
+    poll();
+    ASSERT_FALSE(manager->items().isEmpty());
+    EXPECT_EQ(manager->items().first().content, u"later"_s);
+    EXPECT_TRUE(*stuckDone);
 }
 
 } // namespace

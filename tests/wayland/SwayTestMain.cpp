@@ -1,6 +1,7 @@
 // The Wayland tests run against a private headless sway that this main
 // starts. Run with --text-window, the same program is instead the tests'
-// own Wayland application: a line edit that prints each change of its text.
+// own Wayland application: a line edit that prints each change of its text,
+// and takes the title a line "title:<text>" on its input gives.
 
 #include "PrivateSway.h"
 
@@ -9,10 +10,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -22,7 +26,24 @@ int runTextWindow(int argc, char** argv)
     // The app id the compositor lists the window under.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(argc > 2 ? argv[2] : "org.pindra.TestTextWindow"));
     QLineEdit edit;
-    edit.setWindowTitle(QStringLiteral("Paste target"));
+    edit.setWindowTitle(QString::fromUtf8(argc > 3 ? argv[3] : "Paste target"));
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[512];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line.startsWith("title:"))
+                edit.setWindowTitle(QString::fromUtf8(line.mid(6)));
+        }
+    });
     edit.resize(480, 48);
     QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {
         std::printf("text:%s\n", text.toUtf8().constData());

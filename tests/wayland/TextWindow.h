@@ -2,7 +2,8 @@
 
 // The tests' own Wayland application: this test program run with
 // --text-window (see SwayTestMain.cpp), a line edit that prints each change
-// of its text, and "focused" once it has the keyboard.
+// of its text, and "focused" once it has the keyboard; its title is set by
+// the test.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -24,8 +25,10 @@ public:
         m_process.waitForFinished(waitMs);
     }
 
-    // Opens the window with the app id and waits until it has the keyboard.
-    ::testing::AssertionResult open(const QString& appId = QStringLiteral("org.pindra.TestTextWindow"))
+    // Opens the window with the app id and title, and waits until it has
+    // the keyboard.
+    ::testing::AssertionResult open(const QString& appId = QStringLiteral("org.pindra.TestTextWindow"),
+                                    const QString& title = QStringLiteral("Paste target"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
@@ -35,11 +38,14 @@ public:
             while (m_process.canReadLine())
                 m_lines << QString::fromUtf8(m_process.readLine()).chopped(1);
         });
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--text-window"), appId});
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--text-window"), appId, title});
         if (!QTest::qWaitFor([&] { return m_lines.contains(QStringLiteral("focused")); }, waitMs))
             return ::testing::AssertionFailure() << "the text window never had the keyboard focus";
         return ::testing::AssertionSuccess();
     }
+
+    // The window takes this title, as an application names a new document.
+    void retitle(const QString& title) { m_process.write(QStringLiteral("title:%1\n").arg(title).toUtf8()); }
 
     void close()
     {

@@ -41,6 +41,19 @@ protected:
         return ::testing::AssertionFailure() << "the front application stayed " << front().toStdString();
     }
 
+    QString frontTitle() const
+    {
+        const std::optional<RunningApplication> app = workspace->frontmostApplication();
+        return app ? app->windowTitle.value_or(u"(no title)"_s) : u"(none)"_s;
+    }
+
+    ::testing::AssertionResult frontTitleBecomes(const QString& title)
+    {
+        if (QTest::qWaitFor([&] { return frontTitle() == title; }, waitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the front window's title stayed " << frontTitle().toStdString();
+    }
+
     QStringList running() const
     {
         QStringList ids;
@@ -76,6 +89,34 @@ TEST_F(ToplevelSwayTest, theFrontWindowsApplicationIsFoundAndCanBeBroughtBack)
         << running().join(u' ').toStdString();
     target.bundleIdentifier = kSecond;
     EXPECT_FALSE(workspace->activate(target));
+}
+
+// Per-app rules and clip sources take the title of the window in front.
+TEST_F(ToplevelSwayTest, theFrontWindowsTitleIsToldAndFollowed)
+{
+    test::TextWindow report;
+    ASSERT_TRUE(report.open(kFirst, u"Quarterly report — draft"_s));
+    ASSERT_TRUE(frontBecomes(kFirst));
+    EXPECT_TRUE(frontTitleBecomes(u"Quarterly report — draft"_s));
+
+    report.retitle(u"Quarterly report — final"_s);
+    EXPECT_TRUE(frontTitleBecomes(u"Quarterly report — final"_s));
+
+    // The title goes with the window in front, not the last one told.
+    test::TextWindow notes;
+    ASSERT_TRUE(notes.open(kSecond, u"Notes"_s));
+    ASSERT_TRUE(frontBecomes(kSecond));
+    EXPECT_TRUE(frontTitleBecomes(u"Notes"_s));
+    report.retitle(u"Quarterly report — sent"_s);
+    const auto behindRetitled = [&] {
+        for (const RunningApplication& app : workspace->runningApplications()) {
+            if (app.bundleIdentifier == kFirst)
+                return app.windowTitle == u"Quarterly report — sent"_s;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(behindRetitled, waitMs));
+    EXPECT_EQ(frontTitle(), u"Notes"_s);
 }
 
 } // namespace

@@ -328,6 +328,35 @@ void dragFromTo(Display* x, const QPoint& from, const QPoint& to)
     QTest::qWait(500);
 }
 
+// What the window manager lets the user do to the client window named
+// `name` (_NET_WM_ALLOWED_ACTIONS), by atom name.
+QStringList allowedActions(Display* x, const QByteArray& name)
+{
+    QStringList names;
+    const Window window = test::findViewableWindow(x, DefaultRootWindow(x), name);
+    if (!window)
+        return names;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &remaining, &value)
+            == Success
+        && value && format == 32) {
+        const auto* atoms = reinterpret_cast<const unsigned long*>(value);
+        for (unsigned long i = 0; i < count; ++i) {
+            if (char* atomName = XGetAtomName(x, Atom(atoms[i]))) {
+                names << QString::fromLatin1(atomName);
+                XFree(atomName);
+            }
+        }
+    }
+    if (value)
+        XFree(value);
+    return names;
+}
+
 class DashboardX11Test : public ::testing::Test {
 protected:
     QTemporaryDir home;
@@ -781,6 +810,82 @@ TEST_F(DashboardX11Test, TheAddTagPopoverOfTheFirstClipLiesOnTheScreenWithTheDas
         << "the popover lies at " << popover.x() << "," << popover.y() << " " << popover.width() << "x"
         << popover.height();
     EXPECT_TRUE(shows("Tag name"));
+}
+
+// The window as a user meets it in either theme: the menu bar and the
+// list's scroll bar in the theme, and the Empty Trash question whole on the
+// screen, where Return keeps the Trash. Pictures go to gallery/x11.
+TEST_F(DashboardX11Test, TheMenuBarScrollBarAndEmptyTrashQuestionFollowTheTheme)
+{
+    // Enough clips for the list to scroll, and one in the Trash.
+    {
+        const AppPaths paths;
+        Stores stores(paths);
+        QList<ClipboardItem> items = stores.manager->items();
+        for (int i = 0; i < 40; ++i)
+            items.append(clip(QStringLiteral("Note %1 for the scroll bar").arg(i), ClipboardType::text, 300 + i * 60));
+        ClipboardItem gone = clip("Old draft", ClipboardType::text, 86400 * 3);
+        gone.isDeleted = true;
+        items.append(gone);
+        ClipboardManager::sortIntoHistoryOrder(items);
+        stores.manager->setItems(items);
+        stores.manager->saveHistory(true);
+    }
+    QDir().mkpath(QStringLiteral(PINDRA_GALLERY_DIR "/x11"));
+    for (const QByteArray& theme : {QByteArray("light"), QByteArray("dark")}) {
+        SCOPED_TRACE(theme.toStdString());
+        const bool dark = theme == "dark";
+        writeDefaults({}, R"("themeMode": ")" + theme + '"');
+        openDashboard();
+        const QRect screen(QPoint(0, 0), screenSize);
+        saveScreen("x11/look-dashboard-" + QString::fromLatin1(theme));
+
+        // The menu bar's ground beside its last menu takes the theme.
+        const QRect help = screenRectOf(app.processId(), "Help");
+        ASSERT_FALSE(help.isEmpty()) << "no menu bar";
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor ground = shot.pixelColor(help.right() + 40, help.center().y());
+        EXPECT_EQ(ground.lightnessF() < 0.5, dark) << ground.name().toStdString();
+        // And so does a menu opened from it.
+        const QRect edit = screenRectOf(app.processId(), "Edit");
+        ASSERT_FALSE(edit.isEmpty());
+        clickAt(x, edit.center());
+        QTest::qWait(500);
+        saveScreen("x11/look-menu-" + QString::fromLatin1(theme));
+        const QColor menu = QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(edit.left() + 4,
+                                                                                                 edit.bottom() + 12);
+        EXPECT_EQ(menu.lightnessF() < 0.5, dark) << menu.name().toStdString();
+        press(XK_Escape);
+        QTest::qWait(300);
+
+        clickAt(x, centreOf("Trash"));
+        ASSERT_TRUE(shows("Old draft")) << "the Trash did not open";
+        clickAt(x, centreOf("Empty Trash"));
+        QRect question;
+        ASSERT_TRUE(waitFor([&] { return !(question = windowRectOf(app.processId(), "Empty Trash?")).isEmpty(); }))
+            << "Empty Trash asked nothing";
+        QTest::qWait(500);
+        EXPECT_TRUE(screen.contains(question)) << "the question lies at " << question.x() << "," << question.y();
+        // Its frame offers closing it, not maximising it.
+        const QStringList actions = allowedActions(x, "Empty Trash?");
+        EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.join(' ').toStdString();
+        for (const QString& action : actions)
+            EXPECT_FALSE(action.contains("MAXIMIZE")) << action.toStdString();
+        saveScreen("x11/look-empty-trash-" + QString::fromLatin1(theme));
+        const QImage asked = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor surface = asked.pixelColor(question.left() + 6, question.bottom() - 6);
+        EXPECT_EQ(surface.lightnessF() < 0.5, dark) << surface.name().toStdString();
+        press(XK_Return);
+        EXPECT_TRUE(waitFor([&] { return windowRectOf(app.processId(), "Empty Trash?").isEmpty(); }, 5000))
+            << "Return left the question open";
+
+        ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(15000));
+        const QList<ClipboardItem> kept = storedItems();
+        EXPECT_TRUE(std::any_of(kept.cbegin(), kept.cend(), [](const ClipboardItem& item) {
+            return item.content == "Old draft" && item.isDeleted;
+        })) << "Return emptied the Trash";
+    }
 }
 
 } // namespace

@@ -153,7 +153,7 @@ void BoardLiveCountSection::refresh()
     const QList<ClipboardItem> preview = m_model.previewClips();
     m_title->setText(m_model.liveCountTitle());
     m_empty->setText(live_count::emptyLine(m_model.isSmart()));
-    m_empty->setVisible(preview.isEmpty());
+    m_empty->setVisible(preview.isEmpty() && m_model.matchesKnown());
     for (MatchPreviewRow* row : rows()) {
         m_rows->removeWidget(row);
         delete row;

@@ -650,6 +650,20 @@ void ClipListDelegate::paintCard(QPainter& painter, const QRect& rect, const Cli
         mixColors(rest.border.resolved(lightAppearanceName), hovered.border.resolved(lightAppearanceName), amount),
         mixColors(rest.border.resolved(darkAppearanceName), hovered.border.resolved(darkAppearanceName), amount));
     look.lift = hovered.lift * amount;
+    // Select all and Clear move cards into and out of the selected look.
+    const qreal chosen = std::clamp<qreal>(state.selectionAmount.value_or(selected ? 1 : 0), 0, 1);
+    if (chosen != (selected ? 1 : 0)) {
+        const auto mixed = [](const Color& from, const Color& to, qreal t) {
+            return Color(mixColors(from.resolved(lightAppearanceName), to.resolved(lightAppearanceName), t),
+                         mixColors(from.resolved(darkAppearanceName), to.resolved(darkAppearanceName), t));
+        };
+        const ClipCardLook off = clipCardLook(false, item.isPinned, false);
+        const ClipCardLook on = clipCardLook(true, item.isPinned, false);
+        const Color offBorder = selected ? off.border : look.border;
+        look.fill = mixed(off.fill, on.fill, chosen);
+        look.border = mixed(offBorder, on.border, chosen);
+        look.borderWidth = off.borderWidth + (on.borderWidth - off.borderWidth) * chosen;
+    }
     const QRectF card = QRectF(rect).translated(0, look.lift);
     const QPainterPath shape = continuousRoundedRect(card, ClipCardChrome::kCornerRadius);
 

@@ -39,6 +39,74 @@ DashboardClipListModel::DashboardClipListModel(MainDashboardModel& dashboard, Cl
     , m_privacy(privacy)
 {
     reload();
+    connect(&dashboard, &MainDashboardModel::shownListEdited, this, &DashboardClipListModel::followEdit);
+}
+
+const ClipboardItem& DashboardClipListModel::item(int row) const
+{
+    // A row read while rows are being removed may have no clip any more.
+    static const ClipboardItem none;
+    const qsizetype position = row >= 0 && row < m_rows.size() ? m_list.order.value(m_rows[row], -1) : -1;
+    return position >= 0 && position < m_list.clips().size() ? m_list.clips()[position] : none;
+}
+
+bool DashboardClipListModel::rowsInListOrder() const
+{
+    qsizetype next = 0;
+    for (const ClipSection& section : m_sections) {
+        if (section.positions.isEmpty())
+            continue;
+        if (section.positions.first() != next
+            || section.positions.last() - section.positions.first() + 1 != section.positions.size())
+            return false;
+        next += section.positions.size();
+    }
+    return next == m_rows.size();
+}
+
+void DashboardClipListModel::resetTo(VisibleClips list)
+{
+    const SearchContext context = SearchContext::current(m_clock);
+    beginResetModel();
+    m_sectionsDay = context.today();
+    m_sections = clipSections(list, context);
+    m_rows.clear();
+    m_rows.reserve(list.size());
+    for (const ClipSection& section : std::as_const(m_sections))
+        m_rows.append(section.positions);
+    m_list = std::move(list);
+    endResetModel();
+}
+
+void DashboardClipListModel::followEdit(const ShownListEdit& edit)
+{
+    const VisibleClips& now = m_dashboard.shownList();
+    const SearchContext context = SearchContext::current(m_clock);
+    if (!m_list.isSameListAs(edit.previous) || !rowsInListOrder() || context.today() != m_sectionsDay) {
+        resetTo(now);
+        return;
+    }
+    // The rows that stay point at their clips where the history has them
+    // now; the others are taken out, then the new ones put in.
+    m_list = now;
+    m_list.order = edit.movedOrder;
+    for (qsizetype i = edit.removedRows.size() - 1; i >= 0; --i) {
+        const int row = int(edit.removedRows[i]);
+        beginRemoveRows({}, row, row);
+        m_list.order.removeAt(row);
+        m_rows.removeLast();
+        endRemoveRows();
+    }
+    for (qsizetype row : edit.insertedRows) {
+        beginInsertRows({}, int(row), int(row));
+        m_list.order.insert(row, now.order[row]);
+        m_rows.append(m_rows.size());
+        endInsertRows();
+    }
+    m_list = now;
+    m_sections = clipSections(m_list, context);
+    if (edit.removedRows.isEmpty() && edit.insertedRows.isEmpty() && !m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
 bool DashboardClipListModel::isMasked(const ClipboardItem& item) const
@@ -53,8 +121,7 @@ void DashboardClipListModel::reload()
     // The list shown, as it stays while a long history's next list is made
     // on the worker: on the same day its sections and rows stand, and
     // walking them again would hold up each key.
-    if (list.source.isSharedWith(m_list.source) && list.order.isSharedWith(m_list.order)
-        && context.today() == m_sectionsDay) {
+    if (list.isSameListAs(m_list) && context.today() == m_sectionsDay) {
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
         return;
@@ -68,7 +135,7 @@ void DashboardClipListModel::reload()
     bool sameRows = rows.size() == m_rows.size();
     // Over the same history, equal positions are equal clips: no clip need
     // be read.
-    if (list.source.isSharedWith(m_list.source)) {
+    if (list.live == m_list.live && (list.live || list.source.isSharedWith(m_list.source))) {
         const QList<qsizetype>& order = list.order;
         const QList<qsizetype>& shown = m_list.order;
         for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
@@ -405,15 +472,20 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
                 viewport()->update(itemRect(row).adjusted(-12, -12, 12, 12));
         }
     });
-    // The design's quick ease-out, with or without reduced motion.
+    // Linear: the eased progress comes from m_selectionTiming.
     m_selectionFade.setStartValue(0.0);
     m_selectionFade.setEndValue(1.0);
-    m_selectionFade.setDuration(120);
-    m_selectionFade.setEasingCurve(QEasingCurve::OutCubic);
+    m_selectionFade.setDuration(m_selectionTiming.durationMs);
     connect(&m_selectionFade, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
     m_highlighted = highlightedIDs();
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(model, signal, this, [this] {
+            m_layoutDirty = true;
+            viewport()->update();
+        });
+    }
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_hovered = -1;
         m_leftRow = -1;
@@ -467,13 +539,19 @@ QSet<QUuid> DashboardClipListView::highlightedIDs() const
 
 void DashboardClipListView::followHighlight()
 {
+    const bool spring = std::exchange(m_springNextSelection, false);
     QSet<QUuid> now = highlightedIDs();
     if (now == m_highlighted)
         return;
     m_highlightedBefore = std::exchange(m_highlighted, std::move(now));
     m_selectionFade.stop();
-    if (!m_grid && isVisible())
+    // A click fades rows in the design's quick ease-out, with or without
+    // reduced motion.
+    m_selectionTiming = spring ? Animation::dsResponsive() : Animation::dsQuick();
+    if ((spring || !m_grid) && isVisible()) {
+        m_selectionFade.setDuration(m_selectionTiming.durationMs);
         m_selectionFade.start();
+    }
 }
 
 qreal DashboardClipListView::selectionAmount(const QUuid& id) const
@@ -482,11 +560,12 @@ qreal DashboardClipListView::selectionAmount(const QUuid& id) const
     if (m_selectionFade.state() != QAbstractAnimation::Running)
         return now;
     const qreal before = m_highlightedBefore.contains(id) ? 1 : 0;
-    return before + (now - before) * m_selectionFade.currentValue().toReal();
+    return before + (now - before) * m_selectionTiming.valueForProgress(m_selectionFade.currentValue().toReal());
 }
 
 void DashboardClipListView::relayout()
 {
+    m_layoutDirty = false;
     m_geometry = ClipListGeometry(m_model->sectionSizes(), m_grid, viewport()->width());
     updateGeometries();
 }
@@ -619,6 +698,19 @@ QRegion DashboardClipListView::visualRegionForSelection(const QItemSelection&) c
     return {};
 }
 
+void DashboardClipListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                        const QList<int>& roles)
+{
+    // The base class unites the rectangle of every row in the range, which
+    // over a long history is a walk of every row: the rows on screen are
+    // all a range can touch.
+    if (topLeft != bottomRight) {
+        viewport()->update();
+        return;
+    }
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void DashboardClipListView::scrollContentsBy(int, int dy)
 {
     viewport()->scroll(0, dy);
@@ -638,6 +730,8 @@ void DashboardClipListView::resizeEvent(QResizeEvent* event)
 
 void DashboardClipListView::paintEvent(QPaintEvent* event)
 {
+    if (m_layoutDirty)
+        relayout();
     QPainter painter(viewport());
     const int offset = verticalOffset();
     const QRect dirty = event->rect();

@@ -22,6 +22,7 @@ namespace pindra {
 
 class Clock;
 class MainDashboardModel;
+struct ShownListEdit;
 class PrivacySettings;
 
 // The clips the dashboard lists, grouped by date, as a list model: a row
@@ -41,7 +42,7 @@ public:
     // Takes the dashboard's list again.
     void reload();
     // The clip of a row; rows are in section order.
-    const ClipboardItem& item(int row) const { return m_list.at(m_rows[row]); }
+    const ClipboardItem& item(int row) const;
     // The clips of the rows, read in place: counting them copies nothing.
     class Rows {
     public:
@@ -75,6 +76,14 @@ public:
     MainDashboardModel& dashboard() const { return m_dashboard; }
 
 private:
+    // Follows a change of the history as it happens: the rows of new clips
+    // are inserted and those of clips gone removed when this shows the list
+    // the change started from, else the list is taken again whole.
+    void followEdit(const ShownListEdit& edit);
+    void resetTo(VisibleClips list);
+    // Rows are the list's own order when its sections follow one another.
+    bool rowsInListOrder() const;
+
     MainDashboardModel& m_dashboard;
     Clock& m_clock;
     PrivacySettings* m_privacy;
@@ -120,6 +129,11 @@ public:
     QVariantAnimation& hoverAnimation() { return m_hoverFade; }
     // The fade of rows into and out of the selected look, as it runs.
     QVariantAnimation& selectionAnimation() { return m_selectionFade; }
+    // The timing of the last change of the selected look.
+    const Animation& selectionTiming() const { return m_selectionTiming; }
+    // The next change of the selected look comes in the spring, cards too
+    // (Select all and Clear); the quick ease-out under reduced motion.
+    void springNextSelection() { m_springNextSelection = true; }
     // Rows drawn by the last paint, for tests and the benchmark.
     int paintedRows() const { return m_paintedRows; }
 
@@ -143,6 +157,8 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -158,12 +174,15 @@ protected:
 
 private:
     void relayout();
+    // Rows came or went: the layout is made again before the next paint.
+    bool m_layoutDirty = false;
     void setHovered(int row, ClipListPart part);
     // How far the hover look of a row has come in.
     qreal hoverAmount(int row) const;
     // The clips drawn selected or ticked now.
     QSet<QUuid> highlightedIDs() const;
-    // Rows fade into and out of their selected look; cards change at once.
+    // Rows fade into and out of their selected look; cards change at once
+    // unless the change comes in the spring.
     void followHighlight();
     qreal selectionAmount(const QUuid& id) const;
     void scrollToSelection(bool animated);
@@ -189,6 +208,8 @@ private:
     QSet<QUuid> m_highlightedBefore;
     QSet<QUuid> m_highlighted;
     QVariantAnimation m_selectionFade;
+    Animation m_selectionTiming = Animation::dsQuick();
+    bool m_springNextSelection = false;
     QPersistentModelIndex m_pressed;
     ClipListPart m_pressedPart = ClipListPart::none;
     QPoint m_pressPosition;

@@ -344,6 +344,7 @@ QWidget* MainDashboardView::buildClipBrowser()
     m_list->setContextMenuFactory(
         [this](const ClipboardItem& item, QWidget* parent) { return makeClipMenu(item, parent); });
     m_listStack->addWidget(m_list);
+    connect(m_selectionBar, &SelectionBar::selectionSprings, m_list, &DashboardClipListView::springNextSelection);
 
     m_emptyHolder = new QWidget(m_listStack);
     auto* emptyLayout = new QVBoxLayout(m_emptyHolder);
@@ -840,6 +841,8 @@ void MainDashboardView::refreshOverlay()
         if (QWidget* before = focusBeforeCard(m_overlay))
             before->setFocus(Qt::OtherFocusReason);
         m_overlay = nullptr;
+        // The toast comes home before the backdrop goes.
+        placeOverlays();
         return;
     }
     QPointer<MainDashboardModel> guard(m_model.get());
@@ -901,17 +904,32 @@ void MainDashboardView::refreshToast()
 
 void MainDashboardView::placeOverlays()
 {
+    // The toast sits above the backdrop and below the modal: while the
+    // overlay is up it lives in the backdrop (which covers the window, so
+    // the geometry stays), under the modal.
+    QWidget* modal = nullptr;
+    if (m_overlay) {
+        for (QWidget* child : m_overlay->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child != m_toast)
+                modal = child;
+        }
+    }
+    QWidget* home = m_overlay ? m_overlay : this;
+    if (m_toast->parentWidget() != home) {
+        const bool shown = m_toast->isVisibleTo(m_toast->parentWidget());
+        m_toast->setParent(home);
+        m_toast->setVisible(shown);
+    }
     const QSize toast = m_toast->sizeHint();
     m_toast->setGeometry((width() - toast.width()) / 2, height() - 24 - toast.height(), toast.width(), toast.height());
-    // The toast sits above the dimmed shell and below the modal.
     if (m_overlay) {
         m_overlay->setGeometry(rect());
-        if (QWidget* modal = m_overlay->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (modal) {
             const QSize modalSize = modal->sizeHint().boundedTo(size() - QSize(40, 40));
             modal->setGeometry(
                 QRect(QPoint((width() - modalSize.width()) / 2, (height() - modalSize.height()) / 2), modalSize));
+            m_toast->stackUnder(modal);
         }
-        m_toast->raise();
         m_overlay->raise();
     } else {
         m_toast->raise();

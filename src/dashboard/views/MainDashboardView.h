@@ -118,6 +118,7 @@ public:
     DashboardClipListModel* clipListModel() const { return m_listModel; }
     NoticeBanner* banner() const { return m_banner; }
     CopiedToast* toast() const { return m_toast; }
+    PresenceTransition* toastPresence() const { return m_toastPresence; }
     QWidget* detailColumn() const { return m_detail; }
     QWidget* currentPage() const;
     QWidget* page(DashboardCategory category) const { return m_pages.value(category); }

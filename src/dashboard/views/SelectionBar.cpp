@@ -62,9 +62,11 @@ SelectionBar::SelectionBar(MainDashboardModel& model, QWidget* parent)
         connect(button, &QAbstractButton::clicked, this, [this, action] {
             switch (action) {
             case SelectionAction::selectAll:
+                Q_EMIT selectionSprings();
                 m_model.selectAllVisible();
                 break;
             case SelectionAction::clear:
+                Q_EMIT selectionSprings();
                 m_model.clearSelection();
                 break;
             case SelectionAction::pasteStack:

@@ -29,6 +29,11 @@ public:
     // The buttons shown now, in order.
     QList<SelectionAction> shownActions() const;
 
+Q_SIGNALS:
+    // Select all or Clear is about to change the selection, which then
+    // shows in the spring.
+    void selectionSprings();
+
 private:
     MainDashboardModel& m_model;
     ElidedLine* m_subtitle;

@@ -1,6 +1,7 @@
 #include "settings/views/AppearanceCard.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/Painting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,12 +47,11 @@ void drawWindow(QPainter& painter, const QRectF& area, bool dark)
 } // namespace
 
 AppearanceCard::AppearanceCard(const QString& mode, const QString& title, QWidget* parent)
-    : QAbstractButton(parent)
+    : ChoiceButton(parent)
     , m_mode(mode)
 {
     setText(title);
     setAccessibleName(title + u" appearance"_s);
-    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -89,15 +89,17 @@ void AppearanceCard::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Color(Color::rgb(229, 231, 235), Color::rgb(46, 46, 50)).resolved(this), 1));
     painter.drawRoundedRect(preview.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    if (isChecked() || hasFocus()) {
+    const qreal chosen = std::clamp<qreal>(chosenAmount(), 0, 1);
+    const qreal ringOpacity = std::max(chosen, hasFocus() ? 0.4 : 0.0);
+    if (ringOpacity > 0) {
         QColor accent = Color::dsAccent().resolved(this);
-        if (!isChecked())
-            accent.setAlphaF(0.4);
+        accent.setAlphaF(ringOpacity);
         painter.setPen(QPen(accent, 2));
         painter.drawRoundedRect(ring.adjusted(1, 1, -1, -1), 11, 11);
     }
-    painter.setFont(systemFont(12, isChecked() ? QFont::DemiBold : QFont::Normal));
-    painter.setPen((isChecked() ? Color::labelColor() : Color::secondaryLabelColor()).resolved(this));
+    // The weight turns halfway; the ink blends.
+    painter.setFont(systemFont(12, chosen >= 0.5 ? QFont::DemiBold : QFont::Normal));
+    painter.setPen(mixColors(Color::secondaryLabelColor().resolved(this), Color::labelColor().resolved(this), chosen));
     painter.drawText(QRectF(0, ring.bottom() + 8, width(), 18), Qt::AlignCenter, text());
 }
 

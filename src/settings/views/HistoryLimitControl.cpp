@@ -153,18 +153,17 @@ private:
     const HistoryLimitControl& m_control;
 };
 
-// A preset chip: filled in the tint while it is the limit.
-class Chip final : public QAbstractButton {
+// A preset chip: filled in its tint while it is the limit.
+class Chip final : public ChoiceButton {
 public:
     Chip(qint64 value, const HistoryLimitControl& control, QWidget* parent)
-        : QAbstractButton(parent)
+        : ChoiceButton(parent)
         , m_value(value)
         , m_control(control)
     {
         setText(value == 0 ? u"Unlimited"_s : QString::number(value));
         setAccessibleName(value == 0 ? u"Unlimited"_s : u"%1 clips"_s.arg(value));
         setCursor(Qt::PointingHandCursor);
-        setCheckable(true);
     }
     QSize sizeHint() const override
     {
@@ -178,15 +177,17 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = m_value == m_control.limit();
+        // The fill and the ink blend as the chip comes in or goes; the
+        // weight turns halfway.
+        const qreal chosen = std::clamp<qreal>(chosenAmount(), 0, 1);
         const QRectF box = QRectF(rect());
-        QColor fill = selected ? (m_value == 0 ? Color::purple() : m_control.tint()).resolved(this)
-                               : Color(QColor(0, 0, 0, 13), QColor(255, 255, 255, 20)).resolved(this);
+        const QColor fill = mixColors(Color(QColor(0, 0, 0, 13), QColor(255, 255, 255, 20)).resolved(this),
+                                      (m_value == 0 ? Color::purple() : m_control.accent()).resolved(this), chosen);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        const QColor ink = selected ? QColor(Qt::white) : Color::secondaryLabelColor().resolved(this);
-        const QFont font = systemFont(11, selected ? QFont::Bold : QFont::Medium);
+        const QColor ink = mixColors(Color::secondaryLabelColor().resolved(this), QColor(Qt::white), chosen);
+        const QFont font = systemFont(11, chosen >= 0.5 ? QFont::Bold : QFont::Medium);
         painter.setFont(font);
         painter.setPen(ink);
         QRectF textBox = box.adjusted(9, 0, -9, 0);
@@ -258,7 +259,8 @@ HistoryLimitControl::HistoryLimitControl(qint64 limit, std::function<void(qint64
     chips->setSpacing(6);
     for (const qint64 preset : history_limit::presetLimits()) {
         auto* chip = new Chip(preset, *this, this);
-        connect(chip, &QAbstractButton::clicked, this, [this, preset] { choose(preset); });
+        connect(chip, &QAbstractButton::clicked, this,
+                [this, preset] { choose(preset, AnimationTimings::springOrQuick(0.25, 0.8)); });
         chips->addWidget(chip);
         m_chips << chip;
     }
@@ -278,15 +280,15 @@ void HistoryLimitControl::setLimit(qint64 limit)
     refresh();
 }
 
-void HistoryLimitControl::choose(qint64 limit)
+void HistoryLimitControl::choose(qint64 limit, const Animation& timing)
 {
     m_limit = limit;
-    refresh();
+    refresh(timing);
     if (m_changed)
         m_changed(limit);
 }
 
-void HistoryLimitControl::refresh()
+void HistoryLimitControl::refresh(const Animation& timing)
 {
     const bool unlimited = m_limit < 1;
     m_pillSymbol->setVisible(unlimited);
@@ -300,12 +302,13 @@ void HistoryLimitControl::refresh()
         m_slider->setValue(history_limit::sliderIndex(m_limit, m_steps));
     }
     m_slider->setAccessibleDescription(history_limit::accessibleValue(m_limit));
-    for (QAbstractButton* chip : std::as_const(m_chips))
-        chip->setChecked(chip->accessibleName() == history_limit::accessibleValue(m_limit) && m_limit >= 0);
+    for (ChoiceButton* chip : std::as_const(m_chips)) {
+        chip->setChosen(chip->accessibleName() == history_limit::accessibleValue(m_limit) && m_limit >= 0, timing);
+    }
     m_pill->update();
     m_slider->update();
     m_ticks->update();
-    for (QAbstractButton* chip : std::as_const(m_chips))
+    for (ChoiceButton* chip : std::as_const(m_chips))
         chip->update();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DesignTokens.h"
+#include "settings/views/SettingsComponents.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -29,15 +29,18 @@ public:
     // Shows a value set elsewhere; reports nothing.
     void setLimit(qint64 limit);
     QAbstractSlider* slider() const { return m_slider; }
-    QList<QAbstractButton*> chips() const { return m_chips; }
+    QList<ChoiceButton*> chips() const { return m_chips; }
 
     // The tint of the moment: purple for no limit, else the accent.
     Color tint() const;
+    Color accent() const { return m_accent; }
     const QList<qint64>& steps() const { return m_steps; }
 
 private:
-    void choose(qint64 limit);
-    void refresh();
+    // A chip's choice moves the chips in the spring; the slider's and a
+    // value set elsewhere show at once.
+    void choose(qint64 limit, const Animation& timing = AnimationTimings::none());
+    void refresh(const Animation& timing = AnimationTimings::none());
 
     qint64 m_limit;
     std::function<void(qint64)> m_changed;
@@ -49,7 +52,7 @@ private:
     DSText* m_pillUnit = nullptr;
     QAbstractSlider* m_slider = nullptr;
     QWidget* m_ticks = nullptr;
-    QList<QAbstractButton*> m_chips;
+    QList<ChoiceButton*> m_chips;
 };
 
 } // namespace pindra

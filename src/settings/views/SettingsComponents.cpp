@@ -34,6 +34,23 @@ Color cardBorder()
 }
 } // namespace settings_colors
 
+ChoiceButton::ChoiceButton(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_timing(AnimationTimings::none())
+{
+    setCheckable(true);
+    connect(&m_look, &AnimatedValue::stepped, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::toggled, this,
+            [this](bool on) { m_look.moveTo(on ? 1 : 0, std::exchange(m_timing, AnimationTimings::none())); });
+}
+
+void ChoiceButton::setChosen(bool chosen, const Animation& timing)
+{
+    m_timing = isVisible() ? timing : AnimationTimings::none();
+    setChecked(chosen);
+    m_timing = AnimationTimings::none();
+}
+
 DSText* settingsText(const QString& text, qreal size, QFont::Weight weight, const Color& color, bool wraps,
                      QWidget* parent)
 {

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsChoices.h"
 #include "ui/DesignTokens.h"
+#include "ui/Transitions.h"
 
 #include <QAbstractButton>
 #include "ui/DSDropDown.h"
@@ -26,6 +27,29 @@ Color paneBackground();
 Color cardFill();
 Color cardBorder();
 } // namespace settings_colors
+
+// A checkable choice whose owner sets its state (a click alone does not
+// toggle it); its selected look moves to the new state in the timing the
+// owner gives, at once while it is hidden. Subclasses paint from
+// chosenAmount().
+class ChoiceButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ChoiceButton(QWidget* parent = nullptr);
+
+    void setChosen(bool chosen, const Animation& timing);
+    // How far the selected look has come in: 0 not chosen, 1 chosen (a
+    // spring may overshoot on the way).
+    qreal chosenAmount() const { return m_look.value(); }
+    AnimatedValue& chosenLook() { return m_look; }
+
+protected:
+    void nextCheckState() override { }
+
+private:
+    AnimatedValue m_look;
+    Animation m_timing;
+};
 
 // A title with an optional caption-sized subtitle below it that wraps.
 class SettingsRowLabel final : public QWidget {

@@ -356,12 +356,22 @@ QWidget* SettingsView::makeGeneralPane()
         card->setChecked(m_state->themeMode() == mode);
         group->addButton(card);
         cardsLayout->addWidget(card);
-        connect(card, &QAbstractButton::clicked, this, [this, mode] { m_state->applyThemeMode(mode); });
+        // The ring and the title weights move in the spring on a choice; a
+        // mode set elsewhere shows at once.
+        connect(card, &QAbstractButton::clicked, this, [this, group, mode] {
+            for (QAbstractButton* button : group->buttons()) {
+                auto* other = static_cast<AppearanceCard*>(button);
+                other->setChosen(other->mode() == mode, AnimationTimings::springOrQuick(0.25, 0.8));
+            }
+            m_state->applyThemeMode(mode);
+        });
     }
     group->setExclusive(false);
     connect(m_state.get(), &SettingsState::themeModeChanged, cards, [group](const QString& mode) {
-        for (QAbstractButton* button : group->buttons())
-            button->setChecked(static_cast<AppearanceCard*>(button)->mode() == mode);
+        for (QAbstractButton* button : group->buttons()) {
+            auto* card = static_cast<AppearanceCard*>(button);
+            card->setChosen(card->mode() == mode, AnimationTimings::none());
+        }
     });
     cardsLayout->addStretch(1);
     appearance->addRow(cards);

@@ -18,18 +18,35 @@ namespace {
 const QString kKWin = u"org.kde.KWin"_s;
 constexpr int kWaitMs = 1000;
 
-// Reports the active window now and at each change.
+// Reports the active window now, at each change, and each time its
+// caption changes.
 QString script(const QString& busName)
 {
-    return uR"(function report(window) {
+    return uR"(var current = null;
+function report(window) {
     if (!window)
         return;
     callDBus("%1", "%2", "com.pindra.app.FrontWindow", "Activated",
              String(window.desktopFileName || ""), String(window.resourceClass || ""),
              String(window.caption || ""), Number(window.pid || 0));
 }
-workspace.windowActivated.connect(report);
-report(workspace.activeWindow);
+function reportCurrent() {
+    report(current);
+}
+function follow(window) {
+    if (current) {
+        try {
+            current.captionChanged.disconnect(reportCurrent);
+        } catch (error) {
+        }
+    }
+    current = window;
+    if (current)
+        current.captionChanged.connect(reportCurrent);
+    report(current);
+}
+workspace.windowActivated.connect(follow);
+follow(workspace.activeWindow);
 )"_s.arg(busName, KWinWorkspace::objectPath);
 }
 
@@ -106,7 +123,6 @@ QList<RunningApplication> KWinWorkspace::runningApplications() const
 void KWinWorkspace::Activated(const QString& desktopFileName, const QString& resourceClass, const QString& caption,
                               int pid)
 {
-    Q_UNUSED(caption);
     if (calledFromDBus() && message().service() != m_kwin)
         return;
     if (!m_index)
@@ -123,6 +139,8 @@ void KWinWorkspace::Activated(const QString& desktopFileName, const QString& res
         app.bundleIdentifier = desktopFileName.isEmpty() ? resourceClass : desktopFileName;
         app.localizedName = app.bundleIdentifier;
     }
+    if (!caption.trimmed().isEmpty())
+        app.windowTitle = caption;
     m_front = app;
 }
 

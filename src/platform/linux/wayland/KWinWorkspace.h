@@ -38,8 +38,9 @@ public:
     bool activate(const RunningApplication&) override { return false; }
 
 public Q_SLOTS:
-    // Called by the script: the newly active window's desktop file name,
-    // window class, title and process.
+    // Called by the script: the active window's desktop file name, window
+    // class, title and process, when it becomes active and when its title
+    // changes.
     void Activated(const QString& desktopFileName, const QString& resourceClass, const QString& caption, int pid);
 
 private:

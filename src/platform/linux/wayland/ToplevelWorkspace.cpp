@@ -205,6 +205,8 @@ RunningApplication applicationOf(const Toplevel& toplevel, const DesktopEntryInd
 {
     RunningApplication app;
     app.windowID = toplevel.id;
+    if (!toplevel.title.trimmed().isEmpty())
+        app.windowTitle = toplevel.title;
     if (toplevel.appId.isEmpty())
         return app;
     if (const DesktopEntry* entry = index.match(toplevel.appId, toplevel.appId, QString())) {

@@ -14,7 +14,8 @@ namespace pindra {
 // wlr-foreign-toplevel-management protocol (sway, Hyprland, labwc, river;
 // also KDE Plasma 5), on a connection of its own whose events are read on
 // the main thread as they come. Applications are named by their desktop
-// entry, found from the window's app id, else by the app id itself.
+// entry, found from the window's app id, else by the app id itself; each
+// carries its window's current title.
 class ToplevelWorkspace final : public Workspace {
 public:
     // `display`: a socket name or an absolute path; empty means

@@ -1,0 +1,231 @@
+#include "boards/KeptBoardMatches.h"
+
+#include "boards/BoardQuery.h"
+#include "core/ClipboardManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace pindra {
+
+namespace {
+
+bool anyRule(const BoardRules& rules, const std::function<bool(const BoardRule&)>& test)
+{
+    return std::any_of(rules.rules.cbegin(), rules.rules.cend(), test)
+           || std::any_of(rules.exclusions.cbegin(), rules.exclusions.cend(), test);
+}
+
+// A search rule reads typed date filters and board names too.
+bool readsTime(const BoardRules& rules)
+{
+    return anyRule(rules, [](const BoardRule& rule) {
+        return rule.field == BoardRule::Field::age || rule.field == BoardRule::Field::lastUsed
+               || (rule.field == BoardRule::Field::search && !rule.value.isEmpty());
+    });
+}
+
+bool readsBoards(const BoardRules& rules)
+{
+    return anyRule(
+        rules, [](const BoardRule& rule) { return rule.field == BoardRule::Field::search && !rule.value.isEmpty(); });
+}
+
+// A clock set back counts as time passed too.
+bool tooOld(Date matchedAt, Date now)
+{
+    return std::abs(now.secondsSince(matchedAt)) > KeptBoardMatches::kTimeRulesKeptFor;
+}
+
+// The clips of `after` that are new or differ from their earlier state, as
+// positions, and the ids of the clips gone.
+struct HistoryChanges {
+    QList<qsizetype> changed;
+    QList<QUuid> removed;
+};
+
+HistoryChanges changesBetween(const QList<ClipboardItem>& before, const QList<ClipboardItem>& after)
+{
+    HistoryChanges changes;
+    if (before.isSharedWith(after))
+        return changes;
+    // An edit, a pin or the trash leaves every clip in its place.
+    bool inPlace = before.size() == after.size();
+    for (qsizetype i = 0; inPlace && i < after.size(); ++i)
+        inPlace = before[i].id == after[i].id;
+    if (inPlace) {
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            if (!(before[i] == after[i]))
+                changes.changed.append(i);
+        }
+        return changes;
+    }
+    QHash<QUuid, qsizetype> earlier;
+    earlier.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        earlier.insert(before[i].id, i);
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const auto found = earlier.find(after[i].id);
+        if (found == earlier.end()) {
+            changes.changed.append(i);
+            continue;
+        }
+        if (!(before[*found] == after[i]))
+            changes.changed.append(i);
+        earlier.erase(found);
+    }
+    for (auto gone = earlier.cbegin(); gone != earlier.cend(); ++gone)
+        changes.removed.append(gone.key());
+    return changes;
+}
+
+} // namespace
+
+QList<ClipboardItem> withoutHiddenBoards(const QList<ClipboardItem>& items, const QSet<QUuid>& hidden)
+{
+    if (hidden.isEmpty())
+        return items;
+    QList<ClipboardItem> visible;
+    visible.reserve(items.size());
+    for (const ClipboardItem& item : items) {
+        if (!item.collectionID || !hidden.contains(*item.collectionID))
+            visible.append(item);
+    }
+    return visible;
+}
+
+KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const BoardMatchInput& input,
+                                          const std::atomic<bool>* cancelled)
+{
+    KeptBoardMatches after;
+    after.m_made = true;
+    after.m_history = input.items;
+    after.m_collections = input.collections;
+    after.m_hidden = input.hiddenBoardIDs;
+    after.m_locale = input.context.locale;
+    const bool sameHistory = before.m_made && before.m_history.isSharedWith(input.items)
+                             && before.m_hidden == input.hiddenBoardIDs;
+    after.m_visible = sameHistory ? before.m_visible : withoutHiddenBoards(input.items, input.hiddenBoardIDs);
+    const bool boardsChanged = before.m_collections != input.collections;
+    const Date now = input.context.now;
+    std::optional<HistoryChanges> changes;
+
+    for (const ClipboardCollection& collection : input.collections) {
+        if (!collection.rules)
+            continue;
+        if (cancelled && cancelled->load())
+            return after;
+        Board board{collection, {}, now, readsTime(*collection.rules), readsBoards(*collection.rules)};
+        const auto earlier = before.m_boards.constFind(collection.id);
+        const bool whole = earlier == before.m_boards.cend() || earlier->board.rules != collection.rules
+                           || before.m_locale != input.context.locale || (board.readsBoards && boardsChanged)
+                           || (board.readsTime && tooOld(earlier->matchedAt, now));
+        if (whole) {
+            const std::vector<char> shown = BoardSelector(collection, input.collections, input.context)
+                                                .select(after.m_visible, cancelled);
+            for (qsizetype i = 0; i < after.m_visible.size(); ++i) {
+                if (shown[size_t(i)])
+                    board.shown.insert(after.m_visible[i].id);
+            }
+            after.m_clipsMatched += after.m_visible.size();
+        } else {
+            board.matchedAt = earlier->matchedAt;
+            board.shown = earlier->shown;
+            if (!sameHistory) {
+                if (!changes)
+                    changes = changesBetween(before.m_visible, after.m_visible);
+                for (const QUuid& id : std::as_const(changes->removed))
+                    board.shown.remove(id);
+                // The moment the rest was matched at, so that all of it
+                // reads the same time.
+                SearchContext context = input.context;
+                context.now = board.matchedAt;
+                const BoardSelector selector(collection, input.collections, context);
+                for (qsizetype position : std::as_const(changes->changed)) {
+                    const ClipboardItem& item = after.m_visible[position];
+                    if (selector.shows(item))
+                        board.shown.insert(item.id);
+                    else
+                        board.shown.remove(item.id);
+                }
+                after.m_clipsMatched += changes->changed.size();
+            }
+        }
+        after.m_boards.insert(collection.id, std::move(board));
+    }
+    return after;
+}
+
+bool KeptBoardMatches::isUpToDate(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
+                                  const QSet<QUuid>& hidden, Date now) const
+{
+    if (!m_made || !m_history.isSharedWith(items) || m_collections != collections || m_hidden != hidden)
+        return false;
+    return std::none_of(m_boards.cbegin(), m_boards.cend(),
+                        [now](const Board& board) { return board.readsTime && tooOld(board.matchedAt, now); });
+}
+
+std::optional<qsizetype> KeptBoardMatches::count(const QUuid& boardID) const
+{
+    const auto found = m_boards.constFind(boardID);
+    if (found == m_boards.cend())
+        return std::nullopt;
+    const qsizetype shown = found->shown.size();
+    const std::optional<qint64>& limit = found->board.rules->limit;
+    return limit && *limit >= 1 ? std::min<qsizetype>(shown, *limit) : shown;
+}
+
+QList<qsizetype> KeptBoardMatches::positions(const QUuid& boardID) const
+{
+    const auto found = m_boards.constFind(boardID);
+    if (found == m_boards.cend())
+        return {};
+    std::vector<qsizetype> shown;
+    shown.reserve(size_t(found->shown.size()));
+    for (qsizetype i = 0; i < m_visible.size(); ++i) {
+        if (found->shown.contains(m_visible[i].id))
+            shown.push_back(i);
+    }
+    return boardOrder(found->board, m_visible, std::move(shown), m_locale);
+}
+
+BoardCountKeeper::BoardCountKeeper(ClipboardManager& manager, ContextSource context, QObject* parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_context(std::move(context))
+{
+}
+
+std::optional<qsizetype> BoardCountKeeper::count(const QUuid& boardID)
+{
+    bringUpToDate();
+    return m_kept.count(boardID);
+}
+
+void BoardCountKeeper::bringUpToDate()
+{
+    // A change while an update runs is taken up when its result is in.
+    if (m_work.isPending())
+        return;
+    const SearchContext context = m_context ? m_context() : SearchContext::current();
+    const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
+    if (m_kept.isUpToDate(m_manager.items(), m_manager.collections(), hidden, context.now))
+        return;
+    BoardMatchInput input{m_manager.items(), m_manager.collections(), hidden, context};
+    if (input.items.size() < m_workerMinimum) {
+        m_kept = KeptBoardMatches::update(m_kept, input);
+        return;
+    }
+    m_work.start(
+        [before = m_kept, input = std::move(input)](const std::atomic<bool>& cancelled) {
+            return KeptBoardMatches::update(before, input, &cancelled);
+        },
+        [this](KeptBoardMatches result) {
+            // The last hold on an earlier history is let go of on the worker.
+            m_work.release(std::exchange(m_kept, std::move(result)));
+            Q_EMIT countsChanged();
+        });
+}
+
+} // namespace pindra

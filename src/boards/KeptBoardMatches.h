@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/ClipboardCollection.h"
+#include "core/ClipboardItem.h"
+#include "search/BackgroundSearch.h"
+#include "search/SearchContext.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace pindra {
+
+class ClipboardManager;
+
+// The history without the clips put by hand on the boards in `hidden`.
+QList<ClipboardItem> withoutHiddenBoards(const QList<ClipboardItem>& items, const QSet<QUuid>& hidden);
+
+// What the board matches are worked out over, read at one moment.
+struct BoardMatchInput {
+    QList<ClipboardItem> items; // the whole history
+    QList<ClipboardCollection> collections;
+    QSet<QUuid> hiddenBoardIDs; // locked boards not opened: their clips are left out
+    SearchContext context = SearchContext::current();
+};
+
+// Which clips of the visible history each smart board shows (before its
+// order and limit), kept from one change of the history to the next so that
+// only the clips new or changed since are matched again: a copy is matched
+// alone, not with the whole history. A board is matched whole again when
+// its rules change, when its rules read the boards and they changed, or when
+// it reads the time and the moment it was matched at is older than
+// kTimeRulesKeptFor. Safe to read from any thread; `update` makes a new one.
+class KeptBoardMatches {
+public:
+    static constexpr double kTimeRulesKeptFor = 60; // seconds
+
+    // Brings `before` up to `input`. Once `cancelled` turns true it stops
+    // early, and the result is of no use.
+    static KeptBoardMatches update(const KeptBoardMatches& before, const BoardMatchInput& input,
+                                   const std::atomic<bool>* cancelled = nullptr);
+
+    // Whether these matches are of that history, those boards and locks,
+    // and no board's moment is too old at `now`.
+    bool isUpToDate(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
+                    const QSet<QUuid>& hidden, Date now) const;
+
+    // The number of clips a smart board lists: its matches cut to its limit;
+    // none for a board that is not kept (a manual or an unknown one).
+    std::optional<qsizetype> count(const QUuid& boardID) const;
+    // Its clips as positions in `visibleItems()`, in its order and limit.
+    QList<qsizetype> positions(const QUuid& boardID) const;
+    const QList<ClipboardItem>& visibleItems() const { return m_visible; }
+    // How many tests of a clip against a board's rules the last update ran,
+    // all boards together.
+    qsizetype clipsMatched() const { return m_clipsMatched; }
+
+private:
+    struct Board {
+        ClipboardCollection board;
+        QSet<QUuid> shown;
+        Date matchedAt;
+        bool readsTime = false;
+        bool readsBoards = false;
+    };
+
+    bool m_made = false;
+    QList<ClipboardItem> m_history; // as given, to know it again
+    QList<ClipboardItem> m_visible;
+    QList<ClipboardCollection> m_collections;
+    QSet<QUuid> m_hidden;
+    QLocale m_locale;
+    QHash<QUuid, Board> m_boards;
+    qsizetype m_clipsMatched = 0;
+};
+
+// The counts of the smart boards beside the board rows, kept as clips
+// change (see KeptBoardMatches). Over a long history each update runs on a
+// worker and `countsChanged` tells when it is in; over a short one it is
+// done when a count is read. Main thread only.
+class BoardCountKeeper : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kOnAWorkerFrom = 2000;
+    using ContextSource = std::function<SearchContext()>;
+
+    BoardCountKeeper(ClipboardManager& manager, ContextSource context, QObject* parent = nullptr);
+
+    // The smart board's count as last worked out; none for a manual board
+    // and before its first count is in. Starts bringing the counts up to
+    // date when the history, the boards or their locks changed since.
+    std::optional<qsizetype> count(const QUuid& boardID);
+    void setWorkerMinimum(qsizetype clips) { m_workerMinimum = clips; }
+    // Waits for the update on the worker and takes its result now.
+    void finish() { m_work.finish(); }
+    const KeptBoardMatches& kept() const { return m_kept; }
+
+Q_SIGNALS:
+    void countsChanged();
+
+private:
+    void bringUpToDate();
+
+    ClipboardManager& m_manager;
+    ContextSource m_context;
+    qsizetype m_workerMinimum = kOnAWorkerFrom;
+    KeptBoardMatches m_kept;
+    BackgroundSearch m_work;
+};
+
+} // namespace pindra

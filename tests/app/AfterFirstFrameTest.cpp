@@ -1,0 +1,73 @@
+#include "app/AfterFirstFrame.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace pindra {
+namespace {
+
+// Turns the event loop until `done` or 5 s.
+template <typename Done> bool spinUntil(Done done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+void spinFor(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < milliseconds)
+        QCoreApplication::processEvents();
+}
+
+TEST(AfterFirstFrameTest, WorkWaitsForAMainWindowOnScreenThenRunsOnceInOrder)
+{
+    AfterFirstFrame later(std::chrono::seconds(60));
+    QStringList ran;
+    later.add([&] { ran << "first"; });
+    later.add([&] { ran << "second"; });
+
+    // A panel is not the first frame the start waits for.
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.resize(100, 100);
+    panel.show();
+    spinFor(200);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_FALSE(later.isDone());
+
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran, QStringList({"first", "second"}));
+
+    // Work given afterwards runs on the next turn; nothing runs twice.
+    later.add([&] { ran << "late"; });
+    EXPECT_EQ(ran.size(), 2);
+    ASSERT_TRUE(spinUntil([&] { return ran.size() == 3; }));
+    window.hide();
+    window.show();
+    spinFor(100);
+    EXPECT_EQ(ran, QStringList({"first", "second", "late"}));
+}
+
+TEST(AfterFirstFrameTest, WorkRunsAnywayWhenNoWindowIsShown)
+{
+    AfterFirstFrame later(std::chrono::milliseconds(50));
+    bool ran = false;
+    later.add([&] { ran = true; });
+    EXPECT_TRUE(spinUntil([&] { return ran; }));
+}
+
+} // namespace
+} // namespace pindra

@@ -1,0 +1,157 @@
+// The running application in a Wayland session: the pindra executable on the
+// private sway (Qt on Wayland, its own home), its hot-key actions called as
+// the line the settings give for sway's configuration runs them.
+
+#include "SwayIpc.h"
+
+#include "platform/linux/wayland/VirtualKeyboardInjector.h"
+#include "shell/CompositorBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int waitMs = 20000;
+const QString kPopup = u"PindraCursorWindow"_s;
+
+class CursorPopupSwayTest : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<QTemporaryDir> home;
+    static inline std::unique_ptr<QProcess> app;
+
+    static void SetUpTestSuite()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(home->isValid());
+        for (const char* folder : {"data", "config/Pindra", "cache", "runtime"})
+            ASSERT_TRUE(QDir().mkpath(home->filePath(QString::fromLatin1(folder))));
+        QFile::setPermissions(home->filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile defaults(home->filePath(u"config/Pindra/defaults.json"_s));
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write(R"({"hasCompletedOnboarding": true})");
+        defaults.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+        environment.insert(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+        environment.insert(u"XDG_CURRENT_DESKTOP"_s, u"sway"_s);
+        environment.insert(u"HOME"_s, home->path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, home->filePath(u"config"_s));
+        environment.insert(u"XDG_DATA_HOME"_s, home->filePath(u"data"_s));
+        environment.insert(u"XDG_CACHE_HOME"_s, home->filePath(u"cache"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, home->filePath(u"runtime"_s));
+        environment.insert(u"PINDRA_SECRET_STORE"_s, u"file"_s);
+        app = std::make_unique<QProcess>();
+        app->setProcessEnvironment(environment);
+        app->setProcessChannelMode(QProcess::ForwardedChannels);
+        app->start(QStringLiteral(PINDRA_EXECUTABLE), {});
+        ASSERT_TRUE(app->waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(u"com.pindra.app"_s).value(); },
+            waitMs))
+            << "Pindra never took its name on the session bus";
+        // The dashboard opens at start and closes the panels: the tests begin
+        // once it is there.
+        const test::SwayIpc sway;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sway.window(u"Pindra"_s).has_value(); }, waitMs))
+            << "the dashboard did not open";
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (app) {
+            app->terminate();
+            if (!app->waitForFinished(10000))
+                app->kill();
+            app.reset();
+        }
+        home.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(app && app->state() == QProcess::Running);
+        ASSERT_TRUE(sway.isValid()) << "no IPC socket of the private sway";
+    }
+
+    // The hot key's binding line, as sway runs it.
+    static ::testing::AssertionResult pressHotKey()
+    {
+        QProcess shell;
+        shell.start(u"/bin/sh"_s, {u"-c"_s, compositor_bindings::command(ShortcutAction::cursorHUD)});
+        if (!shell.waitForFinished(waitMs) || shell.exitCode() != 0)
+            return ::testing::AssertionFailure() << "the binding's command failed: " << shell.readAll().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    test::SwayIpc sway;
+    // The seat has a keyboard, as a user's has: windows take its focus.
+    VirtualKeyboardInjector keyboard;
+};
+
+// Without layer-shell (not buildable against Debian 12's Qt) the popup is an
+// ordinary window of a fixed size: sway floats it, centred on the output that
+// has the focus, where it keeps the keyboard until the action closes it or
+// the focus moves on.
+TEST_F(CursorPopupSwayTest, theDBusHotKeyActionOpensTheCursorPopupCentredOnTheActiveOutput)
+{
+    ASSERT_TRUE(sway.command({u"create_output"_s}));
+    const auto outputs = sway.outputs();
+    ASSERT_GE(outputs.size(), 2);
+    // The tests after this one have the one output again (sway 1.7 cannot
+    // remove one).
+    const auto disableSecond = qScopeGuard([&] { sway.command({u"output"_s, outputs.last().name, u"disable"_s}); });
+
+    for (const auto& output : {outputs.last(), outputs.first()}) {
+        SCOPED_TRACE(output.name.toStdString());
+        ASSERT_TRUE(sway.command({u"focus"_s, u"output"_s, output.name}));
+        ASSERT_EQ(sway.focusedOutput().value_or(test::SwayIpc::Output{}).name, output.name);
+
+        ASSERT_TRUE(pressHotKey());
+        test::SwayIpc::Window popup;
+        const auto shownWithTheKeyboard = [&] {
+            const std::optional<test::SwayIpc::Window> found = sway.window(kPopup);
+            if (found)
+                popup = *found;
+            return found && found->focused;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(shownWithTheKeyboard, waitMs)) << "the cursor popup never mapped with the keyboard";
+        EXPECT_EQ(popup.output, output.name);
+        EXPECT_TRUE(output.rect.contains(popup.rect))
+            << "the popup " << popup.rect.x() << "," << popup.rect.y() << " " << popup.rect.width() << "x"
+            << popup.rect.height() << " is not whole on the output";
+        EXPECT_LE((popup.rect.center() - output.rect.center()).manhattanLength(), 2) << "not centred";
+        EXPECT_LT(popup.rect.width(), output.rect.width()) << "stretched over the output";
+
+        // It does not close by itself.
+        QTest::qWait(500);
+        ASSERT_TRUE(shownWithTheKeyboard()) << "the popup closed or lost the keyboard by itself";
+
+        if (output.name == outputs.last().name) {
+            ASSERT_TRUE(pressHotKey());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !sway.window(kPopup); }, waitMs))
+                << "the action did not close the cursor popup";
+        } else {
+            ASSERT_TRUE(sway.command({u"focus"_s, u"output"_s, outputs.last().name}));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !sway.window(kPopup); }, waitMs))
+                << "the cursor popup stayed open when the focus moved on";
+        }
+    }
+}
+
+} // namespace
+} // namespace pindra
