@@ -126,7 +126,7 @@ const QString& gifPasteboardType()
     return type;
 }
 
-QString semanticText(const ClipboardItem& item)
+ClipText semanticText(const ClipboardItem& item)
 {
     // Most clips have their content alone: it is shared, not copied, since
     // the meaning index is handed every clip's text at each save.

@@ -41,6 +41,6 @@ const QString& gifPasteboardType();
 
 // What the semantic index embeds for a clip: its content, its optional texts
 // that are present and its tag names, joined by blanks.
-QString semanticText(const ClipboardItem& item);
+ClipText semanticText(const ClipboardItem& item);
 
 } // namespace pindra

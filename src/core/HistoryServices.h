@@ -41,7 +41,7 @@ public:
 // One clip text for meaning search.
 struct SemanticIndexEntry {
     QUuid id;
-    QString text;
+    ClipText text; // shares the clip's own text when that is all it is
 
     bool operator==(const SemanticIndexEntry&) const = default;
 };

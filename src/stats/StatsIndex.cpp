@@ -312,17 +312,18 @@ quint8 StatsIndex::flagsOf(const ClipboardItem& item)
 
 StatsIndex::Seen StatsIndex::seenOf(const ClipboardItem& item)
 {
-    return Seen{item.content, item.sourceAppName.value_or(QString()), item.sourceURL.value_or(QString()),
-                item.language.value_or(QString())};
+    return Seen{item.content, item.sourceAppName, item.sourceURL, item.language};
 }
 
 // The same text: the same buffer, or equal texts, after which the kept one
 // shares the new buffer so the next look is quick.
-bool StatsIndex::sameText(QString& kept, const QString& now)
+bool StatsIndex::sameText(OptionalText& kept, const OptionalText& now)
 {
-    if (kept.constData() == now.constData() && kept.size() == now.size())
+    if (!kept || !now)
+        return !kept && !now;
+    if (sameBuffer(*kept, *now))
         return true;
-    if (kept != now)
+    if (*kept != *now)
         return false;
     kept = now;
     return true;
@@ -358,8 +359,8 @@ StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& 
         result = Sameness::equalTexts;
         return true;
     };
-    auto compareOptional = [&](const QString& kept, const OptionalText& now) {
-        return !now || compareText(kept, *now);
+    auto compareOptional = [&](const OptionalText& kept, const OptionalText& now) {
+        return !now || (kept && compareText(*kept, *now));
     };
     if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL)
         || !compareOptional(seen.appName, item.sourceAppName) || !compareOptional(seen.language, item.language))
@@ -447,7 +448,7 @@ void StatsIndex::reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& 
     const bool sameContent = sameText(seen.content, item.content);
     const bool hadPage = fact.flags & kHasPage;
     const bool samePage = hadPage == item.sourceURL.has_value()
-                          && (!hadPage || sameText(seen.sourceURL, *item.sourceURL));
+                          && (!hadPage || sameText(seen.sourceURL, item.sourceURL));
     // Read again, keeping what its texts gave while they stand.
     Fact fresh = read(item, clock);
     fresh.slot = fact.slot;
@@ -610,8 +611,9 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     for (size_t j = 0; j < fresh.size(); ++j) {
         Fact& fact = facts[size_t(fresh[j])];
         const Seen& seen = m_seen[size_t(fact.slot)];
-        readNames(fact, (fact.flags & kHasApp) ? &seen.appName : nullptr,
-                  (fact.flags & kHasLanguage) ? std::optional<QString>(seen.language) : std::nullopt, freshBoards[j]);
+        readNames(fact, (fact.flags & kHasApp) && seen.appName ? &*seen.appName : nullptr,
+                  (fact.flags & kHasLanguage) && seen.language ? std::optional<QString>(*seen.language) : std::nullopt,
+                  freshBoards[j]);
     }
     m_facts = std::move(facts);
     m_ids = std::move(ids);
@@ -628,7 +630,7 @@ void StatsIndex::measure(Date from)
         const Seen& seen = m_seen[size_t(fact.slot)];
         if (fact.site == kUnknown)
             fact.site = siteOf(ClipboardType(fact.type), seen.content,
-                               (fact.flags & kHasPage) ? &seen.sourceURL : nullptr);
+                               (fact.flags & kHasPage) && seen.sourceURL ? &*seen.sourceURL : nullptr);
         if (fact.characters == kUnknown) {
             texts.push_back(&seen.content);
             measured.push_back(&fact);

@@ -71,14 +71,14 @@ private:
         quint8 flags = 0;
         qint32 slot = 0; // where what the clip looked like is kept
     };
-    // The texts of a clip when it was read (null when absent), to tell
+    // The texts of a clip when it was read (none when absent), to tell
     // whether it changed. Holding them keeps their buffers from being reused
     // by other texts, so an unchanged buffer is an unchanged text.
     struct Seen {
         ClipText content;
-        QString appName;
-        QString sourceURL;
-        QString language;
+        OptionalText appName;
+        OptionalText sourceURL;
+        OptionalText language;
     };
     // Names told apart under canonical equivalence, each with its ranked
     // (composed) spelling.
@@ -110,7 +110,7 @@ private:
     // Per board of the records, whether it is one of `boards`.
     std::vector<char> hiddenBoards(const QSet<QUuid>& boards) const;
     static Seen seenOf(const ClipboardItem& item);
-    static bool sameText(QString& kept, const QString& now);
+    static bool sameText(OptionalText& kept, const OptionalText& now);
     static bool sameText(ClipText& kept, const ClipText& now);
     // Whether `item` is still what its record was read from: unchanged,
     // unchanged with texts now in other buffers, or changed.
