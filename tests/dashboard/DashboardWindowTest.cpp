@@ -320,7 +320,9 @@ TEST_F(DashboardWindowTest, MovingToTheSnippetsPageFoldsTheClipsColumnAway)
         else
             view->model().selectCategory(DashboardCategory::snippets);
         settleView();
-        EXPECT_EQ(view->clipsColumn()->isVisible(), moved);
+        // The fold's curve, not the column's visibility, which a slow run
+        // may find already folded.
+        EXPECT_EQ(view->clipsPresence()->timing().durationMs, moved ? 180 : 0);
         EXPECT_FALSE(view->model().animatesNextSwitch);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumn()->isVisible(); }, 3000));
         view.reset();

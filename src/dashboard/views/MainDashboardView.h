@@ -119,6 +119,7 @@ public:
     NoticeBanner* banner() const { return m_banner; }
     CopiedToast* toast() const { return m_toast; }
     PresenceTransition* toastPresence() const { return m_toastPresence; }
+    PresenceTransition* clipsPresence() const { return m_clipsPresence; }
     QWidget* detailColumn() const { return m_detail; }
     QWidget* currentPage() const;
     QWidget* page(DashboardCategory category) const { return m_pages.value(category); }
