@@ -113,19 +113,6 @@ HistoryChanges changesBetween(const QList<ClipboardItem>& before, const QList<Cl
 
 } // namespace
 
-QList<ClipboardItem> withoutHiddenBoards(const QList<ClipboardItem>& items, const QSet<QUuid>& hidden)
-{
-    if (hidden.isEmpty())
-        return items;
-    QList<ClipboardItem> visible;
-    visible.reserve(items.size());
-    for (const ClipboardItem& item : items) {
-        if (!item.collectionID || !hidden.contains(*item.collectionID))
-            visible.append(item);
-    }
-    return visible;
-}
-
 KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const BoardMatchInput& input,
                                           const std::atomic<bool>* cancelled)
 {

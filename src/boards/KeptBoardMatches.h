@@ -19,9 +19,6 @@ namespace pindra {
 
 class ClipboardManager;
 
-// The history without the clips put by hand on the boards in `hidden`.
-QList<ClipboardItem> withoutHiddenBoards(const QList<ClipboardItem>& items, const QSet<QUuid>& hidden);
-
 // What the board matches are worked out over, read at one moment.
 struct BoardMatchInput {
     QList<ClipboardItem> items; // the whole history

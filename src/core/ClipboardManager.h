@@ -508,4 +508,7 @@ private:
     bool m_boardsUnknown = false;
 };
 
+// The history without the clips put by hand on the boards in `hidden`.
+QList<ClipboardItem> withoutHiddenBoards(const QList<ClipboardItem>& items, const QSet<QUuid>& hidden);
+
 } // namespace pindra

@@ -37,18 +37,22 @@ QSet<QUuid> ClipboardManager::hiddenCollectionIDs() const
     return hidden;
 }
 
-QList<ClipboardItem> ClipboardManager::visibleItems() const
+QList<ClipboardItem> withoutHiddenBoards(const QList<ClipboardItem>& items, const QSet<QUuid>& hidden)
 {
-    const QSet<QUuid> hidden = hiddenCollectionIDs();
     if (hidden.isEmpty())
-        return m_items;
+        return items;
     QList<ClipboardItem> visible;
-    visible.reserve(m_items.size());
-    for (const auto& item : m_items) {
+    visible.reserve(items.size());
+    for (const ClipboardItem& item : items) {
         if (!item.collectionID || !hidden.contains(*item.collectionID))
             visible.append(item);
     }
     return visible;
+}
+
+QList<ClipboardItem> ClipboardManager::visibleItems() const
+{
+    return withoutHiddenBoards(m_items, hiddenCollectionIDs());
 }
 
 bool ClipboardManager::isInLockedBoard(const ClipboardItem& item) const
