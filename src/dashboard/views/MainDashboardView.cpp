@@ -898,11 +898,10 @@ void MainDashboardView::refreshToast()
         m_toast->show();
         placeOverlays();
     }
+    const Animation in = m_model->copiedAlertSprings ? Animation::spring(0.25, 0.8) : AnimationTimings::none();
     m_toastPresence->setPresent(shown, reduceMotion ? Animation::dsQuick()
-                                       : shown      ? Animation::spring(0.25, 0.8)
+                                       : shown      ? in
                                                     : AnimationTimings::easeInOut(0.2));
-    if (shown && !reduceMotion && !m_model->copiedAlertSprings)
-        m_toastPresence->finish();
 }
 
 void MainDashboardView::placeOverlays()
