@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Executor.h"
 #include "platform/Scheduler.h"
 
 #include <functional>
@@ -14,8 +15,9 @@ class MemoryReturn {
 public:
     static constexpr double kQuietSeconds = 4.0;
 
-    // `giveBack` defaults to the C library's malloc_trim.
-    explicit MemoryReturn(Scheduler& scheduler, std::function<void()> giveBack = {});
+    // `giveBack` (the C library's malloc_trim by default) runs on `worker`:
+    // walking a large heap takes tens of milliseconds.
+    MemoryReturn(Scheduler& scheduler, Executor& worker, std::function<void()> giveBack = {});
     ~MemoryReturn();
     MemoryReturn(const MemoryReturn&) = delete;
     MemoryReturn& operator=(const MemoryReturn&) = delete;
@@ -26,6 +28,7 @@ public:
 
 private:
     Scheduler& m_scheduler;
+    Executor& m_worker;
     std::function<void()> m_giveBack;
     Scheduler::TimerId m_pending = Scheduler::kNoTimer;
 };
