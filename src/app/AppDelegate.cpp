@@ -118,14 +118,9 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     m_launched = true;
 
-    // The popover: a panel under the tray item with the clip list.
+    // The popover: a panel under the tray item. Its clip list is made each
+    // time it opens, so none is made here to hold up the first window.
     m_popover = makePanel(QRect(QPoint(0, 0), PanelPlacement::kPopoverSize), QStringLiteral("PindraPopoverWindow"));
-    m_popover->setContentWidget(m_deps.views.makePopoverList([self = QPointer<AppDelegate>(this)] {
-        if (self) {
-            self->closePopoverPanel();
-            self->openDashboard(DashboardCategory::all);
-        }
-    }));
 
     updateMenuBarStatusItem();
     if (m_deps.statusItem)

@@ -45,7 +45,13 @@ public:
     std::function<void()> onboardingDone;
     QList<DashboardCategory> dashboards;
 
-    QWidget* makePopoverList(std::function<void()>) override { return new QLabel("list"); }
+    int popoverLists = 0;
+
+    QWidget* makePopoverList(std::function<void()>) override
+    {
+        ++popoverLists;
+        return new QLabel(QStringLiteral("list %1").arg(popoverLists));
+    }
     QWidget* makeCursorPopup(const std::optional<RunningApplication>& target, CursorPopupCallbacks callbacks) override
     {
         cursorTarget = target;
@@ -552,6 +558,29 @@ TEST_F(AppDelegateTest, ThePopoverKeyUsesTheTrayItemWhenThereIsOneElseTheCorner)
     EXPECT_EQ(shell.popoverWindow()->geometry(), QRect(1540, 30, 380, 480));
     notifications.post(CommandBus::closePopover);
     EXPECT_FALSE(shell.isPopoverShown());
+}
+
+// The list is made fresh at each opening, so the launch makes none that the
+// first opening would throw away.
+TEST_F(AppDelegateTest, ThePopoverMakesItsListWhenItOpensAndNotAtLaunch)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    scheduler.advance(1.0);
+    EXPECT_EQ(views.popoverLists, 0);
+
+    statusItem.geometry = QRect(1800, 0, 24, 24);
+    for (int opening = 1; opening <= 2; ++opening) {
+        notifications.post(CommandBus::togglePopover);
+        ASSERT_TRUE(shell.isPopoverShown());
+        EXPECT_EQ(views.popoverLists, opening);
+        const auto* list = qobject_cast<QLabel*>(shell.popoverWindow()->contentWidget());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->text(), QStringLiteral("list %1").arg(opening));
+        EXPECT_TRUE(list->isVisible());
+        notifications.post(CommandBus::closePopover);
+        EXPECT_FALSE(shell.isPopoverShown());
+    }
 }
 
 TEST_F(AppDelegateTest, BusHandlersReachTheirOperations)
