@@ -86,18 +86,15 @@ AppDelegate::~AppDelegate()
     m_deps.scheduler.cancel(m_frameSave);
     m_deps.scheduler.cancel(m_cursorPreparation);
     // Windows going away now must not call back into a half-destroyed shell.
-    const QList<QObject*> windows{m_window.data(),
-                                  m_onboardingWindow.data(),
-                                  m_settingsWindow.data(),
-                                  m_cursorWindow.data(),
-                                  m_shelfWindow.data(),
-                                  m_fullScreenPopover.data(),
-                                  m_popover};
+    const QList<QObject*> windows{
+        m_window.data(),       m_preparedDashboard.data(), m_onboardingWindow.data(),  m_settingsWindow.data(),
+        m_cursorWindow.data(), m_shelfWindow.data(),       m_fullScreenPopover.data(), m_popover};
     for (QObject* window : windows) {
         if (window)
             window->disconnect(this);
     }
     delete m_window.data();
+    delete m_preparedDashboard.data();
     delete m_onboardingWindow.data();
     delete m_aboutWindow.data();
     delete m_settingsWindow.data();
@@ -188,6 +185,11 @@ void AppDelegate::applicationDidFinishLaunching()
     if (hasCompletedOnboarding()) {
         // After the dashboard's first frame.
         prepareCursorPopupLater(kCursorPreparationDelay);
+        // Its window is made during the wait, so the opening only shows it.
+        m_deps.scheduler.schedule(0, [self] {
+            if (self && !self->m_window && !self->m_preparedDashboard)
+                self->m_preparedDashboard = self->makeDashboardWindow();
+        });
         m_deps.scheduler.schedule(0.2, [self] {
             if (self)
                 self->openDashboard(DashboardCategory::all);

@@ -64,10 +64,13 @@ public:
         shelf = std::move(callbacks);
         return new QLabel("shelf");
     }
+    QPointer<QWidget> lastDashboard;
+
     QWidget* makeDashboard(DashboardCategory category) override
     {
         dashboards << category;
-        return new QLabel("dashboard");
+        lastDashboard = new QLabel("dashboard");
+        return lastDashboard;
     }
     QWidget* makeOnboarding(std::function<void()> onComplete) override
     {
@@ -178,6 +181,40 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndOpensTheDashboardAfterAFifth
     EXPECT_EQ(shell.activationPolicy(), ActivationPolicy::regular);
     EXPECT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
     EXPECT_EQ(shell.onboardingWindow(), nullptr);
+}
+
+// The dashboard is made while the start waits to open it, hidden, and the
+// opening shows that one at its saved frame; a reopen during the wait shows
+// it early, and nothing is made twice.
+TEST_F(AppDelegateTest, TheDashboardIsMadeDuringTheStartsWaitAndShownByTheOpening)
+{
+    for (const bool reopenDuringTheWait : {false, true}) {
+        SCOPED_TRACE(reopenDuringTheWait);
+        views.dashboards.clear();
+        preferences.setValue(AppDelegate::kDashboardFrameKey, QStringLiteral("100 100 1000 700"));
+        AppDelegate& shell = make();
+        shell.applicationDidFinishLaunching();
+        scheduler.advance(0.1);
+        ASSERT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
+        const QPointer<QWidget> made = views.lastDashboard;
+        ASSERT_FALSE(made.isNull());
+        EXPECT_FALSE(made->window()->isVisible());
+        EXPECT_FALSE(shell.hasVisibleWindows());
+        EXPECT_EQ(shell.dashboardWindow(), nullptr);
+
+        if (reopenDuringTheWait) {
+            shell.reopen();
+            ASSERT_NE(shell.dashboardWindow(), nullptr);
+            EXPECT_TRUE(shell.dashboardWindow()->isVisible());
+        }
+        scheduler.advance(0.1);
+        ASSERT_NE(shell.dashboardWindow(), nullptr);
+        EXPECT_TRUE(shell.dashboardWindow()->isVisible());
+        EXPECT_EQ(made->window(), shell.dashboardWindow());
+        EXPECT_EQ(shell.dashboardWindow()->geometry(), QRect(100, 100, 1000, 700));
+        EXPECT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
+        delegate.reset();
+    }
 }
 
 TEST_F(AppDelegateTest, FirstLaunchShowsOnboardingAfterThreeTenthsAndIgnoresThePanelKeys)
