@@ -485,6 +485,18 @@ TEST_F(BoardEditorViewTest, TheIconPickerIsMadeWhenItFirstOpens)
     existing->appearanceRow()->click();
     EXPECT_EQ(existing->iconPicker(), picker);
 
+    // By Tab it comes right under its row, before the kind cards.
+    QStringList walk;
+    for (QWidget* w = existing->appearanceRow()->nextInFocusChain(); w != existing->kindCard(false);
+         w = w->nextInFocusChain()) {
+        ASSERT_NE(w, existing->appearanceRow()) << "the kind card is not after the row";
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && picker->isAncestorOf(w))
+            walk << QString::fromLatin1(w->metaObject()->className());
+    }
+    EXPECT_TRUE(walk.contains(QStringLiteral("QLineEdit"))) << walk.join(u' ').toStdString();
+    EXPECT_TRUE(walk.contains(QString::fromLatin1(picker->grid()->metaObject()->className())))
+        << walk.join(u' ').toStdString();
+
     auto fresh = editor(reading, true);
     ASSERT_NE(fresh->iconPicker(), nullptr);
     EXPECT_EQ(fresh->iconPicker()->grid()->selectedItem(), QStringLiteral("book.fill"));

@@ -221,6 +221,18 @@ void BoardEditor::buildIconPicker()
                       [this](const QString& hex) { m_model.setColorHex(hex); }},
         m_pickerCard);
     m_pickerCard->column()->addWidget(m_picker);
+    // Made last, its controls would come last by Tab: they belong under its
+    // row, in their own order.
+    QList<QWidget*> chain;
+    for (QWidget* w = m_picker->nextInFocusChain(); m_picker->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            chain.append(w);
+    }
+    QWidget* previous = m_appearanceRow;
+    for (QWidget* w : std::as_const(chain)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 QWidget* BoardEditor::buildKind()
