@@ -76,11 +76,15 @@ struct ClipFields {
     QString content; // the clip's compact text, read once
     QString colorName;
 
-    void collect(const ClipboardItem& item, bool extended)
+    // Without `readContent` the first field is left empty, for a caller
+    // that reads the clip's text where it is stored.
+    void collect(const ClipboardItem& item, bool extended, bool readContent = true)
     {
         fields.clear();
-        content = item.content.toString();
-        fields.push_back(content);
+        content.clear();
+        if (readContent || item.type == ClipboardType::color)
+            content = item.content.toString();
+        fields.push_back(readContent ? QStringView(content) : QStringView());
         for (const OptionalText* field :
              {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload}) {
             if (*field)
@@ -375,12 +379,15 @@ QList<QStringList> clipWords(const QStringList& fields)
 void foldClip(const ClipboardItem& item, FoldedClip& out)
 {
     thread_local ClipFields fields;
-    fields.collect(item, true);
+    fields.collect(item, true, false);
     out.text.resize(0);
     out.starts.clear();
-    for (QStringView field : fields.fields) {
+    for (size_t i = 0; i < fields.fields.size(); ++i) {
         out.starts.push_back(out.text.size());
-        appendSearchFolded(field, out.text);
+        if (i == 0)
+            appendSearchFolded(item.content, out.text);
+        else
+            appendSearchFolded(fields.fields[i], out.text);
         out.text.append(QChar(0));
     }
     out.starts.push_back(out.text.size());
@@ -598,6 +605,11 @@ SearchMatcher::SearchMatcher(const SearchQuery& resolved, bool relaxed, const Se
             info.relaxed = true;
             appendCharacterKeys(info.folded, info.characters);
             info.simple = qsizetype(info.characters.size()) == info.folded.size();
+            info.budget = info.characters.size() < 8 ? 1 : 2;
+            for (QChar c : std::as_const(info.folded)) {
+                if (std::find(info.units.begin(), info.units.end(), c.unicode()) == info.units.end())
+                    info.units.push_back(c.unicode());
+            }
             for (QChar c : std::as_const(info.folded))
                 info.letters |= quint64(1) << (c.unicode() & 63);
         }
@@ -655,7 +667,7 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
 {
     Scratch& s = scratch();
     const qsizetype n = qsizetype(term.characters.size());
-    const int budget = n < 8 ? 1 : 2;
+    const int budget = term.budget;
     qsizetype m = word.size();
     const CharacterKey* keys = nullptr;
     if (!simple || !term.simple) {
@@ -679,7 +691,10 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
         quint64 present = 0;
         for (qsizetype i = 0; i < length; ++i)
             present |= quint64(1) << (word[i].unicode() & 63);
-        if (std::popcount(term.letters & ~present) > budget)
+        quint64 missing = term.letters & ~present;
+        for (int i = 0; i < budget; ++i)
+            missing &= missing - 1; // drops the lowest letter: no call for a population count
+        if (missing)
             return false;
     }
     const int distance = keys ? alignmentDistance(term.characters.data(), n, keys, length, budget, s.rows)
@@ -690,6 +705,17 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
 
 bool SearchMatcher::closeWordIn(const FoldedClip& clip, const Term& term) const
 {
+    // A character of the term that no word holds costs an edit in every
+    // alignment, so a text missing more of them than the budget allows has
+    // no close word; most texts are ruled out by a few quick scans.
+    if (term.simple) {
+        const QStringView text = clip.text;
+        int missing = 0;
+        for (const char16_t unit : term.units) {
+            if (!text.contains(QChar(unit)) && ++missing > term.budget)
+                return false;
+        }
+    }
     return forEachClipWord(clip, [&](QStringView word, bool simple) { return isClose(term, word, simple); });
 }
 

@@ -184,6 +184,8 @@ private:
         QByteArray utf8;
         bool relaxed = false;
         bool simple = false; // one code unit per character
+        int budget = 1; // edits a close word may need
+        std::vector<char16_t> units; // its distinct code units
         quint64 letters = 0; // its code units, each as bit (unit % 64)
         std::vector<CharacterKey> characters;
         // Cached searches: whether each vocabulary word is close (1) or not
