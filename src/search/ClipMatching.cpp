@@ -204,6 +204,23 @@ const char* findBytes(const char* haystack, size_t size, const char* needle, siz
     return static_cast<const char*>(found);
 }
 
+// The first place of `needle` in `text`, or -1: a search of their bytes
+// that passes over places between two units.
+qsizetype indexOfUnits(QStringView text, QStringView needle)
+{
+    const char* bytes = reinterpret_cast<const char*>(text.utf16());
+    const size_t size = size_t(text.size()) * 2;
+    const char* wanted = reinterpret_cast<const char*>(needle.utf16());
+    const size_t length = size_t(needle.size()) * 2;
+    for (size_t from = 0; const char* at = findBytes(bytes + from, size - from, wanted, length);) {
+        const size_t offset = size_t(at - bytes);
+        if (offset % 2 == 0)
+            return qsizetype(offset / 2);
+        from = offset + 1;
+    }
+    return -1;
+}
+
 bool isAsciiLetterOrDigit(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
@@ -607,8 +624,12 @@ SearchMatcher::SearchMatcher(const SearchQuery& resolved, bool relaxed, const Se
             info.simple = qsizetype(info.characters.size()) == info.folded.size();
             info.budget = info.characters.size() < 8 ? 1 : 2;
             for (QChar c : std::as_const(info.folded)) {
-                if (std::find(info.units.begin(), info.units.end(), c.unicode()) == info.units.end())
-                    info.units.push_back(c.unicode());
+                const auto unit = std::find_if(info.units.begin(), info.units.end(),
+                                               [&](const auto& counted) { return counted.first == c.unicode(); });
+                if (unit == info.units.end())
+                    info.units.emplace_back(c.unicode(), 1);
+                else
+                    ++unit->second;
             }
             for (QChar c : std::as_const(info.folded))
                 info.letters |= quint64(1) << (c.unicode() & 63);
@@ -703,19 +724,26 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
     return distance <= budget;
 }
 
+bool SearchMatcher::mayHoldCloseWord(QStringView folded, const Term& term)
+{
+    if (!term.relaxed)
+        return false;
+    if (!term.simple)
+        return true;
+    // Every place in the term whose character a word lacks costs an edit in
+    // each alignment with it, so a text lacking characters at more places
+    // than the budget allows holds no close word. A few quick scans rule
+    // out most texts.
+    int missing = 0;
+    for (const auto& [unit, count] : term.units) {
+        if (indexOfUnits(folded, QStringView(&unit, 1)) < 0 && (missing += count) > term.budget)
+            return false;
+    }
+    return true;
+}
+
 bool SearchMatcher::closeWordIn(const FoldedClip& clip, const Term& term) const
 {
-    // A character of the term that no word holds costs an edit in every
-    // alignment, so a text missing more of them than the budget allows has
-    // no close word; most texts are ruled out by a few quick scans.
-    if (term.simple) {
-        const QStringView text = clip.text;
-        int missing = 0;
-        for (const char16_t unit : term.units) {
-            if (!text.contains(QChar(unit)) && ++missing > term.budget)
-                return false;
-        }
-    }
     return forEachClipWord(clip, [&](QStringView word, bool simple) { return isClose(term, word, simple); });
 }
 
@@ -785,19 +813,32 @@ SearchMatcher::Outcome SearchMatcher::evaluateUncached(const ClipboardItem& item
     foldClip(item, clip);
     const QStringView text = clip.text;
     const qsizetype primaryEnd = clip.primaryEnd();
+    // Every term must hold: the quick tests of all terms come before the
+    // slow reading of words for any of them.
+    const bool typos = tryTypos && m_relaxed;
     bool typo = false;
     bool secondary = false;
-    for (const Term& term : m_termInfo) {
+    quint64 wordsToRead = 0; // terms that may be there with a typo, by bit
+    for (size_t k = 0; k < m_termInfo.size(); ++k) {
+        const Term& term = m_termInfo[k];
         // The first place a term occurs is in the clip's own texts whenever
         // it occurs there at all, since those come first.
-        const qsizetype at = term.folded.isEmpty() ? -1 : text.indexOf(term.folded);
+        const qsizetype at = indexOfUnits(text, term.folded);
         if (at >= 0) {
             secondary = secondary || at >= primaryEnd;
             continue;
         }
-        if (!tryTypos || !m_relaxed || !term.relaxed || !closeWordIn(clip, term))
+        if (!typos || !mayHoldCloseWord(text, term))
+            return Outcome::rejected;
+        if (k < 64)
+            wordsToRead |= quint64(1) << k;
+        else if (!closeWordIn(clip, term))
             return Outcome::rejected;
         typo = true;
+    }
+    for (; wordsToRead; wordsToRead &= wordsToRead - 1) {
+        if (!closeWordIn(clip, m_termInfo[size_t(std::countr_zero(wordsToRead))]))
+            return Outcome::rejected;
     }
     if (typo)
         return Outcome::typoTolerant;

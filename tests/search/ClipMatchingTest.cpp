@@ -367,6 +367,7 @@ TEST(ClipFilter, ASearchReadingEachClipAfreshFindsWhatTheCachedOneFinds)
         {"ZÜRICH CAFE", {0}},
         {"zurch", {0}}, // a typo
         {"zurixh", {0}}, // a typo with a letter no clip holds
+        {"zurch qqqqjj", {}},
         {"resume naive", {1}},
         {"packchen", {1}},
         {"日本語", {3}},
