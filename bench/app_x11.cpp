@@ -941,8 +941,9 @@ struct PrivateBus {
     {
         QProcess daemon;
         daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--nopidfile"),
-                      QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
+                     {QStringLiteral("--config-file=" PINDRA_TEST_BUS_CONFIG), QStringLiteral("--fork"),
+                      QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                      QStringLiteral("--print-pid=1")});
         if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
             return false;
         const QStringList lines = QString::fromLatin1(daemon.readAllStandardOutput()).split(QLatin1Char('\n'));
