@@ -1,6 +1,7 @@
 #include "content/views/EditorControls.h"
 
 #include "ui/DSButtons.h"
+#include "ui/DSTextField.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -152,12 +153,8 @@ InputFieldChrome::InputFieldChrome(QWidget* input, std::optional<int> height, in
 void InputFieldChrome::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()), 8);
-    painter.fillPath(shape, Color::dsSubtleFill().resolved(this));
     const bool focused = m_input && m_input->hasFocus();
-    const QColor line = focused ? Color::dsAccent().opacity(0.6).resolved(this) : Color::dsBorder().resolved(this);
-    painter.strokePath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5), QPen(line, 1));
+    paintTextFieldBox(painter, QRectF(rect()), textFieldLook(focused), focused, appearanceName(this));
 }
 
 // PlainLineEdit.

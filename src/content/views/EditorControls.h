@@ -23,9 +23,8 @@ class DSText;
 // The controls of the clip editors, drawn in the design system's colours
 // for the appearance they sit in.
 
-// The rounded, lightly filled frame around a text input: radius 8, the
-// subtle fill, a 1-point hairline inside the edge, the input padded left and
-// right; a fixed height when one is given.
+// The design system's text-field box around a text input (or a multi-line
+// editor), the input padded left and right; a fixed height when one is given.
 class InputFieldChrome : public QWidget {
     Q_OBJECT
 public:
