@@ -5,6 +5,7 @@
 #include "settings/views/SettingsComponents.h"
 #include "ui/DSDropDown.h"
 #include "ui/DSButtons.h"
+#include "ui/DSTextField.h"
 #include "ui/Painting.h"
 
 #include <QComboBox>
@@ -63,8 +64,7 @@ FeedbackSections::FeedbackSections(FeedbackSender& sender, QWidget* parent)
     emailLayout->setSpacing(6);
     auto* emailLabel = settingsText(u"Email (optional, if you’d like a reply)"_s, 13, QFont::Normal,
                                     Color::labelColor());
-    m_email = new QLineEdit;
-    m_email->setAccessibleName(u"Email (optional, if you’d like a reply)"_s);
+    m_email = new DSTextField(QString(), u"Email (optional, if you’d like a reply)"_s);
     emailLayout->addWidget(emailLabel);
     emailLayout->addWidget(m_email);
     m_emailError = settingsText(u"That email address doesn’t look right."_s, 11, QFont::Normal, Color::dsRed());
