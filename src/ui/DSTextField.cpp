@@ -4,6 +4,8 @@
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QPainter>
 
 namespace pindra {
@@ -83,6 +85,34 @@ void DSTextField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     update();
+}
+
+TextFieldChrome::TextFieldChrome(QWidget* input, std::optional<int> height, int horizontalPadding, QWidget* parent)
+    : QWidget(parent)
+    , m_input(input)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
+    row->setSpacing(0);
+    row->addWidget(input);
+    if (height)
+        setFixedHeight(*height);
+    setFocusProxy(input);
+    input->installEventFilter(this);
+}
+
+void TextFieldChrome::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool focused = m_input && m_input->hasFocus();
+    paintTextFieldBox(painter, QRectF(rect()), textFieldLook(focused), focused, appearanceName(this));
+}
+
+bool TextFieldChrome::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace pindra

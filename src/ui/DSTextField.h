@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QRectF>
 
+#include <optional>
+
 class QPainter;
 
 namespace pindra {
@@ -44,6 +46,22 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+};
+
+// The same box drawn around another input (a multi-line editor, or a bare
+// line edit with parts beside it), padded left and right, with a fixed
+// height when one is given. It follows the input's focus.
+class TextFieldChrome : public QWidget {
+public:
+    TextFieldChrome(QWidget* input, std::optional<int> height, int horizontalPadding, QWidget* parent = nullptr);
+    QWidget* input() const { return m_input; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_input;
 };
 
 } // namespace pindra

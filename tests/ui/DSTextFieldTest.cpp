@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -145,6 +146,43 @@ TEST(DSTextFieldTest, roundedBoxAtRestAndTheFocusRingWhenFocused)
         EXPECT_LE(distance(focused.pixelColor(middle, focused.height() - 2), accent), 40);
         EXPECT_LE(distance(focused.pixelColor(1, focused.height() / 2), accent), 40);
         EXPECT_GE(contrastRatio(focused.pixelColor(middle, 1), surface), 3.0);
+    }
+}
+
+// The box around a multi-line editor is the same one and rings while the
+// editor inside has the focus.
+TEST(DSTextFieldTest, chromeAroundAnEditorFollowsItsFocus)
+{
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        Surface window(appearance, pageCardFill());
+        auto* editor = new QPlainTextEdit;
+        editor->setFrameShape(QFrame::NoFrame);
+        setClearBase(editor);
+        setClearBase(editor->viewport());
+        auto* chrome = new TextFieldChrome(editor, 80, 2);
+        window.layout()->addWidget(chrome);
+        window.resize(240, 180);
+        ASSERT_TRUE(window.open());
+        const QColor surface = pageCardFill().resolved(appearance);
+        const QColor accent = focusRingLook(FocusRingGround::surface).color.resolved(appearance);
+        const auto grabChrome = [&] {
+            QCoreApplication::processEvents();
+            return window.grab(chrome->geometry()).toImage();
+        };
+
+        window.other->setFocus(Qt::TabFocusReason);
+        const QImage rest = grabChrome();
+        EXPECT_LE(distance(rest.pixelColor(0, 0), surface), 6);
+        EXPECT_LE(distance(rest.pixelColor(chrome->width() / 2, chrome->height() / 2),
+                           over(textFieldLook(false).fill.resolved(appearance), surface)),
+                  6);
+        EXPECT_GT(distance(rest.pixelColor(chrome->width() / 2, 1), accent), 120);
+
+        editor->setFocus(Qt::TabFocusReason);
+        const QImage focused = grabChrome();
+        EXPECT_LE(distance(focused.pixelColor(chrome->width() / 2, 1), accent), 40);
+        EXPECT_LE(distance(focused.pixelColor(1, chrome->height() / 2), accent), 40);
     }
 }
 

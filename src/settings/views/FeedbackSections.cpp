@@ -7,6 +7,7 @@
 #include "ui/DSButtons.h"
 #include "ui/DSTextField.h"
 #include "ui/Painting.h"
+#include "ui/PageParts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,7 +48,11 @@ FeedbackSections::FeedbackSections(FeedbackSender& sender, QWidget* parent)
     m_message->setAccessibleName(u"Message"_s);
     m_message->setMinimumHeight(140);
     m_message->setTabChangesFocus(true);
-    messageLayout->addWidget(m_message);
+    // The box around it draws the field.
+    m_message->setFrameShape(QFrame::NoFrame);
+    setClearBase(m_message);
+    setClearBase(m_message->viewport());
+    messageLayout->addWidget(new TextFieldChrome(m_message, std::nullopt, 2));
     connect(m_message, &QPlainTextEdit::textChanged, this, [this] { m_form->setMessage(m_message->toPlainText()); });
     auto* hintRow = new QHBoxLayout;
     m_hint = settingsText(QString(), 11, QFont::Normal, Color::secondaryLabelColor());
