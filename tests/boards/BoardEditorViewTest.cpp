@@ -800,4 +800,11 @@ TEST_F(BoardEditorViewTest, GalleryOfTheKeyboardFocus)
             return static_cast<QWidget*>(
                 sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first()->fieldMenu());
         })));
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+        QStringLiteral("board-editor-focus-rule-value"), [&] { return editorWidget(smart, false); },
+        [](QWidget* window) {
+            auto* sheet = static_cast<BoardEditor*>(window);
+            return static_cast<QWidget*>(
+                sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first()->valueField());
+        })));
 }
