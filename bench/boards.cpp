@@ -191,7 +191,7 @@ void BM_KeptBoardCountsPerCopy(benchmark::State& state)
     ClipboardCollection hostile;
     hostile.rules = defaultBoardRules();
     hostile.rules->rules = {rule(BoardRule::Field::content, BoardRule::Op::regex, QStringLiteral("^(a|aa)+$"))};
-    BoardMatchInput input{items, {deploys, hostile}, {}, context()};
+    BoardMatchInput input{items, {deploys, hostile}, {}, context(), 1};
     KeptBoardMatches kept = KeptBoardMatches::update({}, input);
     int copy = 0;
     for (auto _ : state) {
@@ -200,6 +200,7 @@ void BM_KeptBoardCountsPerCopy(benchmark::State& state)
         copied.id = QUuid::createUuid();
         copied.content = QStringLiteral("deploy copy %1").arg(++copy);
         input.items.prepend(copied);
+        ++input.itemsRevision;
         state.ResumeTiming();
         kept = KeptBoardMatches::update(kept, input);
     }

@@ -4,7 +4,9 @@
 #include "core/ClipboardManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace pindra {
@@ -38,6 +40,90 @@ bool tooOld(Date matchedAt, Date now)
     return std::abs(now.secondsSince(matchedAt)) > KeptBoardMatches::kTimeRulesKeptFor;
 }
 
+// A 64-bit fingerprint of everything two clips are compared by: equal
+// clips give equal ones, and a change of any field, however small, gives
+// another but for a chance of one in 2^64.
+class Fingerprint {
+public:
+    void add(quint64 value)
+    {
+        // splitmix64's finaliser: every bit of the value reaches every bit.
+        quint64 z = m_value + value + 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        m_value = z ^ (z >> 31);
+    }
+    void add(QByteArrayView bytes)
+    {
+        add(quint64(bytes.size()));
+        add(quint64(qHash(bytes, 0)));
+    }
+    void add(QStringView text)
+    {
+        add(quint64(text.size()));
+        add(quint64(qHash(text, 0)));
+    }
+    void add(Date date) { add(std::bit_cast<quint64>(date.referenceSeconds() == 0 ? 0.0 : date.referenceSeconds())); }
+    void add(const QUuid& id)
+    {
+        add(quint64(id.data1) << 32 | quint64(id.data2) << 16 | id.data3);
+        quint64 rest = 0;
+        std::memcpy(&rest, id.data4, sizeof rest);
+        add(rest);
+    }
+    template <typename T> void add(const SharedOptional<T>& value)
+    {
+        add(quint64(value.has_value()));
+        if (value)
+            add(*value);
+    }
+    void add(const QString& text) { add(QStringView(text)); }
+    void add(const QByteArray& bytes) { add(QByteArrayView(bytes)); }
+    void add(qint64 number) { add(quint64(number)); }
+    quint64 value() const { return m_value; }
+
+private:
+    quint64 m_value = 0;
+};
+
+quint64 fingerprintOf(const ClipboardItem& item)
+{
+    Fingerprint print;
+    print.add(item.id);
+    print.add(quint64(item.type) | quint64(item.isPinned) << 8 | quint64(item.isDeleted) << 9
+              | quint64(item.isSensitive) << 10 | quint64(item.isOneTimeCode) << 11 | quint64(item.hasRichText) << 12
+              | quint64(item.content.isUtf16()) << 13);
+    print.add(item.content.storedBytes());
+    print.add(item.timestamp);
+    print.add(item.useCount);
+    print.add(item.lastUsedAt);
+    print.add(item.sourceAppBundleID);
+    print.add(item.sourceAppName);
+    print.add(item.sourceURL);
+    print.add(item.sourceTitle);
+    print.add(item.language);
+    print.add(item.richTextLabel);
+    const ClipExtras& extras = *item.extras;
+    print.add(extras.title);
+    print.add(extras.linkTitle);
+    print.add(extras.linkDescription);
+    print.add(extras.linkMetadataImageUrl);
+    print.add(extras.linkMetadataData);
+    print.add(extras.linkIconFileName);
+    print.add(extras.linkSiteName);
+    print.add(extras.linkPreviewRevision);
+    print.add(extras.extractedText);
+    print.add(extras.barcodePayload);
+    print.add(item.collectionID);
+    print.add(quint64(item.tags.size()));
+    for (const ClipTag& tag : item.tags) {
+        print.add(tag.id);
+        print.add(tag.name);
+        print.add(tag.colorHex);
+    }
+    return print.value();
+}
+
 // The clips of `after` that are new or differ from their earlier state, as
 // positions, and the ids of the clips gone.
 struct HistoryChanges {
@@ -46,7 +132,7 @@ struct HistoryChanges {
 };
 
 // Any change of order: by id.
-HistoryChanges changesByID(const QList<ClipboardItem>& before, const QList<ClipboardItem>& after)
+HistoryChanges changesByID(const QList<KeptBoardMatches::Seen>& before, const QList<KeptBoardMatches::Seen>& after)
 {
     HistoryChanges changes;
     QHash<QUuid, qsizetype> earlier;
@@ -59,7 +145,7 @@ HistoryChanges changesByID(const QList<ClipboardItem>& before, const QList<Clipb
             changes.changed.append(i);
             continue;
         }
-        if (!(before[*found] == after[i]))
+        if (before[*found].fingerprint != after[i].fingerprint)
             changes.changed.append(i);
         earlier.erase(found);
     }
@@ -68,18 +154,16 @@ HistoryChanges changesByID(const QList<ClipboardItem>& before, const QList<Clipb
     return changes;
 }
 
-HistoryChanges changesBetween(const QList<ClipboardItem>& before, const QList<ClipboardItem>& after)
+HistoryChanges changesBetween(const QList<KeptBoardMatches::Seen>& before, const QList<KeptBoardMatches::Seen>& after)
 {
     HistoryChanges changes;
-    if (before.isSharedWith(after))
-        return changes;
     // Mostly the same clips in the same order: a copy goes in near the top,
     // an edit or the trash leaves a clip in its place, the limit takes the
     // oldest. The two are walked side by side; a clip found a few places on
     // means the ones before it came or went. A clip moved counts as gone and
     // come, so it is matched again (gone ones are taken out first).
     constexpr qsizetype kLookAhead = 32;
-    const auto find = [](const QList<ClipboardItem>& list, qsizetype from, const QUuid& id) {
+    const auto find = [](const QList<KeptBoardMatches::Seen>& list, qsizetype from, const QUuid& id) {
         for (qsizetype k = from; k < std::min(list.size(), from + kLookAhead); ++k) {
             if (list[k].id == id)
                 return k;
@@ -90,7 +174,7 @@ HistoryChanges changesBetween(const QList<ClipboardItem>& before, const QList<Cl
     qsizetype j = 0;
     while (i < before.size() && j < after.size()) {
         if (before[i].id == after[j].id) {
-            if (!(before[i] == after[j]))
+            if (before[i].fingerprint != after[j].fingerprint)
                 changes.changed.append(j);
             ++i;
             ++j;
@@ -113,25 +197,34 @@ HistoryChanges changesBetween(const QList<ClipboardItem>& before, const QList<Cl
 
 } // namespace
 
-KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const BoardMatchInput& input,
+KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, BoardMatchInput input,
                                           const std::atomic<bool>* cancelled)
 {
     KeptBoardMatches after;
     after.m_made = true;
-    after.m_history = input.items;
+    after.m_itemsRevision = input.itemsRevision;
     after.m_collections = input.collections;
     after.m_hidden = input.hiddenBoardIDs;
     after.m_locale = input.context.locale;
-    const bool sameHistory = before.m_made && before.m_history.isSharedWith(input.items)
+    const bool sameHistory = before.m_made && input.itemsRevision != 0 && before.m_itemsRevision == input.itemsRevision
                              && before.m_hidden == input.hiddenBoardIDs;
-    after.m_visible = sameHistory ? before.m_visible : withoutHiddenBoards(input.items, input.hiddenBoardIDs);
     // Read only: a write access would copy the whole history.
-    const QList<ClipboardItem>& visible = after.m_visible;
+    const QList<ClipboardItem> visible = withoutHiddenBoards(std::exchange(input.items, {}), input.hiddenBoardIDs);
+    if (sameHistory) {
+        after.m_seen = before.m_seen;
+    } else {
+        after.m_seen.reserve(visible.size());
+        for (const ClipboardItem& item : visible) {
+            if (cancelled && cancelled->load())
+                return after;
+            after.m_seen.append({item.id, fingerprintOf(item)});
+        }
+    }
     const bool boardsChanged = before.m_collections != input.collections;
     const Date now = input.context.now;
     std::optional<HistoryChanges> changes;
 
-    for (const ClipboardCollection& collection : input.collections) {
+    for (const ClipboardCollection& collection : std::as_const(input.collections)) {
         if (!collection.rules)
             continue;
         if (cancelled && cancelled->load())
@@ -154,7 +247,7 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const 
             board.shown = earlier->shown;
             if (!sameHistory) {
                 if (!changes)
-                    changes = changesBetween(before.m_visible, visible);
+                    changes = changesBetween(before.m_seen, after.m_seen);
                 for (const QUuid& id : std::as_const(changes->removed))
                     board.shown.remove(id);
                 // The moment the rest was matched at, so that all of it
@@ -177,10 +270,11 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, const 
     return after;
 }
 
-bool KeptBoardMatches::isUpToDate(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
+bool KeptBoardMatches::isUpToDate(quint64 itemsRevision, const QList<ClipboardCollection>& collections,
                                   const QSet<QUuid>& hidden, Date now) const
 {
-    if (!m_made || !m_history.isSharedWith(items) || m_collections != collections || m_hidden != hidden)
+    if (!m_made || itemsRevision == 0 || m_itemsRevision != itemsRevision || m_collections != collections
+        || m_hidden != hidden)
         return false;
     return std::none_of(m_boards.cbegin(), m_boards.cend(),
                         [now](const Board& board) { return board.readsTime && tooOld(board.matchedAt, now); });
@@ -196,18 +290,18 @@ std::optional<qsizetype> KeptBoardMatches::count(const QUuid& boardID) const
     return limit && *limit >= 1 ? std::min<qsizetype>(shown, *limit) : shown;
 }
 
-QList<qsizetype> KeptBoardMatches::positions(const QUuid& boardID) const
+QList<qsizetype> KeptBoardMatches::positions(const QUuid& boardID, const QList<ClipboardItem>& visible) const
 {
     const auto found = m_boards.constFind(boardID);
     if (found == m_boards.cend())
         return {};
     std::vector<qsizetype> shown;
     shown.reserve(size_t(found->shown.size()));
-    for (qsizetype i = 0; i < m_visible.size(); ++i) {
-        if (found->shown.contains(m_visible[i].id))
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        if (found->shown.contains(visible[i].id))
             shown.push_back(i);
     }
-    return boardOrder(found->board, m_visible, std::move(shown), m_locale);
+    return boardOrder(found->board, visible, std::move(shown), m_locale);
 }
 
 BoardCountKeeper::BoardCountKeeper(ClipboardManager& manager, ContextSource context, QObject* parent)
@@ -230,19 +324,19 @@ void BoardCountKeeper::bringUpToDate()
         return;
     const SearchContext context = m_context ? m_context() : SearchContext::current();
     const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
-    if (m_kept.isUpToDate(m_manager.items(), m_manager.collections(), hidden, context.now))
+    if (m_kept.isUpToDate(m_manager.itemsRevision(), m_manager.collections(), hidden, context.now))
         return;
-    BoardMatchInput input{m_manager.items(), m_manager.collections(), hidden, context};
+    BoardMatchInput input{m_manager.items(), m_manager.collections(), hidden, context, m_manager.itemsRevision()};
     if (input.items.size() < m_workerMinimum) {
-        m_kept = KeptBoardMatches::update(m_kept, input);
+        m_kept = KeptBoardMatches::update(m_kept, std::move(input));
         return;
     }
     m_work.start(
-        [before = m_kept, input = std::move(input)](const std::atomic<bool>& cancelled) {
-            return KeptBoardMatches::update(before, input, &cancelled);
+        // The share of the history goes with the update, not with this task.
+        [before = m_kept, input = std::move(input)](const std::atomic<bool>& cancelled) mutable {
+            return KeptBoardMatches::update(before, std::move(input), &cancelled);
         },
         [this](KeptBoardMatches result) {
-            // The last hold on an earlier history is let go of on the worker.
             m_work.release(std::exchange(m_kept, std::move(result)));
             Q_EMIT countsChanged();
         });

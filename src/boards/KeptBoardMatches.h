@@ -25,6 +25,9 @@ struct BoardMatchInput {
     QList<ClipboardCollection> collections;
     QSet<QUuid> hiddenBoardIDs; // locked boards not opened: their clips are left out
     SearchContext context = SearchContext::current();
+    // The store's count of writes to `items` (ClipboardManager::itemsRevision);
+    // 0: unknown, the clips are then compared one by one.
+    quint64 itemsRevision = 0;
 };
 
 // Which clips of the visible history each smart board shows (before its
@@ -33,27 +36,37 @@ struct BoardMatchInput {
 // alone, not with the whole history. A board is matched whole again when
 // its rules change, when its rules read the boards and they changed, or when
 // it reads the time and the moment it was matched at is older than
-// kTimeRulesKeptFor. Safe to read from any thread; `update` makes a new one.
+// kTimeRulesKeptFor. Holds no share of the history between updates (a held
+// share makes the store copy all of it on its next write): per visible clip
+// only its id and a fingerprint of its fields. Safe to read from any thread;
+// `update` makes a new one.
 class KeptBoardMatches {
 public:
     static constexpr double kTimeRulesKeptFor = 60; // seconds
 
+    // A visible clip as last matched: enough to tell it changed.
+    struct Seen {
+        QUuid id;
+        quint64 fingerprint = 0;
+    };
+
     // Brings `before` up to `input`. Once `cancelled` turns true it stops
     // early, and the result is of no use.
-    static KeptBoardMatches update(const KeptBoardMatches& before, const BoardMatchInput& input,
+    // Its share of the history is let go of when it returns.
+    static KeptBoardMatches update(const KeptBoardMatches& before, BoardMatchInput input,
                                    const std::atomic<bool>* cancelled = nullptr);
 
     // Whether these matches are of that history, those boards and locks,
     // and no board's moment is too old at `now`.
-    bool isUpToDate(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
-                    const QSet<QUuid>& hidden, Date now) const;
+    bool isUpToDate(quint64 itemsRevision, const QList<ClipboardCollection>& collections, const QSet<QUuid>& hidden,
+                    Date now) const;
 
     // The number of clips a smart board lists: its matches cut to its limit;
     // none for a board that is not kept (a manual or an unknown one).
     std::optional<qsizetype> count(const QUuid& boardID) const;
-    // Its clips as positions in `visibleItems()`, in its order and limit.
-    QList<qsizetype> positions(const QUuid& boardID) const;
-    const QList<ClipboardItem>& visibleItems() const { return m_visible; }
+    // Its clips as positions in `visible`, the visible history these
+    // matches are of, in its order and limit.
+    QList<qsizetype> positions(const QUuid& boardID, const QList<ClipboardItem>& visible) const;
     // How many tests of a clip against a board's rules the last update ran,
     // all boards together.
     qsizetype clipsMatched() const { return m_clipsMatched; }
@@ -68,8 +81,8 @@ private:
     };
 
     bool m_made = false;
-    QList<ClipboardItem> m_history; // as given, to know it again
-    QList<ClipboardItem> m_visible;
+    quint64 m_itemsRevision = 0;
+    QList<Seen> m_seen; // in visible order
     QList<ClipboardCollection> m_collections;
     QSet<QUuid> m_hidden;
     QLocale m_locale;

@@ -351,6 +351,7 @@ void ClipboardManager::setItems(QList<ClipboardItem> items)
 {
     // Replaced whole: a save still reading the old list keeps it, uncopied.
     m_itemList = std::move(items);
+    ++m_itemsRevision;
     m_countedClips.reset();
     m_inHistoryOrder = std::is_sorted(m_items.cbegin(), m_items.cend(), comesBefore);
     rebuildContentIndex();
@@ -747,6 +748,7 @@ QList<ClipboardItem>& ClipboardManager::writableItems()
         if (!hasPendingSave())
             scheduleSave();
     }
+    ++m_itemsRevision;
     return m_itemList;
 }
 

@@ -97,6 +97,9 @@ public:
 
     // History: pinned first, then newest first (stable).
     const QList<ClipboardItem>& items() const { return m_items; }
+    // Counts up on every write to the history list, so a reader can tell
+    // the list is the one it saw without holding a share of it.
+    quint64 itemsRevision() const { return m_itemsRevision; }
     // The clip as the history holds it now; none once it is gone. Views keep
     // ids, not copies, so an edit elsewhere is never undone by a stale copy.
     std::optional<ClipboardItem> storedItem(const QUuid& id) const;
@@ -475,6 +478,7 @@ private:
     // first takes the list back from a save still reading it.
     QList<ClipboardItem> m_itemList;
     const QList<ClipboardItem>& m_items = m_itemList;
+    quint64 m_itemsRevision = 1;
     ContentIndex m_contentIndex;
     QFuture<ContentIndex> m_contentIndexBuild;
     // False once `m_items` may be out of history order (a pinned clip

@@ -217,6 +217,7 @@ void ClipboardManager::removeForGood(const std::function<bool(const ClipboardIte
     }
     // What is left keeps its order and its index entries.
     m_itemList = std::move(kept);
+    ++m_itemsRevision;
     m_countedClips.reset();
     Q_EMIT itemsChanged();
     scheduleSave();

@@ -83,7 +83,8 @@ protected:
     }
     BoardMatchInput input() const
     {
-        return {manager->items(), manager->collections(), manager->hiddenCollectionIDs(), now};
+        return {manager->items(), manager->collections(), manager->hiddenCollectionIDs(), now,
+                manager->itemsRevision()};
     }
     // Each smart board's count and list as a fresh match over the history
     // gives them, beside what the kept matches say.
@@ -98,8 +99,8 @@ protected:
             const QList<qsizetype> fresh = boardItemPositions(board, visible, manager->collections(), now);
             EXPECT_EQ(kept.count(board.id), fresh.size()) << change << ", " << board.name.toStdString();
             QStringList listed;
-            for (qsizetype position : kept.positions(board.id))
-                listed.append(kept.visibleItems()[position].content);
+            for (qsizetype position : kept.positions(board.id, visible))
+                listed.append(visible[position].content);
             EXPECT_EQ(listed, contentsOf(boardItems(board, visible, manager->collections(), now)))
                 << change << ", " << board.name.toStdString();
         }
@@ -178,7 +179,8 @@ TEST_F(KeptBoardMatchesTest, KeptCountsEqualAFullMatchAfterEveryChange)
         if (change.matched >= 0) {
             EXPECT_EQ(kept.clipsMatched(), change.matched) << change.name;
         }
-        EXPECT_TRUE(kept.isUpToDate(manager->items(), manager->collections(), manager->hiddenCollectionIDs(), now.now))
+        EXPECT_TRUE(
+            kept.isUpToDate(manager->itemsRevision(), manager->collections(), manager->hiddenCollectionIDs(), now.now))
             << change.name;
     }
 }
@@ -187,14 +189,16 @@ TEST_F(KeptBoardMatchesTest, TimeRulesAreMatchedWholeOnceTheirMomentIsAMinuteOld
 {
     KeptBoardMatches kept = KeptBoardMatches::update({}, input());
     now.now = now.now.addingSeconds(30);
-    EXPECT_TRUE(kept.isUpToDate(manager->items(), manager->collections(), manager->hiddenCollectionIDs(), now.now));
+    EXPECT_TRUE(
+        kept.isUpToDate(manager->itemsRevision(), manager->collections(), manager->hiddenCollectionIDs(), now.now));
     manager->insertClip(at("new", 0));
     kept = KeptBoardMatches::update(kept, input());
     EXPECT_EQ(kept.clipsMatched(), 5);
     // Within the minute the hour's clips are still those of its start.
     EXPECT_EQ(kept.count(recent.id), 4);
     now.now = now.now.addingSeconds(KeptBoardMatches::kTimeRulesKeptFor);
-    EXPECT_FALSE(kept.isUpToDate(manager->items(), manager->collections(), manager->hiddenCollectionIDs(), now.now));
+    EXPECT_FALSE(
+        kept.isUpToDate(manager->itemsRevision(), manager->collections(), manager->hiddenCollectionIDs(), now.now));
     kept = KeptBoardMatches::update(kept, input());
     // The hour's board and the search rule, which may read dates; no other.
     EXPECT_EQ(kept.clipsMatched(), 2 * manager->items().size());
@@ -221,6 +225,66 @@ TEST_F(KeptBoardMatchesTest, TheWorkerGivesWhatTheDirectPathGives)
         for (const ClipboardCollection& board : manager->collections())
             EXPECT_EQ(onWorker.count(board.id), direct.count(board.id)) << change.name;
         expectSameAsAFullMatch(onWorker.kept(), change.name);
+    }
+}
+
+// Nothing of the history is held between updates: a share kept would make
+// the store copy every clip on its next write.
+TEST_F(KeptBoardMatchesTest, TheKeeperHoldsNoShareOfTheHistoryAfterAnUpdate)
+{
+    for (const qsizetype workerMinimum : {qsizetype(0), BoardCountKeeper::kOnAWorkerFrom}) {
+        BoardCountKeeper keeper(*manager, [this] { return now; });
+        keeper.setWorkerMinimum(workerMinimum);
+        for (const char* copy : {"deploy one", "deploy two"}) {
+            manager->insertClip(at(copy, 0));
+            keeper.count(deploys.id);
+            keeper.finish();
+            EXPECT_TRUE(manager->items().isDetached()) << copy << " with the worker from " << workerMinimum;
+        }
+        expectSameAsAFullMatch(keeper.kept(), "after the copies");
+    }
+}
+
+// Edits that leave a clip's size and most of its fields alone still reach
+// the counts.
+TEST_F(KeptBoardMatchesTest, AnEditOfOneSmallFieldIsNoticed)
+{
+    const ClipboardCollection urgent = smartBoard("Urgent", {ruleOf(Field::tag, Op::equals, "urgent")});
+    const ClipboardCollection invoices = smartBoard("Invoices", {ruleOf(Field::imageText, Op::contains, "invoice")});
+    manager->setCollections(manager->collections() + QList<ClipboardCollection>{urgent, invoices});
+    struct Edit {
+        const char* name;
+        std::function<void(ClipboardItem&)> apply;
+    };
+    const QList<Edit> edits = {
+        {"one letter of the text", [](ClipboardItem& item) { item.content = QStringLiteral("deplox the cluster"); }},
+        {"a tag added",
+         [](ClipboardItem& item) {
+             item.tags.append({QUuid::createUuid(), QStringLiteral("urgent"), QStringLiteral("ff0000")});
+         }},
+        {"a tag's name", [](ClipboardItem& item) { item.tags[0].name = QStringLiteral("urgenx"); }},
+        {"recognised text in the shared extras",
+         [](ClipboardItem& item) { item.extras.edit().extractedText = QStringLiteral("invoice 12"); }},
+        {"one letter of the recognised text",
+         [](ClipboardItem& item) { item.extras.edit().extractedText = QStringLiteral("invoize 12"); }},
+    };
+    KeptBoardMatches kept = KeptBoardMatches::update({}, input());
+    const auto counts = [&] {
+        QList<std::optional<qsizetype>> all;
+        for (const ClipboardCollection& board : manager->collections())
+            all.append(kept.count(board.id));
+        return all;
+    };
+    for (const Edit& edit : edits) {
+        const QList<std::optional<qsizetype>> before = counts();
+        QList<ClipboardItem> items = manager->items();
+        edit.apply(items[0]);
+        manager->setItems(items);
+        kept = KeptBoardMatches::update(kept, input());
+        // Only the edited clip is matched again, and it moves a count.
+        EXPECT_EQ(kept.clipsMatched(), 7) << edit.name;
+        EXPECT_NE(counts(), before) << edit.name;
+        expectSameAsAFullMatch(kept, edit.name);
     }
 }
 
