@@ -708,6 +708,16 @@ struct ClipboardManager::HistoryHold {
         return done && !givenUp;
     }
 
+    // Writer side, once the write is over however it went: a list never
+    // read (the key was missing, the file could not be made) is let go too.
+    void letGo()
+    {
+        std::lock_guard lock(mutex);
+        if (state == State::waiting)
+            state = State::givenUp;
+        items.reset();
+    }
+
     // Store side: whether the save was given up before it had encoded the
     // list; the list is then no longer shared.
     bool giveUp()
@@ -872,6 +882,7 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
             },
             0600);
     }
+    snapshot.hold->letGo();
     // A save given up for a newer change leaves the file as it was.
     if (!status.ok() && !givenUp)
         logError(QStringLiteral("History save failed"), status.error());

@@ -400,7 +400,7 @@ TEST_F(ClipboardManagerTest, ChangesWhileASaveIsEncodingEndUpInTheFile)
     manager.setItems(items);
     for (int round = 0; round < 4; ++round) {
         manager.saveHistory(false);
-        QThread::usleep(2000 * round);
+        QThread::msleep(15 * round);
         manager.togglePin(manager.items()[round].id);
         manager.insertClip(clip(QStringLiteral("new %1").arg(round), 30000 + round));
     }
