@@ -507,6 +507,7 @@ int main(int argc, char** argv)
     // With the history as context: gone before the memory return is.
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,
                      [&memoryReturn] { memoryReturn.noteWork(); });
+    memoryReturn.noteInputTo(app);
     memoryReturn.noteWork();
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 

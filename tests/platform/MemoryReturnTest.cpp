@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace pindra {
@@ -67,6 +74,61 @@ TEST(MemoryReturnTest, NothingRunsAfterItIsGone)
         memory.noteWork();
     }
     scheduler.advance(MemoryReturn::kQuietSeconds * 2);
+    worker.runAll();
+    EXPECT_EQ(givenBack, 0);
+}
+
+// A key or click released in a window is work; what only passes through
+// (a key pressed, a key handed on inside the window, other events) is not, and nothing
+// is noted once the return is gone.
+TEST(MemoryReturnTest, KeysAndClicksReleasedInAWindowCountAsWork)
+{
+    FakeClock clock;
+    ManualScheduler scheduler(clock);
+    ManualExecutor worker;
+    int givenBack = 0;
+    QWindow window;
+    QObject widget;
+    auto memory = std::make_unique<MemoryReturn>(scheduler, worker, [&] { ++givenBack; });
+    memory->noteInputTo(*QCoreApplication::instance());
+
+    struct Case {
+        const char* name;
+        QObject* to;
+        std::function<std::unique_ptr<QEvent>()> event;
+        int givenBack;
+    };
+    auto key = [](QEvent::Type type) {
+        return [type] { return std::make_unique<QKeyEvent>(type, Qt::Key_A, Qt::NoModifier, "a"); };
+    };
+    auto click = [](QEvent::Type type) {
+        return [type] {
+            return std::make_unique<QMouseEvent>(type, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                                                 Qt::NoModifier);
+        };
+    };
+    const Case cases[] = {
+        {"key released in a window", &window, key(QEvent::KeyRelease), 1},
+        {"click released in a window", &window, click(QEvent::MouseButtonRelease), 1},
+        {"key pressed", &window, key(QEvent::KeyPress), 0},
+        {"key handed on inside the window", &widget, key(QEvent::KeyRelease), 0},
+        {"another event", &window, [] { return std::make_unique<QEvent>(QEvent::User); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        givenBack = 0;
+        std::unique_ptr<QEvent> event = c.event();
+        QCoreApplication::sendEvent(c.to, event.get());
+        scheduler.advance(MemoryReturn::kQuietSeconds);
+        worker.runAll();
+        EXPECT_EQ(givenBack, c.givenBack);
+    }
+
+    memory.reset();
+    givenBack = 0;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(&window, &release);
+    scheduler.advance(MemoryReturn::kQuietSeconds);
     worker.runAll();
     EXPECT_EQ(givenBack, 0);
 }

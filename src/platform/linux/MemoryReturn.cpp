@@ -1,8 +1,32 @@
 #include "platform/linux/MemoryReturn.h"
 
+#include <QEvent>
+#include <QObject>
+
 #include <malloc.h>
 
 namespace pindra {
+
+class MemoryReturn::InputFilter : public QObject {
+public:
+    explicit InputFilter(MemoryReturn& memory)
+        : m_memory(memory)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Seen once, as the window system hands it to a window, not again at
+        // each widget it travels through.
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease) && watched->isWindowType())
+            m_memory.noteWork();
+        return false;
+    }
+
+private:
+    MemoryReturn& m_memory;
+};
 
 MemoryReturn::MemoryReturn(Scheduler& scheduler, Executor& worker, std::function<void()> giveBack)
     : m_scheduler(scheduler)
@@ -13,6 +37,7 @@ MemoryReturn::MemoryReturn(Scheduler& scheduler, Executor& worker, std::function
 
 MemoryReturn::~MemoryReturn()
 {
+    m_input.reset();
     m_scheduler.cancel(m_pending);
 }
 
@@ -24,6 +49,12 @@ void MemoryReturn::noteWork()
         // A copy: the worker may run it after this object is gone.
         m_worker.post(m_giveBack);
     });
+}
+
+void MemoryReturn::noteInputTo(QObject& application)
+{
+    m_input = std::make_unique<InputFilter>(*this);
+    application.installEventFilter(m_input.get());
 }
 
 } // namespace pindra

@@ -4,6 +4,9 @@
 #include "platform/Scheduler.h"
 
 #include <functional>
+#include <memory>
+
+class QObject;
 
 namespace pindra {
 
@@ -25,12 +28,18 @@ public:
     // Big work just happened: memory goes back kQuietSeconds after the last
     // such note.
     void noteWork();
+    // Typing and clicking in the application's windows (a search, a list
+    // switched) leave transient work behind without a window opening or the
+    // history changing: each key or click released counts as work.
+    void noteInputTo(QObject& application);
 
 private:
+    class InputFilter;
     Scheduler& m_scheduler;
     Executor& m_worker;
     std::function<void()> m_giveBack;
     Scheduler::TimerId m_pending = Scheduler::kNoTimer;
+    std::unique_ptr<InputFilter> m_input;
 };
 
 } // namespace pindra
