@@ -52,10 +52,10 @@ inline QList<ClipboardItem> mixedClips(int count)
         } else if (kind < 82) {
             item.type = ClipboardType::link;
             item.content = QStringLiteral("https://example.com/docs/%1?page=%2").arg(i).arg(random() % 50);
-            item.linkTitle = text(3, 8);
-            item.linkDescription = text(10, 30);
-            item.linkSiteName = QStringLiteral("Example");
-            item.linkPreviewRevision = 2;
+            item.extras.edit().linkTitle = text(3, 8);
+            item.extras.edit().linkDescription = text(10, 30);
+            item.extras.edit().linkSiteName = QStringLiteral("Example");
+            item.extras.edit().linkPreviewRevision = 2;
             item.sourceURL = QStringLiteral("https://example.com/");
             item.sourceTitle = text(2, 6);
         } else if (kind < 94) {
@@ -65,7 +65,7 @@ inline QList<ClipboardItem> mixedClips(int count)
         } else if (kind < 97) {
             item.type = ClipboardType::image;
             item.content = QStringLiteral("Image Content");
-            item.extractedText = text(0, 20);
+            item.extras.edit().extractedText = text(0, 20);
         } else {
             item.type = ClipboardType::file;
             item.content = QStringLiteral("/home/user/Documents/report-%1.pdf\n/home/user/Pictures/p%1.png").arg(i);

@@ -13,8 +13,8 @@ template <typename Visit> bool anyText(const ClipboardItem& item, Visit&& visit)
     if (visit(item.content))
         return true;
     for (const OptionalText* field :
-         {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload,
-          &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
+         {&item.extras->title, &item.extras->linkTitle, &item.extras->linkDescription, &item.extras->extractedText,
+          &item.extras->barcodePayload, &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
         if (*field && visit(**field))
             return true;
     }

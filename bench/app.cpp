@@ -136,8 +136,8 @@ double textBytes(const QList<ClipboardItem>& clips)
     };
     for (const ClipboardItem& item : clips) {
         bytes += double(item.content.toUtf8().size());
-        for (const auto* field : {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText,
-                                  &item.sourceURL, &item.sourceTitle, &item.sourceAppName})
+        for (const auto* field : {&item.extras->title, &item.extras->linkTitle, &item.extras->linkDescription,
+                                  &item.extras->extractedText, &item.sourceURL, &item.sourceTitle, &item.sourceAppName})
             add(*field);
     }
     return bytes;

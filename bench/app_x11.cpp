@@ -413,8 +413,9 @@ double textMBOf(const QList<ClipboardItem>& clips)
     double bytes = 0;
     for (const ClipboardItem& item : clips) {
         bytes += double(item.content.toUtf8().size());
-        for (const auto* field : {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText,
-                                  &item.sourceURL, &item.sourceTitle, &item.sourceAppName}) {
+        for (const auto* field :
+             {&item.extras->title, &item.extras->linkTitle, &item.extras->linkDescription, &item.extras->extractedText,
+              &item.sourceURL, &item.sourceTitle, &item.sourceAppName}) {
             if (*field)
                 bytes += double((*field)->toUtf8().size());
         }

@@ -141,8 +141,8 @@ void AppIntents::searchClips(const QString& query, int limit, std::function<void
     // The clips as they were asked about; the answer of the meaning search
     // may come after the history has changed. Only the matches are copied.
     auto matches = [needle](const ClipboardItem& item) {
-        return containsNeedle(item.content, needle) || containsNeedle(item.linkTitle, needle)
-               || containsNeedle(item.extractedText, needle);
+        return containsNeedle(item.content, needle) || containsNeedle(item.extras->linkTitle, needle)
+               || containsNeedle(item.extras->extractedText, needle);
     };
     const QList<ClipboardItem> textMatches = visibleClips(*store, matches);
     const QList<ClipboardItem> history = store->items();

@@ -63,7 +63,8 @@ QString previewText(const ClipboardItem& item)
     if (item.isSensitive)
         return sensitiveMask;
     if (item.type == ClipboardType::image)
-        return item.extractedText ? leadingGraphemes(*item.extractedText, kImageTextCut) : QStringLiteral("Image");
+        return item.extras->extractedText ? leadingGraphemes(*item.extras->extractedText, kImageTextCut)
+                                          : QStringLiteral("Image");
     QString text = leadingGraphemes(item.content, kTextCut);
     // One line: a break of carriage return and line feed is one character.
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));

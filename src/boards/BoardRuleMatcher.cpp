@@ -178,7 +178,7 @@ Test buildTest(const BoardRule& rule, const QList<ClipboardCollection>& collecti
     case Field::sourceTitle:
         return textTest([](const ClipboardItem& item) { return present(item.sourceTitle); }, rule);
     case Field::imageText:
-        return textTest([](const ClipboardItem& item) { return present(item.extractedText); }, rule);
+        return textTest([](const ClipboardItem& item) { return present(item.extras->extractedText); }, rule);
     case Field::type:
         return [value, negated](const ClipboardItem& item) { return (rawValue(item.type) == value) != negated; };
     case Field::contentKind: {

@@ -130,13 +130,13 @@ ClipText semanticText(const ClipboardItem& item)
 {
     // Most clips have their content alone: it is shared, not copied, since
     // the meaning index is handed every clip's text at each save.
-    const bool alone = !item.title && !item.linkTitle && !item.linkDescription && !item.extractedText
-                       && !item.barcodePayload && item.tags.isEmpty();
+    const bool alone = !item.extras->title && !item.extras->linkTitle && !item.extras->linkDescription
+                       && !item.extras->extractedText && !item.extras->barcodePayload && item.tags.isEmpty();
     if (alone)
         return item.content;
     QStringList parts{item.content};
-    for (const OptionalText* field :
-         {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload}) {
+    for (const OptionalText* field : {&item.extras->title, &item.extras->linkTitle, &item.extras->linkDescription,
+                                      &item.extras->extractedText, &item.extras->barcodePayload}) {
         if (*field)
             parts.append(**field);
     }

@@ -630,6 +630,15 @@ private:
         field = value ? std::move(*value) : T();
     }
 
+    // A rarely present member: a clip gets its record of them only for a value.
+    template <typename T, typename V>
+    static void setExtra(ClipboardItem& item, SharedOptional<T> ClipExtras::*member, V&& value)
+    {
+        SharedOptional<T> given(std::forward<V>(value));
+        if (given || item.extras.isAllocated())
+            item.extras.edit().*member = std::move(given);
+    }
+
     bool beginClip()
     {
         m_items.push_back(blankItem());
@@ -661,7 +670,7 @@ private:
             setRequired(item.isPinned, asBool(value, "isPinned"), hasPinned);
             break;
         case Field::title:
-            item.title = asText(value, "title");
+            setExtra(item, &ClipExtras::title, asText(value, "title"));
             break;
         case Field::isDeleted:
             item.isDeleted = asBool(value, "isDeleted").value_or(false);
@@ -683,25 +692,26 @@ private:
             item.lastUsedAt = asDate(value, "lastUsedAt");
             break;
         case Field::linkTitle:
-            item.linkTitle = asText(value, "linkTitle");
+            setExtra(item, &ClipExtras::linkTitle, asText(value, "linkTitle"));
             break;
         case Field::linkDescription:
-            item.linkDescription = asText(value, "linkDescription");
+            setExtra(item, &ClipExtras::linkDescription, asText(value, "linkDescription"));
             break;
         case Field::linkMetadataImageUrl:
-            item.linkMetadataImageUrl = asText(value, "linkMetadataImageUrl");
+            setExtra(item, &ClipExtras::linkMetadataImageUrl, asText(value, "linkMetadataImageUrl"));
             break;
         case Field::linkMetadataData:
-            item.linkMetadataData = asBytes(value, "linkMetadataData");
+            setExtra(item, &ClipExtras::linkMetadataData, asBytes(value, "linkMetadataData"));
             break;
         case Field::linkIconFileName:
-            item.linkIconFileName = asText(value, "linkIconFileName");
+            setExtra(item, &ClipExtras::linkIconFileName, asText(value, "linkIconFileName"));
             break;
         case Field::linkSiteName:
-            item.linkSiteName = asSharedText(value, "linkSiteName");
+            setExtra(item, &ClipExtras::linkSiteName, asSharedText(value, "linkSiteName"));
             break;
         case Field::linkPreviewRevision:
-            item.linkPreviewRevision = m_revisions.value(asInteger(value, "linkPreviewRevision"));
+            setExtra(item, &ClipExtras::linkPreviewRevision,
+                     m_revisions.value(asInteger(value, "linkPreviewRevision")));
             break;
         case Field::sourceAppBundleID:
             item.sourceAppBundleID = asSharedText(value, "sourceAppBundleID");
@@ -719,10 +729,10 @@ private:
             item.language = asSharedText(value, "language");
             break;
         case Field::extractedText:
-            item.extractedText = asText(value, "extractedText");
+            setExtra(item, &ClipExtras::extractedText, asText(value, "extractedText"));
             break;
         case Field::barcodePayload:
-            item.barcodePayload = asText(value, "barcodePayload");
+            setExtra(item, &ClipExtras::barcodePayload, asText(value, "barcodePayload"));
             break;
         case Field::hasRichText:
             item.hasRichText = asBool(value, "hasRichText").value_or(false);
@@ -1027,24 +1037,24 @@ void writeJson(JsonWriter& writer, const ClipboardItem& item)
     json::writeBool(writer, "isSensitive", item.isSensitive);
     if (item.isOneTimeCode)
         json::writeBool(writer, "isOneTimeCode", true);
-    writeOptionalText(writer, "linkTitle", item.linkTitle);
-    writeOptionalText(writer, "linkDescription", item.linkDescription);
-    writeOptionalText(writer, "linkMetadataImageUrl", item.linkMetadataImageUrl);
-    if (item.linkMetadataData)
-        json::writeBytes(writer, "linkMetadataData", *item.linkMetadataData);
+    writeOptionalText(writer, "linkTitle", item.extras->linkTitle);
+    writeOptionalText(writer, "linkDescription", item.extras->linkDescription);
+    writeOptionalText(writer, "linkMetadataImageUrl", item.extras->linkMetadataImageUrl);
+    if (item.extras->linkMetadataData)
+        json::writeBytes(writer, "linkMetadataData", *item.extras->linkMetadataData);
     writeOptionalText(writer, "sourceAppBundleID", item.sourceAppBundleID);
     writeOptionalText(writer, "sourceAppName", item.sourceAppName);
     writeOptionalText(writer, "sourceURL", item.sourceURL);
     writeOptionalText(writer, "sourceTitle", item.sourceTitle);
     writeOptionalText(writer, "language", item.language);
-    writeOptionalText(writer, "extractedText", item.extractedText);
-    writeOptionalText(writer, "barcodePayload", item.barcodePayload);
-    writeOptionalText(writer, "title", item.title);
+    writeOptionalText(writer, "extractedText", item.extras->extractedText);
+    writeOptionalText(writer, "barcodePayload", item.extras->barcodePayload);
+    writeOptionalText(writer, "title", item.extras->title);
     json::writeBool(writer, "hasRichText", item.hasRichText);
-    writeOptionalText(writer, "linkIconFileName", item.linkIconFileName);
-    writeOptionalText(writer, "linkSiteName", item.linkSiteName);
-    if (item.linkPreviewRevision)
-        json::writeInteger(writer, "linkPreviewRevision", *item.linkPreviewRevision);
+    writeOptionalText(writer, "linkIconFileName", item.extras->linkIconFileName);
+    writeOptionalText(writer, "linkSiteName", item.extras->linkSiteName);
+    if (item.extras->linkPreviewRevision)
+        json::writeInteger(writer, "linkPreviewRevision", *item.extras->linkPreviewRevision);
     writeOptionalText(writer, "richTextLabel", item.richTextLabel);
     if (item.collectionID)
         json::writeUuid(writer, "collectionID", *item.collectionID);

@@ -51,6 +51,24 @@ Q_DECLARE_TYPEINFO(pindra::ClipTag, Q_RELOCATABLE_TYPE);
 
 namespace pindra {
 
+// The members of a clip that only some kinds of clips or a user's edit set:
+// a link's preview, a title, text recognised in an image. Kept apart so that
+// the other clips carry one pointer for them all.
+struct ClipExtras {
+    OptionalText title;
+    OptionalText linkTitle;
+    OptionalText linkDescription;
+    OptionalText linkMetadataImageUrl;
+    OptionalBytes linkMetadataData;
+    OptionalText linkIconFileName;
+    OptionalText linkSiteName;
+    SharedOptional<qint64> linkPreviewRevision;
+    OptionalText extractedText;
+    OptionalText barcodePayload;
+
+    bool operator==(const ClipExtras&) const = default;
+};
+
 // One clip of the history. Members are ordered to leave no padding: with
 // 100,000 clips every word of the record is most of a megabyte.
 struct ClipboardItem {
@@ -65,22 +83,14 @@ struct ClipboardItem {
     Date timestamp;
     qint64 useCount = 0;
     SharedOptional<Date> lastUsedAt;
-    OptionalText title;
-    OptionalText linkTitle;
-    OptionalText linkDescription;
-    OptionalText linkMetadataImageUrl;
-    OptionalBytes linkMetadataData;
-    OptionalText linkIconFileName;
-    OptionalText linkSiteName;
-    SharedOptional<qint64> linkPreviewRevision;
     OptionalText sourceAppBundleID;
     OptionalText sourceAppName;
     OptionalText sourceURL;
     OptionalText sourceTitle;
     OptionalText language;
-    OptionalText extractedText;
-    OptionalText barcodePayload;
     OptionalText richTextLabel;
+    // Read as `extras->linkTitle`, written as `extras.edit().linkTitle = …`.
+    SharedRecord<ClipExtras> extras;
     SharedOptional<QUuid> collectionID;
     QList<ClipTag> tags;
 

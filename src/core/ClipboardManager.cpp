@@ -663,10 +663,10 @@ void ClipboardManager::deleteMediaFile(const QString& name)
 
 void ClipboardManager::deleteLinkMedia(const ClipboardItem& item)
 {
-    if (item.linkMetadataImageUrl)
-        deleteMediaFile(*item.linkMetadataImageUrl);
-    if (item.linkIconFileName)
-        deleteMediaFile(*item.linkIconFileName);
+    if (item.extras->linkMetadataImageUrl)
+        deleteMediaFile(*item.extras->linkMetadataImageUrl);
+    if (item.extras->linkIconFileName)
+        deleteMediaFile(*item.extras->linkIconFileName);
 }
 
 // MARK: - Saving
@@ -1096,16 +1096,18 @@ void ClipboardManager::loadHistory()
 void ClipboardManager::repairLoadedItems(QList<ClipboardItem>& items) const
 {
     // Preview bytes are no longer kept inside the history.
-    for (auto& item : items)
-        item.linkMetadataData.reset();
+    for (auto& item : items) {
+        if (item.extras->linkMetadataData)
+            item.extras.edit().linkMetadataData.reset();
+    }
 
     if (ClipContentServices* content = m_services.content) {
         for (auto& item : items) {
-            if (item.type != ClipboardType::link || (item.linkTitle && !item.linkTitle->isEmpty()))
+            if (item.type != ClipboardType::link || (item.extras->linkTitle && !item.extras->linkTitle->isEmpty()))
                 continue;
             if (auto link = content->offlineLinkText(item.content)) {
-                item.linkTitle = link->title;
-                item.linkDescription = link->description;
+                item.extras.edit().linkTitle = link->title;
+                item.extras.edit().linkDescription = link->description;
             }
         }
         // Older detectors took too much for these two languages; ask again.

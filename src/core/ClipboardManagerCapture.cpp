@@ -302,7 +302,8 @@ void ClipboardManager::captureFiles(const QList<QUrl>& urls)
                 item.type = ClipboardType::file;
                 item.timestamp = now;
                 item.isSensitive = looksLikeSecret(content);
-                item.linkTitle = paths.size() == 1 ? displayName(paths.first())
+                item.extras.edit().linkTitle = paths.size() == 1
+                                                   ? displayName(paths.first())
                                                    : QString::number(paths.size()) + QStringLiteral(" items");
                 if (front) {
                     item.sourceAppName = front->localizedName;

@@ -43,9 +43,9 @@ void ClipboardManager::recognizeText(const QImage& image, const ClipboardItem& i
                     return;
                 ClipboardItem& clip = writableItems()[index];
                 if (!found.text.isEmpty())
-                    clip.extractedText = found.text;
+                    clip.extras.edit().extractedText = found.text;
                 if (found.barcodePayload)
-                    clip.barcodePayload = found.barcodePayload;
+                    clip.extras.edit().barcodePayload = found.barcodePayload;
                 if (secretPayload)
                     clip.isSensitive = true;
                 Q_EMIT itemsChanged();
@@ -79,10 +79,10 @@ void ClipboardManager::prepareLinkPreview(const QUuid& id)
     if (!preview)
         return;
     ClipboardItem& item = writableItems()[index];
-    if (!item.linkTitle || item.linkTitle->isEmpty())
-        item.linkTitle = preview->title;
-    if (!item.linkDescription || item.linkDescription->isEmpty())
-        item.linkDescription = offlineLinkDescription(preview->host, preview->pathSummary);
+    if (!item.extras->linkTitle || item.extras->linkTitle->isEmpty())
+        item.extras.edit().linkTitle = preview->title;
+    if (!item.extras->linkDescription || item.extras->linkDescription->isEmpty())
+        item.extras.edit().linkDescription = offlineLinkDescription(preview->host, preview->pathSummary);
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);
     scheduleSave();
@@ -93,7 +93,7 @@ void ClipboardManager::prepareLinkPreview(const QUuid& id)
 void ClipboardManager::fetchLinkPreviewIfNeeded(const ClipboardItem& item)
 {
     if (item.type != ClipboardType::link || !richLinkPreviewsEnabled()
-        || item.linkPreviewRevision == kFetchedLinkPreviewRevision || m_inFlightLinkFetches.contains(item.id)
+        || item.extras->linkPreviewRevision == kFetchedLinkPreviewRevision || m_inFlightLinkFetches.contains(item.id)
         || m_failedLinkFetches.contains(item.id))
         return;
     fetchLinkPreview(item.id, item.content);
@@ -128,31 +128,31 @@ void ClipboardManager::fetchLinkPreview(const QUuid& id, const QString& urlStrin
             return;
         ClipboardItem& item = store.writableItems()[index];
         if (metadata->title)
-            item.linkTitle = metadata->title;
+            item.extras.edit().linkTitle = metadata->title;
         if (metadata->summary)
-            item.linkDescription = metadata->summary;
-        item.linkSiteName = metadata->siteName;
+            item.extras.edit().linkDescription = metadata->summary;
+        item.extras.edit().linkSiteName = metadata->siteName;
 
         const QString upper = uuidText(id);
         const QString imageName = QStringLiteral("meta_") + upper + QStringLiteral(".png");
         if (metadata->imageData
             && writeFileAtomically(QDir(store.m_mediaURL).filePath(imageName), *metadata->imageData, 0600).ok()) {
             store.m_imageMemoryCache.remove(imageName);
-            item.linkMetadataImageUrl = imageName;
+            item.extras.edit().linkMetadataImageUrl = imageName;
         } else {
-            if (item.linkMetadataImageUrl)
-                store.deleteMediaFile(*item.linkMetadataImageUrl);
-            item.linkMetadataImageUrl.reset();
+            if (item.extras->linkMetadataImageUrl)
+                store.deleteMediaFile(*item.extras->linkMetadataImageUrl);
+            item.extras.edit().linkMetadataImageUrl.reset();
         }
 
         const QString iconName = QStringLiteral("icon_") + upper + QStringLiteral(".png");
         if (metadata->iconData
             && writeFileAtomically(QDir(store.m_mediaURL).filePath(iconName), *metadata->iconData, 0600).ok()) {
             store.m_imageMemoryCache.remove(iconName);
-            item.linkIconFileName = iconName;
+            item.extras.edit().linkIconFileName = iconName;
         }
 
-        item.linkPreviewRevision = kFetchedLinkPreviewRevision;
+        item.extras.edit().linkPreviewRevision = kFetchedLinkPreviewRevision;
         Q_EMIT store.itemsChanged();
         store.indexInSpotlight(store.m_items[index]);
         store.scheduleSave();

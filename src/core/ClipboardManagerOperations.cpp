@@ -59,9 +59,9 @@ void ClipboardManager::updateTitle(const std::optional<QString>& title, const QU
     std::optional<QString> newTitle;
     if (title && !title->trimmed().isEmpty())
         newTitle = title->trimmed();
-    if (newTitle == m_items[index].title)
+    if (newTitle == m_items[index].extras->title)
         return;
-    writableItems()[index].title = newTitle;
+    writableItems()[index].extras.edit().title = newTitle;
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);
     scheduleSave();
@@ -90,12 +90,12 @@ void ClipboardManager::updateContent(const QString& text, const QUuid& id)
     item.hasRichText = false;
     item.richTextLabel.reset();
     deleteLinkMedia(item);
-    item.linkTitle.reset();
-    item.linkDescription.reset();
-    item.linkSiteName.reset();
-    item.linkMetadataImageUrl.reset();
-    item.linkIconFileName.reset();
-    item.linkPreviewRevision.reset();
+    item.extras.edit().linkTitle.reset();
+    item.extras.edit().linkDescription.reset();
+    item.extras.edit().linkSiteName.reset();
+    item.extras.edit().linkMetadataImageUrl.reset();
+    item.extras.edit().linkIconFileName.reset();
+    item.extras.edit().linkPreviewRevision.reset();
     indexContent(item);
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);

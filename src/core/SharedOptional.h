@@ -168,10 +168,82 @@ bool operator==(const SharedOptional<T>& a, const U& b)
     return a.has_value() && *a == b;
 }
 
+// A record of members most holders leave empty, in one pointer: nothing is
+// allocated until a member is written, and copies share the record until one
+// of them writes. Reads see an empty record when there is none.
+template <typename T> class SharedRecord {
+public:
+    SharedRecord() noexcept = default;
+    SharedRecord(const SharedRecord& other) noexcept
+        : m_box(other.m_box)
+    {
+        if (m_box)
+            m_box->ref.ref();
+    }
+    SharedRecord(SharedRecord&& other) noexcept
+        : m_box(std::exchange(other.m_box, nullptr))
+    {
+    }
+    ~SharedRecord() { release(); }
+
+    SharedRecord& operator=(const SharedRecord& other) noexcept
+    {
+        SharedRecord(other).swap(*this);
+        return *this;
+    }
+    SharedRecord& operator=(SharedRecord&& other) noexcept
+    {
+        SharedRecord(std::move(other)).swap(*this);
+        return *this;
+    }
+
+    const T& operator*() const noexcept { return m_box ? m_box->value : empty(); }
+    const T* operator->() const noexcept { return &**this; }
+    bool isAllocated() const noexcept { return m_box != nullptr; }
+
+    // The record to write to: made, or copied when another holder shares it.
+    T& edit()
+    {
+        if (!m_box) {
+            m_box = new Box{};
+        } else if (m_box->ref.loadAcquire() != 1) {
+            Box* copy = new Box{m_box->value};
+            release();
+            m_box = copy;
+        }
+        return m_box->value;
+    }
+
+    void swap(SharedRecord& other) noexcept { std::swap(m_box, other.m_box); }
+
+    friend bool operator==(const SharedRecord& a, const SharedRecord& b) { return a.m_box == b.m_box || *a == *b; }
+
+private:
+    struct Box {
+        T value;
+        QAtomicInt ref = 1;
+    };
+
+    static const T& empty() noexcept
+    {
+        static const T none;
+        return none;
+    }
+
+    void release() noexcept
+    {
+        if (m_box && !m_box->ref.deref())
+            delete m_box;
+    }
+
+    Box* m_box = nullptr;
+};
+
 using OptionalText = SharedOptional<QString>;
 using OptionalBytes = SharedOptional<QByteArray>;
 
 } // namespace pindra
 
-// One pointer: moved in memory as bytes like Qt's own shared types.
+// One pointer each: moved in memory as bytes like Qt's own shared types.
 template <typename T> Q_DECLARE_TYPEINFO_BODY(pindra::SharedOptional<T>, Q_RELOCATABLE_TYPE);
+template <typename T> Q_DECLARE_TYPEINFO_BODY(pindra::SharedRecord<T>, Q_RELOCATABLE_TYPE);

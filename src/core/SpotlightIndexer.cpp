@@ -64,7 +64,7 @@ SearchableItem SpotlightIndexer::searchableItem(const ClipboardItem& item, const
 
     switch (item.type) {
     case ClipboardType::link: {
-        attributes.title = item.linkTitle.value_or(item.content);
+        attributes.title = item.extras->linkTitle.value_or(item.content);
         attributes.contentDescription = item.content;
         const QUrl url(item.content, QUrl::StrictMode);
         if (url.isValid() && !url.isEmpty())
@@ -77,9 +77,9 @@ SearchableItem SpotlightIndexer::searchableItem(const ClipboardItem& item, const
         break;
     case ClipboardType::image:
         attributes.title = QStringLiteral("Image from ") + appName;
-        if (item.extractedText) {
-            attributes.contentDescription = QStringLiteral("Text in image: ") + *item.extractedText;
-            attributes.textContent = *item.extractedText;
+        if (item.extras->extractedText) {
+            attributes.contentDescription = QStringLiteral("Text in image: ") + *item.extras->extractedText;
+            attributes.textContent = *item.extras->extractedText;
         } else {
             attributes.contentDescription = QStringLiteral("Image copied to clipboard");
         }

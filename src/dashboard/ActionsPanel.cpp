@@ -79,7 +79,7 @@ void addLinkRows(RowBuilder& rows, const ClipboardItem& item)
         rows.add(PanelAction::openInBrowser, "Open in Browser", "safari", "Launch default browser", *address);
     rows.add(PanelAction::copyCleanURL, "Copy Clean URL", "wand.and.stars", "Strip tracking parameters");
     rows.addFromContent(PanelAction::copyMarkdownLink, "Copy Markdown Link", "text.quote",
-                        u'[' + item.linkTitle.value_or(QStringLiteral("Link")) + QStringLiteral("](")
+                        u'[' + item.extras->linkTitle.value_or(QStringLiteral("Link")) + QStringLiteral("](")
                             + displayHost(item.content) + u')');
     if (!rows.masked && fitsQRCode(item.content))
         rows.add(PanelAction::showLinkQRCode, "Show QR Code", "qrcode", "Open the link on your phone",
@@ -99,7 +99,7 @@ void addEmailRows(RowBuilder& rows, const ClipboardItem& item)
 
 void addImageRows(RowBuilder& rows, const ClipboardItem& item)
 {
-    const QString recognized = item.extractedText.value_or(QString()).trimmed();
+    const QString recognized = item.extras->extractedText.value_or(QString()).trimmed();
     if (recognized.isEmpty()) {
         rows.add(PanelAction::extractTextFromImage, "Extract Text from Image", "sparkles", "Run on-device OCR");
     } else {
@@ -113,8 +113,8 @@ void addImageRows(RowBuilder& rows, const ClipboardItem& item)
         rows.add(PanelAction::extractedTextMenu, "Extract & Format Text…", "wand.and.stars",
                  "Markdown, code block, JSON, transformations", recognized);
     }
-    if (item.barcodePayload) {
-        const QString payload = *item.barcodePayload;
+    if (item.extras->barcodePayload) {
+        const QString payload = *item.extras->barcodePayload;
         rows.addFromContent(PanelAction::copyQRCodeContent, "Copy QR Code Content", "qrcode.viewfinder", payload,
                             payload);
         if (isWebAddress(payload)) {

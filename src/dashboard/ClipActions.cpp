@@ -132,8 +132,8 @@ QString cleanURL(const QString& content)
 
 QString markdownLink(const ClipboardItem& item)
 {
-    return u'[' + item.linkTitle.value_or(QStringLiteral("Link")) + QStringLiteral("](") + cleanURL(item.content)
-           + u')';
+    return u'[' + item.extras->linkTitle.value_or(QStringLiteral("Link")) + QStringLiteral("](")
+           + cleanURL(item.content) + u')';
 }
 
 QString markdownCodeBlock(const ClipboardItem& item)
@@ -254,7 +254,7 @@ void ClipActions::perform(ClipCommand command, const ClipboardItem& item)
     case ClipCommand::edit:
         return editClip(item);
     case ClipCommand::copyRecognizedText: {
-        const QString text = item.extractedText.value_or(QString()).trimmed();
+        const QString text = item.extras->extractedText.value_or(QString()).trimmed();
         if (!text.isEmpty())
             copyText(text);
         return;

@@ -139,12 +139,12 @@ QStringList previewLines(const QString& text)
 
 QString displayTitle(const ClipboardItem& item)
 {
-    if (item.title)
-        return *item.title;
+    if (item.extras->title)
+        return *item.extras->title;
     const QString trimmed = item.content.trimmed();
     if (item.type == ClipboardType::link) {
-        if (item.linkTitle && !item.linkTitle->isEmpty())
-            return *item.linkTitle;
+        if (item.extras->linkTitle && !item.extras->linkTitle->isEmpty())
+            return *item.extras->linkTitle;
         if (const std::optional<LinkPreview> preview = LinkPreview::fromURLString(item.content))
             return preview->title;
         return trimmed;
@@ -153,7 +153,7 @@ QString displayTitle(const ClipboardItem& item)
         return trimmed;
     switch (item.type) {
     case ClipboardType::image: {
-        const QString text = item.extractedText.value_or(QString()).trimmed();
+        const QString text = item.extras->extractedText.value_or(QString()).trimmed();
         if (!text.isEmpty()) {
             for (const QString& piece : splitLines(text)) {
                 if (std::any_of(piece.cbegin(), piece.cend(), [](QChar c) { return c != u' ' && c != u'\t'; }))
@@ -250,8 +250,8 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
     }
     case ClipboardType::link: {
         const QString host = displayHost(item.content);
-        if (item.linkDescription && !item.linkDescription->isEmpty())
-            return host + kDot + *item.linkDescription;
+        if (item.extras->linkDescription && !item.extras->linkDescription->isEmpty())
+            return host + kDot + *item.extras->linkDescription;
         const QUrl url(item.content);
         const QString path = url.isValid() ? url.path() : QString();
         if (!path.isEmpty() && path != u"/")
@@ -264,7 +264,7 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
         return QStringLiteral("Color Palette · ") + item.content.toUpper();
     }
     case ClipboardType::image: {
-        const QString text = item.extractedText.value_or(QString()).trimmed();
+        const QString text = item.extras->extractedText.value_or(QString()).trimmed();
         if (text.isEmpty())
             return QStringLiteral("Image · Graphic Asset");
         const qsizetype words = wordCount(text);
@@ -385,11 +385,12 @@ QList<InfoRow> informationRows(const ClipboardItem& item, bool masked)
     auto content = [masked](const QString& value) { return maskedText(value, masked); };
     QList<InfoRow> rows;
     if (item.type == ClipboardType::link) {
-        rows.append(infoRow(QStringLiteral("Title"), content(item.linkTitle ? *item.linkTitle : displayTitle(item))));
+        rows.append(infoRow(QStringLiteral("Title"),
+                            content(item.extras->linkTitle ? *item.extras->linkTitle : displayTitle(item))));
         rows.append(infoRow(QStringLiteral("URL"), content(item.content), true));
         rows.append(infoRow(QStringLiteral("Domain"), content(displayHost(item.content))));
-        if (item.linkDescription && !item.linkDescription->isEmpty())
-            rows.append(infoRow(QStringLiteral("OG Description"), content(*item.linkDescription)));
+        if (item.extras->linkDescription && !item.extras->linkDescription->isEmpty())
+            rows.append(infoRow(QStringLiteral("OG Description"), content(*item.extras->linkDescription)));
     } else if (isEmailAddress(item.content)) {
         const QString trimmed = item.content.trimmed();
         rows.append(infoRow(QStringLiteral("Type"), QStringLiteral("Email Address")));

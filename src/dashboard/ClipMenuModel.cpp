@@ -132,7 +132,8 @@ QList<ClipMenuItem> clipContextMenu(const ClipboardItem& item, ClipMenuPlace pla
     menu << entry(ClipCommand::rename, QStringLiteral("Rename…"), QStringLiteral("character.cursor.ibeam"));
     if (ClipboardManager::isEditableType(item.type))
         menu << entry(ClipCommand::edit, QStringLiteral("Edit…"), QStringLiteral("pencil"));
-    if (item.type == ClipboardType::image && item.extractedText && !item.extractedText->trimmed().isEmpty())
+    if (item.type == ClipboardType::image && item.extras->extractedText
+        && !item.extras->extractedText->trimmed().isEmpty())
         menu << entry(ClipCommand::copyRecognizedText, QStringLiteral("Copy Recognized Text (OCR)"),
                       QStringLiteral("text.viewfinder"));
     menu << divider();

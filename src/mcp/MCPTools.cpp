@@ -67,8 +67,8 @@ void renderClipForAI(PrettyWriter& writer, const ClipboardItem& item, qsizetype 
         writeKeyText(writer, "source_url", *item.sourceURL);
     if (item.sourceTitle)
         writeKeyText(writer, "source_title", *item.sourceTitle);
-    if (item.type == ClipboardType::link && item.linkTitle)
-        writeKeyText(writer, "link_title", *item.linkTitle);
+    if (item.type == ClipboardType::link && item.extras->linkTitle)
+        writeKeyText(writer, "link_title", *item.extras->linkTitle);
     if (!item.tags.isEmpty()) {
         writer.Key("tags");
         writer.StartArray();
@@ -158,8 +158,8 @@ QString MCPTools::textForAI(const ClipboardItem& item)
     case ClipboardType::file:
         return item.filePaths().join(QLatin1Char('\n'));
     case ClipboardType::image:
-        if (item.extractedText)
-            return QStringLiteral("[Image. Text recognised in it:]\n") + *item.extractedText;
+        if (item.extras->extractedText)
+            return QStringLiteral("[Image. Text recognised in it:]\n") + *item.extras->extractedText;
         return QStringLiteral("[Image with no recognisable text]");
     default:
         return item.content;
@@ -502,7 +502,7 @@ MCPToolOutcome MCPTools::saveClip(const MCPToolArguments& arguments)
     ClipboardItem item;
     item.id = QUuid::createUuid();
     item.content = text;
-    item.title = std::nullopt;
+    item.extras = {};
     item.type = ClipboardType::text;
     item.timestamp = m_clock.now();
     item.isPinned = false;
@@ -516,8 +516,6 @@ MCPToolOutcome MCPTools::saveClip(const MCPToolArguments& arguments)
     item.sourceURL = std::nullopt;
     item.sourceTitle = std::nullopt;
     item.language = std::nullopt;
-    item.extractedText = std::nullopt;
-    item.barcodePayload = std::nullopt;
     item.hasRichText = false;
     item.richTextLabel = std::nullopt;
     item.collectionID = boardID;

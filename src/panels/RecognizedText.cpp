@@ -4,9 +4,9 @@ namespace pindra {
 
 std::optional<QString> recognizedTextToCopy(const ClipboardItem& item)
 {
-    if (item.type != ClipboardType::image || !item.extractedText)
+    if (item.type != ClipboardType::image || !item.extras->extractedText)
         return std::nullopt;
-    const QString text = item.extractedText->trimmed();
+    const QString text = item.extras->extractedText->trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;

@@ -115,9 +115,10 @@ QString CombineSheetModel::rowTitle(const ClipboardItem& item)
         return names.join(QStringLiteral(", "));
     }
     case ClipboardType::link:
-        return item.linkTitle.value_or(item.content);
+        return item.extras->linkTitle.value_or(item.content);
     case ClipboardType::image:
-        return item.extractedText ? QString(*item.extractedText).replace(u'\n', u' ') : QStringLiteral("Image");
+        return item.extras->extractedText ? QString(*item.extras->extractedText).replace(u'\n', u' ')
+                                          : QStringLiteral("Image");
     case ClipboardType::text:
     case ClipboardType::color:
     case ClipboardType::code:

@@ -177,7 +177,7 @@ QString PasteEngine::mergedText(const QList<ClipboardItem>& items, MergeSeparato
             text = item.filePaths().join(QLatin1Char('\n'));
             break;
         case ClipboardType::image:
-            text = item.extractedText.value_or(QString());
+            text = item.extras->extractedText.value_or(QString());
             break;
         default:
             text = item.content;

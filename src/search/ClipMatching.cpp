@@ -85,8 +85,8 @@ struct ClipFields {
         if (readContent || item.type == ClipboardType::color)
             content = item.content.toString();
         fields.push_back(readContent ? QStringView(content) : QStringView());
-        for (const OptionalText* field :
-             {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload}) {
+        for (const OptionalText* field : {&item.extras->title, &item.extras->linkTitle, &item.extras->linkDescription,
+                                          &item.extras->extractedText, &item.extras->barcodePayload}) {
             if (*field)
                 fields.push_back(**field);
         }
@@ -434,10 +434,10 @@ bool SearchTextCache::unchanged(const ClipboardItem& item, const Entry& entry)
 {
     const Fingerprint* field = entry.fields.data();
     if (entry.type != item.type || entry.tags.size() != size_t(item.tags.size()) || !field[0].matches(item.content)
-        || !field[1].matches(item.title) || !field[2].matches(item.linkTitle) || !field[3].matches(item.linkDescription)
-        || !field[4].matches(item.extractedText) || !field[5].matches(item.barcodePayload)
-        || !field[6].matches(item.sourceAppName) || !field[7].matches(item.language)
-        || !field[8].matches(item.sourceTitle) || !field[9].matches(item.sourceURL))
+        || !field[1].matches(item.extras->title) || !field[2].matches(item.extras->linkTitle)
+        || !field[3].matches(item.extras->linkDescription) || !field[4].matches(item.extras->extractedText)
+        || !field[5].matches(item.extras->barcodePayload) || !field[6].matches(item.sourceAppName)
+        || !field[7].matches(item.language) || !field[8].matches(item.sourceTitle) || !field[9].matches(item.sourceURL))
         return false;
     for (qsizetype i = 0; i < item.tags.size(); ++i) {
         if (!entry.tags[size_t(i)].matches(item.tags[i].name))
@@ -455,8 +455,8 @@ void SearchTextCache::build(const ClipboardItem& item, Entry& entry)
     entry.fields[field++] = Fingerprint::of(item.content);
     entry.heldContent = item.content;
     for (const OptionalText* text :
-         {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload,
-          &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
+         {&item.extras->title, &item.extras->linkTitle, &item.extras->linkDescription, &item.extras->extractedText,
+          &item.extras->barcodePayload, &item.sourceAppName, &item.language, &item.sourceTitle, &item.sourceURL}) {
         entry.fields[field++] = Fingerprint::of(*text);
         if (*text)
             entry.held.push_back(**text);

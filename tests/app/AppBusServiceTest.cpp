@@ -183,8 +183,8 @@ TEST_F(AppBusServiceTest, NoAnswerCarriesTheTextOfASensitiveClip)
     const QString secret = QStringLiteral("ghp_SECRETTOKEN1234567890abcdef");
     ClipboardItem sensitive = clip(QStringLiteral("token ") + secret, 9);
     sensitive.isSensitive = true;
-    sensitive.linkTitle = QStringLiteral("token ") + secret;
-    sensitive.extractedText = QStringLiteral("token ") + secret;
+    sensitive.extras.edit().linkTitle = QStringLiteral("token ") + secret;
+    sensitive.extras.edit().extractedText = QStringLiteral("token ") + secret;
     manager->setItems({clip("token list", 10), sensitive, clip("plain token", 8)});
     const QString secretID = uuidText(sensitive.id);
     QStringList everyID;

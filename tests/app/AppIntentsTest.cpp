@@ -228,8 +228,8 @@ TEST_F(AppIntentsTest, SearchFindsTextInContentLinkTitleAndRecognisedText)
     ClipboardItem picture = add("Image", ClipboardType::image);
     add("unrelated");
     auto items = manager->items();
-    items[1].linkTitle = "Your INVOICE is ready";
-    items[2].extractedText = "Total of this Invoice: 12";
+    items[1].extras.edit().linkTitle = "Your INVOICE is ready";
+    items[2].extras.edit().extractedText = "Total of this Invoice: 12";
     manager->setItems(items);
 
     struct Case {

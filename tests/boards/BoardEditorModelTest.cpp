@@ -384,12 +384,13 @@ TEST(LiveCountTexts, PreviewTextMasksSecretsAndKeepsOneLine)
          clipOf("Image Content", ClipboardType::image,
                 [](ClipboardItem& c) {
                     c.isSensitive = true;
-                    c.extractedText = QStringLiteral("password 1234");
+                    c.extras.edit().extractedText = QStringLiteral("password 1234");
                 }),
          bullets},
         {"image without text", clipOf("Image Content", ClipboardType::image), "Image"},
         {"image text cut at 80",
-         clipOf("Image Content", ClipboardType::image, [&](ClipboardItem& c) { c.extractedText = long130; }),
+         clipOf("Image Content", ClipboardType::image,
+                [&](ClipboardItem& c) { c.extras.edit().extractedText = long130; }),
          QString(80, u'a')},
         {"three lines", clipOf("one\ntwo\r\nthree"), "one two three"},
         {"cut at 120 characters", clipOf(long130), QString(120, u'a')},

@@ -80,7 +80,7 @@ protected:
             at("ghp_9f8e7d6c5b4a3210fedcba9876543210abcd", 31, ClipboardType::text,
                [](ClipboardItem& c) { c.isSensitive = true; }),
             at("Image Content", 75, ClipboardType::image,
-               [](ClipboardItem& c) { c.extractedText = QStringLiteral("Quarterly revenue by region"); }),
+               [](ClipboardItem& c) { c.extras.edit().extractedText = QStringLiteral("Quarterly revenue by region"); }),
             at("for row in rows:\n    print(row)", 190, ClipboardType::code,
                [](ClipboardItem& c) { c.language = QStringLiteral("python"); }),
             at("#1877F2", 400, ClipboardType::color),
@@ -385,7 +385,7 @@ TEST_F(BoardEditorViewTest, PreviewOfASensitiveClipExposesOnlyItsMask)
     smart.rules->rules = {ruleOf(Field::sensitive, Op::isTrue, {})};
     const ClipboardItem secret = at("https://example.com/?token=hunter2", 3, ClipboardType::link, [](ClipboardItem& c) {
         c.isSensitive = true;
-        c.title = QStringLiteral("Admin login hunter2");
+        c.extras.edit().title = QStringLiteral("Admin login hunter2");
         c.sourceTitle = QStringLiteral("hunter2 page");
     });
     manager->setItems({secret});

@@ -50,7 +50,7 @@ TEST(BoardRuleMatcher, TextFields)
 {
     const ClipboardItem padded = clipOf(QStringLiteral("  apple\n"));
     const ClipboardItem image = clipOf(QStringLiteral("Image Content"), Type::image, [](ClipboardItem& item) {
-        item.extractedText = QStringLiteral("Total: 42 EUR");
+        item.extras.edit().extractedText = QStringLiteral("Total: 42 EUR");
     });
     const ClipboardItem titled = clipOf(QStringLiteral("x"), Type::text, [](ClipboardItem& item) {
         item.sourceTitle = QStringLiteral("Q3 Budget.xlsx");

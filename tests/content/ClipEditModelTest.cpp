@@ -20,7 +20,7 @@ protected:
     {
         ClipboardItem item = clip(content, 10);
         item.type = type;
-        item.title = title;
+        item.extras.edit().title = title;
         manager->setItems({item});
         recorder.calls.clear();
         return item;
@@ -84,7 +84,7 @@ TEST_F(ClipEditModelTest, SaveWritesOnlyWhatChanged)
         model->setTitle(c.title);
         model->setContent(c.content);
         model->save();
-        EXPECT_EQ(manager->items().first().title, c.storedTitle);
+        EXPECT_EQ(manager->items().first().extras->title, c.storedTitle);
         EXPECT_EQ(manager->items().first().content, c.storedContent);
     }
     EXPECT_EQ(doneCalls, 5);

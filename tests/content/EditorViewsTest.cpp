@@ -100,7 +100,7 @@ protected:
     {
         ClipboardItem item = clip(content, 10);
         item.type = type;
-        item.title = title;
+        item.extras.edit().title = title;
         QList<ClipboardItem> items = manager->items();
         items.prepend(item);
         manager->setItems(items);
@@ -398,7 +398,7 @@ TEST_F(EditorViewsTest, EscapeCancelsTheEditSheet)
     QTest::keyClicks(dialog.sheet()->titleField(), QStringLiteral("Chart"));
     QTest::keyClick(dialog.sheet()->titleField(), Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(manager->items().first().title);
+    EXPECT_FALSE(manager->items().first().extras->title);
 }
 
 TEST_F(EditorViewsTest, TheRewriteOverlayShowsItsProgressText)

@@ -207,7 +207,7 @@ TEST_F(NewClipModelTest, SaveInsertsOneClipWithEveryField)
     EXPECT_EQ(made.sourceAppName, QStringLiteral("Pindra"));
     EXPECT_FALSE(made.sourceAppBundleID);
     EXPECT_EQ(made.collectionID, board.id);
-    EXPECT_FALSE(made.linkTitle);
+    EXPECT_FALSE(made.extras->linkTitle);
     EXPECT_FALSE(made.isPinned);
     EXPECT_EQ(made.useCount, 0);
     EXPECT_TRUE(manager->hasPendingSave());
@@ -232,9 +232,9 @@ TEST_F(NewClipModelTest, ALinkTitleOfSpacesIsNoTitle)
     model->setSelectedCategory(NewClipCategory::link);
     model->setLinkURL(QStringLiteral("example.com"));
     model->setLinkTitle(QStringLiteral("   "));
-    EXPECT_FALSE(model->clipToSave().linkTitle);
+    EXPECT_FALSE(model->clipToSave().extras->linkTitle);
     model->setLinkTitle(QStringLiteral(" Home "));
-    EXPECT_EQ(model->clipToSave().linkTitle, QStringLiteral("Home"));
+    EXPECT_EQ(model->clipToSave().extras->linkTitle, QStringLiteral("Home"));
 }
 
 TEST_F(NewClipModelTest, AtTheLimitTheOldestClipMakesRoom)

@@ -66,7 +66,7 @@ TEST_F(CaptureTest, WhatACopyBecomes)
         ASSERT_EQ(manager->items().size(), 1);
         EXPECT_EQ(first().type, c.type);
         EXPECT_EQ(first().content, c.content);
-        EXPECT_EQ(first().linkTitle, c.linkTitle);
+        EXPECT_EQ(first().extras->linkTitle, c.linkTitle);
         EXPECT_EQ(first().sourceAppName, QStringLiteral("Text Editor"));
         EXPECT_EQ(first().sourceAppBundleID, QStringLiteral("org.gnome.TextEditor"));
         EXPECT_EQ(first().timestamp, clock.now());
@@ -280,7 +280,7 @@ TEST_F(CaptureTest, AMovedClipComesBackFromTheTrashAndKeepsWhatItHad)
     board.name = "Board";
     manager->setCollections({board});
     ClipboardItem old = clip("keep me", clock.now().referenceSeconds() - 100);
-    old.title = "My title";
+    old.extras.edit().title = "My title";
     old.isDeleted = true;
     old.useCount = 3;
     old.collectionID = board.id;
@@ -298,7 +298,7 @@ TEST_F(CaptureTest, AMovedClipComesBackFromTheTrashAndKeepsWhatItHad)
     EXPECT_EQ(moved.id, old.id);
     EXPECT_FALSE(moved.isDeleted);
     EXPECT_EQ(moved.timestamp, clock.now());
-    EXPECT_EQ(moved.title, QStringLiteral("My title"));
+    EXPECT_EQ(moved.extras->title, QStringLiteral("My title"));
     EXPECT_EQ(moved.useCount, 3);
     EXPECT_EQ(moved.collectionID, board.id);
     EXPECT_EQ(moved.tags, old.tags);

@@ -127,10 +127,10 @@ TEST(ClipClassificationTest, SemanticText)
     item.content = QStringLiteral("  body\n");
     EXPECT_EQ(semanticText(item), QStringLiteral("  body\n"));
 
-    item.title = QString(); // present though empty
-    item.linkTitle = QStringLiteral("Page");
-    item.extractedText = QStringLiteral("scanned");
-    item.barcodePayload = QStringLiteral("QR");
+    item.extras.edit().title = QString(); // present though empty
+    item.extras.edit().linkTitle = QStringLiteral("Page");
+    item.extras.edit().extractedText = QStringLiteral("scanned");
+    item.extras.edit().barcodePayload = QStringLiteral("QR");
     item.sourceTitle = QStringLiteral("not indexed");
     item.tags = {ClipTag{QUuid::createUuid(), QStringLiteral("work"), QStringLiteral("FF0000")},
                  ClipTag{QUuid::createUuid(), QStringLiteral("Later"), QStringLiteral("00FF00")}};

@@ -39,10 +39,10 @@ TEST_F(ClipOperationsTest, TwoStageDeleteAndRestore)
     ClipboardItem image = clip("Image Content", 40, true);
     image.type = ClipboardType::image;
     image.hasRichText = true;
-    image.linkIconFileName = "icon_" + uuidText(image.id) + ".png";
+    image.extras.edit().linkIconFileName = "icon_" + uuidText(image.id) + ".png";
     seed({image});
     writeFile("Media/" + *image.imageFileName(), "png");
-    writeFile("Media/" + *image.linkIconFileName, "png");
+    writeFile("Media/" + *image.extras->linkIconFileName, "png");
 
     manager->deleteItem(image.id);
     EXPECT_TRUE(item("Image Content").isDeleted);
@@ -60,7 +60,7 @@ TEST_F(ClipOperationsTest, TwoStageDeleteAndRestore)
     manager->deleteItem(image.id);
     EXPECT_EQ(contents(manager->items()), (QStringList{"a", "b", "c"}));
     EXPECT_FALSE(exists("Media/" + *image.imageFileName()));
-    EXPECT_FALSE(exists("Media/" + *image.linkIconFileName));
+    EXPECT_FALSE(exists("Media/" + *image.extras->linkIconFileName));
     EXPECT_EQ(recorder.calls, (QStringList{"removeClip Image Content", "removeClipFormatting"}));
 }
 
@@ -122,7 +122,7 @@ TEST_F(ClipOperationsTest, TitlesAreTrimmedAndUnchangedTitlesDoNothing)
 {
     const auto items = seed();
     manager->updateTitle(QStringLiteral("  Invoice \n"), items[0].id);
-    EXPECT_EQ(item("a").title, QStringLiteral("Invoice"));
+    EXPECT_EQ(item("a").extras->title, QStringLiteral("Invoice"));
     EXPECT_EQ(recorder.calls, (QStringList{"indexClip a", "semantic 3"}));
     recorder.calls.clear();
     scheduler.advance(1);
@@ -134,7 +134,7 @@ TEST_F(ClipOperationsTest, TitlesAreTrimmedAndUnchangedTitlesDoNothing)
     EXPECT_TRUE(recorder.calls.isEmpty());
 
     manager->updateTitle(QStringLiteral("   "), items[0].id);
-    EXPECT_FALSE(item("a").title.has_value());
+    EXPECT_FALSE(item("a").extras->title.has_value());
 }
 
 TEST_F(ClipOperationsTest, UseCountAndLastUse)
@@ -215,16 +215,16 @@ TEST_F(ClipOperationsTest, EditingTextReclassifiesAndDropsWhatBelongedToTheOldTe
     rich.hasRichText = true;
     rich.richTextLabel = "HTML";
     rich.isSensitive = true; // private by an application rule
-    rich.title = "Kept";
+    rich.extras.edit().title = "Kept";
     ClipboardItem link = clip("https://example.com/a", 35);
     link.type = ClipboardType::link;
-    link.linkTitle = "A";
-    link.linkIconFileName = "icon_" + uuidText(link.id) + ".png";
-    link.linkPreviewRevision = 2;
+    link.extras.edit().linkTitle = "A";
+    link.extras.edit().linkIconFileName = "icon_" + uuidText(link.id) + ".png";
+    link.extras.edit().linkPreviewRevision = 2;
     ClipboardItem image = clip("Image Content", 33);
     image.type = ClipboardType::image;
     seed({rich, link, image});
-    writeFile("Media/" + *link.linkIconFileName, "png");
+    writeFile("Media/" + *link.extras->linkIconFileName, "png");
 
     manager->updateContent("https://example.org/docs", rich.id);
     const ClipboardItem& edited = item("https://example.org/docs");
@@ -232,15 +232,15 @@ TEST_F(ClipOperationsTest, EditingTextReclassifiesAndDropsWhatBelongedToTheOldTe
     EXPECT_FALSE(edited.isSensitive);
     EXPECT_FALSE(edited.hasRichText);
     EXPECT_FALSE(edited.richTextLabel.has_value());
-    EXPECT_EQ(edited.title, QStringLiteral("Kept"));
+    EXPECT_EQ(edited.extras->title, QStringLiteral("Kept"));
     EXPECT_TRUE(recorder.calls.contains("removeClipFormatting"));
 
     manager->updateContent("just some words now", link.id);
     const ClipboardItem& words = item("just some words now");
     EXPECT_EQ(words.type, ClipboardType::text);
-    EXPECT_FALSE(words.linkTitle.has_value());
-    EXPECT_FALSE(words.linkPreviewRevision.has_value());
-    EXPECT_FALSE(exists("Media/" + *link.linkIconFileName));
+    EXPECT_FALSE(words.extras->linkTitle.has_value());
+    EXPECT_FALSE(words.extras->linkPreviewRevision.has_value());
+    EXPECT_FALSE(exists("Media/" + *link.extras->linkIconFileName));
 
     manager->updateContent(
         "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----", words.id);
@@ -303,5 +303,5 @@ TEST_F(ClipOperationsTest, ALinkMadeByHandGetsItsOfflinePreview)
     link.timestamp = Date::fromReferenceSeconds(100);
     manager->insertClip(link);
     ASSERT_EQ(manager->items().first().id, link.id);
-    EXPECT_EQ(manager->items().first().linkTitle, QStringLiteral("My First Post"));
+    EXPECT_EQ(manager->items().first().extras->linkTitle, QStringLiteral("My First Post"));
 }

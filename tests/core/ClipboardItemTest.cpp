@@ -33,7 +33,7 @@ ClipboardItem fullClip()
     ClipboardItem item;
     item.id = kClipId;
     item.content = QStringLiteral("Hello \"world\"\n\u2713");
-    item.title = QStringLiteral("T");
+    item.extras.edit().title = QStringLiteral("T");
     item.type = ClipboardType::link;
     item.timestamp = Date::fromReferenceSeconds(700000000.25);
     item.isPinned = true;
@@ -41,22 +41,22 @@ ClipboardItem fullClip()
     item.isOneTimeCode = true;
     item.useCount = 3;
     item.lastUsedAt = Date::fromReferenceSeconds(700000100.5);
-    item.linkTitle = QStringLiteral("LT");
-    item.linkDescription = QStringLiteral("LD");
-    item.linkMetadataImageUrl = QStringLiteral("meta_X.png");
-    item.linkMetadataData = QByteArray("\x00\x01\xFF"
-                                       "ab",
-                                       5);
-    item.linkIconFileName = QStringLiteral("icon_X.png");
-    item.linkSiteName = QStringLiteral("Site");
-    item.linkPreviewRevision = 7;
+    item.extras.edit().linkTitle = QStringLiteral("LT");
+    item.extras.edit().linkDescription = QStringLiteral("LD");
+    item.extras.edit().linkMetadataImageUrl = QStringLiteral("meta_X.png");
+    item.extras.edit().linkMetadataData = QByteArray("\x00\x01\xFF"
+                                                     "ab",
+                                                     5);
+    item.extras.edit().linkIconFileName = QStringLiteral("icon_X.png");
+    item.extras.edit().linkSiteName = QStringLiteral("Site");
+    item.extras.edit().linkPreviewRevision = 7;
     item.sourceAppBundleID = QStringLiteral("org.example.app");
     item.sourceAppName = QStringLiteral("Example");
     item.sourceURL = QStringLiteral("https://e.org/");
     item.sourceTitle = QStringLiteral("Page");
     item.language = QStringLiteral("swift");
-    item.extractedText = QStringLiteral("ET");
-    item.barcodePayload = QStringLiteral("BP");
+    item.extras.edit().extractedText = QStringLiteral("ET");
+    item.extras.edit().barcodePayload = QStringLiteral("BP");
     item.hasRichText = true;
     item.richTextLabel = QStringLiteral("HTML");
     item.collectionID = kBoardId;
@@ -154,16 +154,16 @@ TEST(ClipboardItemTest, RoundTripsEveryField)
     second.id = QUuid::createUuid();
     second.content = QString::fromUtf8("\xF0\x9F\x98\x80 with a NUL \0 inside", 24);
     second.type = ClipboardType::image;
-    second.linkMetadataData = QByteArray(); // present but empty
-    second.title = QString(); // present but empty
+    second.extras.edit().linkMetadataData = QByteArray(); // present but empty
+    second.extras.edit().title = QString(); // present but empty
 
     const QList<ClipboardItem> items{fullClip(), second, minimalClip()};
     const QByteArray json = encodeClipboardItems(items);
     auto decoded = decodeClipboardItems(json);
     ASSERT_TRUE(decoded.ok()) << decoded.error().description.toStdString();
     EXPECT_TRUE(*decoded == items);
-    EXPECT_TRUE((*decoded)[1].linkMetadataData.has_value());
-    EXPECT_TRUE((*decoded)[1].title.has_value());
+    EXPECT_TRUE((*decoded)[1].extras->linkMetadataData.has_value());
+    EXPECT_TRUE((*decoded)[1].extras->title.has_value());
     EXPECT_EQ(encodeClipboardItems(*decoded), json);
 }
 
@@ -235,6 +235,41 @@ TEST(ClipboardItemTest, NullCountsAsAbsentForOptionalKeys)
     EXPECT_TRUE(decodeOne(json) == decodeOne(QByteArray("[") + kMinimalRecord + "]"));
 }
 
+// Most clips carry none of the rarely set members (a title, a link's
+// preview, recognised text); they get no record of them, and a record
+// emptied again reads, compares and writes as none.
+TEST(ClipboardItemTest, ClipsWithoutRareMembersCarryNoRecordOfThem)
+{
+    const QByteArray minimal = QByteArray("[") + kMinimalRecord + "]";
+    auto with = [&](const char* members) {
+        QByteArray json = minimal;
+        json.chop(2);
+        return json + "," + members + "}]";
+    };
+    struct Case {
+        QByteArray json;
+        bool record;
+        bool sameAsMinimal;
+    };
+    const Case cases[] = {
+        {minimal, false, true},
+        {with(R"("title":null,"linkTitle":null,"linkMetadataData":null,"linkPreviewRevision":null,)"
+              R"("extractedText":null,"barcodePayload":null,"sourceURL":"https://e.org/")"),
+         false, false},
+        {with(R"("barcodePayload":"BP")"), true, false},
+        {with(R"("title":"T","title":null)"), true, true},
+    };
+    const QByteArray minimalWritten = encodeClipboardItems({decodeOne(minimal)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.toStdString());
+        const ClipboardItem item = decodeOne(c.json);
+        EXPECT_EQ(item.extras.isAllocated(), c.record);
+        EXPECT_EQ(item == decodeOne(minimal), c.sameAsMinimal);
+        EXPECT_EQ(encodeClipboardItems({item}) == minimalWritten, c.sameAsMinimal);
+        EXPECT_TRUE(decodeOne(encodeClipboardItems({item})) == item);
+    }
+}
+
 TEST(ClipboardItemTest, AcceptsOtherSpellingsOfValidValues)
 {
     // Lower-case UUIDs, whole numbers written as doubles and integer dates are all valid input.
@@ -246,7 +281,7 @@ TEST(ClipboardItemTest, AcceptsOtherSpellingsOfValidValues)
     EXPECT_EQ(item.id, kClipId);
     EXPECT_EQ(item.timestamp, Date::fromReferenceSeconds(700000000.0));
     EXPECT_EQ(item.useCount, 3);
-    EXPECT_EQ(item.linkPreviewRevision, -2);
+    EXPECT_EQ(item.extras->linkPreviewRevision, -2);
     EXPECT_EQ(item.collectionID, kBoardId);
     EXPECT_TRUE(str(encodeClipboardItems({item})).find("6F9619FF-8B86-D011-B42D-00C04FC964FF") != std::string::npos);
 }
@@ -516,13 +551,13 @@ TEST(ClipboardItemTest, DecodedClipsShareTheirRepeatedValues)
     ASSERT_TRUE(*decoded == items);
     const ClipboardItem& a = (*decoded)[0];
     const ClipboardItem& b = (*decoded)[1];
-    for (const OptionalText ClipboardItem::*field :
-         {&ClipboardItem::sourceAppName, &ClipboardItem::sourceAppBundleID, &ClipboardItem::language,
-          &ClipboardItem::linkSiteName, &ClipboardItem::richTextLabel})
+    for (const OptionalText ClipboardItem::*field : {&ClipboardItem::sourceAppName, &ClipboardItem::sourceAppBundleID,
+                                                     &ClipboardItem::language, &ClipboardItem::richTextLabel})
         EXPECT_EQ(&*(a.*field), &*(b.*field));
+    EXPECT_EQ(&*a.extras->linkSiteName, &*b.extras->linkSiteName);
     EXPECT_EQ(a.tags[0].name.constData(), b.tags[0].name.constData());
     EXPECT_EQ(&*a.collectionID, &*b.collectionID);
-    EXPECT_EQ(&*a.linkPreviewRevision, &*b.linkPreviewRevision);
+    EXPECT_EQ(&*a.extras->linkPreviewRevision, &*b.extras->linkPreviewRevision);
     EXPECT_NE(&*a.sourceAppName, &*(*decoded)[2].sourceAppName);
     EXPECT_EQ(&*a.language, &*(*decoded)[2].language);
 }

@@ -446,18 +446,22 @@ TEST_F(ClipboardManagerTest, HistoryAndBoardsRoundTrip)
     EXPECT_EQ(reloaded->collections(), QList<ClipboardCollection>{board});
     EXPECT_EQ(contents(reloaded->items()), (QStringList{"pinned", "a", "b"}));
     EXPECT_EQ(reloaded->items()[2], items[0]);
+    // The load's repairs make no record of the rarely set members for clips
+    // that have none.
+    for (const ClipboardItem& item : reloaded->items())
+        EXPECT_FALSE(item.extras.isAllocated()) << item.content.toString().toStdString();
 }
 
 TEST_F(ClipboardManagerTest, LoadingRepairsAndSortsTheHistory)
 {
     ClipboardItem link = clip("example.com/docs/start", 50);
     link.type = ClipboardType::link;
-    link.linkMetadataData = QByteArray("bytes");
-    link.linkDescription = "old";
+    link.extras.edit().linkMetadataData = QByteArray("bytes");
+    link.extras.edit().linkDescription = "old";
     ClipboardItem titled = clip("https://titled.example", 40);
     titled.type = ClipboardType::link;
-    titled.linkTitle = "Kept";
-    titled.linkDescription = "Kept too";
+    titled.extras.edit().linkTitle = "Kept";
+    titled.extras.edit().linkDescription = "Kept too";
     ClipboardItem js = clip("not code any more", 30);
     js.type = ClipboardType::code;
     js.language = "javascript";
@@ -492,17 +496,17 @@ TEST_F(ClipboardManagerTest, LoadingRepairsAndSortsTheHistory)
     const auto& loaded = manager->items();
     ASSERT_EQ(contents(loaded), (QStringList{"pinned", "example.com/docs/start", "https://titled.example",
                                              "not code any more", "a { color: red }", "JS"}));
-    EXPECT_FALSE(loaded[1].linkMetadataData.has_value());
-    EXPECT_EQ(loaded[1].linkTitle, "Start");
-    EXPECT_EQ(loaded[1].linkDescription, "example.com › docs › start");
-    EXPECT_EQ(loaded[2].linkTitle, "Kept");
-    EXPECT_EQ(loaded[2].linkDescription, "Kept too");
+    EXPECT_FALSE(loaded[1].extras->linkMetadataData.has_value());
+    EXPECT_EQ(loaded[1].extras->linkTitle, "Start");
+    EXPECT_EQ(loaded[1].extras->linkDescription, "example.com › docs › start");
+    EXPECT_EQ(loaded[2].extras->linkTitle, "Kept");
+    EXPECT_EQ(loaded[2].extras->linkDescription, "Kept too");
     EXPECT_EQ(loaded[3].type, ClipboardType::text);
     EXPECT_FALSE(loaded[3].language.has_value());
     EXPECT_EQ(loaded[4].language, "scss");
     EXPECT_EQ(loaded[5].language, "JavaScript");
     // Repairs reach the disk with the next write only.
-    EXPECT_TRUE(storedItems()[0].linkMetadataData.has_value());
+    EXPECT_TRUE(storedItems()[0].extras->linkMetadataData.has_value());
 }
 
 TEST_F(ClipboardManagerTest, HistoryLoadCases)

@@ -78,8 +78,8 @@ TEST_F(EnrichmentTest, RecognitionResultsLandOnTheImageClip)
         gated.release();
         finishRecognition();
         ASSERT_EQ(manager->items().size(), 1);
-        EXPECT_EQ(first().extractedText, c.text);
-        EXPECT_EQ(first().barcodePayload, c.payload);
+        EXPECT_EQ(first().extras->extractedText, c.text);
+        EXPECT_EQ(first().extras->barcodePayload, c.payload);
         EXPECT_EQ(manager->hasPendingSave(), c.saved);
         manager->clearHistory();
     }
@@ -135,7 +135,7 @@ TEST_F(EnrichmentTest, NoRecognitionWithoutARecognizer)
     poll();
     finishRecognition();
     ASSERT_EQ(manager->items().size(), 1);
-    EXPECT_EQ(first().extractedText, std::nullopt);
+    EXPECT_EQ(first().extras->extractedText, std::nullopt);
     EXPECT_EQ(recognizer.calls(), 0);
 }
 
@@ -145,9 +145,9 @@ TEST_F(EnrichmentTest, OfflinePreviewOnlyWhileRichPreviewsAreOff)
 {
     start();
     captureLink("https://example.com/docs/getting-started");
-    EXPECT_EQ(first().linkTitle, QStringLiteral("Getting Started"));
-    EXPECT_EQ(first().linkDescription, QStringLiteral("example.com › docs › getting-started"));
-    EXPECT_EQ(first().linkPreviewRevision, std::nullopt);
+    EXPECT_EQ(first().extras->linkTitle, QStringLiteral("Getting Started"));
+    EXPECT_EQ(first().extras->linkDescription, QStringLiteral("example.com › docs › getting-started"));
+    EXPECT_EQ(first().extras->linkPreviewRevision, std::nullopt);
     EXPECT_TRUE(linkMetadata.requests.isEmpty());
     manager->fetchLinkPreviewIfNeeded(first());
     EXPECT_TRUE(linkMetadata.requests.isEmpty());
@@ -174,12 +174,12 @@ TEST_F(EnrichmentTest, AFetchedPageFillsTheClipAndItsMediaFiles)
     linkMetadata.answer(page);
     const QString upper = uuidText(id);
     EXPECT_TRUE(manager->inFlightLinkFetches().isEmpty());
-    EXPECT_EQ(first().linkTitle, QStringLiteral("Page title"));
-    EXPECT_EQ(first().linkDescription, QStringLiteral("What the page says"));
-    EXPECT_EQ(first().linkSiteName, QStringLiteral("Example"));
-    EXPECT_EQ(first().linkMetadataImageUrl, "meta_" + upper + ".png");
-    EXPECT_EQ(first().linkIconFileName, "icon_" + upper + ".png");
-    EXPECT_EQ(first().linkPreviewRevision, 2);
+    EXPECT_EQ(first().extras->linkTitle, QStringLiteral("Page title"));
+    EXPECT_EQ(first().extras->linkDescription, QStringLiteral("What the page says"));
+    EXPECT_EQ(first().extras->linkSiteName, QStringLiteral("Example"));
+    EXPECT_EQ(first().extras->linkMetadataImageUrl, "meta_" + upper + ".png");
+    EXPECT_EQ(first().extras->linkIconFileName, "icon_" + upper + ".png");
+    EXPECT_EQ(first().extras->linkPreviewRevision, 2);
     EXPECT_EQ(mediaFile("meta_" + upper + ".png"), "image bytes");
     EXPECT_EQ(mediaFile("icon_" + upper + ".png"), "icon bytes");
     EXPECT_EQ(QFile(mediaPath("meta_" + upper + ".png")).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
@@ -189,12 +189,12 @@ TEST_F(EnrichmentTest, AFetchedPageFillsTheClipAndItsMediaFiles)
     bare.title = "Newer title";
     manager->fetchLinkPreview(id, "https://example.com/a");
     linkMetadata.answer(bare);
-    EXPECT_EQ(first().linkTitle, QStringLiteral("Newer title"));
-    EXPECT_EQ(first().linkDescription, QStringLiteral("What the page says"));
-    EXPECT_EQ(first().linkSiteName, std::nullopt);
-    EXPECT_EQ(first().linkMetadataImageUrl, std::nullopt);
+    EXPECT_EQ(first().extras->linkTitle, QStringLiteral("Newer title"));
+    EXPECT_EQ(first().extras->linkDescription, QStringLiteral("What the page says"));
+    EXPECT_EQ(first().extras->linkSiteName, std::nullopt);
+    EXPECT_EQ(first().extras->linkMetadataImageUrl, std::nullopt);
     EXPECT_FALSE(QFile::exists(mediaPath("meta_" + upper + ".png")));
-    EXPECT_EQ(first().linkIconFileName, "icon_" + upper + ".png");
+    EXPECT_EQ(first().extras->linkIconFileName, "icon_" + upper + ".png");
     EXPECT_EQ(mediaFile("icon_" + upper + ".png"), "icon bytes");
 }
 
@@ -204,16 +204,16 @@ TEST_F(EnrichmentTest, AnExistingTitleStaysOfflineButAFetchedOneReplacesIt)
     start();
     ClipboardItem link = clip("https://example.com/x", clock.now().referenceSeconds());
     link.type = ClipboardType::link;
-    link.linkTitle = "Chosen";
+    link.extras.edit().linkTitle = "Chosen";
     manager->setItems({link});
     manager->prepareLinkPreview(link.id);
-    EXPECT_EQ(first().linkTitle, QStringLiteral("Chosen"));
-    EXPECT_EQ(first().linkDescription, QStringLiteral("example.com › x"));
+    EXPECT_EQ(first().extras->linkTitle, QStringLiteral("Chosen"));
+    EXPECT_EQ(first().extras->linkDescription, QStringLiteral("example.com › x"));
     ASSERT_EQ(linkMetadata.requests.size(), 1);
     LinkMetadata page;
     page.title = "Fetched";
     linkMetadata.answer(page);
-    EXPECT_EQ(first().linkTitle, QStringLiteral("Fetched"));
+    EXPECT_EQ(first().extras->linkTitle, QStringLiteral("Fetched"));
 }
 
 TEST_F(EnrichmentTest, AFailedFetchIsNotRetriedUntilTheTextChanges)
@@ -224,14 +224,14 @@ TEST_F(EnrichmentTest, AFailedFetchIsNotRetriedUntilTheTextChanges)
     const QUuid id = first().id;
     linkMetadata.answer(std::nullopt);
     EXPECT_EQ(manager->failedLinkFetches(), QSet<QUuid>{id});
-    EXPECT_EQ(first().linkPreviewRevision, std::nullopt);
+    EXPECT_EQ(first().extras->linkPreviewRevision, std::nullopt);
     manager->fetchLinkPreviewIfNeeded(first());
     EXPECT_TRUE(linkMetadata.requests.isEmpty());
 
     manager->updateContent("https://example.com/b", id);
     ASSERT_EQ(linkMetadata.requests.size(), 1);
     EXPECT_EQ(linkMetadata.requests[0].linkText, "https://example.com/b");
-    EXPECT_TRUE(first().linkTitle.has_value());
+    EXPECT_TRUE(first().extras->linkTitle.has_value());
 }
 
 TEST_F(EnrichmentTest, FetchIfNeeded)
@@ -240,10 +240,10 @@ TEST_F(EnrichmentTest, FetchIfNeeded)
     start();
     ClipboardItem fetched = clip("https://example.com/done", 10);
     fetched.type = ClipboardType::link;
-    fetched.linkPreviewRevision = 2;
+    fetched.extras.edit().linkPreviewRevision = 2;
     ClipboardItem older = clip("https://example.com/older", 9);
     older.type = ClipboardType::link;
-    older.linkPreviewRevision = 1;
+    older.extras.edit().linkPreviewRevision = 1;
     ClipboardItem text = clip("https://example.com/not-a-link-clip", 8);
     manager->setItems({fetched, older, text});
     for (const auto& item : manager->items())
@@ -273,7 +273,7 @@ TEST_F(EnrichmentTest, SecretAndOneTimeLinksAreNeverFetched)
     EXPECT_TRUE(linkMetadata.requests.isEmpty());
     EXPECT_TRUE(manager->inFlightLinkFetches().isEmpty());
     // The offline preview, made without the network, is still there.
-    EXPECT_TRUE(first().linkTitle.has_value());
+    EXPECT_TRUE(first().extras->linkTitle.has_value());
 }
 
 TEST_F(EnrichmentTest, AFetchForAClipRemovedMeanwhileWritesNothing)
@@ -321,7 +321,7 @@ TEST_F(LinkMediaTest, UnwritableMediaFiles)
     page.imageData = QByteArray("first image");
     page.iconData = QByteArray("first icon");
     linkMetadata.answer(page);
-    ASSERT_EQ(first().linkIconFileName, "icon_" + upper + ".png");
+    ASSERT_EQ(first().extras->linkIconFileName, "icon_" + upper + ".png");
 
     // A folder in the way of each file makes both writes fail.
     for (const QString& name : {"meta_" + upper + ".png", "icon_" + upper + ".png"}) {
@@ -332,9 +332,9 @@ TEST_F(LinkMediaTest, UnwritableMediaFiles)
     page.iconData = QByteArray("second icon");
     manager->fetchLinkPreview(id, "https://example.com/a");
     linkMetadata.answer(page);
-    EXPECT_EQ(first().linkMetadataImageUrl, std::nullopt);
-    EXPECT_EQ(first().linkIconFileName, "icon_" + upper + ".png");
-    EXPECT_EQ(first().linkPreviewRevision, 2);
+    EXPECT_EQ(first().extras->linkMetadataImageUrl, std::nullopt);
+    EXPECT_EQ(first().extras->linkIconFileName, "icon_" + upper + ".png");
+    EXPECT_EQ(first().extras->linkPreviewRevision, 2);
 }
 
 } // namespace

@@ -92,3 +92,49 @@ TEST(SharedOptionalTest, CopiesShareTheValueAndChangesStayWithTheChangedCopy)
     moved = moved;
     EXPECT_EQ(*moved, QStringLiteral("again"));
 }
+
+namespace {
+
+struct Rare {
+    OptionalText a;
+    OptionalText b;
+    bool operator==(const Rare&) const = default;
+};
+
+} // namespace
+
+// Nothing is made until a member is written; copies share the record until
+// one of them writes, and an emptied record equals none.
+TEST(SharedRecordTest, ReadsAnEmptyRecordUntilWrittenAndCopiesKeepTheirOwn)
+{
+    SharedRecord<Rare> none;
+    EXPECT_FALSE(none.isAllocated());
+    EXPECT_FALSE(none->a.has_value());
+
+    SharedRecord<Rare> written;
+    written.edit().a = QStringLiteral("kept");
+    ASSERT_TRUE(written.isAllocated());
+    EXPECT_FALSE(written == none);
+
+    SharedRecord<Rare> copy = written;
+    EXPECT_EQ(&*copy, &*written);
+    copy.edit().b = QStringLiteral("only the copy");
+    EXPECT_NE(&*copy, &*written);
+    EXPECT_EQ(written->a, QStringLiteral("kept"));
+    EXPECT_FALSE(written->b.has_value());
+    EXPECT_EQ(copy->a, QStringLiteral("kept"));
+    EXPECT_EQ(copy->b, QStringLiteral("only the copy"));
+
+    // A record nothing else shares is written in place.
+    const Rare* place = &*copy;
+    copy.edit().b.reset();
+    EXPECT_EQ(&*copy, place);
+
+    copy.edit().a.reset();
+    EXPECT_TRUE(copy == none);
+    EXPECT_TRUE(none == copy);
+
+    SharedRecord<Rare> moved = std::move(written);
+    EXPECT_EQ(moved->a, QStringLiteral("kept"));
+    EXPECT_FALSE(written.isAllocated()); // NOLINT: a moved-from record is empty
+}

@@ -86,7 +86,7 @@ TEST_F(SpotlightIndexerTest, EachKindOfClipGetsItsAttributes)
     std::vector<Case> cases;
     {
         ClipboardItem item = make(QStringLiteral("https://example.com/a?b=1"), ClipboardType::link);
-        item.linkTitle = QStringLiteral("Example page");
+        item.extras.edit().linkTitle = QStringLiteral("Example page");
         item.sourceAppName = QStringLiteral("Firefox");
         auto expected = attributes(QStringLiteral("Example page"), item.content, QStringLiteral("Firefox"),
                                    QStringLiteral("link"));
@@ -114,7 +114,7 @@ TEST_F(SpotlightIndexerTest, EachKindOfClipGetsItsAttributes)
     {
         ClipboardItem item = make(QStringLiteral("Image"), ClipboardType::image);
         item.sourceAppName = QStringLiteral("GIMP");
-        item.extractedText = QStringLiteral("Total: 42");
+        item.extras.edit().extractedText = QStringLiteral("Total: 42");
         auto expected = attributes(QStringLiteral("Image from GIMP"), QStringLiteral("Text in image: Total: 42"),
                                    QStringLiteral("GIMP"), QStringLiteral("image"));
         expected.textContent = QStringLiteral("Total: 42");
@@ -123,7 +123,7 @@ TEST_F(SpotlightIndexerTest, EachKindOfClipGetsItsAttributes)
     }
     {
         ClipboardItem item = make(QString(2000, QLatin1Char('x')));
-        item.title = QStringLiteral("My own title");
+        item.extras.edit().title = QStringLiteral("My own title");
         cases.push_back(
             {"long text, own title unused", item,
              attributes(item.content, QStringLiteral("Copied from Unknown App"), QString(), QStringLiteral("text"))});
@@ -200,7 +200,7 @@ TEST_F(SpotlightIndexerTest, IndexingAgainReplacesTheEntry)
 {
     ClipboardItem image = make(QStringLiteral("Image"), ClipboardType::image);
     indexer.indexInSpotlight(image);
-    image.extractedText = QStringLiteral("recognised");
+    image.extras.edit().extractedText = QStringLiteral("recognised");
     indexer.indexInSpotlight(image);
 
     EXPECT_EQ(index.count(), 1);

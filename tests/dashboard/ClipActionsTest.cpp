@@ -135,11 +135,11 @@ TEST_F(ClipActionsTest, DerivedCopiesPutTheirTextOnTheClipboard)
 {
     ClipboardItem link = made("https://example.com/a?utm_source=news&id=3", 1, ClipboardType::link);
     ClipboardItem titled = link;
-    titled.linkTitle = "A [page]";
+    titled.extras.edit().linkTitle = "A [page]";
     ClipboardItem swift = made("let a = 1", 1, ClipboardType::code);
     swift.language = "swift";
     ClipboardItem ocr = made("Image Content", 1, ClipboardType::image);
-    ocr.extractedText = "\n  Invoice 42  \n";
+    ocr.extras.edit().extractedText = "\n  Invoice 42  \n";
     struct Case {
         const char* name;
         ClipCommand command;

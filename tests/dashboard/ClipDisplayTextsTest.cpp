@@ -27,13 +27,13 @@ const QString kMask = QString::fromUtf8(kMaskedText);
 TEST(ClipDisplayTextsTest, Titles)
 {
     ClipboardItem titled = clip("content");
-    titled.title = QString();
+    titled.extras.edit().title = QString();
     ClipboardItem link = clip("https://www.example.com/docs/getting-started", ClipboardType::link);
     ClipboardItem linkWithTitle = link;
-    linkWithTitle.linkTitle = QStringLiteral("Getting Started");
+    linkWithTitle.extras.edit().linkTitle = QStringLiteral("Getting Started");
     ClipboardItem image = clip("Image Content", ClipboardType::image);
     ClipboardItem scanned = image;
-    scanned.extractedText = QStringLiteral("\n  \t \nInvoice 42  \nTotal");
+    scanned.extras.edit().extractedText = QStringLiteral("\n  \t \nInvoice 42  \nTotal");
     ClipboardItem files = clip("/home/u/a.pdf\n/home/u/b.txt\n\n/home/u/c", ClipboardType::file);
     const struct {
         const char* name;
@@ -118,13 +118,13 @@ TEST(ClipDisplayTextsTest, Subtitles)
     html.language = QStringLiteral("html");
     ClipboardItem crlf = clip("a\r\nb", ClipboardType::code);
     ClipboardItem described = clip("https://example.com", ClipboardType::link);
-    described.linkDescription = QStringLiteral("An example");
+    described.extras.edit().linkDescription = QStringLiteral("An example");
     ClipboardItem emptyDescription = described;
-    emptyDescription.linkDescription = QString();
+    emptyDescription.extras.edit().linkDescription = QString();
     ClipboardItem oneWord = clip("Image Content", ClipboardType::image);
-    oneWord.extractedText = QStringLiteral(" Hello ");
+    oneWord.extras.edit().extractedText = QStringLiteral(" Hello ");
     ClipboardItem words = oneWord;
-    words.extractedText = QStringLiteral("two\nwords");
+    words.extras.edit().extractedText = QStringLiteral("two\nwords");
     const QString line35 = QString("abcdefghijklmnopqrstuvwxyz0123456789").left(35);
     const QString line36 = QString("abcdefghijklmnopqrstuvwxyz0123456789");
     const struct {
@@ -204,7 +204,7 @@ QStringList rowTexts(const QList<InfoRow>& rows)
 TEST(ClipDisplayTextsTest, InformationRows)
 {
     ClipboardItem link = clip("https://www.example.com/a", ClipboardType::link);
-    link.linkDescription = QString();
+    link.extras.edit().linkDescription = QString();
     ClipboardItem code = clip("a\nb\n", ClipboardType::code);
     ClipboardItem fromApp = clip(QString("one two three four five six seven eight nine ten"));
     fromApp.sourceAppName = QStringLiteral("Text Editor");
@@ -272,7 +272,7 @@ TEST(ClipDisplayTextsTest, MaskedInformationShowsNoContent)
 {
     ClipboardItem email = clip("ann@example.com");
     ClipboardItem link = clip("https://example.com/reset?token=abc", ClipboardType::link);
-    link.linkTitle = QStringLiteral("Reset your password");
+    link.extras.edit().linkTitle = QStringLiteral("Reset your password");
     ClipboardItem file = clip("/home/u/secret.key", ClipboardType::file);
     for (const ClipboardItem& item : {email, link, file}) {
         for (const InfoRow& row : informationRows(item, true)) {

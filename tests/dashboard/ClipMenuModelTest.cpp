@@ -58,9 +58,9 @@ QList<KindCase> kindCases()
     ClipboardItem unopenedSource = clip(ClipboardType::text, "Quote");
     unopenedSource.sourceURL = "https://example.com/page";
     ClipboardItem ocr = clip(ClipboardType::image, "Image Content");
-    ocr.extractedText = "  Invoice 42\n";
+    ocr.extras.edit().extractedText = "  Invoice 42\n";
     ClipboardItem blankOcr = clip(ClipboardType::image, "Image Content");
-    blankOcr.extractedText = " \n\t";
+    blankOcr.extras.edit().extractedText = " \n\t";
     ClipboardItem pinned = clip(ClipboardType::code, "let a = 1");
     pinned.isPinned = true;
     const QStringList linkGroup{"Open in Browser", "Copy Clean URL", "Copy as Markdown Link"};

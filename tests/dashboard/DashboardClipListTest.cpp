@@ -109,9 +109,9 @@ protected:
             "second half\nNotes from the review",
             30, ClipboardType::text);
         ClipboardItem& link = add("https://www.example.com/blog/2026/clipboard-tips", 120, ClipboardType::link);
-        link.linkTitle = "Ten clipboard tips for people who copy a lot";
-        link.linkDescription = "How to keep what you copy";
-        link.linkMetadataImageUrl = "meta_" + uuidText(link.id) + ".png";
+        link.extras.edit().linkTitle = "Ten clipboard tips for people who copy a lot";
+        link.extras.edit().linkDescription = "How to keep what you copy";
+        link.extras.edit().linkMetadataImageUrl = "meta_" + uuidText(link.id) + ".png";
         add("#1877F2", 400, ClipboardType::color);
         ClipboardItem& code = add("func greet(name: String) -> String {\n    let greeting = \"Hello, \\(name)\"\n    "
                                   "return greeting\n}\n\nprint(greet(name: \"Ada\"))",
@@ -119,7 +119,7 @@ protected:
         code.language = "swift";
         add("/home/ada/Pictures/screenshot.png", 3600, ClipboardType::file);
         ClipboardItem& image = add("Image", 7200, ClipboardType::image);
-        image.extractedText = "Invoice 2026-114\nTotal due: 420.00";
+        image.extras.edit().extractedText = "Invoice 2026-114\nTotal due: 420.00";
         ClipboardItem& secret = add(kSecret, 60, ClipboardType::text);
         secret.isSensitive = true;
         secret.sourceURL = "https://dashboard.stripe.example/keys";
@@ -150,8 +150,9 @@ protected:
         pagePainter.fillRect(QRect(30, 40, 260, 24), QColor(255, 255, 255, 200));
         pagePainter.fillRect(QRect(30, 80, 180, 14), QColor(255, 255, 255, 140));
         pagePainter.end();
-        page.save(QDir(manager->mediaURL())
-                      .filePath(*stored("https://www.example.com/blog/2026/clipboard-tips").linkMetadataImageUrl));
+        page.save(
+            QDir(manager->mediaURL())
+                .filePath(*stored("https://www.example.com/blog/2026/clipboard-tips").extras->linkMetadataImageUrl));
     }
 
     // Every text an assistive technology can reach from `root`, hidden
@@ -289,11 +290,11 @@ TEST_F(DashboardClipListTest, LinkCardsReadOnlyMediaNamesForTheirPicture)
                  {std::nullopt, false},
                  {"meta_" + uuidText(QUuid::createUuid()) + ".png", false}};
     for (const auto& c : cases) {
-        link.linkMetadataImageUrl = c.name;
+        link.extras.edit().linkMetadataImageUrl = c.name;
         EXPECT_EQ(!delegate.linkImage(link).isNull(), c.shown) << c.name.value_or("none").toStdString();
     }
     ClipboardItem text = made("a note", 0);
-    text.linkMetadataImageUrl = stored;
+    text.extras.edit().linkMetadataImageUrl = stored;
     EXPECT_TRUE(delegate.linkImage(text).isNull()) << "only link cards have one";
 }
 

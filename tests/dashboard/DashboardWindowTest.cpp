@@ -91,7 +91,7 @@ protected:
         add("Quarterly report draft: revenue up 12% over the last quarter, costs flat", 30, ClipboardType::text)
             .sourceAppName
             = "Text Editor";
-        add("https://www.example.com/blog/2026/clipboard-tips", 120, ClipboardType::link).linkTitle
+        add("https://www.example.com/blog/2026/clipboard-tips", 120, ClipboardType::link).extras.edit().linkTitle
             = "Ten clipboard tips";
         add("#1877F2", 400, ClipboardType::color);
         ClipboardItem& code = add("func greet(name: String) -> String {\n    return \"Hello, \\(name)\"\n}", 900,
@@ -99,7 +99,7 @@ protected:
         code.language = "swift";
         add("/home/ada/Pictures/screenshot.png", 3600, ClipboardType::file);
         ClipboardItem& image = add("Screenshot 2026-12-14", 7200, ClipboardType::image);
-        image.title = "Screenshot";
+        image.extras.edit().title = "Screenshot";
         ClipboardItem& secret = add("sk-live-51HvQ2kL9xZ8b7c6d5e4f3g2h1", 60, ClipboardType::text);
         secret.isSensitive = true;
         ClipboardItem& pinned = add("Meeting room: 4th floor, Orion", 86400 * 2, ClipboardType::text);

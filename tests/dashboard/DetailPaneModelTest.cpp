@@ -71,8 +71,8 @@ TEST(DetailPaneModelTest, ThumbnailsByKind)
     QTemporaryDir dir;
     const QString existing = touch(dir, "report.pdf");
     ClipboardItem link = clip("https://example.com/blog", ClipboardType::link);
-    link.linkMetadataImageUrl = "meta_1.png";
-    link.linkIconFileName = "../icon.png";
+    link.extras.edit().linkMetadataImageUrl = "meta_1.png";
+    link.extras.edit().linkIconFileName = "../icon.png";
     using Kind = ClipThumbnailSpec::Kind;
     struct Case {
         ClipboardItem item;
@@ -216,7 +216,7 @@ TEST(DetailPaneModelTest, LinkCards)
     EXPECT_EQ(linkCardFields(clip("no link here", ClipboardType::link), false), std::nullopt);
 
     ClipboardItem link = clip("https://www.example.com/blog/clipboard-tips", ClipboardType::link);
-    link.linkDescription = "";
+    link.extras.edit().linkDescription = "";
     const std::optional<LinkCardFields> offline = linkCardFields(link, true);
     ASSERT_TRUE(offline);
     EXPECT_EQ(offline->title, offline->preview.title);
@@ -224,11 +224,11 @@ TEST(DetailPaneModelTest, LinkCards)
     EXPECT_TRUE(offline->isLoading);
     EXPECT_EQ(offline->accessibleName, "Link preview: " + offline->preview.title + ", example.com");
 
-    link.linkTitle = "Ten clipboard tips";
-    link.linkDescription = "Work faster";
-    link.linkSiteName = "Example";
-    link.linkMetadataImageUrl = "meta_A.png";
-    link.linkIconFileName = "/etc/icon.png";
+    link.extras.edit().linkTitle = "Ten clipboard tips";
+    link.extras.edit().linkDescription = "Work faster";
+    link.extras.edit().linkSiteName = "Example";
+    link.extras.edit().linkMetadataImageUrl = "meta_A.png";
+    link.extras.edit().linkIconFileName = "/etc/icon.png";
     const std::optional<LinkCardFields> fetched = linkCardFields(link, false);
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->title, "Ten clipboard tips");

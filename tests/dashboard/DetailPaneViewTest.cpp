@@ -345,7 +345,7 @@ TEST_F(DetailPaneViewTest, ALinkCardFetchesItsPreviewOnceAndOpensOverHttps)
     std::exchange(links.pending, nullptr)(metadata);
     settle();
     ASSERT_NE(pane->linkCard(), nullptr);
-    EXPECT_EQ(pane->item().linkTitle, "Docs home");
+    EXPECT_EQ(pane->item().extras->linkTitle, "Docs home");
     EXPECT_EQ(pane->linkCard()->accessibleName(), "Link preview: Docs home, example.com");
     EXPECT_EQ(links.asked.size(), 1);
 
@@ -411,7 +411,7 @@ TEST_F(DetailPaneViewTest, AMaskedClipExposesOnlyItsMask)
     ClipboardItem code = item("export API_KEY=abcdef123456", ClipboardType::code);
     ClipboardItem file = item("/home/ada/keys/prod-signing.pem", ClipboardType::file);
     ClipboardItem scan = storedImage("Scan", 0, pngBytes(QSize(60, 60), Qt::black));
-    scan.extractedText = "ghp_16C7e42F292c6912E7710c838347Ae178B4a";
+    scan.extras.edit().extractedText = "ghp_16C7e42F292c6912E7710c838347Ae178B4a";
     const QList<Case> cases{
         {scan, {"ghp_16C7e42F"}},
         {token, {"sk-live", "51HvQ2"}},
@@ -449,7 +449,7 @@ TEST_F(DetailPaneViewTest, EveryControlHasAName)
     ClipboardItem link = item("https://www.example.com/blog", ClipboardType::link);
     link.sourceURL = "https://www.example.com/";
     ClipboardItem image = storedImage("Scan", 0, pngBytes(QSize(200, 100), Qt::darkGreen));
-    image.extractedText = "  Total due  ";
+    image.extras.edit().extractedText = "  Total due  ";
     ClipboardItem secret = item("hunter2 is the password");
     secret.isSensitive = true;
     struct Case {
@@ -708,10 +708,10 @@ TEST_F(DetailPaneViewTest, Gallery)
     kinds.append({"email", withSource(item("ann.lee@example.com"), "Thunderbird", "thunderbird")});
     ClipboardItem link = withSource(item("https://www.example.com/blog/2026/clipboard-tips", ClipboardType::link),
                                     "Firefox", "firefox");
-    link.linkTitle = "Ten clipboard tips for faster work";
-    link.linkDescription = "How to keep what you copy within reach, from snippets to boards.";
-    link.linkSiteName = "Example Blog";
-    link.linkPreviewRevision = 2;
+    link.extras.edit().linkTitle = "Ten clipboard tips for faster work";
+    link.extras.edit().linkDescription = "How to keep what you copy within reach, from snippets to boards.";
+    link.extras.edit().linkSiteName = "Example Blog";
+    link.extras.edit().linkPreviewRevision = 2;
     link.sourceURL = "https://www.example.com/blog";
     kinds.append({"link", link});
     kinds.append({"color", withSource(item("#1877F2", ClipboardType::color), "GIMP", "gimp")});
@@ -724,7 +724,7 @@ TEST_F(DetailPaneViewTest, Gallery)
     kinds.append({"code", code});
     ClipboardItem image = storedImage("Screenshot 2026-12-14", 0, pngBytes(QSize(800, 500), QColor(0x63, 0x66, 0xF1)));
     image.timestamp = clock.now().addingSeconds(-7200);
-    image.extractedText = "Invoice 2026-114\nTotal due: 1,240.00 EUR";
+    image.extras.edit().extractedText = "Invoice 2026-114\nTotal due: 1,240.00 EUR";
     kinds.append({"image", image});
     kinds.append({"file", withSource(item(pngPath, ClipboardType::file), "Files", "org.gnome.Nautilus")});
     QString tallCode = "import json\n\n";
@@ -745,7 +745,7 @@ TEST_F(DetailPaneViewTest, Gallery)
     secretLink.isSensitive = true;
     kinds.append({"sensitive-link", secretLink});
     ClipboardItem secretImage = image;
-    secretImage.extractedText = "ghp_16C7e42F292c6912E7710c838347Ae178B4a";
+    secretImage.extras.edit().extractedText = "ghp_16C7e42F292c6912E7710c838347Ae178B4a";
     secretImage.isSensitive = true;
     kinds.append({"sensitive-image", secretImage});
 

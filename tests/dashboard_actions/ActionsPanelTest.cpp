@@ -23,8 +23,8 @@ using test::PrintTo;
 ClipboardItem image(std::optional<QString> extracted = std::nullopt, std::optional<QString> barcode = std::nullopt)
 {
     ClipboardItem item = clip(ClipboardType::image, QStringLiteral("Image"));
-    item.extractedText = std::move(extracted);
-    item.barcodePayload = std::move(barcode);
+    item.extras.edit().extractedText = std::move(extracted);
+    item.extras.edit().barcodePayload = std::move(barcode);
     return item;
 }
 
@@ -124,12 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ActionsPanelTest, SubtitlesPreviewWhatEachRowCopies)
 {
     ClipboardItem link = clip(ClipboardType::link, "https://www.example.com/docs?utm_source=news&id=4");
-    link.linkTitle = QStringLiteral("Docs");
+    link.extras.edit().linkTitle = QStringLiteral("Docs");
     auto rows = actionsPanel(link, false);
     EXPECT_EQ(rowTitled(rows, "Copy Markdown Link").subtitle, "[Docs](example.com)");
     EXPECT_EQ(rowTitled(rows, "Open in Browser").argument, link.content);
     EXPECT_EQ(rowTitled(rows, "Show QR Code").argument, "https://www.example.com/docs?id=4");
-    link.linkTitle.reset();
+    link.extras.edit().linkTitle.reset();
     EXPECT_EQ(rowTitled(actionsPanel(link, false), "Copy Markdown Link").subtitle, "[Link](example.com)");
     // A "www." address opens over https.
     EXPECT_EQ(
@@ -205,7 +205,7 @@ TEST_P(ActionsPanelMaskTest, KeepsTheContentOutOfEverySubtitleAndOffersNoQRCode)
 ClipboardItem titledLink()
 {
     ClipboardItem item = clip(ClipboardType::link, "https://vault.example.com/reset?token=k9Qz");
-    item.linkTitle = QStringLiteral("Reset k9Qz");
+    item.extras.edit().linkTitle = QStringLiteral("Reset k9Qz");
     return item;
 }
 

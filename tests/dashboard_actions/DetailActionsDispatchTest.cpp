@@ -73,8 +73,8 @@ TEST_P(PanelCopyTest, PutsTheDerivedTextOnTheClipboardWithTheToast)
 ClipboardItem recognised(const QString& text, const QString& payload)
 {
     ClipboardItem item = clipOf(ClipboardType::image, QStringLiteral("Image"));
-    item.extractedText = text;
-    item.barcodePayload = payload;
+    item.extras.edit().extractedText = text;
+    item.extras.edit().barcodePayload = payload;
     return item;
 }
 

@@ -122,18 +122,18 @@ TEST_F(DetailActionsViewTest, PanelFollowsRecognisedTextAndReveals)
 {
     ClipboardItem image = clip(ClipboardType::image, "Image");
     image.isSensitive = true;
-    image.barcodePayload = QStringLiteral("https://vault.example.com/k9Qz");
+    image.extras.edit().barcodePayload = QStringLiteral("https://vault.example.com/k9Qz");
     store(image);
     ActionsPanelView panel(*manager, &privacy, image, handlers());
     EXPECT_EQ(panel.buttons().first()->row().title, "Extract Text from Image");
     EXPECT_EQ(rowButton(panel, "Copy QR Code Content")->accessibleDescription(), QString::fromUtf8(kMaskedText));
 
-    image.extractedText = QStringLiteral("Total 12");
+    image.extras.edit().extractedText = QStringLiteral("Total 12");
     update(image);
     EXPECT_EQ(panel.buttons().first()->row().title, "Copy Extracted Text");
 
     privacy.revealClip(image.id);
-    EXPECT_EQ(rowButton(panel, "Copy QR Code Content")->accessibleDescription(), *image.barcodePayload);
+    EXPECT_EQ(rowButton(panel, "Copy QR Code Content")->accessibleDescription(), *image.extras->barcodePayload);
     // The row acts on the clip as stored now.
     rowButton(panel, "Copy Extracted Text")->click();
     EXPECT_EQ(ran, QStringList({"Copy Extracted Text Image"}));
@@ -146,7 +146,7 @@ TEST_F(DetailActionsViewTest, AMaskedClipTellsScreenReadersNothingOfItsContent)
         QStringList secrets;
     };
     ClipboardItem link = clip(ClipboardType::link, "https://vault.example.com/reset?token=k9Qz");
-    link.linkTitle = QStringLiteral("Reset k9Qz");
+    link.extras.edit().linkTitle = QStringLiteral("Reset k9Qz");
     const QList<Case> cases{
         {link, {"vault", "k9Qz"}},
         {clip(ClipboardType::text, "k9qz@vault.example.org"), {"k9qz", "vault"}},
@@ -227,17 +227,17 @@ TEST_F(DetailActionsViewTest, KindSectionsCopyWhatIsStored)
     colour->findChild<AccentTextButton*>()->click();
 
     ClipboardItem image = clip(ClipboardType::image, "Image");
-    image.extractedText = QStringLiteral("\n  Total 12 \n");
+    image.extras.edit().extractedText = QStringLiteral("\n  Total 12 \n");
     ImagePreviewWithText preview(*manager, image, copy);
     preview.findChild<DSButton*>()->click();
     EXPECT_EQ(copied, QStringList({"rgb(255, 0, 0)", "Total 12"}));
 
     // Blank text shows the picture alone, until recognition stores a text.
-    image.extractedText = QStringLiteral(" \n ");
+    image.extras.edit().extractedText = QStringLiteral(" \n ");
     store(image);
     ImagePreviewWithText bare(*manager, image, copy);
     EXPECT_EQ(bare.textBox(), nullptr);
-    image.extractedText = QStringLiteral("Total 14");
+    image.extras.edit().extractedText = QStringLiteral("Total 14");
     update(image);
     ASSERT_NE(bare.textBox(), nullptr);
     bare.textBox()->findChild<DSButton*>()->click();
@@ -329,10 +329,10 @@ protected:
 TEST_F(DetailActionsGalleryTest, EveryKindLightAndDarkMaskedAndRevealed)
 {
     ClipboardItem link = clip(ClipboardType::link, "https://www.example.com/docs/getting-started?utm_source=news");
-    link.linkTitle = QStringLiteral("Getting started with the example toolkit");
+    link.extras.edit().linkTitle = QStringLiteral("Getting started with the example toolkit");
     ClipboardItem image = clip(ClipboardType::image, "Image");
-    image.extractedText = QStringLiteral("Invoice 2041\nTotal due: 128.40 EUR");
-    image.barcodePayload = QStringLiteral("https://pay.example.com/i/2041");
+    image.extras.edit().extractedText = QStringLiteral("Invoice 2041\nTotal due: 128.40 EUR");
+    image.extras.edit().barcodePayload = QStringLiteral("https://pay.example.com/i/2041");
     ClipboardItem bareImage = clip(ClipboardType::image, "Image");
     ClipboardItem code = clip(ClipboardType::code, "func greet() {\n    print(\"hi\")\n}");
     code.language = QStringLiteral("swift");

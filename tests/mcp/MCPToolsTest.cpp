@@ -123,11 +123,11 @@ TEST_F(MCPToolsTest, AClipIsWrittenOutWithWhatItHas)
 {
     ClipboardItem link = add("https://example.com/a/b", 0, ClipboardType::link);
     link.timestamp = Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 0, 700), Qt::UTC));
-    link.linkTitle = "Example";
+    link.extras.edit().linkTitle = "Example";
     link.sourceAppName = "Firefox";
     link.sourceURL = "https://example.com/";
     link.sourceTitle = "Home";
-    link.title = "my own title";
+    link.extras.edit().title = "my own title";
     link.isPinned = true;
     link.collectionID = work.id;
     ClipTag tag;
@@ -153,11 +153,11 @@ TEST_F(MCPToolsTest, AClipIsWrittenOutWithWhatItHas)
 TEST_F(MCPToolsTest, EachKindIsSentAsText)
 {
     ClipboardItem withText = add("photo.png", 1, ClipboardType::image);
-    withText.extractedText = "Invoice 42";
+    withText.extras.edit().extractedText = "Invoice 42";
     ClipboardItem withoutText = add("photo2.png", 2, ClipboardType::image);
     ClipboardItem files = add("/home/me/a.txt\n\n/home/me/b.txt\n", 3, ClipboardType::file);
     ClipboardItem notLink = add("plain", 4);
-    notLink.linkTitle = "ignored";
+    notLink.extras.edit().linkTitle = "ignored";
     setHistory({withText, withoutText, files, notLink});
 
     const MCPToolOutcome outcome = run("list_recent_clips");

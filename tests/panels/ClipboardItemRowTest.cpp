@@ -32,7 +32,7 @@ protected:
     ClipboardItem imageClip(bool withFile, const std::optional<QString>& text = std::nullopt)
     {
         ClipboardItem item = storedImage("Image", 1000, withFile ? png(200, 100) : QByteArray());
-        item.extractedText = text;
+        item.extras.edit().extractedText = text;
         return item;
     }
     // The accessories after the spacer, in order.
@@ -54,9 +54,9 @@ TEST_F(ClipboardItemRowTest, PreviewTextByKind)
     const QString fifty(50, QLatin1Char('a'));
     const QString fortyFive(45, QLatin1Char('b'));
     ClipboardItem titled = clip("content", 1);
-    titled.title = QString();
+    titled.extras.edit().title = QString();
     ClipboardItem linkWithTitle = typed(ClipboardType::link, "https://example.com/a");
-    linkWithTitle.linkTitle = QStringLiteral("Example page");
+    linkWithTitle.extras.edit().linkTitle = QStringLiteral("Example page");
     const QString longLink = "https://example.com/" + QString(80, QLatin1Char('x'));
     ClipboardItem mailCode = typed(ClipboardType::code, "  mailto:someone@example.com \n");
     ClipboardItem blankText = imageClip(false, QStringLiteral("  \n "));
@@ -91,8 +91,8 @@ TEST_F(ClipboardItemRowTest, LeadingTileByKind)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     ClipboardItem remoteImage = typed(ClipboardType::link, "https://example.com");
-    remoteImage.linkMetadataImageUrl = QStringLiteral("https://cdn.example.com/cover.png");
-    remoteImage.linkIconFileName = QStringLiteral("../../etc/icon.png");
+    remoteImage.extras.edit().linkMetadataImageUrl = QStringLiteral("https://cdn.example.com/cover.png");
+    remoteImage.extras.edit().linkIconFileName = QStringLiteral("../../etc/icon.png");
 
     struct Case {
         const char* name;

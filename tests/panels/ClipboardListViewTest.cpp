@@ -471,13 +471,13 @@ TEST_F(ClipboardListViewTest, RendersToTheGallery)
 {
     ClipboardItem pinnedImage = typed(ClipboardType::image, "Image", 999);
     pinnedImage.isPinned = true;
-    pinnedImage.extractedText = QStringLiteral("Invoice 2041");
+    pinnedImage.extras.edit().extractedText = QStringLiteral("Invoice 2041");
     QImage picture(120, 80, QImage::Format_RGB32);
     picture.fill(QColor(40, 120, 200));
     QDir().mkpath(storePath("Media"));
     picture.save(storePath("Media/" + *pinnedImage.imageFileName()), "PNG");
     ClipboardItem link = typed(ClipboardType::link, "https://github.com/pindra/pindra", 998);
-    link.linkTitle = QStringLiteral("Pindra on GitHub");
+    link.extras.edit().linkTitle = QStringLiteral("Pindra on GitHub");
     ClipboardItem code = typed(ClipboardType::code, "for (auto& row : rows)\n    row->show();", 997);
     code.sourceAppName = QStringLiteral("Code");
     ClipboardItem secret = clip("hunter2", 996);

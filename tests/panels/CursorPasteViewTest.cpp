@@ -87,7 +87,7 @@ public:
         ClipboardItem sensitive = clip("hunter2-secret-token", 900);
         sensitive.isSensitive = true;
         ClipboardItem link = typed("https://github.com/pindra/app/issues", ClipboardType::link, 800);
-        link.linkTitle = "Issues \u00B7 pindra/app";
+        link.extras.edit().linkTitle = "Issues \u00B7 pindra/app";
         ClipboardItem color = typed("#8B5CF6", ClipboardType::color, 700);
         ClipboardItem code = typed("for (auto& item : items)\n    total += item.size;", ClipboardType::code, 600);
         code.sourceAppName = "Visual Studio Code";
@@ -95,7 +95,7 @@ public:
         mail.sourceAppName = "Thunderbird";
         ClipboardItem files = typed("/home/me/a.txt\n/home/me/b.txt\n/home/me/c.txt", ClipboardType::file, 400);
         ClipboardItem image = typed("Image Content", ClipboardType::image, 300);
-        image.extractedText = "Quarterly results\nQ3";
+        image.extras.edit().extractedText = "Quarterly results\nQ3";
         ClipboardItem text = clip("  Meeting moved to Thursday at 10.\nBring the slides.\n", 200);
         text.sourceURL = "https://www.calendar.example.com/event";
         manager->setItems({sensitive, link, color, code, mail, files, image, text});
@@ -668,8 +668,8 @@ TEST_F(CursorPasteViewTest, LinkRowsUseTheSharedLinkTile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClipboardItem item = typed(c.content, ClipboardType::link, 100);
-        item.linkMetadataImageUrl = c.image;
-        item.linkIconFileName = c.icon;
+        item.extras.edit().linkMetadataImageUrl = c.image;
+        item.extras.edit().linkIconFileName = c.icon;
         HUDKindBadge badge(*manager, item);
         if (!c.tile) {
             EXPECT_EQ(badge.kind(), HUDBadgeKind::generic);

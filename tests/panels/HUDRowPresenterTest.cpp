@@ -27,15 +27,15 @@ TEST(HUDRowPresenterTest, PreviewTextByKind)
         QString expected;
     };
     ClipboardItem titled = clipOf(ClipboardType::text, "body");
-    titled.title = "My title";
+    titled.extras.edit().title = "My title";
     ClipboardItem linkWithTitle = clipOf(ClipboardType::link, "https://example.com/a");
-    linkWithTitle.linkTitle = "Example page";
+    linkWithTitle.extras.edit().linkTitle = "Example page";
     ClipboardItem linkEmptyTitle = clipOf(ClipboardType::link, "https://github.com/pindra/app");
-    linkEmptyTitle.linkTitle = "";
+    linkEmptyTitle.extras.edit().linkTitle = "";
     ClipboardItem imageText = clipOf(ClipboardType::image, "Image Content");
-    imageText.extractedText = "  line one\nline two \n";
+    imageText.extras.edit().extractedText = "  line one\nline two \n";
     ClipboardItem imageBlank = clipOf(ClipboardType::image, "Image Content");
-    imageBlank.extractedText = "  \n";
+    imageBlank.extras.edit().extractedText = "  \n";
     const QList<Case> table{
         {titled, "My title"},
         {linkWithTitle, "Example page"},

@@ -56,7 +56,7 @@ TEST(PasteCardModelTest, TextBodySplitsIntoAHeadlineAndTheRest)
 TEST(PasteCardModelTest, LinkBodyFallsBackFromTitleToHostToContent)
 {
     ClipboardItem titled = clip("https://www.example.com/page", ClipboardType::link);
-    titled.linkTitle = QStringLiteral("Example Page");
+    titled.extras.edit().linkTitle = QStringLiteral("Example Page");
     EXPECT_EQ(linkBody(titled), (LinkBody{"Example Page", "www.example.com"}));
     EXPECT_EQ(linkBody(clip("https://example.com/x", ClipboardType::link)), (LinkBody{"example.com", "example.com"}));
     EXPECT_EQ(linkBody(clip("example com", ClipboardType::link)), (LinkBody{"example com", "example com"}));
@@ -90,7 +90,7 @@ TEST(PasteCardModelTest, CodeBadgeAndColourAndFileBodies)
     for (const auto& c : files)
         EXPECT_EQ(fileBody(clip(c.content, ClipboardType::file)), c.expected) << c.content.toStdString();
     ClipboardItem named = clip("/a/b", ClipboardType::file);
-    named.linkTitle = QStringLiteral("Report");
+    named.extras.edit().linkTitle = QStringLiteral("Report");
     EXPECT_EQ(fileBody(named).name, "Report");
     EXPECT_EQ(imageSizeText(QSizeF(1920.7, 1080.2)), QString::fromUtf8("1920 × 1080"));
 }
@@ -99,12 +99,12 @@ TEST(PasteCardModelTest, RecognizedTextOnlyForImagesWithNonBlankText)
 {
     ClipboardItem image = clip("Image Content", ClipboardType::image);
     EXPECT_FALSE(recognizedTextToCopy(image));
-    image.extractedText = QStringLiteral(" \n ");
+    image.extras.edit().extractedText = QStringLiteral(" \n ");
     EXPECT_FALSE(recognizedTextToCopy(image));
-    image.extractedText = QStringLiteral("  Total: 42 \n");
+    image.extras.edit().extractedText = QStringLiteral("  Total: 42 \n");
     EXPECT_EQ(recognizedTextToCopy(image), QString("Total: 42"));
     ClipboardItem text = clip("words");
-    text.extractedText = QStringLiteral("Total");
+    text.extras.edit().extractedText = QStringLiteral("Total");
     EXPECT_FALSE(recognizedTextToCopy(text));
 
     const auto titles = [](const QList<MenuEntry>& entries) {
@@ -163,7 +163,7 @@ TEST(PasteCardModelTest, PreviewTitleFallsBackToTheKind)
     EXPECT_EQ(quickLookTitle(item), "Code");
     item.sourceAppName = QStringLiteral("Editor");
     EXPECT_EQ(quickLookTitle(item), "Editor");
-    item.linkTitle = QStringLiteral("Page");
+    item.extras.edit().linkTitle = QStringLiteral("Page");
     EXPECT_EQ(quickLookTitle(item), "Page");
 }
 

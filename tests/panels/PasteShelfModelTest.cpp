@@ -75,7 +75,7 @@ TEST_F(PasteShelfModelTest, SearchMatchesContentLinkTitleAndSourceAppIgnoringCas
 {
     QList<ClipboardItem> items = {clip("hello world", 5), clip("https://example.com", 4), clip("plain", 3),
                                   clip("other", 2)};
-    items[1].linkTitle = QStringLiteral("Example Domain");
+    items[1].extras.edit().linkTitle = QStringLiteral("Example Domain");
     items[2].sourceAppName = QStringLiteral("Safari");
     manager->setItems(items);
     auto shelf = makeShelf();

@@ -464,7 +464,8 @@ TEST_F(PasteShelfViewTest, LinkCardsShowTheSharedLinkTileOrTheirOwnFallback)
         ClipboardItem item = clip(c.content, 5);
         item.type = ClipboardType::link;
         // Fetched pictures are not drawn on the card.
-        item.linkIconFileName = QStringLiteral("icon_%1.png").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        item.extras.edit().linkIconFileName = QStringLiteral("icon_%1.png")
+                                                  .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         PasteCardView card(item, *manager, false, QStringLiteral("Editor"), {}, *services);
         const QList<LinkPreviewThumbnail*> tiles = card.findChildren<LinkPreviewThumbnail*>();
         if (!c.host) {
@@ -508,7 +509,7 @@ TEST_F(PasteShelfViewTest, CardMenuFilesOnBoardsAndCopiesRecognizedText)
     manager->setCollections({books, work});
     QList<ClipboardItem> items = {clip("Image Content", 5)};
     items[0].type = ClipboardType::image;
-    items[0].extractedText = QStringLiteral("  Invoice 42 \n");
+    items[0].extras.edit().extractedText = QStringLiteral("  Invoice 42 \n");
     manager->setItems(items);
     auto view = makeView();
     PasteCardView* card = view->cardList()->cardAt(0);
@@ -707,7 +708,7 @@ TEST_F(PasteShelfViewTest, GalleryOfTheShelf)
     items[text].isPinned = true;
     add("mailto:ann@example.com", ClipboardType::text, 120);
     const auto link = add("https://github.com/pindra/pindra", ClipboardType::link, 400);
-    items[link].linkTitle = QStringLiteral("Pindra on GitHub");
+    items[link].extras.edit().linkTitle = QStringLiteral("Pindra on GitHub");
     const auto code = add("fn main() {\n    println!(\"hello\");\n}", ClipboardType::code, 3600);
     items[code].language = QStringLiteral("rust");
     add("#1877F2", ClipboardType::color, 7200);

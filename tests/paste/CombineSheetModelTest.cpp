@@ -265,11 +265,11 @@ TEST_F(CombineSheetModelTest, RowTitlesByKind)
     ClipboardItem link = clip("https://example.org", 1);
     link.type = ClipboardType::link;
     ClipboardItem titled = link;
-    titled.linkTitle = QStringLiteral("Example");
+    titled.extras.edit().linkTitle = QStringLiteral("Example");
     ClipboardItem image = clip("Image Content", 1);
     image.type = ClipboardType::image;
     ClipboardItem read = image;
-    read.extractedText = QStringLiteral("line one\nline two");
+    read.extras.edit().extractedText = QStringLiteral("line one\nline two");
     ClipboardItem code = clip("\n  int a;\nint b;  \n", 1);
     code.type = ClipboardType::code;
     EXPECT_EQ(titles({file, link, titled, image, read, code}),

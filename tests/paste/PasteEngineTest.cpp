@@ -436,7 +436,7 @@ TEST(MergedTextTest, JoinsTrimmedTextsOfEachKind)
     ClipboardItem files = makeClip("/a/one.txt\n/a/two.txt", ClipboardType::file);
     ClipboardItem image = makeClip("Image Content", ClipboardType::image);
     ClipboardItem read = makeClip("Image Content", ClipboardType::image);
-    read.extractedText = QStringLiteral(" seen \n");
+    read.extras.edit().extractedText = QStringLiteral(" seen \n");
     const ClipboardItem hi = makeClip("  hi  ");
     EXPECT_EQ(PasteEngine::mergedText({files, image, hi}, MergeSeparator::numbered),
               "1. /a/one.txt\n/a/two.txt\n2. hi");

@@ -104,7 +104,7 @@ public:
         QList<ClipboardItem> items{clip("Meeting moved to 3 pm", 30), clip("https://example.org/agenda", 20),
                                    clip("Room 4B, second floor", 10)};
         items[1].type = ClipboardType::link;
-        items[1].linkTitle = QStringLiteral("Agenda for the planning meeting");
+        items[1].extras.edit().linkTitle = QStringLiteral("Agenda for the planning meeting");
         if (secret) {
             items[0].content = QStringLiteral("ghp_9fJ2kLmQ81xZpW0aVbN3cD5eF7gH9iJ1kL2m");
             items[0].isSensitive = true;

@@ -94,8 +94,8 @@ TEST(EditDistance, OptimalStringAlignment)
 TEST(ClipFields, PrimaryThenSecondaryFields)
 {
     ClipboardItem image = clip("Image", ClipboardType::image);
-    image.title = "Title";
-    image.extractedText = "Recognised";
+    image.extras.edit().title = "Title";
+    image.extras.edit().extractedText = "Recognised";
     image.tags = {ClipTag{QUuid::createUuid(), "work", "000000"}};
     image.sourceAppName = "Preview";
     image.sourceURL = "https://x.org";

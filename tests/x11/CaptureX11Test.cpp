@@ -121,7 +121,7 @@ TEST_F(CaptureX11Test, fileListIsCaptured)
     const ClipboardItem& clip = manager->items().first();
     EXPECT_EQ(clip.type, ClipboardType::file);
     EXPECT_EQ(clip.content, u"/tmp/a b.txt\n/etc/hosts"_s);
-    EXPECT_EQ(clip.linkTitle, u"2 items"_s);
+    EXPECT_EQ(clip.extras->linkTitle, u"2 items"_s);
 }
 
 TEST_F(CaptureX11Test, imageIsCaptured)

@@ -12,7 +12,7 @@ ClipEditModel::ClipEditModel(ClipboardManager& manager, LanguageModel& model, co
     , m_model(model)
     , m_item(item)
     , m_onDone(std::move(onDone))
-    , m_title(item.title.value_or(QString()))
+    , m_title(item.extras->title.value_or(QString()))
     , m_content(item.content)
 {
 }

@@ -228,7 +228,7 @@ ClipboardItem CreateClipModel::clipToSave() const
     if (m_category == NewClipCategory::link) {
         const QString title = m_linkTitle.trimmed();
         if (!title.isEmpty())
-            item.linkTitle = title;
+            item.extras.edit().linkTitle = title;
     }
     item.sourceAppName = QString::fromLatin1(kSourceAppName);
     if (m_category == NewClipCategory::code)

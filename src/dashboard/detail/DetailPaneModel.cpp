@@ -123,8 +123,8 @@ ClipThumbnailSpec clipThumbnail(const ClipboardItem& item, bool masked)
         ClipThumbnailSpec spec;
         spec.kind = ClipThumbnailSpec::Kind::linkTile;
         spec.preview = std::move(preview);
-        spec.imageName = mediaFileName(item.linkMetadataImageUrl);
-        spec.iconName = mediaFileName(item.linkIconFileName);
+        spec.imageName = mediaFileName(item.extras->linkMetadataImageUrl);
+        spec.iconName = mediaFileName(item.extras->linkIconFileName);
         return spec;
     }
     case ClipboardType::code:
@@ -263,15 +263,17 @@ std::optional<LinkCardFields> linkCardFields(const ClipboardItem& item, bool isL
         return std::nullopt;
     LinkCardFields fields;
     fields.preview = *preview;
-    fields.title = item.linkTitle && !item.linkTitle->isEmpty() ? *item.linkTitle : preview->title;
-    if (item.linkDescription && !item.linkDescription->isEmpty())
-        fields.summary = item.linkDescription;
-    fields.siteName = item.linkSiteName;
-    fields.imageName = mediaFileName(item.linkMetadataImageUrl);
-    fields.iconName = mediaFileName(item.linkIconFileName);
+    fields.title = item.extras->linkTitle && !item.extras->linkTitle->isEmpty() ? *item.extras->linkTitle
+                                                                                : preview->title;
+    if (item.extras->linkDescription && !item.extras->linkDescription->isEmpty())
+        fields.summary = item.extras->linkDescription;
+    fields.siteName = item.extras->linkSiteName;
+    fields.imageName = mediaFileName(item.extras->linkMetadataImageUrl);
+    fields.iconName = mediaFileName(item.extras->linkIconFileName);
     fields.isLoading = isLoading;
-    fields.accessibleName = QStringLiteral("Link preview: ") + (item.linkTitle ? *item.linkTitle : preview->title)
-                            + QStringLiteral(", ") + preview->host;
+    fields.accessibleName = QStringLiteral("Link preview: ")
+                            + (item.extras->linkTitle ? *item.extras->linkTitle : preview->title) + QStringLiteral(", ")
+                            + preview->host;
     return fields;
 }
 

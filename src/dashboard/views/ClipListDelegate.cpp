@@ -308,8 +308,8 @@ CardBands cardBands(const QRect& rect, bool linkImage)
 
 bool cardHasLinkImage(const ClipboardItem& item)
 {
-    return item.type == ClipboardType::link && item.linkMetadataImageUrl && !item.linkMetadataImageUrl->isEmpty()
-           && !item.linkMetadataImageUrl->contains(u'/');
+    return item.type == ClipboardType::link && item.extras->linkMetadataImageUrl
+           && !item.extras->linkMetadataImageUrl->isEmpty() && !item.extras->linkMetadataImageUrl->contains(u'/');
 }
 
 } // namespace
@@ -342,7 +342,7 @@ QImage ClipListDelegate::linkImage(const ClipboardItem& item) const
 {
     if (!cardHasLinkImage(item))
         return {};
-    return m_services.manager.mediaImage(*item.linkMetadataImageUrl);
+    return m_services.manager.mediaImage(*item.extras->linkMetadataImageUrl);
 }
 
 ClipListDelegate::RowCells ClipListDelegate::rowCells(const QRect& rect, bool wideColumns)
@@ -765,7 +765,7 @@ QImage ClipListDelegate::blurredPreview(const ClipboardItem& item, const QSizeF&
     // Blurring costs more than drawing, so each picture is made once.
     static QCache<QString, QImage> pictures(32 * 1024 * 1024);
     const QString key = uuidText(item.id) + u'/' + QString::number(qHash(item.content), 16) + u'/'
-                        + item.title.value_or(QString()) + u'/' + QString::number(size.width()) + u'x'
+                        + item.extras->title.value_or(QString()) + u'/' + QString::number(size.width()) + u'x'
                         + QString::number(size.height()) + u'/' + appearance + u'/' + QString::number(ratio);
     if (const QImage* found = pictures.object(key))
         return *found;
@@ -793,9 +793,9 @@ void ClipListDelegate::paintCardPreview(QPainter& painter, const QRectF& area, c
     const QColor secondary = Color::secondaryLabelColor().resolved(appearance);
     const QFont headlineFont = systemFont(14, QFont::DemiBold);
     QRectF rest = area;
-    if (item.title) {
-        drawLine(painter, QRectF(rest.left(), rest.top(), rest.width(), 18), item.title->simplified(), headlineFont,
-                 label);
+    if (item.extras->title) {
+        drawLine(painter, QRectF(rest.left(), rest.top(), rest.width(), 18), item.extras->title->simplified(),
+                 headlineFont, label);
         rest.setTop(rest.top() + 18 + 6);
     }
     switch (item.type) {

@@ -643,7 +643,7 @@ void MainDashboardView::refreshDetail()
         return;
     }
     if (m_detailItem && m_detailItem->id == item->id && m_detailItem->content == item->content
-        && m_detailItem->title == item->title && m_detailItem->isSensitive == item->isSensitive)
+        && m_detailItem->extras->title == item->extras->title && m_detailItem->isSensitive == item->isSensitive)
         return;
     m_detailItem = item;
     QWidget* content = m_services.detailPane ? m_services.detailPane(*item, *this) : nullptr;

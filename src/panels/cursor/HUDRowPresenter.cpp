@@ -55,12 +55,12 @@ HUDGenericBadge hudGenericBadge(const ClipboardItem& item, bool fileTint)
 
 QString hudPreviewText(const ClipboardItem& item)
 {
-    if (item.title)
-        return *item.title;
+    if (item.extras->title)
+        return *item.extras->title;
     switch (item.type) {
     case ClipboardType::link:
-        if (item.linkTitle && !item.linkTitle->isEmpty())
-            return *item.linkTitle;
+        if (item.extras->linkTitle && !item.extras->linkTitle->isEmpty())
+            return *item.extras->linkTitle;
         if (const auto preview = LinkPreview::fromURLString(item.content))
             return preview->title;
         return item.content;
@@ -71,7 +71,7 @@ QString hudPreviewText(const ClipboardItem& item)
         return QStringLiteral("%1 files").arg(paths.size());
     }
     case ClipboardType::image: {
-        const QString text = item.extractedText.value_or(QString()).trimmed();
+        const QString text = item.extras->extractedText.value_or(QString()).trimmed();
         return text.isEmpty() ? QStringLiteral("Image") : oneLine(text);
     }
     case ClipboardType::color:

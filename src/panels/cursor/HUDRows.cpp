@@ -170,8 +170,8 @@ void HUDKindBadge::setItem(ClipboardManager& manager, const ClipboardItem& item)
     m_kind = hudBadgeKind(item, !m_thumbnail.isNull(), singleFileExists);
     if (m_kind == HUDBadgeKind::linkTile) {
         m_link = new LinkPreviewThumbnail(*LinkPreview::fromURLString(item.content), kTileRadius, true,
-                                          linkMediaImage(manager, item.linkMetadataImageUrl),
-                                          linkMediaImage(manager, item.linkIconFileName), this);
+                                          linkMediaImage(manager, item.extras->linkMetadataImageUrl),
+                                          linkMediaImage(manager, item.extras->linkIconFileName), this);
         m_link->setGeometry(rect());
         m_link->setAttribute(Qt::WA_TransparentForMouseEvents);
         // A child made after its parent showed is shown by hand.

@@ -231,15 +231,15 @@ QWidget* makeTile(const RowTile& tile)
 
 QString popoverPreviewText(const ClipboardItem& item)
 {
-    if (item.title)
-        return *item.title;
+    if (item.extras->title)
+        return *item.extras->title;
     if (isEmailAddress(item.content))
         return item.content.trimmed();
     switch (item.type) {
     case ClipboardType::link:
-        return item.linkTitle ? *item.linkTitle : item.content.toString();
+        return item.extras->linkTitle ? *item.extras->linkTitle : item.content.toString();
     case ClipboardType::image: {
-        const QString text = item.extractedText ? item.extractedText->trimmed() : QString();
+        const QString text = item.extras->extractedText ? item.extras->extractedText->trimmed() : QString();
         if (text.isEmpty())
             return QStringLiteral("Captured Image");
         QString line = text;
@@ -290,8 +290,8 @@ RowTile rowTile(ClipboardManager& manager, const ClipboardItem& item)
             return tile;
         }
         tile.kind = RowTile::Kind::link;
-        tile.image = linkMediaImage(manager, item.linkMetadataImageUrl);
-        tile.icon = linkMediaImage(manager, item.linkIconFileName);
+        tile.image = linkMediaImage(manager, item.extras->linkMetadataImageUrl);
+        tile.icon = linkMediaImage(manager, item.extras->linkIconFileName);
         return tile;
     case ClipboardType::code:
         tile.symbol = QStringLiteral("chevron.left.forwardslash.chevron.right");

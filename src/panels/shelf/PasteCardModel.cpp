@@ -78,7 +78,7 @@ LinkBody linkBody(const ClipboardItem& item)
 {
     const std::optional<QString> host = urlHost(item.content);
     const QString hostOrContent = host.value_or(item.content);
-    return {item.linkTitle.value_or(hostOrContent), hostOrContent};
+    return {item.extras->linkTitle.value_or(hostOrContent), hostOrContent};
 }
 
 QString codeBadge(const ClipboardItem& item)
@@ -107,7 +107,7 @@ ColorBody colorBody(const QString& content)
 FileBody fileBody(const ClipboardItem& item)
 {
     FileBody body;
-    body.name = item.linkTitle.value_or(item.content.split(QLatin1Char('/')).last());
+    body.name = item.extras->linkTitle.value_or(item.content.split(QLatin1Char('/')).last());
     const qsizetype pieces = item.content.split(QLatin1Char('\n')).size();
     if (pieces >= 2)
         body.countText = QString::number(pieces) + QStringLiteral(" files");
@@ -194,8 +194,8 @@ namespace pindra {
 
 QString quickLookTitle(const ClipboardItem& item)
 {
-    if (item.linkTitle)
-        return *item.linkTitle;
+    if (item.extras->linkTitle)
+        return *item.extras->linkTitle;
     if (item.sourceAppName)
         return *item.sourceAppName;
     return PasteCard::kindLabel(item.type);

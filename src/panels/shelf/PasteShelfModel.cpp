@@ -32,7 +32,7 @@ const ClipboardCollection* findBoard(const QList<ClipboardCollection>& boards, c
 bool matchesSearch(const ClipboardItem& item, const QString& text)
 {
     return item.content.contains(text, Qt::CaseInsensitive)
-           || item.linkTitle.value_or(QString()).contains(text, Qt::CaseInsensitive)
+           || item.extras->linkTitle.value_or(QString()).contains(text, Qt::CaseInsensitive)
            || item.sourceAppName.value_or(QString()).contains(text, Qt::CaseInsensitive);
 }
 

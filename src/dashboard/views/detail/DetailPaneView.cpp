@@ -445,7 +445,7 @@ QWidget* DetailPaneView::buildImagePreview()
     picture->setAccessibleName(QStringLiteral("Image"));
     layout->addWidget(picture);
 
-    const QString text = m_item.extractedText.value_or(QString()).trimmed();
+    const QString text = m_item.extras->extractedText.value_or(QString()).trimmed();
     if (!text.isEmpty()) {
         auto* box = new TintedBox(withAlpha(kAccent, 0.06), withAlpha(kAccent, 0.18), 8, preview);
         auto* boxLayout = bareColumn(box, 6);

@@ -249,12 +249,12 @@ ImagePreviewWithText::ImagePreviewWithText(ClipboardManager& manager, const Clip
     auto* picture = new ClipImage(manager, item, ContentMode::fit);
     picture->setAccessibleName(QStringLiteral("Image"));
     m_column->addWidget(new RoundedPicture(picture, 12));
-    showText(item.extractedText.value_or(QString()).trimmed());
+    showText(item.extras->extractedText.value_or(QString()).trimmed());
     // Recognition stores its text later: the box follows the stored clip.
     connect(&m_manager, &ClipboardManager::itemsChanged, this, [this] {
         for (const ClipboardItem& stored : m_manager.items()) {
             if (stored.id == m_itemID)
-                return showText(stored.extractedText.value_or(QString()).trimmed());
+                return showText(stored.extras->extractedText.value_or(QString()).trimmed());
         }
     });
 }
