@@ -1,5 +1,7 @@
 #include "app/PasswordPrompt.h"
 
+#include "ui/DSTextField.h"
+
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,9 +27,8 @@ PasswordPrompt::PasswordPrompt(const QString& reason, QWidget* parent)
     reasonLabel->setWordWrap(true);
     reasonLabel->setTextFormat(Qt::PlainText);
 
-    m_field = new QLineEdit(this);
+    m_field = new DSTextField(tr("Password"), tr("Password"), this);
     m_field->setEchoMode(QLineEdit::Password);
-    m_field->setPlaceholderText(tr("Password"));
     // No input method may see or keep what is typed.
     m_field->setAttribute(Qt::WA_InputMethodEnabled, false);
 

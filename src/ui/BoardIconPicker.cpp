@@ -2,6 +2,7 @@
 
 #include "content/ColorParsing.h"
 #include "ui/BoardGlyph.h"
+#include "ui/DSTextField.h"
 #include "ui/FocusRing.h"
 #include "ui/IconGridAccessible.h"
 #include "ui/IconRegistry.h"
@@ -460,7 +461,7 @@ BoardIconPicker::BoardIconPicker(StringBinding icon, StringBinding colorHex, QWi
     , m_icon(std::move(icon))
     , m_colorHex(std::move(colorHex))
     , m_kind(BoardIconCatalog::initialKind(m_icon.value()))
-    , m_searchField(new QLineEdit(this))
+    , m_searchField(new DSTextField(this))
     , m_iconArea(new QStackedWidget(this))
     , m_scroll(new QScrollArea(this))
     , m_grid(new IconGrid(this))
@@ -576,6 +577,7 @@ void BoardIconPicker::refresh()
     m_kindPicker->setSelection(int(m_kind));
     m_grid->setAccessibleName(BoardIconCatalog::kindLabel(m_kind));
     m_searchField->setPlaceholderText(BoardIconCatalog::searchPlaceholder(m_kind));
+    m_searchField->setAccessibleName(BoardIconCatalog::searchPlaceholder(m_kind));
 
     const QStringList items = shownItems();
     if (items.isEmpty()) {

@@ -219,6 +219,36 @@ TEST(BackupPasswordDialogTest, RefusesShortAndDifferentPasswordsAndKeepsWhatWasT
     EXPECT_EQ(enter.result(), QDialog::Accepted);
 }
 
+// Return in a field continues as the default button would, and Escape
+// cancels; both buttons are reached with Tab.
+TEST(BackupPasswordDialogTest, ReturnContinuesEscapeCancelsAndButtonsTakeTheKeyboard)
+{
+    BackupPasswordDialog choose("Choose a backup password", "Your clips are encrypted…", true);
+    choose.show();
+    choose.passwordField()->setText("abcdefgh");
+    choose.repeatField()->setText("abcdefgh");
+    QTest::keyClick(choose.repeatField(), Qt::Key_Return);
+    EXPECT_EQ(choose.result(), QDialog::Accepted);
+
+    BackupPasswordDialog enter("Enter your Pindra backup password", "There's already…", false);
+    enter.show();
+    enter.passwordField()->setText("short");
+    QTest::keyClick(enter.passwordField(), Qt::Key_Return);
+    EXPECT_TRUE(enter.isVisible());
+    EXPECT_EQ(enter.informativeText(), "Use at least 8 characters.");
+    QTest::keyClick(enter.passwordField(), Qt::Key_Escape);
+    EXPECT_FALSE(enter.isVisible());
+    EXPECT_EQ(enter.result(), QDialog::Rejected);
+
+    QStringList buttons;
+    for (const QAbstractButton* button : enter.findChildren<QAbstractButton*>()) {
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->text().toStdString();
+        buttons << button->text();
+    }
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Cancel", "Continue"}));
+}
+
 TEST(BackupPasswordDialogTest, Pictures)
 {
     const QStringList written = gallery::renderBoth("backup-password-prompt", [] {

@@ -10,6 +10,7 @@
 #include "ui/ScrollBarThumb.h"
 #include "ui/Transitions.h"
 #include "ui/SharedAppearanceGuard.h"
+#include "support/Transitions.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -494,18 +495,31 @@ TEST_F(ClipboardListViewTest, RendersToTheGallery)
         items[i].timestamp = clock.now().addingSeconds(-90.0 * double(i + 1) * double(i + 1));
     manager->setItems(items);
     manager->pause();
-    // Pictures once the appear animation is over.
-    const auto settle = [](QWidget*) {};
+    // Pictures of the panel at rest: its appear animation, which starts
+    // transparent, is brought to its end rather than waited for, since a
+    // loaded machine may not have run it at all by then.
+    const auto settled = [](bool empty) {
+        return [empty](QWidget* widget) {
+            QCoreApplication::processEvents();
+            finishTransitions(widget);
+            const auto* appear = widget->findChild<PanelAppearModifier*>();
+            ASSERT_NE(appear, nullptr);
+            EXPECT_TRUE(appear->isShown());
+            EXPECT_EQ(static_cast<QWidget*>(appear->parent())->graphicsEffect(), nullptr);
+            EXPECT_EQ(static_cast<ClipboardListView*>(widget)->isShowingEmptyState(), empty);
+        };
+    };
     const QStringList paths = gallery::renderBoth(
         "popover-clip-list", [this] { return new ClipboardListView(*manager, {[] {}}, viewServices()); },
-        QSize(380, 480), settle);
+        QSize(380, 480), settled(false), gallery::Settle::byPrepare);
     EXPECT_TRUE(gallery::checkPictures(paths, QSize(380, 480)));
 
     manager->resume();
     manager->setItems({});
+    deliver();
     const QStringList empty = gallery::renderBoth(
         "popover-clip-list-empty", [this] { return new ClipboardListView(*manager, {[] {}}, viewServices()); },
-        QSize(380, 480), settle);
+        QSize(380, 480), settled(true), gallery::Settle::byPrepare);
     EXPECT_TRUE(gallery::checkPictures(empty, QSize(380, 480)));
 }
 

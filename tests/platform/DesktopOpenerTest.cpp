@@ -1,14 +1,16 @@
-// The desktop opener in the test's private session: its own desktop entries,
-// default applications and session bus.
+// The desktop opener in a private session of its own: its own home, desktop
+// entries, default applications and session bus.
 
 #include "platform/linux/DesktopOpener.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -25,6 +27,41 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int waitMs = 10000;
+
+// GLib reads the home and XDG folders, and Qt the session bus, once per
+// process, and the cases leave launches and a file manager behind. So each
+// case runs alone in a process and a private session of its own; started any
+// other way (by hand, beside the other case, several runs at once) it starts
+// itself so in a child and takes the child's verdict.
+constexpr const char* caseVariable = "PINDRA_OPENER_CASE";
+
+QString currentCase()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name());
+}
+
+void runInSessionOfItsOwn(const QString& name)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The child's own report and sharding are not the caller's.
+    for (const QString& key : environment.keys()) {
+        if (key.startsWith(u"GTEST_"_s))
+            environment.remove(key);
+    }
+    environment.insert(QString::fromLatin1(caseVariable), name);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(PINDRA_PRIVATE_SESSION),
+                {QCoreApplication::applicationFilePath(), u"--gtest_filter="_s + name});
+    ASSERT_TRUE(child.waitForFinished(6 * waitMs)) << name.toStdString() << " did not finish";
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    // It ran, and was not filtered or skipped away.
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test."_s)) << output.toStdString();
+}
 
 // A file manager on the session bus that only records what it is asked.
 class RecordingFileManager : public QObject {
@@ -45,7 +82,13 @@ class DesktopOpenerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Only ever in the private session of the test runner.
+        const QString name = currentCase();
+        if (qEnvironmentVariable(caseVariable) != name) {
+            ranInChild = true;
+            runInSessionOfItsOwn(name);
+            return;
+        }
+        // Never in the developer's own home.
         ASSERT_TRUE(qEnvironmentVariable("HOME").contains(u"pindra-test"_s)) << "run through private-session.sh";
         home = QDir::homePath();
         const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + u"/applications"_s;
@@ -82,12 +125,16 @@ protected:
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // The case ran in a child; this process only reports it.
+    bool ranInChild = false;
     QString home;
     DesktopOpener opener;
 };
 
 TEST_F(DesktopOpenerTest, PagesAndScriptsOpenInTheTextEditor)
 {
+    if (ranInChild)
+        return;
     const QStringList files{home + u"/page.html"_s, home + u"/run.sh"_s};
     for (const QString& file : files)
         writeFile(file, "<script>alert(1)</script>\n");
@@ -101,6 +148,8 @@ TEST_F(DesktopOpenerTest, PagesAndScriptsOpenInTheTextEditor)
 
 TEST_F(DesktopOpenerTest, RevealAsksTheFileManagerElseOpensTheFolder)
 {
+    if (ranInChild)
+        return;
     const QStringList paths{home + u"/a b.txt"_s, home + u"/c.txt"_s};
 
     // No file manager on the bus: the folder opens.

@@ -8,6 +8,7 @@
 
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
+#include "ui/DSTextField.h"
 #include "ui/Gallery.h"
 #include "ui/PageParts.h"
 
@@ -25,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace pindra {
 namespace {
@@ -245,6 +248,27 @@ TEST_F(SnippetsViewTest, TheListAndTheTextAreUsedByKeyboard)
     EXPECT_EQ(contentOf(snippets.at(2).id), snippets.at(2).content + QLatin1Char('\t'));
 }
 
+// The page's boxed fields are the design system's, each with a name a screen
+// reader reads; only the snippet's name is a plain, title-like field.
+TEST_F(SnippetsViewTest, TextFieldsAreTheDesignSystemsAndNamed)
+{
+    fill();
+    std::unique_ptr<SnippetsView> view(makeView());
+    view->resize(1000, 640);
+    view->show();
+    ASSERT_NE(view->editor(), nullptr);
+    const QList<QLineEdit*> fields = view->findChildren<QLineEdit*>();
+    EXPECT_EQ(fields.size(), 4);
+    for (QLineEdit* field : fields) {
+        SCOPED_TRACE(field->accessibleName().toStdString());
+        EXPECT_FALSE(field->accessibleName().isEmpty());
+        if (field == view->editor()->nameField())
+            EXPECT_FALSE(field->hasFrame());
+        else
+            EXPECT_NE(dynamic_cast<DSTextField*>(field), nullptr);
+    }
+}
+
 // ---- Pictures ----------------------------------------------------------------
 
 class SnippetsGalleryTest : public SnippetsViewTest {
@@ -305,6 +329,19 @@ TEST_F(SnippetsGalleryTest, KeyboardFocus)
             return nullptr;
         },
         QSize(1000, 680))));
+    // The boxed fields carry the ring too.
+    const QList<std::pair<QString, std::function<QWidget*(SnippetsView*)>>> fields{
+        {QStringLiteral("snippets-focus-search"), [](SnippetsView* view) { return view->searchField(); }},
+        {QStringLiteral("snippets-focus-shortcut"),
+         [](SnippetsView* view) { return view->editor()->abbreviationField(); }},
+        {QStringLiteral("snippets-focus-try"), [](SnippetsView* view) { return view->editor()->tryField(); }},
+    };
+    for (const auto& [name, field] : fields) {
+        EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+            name, [&] { return makeView(); },
+            [&field](QWidget* view) -> QWidget* { return field(static_cast<SnippetsView*>(view)); }, QSize(1000, 680))))
+            << name.toStdString();
+    }
 }
 
 TEST_F(SnippetsGalleryTest, WarningsAndNoMatch)

@@ -1,12 +1,13 @@
 #include "backup/views/BackupPasswordDialog.h"
 
 #include "backup/BackupPrompts.h"
+#include "ui/DSButtons.h"
+#include "ui/DSTextField.h"
 #include "ui/DesignTokens.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pindra {
@@ -15,12 +16,9 @@ namespace {
 
 QLineEdit* secureField(const QString& placeholder, QWidget* parent)
 {
-    auto* field = new QLineEdit(parent);
+    auto* field = new DSTextField(placeholder, placeholder, parent);
     field->setEchoMode(QLineEdit::Password);
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(placeholder);
     field->setFixedWidth(260);
-    field->setMinimumHeight(24);
     return field;
 }
 
@@ -56,14 +54,22 @@ BackupPasswordDialog::BackupPasswordDialog(const QString& title, const QString& 
         layout->addWidget(m_repeat);
     }
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* continueButton = buttons->addButton(QStringLiteral("Continue"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    continueButton->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &BackupPasswordDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &BackupPasswordDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new DSButton(QStringLiteral("Cancel"), DSButtonStyle::secondary(false, DSButtonSize::regular), this);
+    auto* proceed = new DSButton(QStringLiteral("Continue"), DSButtonStyle::primary(false, DSButtonSize::regular),
+                                 this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(proceed);
+    connect(proceed, &QAbstractButton::clicked, this, &BackupPasswordDialog::accept);
+    connect(cancel, &QAbstractButton::clicked, this, &BackupPasswordDialog::reject);
+    // Return in a field continues, as the default button would.
+    for (QLineEdit* field : {m_password, m_repeat}) {
+        if (field)
+            connect(field, &QLineEdit::returnPressed, this, &BackupPasswordDialog::accept);
+    }
     layout->addSpacing(4);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
 
     m_password->setFocus();
 }

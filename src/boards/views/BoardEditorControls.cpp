@@ -2,6 +2,7 @@
 
 #include "ui/BoardGlyph.h"
 #include "ui/DSSelection.h"
+#include "ui/DSTextField.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -107,6 +108,11 @@ bool InputField::event(QEvent* event)
     case QEvent::Show:
         applyColors();
         break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // The ring goes round the whole box.
+        update();
+        break;
     default:
         break;
     }
@@ -128,10 +134,9 @@ void InputField::applyColors()
         sheet = QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }")
                     .arg(colorText(text));
     } else {
-        sheet = QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; "
-                               "padding: 0px 6px; color: %3; }")
-                    .arg(colorText(bezelFill().resolved(reference)), colorText(Color::dsInkFaint().resolved(reference)),
-                         colorText(text));
+        // The box is the design system's text field, painted below.
+        sheet = QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px 6px; color: %1; }")
+                    .arg(colorText(text));
     }
     QPalette palette = this->palette();
     palette.setColor(QPalette::PlaceholderText, Color::tertiaryLabelColor().resolved(reference));
@@ -141,6 +146,16 @@ void InputField::applyColors()
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
     m_applying = false;
+}
+
+void InputField::paintEvent(QPaintEvent* event)
+{
+    if (m_chrome == Chrome::bordered) {
+        QPainter painter(this);
+        const bool focused = hasFocus();
+        paintTextFieldBox(painter, QRectF(rect()), textFieldLook(focused), focused, appearanceName(this));
+    }
+    QLineEdit::paintEvent(event);
 }
 
 // PopupPicker.

@@ -44,8 +44,8 @@ private:
     qreal m_radius;
 };
 
-// A text field: bordered on a rounded fill, or borderless for the sheet's
-// header. Its colours follow the appearance.
+// A text field: the design system's rounded field, or borderless for the
+// sheet's header. Its colours follow the appearance.
 class InputField : public QLineEdit {
     Q_OBJECT
 public:
@@ -56,6 +56,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColors();

@@ -1,6 +1,7 @@
 #include "content/views/ClipEditSheet.h"
 
 #include "content/views/EditorControls.h"
+#include "ui/DSTextField.h"
 #include "ui/PageParts.h"
 #include "ui/DSButtons.h"
 #include "ui/IconRegistry.h"
@@ -83,7 +84,7 @@ ClipEditSheet::ClipEditSheet(ClipboardManager& manager, LanguageModel& model, co
                                      QStringLiteral("Optional. Shown instead of the clip\u2019s text."));
     m_titleField->setAccessibleName(QStringLiteral("Title"));
     m_titleField->setText(m_model.title());
-    titleColumn->addWidget(new InputFieldChrome(m_titleField, 28, 8, titleGroup));
+    titleColumn->addWidget(new TextFieldChrome(m_titleField, 28, 8, titleGroup));
     root->addWidget(titleGroup);
     connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setTitle(text); });
 

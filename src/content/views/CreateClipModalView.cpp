@@ -1,6 +1,7 @@
 #include "content/views/CreateClipModalView.h"
 
 #include "content/views/EditorControls.h"
+#include "ui/DSTextField.h"
 #include "ui/PageParts.h"
 #include "ui/ComponentEffects.h"
 #include "ui/DSButtons.h"
@@ -28,7 +29,7 @@ DSText* fieldLabel(const QString& text, QWidget* parent, QFont::Weight weight = 
 // A text editor padded 8 inside the input chrome (itself padded 2).
 QWidget* chromedEditor(PlainTextEditor* editor, QWidget* parent)
 {
-    auto* chrome = new InputFieldChrome(editor, std::nullopt, 2, parent);
+    auto* chrome = new TextFieldChrome(editor, std::nullopt, 2, parent);
     chrome->layout()->setContentsMargins(2 + 8, 8, 2 + 8, 8);
     return chrome;
 }
@@ -269,7 +270,7 @@ QWidget* CreateClipModalView::buildColorForm()
     hexLayout->addWidget(fieldLabel(QStringLiteral("Hex"), hexRow, QFont::Bold));
     m_hex = new PlainLineEdit(monospacedSystemFont(13, QFont::Medium), QStringLiteral("#RRGGBB"));
     m_hex->setAccessibleName(QStringLiteral("Hex"));
-    auto* hexChrome = new InputFieldChrome(m_hex, 32, 10, hexRow);
+    auto* hexChrome = new TextFieldChrome(m_hex, 32, 10, hexRow);
     hexChrome->setFixedWidth(110);
     hexLayout->addWidget(hexChrome);
     hexLayout->addStretch(1);
@@ -304,7 +305,7 @@ QWidget* CreateClipModalView::buildLinkForm()
     addressRow->setSpacing(8);
     m_url = new PlainLineEdit(systemFont(13), QStringLiteral("https://example.com"));
     m_url->setAccessibleName(QStringLiteral("URL"));
-    addressRow->addWidget(new InputFieldChrome(m_url, 32, 10, address), 1);
+    addressRow->addWidget(new TextFieldChrome(m_url, 32, 10, address), 1);
     m_suggest = new DSButton(QStringLiteral("Suggest title"), DSButtonStyle::secondary(false, DSButtonSize::regular),
                              address);
     dimWhenDisabled(m_suggest);
@@ -322,7 +323,7 @@ QWidget* CreateClipModalView::buildLinkForm()
     titleColumn->addWidget(fieldLabel(QStringLiteral("Title (optional)"), titleBlock));
     m_linkTitle = new PlainLineEdit(systemFont(13), QStringLiteral("Page or article title"));
     m_linkTitle->setAccessibleName(QStringLiteral("Title (optional)"));
-    titleColumn->addWidget(new InputFieldChrome(m_linkTitle, 32, 10, titleBlock));
+    titleColumn->addWidget(new TextFieldChrome(m_linkTitle, 32, 10, titleBlock));
     layout->addWidget(titleBlock);
     connect(m_linkTitle, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setLinkTitle(text); });
 

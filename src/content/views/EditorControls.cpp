@@ -1,6 +1,7 @@
 #include "content/views/EditorControls.h"
 
 #include "ui/DSButtons.h"
+#include "ui/DSTextField.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -41,13 +42,11 @@ void applyEditColors(QWidget& field, const char* className, bool& applying)
 }
 
 // What both fields do after an event: take the colours of wherever they
-// now are, and let the chrome around them show the focus.
-void followEvent(QWidget& field, QEvent::Type type, const std::function<void()>& applyColors)
+// now are (the chrome around them follows their focus itself).
+void followEvent(QEvent::Type type, const std::function<void()>& applyColors)
 {
     if (type == QEvent::PaletteChange || type == QEvent::ParentChange || type == QEvent::Show)
         applyColors();
-    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && field.parentWidget())
-        field.parentWidget()->update();
 }
 
 class DisabledDimmer : public QObject {
@@ -134,32 +133,6 @@ QString styleColor(const QColor& color)
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
-// InputFieldChrome.
-
-InputFieldChrome::InputFieldChrome(QWidget* input, std::optional<int> height, int horizontalPadding, QWidget* parent)
-    : QWidget(parent)
-    , m_input(input)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
-    row->setSpacing(0);
-    row->addWidget(input);
-    if (height)
-        setFixedHeight(*height);
-    setFocusProxy(input);
-}
-
-void InputFieldChrome::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()), 8);
-    painter.fillPath(shape, Color::dsSubtleFill().resolved(this));
-    const bool focused = m_input && m_input->hasFocus();
-    const QColor line = focused ? Color::dsAccent().opacity(0.6).resolved(this) : Color::dsBorder().resolved(this);
-    painter.strokePath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5), QPen(line, 1));
-}
-
 // PlainLineEdit.
 
 PlainLineEdit::PlainLineEdit(const QFont& font, const QString& placeholder, QWidget* parent)
@@ -181,7 +154,7 @@ void PlainLineEdit::showText(const QString& text)
 bool PlainLineEdit::event(QEvent* event)
 {
     const bool handled = QLineEdit::event(event);
-    followEvent(*this, event->type(), [this] { applyColors(); });
+    followEvent(event->type(), [this] { applyColors(); });
     return handled;
 }
 
@@ -213,7 +186,7 @@ void PlainTextEditor::showText(const QString& text)
 bool PlainTextEditor::event(QEvent* event)
 {
     const bool handled = QPlainTextEdit::event(event);
-    followEvent(*this, event->type(), [this] { applyColors(); });
+    followEvent(event->type(), [this] { applyColors(); });
     return handled;
 }
 

@@ -23,24 +23,8 @@ class DSText;
 // The controls of the clip editors, drawn in the design system's colours
 // for the appearance they sit in.
 
-// The rounded, lightly filled frame around a text input: radius 8, the
-// subtle fill, a 1-point hairline inside the edge, the input padded left and
-// right; a fixed height when one is given.
-class InputFieldChrome : public QWidget {
-    Q_OBJECT
-public:
-    InputFieldChrome(QWidget* input, std::optional<int> height, int horizontalPadding, QWidget* parent = nullptr);
-    QWidget* input() const { return m_input; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QWidget* m_input;
-};
-
 // A borderless one-line field whose text and placeholder follow the
-// appearance; meant to sit in an InputFieldChrome.
+// appearance; meant to sit in a TextFieldChrome.
 class PlainLineEdit : public QLineEdit {
     Q_OBJECT
 public:

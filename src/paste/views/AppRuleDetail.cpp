@@ -9,6 +9,7 @@
 #include "ui/DSButtons.h"
 #include "ui/DSDropDown.h"
 #include "ui/DSSwitch.h"
+#include "ui/DSTextField.h"
 #include "ui/Painting.h"
 
 #include <QGraphicsOpacityEffect>
@@ -102,9 +103,7 @@ AppRuleDetail::AppRuleDetail(AppRulesPage& page, const AppRule& rule, AppIconPro
     });
     group->addWidget(formRow(settingRowLabel(AppRuleSetting::saveToBoard), m_board));
 
-    m_tag = new QLineEdit();
-    m_tag->setAccessibleName(QStringLiteral("Tag"));
-    m_tag->setPlaceholderText(QStringLiteral("e.g. work"));
+    m_tag = new DSTextField(QStringLiteral("e.g. work"), QStringLiteral("Tag"));
     m_tag->setFixedWidth(140);
     m_tag->setText(rule.tag.value_or(QString()));
     connect(m_tag, &QLineEdit::textEdited, this, &AppRuleDetail::commitTag);

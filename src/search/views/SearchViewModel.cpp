@@ -66,10 +66,9 @@ QString searchFieldHintText(const QString& shortcutHint)
 
 SearchFieldLook searchFieldLook(bool focused)
 {
-    if (focused)
-        return {Color(Color::white().light(), Color::dsGray950().dark()), Color::dsAccent().opacity(0.6), 1.5,
-                Color::dsAccent()};
-    return {Color::dsSubtleFill(), Color::dsBorder(), 0.5, Color::tertiaryLabelColor()};
+    // The box of every text field of the design system.
+    const TextFieldLook box = textFieldLook(focused);
+    return {box.fill, box.stroke, box.strokeWidth, focused ? Color::dsAccent() : Color::tertiaryLabelColor()};
 }
 
 SearchTokenChipMetrics searchTokenChipMetrics(bool removable)

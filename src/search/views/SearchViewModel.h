@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/SearchQuery.h"
+#include "ui/DSTextField.h"
 #include "ui/DesignTokens.h"
 
 #include <QIcon>
@@ -65,7 +66,7 @@ SearchFieldLook searchFieldLook(bool focused);
 inline constexpr int searchFieldSpacing = 6;
 inline constexpr int searchFieldPadding = 12;
 inline constexpr int searchFieldTextMinimumWidth = 60;
-inline constexpr qreal searchFieldCornerRadius = 8;
+inline constexpr qreal searchFieldCornerRadius = textFieldCornerRadius;
 inline const QString clearSearchText = QStringLiteral("Clear search");
 inline const QString refinePrompt = QStringLiteral("Refine\u2026");
 

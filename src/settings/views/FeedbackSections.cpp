@@ -5,7 +5,9 @@
 #include "settings/views/SettingsComponents.h"
 #include "ui/DSDropDown.h"
 #include "ui/DSButtons.h"
+#include "ui/DSTextField.h"
 #include "ui/Painting.h"
+#include "ui/PageParts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -46,7 +48,11 @@ FeedbackSections::FeedbackSections(FeedbackSender& sender, QWidget* parent)
     m_message->setAccessibleName(u"Message"_s);
     m_message->setMinimumHeight(140);
     m_message->setTabChangesFocus(true);
-    messageLayout->addWidget(m_message);
+    // The box around it draws the field.
+    m_message->setFrameShape(QFrame::NoFrame);
+    setClearBase(m_message);
+    setClearBase(m_message->viewport());
+    messageLayout->addWidget(new TextFieldChrome(m_message, std::nullopt, 2));
     connect(m_message, &QPlainTextEdit::textChanged, this, [this] { m_form->setMessage(m_message->toPlainText()); });
     auto* hintRow = new QHBoxLayout;
     m_hint = settingsText(QString(), 11, QFont::Normal, Color::secondaryLabelColor());
@@ -63,8 +69,7 @@ FeedbackSections::FeedbackSections(FeedbackSender& sender, QWidget* parent)
     emailLayout->setSpacing(6);
     auto* emailLabel = settingsText(u"Email (optional, if you’d like a reply)"_s, 13, QFont::Normal,
                                     Color::labelColor());
-    m_email = new QLineEdit;
-    m_email->setAccessibleName(u"Email (optional, if you’d like a reply)"_s);
+    m_email = new DSTextField(QString(), u"Email (optional, if you’d like a reply)"_s);
     emailLayout->addWidget(emailLabel);
     emailLayout->addWidget(m_email);
     m_emailError = settingsText(u"That email address doesn’t look right."_s, 11, QFont::Normal, Color::dsRed());

@@ -5,6 +5,7 @@
 #include "settings/SettingsChoices.h"
 #include "settings/views/SettingsComponents.h"
 #include "ui/DSButtons.h"
+#include "ui/DSTextField.h"
 #include "ui/Painting.h"
 
 #include <QFrame>
@@ -38,9 +39,8 @@ IgnoreAppsDialog::IgnoreAppsDialog(ClipboardManager& manager, InstalledAppsProvi
     header->addWidget(settingsText(u"Ignore Apps"_s, 13, QFont::DemiBold, Color::labelColor()));
     header->addWidget(settingsText(u"Copies made in ignored apps are never saved."_s, 12, QFont::Normal,
                                    Color::secondaryLabelColor(), true));
-    m_search = new QLineEdit(m_searchText, this);
-    m_search->setPlaceholderText(u"Search apps"_s);
-    m_search->setAccessibleName(u"Search apps"_s);
+    m_search = new DSTextField(u"Search apps"_s, u"Search apps"_s, this);
+    m_search->setText(m_searchText);
     m_search->setClearButtonEnabled(true);
     header->addWidget(m_search);
     layout->addLayout(header);

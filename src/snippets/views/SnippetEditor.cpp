@@ -3,6 +3,7 @@
 #include "ui/ClampedText.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
+#include "ui/DSTextField.h"
 #include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/PageParts.h"
@@ -146,9 +147,7 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     abbreviationLayout->setContentsMargins(0, 0, 0, 0);
     abbreviationLayout->setSpacing(10);
     abbreviationLayout->addWidget(new PageText(QStringLiteral("When I type"), systemFont(13), Color::labelColor()));
-    m_abbreviation = new QLineEdit(abbreviationRow);
-    m_abbreviation->setPlaceholderText(QStringLiteral(";addr"));
-    m_abbreviation->setAccessibleName(QStringLiteral("Shortcut"));
+    m_abbreviation = new DSTextField(QStringLiteral(";addr"), QStringLiteral("Shortcut"), abbreviationRow);
     m_abbreviation->setFont(monospacedSystemFont(13, QFont::DemiBold));
     m_abbreviation->setFixedWidth(160);
     abbreviationLayout->addWidget(m_abbreviation);
@@ -204,8 +203,7 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     auto* tryLayout = new QVBoxLayout(tryColumn);
     tryLayout->setContentsMargins(0, 0, 0, 0);
     tryLayout->setSpacing(8);
-    m_try = new QLineEdit(tryColumn);
-    m_try->setAccessibleName(QStringLiteral("Try it"));
+    m_try = new DSTextField(QString(), QStringLiteral("Try it"), tryColumn);
     tryLayout->addWidget(m_try);
     m_preview = new QWidget(tryColumn);
     auto* previewLayout = new QHBoxLayout(m_preview);

@@ -6,6 +6,7 @@
 
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
+#include "ui/DSTextField.h"
 #include "ui/FocusRing.h"
 #include "ui/ListNavigator.h"
 #include "ui/PageParts.h"
@@ -368,9 +369,7 @@ QWidget* SnippetsView::makeBrowser()
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 12, 12, 6);
     searchRow->setSpacing(8);
-    m_search = new QLineEdit(column);
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setAccessibleName(QStringLiteral("Search"));
+    m_search = new DSTextField(QStringLiteral("Search"), QStringLiteral("Search"), column);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_model.setFilter(text); });
     searchRow->addWidget(m_search, 1);
