@@ -565,14 +565,10 @@ void ClipboardManager::refreshSemanticIndex()
     // Every save would read out every clip's text for nothing.
     if (!m_services.semanticIndex || m_services.semanticIndex->isUnavailable())
         return;
-    // Images have no text of their own and trashed clips are not searched.
-    QList<SemanticIndexEntry> entries;
-    entries.reserve(m_items.size());
-    for (const ClipboardItem& item : std::as_const(m_items)) {
-        if (!item.isDeleted && item.type != ClipboardType::image)
-            entries.append({item.id, semanticText(item)});
-    }
-    m_services.semanticIndex->index(entries);
+    // Only what changed: each save would otherwise make every clip's text again.
+    SemanticIndexFeed::Changes changes = m_semanticFeed.follow(m_items);
+    if (!changes.isEmpty())
+        m_services.semanticIndex->update(changes.changed, changes.removed);
 }
 
 void ClipboardManager::rebuildSpotlightIndex()
