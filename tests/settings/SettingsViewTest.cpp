@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -298,6 +299,25 @@ TEST_F(SettingsViewTest, TheWheelScrollsEveryPanePastItsPickersAndSliders)
     EXPECT_GE(tried, 4);
     EXPECT_EQ(manager->historyDays(), 0);
     EXPECT_EQ(manager->historyLimit(), 0);
+}
+
+// The panes scroll under the design system's slim bar, not the style's
+// bar with arrow buttons.
+TEST_F(SettingsViewTest, PanesScrollUnderTheSlimBar)
+{
+    std::unique_ptr<SettingsView> view(makeView());
+    view->resize(720, 300);
+    view->show();
+    QCoreApplication::processEvents();
+    auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("SettingsPaneScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+        EXPECT_TRUE(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).isEmpty());
+    EXPECT_LE(bar->width(), 10);
 }
 
 TEST_F(SettingsViewTest, EraseAllDataAsksThenErasesOnlyWithThePassword)
