@@ -489,6 +489,37 @@ TEST_F(IgnoreAppsTest, SheetListsSearchesAndIgnoresApps)
         gallery::Settle::byPrepare);
 }
 
+// An ignored app's row ticks the design system's accent box; the others
+// show an empty one, in either appearance.
+TEST_F(IgnoreAppsTest, RowsTickTheDesignSystemsCheckBox)
+{
+    manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s});
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        IgnoreAppsDialog dialog(*manager, scanned, search, {});
+        setWidgetAppearance(dialog, appearance);
+        dialog.resize(480, 420);
+        dialog.show();
+        QCoreApplication::processEvents();
+        QListWidget* list = dialog.list();
+        const QImage picture = list->viewport()->grab().toImage();
+        const QColor accent = Color::dsAccent().resolved(appearance);
+        const auto accentPixels = [&](int row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            int count = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x < rect.left() + 40; ++x)
+                    count += picture.pixelColor(x, y) == accent;
+            }
+            return count;
+        };
+        ASSERT_EQ(listed(dialog), (QStringList{u"Firefox"_s, u"KeePassXC"_s, u"Text Editor"_s}));
+        EXPECT_GT(accentPixels(1), 100);
+        EXPECT_EQ(accentPixels(0), 0);
+        EXPECT_EQ(accentPixels(2), 0);
+    }
+}
+
 TEST_F(SettingsViewTest, TheWindowTakesItsAppearanceFromThemeModeAndTheEmbeddedViewDoesNot)
 {
     preferences.setValue(u"themeMode"_s, u"dark"_s);
