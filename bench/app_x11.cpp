@@ -3,7 +3,8 @@
 // generated clips, sealed history, secrets in a file), on a private Xvfb
 // with openbox and a private session bus, driven step by step. After each
 // step the process's own resident memory (VmRSS) and its peak (VmHWM) are
-// read from /proc/<pid>/status once it has gone idle.
+// read from /proc/<pid>/status once it has gone idle and the quiet time after
+// which it gives free memory back has passed.
 //
 //   build/bin/bench_app_x11 [--clips N] [--until STEP]
 //
@@ -41,6 +42,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/fake/InMemoryPreferences.h"
+#include "platform/linux/MemoryReturn.h"
 #include "platform/linux/X11HotKeys.h"
 #include "shell/ShortcutRegistrar.h"
 #include "support/HomeStores.h"
@@ -112,6 +114,7 @@ struct Memory {
     double peak = -1;
     double anonymous = -1; // of the resident memory: the heap and other private pages
     double file = -1; // mapped files: libraries, fonts
+    double residentAtOnce = -1; // as the step went idle, before the quiet-time return
 };
 
 Memory memoryOf(qint64 pid)
@@ -666,7 +669,13 @@ private:
     bool readMemory(const std::string& step)
     {
         waitUntilIdle(m_app.processId());
+        const double atOnce = memoryOf(m_app.processId()).resident;
+        // The application gives its free heap back once it has had no work
+        // for a while; a step's figure is what stays after that.
+        QThread::msleep(int((MemoryReturn::kQuietSeconds + 1) * 1000));
+        waitUntilIdle(m_app.processId());
         m_figures.memory[step] = memoryOf(m_app.processId());
+        m_figures.memory[step].residentAtOnce = atOnce;
         return step == m_until;
     }
 
@@ -932,8 +941,9 @@ struct PrivateBus {
     {
         QProcess daemon;
         daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--nopidfile"),
-                      QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
+                     {QStringLiteral("--config-file=" PINDRA_TEST_BUS_CONFIG), QStringLiteral("--fork"),
+                      QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                      QStringLiteral("--print-pid=1")});
         if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
             return false;
         const QStringList lines = QString::fromLatin1(daemon.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -1060,8 +1070,8 @@ int main(int argc, char** argv)
         const Figures& figures = runs[count];
         std::printf("%d clips (%.1f MB of text):", count, figures.textMB);
         for (const auto& [step, memory] : figures.memory)
-            std::printf(" %s %.1f/%.1f MB (heap %.1f, files %.1f);", step.c_str(), memory.resident, memory.peak,
-                        memory.anonymous, memory.file);
+            std::printf(" %s %.1f/%.1f MB (heap %.1f, files %.1f, at once %.1f);", step.c_str(), memory.resident,
+                        memory.peak, memory.anonymous, memory.file, memory.residentAtOnce);
         std::printf("\n");
         std::fflush(stdout);
     }

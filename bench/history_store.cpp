@@ -150,6 +150,56 @@ void BM_SaveMainThread(benchmark::State& state)
     }
 }
 
+// Where a save's time goes: the list copied, encoded alone, the old file
+// checked before it becomes the backup.
+void BM_SavePartCopy(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    for (auto _ : state) {
+        QList<ClipboardItem> copy = s.clips;
+        copy.detach();
+        benchmark::DoNotOptimize(copy.size());
+        state.PauseTiming();
+        copy = {};
+        state.ResumeTiming();
+    }
+}
+
+void BM_SavePartEncode(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encodeClipboardItems(s.clips, [](QByteArrayView) { return true; }));
+}
+
+void BM_SavePartEncrypt(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    const QByteArray plain = *s.secureStore.decrypt(s.sealed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.secureStore
+                                     .encryptStream(
+                                         [&](const ByteSink& sink) {
+                                             for (qsizetype at = 0; at < plain.size(); at += 1 << 20)
+                                                 sink(QByteArrayView(plain).sliced(at).first(
+                                                     std::min<qsizetype>(1 << 20, plain.size() - at)));
+                                             return Status{};
+                                         },
+                                         [](QByteArrayView) { return true; })
+                                     .ok());
+}
+
+void BM_SavePartCheckOld(benchmark::State& state)
+{
+    Store& s = store(int(state.range(0)), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.secureStore.fileOpens(s.manager->storageURL()));
+}
+BENCHMARK(BM_SavePartCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SavePartEncode)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SavePartEncrypt)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SavePartCheckOld)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

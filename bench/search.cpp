@@ -13,6 +13,7 @@
 // the floor at the same size.
 
 #include "search/ClipMatching.h"
+#include "search/ParallelChunks.h"
 #include "search/SearchQuery.h"
 
 #include "GeneratedClips.h"
@@ -26,6 +27,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -127,11 +129,35 @@ void BM_StrictQueryCached(benchmark::State& state)
     state.counters["found"] = double(found);
 }
 
+// Words no clip holds, not even with a typo, as the AI tools search: every
+// clip is read once, in chunks on the free threads.
+void BM_NothingMatches(benchmark::State& state)
+{
+    const auto& items = clips(int(state.range(0)));
+    const SearchQuery query{QStringLiteral("zyxwvu qqqqjj"), {}};
+    const SearchMatcher matcher = query.matcher({}, true, context());
+    constexpr qsizetype kChunk = 256;
+    const qsizetype chunks = (items.size() + kChunk - 1) / kChunk;
+    std::atomic<qsizetype> found = 0;
+    for (auto _ : state) {
+        found = 0;
+        forEachChunk(chunks, true, [&](qsizetype chunk) {
+            const qsizetype end = std::min(items.size(), (chunk + 1) * kChunk);
+            for (qsizetype i = chunk * kChunk; i < end; ++i) {
+                if (matcher.matches(items[i]))
+                    found.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    }
+    state.counters["found"] = double(found.load());
+}
+
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypoQuery)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypoQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypoFilterCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StrictQueryCached)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NothingMatches)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -148,7 +174,8 @@ int main(int argc, char** argv)
         const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
         if (floor <= 0)
             continue;
-        for (const char* op : {"BM_TypoQuery", "BM_TypoQueryCached", "BM_TypoFilterCached", "BM_StrictQueryCached"}) {
+        for (const char* op : {"BM_TypoQuery", "BM_TypoQueryCached", "BM_TypoFilterCached", "BM_StrictQueryCached",
+                               "BM_NothingMatches"}) {
             const double t = reporter.time(std::string(op) + "/" + size + "/real_time");
             if (t > 0)
                 std::printf("%s at %s clips: %.2fx the floor (%.2f ms vs %.2f ms)\n", op + 3, size, t / floor, t,

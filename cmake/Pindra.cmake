@@ -28,6 +28,10 @@ endfunction()
 # Every test runs in a session of its own: a temporary home and XDG folders,
 # a private session bus, no display of the caller's.
 set(PINDRA_PRIVATE_SESSION ${PROJECT_SOURCE_DIR}/tests/support/private-session.sh)
+# The rules of that bus, and of any other a test or benchmark starts: no
+# service installed on the machine (a desktop portal, a keyring) is started
+# through it in place of a test's own fake.
+set(PINDRA_TEST_BUS_CONFIG ${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf)
 
 # One test executable per area, from every .cpp in tests/<area>/.
 function(pindra_add_tests area)

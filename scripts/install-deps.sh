@@ -17,7 +17,9 @@ packages=(
   xvfb xclip openbox
   libx11-dev libxtst-dev libxfixes-dev libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libatspi2.0-dev at-spi2-core
   libglib2.0-dev
-  libwayland-dev libwayland-bin wayland-protocols qt6-wayland sway wl-clipboard
+  # Wayland sessions. The desktop portal is its front end only: each desktop
+  # brings the back end that gives its hot keys and typing (KDE, GNOME, Hyprland).
+  libwayland-dev libwayland-bin wayland-protocols qt6-wayland sway wl-clipboard xdg-desktop-portal
   libtesseract-dev libleptonica-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
   libqrencode-dev

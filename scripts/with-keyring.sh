@@ -22,7 +22,10 @@ fi
 
 if [[ -z ${PINDRA_KEYRING_SESSION:-} ]]; then
   export PINDRA_KEYRING_SESSION=1
-  exec timeout --kill-after=5 "$((limit + 15))" dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
+  # The tests' bus rules: no keyring or prompter of the machine's is started through the bus.
+  bus_config=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/support" && pwd)/session-bus.conf
+  exec timeout --kill-after=5 "$((limit + 15))" dbus-run-session --config-file="$bus_config" -- \
+    bash "${BASH_SOURCE[0]}" "$@"
 fi
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/pindra-keyring.XXXXXX")

@@ -86,18 +86,15 @@ AppDelegate::~AppDelegate()
     m_deps.scheduler.cancel(m_frameSave);
     m_deps.scheduler.cancel(m_cursorPreparation);
     // Windows going away now must not call back into a half-destroyed shell.
-    const QList<QObject*> windows{m_window.data(),
-                                  m_onboardingWindow.data(),
-                                  m_settingsWindow.data(),
-                                  m_cursorWindow.data(),
-                                  m_shelfWindow.data(),
-                                  m_fullScreenPopover.data(),
-                                  m_popover};
+    const QList<QObject*> windows{
+        m_window.data(),       m_preparedDashboard.data(), m_onboardingWindow.data(),  m_settingsWindow.data(),
+        m_cursorWindow.data(), m_shelfWindow.data(),       m_fullScreenPopover.data(), m_popover};
     for (QObject* window : windows) {
         if (window)
             window->disconnect(this);
     }
     delete m_window.data();
+    delete m_preparedDashboard.data();
     delete m_onboardingWindow.data();
     delete m_aboutWindow.data();
     delete m_settingsWindow.data();
@@ -118,14 +115,9 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     m_launched = true;
 
-    // The popover: a panel under the tray item with the clip list.
+    // The popover: a panel under the tray item. Its clip list is made each
+    // time it opens, so none is made here to hold up the first window.
     m_popover = makePanel(QRect(QPoint(0, 0), PanelPlacement::kPopoverSize), QStringLiteral("PindraPopoverWindow"));
-    m_popover->setContentWidget(m_deps.views.makePopoverList([self = QPointer<AppDelegate>(this)] {
-        if (self) {
-            self->closePopoverPanel();
-            self->openDashboard(DashboardCategory::all);
-        }
-    }));
 
     updateMenuBarStatusItem();
     if (m_deps.statusItem)
@@ -193,6 +185,11 @@ void AppDelegate::applicationDidFinishLaunching()
     if (hasCompletedOnboarding()) {
         // After the dashboard's first frame.
         prepareCursorPopupLater(kCursorPreparationDelay);
+        // Its window is made during the wait, so the opening only shows it.
+        m_deps.scheduler.schedule(0, [self] {
+            if (self && !self->m_window && !self->m_preparedDashboard)
+                self->m_preparedDashboard = self->makeDashboardWindow();
+        });
         m_deps.scheduler.schedule(0.2, [self] {
             if (self)
                 self->openDashboard(DashboardCategory::all);

@@ -235,11 +235,15 @@ private:
     // Raises `window` and gives it the focus, unminimising it first.
     void bringForward(QWidget* window);
     void saveDashboardFrame();
+    // The dashboard's window, hidden, at its restored frame.
+    ShellWindow* makeDashboardWindow();
     void flushStores();
 
     Dependencies m_deps;
     FloatingPanelWindow* m_popover = nullptr;
     QPointer<ShellWindow> m_window;
+    // Made while the start waits to open the dashboard; the opening takes it.
+    QPointer<ShellWindow> m_preparedDashboard;
     QPointer<FloatingPanelWindow> m_shelfWindow;
     QPointer<FloatingPanelWindow> m_cursorWindow;
     QPointer<FloatingPanelWindow> m_preparedCursor;

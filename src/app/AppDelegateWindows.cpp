@@ -86,29 +86,8 @@ void AppDelegate::openDashboard(DashboardCategory category)
 {
     setActivationPolicy(ActivationPolicy::regular);
     if (!m_window) {
-        auto* window = new ShellWindow;
-        window->setObjectName(kDashboardFrameKey);
-        window->setWindowTitle(QStringLiteral("Pindra"));
-        window->setCentralWidget(m_deps.views.makeDashboard(DashboardCategory::all));
-        window->setMinimumSize(PanelPlacement::kDashboardMinimumSize);
-        window->resize(PanelPlacement::kDashboardSize);
-        const QList<ScreenGeometry> screenList = screens();
-        const std::optional<QRect> saved = parseFrame(m_deps.preferences.text(kDashboardFrameKey));
-        // Fitted to the screen it opens on: a frame saved on a larger
-        // screen would leave the list's bottom and its buttons off this one.
-        const QSize size = saved ? PanelPlacement::dashboardResize(saved->size()) : PanelPlacement::kDashboardSize;
-        window->setGeometry(PanelPlacement::restoredWindowFrame(saved, QRect(QPoint(0, 0), size), screenList));
-        connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
-        connect(window, &ShellWindow::frameChanged, this, [this] {
-            m_deps.scheduler.cancel(m_frameSave);
-            m_frameSave = m_deps.scheduler.schedule(0.5, [this] {
-                m_frameSave = Scheduler::kNoTimer;
-                saveDashboardFrame();
-            });
-        });
-        if (m_deps.statusItem)
-            m_deps.statusItem->installMainMenu(window);
-        m_window = window;
+        m_window = m_preparedDashboard ? m_preparedDashboard.data() : makeDashboardWindow();
+        m_preparedDashboard.clear();
         saveDashboardFrame();
     }
     closePopoverPanel();
@@ -121,6 +100,35 @@ void AppDelegate::openDashboard(DashboardCategory category)
         if (self)
             self->m_deps.notifications.post(CommandBus::showDashboardCategory, QVariant::fromValue(category));
     });
+}
+
+ShellWindow* AppDelegate::makeDashboardWindow()
+{
+    auto* window = new ShellWindow;
+    window->setObjectName(kDashboardFrameKey);
+    window->setWindowTitle(QStringLiteral("Pindra"));
+    window->setCentralWidget(m_deps.views.makeDashboard(DashboardCategory::all));
+    window->setMinimumSize(PanelPlacement::kDashboardMinimumSize);
+    window->resize(PanelPlacement::kDashboardSize);
+    const QList<ScreenGeometry> screenList = screens();
+    const std::optional<QRect> saved = parseFrame(m_deps.preferences.text(kDashboardFrameKey));
+    // Fitted to the screen it opens on: a frame saved on a larger
+    // screen would leave the list's bottom and its buttons off this one.
+    const QSize size = saved ? PanelPlacement::dashboardResize(saved->size()) : PanelPlacement::kDashboardSize;
+    window->setGeometry(PanelPlacement::restoredWindowFrame(saved, QRect(QPoint(0, 0), size), screenList));
+    connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
+    connect(window, &ShellWindow::frameChanged, this, [this] {
+        m_deps.scheduler.cancel(m_frameSave);
+        m_frameSave = m_deps.scheduler.schedule(0.5, [this] {
+            m_frameSave = Scheduler::kNoTimer;
+            saveDashboardFrame();
+        });
+    });
+    if (m_deps.statusItem)
+        m_deps.statusItem->installMainMenu(window);
+    // Styles and fonts are resolved now rather than when it is shown.
+    window->ensurePolished();
+    return window;
 }
 
 void AppDelegate::saveDashboardFrame()

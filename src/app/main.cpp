@@ -201,7 +201,8 @@ int main(int argc, char** argv)
     QtScheduler scheduler;
     // The start, saves, searches and windows closed leave the heap at its
     // peak; it goes back to the system once the application is quiet.
-    MemoryReturn memoryReturn(scheduler);
+    SerialExecutor memoryWorker(QStringLiteral("com.pindra.memory"));
+    MemoryReturn memoryReturn(scheduler, memoryWorker);
     SerialExecutor storageExecutor(QStringLiteral("com.pindra.storage"));
 
     PrivacySettings privacy(preferences);
@@ -506,6 +507,7 @@ int main(int argc, char** argv)
     // With the history as context: gone before the memory return is.
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,
                      [&memoryReturn] { memoryReturn.noteWork(); });
+    memoryReturn.noteInputTo(app);
     memoryReturn.noteWork();
     logInfo(QStringLiteral("Pindra started with %1 clips").arg(history.items().size()));
 

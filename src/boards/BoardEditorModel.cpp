@@ -387,7 +387,7 @@ const BoardEditorModel::Matches& BoardEditorModel::matches() const
     if (m_matches && !m_matchesStale)
         return *m_matches;
     if (m_manager.items().size() >= m_workerMinimum) {
-        if (!m_matching.isPending())
+        if (!m_matching.isPending() && !m_matchingHeld)
             startMatching();
         return m_matches ? *m_matches : none;
     }
@@ -417,6 +417,15 @@ void BoardEditorModel::startMatching() const
             self->m_matchesStale = false;
             Q_EMIT self->matchesChanged();
         });
+}
+
+void BoardEditorModel::holdMatching(bool held)
+{
+    if (held == m_matchingHeld)
+        return;
+    m_matchingHeld = held;
+    if (!held)
+        Q_EMIT matchesChanged();
 }
 
 bool BoardEditorModel::matchesKnown() const

@@ -143,6 +143,11 @@ public:
     // Later changes keep the matches before until the new ones are in.
     bool matchesKnown() const;
     void setWorkerMinimum(qsizetype clips) { m_workerMinimum = clips; }
+    // While held, a long history's matches are not started: the sheet holds
+    // them until it is on screen, so the worker does not compete with
+    // building and painting it. Letting go tells the views to read again.
+    void holdMatching(bool held);
+    bool isMatchingHeld() const { return m_matchingHeld; }
     // Waits for the matches being worked out and takes them now.
     void finishMatching() { m_matching.finish(); }
 
@@ -203,6 +208,7 @@ private:
     mutable bool m_matchesStale = true;
     mutable BackgroundSearch m_matching;
     qsizetype m_workerMinimum = kMatchedOnAWorkerFrom;
+    bool m_matchingHeld = false;
 };
 
 } // namespace pindra

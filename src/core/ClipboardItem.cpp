@@ -1081,7 +1081,8 @@ QByteArray encodeClipboardItems(const QList<ClipboardItem>& items)
         items, [](JsonWriter& writer, const ClipboardItem& item) { writeJson(writer, item); }, capacity);
 }
 
-bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink)
+bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink,
+                          const std::function<bool()>& keepGoing)
 {
     constexpr size_t kPiece = size_t(1) << 20;
     rapidjson::StringBuffer buffer(nullptr, kPiece + 64 * 1024);
@@ -1094,6 +1095,8 @@ bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function
     };
     writer.StartArray();
     for (const ClipboardItem& item : items) {
+        if (keepGoing && !keepGoing())
+            return false;
         writeJson(writer, item);
         if (buffer.GetSize() >= kPiece && !flush())
             return false;

@@ -122,8 +122,9 @@ Result<ClipboardItem> clipboardItemFromJson(const rapidjson::Value& object);
 // The JSON array of clips of "history.json" (and of a backup), compact.
 QByteArray encodeClipboardItems(const QList<ClipboardItem>& items);
 // The same text handed to `sink` in pieces of about a megabyte; false when
-// the sink refused one.
-bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink);
+// the sink refused one, or when `keepGoing` (asked before each clip) said no.
+bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink,
+                          const std::function<bool()>& keepGoing = {});
 // All or nothing: one clip that fails to decode fails the whole list. Takes
 // the text by value: it is parsed in place (move it in to spare a copy).
 Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json);

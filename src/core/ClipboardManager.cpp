@@ -17,6 +17,8 @@
 #include <numeric>
 #include <vector>
 #include <mutex>
+#include <atomic>
+#include <condition_variable>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -347,7 +349,8 @@ void ClipboardManager::readSettings()
 
 void ClipboardManager::setItems(QList<ClipboardItem> items)
 {
-    m_items = std::move(items);
+    // Replaced whole: a save still reading the old list keeps it, uncopied.
+    m_itemList = std::move(items);
     m_countedClips.reset();
     m_inHistoryOrder = std::is_sorted(m_items.cbegin(), m_items.cend(), comesBefore);
     rebuildContentIndex();
@@ -596,7 +599,7 @@ void ClipboardManager::enforceHistoryLimit()
     for (qsizetype i = m_items.size() - 1; i >= 0 && excess > 0; --i) {
         if (!counted(std::as_const(m_items)[i]))
             continue;
-        removed.append(m_items.takeAt(i));
+        removed.append(writableItems().takeAt(i));
         --excess;
     }
     *m_countedClips -= removed.size();
@@ -668,6 +671,85 @@ void ClipboardManager::deleteLinkMedia(const ClipboardItem& item)
 
 // MARK: - Saving
 
+struct ClipboardManager::HistoryHold {
+    enum class State { waiting, encoding, encoded, givenUp };
+
+    explicit HistoryHold(const QList<ClipboardItem>& items, bool mayGiveUp)
+        : items(items)
+        , mayGiveUp(mayGiveUp)
+    {
+    }
+
+    std::mutex mutex;
+    std::condition_variable released;
+    // The store's list, shared; gone once encoded or given up.
+    std::optional<QList<ClipboardItem>> items;
+    const bool mayGiveUp;
+    State state = State::waiting;
+    // Asked by the encoder before each clip.
+    std::atomic<bool> stop = false;
+
+    // Writer side: encodes the clips into `sink` unless the save was given up
+    // first or meanwhile, then lets go of the list. False when not encoded.
+    bool encode(const std::function<bool(QByteArrayView)>& sink, bool& givenUp)
+    {
+        std::unique_lock lock(mutex);
+        givenUp = state == State::givenUp;
+        if (givenUp)
+            return false;
+        state = State::encoding;
+        lock.unlock();
+        const bool done = encodeClipboardItems(*items, sink, [this] { return !stop.load(std::memory_order_relaxed); });
+        lock.lock();
+        givenUp = stop.load();
+        state = givenUp ? State::givenUp : State::encoded;
+        items.reset();
+        released.notify_all();
+        return done && !givenUp;
+    }
+
+    // Store side: whether the save was given up before it had encoded the
+    // list; the list is then no longer shared.
+    bool giveUp()
+    {
+        std::unique_lock lock(mutex);
+        if (!items || !mayGiveUp)
+            return false;
+        stop = true;
+        released.wait(lock, [this] { return state != State::encoding; });
+        state = State::givenUp;
+        items.reset();
+        return true;
+    }
+
+    State currentState()
+    {
+        std::lock_guard lock(mutex);
+        return state;
+    }
+};
+
+QList<ClipboardItem>& ClipboardManager::writableItems()
+{
+    bool gaveUp = false;
+    for (const auto& hold : m_historyHolds) {
+        if (hold->giveUp())
+            gaveUp = true;
+        else if (hold->currentState() == HistoryHold::State::encoded)
+            m_firstSaveGivenUp.reset();
+    }
+    m_historyHolds.clear();
+    if (gaveUp) {
+        if (!m_firstSaveGivenUp)
+            m_firstSaveGivenUp = m_clock.now();
+        // The file holds an older history than any revision counted.
+        m_savedHistoryRevision = std::numeric_limits<quint64>::max();
+        if (!hasPendingSave())
+            scheduleSave();
+    }
+    return m_itemList;
+}
+
 void ClipboardManager::cancelPendingSave()
 {
     m_scheduler.cancel(m_pendingSave);
@@ -712,10 +794,26 @@ Status ClipboardManager::performHistorySave(bool synchronously)
     }
 
     // The list is shared, not copied: the writer sees this snapshot whatever
-    // the main thread does next, and never touches the store itself.
-    HistorySnapshot snapshot{m_items, m_storageURL, m_backupStorageURL, m_clock.now(), m_fileState, &m_secureStore};
+    // the main thread does next, and never touches the store itself. A
+    // change before it is encoded gives the save up instead of copying the
+    // list, unless saves have been given up for too long.
+    const Date now = m_clock.now();
+    const bool mayGiveUp = !synchronously
+                           && (!m_firstSaveGivenUp || now.secondsSince(*m_firstSaveGivenUp) < kLongestGivenUpSeconds);
+    if (!mayGiveUp)
+        m_firstSaveGivenUp.reset();
+    auto hold = std::make_shared<HistoryHold>(m_items, mayGiveUp);
+    HistorySnapshot snapshot{hold, m_storageURL, m_backupStorageURL, now, m_fileState, &m_secureStore};
     const quint64 saved = std::exchange(m_savedHistoryRevision, m_historyRevision);
     if (!synchronously) {
+        // Saves that have encoded their list are done with it.
+        std::erase_if(m_historyHolds, [this](const auto& held) {
+            const HistoryHold::State state = held->currentState();
+            if (state == HistoryHold::State::encoded)
+                m_firstSaveGivenUp.reset();
+            return state == HistoryHold::State::encoded || state == HistoryHold::State::givenUp;
+        });
+        m_historyHolds.push_back(std::move(hold));
         m_storageExecutor.post([snapshot = std::move(snapshot)] { writeHistory(snapshot); });
         return {};
     }
@@ -745,6 +843,7 @@ void ClipboardManager::saveCollections(bool synchronously)
 
 Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
 {
+    bool givenUp = false;
     Status status = snapshot.fileState->setAsideBeforeWrite({snapshot.storageURL, snapshot.backupStorageURL},
                                                             snapshot.now);
     if (status.ok()) {
@@ -764,16 +863,17 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
             snapshot.storageURL,
             [&](const ByteSink& file) {
                 return snapshot.secureStore->encryptStream(
-                    [&](const ByteSink& plain) {
-                        return encodeClipboardItems(snapshot.items, plain)
-                                   ? Status{}
-                                   : SecureStore::error(SecureStore::CipherError::failure);
+                    [&](const ByteSink& plain) -> Status {
+                        if (snapshot.hold->encode(plain, givenUp))
+                            return Status{};
+                        return SecureStore::error(SecureStore::CipherError::failure);
                     },
                     file);
             },
             0600);
     }
-    if (!status.ok())
+    // A save given up for a newer change leaves the file as it was.
+    if (!status.ok() && !givenUp)
         logError(QStringLiteral("History save failed"), status.error());
     return status;
 }

@@ -29,6 +29,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pindra {
 
@@ -74,6 +75,7 @@ public:
     static constexpr qint64 kDefaultHistoryLimit = 100;
     static constexpr qint64 kDefaultOneTimeCodeMinutes = 5;
     static constexpr double kSaveDelaySeconds = 0.4;
+    static constexpr double kLongestGivenUpSeconds = 10;
     static constexpr double kPollIntervalSeconds = 0.75;
     static constexpr qint64 kTogglePauseMinutes = 15;
     // This application's own identity on the desktop.
@@ -343,8 +345,11 @@ private:
     struct FileState;
     struct LoadedFile;
     // What a write on the storage executor works from.
+    // The clips a queued or running history save reads, shared with the
+    // store until the save has encoded them.
+    struct HistoryHold;
     struct HistorySnapshot {
-        QList<ClipboardItem> items;
+        std::shared_ptr<HistoryHold> hold;
         QString storageURL;
         QString backupStorageURL;
         Date now;
@@ -370,6 +375,11 @@ private:
     void registerHotKeys();
     void startPurgeTimer();
     Status performHistorySave(bool synchronously);
+    // The list to change in place. A save still reading it is given up
+    // first (and made again later), so that the change never copies every
+    // clip; only after kLongestGivenUpSeconds of saves given up in a row
+    // does the save keep the list and the change copy it.
+    QList<ClipboardItem>& writableItems();
     void removeTrimmedClip(const ClipboardItem& item);
     QSet<QUuid> keepingBoardIDs() const;
     bool countsTowardsLimit(const ClipboardItem& item, const QSet<QUuid>& keepingBoards) const;
@@ -461,7 +471,10 @@ private:
     QCache<QString, QImage> m_thumbnailCache{kThumbnailCacheLimit};
     QHash<QUuid, bool> m_animatedCache;
 
-    QList<ClipboardItem> m_items;
+    // Read through `m_items`; changed only through writableItems(), which
+    // first takes the list back from a save still reading it.
+    QList<ClipboardItem> m_itemList;
+    const QList<ClipboardItem>& m_items = m_itemList;
     ContentIndex m_contentIndex;
     QFuture<ContentIndex> m_contentIndexBuild;
     // False once `m_items` may be out of history order (a pinned clip
@@ -496,6 +509,9 @@ private:
     // hold what is in memory.
     quint64 m_historyRevision = 1;
     quint64 m_savedHistoryRevision = 0;
+    std::vector<std::shared_ptr<HistoryHold>> m_historyHolds;
+    // When the first of the saves given up in a row was.
+    std::optional<Date> m_firstSaveGivenUp;
     quint64 m_collectionsRevision = 1;
     quint64 m_savedCollectionsRevision = 0;
     // Files found unreadable, kept aside before they are next written; shared

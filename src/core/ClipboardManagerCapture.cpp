@@ -287,7 +287,7 @@ void ClipboardManager::captureFiles(const QList<QUrl>& urls)
             const qsizetype found = findEqualClip(content, true);
             QUuid id;
             if (found >= 0) {
-                ClipboardItem& item = m_items[found];
+                ClipboardItem& item = writableItems()[found];
                 if (m_services.searchIndex)
                     m_services.searchIndex->removeClip(item);
                 item.timestamp = now;
@@ -353,7 +353,7 @@ void ClipboardManager::addCapturedText(const QString& text, const std::optional<
     const qsizetype found = findEqualClip(text, false);
     QUuid id;
     if (found >= 0) {
-        ClipboardItem& item = m_items[found];
+        ClipboardItem& item = writableItems()[found];
         if (m_services.searchIndex)
             m_services.searchIndex->removeClip(item);
         item.timestamp = now;
@@ -503,7 +503,7 @@ void ClipboardManager::lookUpSource(const QUuid& id)
                                                   const qsizetype index = self->indexOf(id);
                                                   if (index < 0)
                                                       return;
-                                                  ClipboardItem& item = self->m_items[index];
+                                                  ClipboardItem& item = self->writableItems()[index];
                                                   item.sourceURL = source->url;
                                                   item.sourceTitle = source->title;
                                                   Q_EMIT self->itemsChanged();
@@ -519,7 +519,7 @@ void ClipboardManager::addNewClip(ClipboardItem item)
     contentIndex();
     if (m_countedClips && countsTowardsLimit(item, keepingBoardIDs()))
         ++*m_countedClips;
-    m_items.prepend(std::move(item));
+    writableItems().prepend(std::move(item));
     indexContent(m_items.first());
 }
 
@@ -534,11 +534,12 @@ void ClipboardManager::moveClipToFront(qsizetype index)
     // Shift whichever side of the clip is shorter.
     if (index == 0)
         return;
-    if (index < m_items.size() / 2) {
-        std::rotate(m_items.begin(), m_items.begin() + index, m_items.begin() + index + 1);
+    QList<ClipboardItem>& items = writableItems();
+    if (index < items.size() / 2) {
+        std::rotate(items.begin(), items.begin() + index, items.begin() + index + 1);
     } else {
-        ClipboardItem moved = m_items.takeAt(index);
-        m_items.prepend(std::move(moved));
+        ClipboardItem moved = items.takeAt(index);
+        items.prepend(std::move(moved));
     }
 }
 
@@ -547,14 +548,15 @@ void ClipboardManager::settleFrontClip()
     if (m_items.isEmpty())
         return;
     if (!m_inHistoryOrder) {
-        sortIntoHistoryOrder(m_items);
+        sortIntoHistoryOrder(writableItems());
         m_inHistoryOrder = true;
         return;
     }
     // The rest is in order: the front clip goes before the first clip that
     // does not come before it, as a stable sort would place it.
-    const auto first = m_items.begin();
-    const auto place = std::lower_bound(first + 1, m_items.end(), *first, comesBefore);
+    QList<ClipboardItem>& items = writableItems();
+    const auto first = items.begin();
+    const auto place = std::lower_bound(first + 1, items.end(), *first, comesBefore);
     std::rotate(first, first + 1, place);
 }
 

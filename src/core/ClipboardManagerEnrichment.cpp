@@ -41,7 +41,7 @@ void ClipboardManager::recognizeText(const QImage& image, const ClipboardItem& i
                 const qsizetype index = indexOf(id);
                 if (index < 0)
                     return;
-                ClipboardItem& clip = m_items[index];
+                ClipboardItem& clip = writableItems()[index];
                 if (!found.text.isEmpty())
                     clip.extractedText = found.text;
                 if (found.barcodePayload)
@@ -78,7 +78,7 @@ void ClipboardManager::prepareLinkPreview(const QUuid& id)
     const auto preview = LinkPreview::fromURLString(address);
     if (!preview)
         return;
-    ClipboardItem& item = m_items[index];
+    ClipboardItem& item = writableItems()[index];
     if (!item.linkTitle || item.linkTitle->isEmpty())
         item.linkTitle = preview->title;
     if (!item.linkDescription || item.linkDescription->isEmpty())
@@ -126,7 +126,7 @@ void ClipboardManager::fetchLinkPreview(const QUuid& id, const QString& urlStrin
         const qsizetype index = store.indexOf(id);
         if (index < 0)
             return;
-        ClipboardItem& item = store.m_items[index];
+        ClipboardItem& item = store.writableItems()[index];
         if (metadata->title)
             item.linkTitle = metadata->title;
         if (metadata->summary)

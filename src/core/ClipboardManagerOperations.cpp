@@ -61,7 +61,7 @@ void ClipboardManager::updateTitle(const std::optional<QString>& title, const QU
         newTitle = title->trimmed();
     if (newTitle == m_items[index].title)
         return;
-    m_items[index].title = newTitle;
+    writableItems()[index].title = newTitle;
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);
     scheduleSave();
@@ -73,7 +73,7 @@ void ClipboardManager::updateContent(const QString& text, const QUuid& id)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    ClipboardItem& item = m_items[index];
+    ClipboardItem& item = writableItems()[index];
     if (!isEditableType(item.type) || text.trimmed().isEmpty() || text == item.content)
         return;
     const DetectedClipType detected = detectClipType(text);
@@ -112,9 +112,9 @@ void ClipboardManager::togglePin(const QUuid& id)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    m_items[index].isPinned = !m_items[index].isPinned;
+    writableItems()[index].isPinned = !m_items[index].isPinned;
     m_countedClips.reset();
-    sortIntoHistoryOrder(m_items);
+    sortIntoHistoryOrder(writableItems());
     m_inHistoryOrder = true;
     Q_EMIT itemsChanged();
     scheduleSave();
@@ -124,12 +124,12 @@ void ClipboardManager::setPinned(bool pinned, const QSet<QUuid>& ids)
 {
     if (ids.isEmpty())
         return;
-    for (auto& item : m_items) {
+    for (auto& item : writableItems()) {
         if (ids.contains(item.id))
             item.isPinned = pinned;
     }
     m_countedClips.reset();
-    sortIntoHistoryOrder(m_items);
+    sortIntoHistoryOrder(writableItems());
     m_inHistoryOrder = true;
     Q_EMIT itemsChanged();
     scheduleSave();
@@ -140,7 +140,7 @@ void ClipboardManager::setPinned(bool pinned, const QSet<QUuid>& ids)
 void ClipboardManager::moveOneStageTowardsDeletion(qsizetype index)
 {
     m_countedClips.reset();
-    ClipboardItem& item = m_items[index];
+    ClipboardItem& item = writableItems()[index];
     if (!item.isDeleted) {
         item.isDeleted = true;
         // Unpinned in place: the list is sorted again by the next capture.
@@ -151,7 +151,7 @@ void ClipboardManager::moveOneStageTowardsDeletion(qsizetype index)
             m_services.searchIndex->removeClip(item);
         return;
     }
-    const ClipboardItem removed = m_items.takeAt(index);
+    const ClipboardItem removed = writableItems().takeAt(index);
     unindexContent(removed);
     if (m_services.searchIndex)
         m_services.searchIndex->removeClip(removed);
@@ -183,7 +183,7 @@ void ClipboardManager::restoreItem(const QUuid& id)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    m_items[index].isDeleted = false;
+    writableItems()[index].isDeleted = false;
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);
     scheduleSave();
@@ -193,7 +193,7 @@ void ClipboardManager::restoreItems(const QSet<QUuid>& ids)
 {
     for (const QUuid& id : ids) {
         if (const qsizetype index = indexOf(id); index >= 0) {
-            m_items[index].isDeleted = false;
+            writableItems()[index].isDeleted = false;
             indexInSpotlight(m_items[index]);
         }
     }
@@ -216,7 +216,7 @@ void ClipboardManager::removeForGood(const std::function<bool(const ClipboardIte
         deleteMediaFiles(item);
     }
     // What is left keeps its order and its index entries.
-    m_items = std::move(kept);
+    m_itemList = std::move(kept);
     m_countedClips.reset();
     Q_EMIT itemsChanged();
     scheduleSave();
@@ -247,8 +247,8 @@ void ClipboardManager::recordUse(const QUuid& id)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    m_items[index].useCount += 1;
-    m_items[index].lastUsedAt = m_clock.now();
+    writableItems()[index].useCount += 1;
+    writableItems()[index].lastUsedAt = m_clock.now();
     Q_EMIT itemsChanged();
     scheduleSave();
 }
@@ -280,7 +280,7 @@ void ClipboardManager::updateCollection(const ClipboardCollection& board)
 
 void ClipboardManager::deleteCollection(const QUuid& boardID)
 {
-    for (auto& item : m_items) {
+    for (auto& item : writableItems()) {
         if (item.collectionID == boardID)
             item.collectionID.reset();
     }
@@ -296,7 +296,7 @@ void ClipboardManager::setCollection(const std::optional<QUuid>& boardID, const 
     const qsizetype index = indexOf(itemID);
     if (index < 0)
         return;
-    m_items[index].collectionID = boardID;
+    writableItems()[index].collectionID = boardID;
     m_countedClips.reset();
     Q_EMIT itemsChanged();
     indexInSpotlight(m_items[index]);
@@ -307,7 +307,7 @@ void ClipboardManager::setCollection(const std::optional<QUuid>& boardID, const 
 {
     if (itemIDs.isEmpty())
         return;
-    for (auto& item : m_items) {
+    for (auto& item : writableItems()) {
         if (itemIDs.contains(item.id)) {
             item.collectionID = boardID;
             indexInSpotlight(item);
@@ -328,7 +328,7 @@ void ClipboardManager::addTag(const QString& name, const QString& colorHex, cons
     const qsizetype index = indexOf(itemID);
     if (index < 0)
         return;
-    ClipboardItem& item = m_items[index];
+    ClipboardItem& item = writableItems()[index];
     const QString folded = tagName.toLower();
     if (std::any_of(item.tags.cbegin(), item.tags.cend(),
                     [&](const ClipTag& tag) { return tag.name.toLower() == folded; }))
@@ -343,7 +343,7 @@ void ClipboardManager::removeTag(const QUuid& tagID, const QUuid& itemID)
     const qsizetype index = indexOf(itemID);
     if (index < 0)
         return;
-    m_items[index].tags.removeIf([&](const ClipTag& tag) { return tag.id == tagID; });
+    writableItems()[index].tags.removeIf([&](const ClipTag& tag) { return tag.id == tagID; });
     Q_EMIT itemsChanged();
     scheduleSave();
 }

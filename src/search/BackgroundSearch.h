@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/WorkerPriority.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -16,7 +18,8 @@ namespace pindra {
 // a long history on every key. Starting a search cancels the one before it:
 // its work stops at its next check of the flag and its result is never
 // handed back. The newest result reaches `deliver` on the thread that
-// started it, through its event loop.
+// started it, through its event loop. The worker runs below the priority
+// of the thread that draws the windows.
 class BackgroundSearch : public QObject {
 public:
     explicit BackgroundSearch(QObject* parent = nullptr)
@@ -41,6 +44,7 @@ public:
         m_pool.start([this, cancelled, ticket, work = std::move(work), deliver = std::move(deliver)]() mutable {
             if (cancelled->load())
                 return;
+            runBelowInteractiveWork();
             auto result = work(std::as_const(*cancelled));
             if (cancelled->load())
                 return;

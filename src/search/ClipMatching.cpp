@@ -76,11 +76,15 @@ struct ClipFields {
     QString content; // the clip's compact text, read once
     QString colorName;
 
-    void collect(const ClipboardItem& item, bool extended)
+    // Without `readContent` the first field is left empty, for a caller
+    // that reads the clip's text where it is stored.
+    void collect(const ClipboardItem& item, bool extended, bool readContent = true)
     {
         fields.clear();
-        content = item.content.toString();
-        fields.push_back(content);
+        content.clear();
+        if (readContent || item.type == ClipboardType::color)
+            content = item.content.toString();
+        fields.push_back(readContent ? QStringView(content) : QStringView());
         for (const OptionalText* field :
              {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload}) {
             if (*field)
@@ -198,6 +202,23 @@ const char* findBytes(const char* haystack, size_t size, const char* needle, siz
 #endif
     const void* found = ::memmem(haystack + i, size - i, needle, length);
     return static_cast<const char*>(found);
+}
+
+// The first place of `needle` in `text`, or -1: a search of their bytes
+// that passes over places between two units.
+qsizetype indexOfUnits(QStringView text, QStringView needle)
+{
+    const char* bytes = reinterpret_cast<const char*>(text.utf16());
+    const size_t size = size_t(text.size()) * 2;
+    const char* wanted = reinterpret_cast<const char*>(needle.utf16());
+    const size_t length = size_t(needle.size()) * 2;
+    for (size_t from = 0; const char* at = findBytes(bytes + from, size - from, wanted, length);) {
+        const size_t offset = size_t(at - bytes);
+        if (offset % 2 == 0)
+            return qsizetype(offset / 2);
+        from = offset + 1;
+    }
+    return -1;
 }
 
 bool isAsciiLetterOrDigit(char16_t c)
@@ -375,12 +396,15 @@ QList<QStringList> clipWords(const QStringList& fields)
 void foldClip(const ClipboardItem& item, FoldedClip& out)
 {
     thread_local ClipFields fields;
-    fields.collect(item, true);
+    fields.collect(item, true, false);
     out.text.resize(0);
     out.starts.clear();
-    for (QStringView field : fields.fields) {
+    for (size_t i = 0; i < fields.fields.size(); ++i) {
         out.starts.push_back(out.text.size());
-        appendSearchFolded(field, out.text);
+        if (i == 0)
+            appendSearchFolded(item.content, out.text);
+        else
+            appendSearchFolded(fields.fields[i], out.text);
         out.text.append(QChar(0));
     }
     out.starts.push_back(out.text.size());
@@ -598,6 +622,15 @@ SearchMatcher::SearchMatcher(const SearchQuery& resolved, bool relaxed, const Se
             info.relaxed = true;
             appendCharacterKeys(info.folded, info.characters);
             info.simple = qsizetype(info.characters.size()) == info.folded.size();
+            info.budget = info.characters.size() < 8 ? 1 : 2;
+            for (QChar c : std::as_const(info.folded)) {
+                const auto unit = std::find_if(info.units.begin(), info.units.end(),
+                                               [&](const auto& counted) { return counted.first == c.unicode(); });
+                if (unit == info.units.end())
+                    info.units.emplace_back(c.unicode(), 1);
+                else
+                    ++unit->second;
+            }
             for (QChar c : std::as_const(info.folded))
                 info.letters |= quint64(1) << (c.unicode() & 63);
         }
@@ -655,7 +688,7 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
 {
     Scratch& s = scratch();
     const qsizetype n = qsizetype(term.characters.size());
-    const int budget = n < 8 ? 1 : 2;
+    const int budget = term.budget;
     qsizetype m = word.size();
     const CharacterKey* keys = nullptr;
     if (!simple || !term.simple) {
@@ -679,13 +712,34 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
         quint64 present = 0;
         for (qsizetype i = 0; i < length; ++i)
             present |= quint64(1) << (word[i].unicode() & 63);
-        if (std::popcount(term.letters & ~present) > budget)
+        quint64 missing = term.letters & ~present;
+        for (int i = 0; i < budget; ++i)
+            missing &= missing - 1; // drops the lowest letter: no call for a population count
+        if (missing)
             return false;
     }
     const int distance = keys ? alignmentDistance(term.characters.data(), n, keys, length, budget, s.rows)
                               : alignmentDistance(reinterpret_cast<const char16_t*>(term.folded.utf16()), n,
                                                   word.utf16(), length, budget, s.rows);
     return distance <= budget;
+}
+
+bool SearchMatcher::mayHoldCloseWord(QStringView folded, const Term& term)
+{
+    if (!term.relaxed)
+        return false;
+    if (!term.simple)
+        return true;
+    // Every place in the term whose character a word lacks costs an edit in
+    // each alignment with it, so a text lacking characters at more places
+    // than the budget allows holds no close word. A few quick scans rule
+    // out most texts.
+    int missing = 0;
+    for (const auto& [unit, count] : term.units) {
+        if (indexOfUnits(folded, QStringView(&unit, 1)) < 0 && (missing += count) > term.budget)
+            return false;
+    }
+    return true;
 }
 
 bool SearchMatcher::closeWordIn(const FoldedClip& clip, const Term& term) const
@@ -759,19 +813,32 @@ SearchMatcher::Outcome SearchMatcher::evaluateUncached(const ClipboardItem& item
     foldClip(item, clip);
     const QStringView text = clip.text;
     const qsizetype primaryEnd = clip.primaryEnd();
+    // Every term must hold: the quick tests of all terms come before the
+    // slow reading of words for any of them.
+    const bool typos = tryTypos && m_relaxed;
     bool typo = false;
     bool secondary = false;
-    for (const Term& term : m_termInfo) {
+    quint64 wordsToRead = 0; // terms that may be there with a typo, by bit
+    for (size_t k = 0; k < m_termInfo.size(); ++k) {
+        const Term& term = m_termInfo[k];
         // The first place a term occurs is in the clip's own texts whenever
         // it occurs there at all, since those come first.
-        const qsizetype at = term.folded.isEmpty() ? -1 : text.indexOf(term.folded);
+        const qsizetype at = indexOfUnits(text, term.folded);
         if (at >= 0) {
             secondary = secondary || at >= primaryEnd;
             continue;
         }
-        if (!tryTypos || !m_relaxed || !term.relaxed || !closeWordIn(clip, term))
+        if (!typos || !mayHoldCloseWord(text, term))
+            return Outcome::rejected;
+        if (k < 64)
+            wordsToRead |= quint64(1) << k;
+        else if (!closeWordIn(clip, term))
             return Outcome::rejected;
         typo = true;
+    }
+    for (; wordsToRead; wordsToRead &= wordsToRead - 1) {
+        if (!closeWordIn(clip, m_termInfo[size_t(std::countr_zero(wordsToRead))]))
+            return Outcome::rejected;
     }
     if (typo)
         return Outcome::typoTolerant;

@@ -184,6 +184,8 @@ private:
         QByteArray utf8;
         bool relaxed = false;
         bool simple = false; // one code unit per character
+        int budget = 1; // edits a close word may need
+        std::vector<std::pair<char16_t, int>> units; // its distinct code units, each with its count
         quint64 letters = 0; // its code units, each as bit (unit % 64)
         std::vector<CharacterKey> characters;
         // Cached searches: whether each vocabulary word is close (1) or not
@@ -199,6 +201,8 @@ private:
     // Whether a clip word lies within the term's typo budget.
     bool isClose(const Term& term, QStringView word, bool simple) const;
     bool closeWordIn(const FoldedClip& clip, const Term& term) const;
+    // False when the folded text cannot hold a word close to the term.
+    static bool mayHoldCloseWord(QStringView folded, const Term& term);
     bool closeWordIn(const SearchTextCache::Clip& clip, const Term& term) const;
     // Grows the terms' tables of close words to the cache's vocabulary.
     void syncCloseWords() const;

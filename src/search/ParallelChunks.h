@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/WorkerPriority.h"
+
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -13,7 +15,8 @@ namespace pindra {
 // and, when `parallel`, on the free threads of the global pool too, up to
 // its maximum thread count in all. Returns once every chunk is done. The
 // pool is never waited for: a helper that finds no free thread is simply
-// not started.
+// not started. A caller running below interactive work is helped by
+// threads that do too.
 template <typename Work> void forEachChunk(qsizetype chunks, bool parallel, Work&& work)
 {
     // A helper may still be leaving `release` when the caller wakes, so
@@ -27,10 +30,13 @@ template <typename Work> void forEachChunk(qsizetype chunks, bool parallel, Work
         for (qsizetype chunk; (chunk = next.fetch_add(1, std::memory_order_relaxed)) < chunks;)
             work(chunk);
     };
-    QThreadPool* pool = QThreadPool::globalInstance();
+    const bool lowered = runsBelowInteractiveWork();
+    QThreadPool* pool = lowered ? &belowInteractiveHelpers() : QThreadPool::globalInstance();
     int helpers = 0;
     const qsizetype wanted = parallel ? std::min<qsizetype>(chunks, pool->maxThreadCount()) - 1 : 0;
-    while (helpers < wanted && pool->tryStart([run, progress] {
+    while (helpers < wanted && pool->tryStart([run, progress, lowered] {
+        if (lowered)
+            runBelowInteractiveWork();
         run();
         progress->done.release();
     }))

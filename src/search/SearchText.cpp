@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <vector>
 
 namespace pindra {
 
@@ -95,7 +97,7 @@ const FoldTable& foldTable()
 
 // Above the table: CJK, Hangul syllables, emoji and most symbols fold to
 // themselves. Anything else takes the whole-text path.
-bool foldsToItself(char32_t c)
+bool computeFoldsToItself(char32_t c)
 {
     if ((c >= 0xA960 && c < 0xA980) || (c >= 0xD7B0 && c < 0xD800))
         return false; // Hangul jamo join their neighbours
@@ -105,12 +107,112 @@ bool foldsToItself(char32_t c)
            && !FoldTable::joinsNeighbours(c) && QChar::toCaseFolded(c) == c;
 }
 
+bool foldsToItself(char32_t c)
+{
+    // Answered once for the rest of the basic plane: CJK text meets it often.
+    static const std::vector<bool> basicPlane = [] {
+        std::vector<bool> answers(0x10000);
+        for (char32_t point = FoldTable::kSize; point < 0x10000; ++point)
+            answers[point] = !QChar::isSurrogate(point) && computeFoldsToItself(point);
+        return answers;
+    }();
+    return c < 0x10000 ? bool(basicPlane[c]) : computeFoldsToItself(c);
+}
+
 } // namespace
 
-void appendSearchFolded(QStringView text, QString& out)
+namespace {
+
+#if defined(__SSE2__)
+// Eight units with A-Z lower-cased.
+__m128i lowerCased(__m128i units)
 {
-    const qsizetype size = text.size();
-    const char16_t* in = text.utf16();
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16('A' - 1)),
+                                        _mm_cmplt_epi16(units, _mm_set1_epi16('Z' + 1)));
+    return _mm_add_epi16(units, _mm_and_si128(upper, _mm_set1_epi16(32)));
+}
+#endif
+
+// UTF-16 text read unit by unit.
+struct Utf16Reader {
+    const char16_t* in;
+    qsizetype size;
+
+#if defined(__SSE2__)
+    static constexpr qsizetype kBlock = 8;
+    // The next eight units, the ASCII ones lower-cased, into `dst`; returns
+    // how many lead before the first that is not ASCII.
+    qsizetype asciiBlock(qsizetype i, char16_t* dst) const
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const unsigned other = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(
+                                   _mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())))
+                               ^ 0xFFFFu;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), lowerCased(units));
+        return qsizetype(std::countr_zero(other | 0x10000u)) / 2;
+    }
+#endif
+    // The code point at `i` and where the next starts; a lone surrogate is
+    // read as itself.
+    char32_t pointAt(qsizetype i, qsizetype& next) const
+    {
+        const char16_t c = in[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+            next = i + 2;
+            return QChar::surrogateToUcs4(c, in[i + 1]);
+        }
+        next = i + 1;
+        return c;
+    }
+    QString whole() const
+    {
+        return QStringView(in, size).toString();
+    }
+};
+
+// Well-formed UTF-8, as a clip's text keeps it.
+struct Utf8Reader {
+    const unsigned char* in;
+    qsizetype size;
+
+#if defined(__SSE2__)
+    static constexpr qsizetype kBlock = 16;
+    // The next sixteen bytes as units, the ASCII ones lower-cased, into
+    // `dst`; returns how many lead before the first that is not ASCII.
+    qsizetype asciiBlock(qsizetype i, char16_t* dst) const
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const unsigned other = unsigned(_mm_movemask_epi8(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), lowerCased(_mm_unpacklo_epi8(bytes, _mm_setzero_si128())));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8),
+                         lowerCased(_mm_unpackhi_epi8(bytes, _mm_setzero_si128())));
+        return qsizetype(std::countr_zero(other | 0x10000u));
+    }
+#endif
+    char32_t pointAt(qsizetype i, qsizetype& next) const
+    {
+        const unsigned char lead = in[i];
+        if (lead < 0xE0) {
+            next = i + 2;
+            return char32_t(lead & 0x1F) << 6 | (in[i + 1] & 0x3F);
+        }
+        if (lead < 0xF0) {
+            next = i + 3;
+            return char32_t(lead & 0x0F) << 12 | char32_t(in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F);
+        }
+        next = i + 4;
+        return char32_t(lead & 0x07) << 18 | char32_t(in[i + 1] & 0x3F) << 12 | char32_t(in[i + 2] & 0x3F) << 6
+               | (in[i + 3] & 0x3F);
+    }
+    QString whole() const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(in), size);
+    }
+};
+
+template <typename Reader> void appendFolded(const Reader& text, QString& out)
+{
+    const qsizetype size = text.size;
     const qsizetype base = out.size();
     qsizetype length = base;
     // Most characters fold to one unit; grow when one folds to more.
@@ -124,64 +226,75 @@ void appendSearchFolded(QStringView text, QString& out)
     };
     auto slowly = [&] {
         out.resize(base);
-        out += foldSlowly(text);
+        out += foldSlowly(text.whole());
     };
     const FoldTable* table = nullptr;
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = 0; i < size;) {
 #if defined(__SSE2__)
-        // Eight ASCII characters at a time: lower-casing is all they need.
-        while (i + 8 <= size) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            if (_mm_movemask_epi8(
-                    _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
-                != 0xFFFF)
+        // A block at a time while the text is ASCII: lower-casing is all it needs.
+        constexpr qsizetype block = Reader::kBlock;
+        while (i + block <= size) {
+            reserveUnits(block);
+            const qsizetype ascii = text.asciiBlock(i, dst + length);
+            length += ascii;
+            i += ascii;
+            if (ascii < block)
                 break;
-            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16('A' - 1)),
-                                                _mm_cmplt_epi16(units, _mm_set1_epi16('Z' + 1)));
-            reserveUnits(8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + length),
-                             _mm_add_epi16(units, _mm_and_si128(upper, _mm_set1_epi16(32))));
-            length += 8;
-            i += 8;
         }
         if (i >= size)
             break;
 #endif
-        const char16_t c = in[i];
+        const char16_t c = text.in[i];
         if (c < 0x80) {
             // Most clip text: lower-casing is all the folding it needs.
             reserveUnits(1);
             dst[length++] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+            ++i;
             continue;
         }
-        if (c >= FoldTable::kSize) {
-            char32_t point = c;
-            qsizetype units = 1;
-            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
-                point = QChar::surrogateToUcs4(c, in[i + 1]);
-                units = 2;
-            } else if (QChar::isSurrogate(c) || !foldsToItself(point)) {
+        qsizetype next = i + 1;
+        const char32_t point = text.pointAt(i, next);
+        if (point >= FoldTable::kSize) {
+            if (QChar::isSurrogate(point) || !foldsToItself(point))
                 return slowly();
+            reserveUnits(2);
+            if (QChar::requiresSurrogates(point)) {
+                dst[length++] = QChar::highSurrogate(point);
+                dst[length++] = QChar::lowSurrogate(point);
+            } else {
+                dst[length++] = char16_t(point);
             }
-            if (units == 2 && !foldsToItself(point))
-                return slowly();
-            reserveUnits(units);
-            std::copy_n(in + i, units, dst + length);
-            length += units;
-            i += units - 1;
+            i = next;
             continue;
         }
         if (!table)
             table = &foldTable();
-        const std::uint32_t entry = table->entry(c);
+        const std::uint32_t entry = table->entry(char16_t(point));
         if (entry == FoldTable::kSlow)
             return slowly();
         const qsizetype count = entry & 0xF;
         reserveUnits(count);
         std::copy_n(table->units(entry), count, dst + length);
         length += count;
+        i = next;
     }
     out.resize(length);
+}
+
+} // namespace
+
+void appendSearchFolded(QStringView text, QString& out)
+{
+    appendFolded(Utf16Reader{text.utf16(), text.size()}, out);
+}
+
+void appendSearchFolded(const ClipText& text, QString& out)
+{
+    const QByteArray& bytes = text.storedBytes();
+    if (text.isUtf16())
+        appendFolded(Utf16Reader{reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2}, out);
+    else
+        appendFolded(Utf8Reader{reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()}, out);
 }
 
 void searchFold(QStringView text, QString& out)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClipText.h"
 #include "platform/Text.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ QString searchFolded(QStringView text);
 void searchFold(QStringView text, QString& out);
 // Appends the folded text to `out`.
 void appendSearchFolded(QStringView text, QString& out);
+// The same for a clip's text, read where it is stored.
+void appendSearchFolded(const ClipText& text, QString& out);
 
 // One character of folded text as a number: its code point, or for a
 // character of several code points (a letter with a spacing mark) a hash

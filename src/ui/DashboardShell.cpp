@@ -192,8 +192,25 @@ DashboardShell::DashboardShell(QWidget* parent)
 
 void DashboardShell::paintEvent(QPaintEvent*)
 {
+    const QString appearance = appearanceName(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_backdrop.size() != pixels || m_backdrop.devicePixelRatio() != ratio || m_backdropAppearance != appearance) {
+        m_backdrop = QImage(pixels, QImage::Format_RGB32);
+        m_backdrop.setDevicePixelRatio(ratio);
+        QPainter kept(&m_backdrop);
+        paintDashboardBackdrop(kept, QRectF(rect()), appearance);
+        m_backdropAppearance = appearance;
+    }
     QPainter painter(this);
-    paintDashboardBackdrop(painter, rect(), appearanceName(this));
+    painter.drawImage(QPointF(0, 0), m_backdrop);
+}
+
+void DashboardShell::hideEvent(QHideEvent* event)
+{
+    // A closed window holds no picture of it.
+    m_backdrop = QImage();
+    QWidget::hideEvent(event);
 }
 
 // Card chrome.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // The backdrop drawn once for the size and appearance: every repaint of
+    // the cards above repaints the part of it below them, and its glows cost
+    // far more to draw than to copy.
+    QImage m_backdrop;
+    QString m_backdropAppearance;
 };
 
 // The look of the dashboard's content card.

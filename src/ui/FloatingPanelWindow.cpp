@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -195,6 +196,15 @@ void FloatingPanelWindow::hideEvent(QHideEvent* event)
 
 void FloatingPanelWindow::resizeEvent(QResizeEvent* event)
 {
+    // A size given while shown meets the fixed size of the window, which
+    // keeps the old one: the window takes the new one as its fixed size.
+    // The compositor's own resizes (spontaneous) are left as they come.
+    if (onWayland() && isVisible() && !event->spontaneous() && windowHandle()
+        && windowHandle()->size() != event->size()) {
+        windowHandle()->setMinimumSize(event->size());
+        windowHandle()->setMaximumSize(event->size());
+        windowHandle()->resize(event->size());
+    }
     QWidget::resizeEvent(event);
     updateShape();
 }

@@ -45,7 +45,13 @@ public:
     std::function<void()> onboardingDone;
     QList<DashboardCategory> dashboards;
 
-    QWidget* makePopoverList(std::function<void()>) override { return new QLabel("list"); }
+    int popoverLists = 0;
+
+    QWidget* makePopoverList(std::function<void()>) override
+    {
+        ++popoverLists;
+        return new QLabel(QStringLiteral("list %1").arg(popoverLists));
+    }
     QWidget* makeCursorPopup(const std::optional<RunningApplication>& target, CursorPopupCallbacks callbacks) override
     {
         cursorTarget = target;
@@ -58,10 +64,13 @@ public:
         shelf = std::move(callbacks);
         return new QLabel("shelf");
     }
+    QPointer<QWidget> lastDashboard;
+
     QWidget* makeDashboard(DashboardCategory category) override
     {
         dashboards << category;
-        return new QLabel("dashboard");
+        lastDashboard = new QLabel("dashboard");
+        return lastDashboard;
     }
     QWidget* makeOnboarding(std::function<void()> onComplete) override
     {
@@ -172,6 +181,40 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndOpensTheDashboardAfterAFifth
     EXPECT_EQ(shell.activationPolicy(), ActivationPolicy::regular);
     EXPECT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
     EXPECT_EQ(shell.onboardingWindow(), nullptr);
+}
+
+// The dashboard is made while the start waits to open it, hidden, and the
+// opening shows that one at its saved frame; a reopen during the wait shows
+// it early, and nothing is made twice.
+TEST_F(AppDelegateTest, TheDashboardIsMadeDuringTheStartsWaitAndShownByTheOpening)
+{
+    for (const bool reopenDuringTheWait : {false, true}) {
+        SCOPED_TRACE(reopenDuringTheWait);
+        views.dashboards.clear();
+        preferences.setValue(AppDelegate::kDashboardFrameKey, QStringLiteral("100 100 1000 700"));
+        AppDelegate& shell = make();
+        shell.applicationDidFinishLaunching();
+        scheduler.advance(0.1);
+        ASSERT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
+        const QPointer<QWidget> made = views.lastDashboard;
+        ASSERT_FALSE(made.isNull());
+        EXPECT_FALSE(made->window()->isVisible());
+        EXPECT_FALSE(shell.hasVisibleWindows());
+        EXPECT_EQ(shell.dashboardWindow(), nullptr);
+
+        if (reopenDuringTheWait) {
+            shell.reopen();
+            ASSERT_NE(shell.dashboardWindow(), nullptr);
+            EXPECT_TRUE(shell.dashboardWindow()->isVisible());
+        }
+        scheduler.advance(0.1);
+        ASSERT_NE(shell.dashboardWindow(), nullptr);
+        EXPECT_TRUE(shell.dashboardWindow()->isVisible());
+        EXPECT_EQ(made->window(), shell.dashboardWindow());
+        EXPECT_EQ(shell.dashboardWindow()->geometry(), QRect(100, 100, 1000, 700));
+        EXPECT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
+        delegate.reset();
+    }
 }
 
 TEST_F(AppDelegateTest, FirstLaunchShowsOnboardingAfterThreeTenthsAndIgnoresThePanelKeys)
@@ -552,6 +595,29 @@ TEST_F(AppDelegateTest, ThePopoverKeyUsesTheTrayItemWhenThereIsOneElseTheCorner)
     EXPECT_EQ(shell.popoverWindow()->geometry(), QRect(1540, 30, 380, 480));
     notifications.post(CommandBus::closePopover);
     EXPECT_FALSE(shell.isPopoverShown());
+}
+
+// The list is made fresh at each opening, so the launch makes none that the
+// first opening would throw away.
+TEST_F(AppDelegateTest, ThePopoverMakesItsListWhenItOpensAndNotAtLaunch)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    scheduler.advance(1.0);
+    EXPECT_EQ(views.popoverLists, 0);
+
+    statusItem.geometry = QRect(1800, 0, 24, 24);
+    for (int opening = 1; opening <= 2; ++opening) {
+        notifications.post(CommandBus::togglePopover);
+        ASSERT_TRUE(shell.isPopoverShown());
+        EXPECT_EQ(views.popoverLists, opening);
+        const auto* list = qobject_cast<QLabel*>(shell.popoverWindow()->contentWidget());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->text(), QStringLiteral("list %1").arg(opening));
+        EXPECT_TRUE(list->isVisible());
+        notifications.post(CommandBus::closePopover);
+        EXPECT_FALSE(shell.isPopoverShown());
+    }
 }
 
 TEST_F(AppDelegateTest, BusHandlersReachTheirOperations)

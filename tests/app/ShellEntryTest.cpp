@@ -111,7 +111,7 @@ TEST(SingleInstanceTest, ASecondClaimFindsTheLockHeld)
 TEST(SingleInstanceTest, ASecondStartHandsOverOnTheBus)
 {
     QProcess daemon;
-    daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+    daemon.start("dbus-daemon", {"--config-file=" PINDRA_TEST_BUS_CONFIG, "--nofork", "--print-address"});
     ASSERT_TRUE(daemon.waitForStarted());
     ASSERT_TRUE(daemon.waitForReadyRead(10000));
     const QString address = QString::fromUtf8(daemon.readLine()).trimmed();

@@ -432,6 +432,79 @@ TEST_F(BoardEditorViewTest, PreviewShowsFiveRowsAndMarksHandAddedClips)
     EXPECT_FALSE(rows.at(4)->hasDivider());
 }
 
+// Over a long history the matches are worked out on a worker, which the
+// sheet starts only once it is painted: it is not competing with the
+// building of the sheet. The count then shows as before.
+TEST_F(BoardEditorViewTest, ALongHistorysLiveCountStartsOnceTheSheetIsPainted)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < int(BoardEditorModel::kMatchedOnAWorkerFrom); ++i)
+        items.append(at(i % 500 == 0 ? QStringLiteral("invoice %1").arg(i) : QStringLiteral("note %1").arg(i), i));
+    manager->setItems(items);
+    ClipboardCollection invoices = board("Invoices", "sparkles", "8B5CF6");
+    invoices.rules = defaultBoardRules();
+    invoices.rules->rules = {ruleOf(Field::content, Op::contains, "invoice")};
+    auto sheet = editor(invoices, false);
+
+    sheet->model().finishMatching();
+    EXPECT_FALSE(sheet->model().matchesKnown()) << "started before the sheet was painted";
+    EXPECT_EQ(sheet->liveCount()->title()->text(), QString());
+    EXPECT_TRUE(sheet->liveCount()->rows().isEmpty());
+
+    showActive(*sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->model().isMatchingHeld(); }));
+    sheet->model().finishMatching();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->liveCount()->title()->text(), QStringLiteral("4 clips on this board right now"));
+    const auto rows = sheet->liveCount()->rows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.first()->text(), QStringLiteral("invoice 0"));
+}
+
+// An existing board's sheet opens with the picker folded and makes it only
+// when it opens; it then shows the board's own icon and colour. A new
+// board's sheet opens with it.
+TEST_F(BoardEditorViewTest, TheIconPickerIsMadeWhenItFirstOpens)
+{
+    auto existing = editor(work, false);
+    EXPECT_EQ(existing->iconPicker(), nullptr);
+    showActive(*existing);
+    existing->appearanceRow()->click();
+    BoardIconPicker* picker = existing->iconPicker();
+    ASSERT_NE(picker, nullptr);
+    endAnimations(existing.get());
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->grid()->selectedItem(), QStringLiteral("briefcase.fill"));
+    EXPECT_EQ(picker->boardColor(), QColor(QStringLiteral("#F59E0B")));
+    const auto selected = std::count_if(picker->colorButtons().cbegin(), picker->colorButtons().cend(),
+                                        [](const ColorSwatchButton* b) { return b->isSelectedSwatch(); });
+    EXPECT_EQ(selected, 1);
+
+    // What is picked reaches the board, and folding it keeps the one made.
+    ColorSwatchButton* other = picker->colorButtons().at(2);
+    other->click();
+    EXPECT_EQ(existing->model().board().colorHex, other->hex());
+    existing->appearanceRow()->click();
+    existing->appearanceRow()->click();
+    EXPECT_EQ(existing->iconPicker(), picker);
+
+    // By Tab it comes right under its row, before the kind cards.
+    QStringList walk;
+    for (QWidget* w = existing->appearanceRow()->nextInFocusChain(); w != existing->kindCard(false);
+         w = w->nextInFocusChain()) {
+        ASSERT_NE(w, existing->appearanceRow()) << "the kind card is not after the row";
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && picker->isAncestorOf(w))
+            walk << QString::fromLatin1(w->metaObject()->className());
+    }
+    EXPECT_TRUE(walk.contains(QStringLiteral("QLineEdit"))) << walk.join(u' ').toStdString();
+    EXPECT_TRUE(walk.contains(QString::fromLatin1(picker->grid()->metaObject()->className())))
+        << walk.join(u' ').toStdString();
+
+    auto fresh = editor(reading, true);
+    ASSERT_NE(fresh->iconPicker(), nullptr);
+    EXPECT_EQ(fresh->iconPicker()->grid()->selectedItem(), QStringLiteral("book.fill"));
+}
+
 TEST_F(BoardEditorViewTest, RefusedDeleteOfALockedBoardKeepsTheSheetOpenAndSaysWhy)
 {
     work.isLocked = true;

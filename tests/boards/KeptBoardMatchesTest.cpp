@@ -275,4 +275,31 @@ TEST_F(KeptBoardMatchesTest, TheEditorsLiveCountComesFromAWorkerOverALongHistory
     EXPECT_EQ(contentsOf(direct.matchingClips()), contentsOf(editor.matchingClips()));
 }
 
+// Held, nothing is worked out however often the count is read, and changes
+// meanwhile are not lost: letting go tells the views, and the count then
+// follows the board as it is by then.
+TEST_F(KeptBoardMatchesTest, AHeldLiveCountStartsOnlyWhenLetGo)
+{
+    BoardEditorModel editor(*manager, BoardDraft{deploys, false}, {}, {}, [this] { return now; });
+    editor.setWorkerMinimum(0);
+    editor.holdMatching(true);
+    QSignalSpy changed(&editor, &BoardEditorModel::matchesChanged);
+    EXPECT_EQ(editor.matchCount(), 0);
+    EXPECT_TRUE(editor.previewClips().isEmpty());
+    editor.finishMatching();
+    EXPECT_FALSE(editor.matchesKnown());
+    EXPECT_EQ(editor.liveCountTitle(), QString());
+
+    editor.setValue(BoardEditorModel::RuleList::rules, deploys.rules->rules[0].id, "https");
+    editor.finishMatching();
+    EXPECT_FALSE(editor.matchesKnown());
+    const qsizetype before = changed.size();
+
+    editor.holdMatching(false);
+    EXPECT_EQ(changed.size(), before + 1);
+    EXPECT_FALSE(editor.matchesKnown());
+    editor.finishMatching();
+    EXPECT_EQ(contentsOf(editor.matchingClips()), (QStringList{"https://a.example", "https://skip.example"}));
+}
+
 } // namespace

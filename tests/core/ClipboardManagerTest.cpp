@@ -1,9 +1,11 @@
 #include "support/HistoryFixture.h"
 #include "support/LogCapture.h"
+#include "platform/SerialExecutor.h"
 
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <functional>
 #include <vector>
@@ -275,6 +277,112 @@ TEST_F(ClipboardManagerTest, SnapshotIsTakenWhenTheSaveIsCalled)
     executor.runAll();
     EXPECT_EQ(contents(storedItems()), QStringList{"saved"});
     EXPECT_TRUE(recorder.calls.contains("semantic 1"));
+}
+
+// A change while a save still waits to read the history gives that save up
+// rather than copying every clip (a list replaced whole is simply left to
+// it): the file keeps the history as it was when the save was asked for,
+// and the next save writes the change, byte for byte what it encodes to.
+TEST_F(ClipboardManagerTest, AChangeBeforeASaveHasReadTheHistoryIsSavedAfterIt)
+{
+    const struct {
+        const char* name;
+        std::function<void(ClipboardManager&)> change;
+        QStringList expected;
+    } cases[] = {
+        {"made by hand", [](ClipboardManager& m) { m.insertClip(clip("new", 9)); }, {"new", "c", "b", "a"}},
+        {"trimmed", [](ClipboardManager& m) { m.setHistoryLimit(2); }, {"c", "b"}},
+        {"pinned", [](ClipboardManager& m) { m.togglePin(m.items()[2].id); }, {"a", "c", "b"}},
+        {"removed", [](ClipboardManager& m) { m.removeItemsPermanently({m.items()[1].id}); }, {"c", "a"}},
+        {"used", [](ClipboardManager& m) { m.recordUse(m.items()[1].id); }, {"c", "b", "a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        preferences.setValue(QStringLiteral("historyLimit"), QVariant::fromValue<qint64>(0));
+        ClipboardManager manager({preferences, secureStore, clock, scheduler, executor, notifications, home.path()});
+        manager.setItems({clip("c", 3), clip("b", 2), clip("a", 1)});
+        manager.saveHistory(true);
+        const QString path = manager.storageURL();
+        const auto fileBytes = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto stored = [&] {
+            auto plain = secureStore.decrypt(fileBytes());
+            return plain.ok() ? contents(*decodeClipboardItems(*plain)) : QStringList();
+        };
+
+        manager.saveHistory(false);
+        c.change(manager);
+        executor.runAll();
+        EXPECT_EQ(stored(), (QStringList{"c", "b", "a"})) << "the file holds a state after the save was asked for";
+        EXPECT_TRUE(manager.hasPendingSave());
+
+        scheduler.advance(ClipboardManager::kSaveDelaySeconds);
+        executor.runAll();
+        EXPECT_EQ(contents(manager.items()), c.expected);
+        auto plain = secureStore.decrypt(fileBytes());
+        ASSERT_TRUE(plain.ok());
+        EXPECT_EQ(*plain, encodeClipboardItems(manager.items()));
+        EXPECT_FALSE(manager.hasPendingSave());
+    }
+}
+
+// Saves given up for a long stretch of changes: the next one keeps its
+// snapshot through a change, so the file never falls far behind.
+TEST_F(ClipboardManagerTest, SavesAreNotGivenUpForLongerThanAStretch)
+{
+    auto manager = makeManager();
+    manager->setItems({clip("b", 2), clip("a", 1)});
+    manager->saveHistory(false);
+    manager->togglePin(manager->items()[1].id); // gives the save up
+    executor.runAll();
+    EXPECT_TRUE(storedItems().isEmpty());
+
+    clock.advance(ClipboardManager::kLongestGivenUpSeconds);
+    manager->saveHistory(false);
+    const QList<ClipboardItem> snapshot = manager->items();
+    manager->togglePin(manager->items()[0].id);
+    executor.runAll();
+    EXPECT_EQ(storedItems(), snapshot) << "the save was given up again";
+
+    // The stretch starts again: the next change may give a save up.
+    scheduler.advance(ClipboardManager::kSaveDelaySeconds);
+    manager->recordUse(manager->items()[0].id);
+    executor.runAll();
+    EXPECT_EQ(storedItems(), snapshot);
+    scheduler.advance(ClipboardManager::kSaveDelaySeconds);
+    executor.runAll();
+    EXPECT_EQ(storedItems(), manager->items());
+}
+
+// Saves on the real storage thread, with changes made while the history is
+// being encoded: whichever comes first, the file ends up as the history.
+TEST_F(ClipboardManagerTest, ChangesWhileASaveIsEncodingEndUpInTheFile)
+{
+    SerialExecutor storage(QStringLiteral("test.storage"));
+    QTemporaryDir home;
+    preferences.setValue(QStringLiteral("historyLimit"), QVariant::fromValue<qint64>(0));
+    ClipboardManager manager({preferences, secureStore, clock, scheduler, storage, notifications, home.path()});
+    QList<ClipboardItem> items;
+    for (int i = 20000; i > 0; --i)
+        items.append(clip(QStringLiteral("clip %1 with some words to encode").arg(i), i));
+    manager.setItems(items);
+    for (int round = 0; round < 4; ++round) {
+        manager.saveHistory(false);
+        QThread::usleep(2000 * round);
+        manager.togglePin(manager.items()[round].id);
+        manager.insertClip(clip(QStringLiteral("new %1").arg(round), 30000 + round));
+    }
+    storage.drain();
+    scheduler.advance(ClipboardManager::kSaveDelaySeconds);
+    storage.drain();
+    QFile file(manager.storageURL());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto plain = secureStore.decrypt(file.readAll());
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(*plain, encodeClipboardItems(manager.items()));
 }
 
 // Without a model the meaning index is handed no texts: a save of a long

@@ -1,13 +1,20 @@
 #include "search/BackgroundSearch.h"
+#include "search/ParallelChunks.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QSet>
 #include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace pindra;
 
@@ -51,4 +58,68 @@ TEST(BackgroundSearchTest, AResultDroppedAfterItWasQueuedIsFreedOnTheWorker)
     EXPECT_FALSE(delivered);
     ASSERT_NE(freedOn->load(), nullptr);
     EXPECT_NE(freedOn->load(), QThread::currentThread());
+}
+
+namespace {
+
+int nicenessOfThisThread()
+{
+    return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+}
+
+} // namespace
+
+// The search and the helpers of its parallel chunks run below the thread
+// that started it, which keeps its own priority; chunks split from that
+// thread keep it too.
+TEST(BackgroundSearchTest, TheWorkAndItsHelpersRunBelowTheThreadThatStartedIt)
+{
+    const int starter = nicenessOfThisThread();
+    if (starter >= 19)
+        GTEST_SKIP() << "already at the lowest priority";
+    struct Seen {
+        QMutex lock;
+        QList<int> worker, helpers;
+        QSet<QThread*> helperThreads;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto note = [seen](QList<int> Seen::*into) {
+        QMutexLocker locker(&seen->lock);
+        (seen.get()->*into).append(nicenessOfThisThread());
+    };
+    BackgroundSearch search;
+    bool delivered = false;
+    search.start(
+        [seen, note](const std::atomic<bool>&) {
+            note(&Seen::worker);
+            // Enough chunks, each slow enough, that helpers join in.
+            forEachChunk(64, true, [&](qsizetype) {
+                QThread::usleep(2000);
+                QMutexLocker locker(&seen->lock);
+                seen->helperThreads.insert(QThread::currentThread());
+                seen->helpers.append(nicenessOfThisThread());
+            });
+            return QString();
+        },
+        [&delivered](QString) { delivered = true; });
+    search.finish();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(nicenessOfThisThread(), starter);
+    ASSERT_EQ(seen->worker.size(), 1);
+    EXPECT_GT(seen->worker.first(), starter);
+    if (QThread::idealThreadCount() > 1) {
+        EXPECT_GT(seen->helperThreads.size(), 1);
+    }
+    for (int niceness : std::as_const(seen->helpers))
+        EXPECT_GT(niceness, starter);
+
+    QList<int> mainChunks;
+    QMutex lock;
+    forEachChunk(64, true, [&](qsizetype) {
+        QThread::usleep(200);
+        QMutexLocker locker(&lock);
+        mainChunks.append(nicenessOfThisThread());
+    });
+    for (int niceness : std::as_const(mainChunks))
+        EXPECT_EQ(niceness, starter);
 }

@@ -312,6 +312,94 @@ TEST(SearchFolding, CharacterByCharacterFoldingAgreesWithTheWholeText)
         EXPECT_EQ(searchFolded(text), referenceFold(text)) << text.toStdString();
 }
 
+TEST(SearchFolding, AClipsTextFoldsWhereItIsStoredAsItsStringDoes)
+{
+    std::vector<char32_t> points;
+    for (char32_t c = 0x80; c < 0x3100; ++c) {
+        if (!QChar::isSurrogate(c) && QChar::category(c) != QChar::Other_NotAssigned)
+            points.push_back(c);
+    }
+    // Beyond the per-character table: kana, CJK, Hangul and its jamo,
+    // full-width and mathematical letters, ligatures, emoji.
+    for (char32_t c : {0x3042, 0x4E2D, 0xAC00, 0xA960, 0xD7B0, 0xFB01, 0xFF21, 0x1D401, 0x1F389, 0x20000})
+        points.push_back(c);
+    bool sawUtf8 = false;
+    bool sawUtf16 = false;
+    for (char32_t c : points) {
+        // The character at every offset of a block of ASCII, in text kept as
+        // UTF-8 and, behind a run of CJK, as UTF-16.
+        const QString character = QString::fromUcs4(&c, 1);
+        const QString ascii = QString("ABCDEFGHIJKLMNOPQRSTUVWXYZ").left(int(c % 20));
+        for (const QString& text : {ascii + character + "É tail", "日本語日本語日本語" + ascii + character + "Xy"}) {
+            const ClipText stored(text);
+            (stored.isUtf16() ? sawUtf16 : sawUtf8) = true;
+            QString folded = "kept ";
+            appendSearchFolded(stored, folded);
+            ASSERT_EQ(folded, "kept " + referenceFold(text)) << std::hex << uint32_t(c) << " " << stored.isUtf16();
+        }
+    }
+    EXPECT_TRUE(sawUtf8);
+    EXPECT_TRUE(sawUtf16);
+}
+
+// The search the AI tools run reads each clip afresh; the lists' search
+// reads a kept folded copy. Both must select the same clips.
+TEST(ClipFilter, ASearchReadingEachClipAfreshFindsWhatTheCachedOneFinds)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    const QString filler = QString("lorem ipsum dolor ").repeated(120); // over 2000 characters
+    QList<ClipboardItem> items{
+        clip("Zürich café at the start"),     clip("RÉSUMÉ of a naïve Päckchen"),     clip("deploy the cluster"),
+        clip("日本語のテキスト、東京タワー"), clip("Straße ΣΊΣΥΦΟΣ ﬁnance Ｆｕｌｌ"), clip("emoji 🎉 party and more"),
+        clip(filler + "wordafterlimit"),      clip("endword " + filler + "lastword"), clip(""),
+        clip("Image", ClipboardType::image)};
+    items[2].sourceAppName = "Text Editor";
+    items[2].tags = {ClipTag{QUuid::createUuid(), "Work", "000000"}};
+    items[3].title = "Tokyo notes";
+    ASSERT_TRUE(items[3].content.isUtf16());
+    ASSERT_FALSE(items[1].content.isUtf16());
+    struct Case {
+        QString query;
+        QList<qsizetype> found; // by the selection the lists make
+    };
+    const Case cases[] = {
+        {"zurich", {0}},
+        {"ZÜRICH CAFE", {0}},
+        {"zurch", {0}}, // a typo
+        {"zurixh", {0}}, // a typo with a letter no clip holds
+        {"zurch qqqqjj", {}},
+        {"resume naive", {1}},
+        {"packchen", {1}},
+        {"日本語", {3}},
+        {"東京", {3}},
+        {"tokyo", {3}},
+        {"STRAßE", {4}},
+        {"finance", {4}},
+        {"full", {4}},
+        {"σίσυφος", {4}},
+        {"🎉", {5}},
+        {"editor work", {2}},
+        {"clustr deploy", {2}},
+        {"wordafterlimit", {6}},
+        {"wordafterlimt", {}}, // words are read up to 2000 characters
+        {"endword lastword", {7}},
+        {"lastwor", {7}},
+        {"screnshot", {9}},
+        {"zyxwvu qqqqjj", {}},
+        {"start", {0}},
+    };
+    SearchTextCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        const SearchQuery query{c.query, {}};
+        const SearchMatcher afresh = query.matcher({}, true, context);
+        const SearchMatcher cached = query.matcher({}, true, context, &cache);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            EXPECT_EQ(afresh.evaluate(items[i], true), cached.evaluate(items[i], true, i)) << i;
+        EXPECT_EQ(query.filteredIndices(items, {}, context), c.found);
+    }
+}
+
 TEST(SearchTextCache, FindsWhatASearchWithoutItFinds)
 {
     const auto context = searchContextAt(2025, 3, 14);

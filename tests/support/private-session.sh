@@ -20,7 +20,9 @@ unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY XAUTHO
   GNOME_KEYRING_CONTROL SSH_AUTH_SOCK XDG_SESSION_ID XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
 
 # The bus dies with the test; its own complaints go to a file of the session.
-bus_info=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>"$home/bus.log") || {
+# It starts none of the services installed on the machine (session-bus.conf).
+bus_config=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/session-bus.conf
+bus_info=$(dbus-daemon --config-file="$bus_config" --fork --nopidfile --print-address=1 --print-pid=1 2>"$home/bus.log") || {
   echo "private-session: dbus-daemon did not start:" >&2
   cat "$home/bus.log" >&2
   exit 1

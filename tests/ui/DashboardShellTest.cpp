@@ -9,6 +9,7 @@
 
 #include <QEnterEvent>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,6 +67,53 @@ TEST(DashboardCardChromeTest, LookAndFill)
 
 // The card keeps its hairline and shadow between repaints, yet each change
 // of size or appearance draws as a fresh card would.
+// The backdrop is drawn once and copied on each repaint: whole or in part,
+// the picture stays the one drawn fresh as the window changes size and
+// appearance and hides and shows.
+TEST(DashboardBackdropTest, KeptBackdropIsTheOneDrawnFreshAfterEachChange)
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* shell = new DashboardShell(&window);
+    window.show();
+    const struct {
+        const char* name;
+        QSize size;
+        QString appearance;
+        bool hideFirst;
+    } steps[] = {
+        {"first", QSize(320, 200), lightAppearanceName, false},
+        {"again", QSize(320, 200), lightAppearanceName, false},
+        {"wider", QSize(480, 200), lightAppearanceName, false},
+        {"dark", QSize(480, 200), darkAppearanceName, false},
+        {"taller in the dark", QSize(480, 300), darkAppearanceName, false},
+        {"shown again light", QSize(480, 300), lightAppearanceName, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.hideFirst) {
+            window.hide();
+            window.show();
+        }
+        window.setProperty(appearanceProperty, step.appearance);
+        window.resize(step.size);
+        shell->resize(step.size);
+        QImage fresh(step.size, QImage::Format_RGB32);
+        {
+            QPainter painter(&fresh);
+            paintDashboardBackdrop(painter, QRectF(QPointF(0, 0), QSizeF(step.size)), step.appearance);
+        }
+        EXPECT_EQ(shell->grab().toImage().convertToFormat(QImage::Format_RGB32), fresh);
+        // A repaint of a part, as under a card whose list changed.
+        const QRect part(step.size.width() / 3, step.size.height() / 4, 90, 60);
+        QImage partial(step.size, QImage::Format_RGB32);
+        partial.fill(Qt::magenta);
+        shell->render(&partial, part.topLeft(), QRegion(part), QWidget::RenderFlags());
+        EXPECT_EQ(partial.copy(part), fresh.copy(part));
+        EXPECT_EQ(partial.pixel(0, 0), QColor(Qt::magenta).rgb()) << "only the part is drawn";
+    }
+}
+
 TEST(DashboardCardChromeTest, KeptBorderFollowsSizeAndAppearance)
 {
     const struct {

@@ -74,6 +74,8 @@ public:
         QRect rect;
         // It has the keyboard.
         bool focused = false;
+        // The size of the client's own surface, without sway's border.
+        QSize contentSize;
     };
     std::optional<Window> window(const QString& title) const
     {
@@ -93,9 +95,9 @@ private:
         return QJsonDocument::fromJson(swaymsg.readAllStandardOutput());
     }
 
-    static QRect rectOf(const QJsonObject& node)
+    static QRect rectOf(const QJsonObject& node, const QString& field = QStringLiteral("rect"))
     {
-        const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
+        const QJsonObject rect = node.value(field).toObject();
         return QRect(rect.value(QStringLiteral("x")).toInt(), rect.value(QStringLiteral("y")).toInt(),
                      rect.value(QStringLiteral("width")).toInt(), rect.value(QStringLiteral("height")).toInt());
     }
@@ -107,7 +109,8 @@ private:
         // Views are the nodes with a surface; the "visible" field is theirs.
         if (node.value(QStringLiteral("name")).toString() == title && node.contains(QStringLiteral("visible"))
             && node.value(QStringLiteral("visible")).toBool())
-            return Window{output, rectOf(node), node.value(QStringLiteral("focused")).toBool()};
+            return Window{output, rectOf(node), node.value(QStringLiteral("focused")).toBool(),
+                          rectOf(node, QStringLiteral("window_rect")).size()};
         for (const QString& children : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
             for (const QJsonValue& child : node.value(children).toArray()) {
                 if (auto found = find(child.toObject(), title, output))

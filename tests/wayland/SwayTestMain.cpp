@@ -1,9 +1,16 @@
 // The Wayland tests run against a private headless sway that this main
 // starts. Run with --text-window, the same program is instead the tests'
 // own Wayland application: a line edit that prints each change of its text,
-// and takes the title a line "title:<text>" on its input gives.
+// and takes the title a line "title:<text>" on its input gives. Run with
+// --approval-card, it is Pindra's approval card (see ApprovalCardSwayTest).
 
 #include "PrivateSway.h"
+
+#include "mcp/MCPApprovalCenter.h"
+#include "mcp/views/MCPApprovalPanelHost.h"
+#include "mcp/views/MCPApprovalView.h"
+#include "platform/fake/InMemoryPreferences.h"
+#include "platform/fake/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +22,69 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
 namespace {
+
+// Reads the lines of standard input, handing each to `handle`.
+void onInputLines(QObject* owner, std::function<void(const QByteArray&)> handle)
+{
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, owner);
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(input, &QSocketNotifier::activated, [input, pending, handle] {
+        char buffer[512];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        pending->append(buffer, got);
+        for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+            const QByteArray line = pending->left(end);
+            pending->remove(0, end + 1);
+            handle(line);
+        }
+    });
+}
+
+// The approval card over a centre of its own: "ask:<summary>" queues a
+// request, "answer" answers the one shown. Each size the card's view takes
+// is printed as "view:<width>x<height>".
+int runApprovalCard(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    pindra::InMemoryPreferences preferences;
+    pindra::FakeClock clock;
+    pindra::ManualScheduler scheduler(clock);
+    pindra::MCPApprovalCenter center({preferences, clock, scheduler});
+    pindra::MCPApprovalPanelHost host(center, clock, scheduler);
+    center.setPanel(&host);
+    QSize lastSize;
+    const auto report = [&] {
+        pindra::MCPApprovalView* view = host.view();
+        if (!view || view->size() == lastSize)
+            return;
+        lastSize = view->size();
+        std::printf("view:%dx%d\n", lastSize.width(), lastSize.height());
+        std::fflush(stdout);
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, report);
+    watch.start(20);
+    onInputLines(&app, [&](const QByteArray& line) {
+        if (line.startsWith("ask:"))
+            center.requestApproval({QStringLiteral("Claude"), std::nullopt}, QString::fromUtf8(line.mid(4)), false,
+                                   [](pindra::MCPApprovalDecision) {});
+        else if (line == "answer")
+            center.answer(pindra::MCPApprovalDecision::deny);
+        if (host.panel())
+            host.panel()->setWindowTitle(QStringLiteral("PindraApprovalCard"));
+    });
+    return app.exec();
+}
 
 int runTextWindow(int argc, char** argv)
 {
@@ -27,22 +93,9 @@ int runTextWindow(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QString::fromUtf8(argc > 2 ? argv[2] : "org.pindra.TestTextWindow"));
     QLineEdit edit;
     edit.setWindowTitle(QString::fromUtf8(argc > 3 ? argv[3] : "Paste target"));
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[512];
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
-            input.setEnabled(false);
-            return;
-        }
-        pending.append(buffer, got);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            if (line.startsWith("title:"))
-                edit.setWindowTitle(QString::fromUtf8(line.mid(6)));
-        }
+    onInputLines(&app, [&](const QByteArray& line) {
+        if (line.startsWith("title:"))
+            edit.setWindowTitle(QString::fromUtf8(line.mid(6)));
     });
     edit.resize(480, 48);
     QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {
@@ -69,6 +122,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--text-window") == 0)
         return runTextWindow(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--approval-card") == 0)
+        return runApprovalCard(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     pindra::test::PrivateSway sway;
     if (!sway.startForThisProcess())

@@ -18,6 +18,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pindra {
 
 namespace {
@@ -97,6 +99,8 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     : QWidget(parent)
     , m_model(manager, draft, std::move(onDone), std::move(shortcutName), std::move(context))
 {
+    // The live count over a long history starts once the sheet is painted.
+    m_model.holdMatching(true);
     setFixedSize(kWidth, kHeight);
     setAccessibleName(draft.isNew ? QStringLiteral("New board") : QStringLiteral("Edit board"));
 
@@ -200,15 +204,35 @@ QLayout* BoardEditor::buildAppearance(QWidget* content)
             [this] { animated([this] { m_model.toggleAppearance(); }); });
     column->addWidget(m_appearanceRow);
     m_pickerCard = new RoundedCard(14, 0, 10, content);
+    column->addWidget(m_pickerCard);
+    m_pickerCard->setVisible(m_model.showAppearance());
+    return column;
+}
+
+// Made when the picker first opens: an existing board's sheet opens with it
+// folded, and most are closed without it.
+void BoardEditor::buildIconPicker()
+{
+    if (m_picker)
+        return;
     m_picker = new BoardIconPicker(
         StringBinding{[this] { return m_model.board().icon; }, [this](const QString& icon) { m_model.setIcon(icon); }},
         StringBinding{[this] { return m_model.board().colorHex; },
                       [this](const QString& hex) { m_model.setColorHex(hex); }},
         m_pickerCard);
     m_pickerCard->column()->addWidget(m_picker);
-    column->addWidget(m_pickerCard);
-    m_pickerCard->setVisible(m_model.showAppearance());
-    return column;
+    // Made last, its controls would come last by Tab: they belong under its
+    // row, in their own order.
+    QList<QWidget*> chain;
+    for (QWidget* w = m_picker->nextInFocusChain(); m_picker->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            chain.append(w);
+    }
+    QWidget* previous = m_appearanceRow;
+    for (QWidget* w : std::as_const(chain)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 QWidget* BoardEditor::buildKind()
@@ -342,8 +366,10 @@ void BoardEditor::refresh()
     m_name->setPlaceholderText(m_model.namePlaceholder());
     m_note->showText(board.note);
     m_appearanceRow->setOpen(m_model.showAppearance(), timing);
-    if (m_model.showAppearance())
+    if (m_model.showAppearance()) {
+        buildIconPicker();
         m_picker->refresh();
+    }
     showSection(m_pickerCard, m_model.showAppearance(), TransitionStyle::moveFromTop, timing);
     m_manualCard->setSelected(!m_model.isSmart(), timing);
     m_smartCard->setSelected(m_model.isSmart(), timing);
@@ -379,6 +405,8 @@ void BoardEditor::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), sheetBackground().resolved(this));
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, this, [this] { m_model.holdMatching(false); });
 }
 
 // Sheet.

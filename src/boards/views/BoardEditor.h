@@ -64,6 +64,7 @@ public:
     InputField* nameField() const { return m_name; }
     InputField* noteField() const { return m_note; }
     DisclosureRow* appearanceRow() const { return m_appearanceRow; }
+    // Null until the picker first opens.
     BoardIconPicker* iconPicker() const { return m_picker; }
     KindCard* kindCard(bool smart) const { return smart ? m_smartCard : m_manualCard; }
     // The card around the icon and colour picker.
@@ -94,6 +95,7 @@ protected:
 private:
     QWidget* buildHeader();
     QLayout* buildAppearance(QWidget* content);
+    void buildIconPicker();
     QWidget* buildKind();
     QWidget* buildTemplates();
     QWidget* buildKeepNote();
@@ -130,6 +132,7 @@ private:
     std::optional<Animation> m_changeAnimation;
     // Keeps the copy times current while the sheet is shown.
     QTimer m_clock;
+    bool m_painted = false;
 };
 
 // The editor as a window-modal sheet over its parent window; it closes

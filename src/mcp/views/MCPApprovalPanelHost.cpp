@@ -3,7 +3,9 @@
 #include "mcp/views/MCPApprovalView.h"
 #include "ui/FloatingPanelWindow.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QVariantAnimation>
 
@@ -39,7 +41,9 @@ void MCPApprovalPanelHost::build()
     // it gives it the keys.
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel->setWindowTitle(QStringLiteral("Pindra"));
-    m_panel->setContentWidget(new MCPApprovalView(m_model));
+    auto* view = new MCPApprovalView(m_model);
+    view->installEventFilter(this);
+    m_panel->setContentWidget(view);
 }
 
 void MCPApprovalPanelHost::present()
@@ -51,21 +55,38 @@ void MCPApprovalPanelHost::present()
     }
     if (!m_panel)
         build();
+    place();
+    m_model.cardPresenting();
+    m_panel->setWindowOpacity(0);
+    m_panel->show();
+    m_panel->raise();
+    fade(1, kFadeInMs, false);
+}
+
+void MCPApprovalPanelHost::place()
+{
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen && !QGuiApplication::screens().isEmpty())
         screen = QGuiApplication::screens().constFirst();
     // Without any screen the panel keeps its last place; the request still
     // waits for its time-out.
     const int height = view() ? view()->height() : MCPApprovalView::kHeight;
+    // The panel's least size follows a card that became shorter before the
+    // panel may take its height.
+    if (m_panel->layout())
+        m_panel->layout()->activate();
     if (screen)
         m_panel->setGeometry(panelFrame(screen->availableGeometry(), height));
     else
         m_panel->resize(MCPApprovalView::kWidth, height);
-    m_model.cardPresenting();
-    m_panel->setWindowOpacity(0);
-    m_panel->show();
-    m_panel->raise();
-    fade(1, kFadeInMs, false);
+}
+
+bool MCPApprovalPanelHost::eventFilter(QObject* watched, QEvent* event)
+{
+    // A card shown with another request takes that request's height.
+    if (event->type() == QEvent::Resize && m_panel && watched == m_panel->contentWidget() && m_panel->isVisible())
+        place();
+    return QObject::eventFilter(watched, event);
 }
 
 void MCPApprovalPanelHost::hide()

@@ -43,8 +43,13 @@ public:
     MCPApprovalView* view() const;
     MCPApprovalViewModel& model() { return m_model; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
+    // At the top right of the screen, as tall as the card's view.
+    void place();
     void fade(qreal to, int durationMs, bool hideAtEnd);
 
     MCPApprovalViewModel m_model;

@@ -3,6 +3,8 @@
 #include "mcp/views/MCPApprovalPrompt.h"
 #include "ui/DSPanel.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 namespace pindra {
@@ -58,6 +60,15 @@ void MCPApprovalView::hideEvent(QHideEvent* event)
 {
     m_model.stopTicking();
     QWidget::hideEvent(event);
+}
+
+bool MCPApprovalView::event(QEvent* event)
+{
+    // The prompt's new content is laid out after it came in: the frame takes
+    // the card's height once it is known.
+    if (event->type() == QEvent::LayoutRequest)
+        placeCard();
+    return QWidget::event(event);
 }
 
 void MCPApprovalView::resizeEvent(QResizeEvent* event)

@@ -1,17 +1,43 @@
 #include "platform/linux/MemoryReturn.h"
 
+#include <QEvent>
+#include <QObject>
+
 #include <malloc.h>
 
 namespace pindra {
 
-MemoryReturn::MemoryReturn(Scheduler& scheduler, std::function<void()> giveBack)
+class MemoryReturn::InputFilter : public QObject {
+public:
+    explicit InputFilter(MemoryReturn& memory)
+        : m_memory(memory)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Seen once, as the window system hands it to a window, not again at
+        // each widget it travels through.
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease) && watched->isWindowType())
+            m_memory.noteWork();
+        return false;
+    }
+
+private:
+    MemoryReturn& m_memory;
+};
+
+MemoryReturn::MemoryReturn(Scheduler& scheduler, Executor& worker, std::function<void()> giveBack)
     : m_scheduler(scheduler)
+    , m_worker(worker)
     , m_giveBack(giveBack ? std::move(giveBack) : [] { malloc_trim(0); })
 {
 }
 
 MemoryReturn::~MemoryReturn()
 {
+    m_input.reset();
     m_scheduler.cancel(m_pending);
 }
 
@@ -20,8 +46,15 @@ void MemoryReturn::noteWork()
     m_scheduler.cancel(m_pending);
     m_pending = m_scheduler.schedule(kQuietSeconds, [this] {
         m_pending = Scheduler::kNoTimer;
-        m_giveBack();
+        // A copy: the worker may run it after this object is gone.
+        m_worker.post(m_giveBack);
     });
+}
+
+void MemoryReturn::noteInputTo(QObject& application)
+{
+    m_input = std::make_unique<InputFilter>(*this);
+    application.installEventFilter(m_input.get());
 }
 
 } // namespace pindra

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/Executor.h"
 #include "platform/Scheduler.h"
 
 #include <functional>
+#include <memory>
+
+class QObject;
 
 namespace pindra {
 
@@ -14,8 +18,9 @@ class MemoryReturn {
 public:
     static constexpr double kQuietSeconds = 4.0;
 
-    // `giveBack` defaults to the C library's malloc_trim.
-    explicit MemoryReturn(Scheduler& scheduler, std::function<void()> giveBack = {});
+    // `giveBack` (the C library's malloc_trim by default) runs on `worker`:
+    // walking a large heap takes tens of milliseconds.
+    MemoryReturn(Scheduler& scheduler, Executor& worker, std::function<void()> giveBack = {});
     ~MemoryReturn();
     MemoryReturn(const MemoryReturn&) = delete;
     MemoryReturn& operator=(const MemoryReturn&) = delete;
@@ -23,11 +28,18 @@ public:
     // Big work just happened: memory goes back kQuietSeconds after the last
     // such note.
     void noteWork();
+    // Typing and clicking in the application's windows (a search, a list
+    // switched) leave transient work behind without a window opening or the
+    // history changing: each key or click released counts as work.
+    void noteInputTo(QObject& application);
 
 private:
+    class InputFilter;
     Scheduler& m_scheduler;
+    Executor& m_worker;
     std::function<void()> m_giveBack;
     Scheduler::TimerId m_pending = Scheduler::kNoTimer;
+    std::unique_ptr<InputFilter> m_input;
 };
 
 } // namespace pindra

@@ -209,8 +209,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // A bus of our own: its address is unique, so parallel runs never meet.
     QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=" PINDRA_TEST_BUS_CONFIG),
+                                                 QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!daemon.waitForStarted(10000) || !QTest::qWaitFor([&] { return daemon.canReadLine(); }, 10000)) {
         fprintf(stderr, "Could not start dbus-daemon (is the dbus package installed?)\n");
         return 1;

@@ -1,0 +1,22 @@
+#pragma once
+
+class QThreadPool;
+
+namespace pindra {
+
+// Searches of a long history keep every core busy for a moment. Left at
+// the priority of the thread that draws the windows, they take turns with
+// it, and a key typed meanwhile waits for its frame. Their threads run a
+// little below it instead.
+
+// Lowers the calling thread's priority, once: the thread runs only
+// background work from then on (a worker thread of its own).
+void runBelowInteractiveWork();
+// Whether the calling thread was lowered.
+bool runsBelowInteractiveWork();
+// Helper threads for the parallel chunks of a lowered thread, lowered
+// themselves, so that the shared pool's threads keep their priority for
+// the work the main thread waits on.
+QThreadPool& belowInteractiveHelpers();
+
+} // namespace pindra

@@ -1,0 +1,112 @@
+// The approval card on sway. Without layer-shell a panel is an ordinary
+// window that keeps a fixed size while it maps, so that sway floats it
+// instead of tiling it; the sizes the card takes while it stays on screen
+// must still reach the compositor. The card runs in this test program
+// started with --approval-card (see SwayTestMain.cpp), with larger fonts, as
+// a user who set them has: its requests then need frames of different
+// heights.
+
+#include "SwayIpc.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace pindra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int waitMs = 20000;
+const QString kTitle = u"PindraApprovalCard"_s;
+
+class ApprovalCard {
+public:
+    ~ApprovalCard()
+    {
+        m_process.kill();
+        m_process.waitForFinished(waitMs);
+    }
+
+    bool start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+        // Text twice as large, the rest of the card at its size.
+        environment.insert(u"QT_FONT_DPI"_s, u"192"_s);
+        environment.insert(u"QT_ENABLE_HIGHDPI_SCALING"_s, u"0"_s);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            static const QRegularExpression line(u"^view:(\\d+)x(\\d+)$"_s);
+            while (m_process.canReadLine()) {
+                const auto match = line.match(QString::fromUtf8(m_process.readLine()).trimmed());
+                if (match.hasMatch())
+                    viewSize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+            }
+        });
+        m_process.start(QCoreApplication::applicationFilePath(), {u"--approval-card"_s});
+        return m_process.waitForStarted(waitMs);
+    }
+
+    void ask(const QString& summary) { m_process.write(u"ask:%1\n"_s.arg(summary).toUtf8()); }
+    void answer() { m_process.write("answer\n"); }
+
+    // The size the card's view last took.
+    QSize viewSize;
+
+private:
+    QProcess m_process;
+};
+
+TEST(ApprovalCardSwayTest, theCardTakesTheSizeOfEachRequestWhileShown)
+{
+    const test::SwayIpc sway;
+    ASSERT_TRUE(sway.isValid());
+    ApprovalCard card;
+    ASSERT_TRUE(card.start());
+
+    // What sway shows of the card, once its size is `size`.
+    std::optional<test::SwayIpc::Window> shown;
+    const auto swayShows = [&](const QSize& size) {
+        return QTest::qWaitFor(
+            [&] {
+                shown = sway.window(kTitle);
+                return shown && shown->contentSize == size;
+            },
+            waitMs);
+    };
+    const auto sizeText = [&] {
+        return shown ? u"%1x%2"_s.arg(shown->contentSize.width()).arg(shown->contentSize.height()).toStdString()
+                     : std::string("not shown");
+    };
+
+    card.ask(u"See the names of your boards"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize.isValid(); }, waitMs));
+    const QSize first = card.viewSize;
+    ASSERT_TRUE(swayShows(first)) << "sway shows " << sizeText();
+    const auto output = sway.focusedOutput();
+    ASSERT_TRUE(output);
+    EXPECT_LT(shown->rect.width(), output->rect.width()) << "tiled over the output instead of floating";
+
+    // The next request's summary takes three lines: the shown card grows...
+    card.ask(u"Search for “invoice”, “receipt”, “order confirmation” and “payment reminder” in up to 50 clips "
+             u"copied from Mail, Thunderbird and Firefox over the last 30 days"_s);
+    card.answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize.height() > first.height(); }, waitMs))
+        << "the card's view did not grow from " << first.height() << ": it is " << card.viewSize.height();
+    const QSize grown = card.viewSize;
+    EXPECT_TRUE(swayShows(grown)) << "sway shows " << sizeText() << " for a card of " << grown.height();
+
+    // ...and shrinks again for a short one.
+    card.ask(u"See the names of your boards"_s);
+    card.answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize == first; }, waitMs));
+    EXPECT_TRUE(swayShows(first)) << "sway shows " << sizeText() << " for a card of " << first.height();
+}
+
+} // namespace
+} // namespace pindra
