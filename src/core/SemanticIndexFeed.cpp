@@ -10,7 +10,8 @@ namespace {
 
 std::array<const OptionalText*, 5> extraFields(const ClipboardItem& item)
 {
-    return {&item.title, &item.linkTitle, &item.linkDescription, &item.extractedText, &item.barcodePayload};
+    return {&item.extras->title, &item.extras->linkTitle, &item.extras->linkDescription, &item.extras->extractedText,
+            &item.extras->barcodePayload};
 }
 
 bool hasExtras(const ClipboardItem& item)
