@@ -120,12 +120,14 @@ std::optional<QRectF> CaretLocator::frame(const AccessibleElement& element)
 QRect CaretLocator::caretRect(const std::optional<RunningApplication>& application)
 {
     const QRect mouse(m_deps.mousePosition(), QSize(0, 0));
+    // Without an application there is nothing to ask, not even whether
+    // asking is allowed: that alone is a round trip to the bus.
+    if (!application)
+        return mouse;
     if (!m_deps.accessibility.isTrusted()) {
         logInfo(QString::fromLatin1(kUntrustedLogLine));
         return mouse;
     }
-    if (!application)
-        return mouse;
     const AccessibleElementPtr app = m_deps.accessibility.application(application->processIdentifier,
                                                                       kMessagingTimeoutSeconds);
     if (!app)

@@ -301,8 +301,15 @@ public:
     explicit ClipDecoder(Mode mode, qsizetype expectedItems = 0)
         : m_mode(mode)
     {
-        if (mode == Mode::list)
-            m_items.reserve(expectedItems);
+        if (mode == Mode::list) {
+            // The clips start halfway into as much room again, so that copies
+            // put in front never shift the whole history. Room not written
+            // is only address space.
+            m_items.reserve(2 * expectedItems + 2);
+            m_items.push_back(ClipboardItem());
+            m_items.prepend(ClipboardItem());
+            m_items.clear();
+        }
         m_state = State::start;
     }
 

@@ -566,14 +566,10 @@ void ClipboardManager::refreshSemanticIndex()
     // Every save would read out every clip's text for nothing.
     if (!m_services.semanticIndex || m_services.semanticIndex->isUnavailable())
         return;
-    // Images have no text of their own and trashed clips are not searched.
-    QList<SemanticIndexEntry> entries;
-    entries.reserve(m_items.size());
-    for (const ClipboardItem& item : std::as_const(m_items)) {
-        if (!item.isDeleted && item.type != ClipboardType::image)
-            entries.append({item.id, semanticText(item)});
-    }
-    m_services.semanticIndex->index(entries);
+    // Only what changed: each save would otherwise make every clip's text again.
+    SemanticIndexFeed::Changes changes = m_semanticFeed.follow(m_items);
+    if (!changes.isEmpty())
+        m_services.semanticIndex->update(changes.changed, changes.removed);
 }
 
 void ClipboardManager::rebuildSpotlightIndex()
@@ -707,6 +703,16 @@ struct ClipboardManager::HistoryHold {
         items.reset();
         released.notify_all();
         return done && !givenUp;
+    }
+
+    // Writer side, once the write is over however it went: a list never
+    // read (the key was missing, the file could not be made) is let go too.
+    void letGo()
+    {
+        std::lock_guard lock(mutex);
+        if (state == State::waiting)
+            state = State::givenUp;
+        items.reset();
     }
 
     // Store side: whether the save was given up before it had encoded the
@@ -874,6 +880,7 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
             },
             0600);
     }
+    snapshot.hold->letGo();
     // A save given up for a newer change leaves the file as it was.
     if (!status.ok() && !givenUp)
         logError(QStringLiteral("History save failed"), status.error());

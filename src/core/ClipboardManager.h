@@ -4,6 +4,7 @@
 #include "core/ClipboardItem.h"
 #include "core/ContentIndex.h"
 #include "core/HistoryServices.h"
+#include "core/SemanticIndexFeed.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Executor.h"
@@ -442,6 +443,7 @@ private:
     Executor& m_storageExecutor;
     NotificationCenter& m_notifications;
     HistoryServices m_services;
+    SemanticIndexFeed m_semanticFeed; // what the meaning index was handed
     Pasteboard* m_pasteboard = nullptr;
     Sounds* m_sounds = nullptr;
     Authenticator* m_authenticator = nullptr;

@@ -50,9 +50,10 @@ struct SemanticIndexEntry {
 class SemanticIndexing {
 public:
     virtual ~SemanticIndexing() = default;
-    // Hands over the texts of every clip that can be searched by meaning, in
-    // history order; returns at once, the index catches up in the background.
-    virtual void index(const QList<SemanticIndexEntry>& entries) = 0;
+    // Hands over the texts of the clips that are new to meaning search or
+    // whose text changed, and the ids of the clips it no longer searches;
+    // returns at once, the index catches up in the background.
+    virtual void update(const QList<SemanticIndexEntry>& changed, const QList<QUuid>& removed) = 0;
     // True once the index knows it will never take texts (no model): the
     // history then reads none out for it.
     virtual bool isUnavailable() const { return false; }

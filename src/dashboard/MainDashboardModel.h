@@ -363,6 +363,9 @@ public:
 
     // The list as it is shown now, without starting a new one.
     const VisibleClips& shownList() const;
+    // Counts the changes of the history: the clips of a list shown stay as
+    // they are while it stands.
+    quint64 historyRevision() const { return m_revision; }
 
 Q_SIGNALS:
     void changed();

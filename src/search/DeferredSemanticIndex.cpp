@@ -24,10 +24,10 @@ void DeferredSemanticIndex::start(std::function<void()> refresh)
     });
 }
 
-void DeferredSemanticIndex::index(const QList<SemanticIndexEntry>& entries)
+void DeferredSemanticIndex::update(const QList<SemanticIndexEntry>& changed, const QList<QUuid>& removed)
 {
     if (m_ready)
-        m_search.index(entries);
+        m_search.update(changed, removed);
 }
 
 } // namespace pindra

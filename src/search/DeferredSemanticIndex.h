@@ -12,7 +12,7 @@ class SemanticSearch;
 // The meaning index as the history sees it at start: unavailable, so that
 // loading a long history reads out no clip's text for it, until `start`
 // has found the model there. Then the history hands its texts over once
-// through `refresh` and every change after as usual. Without a model it
+// through `refresh` and the changes after as usual. Without a model it
 // stays unavailable.
 class DeferredSemanticIndex final : public SemanticIndexing {
 public:
@@ -23,7 +23,7 @@ public:
     // history's refreshSemanticIndex) runs on this thread once it is there.
     void start(std::function<void()> refresh);
 
-    void index(const QList<SemanticIndexEntry>& entries) override;
+    void update(const QList<SemanticIndexEntry>& changed, const QList<QUuid>& removed) override;
     bool isUnavailable() const override { return !m_ready; }
 
 private:

@@ -90,15 +90,13 @@ void SemanticSearch::loadIfNeeded(std::function<void(bool)> done)
     m_executor.post([this, done = std::move(done)]() mutable { answer(std::move(done), loadOnExecutor()); });
 }
 
-void SemanticSearch::index(const QList<SemanticIndexEntry>& entries)
+void SemanticSearch::update(const QList<SemanticIndexEntry>& changed, const QList<QUuid>& removed)
 {
-    m_executor.post([this, entries] {
+    m_executor.post([this, entries = changed, removed] {
         if (!loadOnExecutor())
             return;
-        QSet<QUuid> ids;
-        for (const SemanticIndexEntry& entry : entries)
-            ids.insert(entry.id);
-        m_vectors.removeIf([&](const auto& stored) { return !ids.contains(stored.key()); });
+        for (const QUuid& id : removed)
+            m_vectors.remove(id);
         for (const SemanticIndexEntry& entry : entries) {
             const std::optional<QString> text = embeddingText(entry.text);
             const auto stored = m_vectors.constFind(entry.id);

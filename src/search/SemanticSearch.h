@@ -39,9 +39,9 @@ public:
     // Loads the model on the first call only; `done` learns whether meaning
     // search is available.
     void loadIfNeeded(std::function<void(bool available)> done = {});
-    // Brings the vectors in line with the clips: gone ids are dropped, new
-    // or edited texts embedded. Returns at once.
-    void index(const QList<SemanticIndexEntry>& entries) override;
+    // Drops the vectors of the removed ids and embeds the new or edited
+    // texts. Returns at once.
+    void update(const QList<SemanticIndexEntry>& changed, const QList<QUuid>& removed) override;
     bool isUnavailable() const override { return m_unavailable.load(std::memory_order_relaxed); }
     // The clips at or above the threshold, by similarity; empty while
     // meaning search is unavailable.

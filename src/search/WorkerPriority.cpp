@@ -3,6 +3,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -347,12 +347,12 @@ void DSCheckbox::setOn(bool isOn)
     update();
 }
 
-void DSCheckbox::paintEvent(QPaintEvent*)
+void DSCheckbox::paint(QPainter& painter, QPointF origin, bool isOn, const QString& appearance)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QString appearance = appearanceName(this);
-    const Look l = look(m_isOn);
+    painter.translate(origin);
+    const Look l = look(isOn);
     const QRectF box(0, 0, 16, 16);
     painter.fillPath(continuousRoundedRect(box, 4), l.fill.resolved(appearance));
     painter.strokePath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3.5),
@@ -368,6 +368,13 @@ void DSCheckbox::paintEvent(QPaintEvent*)
         check.lineTo(11.6, 5.4);
         painter.drawPath(check);
     }
+    painter.restore();
+}
+
+void DSCheckbox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QPointF(0, 0), m_isOn, appearanceName(this));
 }
 
 // ---- DSFilterChips

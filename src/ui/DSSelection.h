@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QScrollArea;
 
 namespace pindra {
@@ -101,6 +102,8 @@ public:
         bool checkmark = false;
     };
     static Look look(bool isOn);
+    // The 16-point box at `origin`, for views that paint their own rows.
+    static void paint(QPainter& painter, QPointF origin, bool isOn, const QString& appearance);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -262,8 +262,9 @@ TEST_F(AppIntentsTest, MeaningMatchesFollowTextMatchesBestFirst)
     embedder.setVector("receipt from the shop", {0.96, 0.28});
     embedder.setVector("invoice 42", {1, 0});
     embedder.setVector("a cat", {0, 1});
-    semantic.index(
-        {{bill.id, bill.content}, {receipt.id, receipt.content}, {invoice.id, invoice.content}, {cat.id, cat.content}});
+    semantic.update(
+        {{bill.id, bill.content}, {receipt.id, receipt.content}, {invoice.id, invoice.content}, {cat.id, cat.content}},
+        {});
     embedderExecutor.runAll();
 
     // The text match comes first although it is last in the list; the

@@ -128,6 +128,11 @@ TEST_F(CaretLocatorTest, NoTargetOrUnknownProcessUsesTheMouseSilently)
     CaretLocator locator(CaretLocator::Dependencies{accessibility, enhanced, [this] { return mouse; },
                                                     [this] { return screens; }, [](int) {}});
     EXPECT_EQ(locator.caretRect(std::nullopt), QRect(mouse, QSize(0, 0)));
+    // With no target the bus is not asked anything, not even whether it may be.
+    EXPECT_EQ(accessibility.trustChecks, 0);
+    accessibility.trusted = false;
+    EXPECT_EQ(locator.caretRect(std::nullopt), QRect(mouse, QSize(0, 0)));
+    accessibility.trusted = true;
     target.processIdentifier = 7;
     EXPECT_EQ(caret(), QRect(mouse, QSize(0, 0)));
     EXPECT_TRUE(log.entries(u"com.pindra.app"_s).isEmpty());

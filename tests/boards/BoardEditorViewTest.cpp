@@ -25,6 +25,9 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <functional>
+#include <utility>
+
 #include "support/Wheel.h"
 
 using namespace pindra;
@@ -780,31 +783,31 @@ TEST_F(BoardEditorViewTest, WalksByTabWithEveryControlNamedAndActing)
     }
 }
 
-// The keyboard's ring on an icon of the open picker and on a rule's field.
+// The keyboard's ring on an icon of the open picker, on a rule's field menu
+// and on its text field.
 TEST_F(BoardEditorViewTest, GalleryOfTheKeyboardFocus)
 {
     fillHistory();
     const ClipboardCollection smart = smartWithEveryGroup();
-    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
-        QStringLiteral("board-editor-focus-icon"), [&] { return editorWidget(smart, false); },
-        [](QWidget* window) {
-            auto* sheet = static_cast<BoardEditor*>(window);
-            sheet->appearanceRow()->click();
-            endAnimations(sheet);
-            return static_cast<QWidget*>(sheet->iconPicker()->grid());
-        })));
-    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
-        QStringLiteral("board-editor-focus-rule-field"), [&] { return editorWidget(smart, false); },
-        [](QWidget* window) {
-            auto* sheet = static_cast<BoardEditor*>(window);
-            return static_cast<QWidget*>(
-                sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first()->fieldMenu());
-        })));
-    EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
-        QStringLiteral("board-editor-focus-rule-value"), [&] { return editorWidget(smart, false); },
-        [](QWidget* window) {
-            auto* sheet = static_cast<BoardEditor*>(window);
-            return static_cast<QWidget*>(
-                sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules).first()->valueField());
-        })));
+    const auto firstRule = [](QWidget* window) {
+        return static_cast<BoardEditor*>(window)->rulesSection()->rows(BoardEditorModel::RuleList::rules).first();
+    };
+    const QList<std::pair<QString, std::function<QWidget*(QWidget*)>>> targets{
+        {QStringLiteral("board-editor-focus-icon"),
+         [](QWidget* window) -> QWidget* {
+             auto* sheet = static_cast<BoardEditor*>(window);
+             sheet->appearanceRow()->click();
+             endAnimations(sheet);
+             return sheet->iconPicker()->grid();
+         }},
+        {QStringLiteral("board-editor-focus-rule-field"),
+         [&](QWidget* window) -> QWidget* { return firstRule(window)->fieldMenu(); }},
+        {QStringLiteral("board-editor-focus-rule-value"),
+         [&](QWidget* window) -> QWidget* { return firstRule(window)->valueField(); }},
+    };
+    for (const auto& [name, focus] : targets) {
+        EXPECT_TRUE(gallery::checkPictures(gallery::renderFocusedBoth(
+            name, [&] { return editorWidget(smart, false); }, focus)))
+            << name.toStdString();
+    }
 }

@@ -329,6 +329,35 @@ TEST_F(ClipboardManagerTest, AChangeBeforeASaveHasReadTheHistoryIsSavedAfterIt)
     }
 }
 
+// A loaded history at its limit: each new clip goes in front and the oldest
+// goes, and the clips kept stay where they are in memory rather than the
+// whole history shifting by one for every copy.
+TEST_F(ClipboardManagerTest, NewClipsAtTheLimitKeepTheNewestInOrderWithoutShiftingTheRest)
+{
+    constexpr int kClips = 300;
+    QList<ClipboardItem> items;
+    for (int i = kClips; i > 0; --i)
+        items.append(clip(QString::number(i), i));
+    preferences.setValue(QStringLiteral("historyLimit"), QVariant::fromValue<qint64>(kClips));
+    {
+        auto writer = makeManager();
+        writer->setItems(items);
+        writer->saveHistory(true);
+    }
+    auto manager = makeManager();
+    ASSERT_EQ(manager->items().size(), kClips);
+    const ClipboardItem* newest = &manager->items()[0];
+
+    QStringList expected = contents(items);
+    for (int copy = 1; copy <= 3; ++copy) {
+        manager->insertClip(clip(QStringLiteral("new %1").arg(copy), kClips + copy));
+        expected.prepend(QStringLiteral("new %1").arg(copy));
+        expected.removeLast();
+        EXPECT_EQ(contents(manager->items()), expected);
+        EXPECT_EQ(&manager->items()[copy], newest) << "the history shifted at copy " << copy;
+    }
+}
+
 // Saves given up for a long stretch of changes: the next one keeps its
 // snapshot through a change, so the file never falls far behind.
 TEST_F(ClipboardManagerTest, SavesAreNotGivenUpForLongerThanAStretch)
@@ -371,7 +400,7 @@ TEST_F(ClipboardManagerTest, ChangesWhileASaveIsEncodingEndUpInTheFile)
     manager.setItems(items);
     for (int round = 0; round < 4; ++round) {
         manager.saveHistory(false);
-        QThread::usleep(2000 * round);
+        QThread::msleep(15 * round);
         manager.togglePin(manager.items()[round].id);
         manager.insertClip(clip(QStringLiteral("new %1").arg(round), 30000 + round));
     }

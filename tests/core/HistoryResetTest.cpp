@@ -41,10 +41,11 @@ TEST_F(HistoryResetTest, MergeAddsOnlyWhatIsNew)
     EXPECT_EQ(executor.pendingCount(), 1); // the boards write
     EXPECT_TRUE(manager->hasPendingSave());
 
-    // Again: nothing added, but still saved and re-indexed.
+    // Again: nothing added, but still saved and re-indexed; the meaning
+    // index hears only of changes, and there are none.
     recorder.calls.clear();
     EXPECT_EQ(manager->mergeBackup({changedMine, pinned, trashed}, {renamed, incoming}), 0);
-    EXPECT_EQ(recorder.calls, (QStringList{"rebuildIndex 3", "semantic 2"}));
+    EXPECT_EQ(recorder.calls, (QStringList{"rebuildIndex 3"}));
     EXPECT_EQ(executor.pendingCount(), 2);
 }
 
@@ -104,6 +105,8 @@ TEST_F(HistoryResetTest, EraseCallsTheOtherStoresThenPostsTheNotificationLast)
                          recorder.calls << "posted " + name;
                      });
     recorder.clearError = Error{"index", 1, "index unavailable"};
+    manager->setItems({clip("searched by meaning", 1)});
+    manager->refreshSemanticIndex();
     recorder.calls.clear();
     LogCapture log;
 

@@ -174,6 +174,66 @@ protected:
     }
 };
 
+// A change of the dashboard draws the rows again only when what they show
+// changed: their clips, the list, the selection, the mode or the ages. A
+// change that leaves them as they are (a key whose list is still being
+// made on the worker, the search field's focus) draws nothing.
+TEST_F(DashboardClipListTest, RowsAreDrawnAgainOnlyWhenWhatTheyShowChanged)
+{
+    seed({made("deploy the cluster", 30), made("lunch at noon", 90), made("deploy notes", 400)});
+    model->setListWorkerMinimum(0);
+    makeList();
+    int paints = 0;
+    struct Counter : QObject {
+        int& paints;
+        explicit Counter(int& count)
+            : paints(count)
+        {
+        }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter(paints);
+    viewport()->installEventFilter(&counter);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool drawn;
+    } steps[] = {
+        {"nothing changed", [&] { Q_EMIT model->changed(); }, false},
+        {"the search field's focus", [&] { model->setSearchFocused(true); }, false},
+        {"a key, its list still on the worker",
+         [&] {
+             model->setQuery({QStringLiteral("deploy"), {}});
+         },
+         false},
+        {"its list arrives", [&] { model->finishBackgroundWork(); }, true},
+        {"a clip selected", [&] { model->selectItem(stored("deploy notes")); }, true},
+        {"the same again", [&] { Q_EMIT model->changed(); }, false},
+        {"a listed clip's text edited",
+         [&] { manager->updateContent("deploy notes, edited", stored("deploy notes").id); }, true},
+        {"a minute later",
+         [&] {
+             clock.advance(61);
+             Q_EMIT model->changed();
+         },
+         true},
+        {"cards", [&] { model->setGridView(true); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        QCoreApplication::processEvents();
+        paints = 0;
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(paints > 0, step.drawn);
+    }
+    viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(DashboardClipListTest, ClicksOpenAClipTickItAndADoubleClickOnlyCopies)
 {
     seed({made("a", 10), made("b", 20), made("c", 30), made("d", 40)});

@@ -142,7 +142,7 @@ TEST_F(DashboardHandlersTest, MeaningScoresBelongToTheCurrentText)
 {
     seed({made("red car", 10), made("crimson automobile", 20)});
     embedder.setFallback(std::vector<double>{1, 0});
-    semantic.index({{stored("red car").id, "red car"}, {stored("crimson automobile").id, "crimson automobile"}});
+    semantic.update({{stored("red car").id, "red car"}, {stored("crimson automobile").id, "crimson automobile"}}, {});
     model->loadSemanticAvailability();
     settle();
     ASSERT_TRUE(model->isSemanticAvailable);

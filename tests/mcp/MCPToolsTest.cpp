@@ -360,8 +360,8 @@ TEST_F(MCPToolsTest, MeaningFillsUpSearchesOfSeveralWords)
     embedder.setVector("bill for the accounts", {0.7, 0.714});
     embedder.setVector("payment request", {0.9, 0.436});
     embedder.setVector("holiday photos", {0, 1});
-    semantic.index(
-        {{words.id, words.content}, {close.id, close.content}, {closer.id, closer.content}, {far.id, far.content}});
+    semantic.update(
+        {{words.id, words.content}, {close.id, close.content}, {closer.id, closer.content}, {far.id, far.content}}, {});
     embedderExecutor.runAll();
 
     embedder.setVector("invoice total", {1, 0});

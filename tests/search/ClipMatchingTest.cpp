@@ -355,7 +355,7 @@ TEST(ClipFilter, ASearchReadingEachClipAfreshFindsWhatTheCachedOneFinds)
         clip("Image", ClipboardType::image)};
     items[2].sourceAppName = "Text Editor";
     items[2].tags = {ClipTag{QUuid::createUuid(), "Work", "000000"}};
-    items[3].title = "Tokyo notes";
+    items[3].extras.edit().title = "Tokyo notes";
     ASSERT_TRUE(items[3].content.isUtf16());
     ASSERT_FALSE(items[1].content.isUtf16());
     struct Case {

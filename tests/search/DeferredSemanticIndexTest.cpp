@@ -60,5 +60,75 @@ TEST_F(DeferredSemanticIndexTest, TheHistoryHandsItsTextsOverOnlyOnceTheModelHas
     }
 }
 
+TEST_F(DeferredSemanticIndexTest, TheIndexFollowsAddsEditsAndDeletesAndEmbedsOnlyWhatChanged)
+{
+    FakeSentenceEmbedder embedder;
+    embedder.setFallback(std::vector<double>{1, 0}); // every text close to every query
+    SemanticSearch search(embedder, embedderExecutor);
+    DeferredSemanticIndex index(search);
+    std::unique_ptr<ClipboardManager> manager = makeManager(index);
+    ClipboardItem image = clip("Image", 5);
+    image.type = ClipboardType::image;
+    manager->setItems({clip("alpha text", 4), clip("beta text", 3), image});
+    index.start([&] { manager->refreshSemanticIndex(); });
+    settle();
+    const QUuid alpha = manager->items()[0].id;
+    const QUuid beta = manager->items()[1].id;
+
+    // The ids the index answers for: all it holds, given the fixed vectors.
+    auto indexed = [&] {
+        QSet<QUuid> ids;
+        search.scores(QStringLiteral("any query"), [&](const SemanticSearch::Scores& scores) {
+            for (auto score = scores.cbegin(); score != scores.cend(); ++score)
+                ids.insert(score.key());
+        });
+        settle();
+        return ids;
+    };
+    auto searchable = [&] {
+        QSet<QUuid> ids;
+        for (const ClipboardItem& item : manager->items()) {
+            if (!item.isDeleted && item.type != ClipboardType::image)
+                ids.insert(item.id);
+        }
+        return ids;
+    };
+    EXPECT_EQ(embedder.embedded(), (QStringList{"alpha text", "beta text"}));
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        QStringList embedded;
+    };
+    const Step steps[] = {
+        {"a new clip",
+         [&] {
+             QList<ClipboardItem> items = manager->items();
+             items.prepend(clip("Gamma Text", 6));
+             manager->setItems(items);
+         },
+         {"gamma text"}},
+        {"an edited text", [&] { manager->updateContent(QStringLiteral("delta text"), alpha); }, {"delta text"}},
+        {"a title", [&] { manager->updateTitle(QStringLiteral("Notes"), beta); }, {"beta text notes"}},
+        {"a tag",
+         [&] { manager->addTag(QStringLiteral("work"), QStringLiteral("000000"), beta); },
+         {"beta text notes work"}},
+        {"a clip moved to the trash", [&] { manager->deleteItem(alpha); }, {}},
+        {"a clip deleted for good", [&] { manager->removeItemsPermanently({beta}); }, {}},
+        {"no change", [] {}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        embedder.clearEmbedded();
+        step.change();
+        manager->refreshSemanticIndex();
+        settle();
+        EXPECT_EQ(embedder.embedded(), step.embedded);
+        embedder.clearEmbedded();
+        EXPECT_EQ(indexed(), searchable());
+    }
+    EXPECT_EQ(searchable().size(), 1);
+}
+
 } // namespace
 } // namespace pindra

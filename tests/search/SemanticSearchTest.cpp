@@ -33,11 +33,21 @@ protected:
         return result.value_or(SemanticSearch::Scores());
     }
 
+    // Hands over the whole set of texts: ids handed before and missing now are removed.
     void index(const QList<SemanticIndexEntry>& entries)
     {
-        search.index(entries);
+        QList<QUuid> removed;
+        for (const QUuid& id : std::as_const(handed)) {
+            if (std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.id == id; }))
+                removed.append(id);
+        }
+        handed.clear();
+        for (const SemanticIndexEntry& entry : entries)
+            handed.append(entry.id);
+        search.update(entries, removed);
         executor.runAll();
     }
+    QList<QUuid> handed;
 
     FakeSentenceEmbedder embedder;
     ManualExecutor executor;
@@ -146,7 +156,7 @@ TEST(SemanticSearchUnavailable, LogsOnceAndScoresNothing)
 
     std::optional<bool> available;
     search.loadIfNeeded([&](bool value) { available = value; });
-    search.index({{QUuid::createUuid(), "some text"}});
+    search.update({{QUuid::createUuid(), "some text"}}, {});
     std::optional<SemanticSearch::Scores> result;
     search.scores("some text", [&](SemanticSearch::Scores scores) { result = scores; });
     search.loadIfNeeded();
@@ -168,7 +178,7 @@ TEST(SemanticSearchUnavailable, TheModelIsAskedForOnce)
     ManualExecutor executor;
     SemanticSearch search(embedder, executor);
     search.loadIfNeeded();
-    search.index({{QUuid::createUuid(), "some text"}});
+    search.update({{QUuid::createUuid(), "some text"}}, {});
     search.scores("some text", {});
     EXPECT_FALSE(search.isUnavailable()) << "not known before the model was asked for";
     executor.runAll();
@@ -184,7 +194,7 @@ TEST(SemanticSearchThreads, WorkRunsOnTheExecutorAndAnswersOnTheMainThread)
     SerialExecutor executor(QStringLiteral("com.pindra.test.semantic"));
     SemanticSearch search(embedder, executor);
     const QUuid id = QUuid::createUuid();
-    search.index({{id, "Release notes"}});
+    search.update({{id, "Release notes"}}, {});
 
     std::optional<SemanticSearch::Scores> result;
     QThread* answeredOn = nullptr;

@@ -386,6 +386,40 @@ TEST(SearchSuggestionMenuTest, emptyListLeavesTheHeadingAlone)
     EXPECT_EQ(texts.first()->text(), "Filter by");
 }
 
+// The menu keeps its shadow from one paint to the next: as its rows and
+// appearance change, its picture stays the one a new menu draws.
+TEST(SearchSuggestionMenuTest, KeptShadowFollowsTheRowsAndTheAppearance)
+{
+    const struct {
+        const char* name;
+        QList<SearchToken> suggestions;
+        QString appearance;
+    } steps[] = {
+        {"three rows", {notes(), images(), work()}, lightAppearanceName},
+        {"the same again", {notes(), images(), work()}, lightAppearanceName},
+        {"one row", {pinned()}, lightAppearanceName},
+        {"dark", {pinned()}, darkAppearanceName},
+        {"more rows in the dark", {notes(), images(), work(), pinned()}, darkAppearanceName},
+        {"light again", {notes(), images(), work(), pinned()}, lightAppearanceName},
+    };
+    SearchSuggestionMenu kept({}, {}, noIcon);
+    kept.setAttribute(Qt::WA_DontShowOnScreen);
+    kept.show();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        kept.setProperty(appearanceProperty, step.appearance);
+        kept.setSuggestions(step.suggestions);
+        kept.adjustSize();
+        SearchSuggestionMenu fresh(step.suggestions, {}, noIcon);
+        fresh.setAttribute(Qt::WA_DontShowOnScreen);
+        fresh.setProperty(appearanceProperty, step.appearance);
+        fresh.show();
+        fresh.adjustSize();
+        ASSERT_EQ(kept.size(), fresh.size());
+        EXPECT_EQ(kept.grab().toImage(), fresh.grab().toImage());
+    }
+}
+
 void expectPictures(const QStringList& paths)
 {
     EXPECT_TRUE(gallery::checkPictures(paths));

@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -300,6 +301,25 @@ TEST_F(SettingsViewTest, TheWheelScrollsEveryPanePastItsPickersAndSliders)
     EXPECT_EQ(manager->historyLimit(), 0);
 }
 
+// The panes scroll under the design system's slim bar, not the style's
+// bar with arrow buttons.
+TEST_F(SettingsViewTest, PanesScrollUnderTheSlimBar)
+{
+    std::unique_ptr<SettingsView> view(makeView());
+    view->resize(720, 300);
+    view->show();
+    QCoreApplication::processEvents();
+    auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("SettingsPaneScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+        EXPECT_TRUE(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).isEmpty());
+    EXPECT_LE(bar->width(), 10);
+}
+
 TEST_F(SettingsViewTest, EraseAllDataAsksThenErasesOnlyWithThePassword)
 {
     preferences.setValue(u"settings.tab"_s, u"history"_s);
@@ -467,6 +487,37 @@ TEST_F(IgnoreAppsTest, SheetListsSearchesAndIgnoresApps)
     gallery::renderBoth(
         u"settings-ignore-apps"_s, [&] { return new IgnoreAppsDialog(*manager, scanned, search, {}); }, {}, {},
         gallery::Settle::byPrepare);
+}
+
+// An ignored app's row ticks the design system's accent box; the others
+// show an empty one, in either appearance.
+TEST_F(IgnoreAppsTest, RowsTickTheDesignSystemsCheckBox)
+{
+    manager->setExcludedBundleIDs({u"org.keepassxc.KeePassXC"_s});
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        IgnoreAppsDialog dialog(*manager, scanned, search, {});
+        setWidgetAppearance(dialog, appearance);
+        dialog.resize(480, 420);
+        dialog.show();
+        QCoreApplication::processEvents();
+        QListWidget* list = dialog.list();
+        const QImage picture = list->viewport()->grab().toImage();
+        const QColor accent = Color::dsAccent().resolved(appearance);
+        const auto accentPixels = [&](int row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            int count = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x < rect.left() + 40; ++x)
+                    count += picture.pixelColor(x, y) == accent;
+            }
+            return count;
+        };
+        ASSERT_EQ(listed(dialog), (QStringList{u"Firefox"_s, u"KeePassXC"_s, u"Text Editor"_s}));
+        EXPECT_GT(accentPixels(1), 100);
+        EXPECT_EQ(accentPixels(0), 0);
+        EXPECT_EQ(accentPixels(2), 0);
+    }
 }
 
 TEST_F(SettingsViewTest, TheWindowTakesItsAppearanceFromThemeModeAndTheEmbeddedViewDoesNot)

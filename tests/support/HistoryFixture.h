@@ -46,11 +46,17 @@ public:
         calls << "deleteAllItems";
         done(clearError);
     }
+    // What the meaning index holds once the changes are applied.
     QList<SemanticIndexEntry> semanticEntries;
-    void index(const QList<SemanticIndexEntry>& entries) override
+    void update(const QList<SemanticIndexEntry>& changed, const QList<QUuid>& removed) override
     {
-        semanticEntries = entries;
-        calls << QStringLiteral("semantic %1").arg(entries.size());
+        semanticEntries.removeIf([&](const SemanticIndexEntry& entry) {
+            return removed.contains(entry.id) || std::any_of(changed.begin(), changed.end(), [&](const auto& next) {
+                       return next.id == entry.id;
+                   });
+        });
+        semanticEntries += changed;
+        calls << QStringLiteral("semantic %1").arg(semanticEntries.size());
     }
     bool semanticUnavailable = false;
     bool isUnavailable() const override { return semanticUnavailable; }

@@ -27,6 +27,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <cmath>
+
 namespace pindra {
 
 // ---- Model
@@ -80,6 +82,7 @@ void DashboardClipListModel::resetTo(VisibleClips list)
 
 void DashboardClipListModel::followEdit(const ShownListEdit& edit)
 {
+    m_shownRevision = m_dashboard.historyRevision();
     const VisibleClips& now = m_dashboard.shownList();
     const SearchContext context = SearchContext::current(m_clock);
     if (!m_list.isSameListAs(edit.previous) || !rowsInListOrder() || context.today() != m_sectionsDay) {
@@ -121,8 +124,10 @@ void DashboardClipListModel::reload()
     // The list shown, as it stays while a long history's next list is made
     // on the worker: on the same day its sections and rows stand, and
     // walking them again would hold up each key.
+    const quint64 revision = std::exchange(m_shownRevision, m_dashboard.historyRevision());
     if (list.isSameListAs(m_list) && context.today() == m_sectionsDay) {
-        if (!m_rows.isEmpty())
+        // Its clips change only with the history.
+        if (revision != m_shownRevision && !m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
         return;
     }
@@ -491,6 +496,7 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
         m_leftRow = -1;
         m_pressed = QModelIndex();
         relayout();
+        viewport()->update();
     });
     if (privacy) {
         connect(privacy, &PrivacySettings::revealedClipIDsChanged, viewport(), qOverload<>(&QWidget::update));
@@ -514,7 +520,11 @@ void DashboardClipListView::refresh()
         verticalScrollBar()->setValue(0);
     }
     followHighlight();
-    viewport()->update();
+    // Changes of the rows repaint as the model tells them.
+    if (RowsLook look = rowsLook(); look != m_drawnLook) {
+        m_drawnLook = std::move(look);
+        viewport()->update();
+    }
     if (m_dashboard.selectedItemID != m_shownSelection) {
         m_shownSelection = m_dashboard.selectedItemID;
         scrollToSelection(!std::exchange(m_keyRepeat, false));
@@ -527,6 +537,16 @@ void DashboardClipListView::refresh()
             }
         }
     }
+}
+
+DashboardClipListView::RowsLook DashboardClipListView::rowsLook() const
+{
+    return {m_grid,
+            m_wideColumns,
+            m_dashboard.selectedItemID,
+            m_dashboard.multiSelectedIDs(),
+            !m_dashboard.selectedBoard && m_dashboard.selectedCategory == DashboardCategory::trash,
+            qint64(std::floor(m_model->clock().now().referenceSeconds() / 60))};
 }
 
 QSet<QUuid> DashboardClipListView::highlightedIDs() const

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QPersistentModelIndex>
+#include <QSet>
 #include <QVariantAnimation>
 
 #include <functional>
@@ -74,6 +75,7 @@ public:
 
     bool isMasked(const ClipboardItem& item) const;
     MainDashboardModel& dashboard() const { return m_dashboard; }
+    Clock& clock() const { return m_clock; }
 
 private:
     // Follows a change of the history as it happens: the rows of new clips
@@ -92,6 +94,8 @@ private:
     QDate m_sectionsDay; // the day the sections were made on
     // Row -> position in the visible list.
     QList<qsizetype> m_rows;
+    // The history's revision the rows' clips were last told at.
+    quint64 m_shownRevision = 0;
 };
 
 // The list body: date sections of rows (list mode) or cards (grid mode),
@@ -173,6 +177,19 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // What the rows drawn show besides the model's rows and the view's own
+    // animations: a refresh that changes none of it draws nothing again.
+    struct RowsLook {
+        bool grid = false;
+        bool wideColumns = true;
+        std::optional<QUuid> selected;
+        QSet<QUuid> multiSelected;
+        bool inTrash = false;
+        qint64 minute = 0; // the ages shown
+        bool operator==(const RowsLook&) const = default;
+    };
+    RowsLook rowsLook() const;
+    std::optional<RowsLook> m_drawnLook;
     void relayout();
     // Rows came or went: the layout is made again before the next paint.
     bool m_layoutDirty = false;

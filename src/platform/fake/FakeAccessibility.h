@@ -79,7 +79,11 @@ public:
 // A desktop of applications the test registers by process id.
 class FakeAccessibility final : public Accessibility {
 public:
-    bool isTrusted() const override { return trusted; }
+    bool isTrusted() const override
+    {
+        ++trustChecks;
+        return trusted;
+    }
     AccessibleElementPtr application(qint64 processID, double timeoutSeconds) override
     {
         lastTimeout = timeoutSeconds;
@@ -89,6 +93,7 @@ public:
     bool trusted = true;
     QHash<qint64, std::shared_ptr<FakeAccessibleElement>> applications;
     double lastTimeout = 0;
+    mutable int trustChecks = 0; // each a round trip to the bus on the desktop
 };
 
 } // namespace pindra

@@ -261,7 +261,12 @@ void SearchSuggestionMenu::paintEvent(QPaintEvent*)
     const QString appearance = appearanceName(this);
     const QRectF card = cardRect();
     const QPainterPath shape = continuousRoundedRect(card, 12);
-    paintShadow(painter, shape, suggestionMenuShadow(), appearance);
+    if (!m_shadow || m_shadow->card != card || m_shadow->appearance != appearance) {
+        m_shadow = KeptShadow{card, appearance, {}, {}};
+        m_shadow->image = shadowImage(shape, suggestionMenuShadow(), appearance, &m_shadow->origin);
+    }
+    if (!m_shadow->image.isNull())
+        painter.drawImage(m_shadow->origin, m_shadow->image);
     painter.fillPath(shape, suggestionMenuFill().resolved(appearance));
     const qreal width = 0.8;
     painter.strokePath(

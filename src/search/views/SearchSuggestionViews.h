@@ -4,10 +4,12 @@
 #include "search/views/SearchViewModel.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QScrollArea;
@@ -83,6 +85,15 @@ private:
     AppIconLookup m_appIcons;
     QVBoxLayout* m_rowsLayout;
     QList<QAbstractButton*> m_rows;
+    // The card's shadow, blurred once per size and appearance: the menu is
+    // drawn again whenever the list under it is, on every key.
+    struct KeptShadow {
+        QRectF card;
+        QString appearance;
+        QImage image;
+        QPointF origin;
+    };
+    std::optional<KeptShadow> m_shadow;
 };
 
 } // namespace pindra

@@ -5,19 +5,51 @@
 #include "settings/SettingsChoices.h"
 #include "settings/views/SettingsComponents.h"
 #include "ui/DSButtons.h"
+#include "ui/DSSelection.h"
 #include "ui/DSTextField.h"
+#include "ui/PageParts.h"
 #include "ui/Painting.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QStackedLayout>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace pindra {
+
+namespace {
+
+// The rows' check boxes are the design system's, where the style would draw
+// its own; the rest of the row is the style's.
+class DesignCheckStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorItemViewItemCheck || widget == nullptr) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QRectF box(QPointF(0, 0), QSizeF(16, 16));
+        const QPointF origin = QRectF(option->rect).center() - box.center();
+        DSCheckbox::paint(*painter, origin, option->state & State_On, appearanceName(widget));
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+            return 16;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
 
 IgnoreAppsDialog::IgnoreAppsDialog(ClipboardManager& manager, InstalledAppsProvider& apps, QString& searchText,
                                    std::function<void()> chooseInFiles, QWidget* parent)
@@ -50,6 +82,10 @@ IgnoreAppsDialog::IgnoreAppsDialog(ClipboardManager& manager, InstalledAppsProvi
     static_cast<DSText*>(m_loading)->setAlignment(Qt::AlignCenter);
     m_list = new QListWidget(this);
     m_list->setAccessibleName(u"Apps"_s);
+    auto* checks = new DesignCheckStyle;
+    checks->setParent(m_list);
+    m_list->setStyle(checks);
+    setSlimScrollBars(m_list);
     m_list->setIconSize(QSize(24, 24));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
@@ -63,8 +99,8 @@ IgnoreAppsDialog::IgnoreAppsDialog(ClipboardManager& manager, InstalledAppsProvi
     m_area->addWidget(m_empty);
     layout->addLayout(m_area, 1);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
+    // A hairline in the design system's border colour over the footer.
+    auto* line = new FilledSurface(Color::dsBorder(), this);
     line->setFixedHeight(1);
     layout->addWidget(line);
     auto* footer = new QHBoxLayout;

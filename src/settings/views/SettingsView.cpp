@@ -181,6 +181,7 @@ SettingsView::SettingsView(Services services, bool isEmbedded, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    setSlimScrollBars(m_scroll);
     layout->addWidget(m_scroll, 1);
 
     connect(m_sidebar, &SettingsSidebar::paneChosen, this, &SettingsView::selectPane);
