@@ -219,6 +219,14 @@ qint32 StatsIndex::Names::id(const QString& name)
     return seen.id = *group;
 }
 
+qint32 StatsIndex::Names::find(const QString& name) const
+{
+    const Recent& seen = recent[(quintptr(name.constData()) >> 4) % recent.size()];
+    if (seen.id >= 0 && seen.text.constData() == name.constData() && seen.text.size() == name.size())
+        return seen.id;
+    return ids.value(name, kNone);
+}
+
 StatsIndex::StatsIndex(const QTimeZone& zone)
     : m_zone(zone)
 {
@@ -273,6 +281,15 @@ qint32 StatsIndex::languageOf(const std::optional<QString>& language)
         m_lastLanguageID = m_languages.id(languageDisplayName(language));
     }
     return m_lastLanguageID;
+}
+
+qint32 StatsIndex::knownLanguage(const OptionalText& language) const
+{
+    if (m_lastLanguageID >= 0 && m_lastLanguage.has_value() == language.has_value()
+        && (!language
+            || (m_lastLanguage->constData() == language->constData() && m_lastLanguage->size() == language->size())))
+        return m_lastLanguageID;
+    return m_languages.find(languageDisplayName(language));
 }
 
 qint32 StatsIndex::siteOf(ClipboardType type, const ClipText& content, const QString* page)
@@ -337,7 +354,7 @@ quint8 StatsIndex::flagsOf(const ClipboardItem& item)
 
 StatsIndex::Seen StatsIndex::seenOf(const ClipboardItem& item)
 {
-    return Seen{item.content, item.sourceAppName, item.sourceURL, item.language};
+    return Seen{item.content, item.sourceURL};
 }
 
 // The same text: the same buffer, or equal texts, after which the kept one
@@ -387,8 +404,11 @@ StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& 
     auto compareOptional = [&](const OptionalText& kept, const OptionalText& now) {
         return !now || (kept && compareText(*kept, *now));
     };
-    if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL)
-        || !compareOptional(seen.appName, item.sourceAppName) || !compareOptional(seen.language, item.language))
+    if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL))
+        return Sameness::changed;
+    // Another spelling of the same name changes no figure.
+    if ((item.sourceAppName && m_apps.find(*item.sourceAppName) != fact.app)
+        || (item.type == ClipboardType::code && knownLanguage(item.language) != fact.language))
         return Sameness::changed;
     return result;
 }
@@ -618,8 +638,7 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
     // New clips (the whole history, the first time) are read in slices on
     // the global thread pool, each into its own record and slot; then their
-    // names are looked up in the tables from the texts kept.
-    std::vector<std::optional<QUuid>> freshBoards(fresh.size());
+    // names are looked up in the tables.
     inSlices(qsizetype(fresh.size()), qsizetype(fresh.size()) / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
         StatsLocalClock sliceClock(m_zone);
         for (qsizetype j = from; j < to; ++j) {
@@ -629,16 +648,13 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
             fact = readPlain(item, sliceClock);
             fact.slot = slot;
             m_seen[size_t(slot)] = seenOf(item);
-            freshBoards[size_t(j)] = item.collectionID;
             ids[size_t(fresh[size_t(j)])] = item.id;
         }
     });
-    for (size_t j = 0; j < fresh.size(); ++j) {
-        Fact& fact = facts[size_t(fresh[j])];
-        const Seen& seen = m_seen[size_t(fact.slot)];
-        readNames(fact, (fact.flags & kHasApp) && seen.appName ? &*seen.appName : nullptr,
-                  (fact.flags & kHasLanguage) && seen.language ? std::optional<QString>(*seen.language) : std::nullopt,
-                  freshBoards[j]);
+    for (const qsizetype i : fresh) {
+        const ClipboardItem& item = history[i];
+        readNames(facts[size_t(i)], item.sourceAppName ? &*item.sourceAppName : nullptr, item.language,
+                  item.collectionID);
     }
     m_facts = std::move(facts);
     m_ids = std::move(ids);

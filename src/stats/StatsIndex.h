@@ -79,12 +79,12 @@ private:
     static_assert(sizeof(Fact) <= 48);
     // The texts of a clip when it was read (none when absent), to tell
     // whether it changed. Holding them keeps their buffers from being reused
-    // by other texts, so an unchanged buffer is an unchanged text.
+    // by other texts, so an unchanged buffer is an unchanged text. Its
+    // application and language are told by the names they are in the
+    // tables: the tables hold those texts.
     struct Seen {
         ClipText content;
-        OptionalText appName;
         OptionalText sourceURL;
-        OptionalText language;
     };
     // Names told apart under canonical equivalence, each with its ranked
     // (composed) spelling.
@@ -100,6 +100,9 @@ private:
         };
         std::array<Recent, 8> recent;
         qint32 id(const QString& name);
+        // The name of a spelling met before, kNone for one not met; reads
+        // only.
+        qint32 find(const QString& name) const;
     };
 
     static constexpr qint32 kNone = -1;
@@ -141,6 +144,9 @@ private:
     // Reads a changed clip again.
     void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
     qint32 languageOf(const std::optional<QString>& language);
+    // What languageOf gives for a language met before, kNone for another;
+    // reads only.
+    qint32 knownLanguage(const OptionalText& language) const;
     // `page` is the page the clip was copied from, if any.
     qint32 siteOf(ClipboardType type, const ClipText& content, const QString* page);
     qint32 boardOf(const std::optional<QUuid>& board);

@@ -78,6 +78,33 @@ TEST_P(StatsIndexChangeTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
          1},
         {"another language", [&] { items[45].language = QStringLiteral("rust"); }, 1},
         {"an older timestamp", [&] { items[46].timestamp = kNow.addingSeconds(-40 * 86400.0); }, 1},
+        {"a code clip's language changed",
+         [&] {
+             const auto code = std::find_if(items.begin(), items.end(), [](const ClipboardItem& item) {
+                 return item.type == ClipboardType::code && !item.isDeleted;
+             });
+             ASSERT_NE(code, items.end());
+             code->language = code->language == QStringLiteral("go") ? QStringLiteral("sql") : QStringLiteral("go");
+         },
+         1},
+        {"a clip of the last day moved to an application met before",
+         [&] {
+             const auto named = std::find_if(items.begin(), items.end(), [](const ClipboardItem& item) {
+                 return item.sourceAppName && item.sourceAppName != QStringLiteral("Terminal") && !item.isDeleted
+                        && item.timestamp <= kNow && item.timestamp > kNow.addingSeconds(-86400);
+             });
+             ASSERT_NE(named, items.end());
+             named->sourceAppName = QString::fromLatin1("Terminal"); // in a buffer of its own
+         },
+         1},
+        {"a text given a language, then made code",
+         [&] {
+             items[47].type = ClipboardType::text;
+             items[47].language = QStringLiteral("css");
+             check("a text given a language");
+             items[47].type = ClipboardType::code;
+         },
+         2},
         {"copied again, moved up", [&] { items.move(200, 0); }, 1},
         {"pinned clips swapped", [&] { items.swapItemsAt(1, 2); }, 2},
         {"clips added in the middle",
