@@ -124,75 +124,58 @@ quint64 fingerprintOf(const ClipboardItem& item)
     return print.value();
 }
 
-// The clips of `after` that are new or differ from their earlier state, as
-// positions, and the ids of the clips gone.
-struct HistoryChanges {
-    QList<qsizetype> changed;
-    QList<QUuid> removed;
-};
-
-// Any change of order: by id.
-HistoryChanges changesByID(const QList<KeptBoardMatches::Seen>& before, const QList<KeptBoardMatches::Seen>& after)
+// For each clip of `after`, where it stands in `before` when it is there
+// unchanged (equal fingerprints); -1 when it is new or changed.
+std::vector<qsizetype> placesByFingerprint(const QList<quint64>& before, const QList<quint64>& after)
 {
-    HistoryChanges changes;
-    QHash<QUuid, qsizetype> earlier;
+    QHash<quint64, qsizetype> earlier;
     earlier.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
-        earlier.insert(before[i].id, i);
-    for (qsizetype i = 0; i < after.size(); ++i) {
-        const auto found = earlier.find(after[i].id);
-        if (found == earlier.end()) {
-            changes.changed.append(i);
-            continue;
-        }
-        if (before[*found].fingerprint != after[i].fingerprint)
-            changes.changed.append(i);
-        earlier.erase(found);
-    }
-    for (auto gone = earlier.cbegin(); gone != earlier.cend(); ++gone)
-        changes.removed.append(gone.key());
-    return changes;
+        earlier.insert(before[i], i);
+    std::vector<qsizetype> places(size_t(after.size()), -1);
+    for (qsizetype j = 0; j < after.size(); ++j)
+        places[size_t(j)] = earlier.value(after[j], -1);
+    return places;
 }
 
-HistoryChanges changesBetween(const QList<KeptBoardMatches::Seen>& before, const QList<KeptBoardMatches::Seen>& after)
+std::vector<qsizetype> unchangedPlaces(const QList<quint64>& before, const QList<quint64>& after)
 {
-    HistoryChanges changes;
     // Mostly the same clips in the same order: a copy goes in near the top,
     // an edit or the trash leaves a clip in its place, the limit takes the
     // oldest. The two are walked side by side; a clip found a few places on
-    // means the ones before it came or went. A clip moved counts as gone and
-    // come, so it is matched again (gone ones are taken out first).
+    // means the ones before it came or went, and a clip found nowhere near
+    // with the same ones after it took the place of the one there. A clip
+    // moved counts as gone and come, so it is matched again. Lost otherwise:
+    // the clips are looked up by fingerprint.
     constexpr qsizetype kLookAhead = 32;
-    const auto find = [](const QList<KeptBoardMatches::Seen>& list, qsizetype from, const QUuid& id) {
+    const auto find = [](const QList<quint64>& list, qsizetype from, quint64 fingerprint) {
         for (qsizetype k = from; k < std::min(list.size(), from + kLookAhead); ++k) {
-            if (list[k].id == id)
+            if (list[k] == fingerprint)
                 return k;
         }
         return qsizetype(-1);
     };
+    std::vector<qsizetype> places(size_t(after.size()), -1);
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < before.size() && j < after.size()) {
-        if (before[i].id == after[j].id) {
-            if (before[i].fingerprint != after[j].fingerprint)
-                changes.changed.append(j);
+        if (before[i] == after[j]) {
+            places[size_t(j)] = i;
             ++i;
             ++j;
-        } else if (const qsizetype next = find(after, j + 1, before[i].id); next >= 0) {
-            for (; j < next; ++j)
-                changes.changed.append(j);
-        } else if (const qsizetype later = find(before, i + 1, after[j].id); later >= 0) {
-            for (; i < later; ++i)
-                changes.removed.append(before[i].id);
+        } else if (const qsizetype next = find(after, j + 1, before[i]); next >= 0) {
+            j = next;
+        } else if (const qsizetype later = find(before, i + 1, after[j]); later >= 0) {
+            i = later;
+        } else if (i + 1 == before.size() ? j + 1 == after.size()
+                                          : j + 1 < after.size() && before[i + 1] == after[j + 1]) {
+            ++i;
+            ++j;
         } else {
-            return changesByID(before, after);
+            return placesByFingerprint(before, after);
         }
     }
-    for (; i < before.size(); ++i)
-        changes.removed.append(before[i].id);
-    for (; j < after.size(); ++j)
-        changes.changed.append(j);
-    return changes;
+    return places;
 }
 
 } // namespace
@@ -217,19 +200,19 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, BoardM
         for (const ClipboardItem& item : visible) {
             if (cancelled && cancelled->load())
                 return after;
-            after.m_seen.append({item.id, fingerprintOf(item)});
+            after.m_seen.append(fingerprintOf(item));
         }
     }
     const bool boardsChanged = before.m_collections != input.collections;
     const Date now = input.context.now;
-    std::optional<HistoryChanges> changes;
+    std::optional<std::vector<qsizetype>> places;
 
     for (const ClipboardCollection& collection : std::as_const(input.collections)) {
         if (!collection.rules)
             continue;
         if (cancelled && cancelled->load())
             return after;
-        Board board{collection, {}, now, readsTime(*collection.rules), readsBoards(*collection.rules)};
+        Board board{collection, {}, 0, now, readsTime(*collection.rules), readsBoards(*collection.rules)};
         const auto earlier = before.m_boards.constFind(collection.id);
         const bool whole = earlier == before.m_boards.cend() || earlier->board.rules != collection.rules
                            || before.m_locale != input.context.locale || (board.readsBoards && boardsChanged)
@@ -237,32 +220,39 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, BoardM
         if (whole) {
             const std::vector<char> shown = BoardSelector(collection, input.collections, input.context)
                                                 .select(visible, cancelled);
+            board.shown.resize(size_t(visible.size()));
             for (qsizetype i = 0; i < visible.size(); ++i) {
-                if (shown[size_t(i)])
-                    board.shown.insert(visible[i].id);
+                if (shown[size_t(i)]) {
+                    board.shown[size_t(i)] = true;
+                    ++board.shownCount;
+                }
             }
             after.m_clipsMatched += visible.size();
-        } else {
+        } else if (sameHistory) {
             board.matchedAt = earlier->matchedAt;
             board.shown = earlier->shown;
-            if (!sameHistory) {
-                if (!changes)
-                    changes = changesBetween(before.m_seen, after.m_seen);
-                for (const QUuid& id : std::as_const(changes->removed))
-                    board.shown.remove(id);
-                // The moment the rest was matched at, so that all of it
-                // reads the same time.
-                SearchContext context = input.context;
-                context.now = board.matchedAt;
-                const BoardSelector selector(collection, input.collections, context);
-                for (qsizetype position : std::as_const(changes->changed)) {
-                    const ClipboardItem& item = visible[position];
-                    if (selector.shows(item))
-                        board.shown.insert(item.id);
-                    else
-                        board.shown.remove(item.id);
+            board.shownCount = earlier->shownCount;
+        } else {
+            board.matchedAt = earlier->matchedAt;
+            if (!places)
+                places = unchangedPlaces(before.m_seen, after.m_seen);
+            // The moment the rest was matched at, so that all of it reads
+            // the same time.
+            SearchContext context = input.context;
+            context.now = board.matchedAt;
+            const BoardSelector selector(collection, input.collections, context);
+            board.shown.resize(size_t(visible.size()));
+            for (qsizetype j = 0; j < visible.size(); ++j) {
+                const qsizetype place = (*places)[size_t(j)];
+                bool shows = false;
+                if (place >= 0 && size_t(place) < earlier->shown.size()) {
+                    shows = earlier->shown[size_t(place)];
+                } else {
+                    shows = selector.shows(visible[j]);
+                    ++after.m_clipsMatched;
                 }
-                after.m_clipsMatched += changes->changed.size();
+                board.shown[size_t(j)] = shows;
+                board.shownCount += shows ? 1 : 0;
             }
         }
         after.m_boards.insert(collection.id, std::move(board));
@@ -285,7 +275,7 @@ std::optional<qsizetype> KeptBoardMatches::count(const QUuid& boardID) const
     const auto found = m_boards.constFind(boardID);
     if (found == m_boards.cend())
         return std::nullopt;
-    const qsizetype shown = found->shown.size();
+    const qsizetype shown = found->shownCount;
     const std::optional<qint64>& limit = found->board.rules->limit;
     return limit && *limit >= 1 ? std::min<qsizetype>(shown, *limit) : shown;
 }
@@ -296,9 +286,9 @@ QList<qsizetype> KeptBoardMatches::positions(const QUuid& boardID, const QList<C
     if (found == m_boards.cend())
         return {};
     std::vector<qsizetype> shown;
-    shown.reserve(size_t(found->shown.size()));
-    for (qsizetype i = 0; i < visible.size(); ++i) {
-        if (found->shown.contains(visible[i].id))
+    shown.reserve(size_t(found->shownCount));
+    for (qsizetype i = 0; i < std::min(visible.size(), qsizetype(found->shown.size())); ++i) {
+        if (found->shown[size_t(i)])
             shown.push_back(i);
     }
     return boardOrder(found->board, visible, std::move(shown), m_locale);

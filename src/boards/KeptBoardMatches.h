@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pindra {
 
@@ -38,17 +39,11 @@ struct BoardMatchInput {
 // it reads the time and the moment it was matched at is older than
 // kTimeRulesKeptFor. Holds no share of the history between updates (a held
 // share makes the store copy all of it on its next write): per visible clip
-// only its id and a fingerprint of its fields. Safe to read from any thread;
-// `update` makes a new one.
+// only a fingerprint of its fields (its id among them), and per board a bit
+// per visible clip. Safe to read from any thread; `update` makes a new one.
 class KeptBoardMatches {
 public:
     static constexpr double kTimeRulesKeptFor = 60; // seconds
-
-    // A visible clip as last matched: enough to tell it changed.
-    struct Seen {
-        QUuid id;
-        quint64 fingerprint = 0;
-    };
 
     // Brings `before` up to `input`. Once `cancelled` turns true it stops
     // early, and the result is of no use.
@@ -74,7 +69,8 @@ public:
 private:
     struct Board {
         ClipboardCollection board;
-        QSet<QUuid> shown;
+        std::vector<bool> shown; // per visible clip, in visible order
+        qsizetype shownCount = 0;
         Date matchedAt;
         bool readsTime = false;
         bool readsBoards = false;
@@ -82,7 +78,9 @@ private:
 
     bool m_made = false;
     quint64 m_itemsRevision = 0;
-    QList<Seen> m_seen; // in visible order
+    // Each visible clip as last matched, in visible order: enough to tell
+    // it changed.
+    QList<quint64> m_seen;
     QList<ClipboardCollection> m_collections;
     QSet<QUuid> m_hidden;
     QLocale m_locale;

@@ -43,6 +43,18 @@ qint64 floorDiv(qint64 a, qint64 b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
+// The calendar day (Julian), and the start of the clock hour, of an instant
+// at which the zone stands `offset` seconds from UTC.
+qint64 julianDayAt(qint64 unixSeconds, qint64 offset)
+{
+    return floorDiv(unixSeconds + offset, kSecondsPerDay) + kUnixEpochJulianDay;
+}
+
+qint64 hourStartAt(qint64 unixSeconds, qint64 offset)
+{
+    return floorDiv(unixSeconds + offset, 3600) * 3600 - offset;
+}
+
 } // namespace
 
 // Local wall-clock time of instants in one zone. The zone's offset is looked
@@ -62,21 +74,14 @@ public:
         return m_offset;
     }
     qint64 localSeconds(qint64 unixSeconds) { return unixSeconds + offsetAt(unixSeconds); }
-    qint64 julianDay(qint64 unixSeconds)
-    {
-        return floorDiv(localSeconds(unixSeconds), kSecondsPerDay) + kUnixEpochJulianDay;
-    }
+    qint64 julianDay(qint64 unixSeconds) { return julianDayAt(unixSeconds, offsetAt(unixSeconds)); }
     int hour(qint64 unixSeconds)
     {
         const qint64 local = localSeconds(unixSeconds);
         return int((local - floorDiv(local, kSecondsPerDay) * kSecondsPerDay) / 3600);
     }
     // Start of the clock hour that holds the instant.
-    qint64 hourStart(qint64 unixSeconds)
-    {
-        const qint64 offset = offsetAt(unixSeconds);
-        return floorDiv(unixSeconds + offset, 3600) * 3600 - offset;
-    }
+    qint64 hourStart(qint64 unixSeconds) { return hourStartAt(unixSeconds, offsetAt(unixSeconds)); }
     // Start of the calendar day: its first existing moment, so a day whose
     // midnight is skipped starts when its clocks do.
     qint64 dayStart(qint64 julianDay) const
@@ -214,9 +219,37 @@ qint32 StatsIndex::Names::id(const QString& name)
     return seen.id = *group;
 }
 
+qint32 StatsIndex::Names::find(const QString& name) const
+{
+    const Recent& seen = recent[(quintptr(name.constData()) >> 4) % recent.size()];
+    if (seen.id >= 0 && seen.text.constData() == name.constData() && seen.text.size() == name.size())
+        return seen.id;
+    return ids.value(name, kNone);
+}
+
 StatsIndex::StatsIndex(const QTimeZone& zone)
     : m_zone(zone)
 {
+}
+
+qint64 StatsIndex::dayOf(const Fact& fact)
+{
+    return julianDayAt(wholeSeconds(fact.timestamp), fact.offset);
+}
+
+qint64 StatsIndex::hourStartOf(const Fact& fact)
+{
+    return hourStartAt(wholeSeconds(fact.timestamp), fact.offset);
+}
+
+qint32 StatsIndex::keptUseCount(qint64 useCount)
+{
+    return useCount > kWide && useCount <= std::numeric_limits<qint32>::max() ? qint32(useCount) : kWide;
+}
+
+qint32 StatsIndex::keptCharacters(qint64 characters)
+{
+    return characters <= std::numeric_limits<qint32>::max() ? qint32(characters) : kUnknown;
 }
 
 qint32 StatsIndex::boardOf(const std::optional<QUuid>& board)
@@ -250,6 +283,15 @@ qint32 StatsIndex::languageOf(const std::optional<QString>& language)
     return m_lastLanguageID;
 }
 
+qint32 StatsIndex::knownLanguage(const OptionalText& language) const
+{
+    if (m_lastLanguageID >= 0 && m_lastLanguage.has_value() == language.has_value()
+        && (!language
+            || (m_lastLanguage->constData() == language->constData() && m_lastLanguage->size() == language->size())))
+        return m_lastLanguageID;
+    return m_languages.find(languageDisplayName(language));
+}
+
 qint32 StatsIndex::siteOf(ClipboardType type, const ClipText& content, const QString* page)
 {
     if (type == ClipboardType::link) {
@@ -272,12 +314,12 @@ StatsIndex::Fact StatsIndex::readPlain(const ClipboardItem& item, StatsLocalCloc
     Fact fact;
     fact.timestamp = item.timestamp;
     const qint64 seconds = wholeSeconds(item.timestamp);
-    fact.day = clock.julianDay(seconds);
-    fact.hourStart = clock.hourStart(seconds);
+    // Offsets from UTC are whole seconds within a day.
+    fact.offset = qint32(clock.offsetAt(seconds));
     fact.hour = quint8(clock.hour(seconds));
     // Julian day 0 was a Monday: Sunday is 0.
-    fact.weekday = quint8(((fact.day + 1) % 7 + 7) % 7);
-    fact.useCount = item.useCount;
+    fact.weekday = quint8(((dayOf(fact) + 1) % 7 + 7) % 7);
+    fact.useCount = keptUseCount(item.useCount);
     fact.characters = hasCharacters(item.type) ? kUnknown : 0;
     fact.type = quint8(item.type);
     fact.flags = flagsOf(item);
@@ -312,7 +354,7 @@ quint8 StatsIndex::flagsOf(const ClipboardItem& item)
 
 StatsIndex::Seen StatsIndex::seenOf(const ClipboardItem& item)
 {
-    return Seen{item.content, item.sourceAppName, item.sourceURL, item.language};
+    return Seen{item.content, item.sourceURL};
 }
 
 // The same text: the same buffer, or equal texts, after which the kept one
@@ -346,7 +388,7 @@ StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& 
     // made: only whether there is one is kept.
     if (fact.type != quint8(item.type)
         || std::bit_cast<quint64>(fact.timestamp) != std::bit_cast<quint64>(item.timestamp)
-        || fact.useCount != item.useCount || fact.flags != flagsOf(item)
+        || fact.useCount != keptUseCount(item.useCount) || fact.flags != flagsOf(item)
         || (fact.board == kNone ? item.collectionID.has_value()
                                 : !item.collectionID || m_boards[fact.board] != *item.collectionID))
         return Sameness::changed;
@@ -362,8 +404,11 @@ StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& 
     auto compareOptional = [&](const OptionalText& kept, const OptionalText& now) {
         return !now || (kept && compareText(*kept, *now));
     };
-    if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL)
-        || !compareOptional(seen.appName, item.sourceAppName) || !compareOptional(seen.language, item.language))
+    if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL))
+        return Sameness::changed;
+    // Another spelling of the same name changes no figure.
+    if ((item.sourceAppName && m_apps.find(*item.sourceAppName) != fact.app)
+        || (item.type == ClipboardType::code && knownLanguage(item.language) != fact.language))
         return Sameness::changed;
     return result;
 }
@@ -593,8 +638,7 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
     // New clips (the whole history, the first time) are read in slices on
     // the global thread pool, each into its own record and slot; then their
-    // names are looked up in the tables from the texts kept.
-    std::vector<std::optional<QUuid>> freshBoards(fresh.size());
+    // names are looked up in the tables.
     inSlices(qsizetype(fresh.size()), qsizetype(fresh.size()) / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
         StatsLocalClock sliceClock(m_zone);
         for (qsizetype j = from; j < to; ++j) {
@@ -604,16 +648,13 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
             fact = readPlain(item, sliceClock);
             fact.slot = slot;
             m_seen[size_t(slot)] = seenOf(item);
-            freshBoards[size_t(j)] = item.collectionID;
             ids[size_t(fresh[size_t(j)])] = item.id;
         }
     });
-    for (size_t j = 0; j < fresh.size(); ++j) {
-        Fact& fact = facts[size_t(fresh[j])];
-        const Seen& seen = m_seen[size_t(fact.slot)];
-        readNames(fact, (fact.flags & kHasApp) && seen.appName ? &*seen.appName : nullptr,
-                  (fact.flags & kHasLanguage) && seen.language ? std::optional<QString>(*seen.language) : std::nullopt,
-                  freshBoards[j]);
+    for (const qsizetype i : fresh) {
+        const ClipboardItem& item = history[i];
+        readNames(facts[size_t(i)], item.sourceAppName ? &*item.sourceAppName : nullptr, item.language,
+                  item.collectionID);
     }
     m_facts = std::move(facts);
     m_ids = std::move(ids);
@@ -639,7 +680,7 @@ void StatsIndex::measure(Date from)
     }
     const std::vector<qint64> characters = countCharacters(texts, units);
     for (size_t i = 0; i < measured.size(); ++i)
-        measured[i]->characters = characters[i];
+        measured[i]->characters = keptCharacters(characters[i]);
 }
 
 std::vector<char> StatsIndex::hiddenBoards(const QSet<QUuid>& boards) const
@@ -709,11 +750,12 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
         const Fact& fact = facts[i];
         if ((fact.flags & kDeleted) || (fact.board != kNone && hidden[size_t(fact.board)]))
             continue;
-        if (fact.day > today)
+        const qint64 day = dayOf(fact);
+        if (day > today)
             continue;
-        if (days.empty() || days.back() != fact.day)
-            days.push_back(fact.day);
-        if (snapshot.bucketUnit == StatsSnapshot::Unit::hour && fact.hourStart > bucketKeys.back())
+        if (days.empty() || days.back() != day)
+            days.push_back(day);
+        if (snapshot.bucketUnit == StatsSnapshot::Unit::hour && hourStartOf(fact) > bucketKeys.back())
             continue;
         if (fact.timestamp >= windowStart)
             counted.append(i);
@@ -753,14 +795,16 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     for (const qsizetype index : counted) {
         Fact& fact = m_facts[size_t(index)];
         if (snapshot.bucketUnit == StatsSnapshot::Unit::hour) {
-            const auto bucket = std::lower_bound(bucketKeys.begin(), bucketKeys.end(), fact.hourStart);
-            if (bucket != bucketKeys.end() && *bucket == fact.hourStart)
+            const qint64 hourStart = hourStartOf(fact);
+            const auto bucket = std::lower_bound(bucketKeys.begin(), bucketKeys.end(), hourStart);
+            if (bucket != bucketKeys.end() && *bucket == hourStart)
                 ++bucketCounts[size_t(bucket - bucketKeys.begin())];
-        } else if (fact.day >= bucketKeys.front() && fact.day <= today) {
-            ++bucketCounts[size_t(fact.day - bucketKeys.front())];
+        } else if (const qint64 day = dayOf(fact); day >= bucketKeys.front() && day <= today) {
+            ++bucketCounts[size_t(day - bucketKeys.front())];
         }
         ++snapshot.heatmap[fact.weekday][fact.hour];
-        snapshot.reuses = saturatingAdd(snapshot.reuses, fact.useCount);
+        snapshot.reuses = saturatingAdd(snapshot.reuses,
+                                        fact.useCount == kWide ? items[index].useCount : fact.useCount);
         if (fact.characters >= 0) {
             snapshot.characters = saturatingAdd(snapshot.characters, fact.characters);
         } else {
@@ -800,7 +844,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
         texts.push_back(&items[index].content);
     const std::vector<qint64> characters = countCharacters(texts, unmeasuredUnits);
     for (size_t i = 0; i < unmeasured.size(); ++i) {
-        m_facts[size_t(unmeasured[i])].characters = characters[i];
+        m_facts[size_t(unmeasured[i])].characters = keptCharacters(characters[i]);
         snapshot.characters = saturatingAdd(snapshot.characters, characters[i]);
     }
 

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -55,12 +56,15 @@ public:
 private:
     // The figures of one clip a snapshot adds up. Texts are measured when a
     // snapshot first counts the clip.
+    // Kept small, one per clip: the calendar day and the start of the clock
+    // hour follow from the stamp and the zone's offset at it; counts too
+    // large for 32 bits are read from the history (uses) or counted again
+    // (characters).
     struct Fact {
         Date timestamp;
-        qint64 day = 0; // calendar day (Julian) in the zone
-        qint64 hourStart = 0; // start of the clock hour, Unix seconds
-        qint64 useCount = 0;
-        qint64 characters = kUnknown; // images and files: 0
+        qint32 offset = 0; // the zone's offset from UTC at the stamp, seconds
+        qint32 useCount = 0; // kWide: read from the history
+        qint32 characters = kUnknown; // images and files: 0
         qint32 app = kNone;
         qint32 site = kUnknown;
         qint32 language = kNone;
@@ -71,14 +75,16 @@ private:
         quint8 flags = 0;
         qint32 slot = 0; // where what the clip looked like is kept
     };
+    // One per clip: kept to six words.
+    static_assert(sizeof(Fact) <= 48);
     // The texts of a clip when it was read (none when absent), to tell
     // whether it changed. Holding them keeps their buffers from being reused
-    // by other texts, so an unchanged buffer is an unchanged text.
+    // by other texts, so an unchanged buffer is an unchanged text. Its
+    // application and language are told by the names they are in the
+    // tables: the tables hold those texts.
     struct Seen {
         ClipText content;
-        OptionalText appName;
         OptionalText sourceURL;
-        OptionalText language;
     };
     // Names told apart under canonical equivalence, each with its ranked
     // (composed) spelling.
@@ -94,10 +100,24 @@ private:
         };
         std::array<Recent, 8> recent;
         qint32 id(const QString& name);
+        // The name of a spelling met before, kNone for one not met; reads
+        // only.
+        qint32 find(const QString& name) const;
     };
 
     static constexpr qint32 kNone = -1;
     static constexpr qint32 kUnknown = -2;
+    static constexpr qint32 kWide = std::numeric_limits<qint32>::min();
+
+    // The calendar day (Julian) in the zone, and the start of the clock hour
+    // in Unix seconds, of a record.
+    static qint64 dayOf(const Fact& fact);
+    static qint64 hourStartOf(const Fact& fact);
+    // A use count as a record keeps it, kWide when beyond 32 bits.
+    static qint32 keptUseCount(qint64 useCount);
+    // A count of characters as a record keeps it: kUnknown when beyond 32
+    // bits, so that it is counted again.
+    static qint32 keptCharacters(qint64 characters);
 
     Fact read(const ClipboardItem& item, StatsLocalClock& clock);
     // What `read` gives but the names, which need the tables: safe on
@@ -124,6 +144,9 @@ private:
     // Reads a changed clip again.
     void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
     qint32 languageOf(const std::optional<QString>& language);
+    // What languageOf gives for a language met before, kNone for another;
+    // reads only.
+    qint32 knownLanguage(const OptionalText& language) const;
     // `page` is the page the clip was copied from, if any.
     qint32 siteOf(ClipboardType type, const ClipText& content, const QString* page);
     qint32 boardOf(const std::optional<QUuid>& board);

@@ -161,6 +161,28 @@ protected:
                  manager->setItems(items + manager->items());
              },
              4 * 40},
+            {"three clips in a row to the trash",
+             [&] {
+                 for (int i = 3; i < 6; ++i)
+                     manager->deleteItem(idOf(QStringLiteral("deploy batch %1").arg(i)));
+             },
+             4 * 3},
+            {"the oldest clip edited", [&] { manager->updateContent("lunch at one", idOf("lunch at noon")); }, 4},
+            {"more clips removed than a walk looks ahead",
+             [&] {
+                 QSet<QUuid> ids;
+                 for (int i = 6; i < 40; ++i)
+                     ids.insert(idOf(QStringLiteral("deploy batch %1").arg(i)));
+                 manager->removeItemsPermanently(ids);
+             },
+             0},
+            {"the order reversed",
+             [&] {
+                 QList<ClipboardItem> items = manager->items();
+                 std::reverse(items.begin(), items.end());
+                 manager->setItems(items);
+             },
+             -1},
             {"two hours passed", [&] { now.now = now.now.addingSeconds(7200); }, -1},
         };
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace pindra {
 namespace {
@@ -77,6 +78,33 @@ TEST_P(StatsIndexChangeTest, KeptRecordsAgreeWithAFreshBuildAfterEachChange)
          1},
         {"another language", [&] { items[45].language = QStringLiteral("rust"); }, 1},
         {"an older timestamp", [&] { items[46].timestamp = kNow.addingSeconds(-40 * 86400.0); }, 1},
+        {"a code clip's language changed",
+         [&] {
+             const auto code = std::find_if(items.begin(), items.end(), [](const ClipboardItem& item) {
+                 return item.type == ClipboardType::code && !item.isDeleted;
+             });
+             ASSERT_NE(code, items.end());
+             code->language = code->language == QStringLiteral("go") ? QStringLiteral("sql") : QStringLiteral("go");
+         },
+         1},
+        {"a clip of the last day moved to an application met before",
+         [&] {
+             const auto named = std::find_if(items.begin(), items.end(), [](const ClipboardItem& item) {
+                 return item.sourceAppName && item.sourceAppName != QStringLiteral("Terminal") && !item.isDeleted
+                        && item.timestamp <= kNow && item.timestamp > kNow.addingSeconds(-86400);
+             });
+             ASSERT_NE(named, items.end());
+             named->sourceAppName = QString::fromLatin1("Terminal"); // in a buffer of its own
+         },
+         1},
+        {"a text given a language, then made code",
+         [&] {
+             items[47].type = ClipboardType::text;
+             items[47].language = QStringLiteral("css");
+             check("a text given a language");
+             items[47].type = ClipboardType::code;
+         },
+         2},
         {"copied again, moved up", [&] { items.move(200, 0); }, 1},
         {"pinned clips swapped", [&] { items.swapItemsAt(1, 2); }, 2},
         {"clips added in the middle",
@@ -151,6 +179,55 @@ TEST(StatsIndexTest, TextFiguresFollowEdits)
     items = many.mid(0, 10);
     EXPECT_EQ(build().characters, 10);
     EXPECT_EQ(index.size(), 10);
+}
+
+// Use counts and stamps at the edges of what a record keeps in 32 bits:
+// the uses add up to what the history holds, also when a count changes from
+// one value too large to keep to another, and a kept index agrees with a
+// fresh one.
+TEST(StatsIndexTest, FiguresAtThirtyTwoBitEdges)
+{
+    constexpr qint64 kMax32 = std::numeric_limits<qint32>::max();
+    constexpr qint64 kMin32 = std::numeric_limits<qint32>::min();
+    constexpr qint64 kMax64 = std::numeric_limits<qint64>::max();
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 6; ++i)
+        items.append(test::clipAt(kNow.addingSeconds(-i * 3600.0), ClipboardType::text, QString::number(i)));
+    StatsIndex index(kBerlin);
+    index.update(items);
+
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        qint64 reuses; // over the last day
+        qsizetype clips;
+    } changes[] = {
+        {"the largest kept", [&] { items[0].useCount = kMax32; }, kMax32, 6},
+        {"one beyond it", [&] { items[0].useCount = kMax32 + 1; }, kMax32 + 1, 6},
+        {"from one too large to another", [&] { items[0].useCount = 5000000000; }, 5000000000, 6},
+        {"two too large, saturating", [&] { items[1].useCount = kMax64; }, kMax64, 6},
+        {"back within", [&] { items[1].useCount = 7; }, 5000000007, 6},
+        {"the smallest", [&] { items[2].useCount = kMin32; }, 5000000007, 6},
+        {"one above the smallest", [&] { items[2].useCount = kMin32 + 1; }, 5000000007, 6},
+        {"far below", [&] { items[3].useCount = -5000000000; }, 5000000007, 6},
+        {"a stamp far ahead", [&] { items[4].timestamp = Date::fromReferenceSeconds(1e14); }, 5000000007, 5},
+        {"a stamp far back", [&] { items[5].timestamp = Date::fromReferenceSeconds(-1e14); }, 5000000007, 4},
+        {"a stamp beyond the limits", [&] { items[4].timestamp = Date::fromReferenceSeconds(1e300); }, 5000000007, 4},
+        {"before the Unix epoch", [&] { items[5].timestamp = Date::fromUnixSeconds(-86400.5); }, 5000000007, 4},
+        {"the largest again, on a clip too far back", [&] { items[5].useCount = kMax64; }, 5000000007, 4},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        index.update(items);
+        const StatsSnapshot day = index.snapshot(items, {}, StatsRange::day, kNow);
+        EXPECT_EQ(day.reuses, c.reuses) << c.step;
+        EXPECT_EQ(day.clips.size(), c.clips) << c.step;
+        for (StatsRange range : allStatsRanges) {
+            test::expectSameFigures(index.snapshot(items, {}, range, kNow),
+                                    StatsSnapshot::make(items, {}, range, kNow, kBerlin),
+                                    std::string(c.step) + " / " + rawValue(range).toStdString());
+        }
+    }
 }
 
 } // namespace
