@@ -73,11 +73,25 @@ void ClipText::assign(QStringView text)
 
 ClipText ClipText::fromUtf8(std::string_view bytes)
 {
+    ClipText text;
     if (isAscii(bytes.data(), bytes.size())) {
-        ClipText text;
         if (!bytes.empty())
             text.m_bytes = QByteArray(bytes.data(), qsizetype(bytes.size()));
         return text;
+    }
+    // Well-formed text decodes without lone surrogates and encodes back to
+    // these very bytes: kept as they are unless UTF-16 is smaller, with no
+    // QString made and encoded again on the way, as the history's texts load.
+    if (json::isValidUtf8(bytes.data(), bytes.size())) {
+        qsizetype units = 0;
+        for (const char c : bytes) {
+            const auto byte = uchar(c);
+            units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+        }
+        if (qsizetype(bytes.size()) <= 2 * units) {
+            text.m_bytes = QByteArray(bytes.data(), qsizetype(bytes.size()));
+            return text;
+        }
     }
     return ClipText(json::textFromUtf8(bytes));
 }

@@ -176,42 +176,56 @@ void relaxDefaultLimits(const Preferences& prefs, qint64& limit, qint64& codeMin
     }
 }
 
-// A read-only mapping of a whole regular file; none where the file cannot be
-// mapped, and the plain read then says why.
-class MappedFile {
-public:
-    explicit MappedFile(const QString& path)
-    {
-        // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        struct stat info = {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            void* data = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (data != MAP_FAILED) {
-                m_data = data;
-                m_size = size_t(info.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedFile()
-    {
-        if (m_data)
-            ::munmap(m_data, m_size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool isMapped() const { return m_data != nullptr; }
-    // The bytes in place, valid while this lives.
-    QByteArray bytes() const { return QByteArray::fromRawData(static_cast<const char*>(m_data), qsizetype(m_size)); }
-
-private:
-    void* m_data = nullptr;
-    size_t m_size = 0;
+// A sealed file read whole into one buffer: its envelope's head and the box
+// that follows, which is opened in place. Nothing where the file is not a
+// regular sealed file of at least an empty box, or changed size while being
+// read: the plain read then says what it is.
+struct SealedRead {
+    QByteArray head; // the mark and the nonce
+    QByteArray box; // ciphertext and tag
 };
+
+std::optional<SealedRead> readSealedBox(const QString& path)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    const auto readFully = [fd](char* into, qsizetype count) {
+        while (count > 0) {
+            const ssize_t got = ::read(fd, into, size_t(count));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            into += got;
+            count -= got;
+        }
+        return true;
+    };
+    std::optional<SealedRead> read;
+    struct stat info = {};
+    constexpr qsizetype kHeadSize = SecureStore::kMagicSize + SecureStore::kNonceSize;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= kHeadSize + SecureStore::kTagSize) {
+        SealedRead sealed;
+        sealed.head = QByteArray(kHeadSize, Qt::Uninitialized);
+        if (readFully(sealed.head.data(), kHeadSize) && SecureStore::isEncrypted(sealed.head)) {
+            sealed.box = QByteArray(qsizetype(info.st_size) - kHeadSize, Qt::Uninitialized);
+            // Each page of a large buffer costs a fault when first written;
+            // huge pages make those few.
+            constexpr quintptr kHugePage = quintptr(2) << 20;
+            const auto first = (quintptr(sealed.box.data()) + kHugePage - 1) & ~(kHugePage - 1);
+            const auto last = (quintptr(sealed.box.data()) + quintptr(sealed.box.size())) & ~(kHugePage - 1);
+            if (last > first)
+                ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+            char probe = 0;
+            if (readFully(sealed.box.data(), sealed.box.size()) && ::read(fd, &probe, 1) == 0)
+                read = std::move(sealed);
+        }
+    }
+    ::close(fd);
+    return read;
+}
 
 } // namespace
 
@@ -902,26 +916,28 @@ Status ClipboardManager::writeCollections(const CollectionsSnapshot& snapshot)
 
 ClipboardManager::LoadedFile ClipboardManager::readSealedFile(const QString& path)
 {
-    const auto open = [this](const QByteArray& sealed) {
+    const auto opened = [](Status status, QByteArray plain) {
         LoadedFile loaded;
-        auto opened = m_secureStore.decrypt(sealed);
-        if (!opened) {
-            loaded.error = opened.error();
-            loaded.outcome = isKeyUnavailableError(opened.error()) ? LoadedFile::Outcome::keyUnavailable
+        if (!status) {
+            loaded.error = status.error();
+            loaded.outcome = isKeyUnavailableError(status.error()) ? LoadedFile::Outcome::keyUnavailable
                                                                    : LoadedFile::Outcome::failed;
             return loaded;
         }
-        loaded.plain = std::move(*opened);
+        loaded.plain = std::move(plain);
         loaded.outcome = LoadedFile::Outcome::ok;
         return loaded;
     };
-    // A sealed file is opened straight from a mapping, with no copy of the
-    // whole file in between. Writes replace the file by renaming a new one
-    // over it, so the mapping keeps the whole file it was made of.
-    if (const MappedFile mapped(path); mapped.isMapped()) {
-        const QByteArray sealed = mapped.bytes();
-        if (SecureStore::isEncrypted(sealed))
-            return open(sealed);
+    const auto open = [&](const QByteArray& sealed) {
+        auto plain = m_secureStore.decrypt(sealed);
+        return plain ? opened({}, std::move(*plain)) : opened(plain.error(), {});
+    };
+    // A sealed file is read into one buffer and opened there, so the history
+    // never needs a second buffer of its size.
+    if (std::optional<SealedRead> sealed = readSealedBox(path)) {
+        const Status status = m_secureStore.decryptInPlace(QByteArrayView(sealed->head).sliced(SecureStore::kMagicSize),
+                                                           sealed->box);
+        return opened(status, std::move(sealed->box));
     }
     // Anything else is read whole, which also says what is wrong with it.
     LoadedFile loaded;

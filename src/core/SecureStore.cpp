@@ -167,6 +167,43 @@ Result<QByteArray> SecureStore::open(const QByteArray& key, QByteArrayView combi
     return plain;
 }
 
+Status SecureStore::openInPlace(const QByteArray& key, QByteArrayView nonce, QByteArray& sealed)
+{
+    if (nonce.size() != kNonceSize || sealed.size() < kTagSize || key.size() != kKeySize)
+        return error(CipherError::incorrectParameterSize);
+
+    const int cipherLength = int(sealed.size()) - kTagSize;
+    // The output is the input itself, which the cipher allows.
+    auto* bytes = reinterpret_cast<unsigned char*>(sealed.data());
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    int length = 0;
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
+                              reinterpret_cast<const unsigned char*>(nonce.data()))
+               != 1)
+        return error(CipherError::failure);
+    unsigned char tag[kTagSize];
+    std::copy_n(bytes + cipherLength, kTagSize, tag);
+    if (cipherLength > 0 && EVP_DecryptUpdate(ctx.get(), bytes, &length, bytes, cipherLength) != 1)
+        return error(CipherError::failure);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1)
+        return error(CipherError::failure);
+    int finalLength = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), bytes + length, &finalLength) != 1)
+        return error(CipherError::authenticationFailure);
+    sealed.truncate(cipherLength);
+    return {};
+}
+
+Status SecureStore::decryptInPlace(QByteArrayView nonce, QByteArray& sealed)
+{
+    auto key = encryptionKey();
+    if (!key)
+        return key.error();
+    return openInPlace(*key, nonce, sealed);
+}
+
 Result<QByteArray> SecureStore::encrypt(const QByteArray& plain)
 {
     auto key = encryptionKey();

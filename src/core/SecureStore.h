@@ -69,6 +69,13 @@ public:
     // shared with the backup, which derives its own key.
     static Result<QByteArray> seal(const QByteArray& key, const QByteArray& plain);
     static Result<QByteArray> open(const QByteArray& key, QByteArrayView combined);
+    // The box opened where it lies: `sealed` holds the ciphertext and the tag
+    // that followed `nonce`, and is left holding the plain text alone, so a
+    // large file needs no second buffer of its size. Its bytes are undefined
+    // after a failure.
+    static Status openInPlace(const QByteArray& key, QByteArrayView nonce, QByteArray& sealed);
+    // openInPlace under the stored key, which `decrypt` would use.
+    Status decryptInPlace(QByteArrayView nonce, QByteArray& sealed);
 
     static Error error(StoreError code);
     static Error error(CipherError code);

@@ -68,6 +68,30 @@ TEST(ClipTextTest, UnequalTextsCompareUnequal)
     EXPECT_FALSE(ClipText(QStringLiteral("日本語のテキストです")) == QStringLiteral("日本語のテキストでず"));
 }
 
+// Read from UTF-8 (as the history loads), a text is held in the same form as
+// when it is made from the text Qt reads from those bytes.
+TEST(ClipTextTest, ReadFromUtf8IsHeldAsTheTextItself)
+{
+    QList<QByteArray> table;
+    for (const Case& c : cases())
+        table.append(c.text.toUtf8());
+    table += {QByteArray("ok \xff\xfe bad"),
+              QByteArray("cut \xe6\x97"),
+              QByteArray("\xed\xa0\x80"),
+              QByteArray("over\xc0\xaflong"),
+              QByteArray("\xed\xb0\x80 encoded low surrogate"),
+              QStringLiteral("日本").toUtf8(),
+              QStringLiteral("日本 ab").toUtf8(),
+              QStringLiteral("日本 abc").toUtf8()};
+    for (const QByteArray& bytes : table) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        const ClipText read = ClipText::fromUtf8(bytes.toStdString());
+        const ClipText made(QString::fromUtf8(bytes));
+        EXPECT_EQ(read.isUtf16(), made.isUtf16());
+        EXPECT_EQ(read.storedBytes(), made.storedBytes());
+    }
+}
+
 TEST(ClipTextTest, MalformedUtf8ReadsAsQtReadsIt)
 {
     for (const QByteArray& bytes : {QByteArray("ok \xff\xfe bad"), QByteArray("cut \xe6\x97"),

@@ -566,6 +566,37 @@ TEST_F(ClipboardManagerTest, HistoryLoadCases)
           "Migrating plaintext history to encrypted storage"},
          true,
          true},
+        // Sealed envelopes at the edges of the in-place read: too short for
+        // a box is read whole, an empty box is opened where it lies.
+        {"sealed mark with too short a box: the backup is tried",
+         [&](HistoryFixture& f) {
+             f.writeFile("history.json", QByteArray("PNDR1") + QByteArray(27, 'a'));
+             f.writeSealed("history.json.bak", good);
+         },
+         {"from backup"},
+         {"Primary history unreadable, attempting backup: The sealed data is too short (incorrect parameter size).",
+          "Migrating plaintext history to encrypted storage"},
+         true,
+         true},
+        {"empty box with a wrong tag: the backup is tried",
+         [&](HistoryFixture& f) {
+             f.writeFile("history.json", QByteArray("PNDR1") + QByteArray(28, 'a'));
+             f.writeSealed("history.json.bak", good);
+         },
+         {"from backup"},
+         {"Primary history unreadable, attempting backup: The sealed data could not be authenticated.",
+          "Migrating plaintext history to encrypted storage"},
+         true,
+         true},
+        {"empty history sealed: nothing from the backup",
+         [&](HistoryFixture& f) {
+             f.writeSealed("history.json", "[]");
+             f.writeSealed("history.json.bak", good);
+         },
+         {},
+         {},
+         false,
+         true},
         {"both under another key (the key was lost): nothing loads, nothing is written",
          [&](HistoryFixture& f) {
              f.writeFile("history.json", sealedUnderOtherKey(primary));

@@ -126,6 +126,54 @@ TEST(SecureStoreTest, EnvelopeShapes)
               SecureStore::error(SecureStore::CipherError::authenticationFailure));
 }
 
+// Opening in place gives what opening into a new buffer gives, text or error.
+TEST(SecureStoreTest, OpeningInPlaceMatchesOpening)
+{
+    FakeSecretStore secrets;
+    SecureStore store(secrets);
+    const QByteArray key = *store.encryptionKey();
+    QByteArray large(3 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char('a' + i % 26);
+    const QByteArray sealedLarge = *SecureStore::seal(key, large);
+    QByteArray flipped = sealedLarge;
+    flipped[SecureStore::kNonceSize + 1000] = char(flipped[SecureStore::kNonceSize + 1000] ^ 0x04);
+    struct Case {
+        const char* name;
+        QByteArray key;
+        QByteArray box; // nonce, ciphertext and tag
+    };
+    const Case cases[] = {
+        {"empty text", key, *SecureStore::seal(key, {})},
+        {"one byte", key, *SecureStore::seal(key, "x")},
+        {"three megabytes", key, sealedLarge},
+        {"a flipped bit", key, flipped},
+        {"another key", keyOf('b'), sealedLarge},
+        {"a key of the wrong size", QByteArray(16, 'k'), sealedLarge},
+        {"no tag", key, QByteArray(SecureStore::kNonceSize + SecureStore::kTagSize - 1, 'a')},
+        {"a wrong tag on nothing", key, QByteArray(SecureStore::kNonceSize + SecureStore::kTagSize, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<QByteArray> opened = SecureStore::open(c.key, c.box);
+        QByteArray inPlace = c.box.sliced(SecureStore::kNonceSize);
+        const Status status = SecureStore::openInPlace(c.key, QByteArrayView(c.box).first(SecureStore::kNonceSize),
+                                                       inPlace);
+        ASSERT_EQ(status.ok(), opened.ok());
+        if (opened.ok()) {
+            EXPECT_EQ(inPlace, *opened);
+            // The in-place reader of the history needs the NUL after the text.
+            EXPECT_EQ(inPlace.constData()[inPlace.size()], '\0');
+        } else {
+            EXPECT_EQ(status.error(), opened.error());
+        }
+    }
+    // Under the stored key, as `decrypt` opens the envelope.
+    QByteArray box = sealedLarge.sliced(SecureStore::kNonceSize);
+    ASSERT_TRUE(store.decryptInPlace(QByteArrayView(sealedLarge).first(SecureStore::kNonceSize), box).ok());
+    EXPECT_EQ(box, large);
+}
+
 TEST(SecureStoreTest, AnyFlippedBitFailsAuthentication)
 {
     FakeSecretStore secrets;
