@@ -440,6 +440,19 @@ private:
     };
     HistoryMemo& history() const;
     mutable std::optional<HistoryMemo> m_historyMemo;
+    // The suggestions for a query over a history, on a day (their dates
+    // are days).
+    struct SuggestionMemo {
+        SearchQuery query;
+        quint64 revision = 0;
+        QList<ClipboardCollection> collections;
+        QSet<QUuid> unlockedBoardIDs;
+        QDate today;
+        QLocale locale;
+        QTimeZone timeZone;
+        QList<SearchToken> suggestions;
+    };
+    mutable std::optional<SuggestionMemo> m_suggestionMemo;
     // The smart boards' counts, kept as clips change.
     mutable BoardCountKeeper m_boardCounts{m_deps.manager, [this] { return context(); }};
 };

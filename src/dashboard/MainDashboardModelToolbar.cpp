@@ -72,8 +72,24 @@ QList<SearchToken> MainDashboardModel::searchSuggestions() const
 {
     if (!isSearchFocused)
         return {};
-    return SearchSuggester::suggestions(query, m_deps.manager.visibleItems(), m_summary.source(),
-                                        m_deps.manager.collections(), 6, context());
+    // The header asks again when the list for the same key comes in.
+    const SearchContext now = context();
+    const ClipboardManager& manager = m_deps.manager;
+    if (m_suggestionMemo && m_suggestionMemo->query == query && m_suggestionMemo->revision == m_revision
+        && m_suggestionMemo->collections == manager.collections()
+        && m_suggestionMemo->unlockedBoardIDs == manager.unlockedBoardIDs() && m_suggestionMemo->today == now.today()
+        && m_suggestionMemo->locale == now.locale && m_suggestionMemo->timeZone == now.timeZone)
+        return m_suggestionMemo->suggestions;
+    m_suggestionMemo = SuggestionMemo{
+        query,
+        m_revision,
+        manager.collections(),
+        manager.unlockedBoardIDs(),
+        now.today(),
+        now.locale,
+        now.timeZone,
+        SearchSuggester::suggestions(query, manager.visibleItems(), m_summary.source(), manager.collections(), 6, now)};
+    return m_suggestionMemo->suggestions;
 }
 
 void MainDashboardModel::acceptSuggestion(const SearchToken& token)

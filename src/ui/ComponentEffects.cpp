@@ -90,13 +90,19 @@ void ShapeShadowEffect::draw(QPainter* painter)
     // no picture to take: Qt would paint into an empty pixmap and complain.
     if (sourceBoundingRect(Qt::LogicalCoordinates).isEmpty())
         return;
+    const ShadowedLook look = m_look();
+    const QColor color = look.shadow.color.resolved(look.appearance);
+    // No shadow and no lift (a sidebar row that is not selected): the
+    // widget is drawn as it is, without a picture of it made first.
+    if (color.alpha() == 0 && look.lift == 0) {
+        drawSource(painter);
+        return;
+    }
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull())
         return;
-    const ShadowedLook look = m_look();
     painter->save();
-    const QColor color = look.shadow.color.resolved(look.appearance);
     if (!m_kept || m_kept->radius != look.shadow.radius || m_kept->y != look.shadow.y || m_kept->color != color
         || m_kept->shape != look.shape) {
         m_kept = Kept{look.shape, look.shadow.radius, look.shadow.y, color, {}, {}};

@@ -388,6 +388,11 @@ DSNavRow::DSNavRow(NavRowFields fields, std::function<void()> action, QWidget* p
 
 void DSNavRow::setFields(NavRowFields fields)
 {
+    // The sidebar sets every row on each change of the dashboard: a row
+    // that says the same is neither measured nor drawn again (its shadow
+    // effect draws it through a picture of its own).
+    if (fields == m_fields && isChecked() == m_fields.isSelected)
+        return;
     m_fields = std::move(fields);
     applyFields();
 }

@@ -94,6 +94,7 @@ struct NavRowFields {
     std::optional<QString> accessoryHelp;
     bool isSelected = false;
     bool isTargeted = false;
+    bool operator==(const NavRowFields&) const = default;
 };
 
 struct NavRowLook {

@@ -262,6 +262,70 @@ TEST_F(ClipListToolbarTest, SuggestionsOnlyWhileTheFieldHasFocus)
     EXPECT_TRUE(model->searchSuggestions().isEmpty());
 }
 
+// The suggestions for a query are kept while nothing they read changes.
+// After each change of the history, its boards, the opened locks or the
+// day, the same query suggests what a dashboard made afresh suggests.
+TEST_F(ClipListToolbarTest, KeptSuggestionsFollowEveryChangeTheyReadFrom)
+{
+    ClipboardItem first = made(QStringLiteral("https://docs.example.org/start"), 60, ClipboardType::link);
+    ClipboardItem second = made(QStringLiteral("notes on the exam"), 120);
+    second.sourceURL = QStringLiteral("https://exams.example.net/2026");
+    seed({first, second});
+    model->setSearchFocused(true);
+    const QStringList typed{QStringLiteral("exa"), QStringLiteral("Wor"), QStringLiteral("tod"),
+                            QStringLiteral("site:"), QStringLiteral("yes")};
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"as first asked", [] {}},
+        {"a new clip from another site",
+         [&] {
+             QList<ClipboardItem> items = manager->items();
+             items.prepend(made(QStringLiteral("https://example.com/new"), 1, ClipboardType::link));
+             seed(items);
+         }},
+        {"a clip's text edited",
+         [&] {
+             manager->updateContent(QStringLiteral("https://www.example.io/edited"),
+                                    stored(QStringLiteral("https://docs.example.org/start")).id);
+         }},
+        {"a board added", [&] { manager->addCollection(QStringLiteral("Work"), QStringLiteral("folder"), "1877F2"); }},
+        {"a board renamed",
+         [&] {
+             ClipboardCollection board = manager->collections().first();
+             board.name = QStringLiteral("Workshop");
+             manager->updateCollection(board);
+         }},
+        {"a locked board holding a clip",
+         [&] {
+             ClipboardCollection board = manager->collections().first();
+             board.isLocked = true;
+             manager->updateCollection(board);
+             QList<ClipboardItem> items = manager->items();
+             ClipboardItem hidden = made(QStringLiteral("https://secret.example.org/x"), 2, ClipboardType::link);
+             hidden.collectionID = board.id;
+             items.prepend(hidden);
+             seed(items);
+         }},
+        {"the next day", [&] { clock.advance(86400); }},
+    };
+    for (const QString& text : typed) {
+        seed({first, second});
+        manager->setCollections({});
+        const SearchQuery query{text, {}};
+        model->setQuery(query);
+        model->searchSuggestions();
+        for (const auto& step : steps) {
+            SCOPED_TRACE(QStringLiteral("'%1', %2").arg(text, step.name).toStdString());
+            step.act();
+            const QList<SearchToken> fresh = SearchSuggester::suggestions(
+                query, manager->visibleItems(), manager->collections(), 6, SearchContext::current(clock));
+            EXPECT_EQ(model->searchSuggestions(), fresh);
+        }
+    }
+}
+
 // The history's applications and tags are read once per change of the
 // history, on the main thread for a short one and on a worker for a long
 // one: after every change, even one while the worker reads the history,

@@ -870,3 +870,113 @@ TEST_F(DashboardClipListTest, SameListKeepsItsSectionsUntilTheDayChanges)
     EXPECT_NE(titles(), today);
     EXPECT_EQ(listModel->rowCount(), 1);
 }
+
+// Rows keep the lines they cut to fit from one paint to the next. After
+// each change of what a row shows or of its room, the rows drawn with the
+// kept lines are the rows drawn with every line made afresh.
+TEST_F(DashboardClipListTest, RowsDrawnWithKeptLinesEqualRowsDrawnAfresh)
+{
+    const QString longText = QStringLiteral("Release notes for the cluster migration: ").repeated(12);
+    seedEveryKind();
+    QList<ClipboardItem> more{made(longText, 20), made(QStringLiteral("emoji 🎉 party at the deploy"), 25),
+                              made(QStringLiteral("مرحبا بالعالم، نسخة جديدة"), 35),
+                              made(QStringLiteral("日本語のテキスト"), 45)};
+    for (ClipboardItem& item : more)
+        item.sourceAppName = QStringLiteral("Terminal");
+    QList<ClipboardItem> items = manager->items();
+    items << more;
+    seed(items);
+    makeList(QSize(1000, 640));
+    // Drawn once the fades and the scroll to a selected clip have ended.
+    const auto drawn = [&] {
+        QCoreApplication::processEvents();
+        const auto running = [&] {
+            return view->selectionAnimation().state() == QAbstractAnimation::Running
+                   || view->hoverAnimation().state() == QAbstractAnimation::Running
+                   || view->scrollAnimation().state() == QAbstractAnimation::Running;
+        };
+        for (int i = 0; i < 100 && running(); ++i)
+            QTest::qWait(20);
+        EXPECT_FALSE(running());
+        return viewport()->grab().toImage();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"as first drawn", [] {}},
+        {"a title edited",
+         [&] {
+             manager->updateContent(QStringLiteral("emoji 🎉 party moved"), stored("emoji 🎉 party at the deploy").id);
+         }},
+        {"a long title edited past what shows",
+         [&] { manager->updateContent(longText + QStringLiteral("tail"), stored(longText).id); }},
+        {"a long title edited where it shows",
+         [&] {
+             manager->updateContent(QStringLiteral("Draft: ") + longText + QStringLiteral("tail"),
+                                    stored(longText + QStringLiteral("tail")).id);
+         }},
+        {"a clip pinned", [&] { manager->togglePin(stored("ada@example.com").id); }},
+        {"a narrower list", [&] { view->resize(760, 640); }},
+        {"a clip opened, so no Source and Size", [&] { model->selectItem(stored("ada@example.com")); }},
+        {"a wider list", [&] { view->resize(1180, 640); }},
+        {"sensitive clips shown", [&] { privacySettings.setHideSensitiveClips(false); }},
+        {"sensitive clips hidden again", [&] { privacySettings.setHideSensitiveClips(true); }},
+        {"an hour later",
+         [&] {
+             clock.advance(3600);
+             Q_EMIT model->changed();
+         }},
+        {"a search",
+         [&] {
+             model->setQuery({QStringLiteral("deploy"), {}});
+         }},
+        {"the search cleared", [&] { model->setQuery({}); }},
+        {"dark", [&] { setWidgetAppearance(*view, darkAppearanceName); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        model->finishBackgroundWork();
+        const QImage kept = drawn();
+        ClipListDelegate::forgetFittedLines();
+        viewport()->update();
+        EXPECT_TRUE(drawn() == kept);
+    }
+}
+
+// A kept line is the line made afresh for any text, font, width and cut,
+// asked for in any order.
+TEST(ClipListDelegateLines, KeptLinesAreTheLinesMadeAfresh)
+{
+    const QString longText = QStringLiteral("word ").repeated(400);
+    QFont spaced = systemFont(13, QFont::DemiBold);
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    const QList<QFont> fonts{systemFont(13, QFont::Medium), systemFont(13, QFont::DemiBold), systemFont(11), spaced};
+    const QStringList texts{QStringLiteral("Quarterly report"),
+                            QStringLiteral("emoji 🎉 at the end 🎉"),
+                            longText,
+                            longText + QStringLiteral("x"),
+                            longText.left(80) + QChar(0x2026),
+                            QStringLiteral("مرحبا بالعالم"),
+                            QStringLiteral("\U0001F600").repeated(90)};
+    ClipListDelegate::forgetFittedLines();
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& text : texts) {
+            for (const QFont& font : fonts) {
+                for (qreal width : {0.0, 12.0, 60.5, 240.0, 2000.0}) {
+                    for (Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideNone, Qt::ElideMiddle}) {
+                        SCOPED_TRACE(QStringLiteral("round %1, %2 in %3 at %4, cut %5")
+                                         .arg(round)
+                                         .arg(text.left(20), font.key())
+                                         .arg(width)
+                                         .arg(int(mode))
+                                         .toStdString());
+                        EXPECT_EQ(ClipListDelegate::fittedLine(text, font, width, mode),
+                                  ClipListDelegate::freshFittedLine(text, font, width, mode));
+                    }
+                }
+            }
+        }
+    }
+}

@@ -401,6 +401,11 @@ TEST(SearchSuggestionMenuTest, KeptShadowFollowsTheRowsAndTheAppearance)
         {"dark", {pinned()}, darkAppearanceName},
         {"more rows in the dark", {notes(), images(), work(), pinned()}, darkAppearanceName},
         {"light again", {notes(), images(), work(), pinned()}, lightAppearanceName},
+        // Rows that show the same item stay; the others are made anew.
+        {"one row changed in the middle", {notes(), pinned(), work(), pinned()}, lightAppearanceName},
+        {"the first one gone", {pinned(), work(), pinned()}, lightAppearanceName},
+        {"the first one back", {notes(), pinned(), work(), pinned()}, lightAppearanceName},
+        {"fewer at the end", {notes(), pinned()}, lightAppearanceName},
     };
     SearchSuggestionMenu kept({}, {}, noIcon);
     kept.setAttribute(Qt::WA_DontShowOnScreen);
@@ -417,6 +422,13 @@ TEST(SearchSuggestionMenuTest, KeptShadowFollowsTheRowsAndTheAppearance)
         fresh.adjustSize();
         ASSERT_EQ(kept.size(), fresh.size());
         EXPECT_EQ(kept.grab().toImage(), fresh.grab().toImage());
+        const auto names = [](const SearchSuggestionMenu& menu) {
+            QStringList found;
+            for (const QAbstractButton* row : menu.rows())
+                found << row->accessibleName() + u'@' + QString::number(row->y());
+            return found;
+        };
+        EXPECT_EQ(names(kept), names(fresh));
     }
 }
 

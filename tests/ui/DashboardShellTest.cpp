@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -331,6 +332,64 @@ TEST(NavRowTest, ClickRunsTheActionAndLeavesSelectionToTheCaller)
     EXPECT_TRUE(row.hovering());
     hover(row, false);
     EXPECT_FALSE(row.hovering());
+}
+
+// The sidebar sets every row on each change of the dashboard; a row that is
+// set again draws and tells what a row made with the same fields does.
+TEST(NavRowTest, RowSetAgainIsTheRowMadeWithItsFields)
+{
+    NavRowFields fields;
+    fields.title = "Pinned";
+    fields.icon = "pin.fill";
+    fields.count = 4;
+    const auto drawn = [](const NavRowFields& shown, DSNavRow* kept) {
+        QWidget host;
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(260, 60);
+        DSNavRow fresh(shown, {});
+        DSNavRow* row = kept ? kept : &fresh;
+        QWidget* before = row->parentWidget();
+        row->setParent(&host);
+        row->setGeometry(20, 15, 220, DSNavRow::kHeight);
+        row->show();
+        host.show();
+        QCoreApplication::processEvents();
+        const QImage image = host.grab().toImage();
+        const QString told = row->accessibleName() + u'|' + row->accessibleDescription() + u'|'
+                             + QString::number(row->isChecked());
+        row->setParent(before);
+        return std::make_pair(image, told);
+    };
+    const struct {
+        const char* name;
+        std::function<void(NavRowFields&)> change;
+    } steps[] = {
+        {"as made", [](NavRowFields&) {}},
+        {"the same again", [](NavRowFields&) {}},
+        {"another count", [](NavRowFields& f) { f.count = 2500; }},
+        {"selected", [](NavRowFields& f) { f.isSelected = true; }},
+        {"the same, selected", [](NavRowFields&) {}},
+        {"renamed", [](NavRowFields& f) { f.title = "Starred clips"; }},
+        {"not selected", [](NavRowFields& f) { f.isSelected = false; }},
+        {"a drop target", [](NavRowFields& f) { f.isTargeted = true; }},
+        {"tinted, with a mark",
+         [](NavRowFields& f) {
+             f.isTargeted = false;
+             f.iconTint = Color::dsAmber();
+             f.accessory = "sparkles";
+             f.accessoryHelp = "Smart board";
+         }},
+    };
+    DSNavRow kept(fields, {});
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(fields);
+        kept.setFields(fields);
+        const auto [keptImage, keptTold] = drawn(fields, &kept);
+        const auto [freshImage, freshTold] = drawn(fields, nullptr);
+        EXPECT_EQ(keptImage, freshImage);
+        EXPECT_EQ(keptTold, freshTold);
+    }
 }
 
 TEST(NavRowTest, AccessoryMarkHasARectOnlyWhenSet)

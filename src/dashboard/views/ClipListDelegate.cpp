@@ -81,19 +81,52 @@ qsizetype characterBound(const QFontMetricsF& metrics, qreal width, int lines = 
     return qsizetype(lines * width / std::max<qreal>(1, metrics.height() * 0.2)) + 8;
 }
 
+// What is measured of a text: a long one is cut to what `width` could
+// hold before it is shaped.
+QString measuredPart(const QString& text, const QFontMetricsF& metrics, qreal width, Qt::TextElideMode mode)
+{
+    if (mode != Qt::ElideRight)
+        return text;
+    const qsizetype bound = characterBound(metrics, width);
+    if (text.size() <= bound)
+        return text;
+    qsizetype n = bound;
+    if (text[n - 1].isHighSurrogate())
+        --n;
+    return text.left(n) + QChar(0x2026);
+}
+
+FittedLine fitLine(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
+{
+    const QFontMetricsF metrics(font);
+    FittedLine line;
+    line.text = mode == Qt::ElideNone ? text
+                                      : metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
+    line.advance = metrics.horizontalAdvance(line.text);
+    return line;
+}
+
+// The lines of the rows drawn lately. A row drawn again with the same
+// texts (a key typed in the search, the hover, a scroll back) shapes none
+// of them again: shaping is most of a row's cost, and far more with an
+// emoji, whose font is read again for each measure.
+struct FittedLineCache {
+    static constexpr qsizetype kLimit = 4096;
+    QHash<QString, FittedLine> lines;
+};
+
+FittedLineCache& fittedLineCache()
+{
+    static FittedLineCache cache;
+    return cache;
+}
+
 // The text cut to fit `width`.
 QString fitted(const QString& text, const QFontMetricsF& metrics, qreal width, Qt::TextElideMode mode)
 {
     if (mode == Qt::ElideNone)
         return text;
-    const qsizetype bound = characterBound(metrics, width);
-    if (mode == Qt::ElideRight && text.size() > bound) {
-        qsizetype n = bound;
-        if (text[n - 1].isHighSurrogate())
-            --n;
-        return metrics.elidedText(text.left(n) + QChar(0x2026), mode, width);
-    }
-    return metrics.elidedText(text, mode, width);
+    return metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
 }
 
 // One line in the rectangle, cut with an ellipsis when it is too long.
@@ -103,10 +136,11 @@ void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const 
     if (rect.width() <= 0 || text.isEmpty())
         return;
     const QFontMetricsF metrics(font);
-    const QString line = fitted(text, metrics, rect.width(), elide);
+    const FittedLine fit = ClipListDelegate::fittedLine(text, font, rect.width(), elide);
+    const QString& line = fit.text;
     qreal x = rect.left();
     if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-        const qreal advance = metrics.horizontalAdvance(line);
+        const qreal advance = fit.advance;
         x = alignment & Qt::AlignRight ? rect.right() - advance : rect.center().x() - advance / 2;
     }
     const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
@@ -313,6 +347,33 @@ bool cardHasLinkImage(const ClipboardItem& item)
 }
 
 } // namespace
+
+FittedLine ClipListDelegate::fittedLine(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
+{
+    FittedLineCache& cache = fittedLineCache();
+    const QFontMetricsF metrics(font);
+    // Everything the line depends on: what of the text is measured, the
+    // font (size, weight and spacing), the width and the cut.
+    const QString key = font.key() + u'\x1f' + QString::number(width, 'g', 17) + u'\x1f' + QString::number(int(mode))
+                        + u'\x1f' + (mode == Qt::ElideNone ? text : measuredPart(text, metrics, width, mode));
+    const auto found = cache.lines.constFind(key);
+    if (found != cache.lines.cend())
+        return *found;
+    if (cache.lines.size() >= FittedLineCache::kLimit)
+        cache.lines.clear();
+    return *cache.lines.insert(key, fitLine(text, font, width, mode));
+}
+
+FittedLine ClipListDelegate::freshFittedLine(const QString& text, const QFont& font, qreal width,
+                                             Qt::TextElideMode mode)
+{
+    return fitLine(text, font, width, mode);
+}
+
+void ClipListDelegate::forgetFittedLines()
+{
+    fittedLineCache().lines.clear();
+}
 
 ClipListDelegate::ClipListDelegate(Services services, QObject* parent)
     : QAbstractItemDelegate(parent)
@@ -593,15 +654,15 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
     } else {
         const QString title = displayTitle(item).simplified();
         const qreal pin = item.isPinned ? symbolSide(10) + 5 : 0;
-        const QFontMetricsF metrics(titleFont);
         // Cut to what can fit before it is measured: a long clip's text would
         // otherwise be laid out whole on every paint.
-        const QString shown = fitted(title, metrics, std::max<qreal>(0, titleLine.width() - pin), Qt::ElideRight);
-        drawLine(painter, titleLine, shown, titleFont, Color::labelColor().resolved(appearance),
+        const FittedLine shown = fittedLine(title, titleFont, std::max<qreal>(0, titleLine.width() - pin),
+                                            Qt::ElideRight);
+        drawLine(painter, titleLine, shown.text, titleFont, Color::labelColor().resolved(appearance),
                  Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideNone);
         if (item.isPinned) {
             const qreal side = symbolSide(10);
-            const qreal x = titleLine.left() + metrics.horizontalAdvance(shown) + 5;
+            const qreal x = titleLine.left() + shown.advance + 5;
             paintSymbolAt(painter, QPointF(x + side / 2, titleLine.center().y()), side, QStringLiteral("pin.fill"),
                           Color::dsAmber().resolved(appearance));
         }

@@ -40,6 +40,14 @@ struct ClipPaintState {
     bool masked = false;
 };
 
+// A line of a row as it is drawn: its text cut to the width, and how wide
+// that is.
+struct FittedLine {
+    QString text;
+    qreal advance = 0;
+    bool operator==(const FittedLine&) const = default;
+};
+
 // Draws the clips of the dashboard's list: a row of columns in list mode, a
 // card with a preview by kind in grid mode, and the headers between them.
 // Only what is on screen is drawn; pictures come from the store's caches.
@@ -94,6 +102,15 @@ public:
     // The link preview image a card shows: a media file name, never a path
     // or an address.
     QImage linkImage(const ClipboardItem& item) const;
+
+    // A line of text cut to `width` with an ellipsis (none: as it is), as
+    // drawn: kept from one paint to the next, so rows drawn again shape
+    // nothing. The fresh one is made anew; the kept lines can be forgotten.
+    static FittedLine fittedLine(const QString& text, const QFont& font, qreal width,
+                                 Qt::TextElideMode mode = Qt::ElideRight);
+    static FittedLine freshFittedLine(const QString& text, const QFont& font, qreal width,
+                                      Qt::TextElideMode mode = Qt::ElideRight);
+    static void forgetFittedLines();
 
 private:
     void paintRow(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipPaintState& state,

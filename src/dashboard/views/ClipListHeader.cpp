@@ -120,6 +120,10 @@ RulesLineButton::RulesLineButton(QWidget* parent)
 
 void RulesLineButton::setSummary(const QString& summary)
 {
+    // Set on every change of the dashboard; only a new summary is laid
+    // out and drawn again.
+    if (summary == text() && accessibleName() == summary)
+        return;
     setText(summary);
     setAccessibleName(summary);
     updateGeometry();

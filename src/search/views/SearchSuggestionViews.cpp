@@ -235,23 +235,41 @@ void SearchSuggestionMenu::setSuggestions(const QList<SearchToken>& suggestions)
 
 void SearchSuggestionMenu::rebuild()
 {
-    for (QAbstractButton* row : std::as_const(m_rows)) {
+    // Each key asks again: a row that shows the same item stays, only the
+    // others are made anew.
+    const QList<SuggestionItem> items = suggestionItems(m_suggestions);
+    const auto drop = [this](qsizetype index) {
+        QAbstractButton* row = m_rows.takeAt(index);
+        m_rowItems.removeAt(index);
         m_rowsLayout->removeWidget(row);
         row->hide();
         row->deleteLater();
-    }
-    m_rows.clear();
-    for (const SuggestionItem& item : suggestionItems(m_suggestions)) {
+    };
+    while (m_rows.size() > items.size())
+        drop(m_rows.size() - 1);
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const SuggestionItem& item = items[index];
+        if (index < m_rows.size()) {
+            if (m_rowItems[index] == item)
+                continue;
+            drop(index);
+        }
         auto* row = new SuggestionMenuRow(item, m_appIcons, m_rowsLayout->parentWidget());
         const SearchToken token = item.token;
         connect(row, &QAbstractButton::clicked, this, [this, token] {
             if (m_onPick)
                 m_onPick(token);
         });
-        m_rowsLayout->addWidget(row);
+        m_rowsLayout->insertWidget(int(index), row);
         row->show();
-        m_rows.append(row);
+        m_rows.insert(index, row);
+        m_rowItems.insert(index, item);
     }
+    // Rows only taken away change no child's visibility: the card is sized
+    // again here, as the host reads its size next.
+    m_rowsLayout->parentWidget()->updateGeometry();
+    if (QLayout* card = layout())
+        card->activate();
 }
 
 void SearchSuggestionMenu::paintEvent(QPaintEvent*)

@@ -85,6 +85,8 @@ private:
     AppIconLookup m_appIcons;
     QVBoxLayout* m_rowsLayout;
     QList<QAbstractButton*> m_rows;
+    // What each row shows.
+    QList<SuggestionItem> m_rowItems;
     // The card's shadow, blurred once per size and appearance: the menu is
     // drawn again whenever the list under it is, on every key.
     struct KeptShadow {
