@@ -596,16 +596,22 @@ void ClipboardManager::rebuildSpotlightIndex()
 
 void ClipboardManager::enforceHistoryLimit()
 {
+    if (trimToHistoryLimit())
+        Q_EMIT itemsChanged();
+}
+
+bool ClipboardManager::trimToHistoryLimit()
+{
     // Fewer clips than the limit: nothing to count.
     if (m_historyLimit <= 0 || m_items.size() <= m_historyLimit)
-        return;
+        return false;
     const QSet<QUuid> keepingBoards = keepingBoardIDs();
     const auto counted = [&](const ClipboardItem& item) { return countsTowardsLimit(item, keepingBoards); };
     if (!m_countedClips)
         m_countedClips = std::count_if(m_items.cbegin(), m_items.cend(), counted);
     qint64 excess = *m_countedClips - m_historyLimit;
     if (excess <= 0)
-        return;
+        return false;
     QList<ClipboardItem> removed;
     for (qsizetype i = m_items.size() - 1; i >= 0 && excess > 0; --i) {
         if (!counted(std::as_const(m_items)[i]))
@@ -616,7 +622,7 @@ void ClipboardManager::enforceHistoryLimit()
     *m_countedClips -= removed.size();
     for (const auto& item : std::as_const(removed))
         removeTrimmedClip(item);
-    Q_EMIT itemsChanged();
+    return !removed.isEmpty();
 }
 
 QSet<QUuid> ClipboardManager::keepingBoardIDs() const

@@ -405,6 +405,9 @@ private:
     void addNewClip(ClipboardItem item);
     void moveClipToFront(qsizetype index);
     void settleFrontClip();
+    // enforceHistoryLimit() for callers that announce the change themselves:
+    // a capture at the limit is one change of the history, not two.
+    bool trimToHistoryLimit();
     void writeImageFile(const ClipboardItem& item, const QImage& image, const std::optional<QByteArray>& gifData);
     bool richLinkPreviewsEnabled() const;
 

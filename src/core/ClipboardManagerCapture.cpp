@@ -315,7 +315,7 @@ void ClipboardManager::captureFiles(const QList<QUrl>& urls)
                 addNewClip(std::move(item));
                 indexInSpotlight(m_items.first());
                 lookUpSource(id);
-                enforceHistoryLimit();
+                trimToHistoryLimit();
             }
             settleFrontClip();
             Q_EMIT itemsChanged();
@@ -396,7 +396,7 @@ void ClipboardManager::addCapturedText(const QString& text, const std::optional<
         addNewClip(std::move(item));
         lookUpSource(id);
         indexInSpotlight(m_items.first());
-        enforceHistoryLimit();
+        trimToHistoryLimit();
     }
     if (detected.type == ClipboardType::link)
         prepareLinkPreview(id);
@@ -456,7 +456,7 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
             if (!isScreenshotTool(bundleID) && bundleID == captured)
                 lookUpSource(id);
             recognizeText(image, item);
-            enforceHistoryLimit();
+            trimToHistoryLimit();
             Q_EMIT itemsChanged();
             scheduleSave();
         },

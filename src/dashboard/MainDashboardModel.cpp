@@ -192,6 +192,8 @@ VisibleClips MainDashboardModel::visibleList() const
         if (!m_listPending || !describes(*m_listPending) || !m_listSearch.isPending()) {
             if (const HistoryMemo& memo = history(); memo.facts)
                 input.facts = memo.facts;
+            else if (ledgerIsVisibleHistory())
+                input.facts = m_ledger->facts;
             m_listPending = key;
             // Its delivery is a change of the model, read through a const
             // accessor.
@@ -220,7 +222,7 @@ VisibleClips MainDashboardModel::visibleList() const
     if (!query.isEmpty()) {
         HistoryMemo& memo = history();
         if (!memo.facts)
-            memo.facts = std::make_shared<const std::vector<ClipFacts>>(clipFacts(input.visibleItems));
+            memo.facts = ledgerIsVisibleHistory() ? m_ledger->facts : historyFacts(input.visibleItems);
         input.facts = memo.facts;
     }
     key.result = visibleClips(input);
@@ -246,7 +248,7 @@ void MainDashboardModel::keepList(VisibleListMemo memo, std::optional<HistoryLed
     if (memo.revision == m_revision && !list.live && list.source.isSharedWith(items)) {
         list.source = {};
         list.live = &items;
-        m_ledger = ledger && qsizetype(ledger->size()) == items.size() ? std::move(*ledger) : historyLedger(items);
+        m_ledger = ledger && ledger->size() == items.size() ? std::move(*ledger) : historyLedger(items);
     } else if (!list.live) {
         m_ledger.reset();
     }
@@ -256,21 +258,35 @@ void MainDashboardModel::keepList(VisibleListMemo memo, std::optional<HistoryLed
 void MainDashboardModel::historyChanged()
 {
     ++m_revision;
+    // The facts read of the history before are stale; letting go of them
+    // lets the ledger change in place rather than be copied.
+    if (m_historyMemo)
+        m_historyMemo->facts.reset();
     if (!m_visibleMemo || !m_visibleMemo->result.live || !m_ledger) {
         m_ledger.reset();
         return;
     }
-    HistoryLedger now = historyLedger(m_deps.manager.items());
+    const QList<ClipboardItem>& items = m_deps.manager.items();
     VisibleListMemo& memo = *m_visibleMemo;
-    std::optional<LedgerChange> change = smallLedgerChange(*m_ledger, now);
-    const std::vector<qsizetype> where = change ? std::move(change->where) : ledgerPositions(*m_ledger, now);
+    // Mostly a few clips at the front or the back changed: the ledger
+    // follows them there; otherwise it is noted afresh and clips are found
+    // by id.
+    std::optional<LedgerChange> change = followHistory(*m_ledger, items);
+    std::vector<qsizetype> byID;
+    if (!change) {
+        HistoryLedger fresh = historyLedger(items);
+        byID = ledgerPositions(*m_ledger, fresh);
+        m_ledger = std::move(fresh);
+    }
+    const HistoryLedger& now = *m_ledger;
     ShownListEdit edit;
     edit.previous = memo.result;
     edit.movedOrder.reserve(memo.result.order.size());
     QList<qsizetype> order;
     order.reserve(memo.result.order.size() + 1);
     for (qsizetype row = 0; row < memo.result.order.size(); ++row) {
-        const qsizetype position = where[size_t(memo.result.order[row])];
+        const qsizetype before = memo.result.order[row];
+        const qsizetype position = change ? change->where(before) : byID[size_t(before)];
         edit.movedOrder.append(position);
         if (position < 0)
             edit.removedRows.append(row);
@@ -284,8 +300,8 @@ void MainDashboardModel::historyChanged()
         // The list is in capture-time order, ties in history order.
         const bool newestFirst = *memo.result.newestFirst;
         auto before = [&](qsizetype a, qsizetype b) {
-            const double ta = now[size_t(a)].facts.seconds;
-            const double tb = now[size_t(b)].facts.seconds;
+            const double ta = now.facts.seconds[a];
+            const double tb = now.facts.seconds[b];
             if (ta != tb)
                 return newestFirst ? ta > tb : ta < tb;
             return a < b;
@@ -300,7 +316,6 @@ void MainDashboardModel::historyChanged()
         memo.revision = m_revision;
     }
     memo.result.order = std::move(order);
-    m_ledger = std::move(now);
     Q_EMIT shownListEdited(edit);
 }
 
@@ -317,7 +332,7 @@ bool MainDashboardModel::placesInShownList(const HistoryLedger& ledger, const QL
         return false;
     if (memo.query.isEmpty()) {
         for (qsizetype position : touched) {
-            if (categoryAdmits(memo.category, ledger[size_t(position)].facts))
+            if (categoryAdmits(memo.category, ledger.facts.at(position)))
                 admitted.append(position);
         }
         return true;
@@ -334,10 +349,26 @@ bool MainDashboardModel::placesInShownList(const HistoryLedger& ledger, const QL
     });
 }
 
+bool MainDashboardModel::ledgerIsVisibleHistory() const
+{
+    return m_ledger && m_visibleMemo && m_visibleMemo->result.live && m_ledger->size() == m_deps.manager.items().size()
+           && m_deps.manager.hiddenCollectionIDs().isEmpty();
+}
+
 std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
 {
     if (!selectedItemID)
         return std::nullopt;
+    // The live list's notes of the history hold every visible clip's id,
+    // packed: far quicker to look through than the clips.
+    if (ledgerIsVisibleHistory()) {
+        const QList<ClipboardItem>& items = m_deps.manager.items();
+        const qsizetype position = m_ledger->ids.indexOf(*selectedItemID);
+        if (position < 0)
+            return std::nullopt;
+        if (items[position].id == *selectedItemID)
+            return items[position];
+    }
     const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
     for (const ClipboardItem& item : visible) {
         if (item.id == *selectedItemID)
@@ -352,27 +383,46 @@ SidebarCounts MainDashboardModel::sidebarCounts() const
     if (memo.counts)
         return *memo.counts;
     SidebarCounts counts;
-    auto count = [&counts](const ClipFacts& facts, const QUuid& board) {
-        if (facts.isDeleted) {
-            ++counts.trash;
-            return;
-        }
-        ++counts.all;
-        if (facts.isPinned)
-            ++counts.pinned;
-        ++counts.byType[facts.type];
-        if (!board.isNull())
-            ++counts.byBoard[board];
-    };
     // The live list's notes of the history are up to date and far smaller
-    // than the clips.
-    if (m_ledger && m_visibleMemo && m_visibleMemo->result.live && m_deps.manager.hiddenCollectionIDs().isEmpty()) {
-        for (const LedgerEntry& entry : std::as_const(*m_ledger))
-            count(entry.facts, entry.board);
+    // than the clips; their kinds and boards are counted by index.
+    if (ledgerIsVisibleHistory()) {
+        const HistoryLedger& ledger = *m_ledger;
+        std::array<qsizetype, 256> byType{};
+        QList<qsizetype> byBoard(ledger.boards.size() + 1, 0);
+        for (qsizetype i = 0; i < ledger.size(); ++i) {
+            const ClipFacts facts = ledger.facts.at(i);
+            if (facts.isDeleted) {
+                ++counts.trash;
+                continue;
+            }
+            ++counts.all;
+            if (facts.isPinned)
+                ++counts.pinned;
+            ++byType[size_t(facts.type)];
+            ++byBoard[ledger.boardIndex(i)];
+        }
+        for (ClipboardType type : allClipboardTypes) {
+            if (byType[size_t(type)] > 0)
+                counts.byType.insert(type, byType[size_t(type)]);
+        }
+        for (qsizetype index = 1; index < byBoard.size(); ++index) {
+            if (byBoard[index] > 0)
+                counts.byBoard[ledger.boards[index - 1]] += byBoard[index];
+        }
     } else {
         const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
-        for (const ClipboardItem& item : visible)
-            count({0, item.type, item.isDeleted, item.isPinned}, item.collectionID ? *item.collectionID : QUuid());
+        for (const ClipboardItem& item : visible) {
+            if (item.isDeleted) {
+                ++counts.trash;
+                continue;
+            }
+            ++counts.all;
+            if (item.isPinned)
+                ++counts.pinned;
+            ++counts.byType[item.type];
+            if (item.collectionID && !item.collectionID->isNull())
+                ++counts.byBoard[*item.collectionID];
+        }
     }
     memo.counts = counts;
     return counts;

@@ -401,6 +401,8 @@ private:
     // belong to it.
     bool placesInShownList(const HistoryLedger& ledger, const QList<qsizetype>& touched, bool rowsRemoved,
                            QList<qsizetype>& admitted) const;
+    // Whether the ledger notes the visible history as it is now.
+    bool ledgerIsVisibleHistory() const;
     // Counts the changes of the history.
     quint64 m_revision = 0;
     // The history as the live list last saw it.
@@ -436,7 +438,7 @@ private:
         QList<ClipboardCollection> collections;
         QSet<QUuid> unlockedBoardIDs;
         std::optional<SidebarCounts> counts;
-        std::shared_ptr<const std::vector<ClipFacts>> facts;
+        std::optional<HistoryFacts> facts;
     };
     HistoryMemo& history() const;
     mutable std::optional<HistoryMemo> m_historyMemo;

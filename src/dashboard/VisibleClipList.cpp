@@ -74,64 +74,176 @@ QList<ClipboardItem> VisibleClips::items() const
     return list;
 }
 
-HistoryLedger historyLedger(const QList<ClipboardItem>& items)
-{
-    HistoryLedger ledger;
-    ledger.reserve(size_t(items.size()));
-    for (const ClipboardItem& item : items) {
-        ledger.push_back({item.id,
-                          item.collectionID ? *item.collectionID : QUuid(),
-                          {item.timestamp.referenceSeconds(), item.type, item.isDeleted, item.isPinned}});
-    }
-    return ledger;
-}
-
 namespace {
 
-bool sameFacts(const LedgerEntry& a, const LedgerEntry& b)
+// A mark: the kind in the low byte, then the two flags, then the board.
+constexpr quint32 kDeletedMark = 1u << 8;
+constexpr quint32 kPinnedMark = 1u << 9;
+constexpr int kBoardShift = 10;
+constexpr quint32 kFactsMask = (1u << kBoardShift) - 1;
+
+quint32 factMarks(const ClipboardItem& item)
 {
-    return a.board == b.board && a.facts.seconds == b.facts.seconds && a.facts.type == b.facts.type
-           && a.facts.isDeleted == b.facts.isDeleted && a.facts.isPinned == b.facts.isPinned;
+    return quint32(item.type) | (item.isDeleted ? kDeletedMark : 0) | (item.isPinned ? kPinnedMark : 0);
+}
+
+QUuid boardOf(const ClipboardItem& item)
+{
+    return item.collectionID ? *item.collectionID : QUuid();
 }
 
 } // namespace
 
-std::optional<LedgerChange> smallLedgerChange(const HistoryLedger& before, const HistoryLedger& after, qsizetype limit)
+ClipFacts HistoryFacts::at(qsizetype position) const
 {
-    constexpr size_t kLookAhead = 8;
+    const quint32 mark = marks[position];
+    return {seconds[position], ClipboardType(mark & 0xff), (mark & kDeletedMark) != 0, (mark & kPinnedMark) != 0};
+}
+
+HistoryFacts historyFacts(const QList<ClipboardItem>& items)
+{
+    HistoryFacts facts;
+    facts.seconds.reserve(items.size());
+    facts.marks.reserve(items.size());
+    for (const ClipboardItem& item : items) {
+        facts.seconds.append(item.timestamp.referenceSeconds());
+        facts.marks.append(factMarks(item));
+    }
+    return facts;
+}
+
+qsizetype HistoryLedger::boardIndex(qsizetype position) const
+{
+    return qsizetype(facts.marks[position] >> kBoardShift);
+}
+
+QUuid HistoryLedger::board(qsizetype position) const
+{
+    const quint32 index = facts.marks[position] >> kBoardShift;
+    return index == 0 ? QUuid() : boards[index - 1];
+}
+
+LedgerEntry HistoryLedger::at(qsizetype position) const
+{
+    return {ids[position], board(position), facts.at(position)};
+}
+
+bool HistoryLedger::notes(qsizetype position, const ClipboardItem& item) const
+{
+    if (ids[position] != item.id || facts.seconds[position] != item.timestamp.referenceSeconds())
+        return false;
+    const quint32 mark = facts.marks[position];
+    if ((mark & kFactsMask) != factMarks(item))
+        return false;
+    const quint32 index = mark >> kBoardShift;
+    const QUuid board = boardOf(item);
+    return board.isNull() ? index == 0 : index != 0 && boards[index - 1] == board;
+}
+
+quint32 HistoryLedger::marksOf(const ClipboardItem& item)
+{
+    const QUuid board = boardOf(item);
+    if (board.isNull())
+        return factMarks(item);
+    qsizetype index = boards.indexOf(board);
+    if (index < 0) {
+        index = boards.size();
+        boards.append(board);
+    }
+    return factMarks(item) | (quint32(index + 1) << kBoardShift);
+}
+
+HistoryLedger historyLedger(const QList<ClipboardItem>& items)
+{
+    HistoryLedger ledger;
+    ledger.ids.reserve(items.size());
+    ledger.facts.seconds.reserve(items.size());
+    ledger.facts.marks.reserve(items.size());
+    // Many clips of few boards: the board's index is looked up once.
+    QHash<QUuid, quint32> boardMarks;
+    for (const ClipboardItem& item : items) {
+        ledger.ids.append(item.id);
+        ledger.facts.seconds.append(item.timestamp.referenceSeconds());
+        const QUuid board = boardOf(item);
+        quint32 mark = factMarks(item);
+        if (!board.isNull()) {
+            auto found = boardMarks.constFind(board);
+            if (found == boardMarks.cend())
+                found = boardMarks.insert(board, ledger.marksOf(item) & ~kFactsMask);
+            mark |= *found;
+        }
+        ledger.facts.marks.append(mark);
+    }
+    return ledger;
+}
+
+qsizetype LedgerChange::where(qsizetype before) const
+{
+    auto run = std::upper_bound(kept.cbegin(), kept.cend(), before,
+                                [](qsizetype position, const Run& r) { return position < r.before; });
+    if (run == kept.cbegin())
+        return -1;
+    --run;
+    return before < run->before + run->length ? run->after + (before - run->before) : -1;
+}
+
+namespace {
+
+// The one pass of smallLedgerChange, between the ledger before and a list
+// after read through `idAfter` (the id at a position) and `same` (whether
+// the clip before at i is the one after at j, with the same facts).
+template <typename IdAfter, typename Same>
+std::optional<LedgerChange> matchLedger(const HistoryLedger& before, qsizetype afterSize, IdAfter idAfter, Same same,
+                                        qsizetype limit)
+{
+    constexpr qsizetype kLookAhead = 8;
+    const qsizetype beforeSize = before.size();
     LedgerChange change;
-    change.where.assign(before.size(), -1);
     qsizetype edits = 0;
-    size_t i = 0;
-    size_t j = 0;
-    auto touch = [&](size_t position) {
-        change.touched.append(qsizetype(position));
+    qsizetype i = 0;
+    qsizetype j = 0;
+    auto touch = [&](qsizetype position) {
+        change.touched.append(position);
         ++edits;
     };
-    while (i < before.size() && j < after.size() && edits <= limit) {
-        if (before[i].id == after[j].id) {
-            if (sameFacts(before[i], after[j]))
-                change.where[i] = qsizetype(j);
-            else
-                touch(j);
+    auto keep = [&](qsizetype from, qsizetype to) {
+        if (!change.kept.empty()) {
+            LedgerChange::Run& last = change.kept.back();
+            if (last.before + last.length == from && last.after + last.length == to) {
+                ++last.length;
+                return;
+            }
+        }
+        change.kept.push_back({from, to, 1});
+    };
+    while (i < beforeSize && j < afterSize && edits <= limit) {
+        if (same(i, j)) {
+            keep(i, j);
+            ++i;
+            ++j;
+            continue;
+        }
+        const QUuid after = idAfter(j);
+        if (before.ids[i] == after) {
+            touch(j);
             ++i;
             ++j;
             continue;
         }
         // A few clips removed here, or a few new ones, or else one of each.
-        size_t skip = 1;
-        while (skip <= kLookAhead && (i + skip >= before.size() || before[i + skip].id != after[j].id))
+        qsizetype skip = 1;
+        while (skip <= kLookAhead && (i + skip >= beforeSize || before.ids[i + skip] != after))
             ++skip;
         if (skip <= kLookAhead) {
             i += skip;
-            edits += qsizetype(skip);
+            edits += skip;
             continue;
         }
         skip = 1;
-        while (skip <= kLookAhead && (j + skip >= after.size() || after[j + skip].id != before[i].id))
+        while (skip <= kLookAhead && (j + skip >= afterSize || idAfter(j + skip) != before.ids[i]))
             ++skip;
         if (skip <= kLookAhead) {
-            for (size_t k = 0; k < skip; ++k)
+            for (qsizetype k = 0; k < skip; ++k)
                 touch(j + k);
             j += skip;
             continue;
@@ -140,33 +252,114 @@ std::optional<LedgerChange> smallLedgerChange(const HistoryLedger& before, const
         ++i;
         ++j;
     }
-    edits += qsizetype(before.size() - std::min(i, before.size()));
-    for (; j < after.size() && edits <= limit; ++j)
+    edits += beforeSize - std::min(i, beforeSize);
+    for (; j < afterSize && edits <= limit; ++j)
         touch(j);
     if (edits > limit)
         return std::nullopt;
     return change;
 }
 
+} // namespace
+
+std::optional<LedgerChange> smallLedgerChange(const HistoryLedger& before, const HistoryLedger& after, qsizetype limit)
+{
+    return matchLedger(
+        before, after.size(), [&](qsizetype j) { return after.ids[j]; },
+        [&](qsizetype i, qsizetype j) {
+            return before.ids[i] == after.ids[j] && before.facts.seconds[i] == after.facts.seconds[j]
+                   && (before.facts.marks[i] & kFactsMask) == (after.facts.marks[j] & kFactsMask)
+                   && before.board(i) == after.board(j);
+        },
+        limit);
+}
+
+std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<ClipboardItem>& items, qsizetype limit)
+{
+    std::optional<LedgerChange> change = matchLedger(
+        ledger, items.size(), [&](qsizetype j) { return items[j].id; },
+        [&](qsizetype i, qsizetype j) { return ledger.notes(i, items[j]); }, limit);
+    if (!change)
+        return change;
+    // Between the runs kept: clips gone from before, new ones after.
+    struct Gap {
+        qsizetype at = 0; // position after
+        qsizetype removed = 0;
+        qsizetype added = 0;
+    };
+    std::vector<Gap> gaps;
+    qsizetype reshaped = 0;
+    {
+        qsizetype before = 0;
+        qsizetype after = 0;
+        auto gapUntil = [&](qsizetype nextBefore, qsizetype nextAfter) {
+            if (nextBefore > before || nextAfter > after) {
+                gaps.push_back({after, nextBefore - before, nextAfter - after});
+                if (nextBefore - before != nextAfter - after)
+                    ++reshaped;
+            }
+        };
+        for (const LedgerChange::Run& run : change->kept) {
+            gapUntil(run.before, run.after);
+            before = run.before + run.length;
+            after = run.after + run.length;
+        }
+        gapUntil(ledger.size(), items.size());
+    }
+    auto note = [&](qsizetype position) {
+        const ClipboardItem& item = items[position];
+        ledger.ids[position] = item.id;
+        ledger.facts.seconds[position] = item.timestamp.referenceSeconds();
+        ledger.facts.marks[position] = ledger.marksOf(item);
+    };
+    // A clip added at the front and the oldest trimmed move no entry; many
+    // rows in and out across the ledger are laid out afresh instead.
+    if (reshaped <= 2) {
+        for (const Gap& gap : gaps) {
+            const qsizetype common = std::min(gap.removed, gap.added);
+            const qsizetype from = gap.at + common;
+            if (gap.removed > common) {
+                ledger.ids.remove(from, gap.removed - common);
+                ledger.facts.seconds.remove(from, gap.removed - common);
+                ledger.facts.marks.remove(from, gap.removed - common);
+            } else if (gap.added > common) {
+                ledger.ids.insert(from, gap.added - common, QUuid());
+                ledger.facts.seconds.insert(from, gap.added - common, 0.0);
+                ledger.facts.marks.insert(from, gap.added - common, 0u);
+            }
+            for (qsizetype position = gap.at; position < gap.at + gap.added; ++position)
+                note(position);
+        }
+        return change;
+    }
+    HistoryLedger now;
+    now.boards = ledger.boards;
+    now.ids.resize(items.size());
+    now.facts.seconds.resize(items.size());
+    now.facts.marks.resize(items.size());
+    for (const LedgerChange::Run& run : change->kept) {
+        std::copy_n(ledger.ids.cbegin() + run.before, run.length, now.ids.begin() + run.after);
+        std::copy_n(ledger.facts.seconds.cbegin() + run.before, run.length, now.facts.seconds.begin() + run.after);
+        std::copy_n(ledger.facts.marks.cbegin() + run.before, run.length, now.facts.marks.begin() + run.after);
+    }
+    ledger = std::move(now);
+    for (const Gap& gap : gaps) {
+        for (qsizetype position = gap.at; position < gap.at + gap.added; ++position)
+            note(position);
+    }
+    return change;
+}
+
 std::vector<qsizetype> ledgerPositions(const HistoryLedger& before, const HistoryLedger& after)
 {
     QHash<QUuid, qsizetype> now;
-    now.reserve(qsizetype(after.size()));
-    for (size_t j = 0; j < after.size(); ++j)
-        now.insert(after[j].id, qsizetype(j));
-    std::vector<qsizetype> where(before.size(), -1);
-    for (size_t i = 0; i < before.size(); ++i)
-        where[i] = now.value(before[i].id, -1);
+    now.reserve(after.size());
+    for (qsizetype j = 0; j < after.size(); ++j)
+        now.insert(after.ids[j], j);
+    std::vector<qsizetype> where(size_t(before.size()), -1);
+    for (qsizetype i = 0; i < before.size(); ++i)
+        where[size_t(i)] = now.value(before.ids[i], -1);
     return where;
-}
-
-std::vector<ClipFacts> clipFacts(const QList<ClipboardItem>& items)
-{
-    std::vector<ClipFacts> facts;
-    facts.reserve(size_t(items.size()));
-    for (const ClipboardItem& item : items)
-        facts.push_back({item.timestamp.referenceSeconds(), item.type, item.isDeleted, item.isPinned});
-    return facts;
 }
 
 bool categoryAdmits(DashboardCategory category, const ClipboardItem& item)
@@ -264,17 +457,16 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
     const QList<ClipboardItem>& source = result.source;
     // The base list: a board's clips, or the category's.
     const bool onBoard = input.board.has_value();
-    const std::vector<ClipFacts>* facts = !onBoard && input.facts && qsizetype(input.facts->size()) == source.size()
-                                              ? input.facts.get()
-                                              : nullptr;
+    const HistoryFacts* facts = !onBoard && input.facts && input.facts->size() == source.size() ? &*input.facts
+                                                                                                : nullptr;
     auto inBase = [&](qsizetype position) {
         if (onBoard)
             return true;
-        return facts ? categoryAdmits(input.category, (*facts)[size_t(position)])
+        return facts ? categoryAdmits(input.category, facts->at(position))
                      : categoryAdmits(input.category, source[position]);
     };
     auto seconds = [&](qsizetype position) {
-        return facts ? (*facts)[size_t(position)].seconds : source[position].timestamp.referenceSeconds();
+        return facts ? facts->seconds[position] : source[position].timestamp.referenceSeconds();
     };
     auto basePositions = [&] {
         QList<qsizetype> base;

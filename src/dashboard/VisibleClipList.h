@@ -45,40 +45,88 @@ struct VisibleClips {
     QList<ClipboardItem> items() const;
 };
 
-// What the list's base and date orders read of a clip, packed so that a
-// long history is filtered without reading each clip's record.
+// What the list's base and date orders read of a clip.
 struct ClipFacts {
     double seconds = 0; // capture time
     ClipboardType type = ClipboardType::text;
     bool isDeleted = false;
     bool isPinned = false;
-};
-std::vector<ClipFacts> clipFacts(const QList<ClipboardItem>& items);
 
-// What the list reads of each clip of the history, in history order, kept
-// from one change of the store to the next so that a change is found by
-// comparing these rather than the clips.
+    bool operator==(const ClipFacts&) const = default;
+};
+
+// The same for each clip of a list, in columns, so that a long history is
+// filtered without reading each clip's record: the capture times, and a
+// word per clip with its kind, its flags and (in a ledger) its board.
+struct HistoryFacts {
+    QList<double> seconds;
+    QList<quint32> marks;
+
+    qsizetype size() const { return seconds.size(); }
+    ClipFacts at(qsizetype position) const;
+    bool operator==(const HistoryFacts&) const = default;
+};
+HistoryFacts historyFacts(const QList<ClipboardItem>& items);
+
+// One clip as a ledger notes it.
 struct LedgerEntry {
     QUuid id;
     QUuid board; // null: in no board
     ClipFacts facts;
+
+    bool operator==(const LedgerEntry&) const = default;
 };
-using HistoryLedger = std::vector<LedgerEntry>;
+
+// What the list reads of each clip of the history, in history order, kept
+// from one change of the store to the next so that a change is found by
+// comparing the clips with it. 28 bytes a clip: the board is an index into
+// the few boards named.
+struct HistoryLedger {
+    QList<QUuid> ids;
+    HistoryFacts facts;
+    // The boards the marks name, the first as 1.
+    QList<QUuid> boards;
+
+    qsizetype size() const { return ids.size(); }
+    // 0: in no board; else one more than the board's index in `boards`.
+    qsizetype boardIndex(qsizetype position) const;
+    QUuid board(qsizetype position) const;
+    LedgerEntry at(qsizetype position) const;
+    // Whether the entry notes this clip as it is.
+    bool notes(qsizetype position, const ClipboardItem& item) const;
+    // The marks of a clip, naming its board (added when new).
+    quint32 marksOf(const ClipboardItem& item);
+};
 HistoryLedger historyLedger(const QList<ClipboardItem>& items);
 
 // How the history went from one ledger to the next.
 struct LedgerChange {
-    // Position before -> position after; -1 for a clip that is gone, moved
-    // or whose facts changed.
-    std::vector<qsizetype> where;
+    // `length` clips from `before` on are, unchanged, from `after` on now.
+    struct Run {
+        qsizetype before = 0;
+        qsizetype after = 0;
+        qsizetype length = 0;
+        bool operator==(const Run&) const = default;
+    };
+    // Ascending on both sides.
+    std::vector<Run> kept;
     // Positions after of the clips that are new, moved or changed,
     // ascending.
     QList<qsizetype> touched;
+
+    // Position before -> position after; -1 for a clip that is gone, moved
+    // or whose facts changed.
+    qsizetype where(qsizetype before) const;
 };
 // One pass over both for a change of a few clips (a capture, a clip moved
 // to the top, the oldest trimmed); none when more than `limit` changed.
 std::optional<LedgerChange> smallLedgerChange(const HistoryLedger& before, const HistoryLedger& after,
                                               qsizetype limit = 32);
+// The same between the ledger and the clips as they are now, bringing the
+// ledger up to date in place (only where they differ); when more changed,
+// none, and the ledger is left as it was.
+std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<ClipboardItem>& items,
+                                          qsizetype limit = 32);
 // Any change, by id: where each clip before is now (-1: gone). Clips whose
 // facts changed keep their place.
 std::vector<qsizetype> ledgerPositions(const HistoryLedger& before, const HistoryLedger& after);
@@ -94,7 +142,7 @@ struct VisibleListInput {
     QHash<QUuid, double> semanticScores;
     SearchContext context = SearchContext::current();
     // The facts of `visibleItems`, position by position, when kept.
-    std::shared_ptr<const std::vector<ClipFacts>> facts;
+    std::optional<HistoryFacts> facts;
 };
 
 // The board or category chooses the clips; a search narrows them to the

@@ -493,8 +493,12 @@ TEST_F(CaptureTest, HistoryLimit)
             items << clip(QStringLiteral("u%1").arg(i), now - 10 * (6 - i));
         manager->setItems(items);
         manager->setHistoryLimit(c.limit);
+        // One change of the history, also when it trims: whatever follows
+        // the history goes over it once per copy.
+        QSignalSpy changes(manager.get(), &ClipboardManager::itemsChanged);
         copyAndPoll("new");
         EXPECT_EQ(contents(), c.expected);
+        EXPECT_EQ(changes.count(), 1);
         manager->clearHistory();
         manager->emptyTrash();
     }

@@ -106,18 +106,57 @@ TEST_F(ShownListFollowsHistoryTest, ChangesOfTheHistoryGiveTheListADashboardOpen
         {"the same while searching", DashboardCategory::all, "deploy",
          [&] { manager->updateContent(QStringLiteral("lunch edited"), stored(QStringLiteral("deploy clip 4")).id); },
          false},
+        {"a clip moved to a board", DashboardCategory::all, "",
+         [&] { manager->setCollection(notes.id, stored(QStringLiteral("deploy clip 8")).id); }, true},
+        {"a clip taken off its board", DashboardCategory::all, "",
+         [&] { manager->setCollection(std::nullopt, stored(QStringLiteral("deploy clip 10")).id); }, true},
+        {"a clip deleted for good", DashboardCategory::all, "",
+         [&] { manager->removeItemsPermanently({stored(QStringLiteral("deploy clip 13")).id}); }, true},
+        {"many clips trashed at once", DashboardCategory::all, "",
+         [&] {
+             QSet<QUuid> ids;
+             for (const ClipboardItem& item : manager->items())
+                 ids.insert(item.id);
+             manager->deleteItems(ids);
+         },
+         false},
+        {"many clips trashed, seen from the Trash", DashboardCategory::trash, "",
+         [&] {
+             QSet<QUuid> ids;
+             for (const ClipboardItem& item : manager->items())
+                 ids.insert(item.id);
+             manager->deleteItems(ids);
+         },
+         false},
+    };
+    // What the Clips column counts and which clip the detail shows, as a
+    // dashboard opened afresh has them.
+    auto sidebar = [](const MainDashboardModel& model) {
+        const SidebarCounts counts = model.sidebarCounts();
+        return std::make_tuple(counts.all, counts.pinned, counts.trash, counts.byType, counts.byBoard);
+    };
+    auto selected = [](const MainDashboardModel& model) {
+        const std::optional<ClipboardItem> item = model.selectedItem();
+        return item ? item->content.toString() : QStringLiteral("none");
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         auto shown = followingModel(c.category, QString::fromUtf8(c.search));
+        shown->selectedItemID = stored(QStringLiteral("deploy clip 14")).id;
         ASSERT_EQ(contents(shown->filteredItems()), afresh(c.category, shown->query));
+        sidebar(*shown);
         c.change();
+        auto fresh = makeModel(c.category, shown->selectedItemID);
         if (c.atOnce) {
             EXPECT_EQ(contents(shown->filteredItems()), afresh(c.category, shown->query)) << "at once";
+            EXPECT_EQ(sidebar(*shown), sidebar(*fresh)) << "at once";
+            EXPECT_EQ(selected(*shown), selected(*fresh)) << "at once";
         }
         settle(*shown);
         EXPECT_EQ(contents(shown->filteredItems()), afresh(c.category, shown->query));
+        EXPECT_EQ(sidebar(*shown), sidebar(*fresh));
+        EXPECT_EQ(selected(*shown), selected(*fresh));
         manager->setHistoryLimit(0);
     }
 }
