@@ -234,7 +234,7 @@ StatsIndex::StatsIndex(const QTimeZone& zone)
 
 qint64 StatsIndex::dayOf(const Fact& fact)
 {
-    return julianDayAt(wholeSeconds(fact.timestamp), fact.offset);
+    return fact.day != kWide ? fact.day : julianDayAt(wholeSeconds(fact.timestamp), fact.offset);
 }
 
 qint64 StatsIndex::hourStartOf(const Fact& fact)
@@ -316,9 +316,11 @@ StatsIndex::Fact StatsIndex::readPlain(const ClipboardItem& item, StatsLocalCloc
     const qint64 seconds = wholeSeconds(item.timestamp);
     // Offsets from UTC are whole seconds within a day.
     fact.offset = qint32(clock.offsetAt(seconds));
+    const qint64 day = julianDayAt(seconds, fact.offset);
+    fact.day = day > kWide && day <= std::numeric_limits<qint32>::max() ? qint32(day) : kWide;
     fact.hour = quint8(clock.hour(seconds));
     // Julian day 0 was a Monday: Sunday is 0.
-    fact.weekday = quint8(((dayOf(fact) + 1) % 7 + 7) % 7);
+    fact.weekday = quint8(((day + 1) % 7 + 7) % 7);
     fact.useCount = keptUseCount(item.useCount);
     fact.characters = hasCharacters(item.type) ? kUnknown : 0;
     fact.type = quint8(item.type);
@@ -736,6 +738,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
             bucketKeys.push_back(day);
     }
     std::vector<qint64> bucketCounts(bucketKeys.size());
+    const Date lastBucket = bucketKeys.empty() ? Date() : Date::fromUnixSeconds(double(bucketKeys.back()));
 
     // One pass over the history: the counted clips, the previous window and
     // the days with a clip; clips of hidden boards are not in the history
@@ -755,7 +758,10 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
             continue;
         if (days.empty() || days.back() != day)
             days.push_back(day);
-        if (snapshot.bucketUnit == StatsSnapshot::Unit::hour && hourStartOf(fact) > bucketKeys.back())
+        // A clip's hour starts at or before it: only one stamped in the last
+        // bucket or later can start after it.
+        if (snapshot.bucketUnit == StatsSnapshot::Unit::hour && fact.timestamp >= lastBucket
+            && hourStartOf(fact) > bucketKeys.back())
             continue;
         if (fact.timestamp >= windowStart)
             counted.append(i);

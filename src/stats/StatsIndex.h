@@ -56,13 +56,14 @@ public:
 private:
     // The figures of one clip a snapshot adds up. Texts are measured when a
     // snapshot first counts the clip.
-    // Kept small, one per clip: the calendar day and the start of the clock
-    // hour follow from the stamp and the zone's offset at it; counts too
-    // large for 32 bits are read from the history (uses) or counted again
-    // (characters).
+    // Kept small, one per clip: the start of the clock hour follows from the
+    // stamp and the zone's offset at it; days and counts too large for 32
+    // bits are worked out again (days, characters) or read from the history
+    // (uses).
     struct Fact {
         Date timestamp;
         qint32 offset = 0; // the zone's offset from UTC at the stamp, seconds
+        qint32 day = 0; // calendar day (Julian) in the zone; kWide: see dayOf
         qint32 useCount = 0; // kWide: read from the history
         qint32 characters = kUnknown; // images and files: 0
         qint32 app = kNone;
