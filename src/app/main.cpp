@@ -35,6 +35,7 @@
 #include "backup/CloudBackup.h"
 #include "backup/views/DialogBackupPrompts.h"
 #include "core/ClipboardManager.h"
+#include "core/SealedFileRead.h"
 #include "mcp/MCPApprovalCenter.h"
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPRequestGate.h"
@@ -160,6 +161,10 @@ int main(int argc, char** argv)
         return runBridgeMode();
     }
 
+    // The history file is read on a thread of its own while Qt and the other
+    // stores start; the history's load takes what it read.
+    SealedFilePrefetch historyPrefetch(ClipboardManager::historyFile(AppPaths().dataHome()));
+
     // The clipboard needs the windowing system.
     useXWaylandWithoutDataControl();
     QApplication app(argc, argv);
@@ -258,7 +263,7 @@ int main(int argc, char** argv)
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
                               NotificationCenter::defaultCenter(), paths.dataHome(), services, &pasteboard,
                               sounds.get(), authenticator.get(), sessionEvents.get(), &privacy, workspace.get(),
-                              recognizer.get()});
+                              recognizer.get(), &historyPrefetch});
     ClipboardManager::setShared(&history);
     afterFirstFrame.add(
         [&semanticIndex, &history] { semanticIndex.start([&history] { history.refreshSemanticIndex(); }); });

@@ -1,6 +1,7 @@
 #include "core/ClipboardManager.h"
 
 #include "core/ClipClassification.h"
+#include "core/SealedFileRead.h"
 #include "core/SecureStore.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -176,57 +177,6 @@ void relaxDefaultLimits(const Preferences& prefs, qint64& limit, qint64& codeMin
     }
 }
 
-// A sealed file read whole into one buffer: its envelope's head and the box
-// that follows, which is opened in place. Nothing where the file is not a
-// regular sealed file of at least an empty box, or changed size while being
-// read: the plain read then says what it is.
-struct SealedRead {
-    QByteArray head; // the mark and the nonce
-    QByteArray box; // ciphertext and tag
-};
-
-std::optional<SealedRead> readSealedBox(const QString& path)
-{
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    const auto readFully = [fd](char* into, qsizetype count) {
-        while (count > 0) {
-            const ssize_t got = ::read(fd, into, size_t(count));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            into += got;
-            count -= got;
-        }
-        return true;
-    };
-    std::optional<SealedRead> read;
-    struct stat info = {};
-    constexpr qsizetype kHeadSize = SecureStore::kMagicSize + SecureStore::kNonceSize;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= kHeadSize + SecureStore::kTagSize) {
-        SealedRead sealed;
-        sealed.head = QByteArray(kHeadSize, Qt::Uninitialized);
-        if (readFully(sealed.head.data(), kHeadSize) && SecureStore::isEncrypted(sealed.head)) {
-            sealed.box = QByteArray(qsizetype(info.st_size) - kHeadSize, Qt::Uninitialized);
-            // Each page of a large buffer costs a fault when first written;
-            // huge pages make those few.
-            constexpr quintptr kHugePage = quintptr(2) << 20;
-            const auto first = (quintptr(sealed.box.data()) + kHugePage - 1) & ~(kHugePage - 1);
-            const auto last = (quintptr(sealed.box.data()) + quintptr(sealed.box.size())) & ~(kHugePage - 1);
-            if (last > first)
-                ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-            char probe = 0;
-            if (readFully(sealed.box.data(), sealed.box.size()) && ::read(fd, &probe, 1) == 0)
-                read = std::move(sealed);
-        }
-    }
-    ::close(fd);
-    return read;
-}
-
 } // namespace
 
 struct ClipboardManager::LoadedFile {
@@ -253,6 +203,7 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
     , m_privacy(deps.privacy)
     , m_workspace(deps.workspace)
     , m_textRecognizer(deps.textRecognizer)
+    , m_historyPrefetch(deps.historyPrefetch)
     , m_lastChangeCount(deps.pasteboard ? deps.pasteboard->changeCount() : 0)
     , m_fileState(std::make_shared<FileState>())
 {
@@ -313,6 +264,11 @@ void ClipboardManager::setShared(ClipboardManager* manager)
     g_shared = manager;
 }
 
+QString ClipboardManager::historyFile(const QString& dataHome)
+{
+    return QDir(QDir(dataHome).filePath(QStringLiteral("Pindra"))).filePath(QStringLiteral("history.json"));
+}
+
 void ClipboardManager::setUpFolders(const QString& dataHome)
 {
     m_storeFolder = QDir(dataHome).filePath(QStringLiteral("Pindra"));
@@ -332,7 +288,7 @@ void ClipboardManager::setUpFolders(const QString& dataHome)
     // nothing here yet (only one instance runs).
     removeStaleTemporaryFiles(m_storeFolder);
 
-    m_storageURL = QDir(m_storeFolder).filePath(QStringLiteral("history.json"));
+    m_storageURL = historyFile(dataHome);
     m_backupStorageURL = QDir(m_storeFolder).filePath(QStringLiteral("history.json.bak"));
     m_collectionsURL = QDir(m_storeFolder).filePath(QStringLiteral("collections.json"));
     m_mediaURL = QDir(m_storeFolder).filePath(QStringLiteral("Media"));
@@ -940,7 +896,10 @@ ClipboardManager::LoadedFile ClipboardManager::readSealedFile(const QString& pat
     };
     // A sealed file is read into one buffer and opened there, so the history
     // never needs a second buffer of its size.
-    if (std::optional<SealedRead> sealed = readSealedBox(path)) {
+    std::optional<SealedRead> sealed = m_historyPrefetch ? m_historyPrefetch->take(path) : std::nullopt;
+    if (!sealed)
+        sealed = readSealedFileWhole(path);
+    if (sealed) {
         const Status status = m_secureStore.decryptInPlace(QByteArrayView(sealed->head).sliced(SecureStore::kMagicSize),
                                                            sealed->box);
         return opened(status, std::move(sealed->box));

@@ -36,6 +36,7 @@ namespace pindra {
 
 class Authenticator;
 class PrivacySettings;
+class SealedFilePrefetch;
 class SecureStore;
 class SessionEvents;
 struct DetectedClipType;
@@ -70,6 +71,9 @@ public:
         Workspace* workspace = nullptr;
         // Text and codes in copied images; none: images are not read.
         TextRecognizer* textRecognizer = nullptr;
+        // The history file read ahead while the application started; none:
+        // the load reads it.
+        SealedFilePrefetch* historyPrefetch = nullptr;
     };
 
     // Setting keys and their defaults.
@@ -149,6 +153,8 @@ public:
     void setUniqueSelectionRequest(std::optional<QUuid> id);
 
     // Locations.
+    // The history file of the store under `dataHome`.
+    static QString historyFile(const QString& dataHome);
     QString storeFolder() const { return m_storeFolder; }
     QString storageURL() const { return m_storageURL; }
     QString backupStorageURL() const { return m_backupStorageURL; }
@@ -454,6 +460,7 @@ private:
     PrivacySettings* m_privacy = nullptr;
     Workspace* m_workspace = nullptr;
     TextRecognizer* m_textRecognizer = nullptr;
+    SealedFilePrefetch* m_historyPrefetch = nullptr;
     QSet<QUuid> m_unlockedBoardIDs;
     qint64 m_lastChangeCount = 0;
     bool m_readingPasteboard = false;

@@ -1,5 +1,6 @@
 #include "support/HistoryFixture.h"
 #include "support/LogCapture.h"
+#include "core/SealedFileRead.h"
 #include "platform/SerialExecutor.h"
 
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -608,27 +610,73 @@ TEST_F(ClipboardManagerTest, HistoryLoadCases)
          false,
          true},
     };
-    for (const auto& c : cases) {
+    // The same with the history file read ahead, as the application starts.
+    for (const bool readAhead : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
+            QDir(storeFolder()).removeRecursively();
+            ASSERT_TRUE(secureStore.encryptionKey().ok());
+            c.arrange(*this);
+            LogCapture log;
+            std::optional<SealedFilePrefetch> prefetch;
+            if (readAhead)
+                prefetch.emplace(ClipboardManager::historyFile(dataHome()));
+            auto manager = makeManager(prefetch ? &*prefetch : nullptr);
+            EXPECT_EQ(contents(manager->items()), c.expected);
+            const QStringList messages = appLogMessages(log);
+            ASSERT_EQ(messages.size(), c.log.size()) << messages.join(" | ").toStdString();
+            for (int i = 0; i < messages.size(); ++i) {
+                if (c.log[i].endsWith('*'))
+                    EXPECT_TRUE(messages[i].startsWith(c.log[i].chopped(1))) << messages[i].toStdString();
+                else
+                    EXPECT_EQ(messages[i], c.log[i]);
+            }
+            if (c.historyRewritten) {
+                EXPECT_EQ(contents(storedItems()), c.expected);
+            }
+            EXPECT_EQ(exists("history.json.bak"), c.backupLeft);
+            EXPECT_EQ(executor.pendingCount(), 0);
+        }
+}
+
+// The history file read ahead stands in for the load's own read only while
+// the file there is the one it read: what the load finds is what it keeps.
+TEST_F(ClipboardManagerTest, ReadAheadHistoryIsUsedOnlyWhileTheFileIsTheOneRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HistoryFixture&)> afterReading;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"unchanged", [](HistoryFixture&) {}, {"as read"}},
+        {"replaced as a save replaces it",
+         [](HistoryFixture& f) {
+             f.writeSealed("history.json.new", encodeClipboardItems({clip("written after the read", 2)}));
+             ASSERT_EQ(::rename(QFile::encodeName(f.storePath("history.json.new")).constData(),
+                                QFile::encodeName(f.storePath("history.json")).constData()),
+                       0);
+         },
+         {"written after the read"}},
+        {"removed, the backup copy left",
+         [](HistoryFixture& f) {
+             f.writeSealed("history.json.bak", encodeClipboardItems({clip("the backup copy", 3)}));
+             QFile::remove(f.storePath("history.json"));
+         },
+         {"the backup copy"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(storeFolder()).removeRecursively();
-        ASSERT_TRUE(secureStore.encryptionKey().ok());
-        c.arrange(*this);
-        LogCapture log;
-        auto manager = makeManager();
+        writeSealed("history.json", encodeClipboardItems({clip("as read", 1)}));
+        SealedFilePrefetch prefetch(ClipboardManager::historyFile(dataHome()));
+        // Waits for the read; a read of another file is never handed out.
+        EXPECT_FALSE(prefetch.take(storePath("history.json.bak")).has_value());
+        c.afterReading(*this);
+        auto manager = makeManager(&prefetch);
         EXPECT_EQ(contents(manager->items()), c.expected);
-        const QStringList messages = appLogMessages(log);
-        ASSERT_EQ(messages.size(), c.log.size()) << messages.join(" | ").toStdString();
-        for (int i = 0; i < messages.size(); ++i) {
-            if (c.log[i].endsWith('*'))
-                EXPECT_TRUE(messages[i].startsWith(c.log[i].chopped(1))) << messages[i].toStdString();
-            else
-                EXPECT_EQ(messages[i], c.log[i]);
-        }
-        if (c.historyRewritten) {
-            EXPECT_EQ(contents(storedItems()), c.expected);
-        }
-        EXPECT_EQ(exists("history.json.bak"), c.backupLeft);
-        EXPECT_EQ(executor.pendingCount(), 0);
+        // Taken once: a later load reads the file again.
+        EXPECT_FALSE(prefetch.take(ClipboardManager::historyFile(dataHome())).has_value());
     }
 }
 

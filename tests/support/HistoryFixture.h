@@ -117,14 +117,14 @@ public:
     QString storeFolder() const { return dir.filePath(QStringLiteral("Pindra")); }
     QString storePath(const QString& name) const { return QDir(storeFolder()).filePath(name); }
 
-    std::unique_ptr<ClipboardManager> makeManager()
+    std::unique_ptr<ClipboardManager> makeManager(SealedFilePrefetch* historyPrefetch = nullptr)
     {
         HistoryServices services = recorder.services();
         services.content = content;
         services.appRules = appRules;
         return std::make_unique<ClipboardManager>(ClipboardManager::Dependencies{
             preferences, secureStore, clock, scheduler, executor, notifications, dataHome(), services, &pasteboard,
-            &sounds, &authenticator, &sessionEvents, privacy, &desktop});
+            &sounds, &authenticator, &sessionEvents, privacy, &desktop, nullptr, historyPrefetch});
     }
 
     // The texts of clips, in order: what most assertions compare.
