@@ -972,8 +972,13 @@ TEST(ClipListDelegateLines, KeptLinesAreTheLinesMadeAfresh)
                                          .arg(width)
                                          .arg(int(mode))
                                          .toStdString());
-                        EXPECT_EQ(ClipListDelegate::fittedLine(text, font, width, mode),
-                                  ClipListDelegate::freshFittedLine(text, font, width, mode));
+                        const FittedLine fresh = ClipListDelegate::freshFittedLine(text, font, width, mode);
+                        // The text alone first, then measured, as rows ask.
+                        if (round == 0) {
+                            EXPECT_EQ(ClipListDelegate::fittedText(text, font, width, mode), fresh.text);
+                        }
+                        EXPECT_EQ(ClipListDelegate::fittedLine(text, font, width, mode), fresh);
+                        EXPECT_EQ(ClipListDelegate::fittedText(text, font, width, mode), fresh.text);
                     }
                 }
             }

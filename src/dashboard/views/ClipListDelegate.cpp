@@ -96,23 +96,40 @@ QString measuredPart(const QString& text, const QFontMetricsF& metrics, qreal wi
     return text.left(n) + QChar(0x2026);
 }
 
-FittedLine fitLine(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
+QString fitText(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
 {
     const QFontMetricsF metrics(font);
-    FittedLine line;
-    line.text = mode == Qt::ElideNone ? text
-                                      : metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
-    line.advance = metrics.horizontalAdvance(line.text);
-    return line;
+    return mode == Qt::ElideNone ? text : metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
 }
 
 // The lines of the rows drawn lately. A row drawn again with the same
 // texts (a key typed in the search, the hover, a scroll back) shapes none
 // of them again: shaping is most of a row's cost, and far more with an
-// emoji, whose font is read again for each measure.
+// emoji, whose font is read again for each measure. A line is measured
+// only once something asks how wide it is.
 struct FittedLineCache {
     static constexpr qsizetype kLimit = 4096;
-    QHash<QString, FittedLine> lines;
+    struct Kept {
+        QString text;
+        std::optional<qreal> advance;
+    };
+    QHash<QString, Kept> lines;
+
+    Kept& find(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
+    {
+        const QFontMetricsF metrics(font);
+        // Everything the line depends on: what of the text is measured, the
+        // font (size, weight and spacing), the width and the cut.
+        const QString key = font.key() + u'\x1f' + QString::number(width, 'g', 17) + u'\x1f'
+                            + QString::number(int(mode)) + u'\x1f'
+                            + (mode == Qt::ElideNone ? text : measuredPart(text, metrics, width, mode));
+        const auto found = lines.find(key);
+        if (found != lines.end())
+            return *found;
+        if (lines.size() >= kLimit)
+            lines.clear();
+        return *lines.insert(key, {fitText(text, font, width, mode), std::nullopt});
+    }
 };
 
 FittedLineCache& fittedLineCache()
@@ -136,12 +153,14 @@ void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const 
     if (rect.width() <= 0 || text.isEmpty())
         return;
     const QFontMetricsF metrics(font);
-    const FittedLine fit = ClipListDelegate::fittedLine(text, font, rect.width(), elide);
-    const QString& line = fit.text;
+    QString line;
     qreal x = rect.left();
     if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-        const qreal advance = fit.advance;
-        x = alignment & Qt::AlignRight ? rect.right() - advance : rect.center().x() - advance / 2;
+        const FittedLine fit = ClipListDelegate::fittedLine(text, font, rect.width(), elide);
+        line = fit.text;
+        x = alignment & Qt::AlignRight ? rect.right() - fit.advance : rect.center().x() - fit.advance / 2;
+    } else {
+        line = ClipListDelegate::fittedText(text, font, rect.width(), elide);
     }
     const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.setFont(font);
@@ -350,24 +369,24 @@ bool cardHasLinkImage(const ClipboardItem& item)
 
 FittedLine ClipListDelegate::fittedLine(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
 {
-    FittedLineCache& cache = fittedLineCache();
-    const QFontMetricsF metrics(font);
-    // Everything the line depends on: what of the text is measured, the
-    // font (size, weight and spacing), the width and the cut.
-    const QString key = font.key() + u'\x1f' + QString::number(width, 'g', 17) + u'\x1f' + QString::number(int(mode))
-                        + u'\x1f' + (mode == Qt::ElideNone ? text : measuredPart(text, metrics, width, mode));
-    const auto found = cache.lines.constFind(key);
-    if (found != cache.lines.cend())
-        return *found;
-    if (cache.lines.size() >= FittedLineCache::kLimit)
-        cache.lines.clear();
-    return *cache.lines.insert(key, fitLine(text, font, width, mode));
+    FittedLineCache::Kept& kept = fittedLineCache().find(text, font, width, mode);
+    if (!kept.advance)
+        kept.advance = QFontMetricsF(font).horizontalAdvance(kept.text);
+    return {kept.text, *kept.advance};
+}
+
+QString ClipListDelegate::fittedText(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
+{
+    return fittedLineCache().find(text, font, width, mode).text;
 }
 
 FittedLine ClipListDelegate::freshFittedLine(const QString& text, const QFont& font, qreal width,
                                              Qt::TextElideMode mode)
 {
-    return fitLine(text, font, width, mode);
+    FittedLine line;
+    line.text = fitText(text, font, width, mode);
+    line.advance = QFontMetricsF(font).horizontalAdvance(line.text);
+    return line;
 }
 
 void ClipListDelegate::forgetFittedLines()
@@ -656,13 +675,13 @@ void ClipListDelegate::paintRow(QPainter& painter, const QRect& rect, const Clip
         const qreal pin = item.isPinned ? symbolSide(10) + 5 : 0;
         // Cut to what can fit before it is measured: a long clip's text would
         // otherwise be laid out whole on every paint.
-        const FittedLine shown = fittedLine(title, titleFont, std::max<qreal>(0, titleLine.width() - pin),
-                                            Qt::ElideRight);
-        drawLine(painter, titleLine, shown.text, titleFont, Color::labelColor().resolved(appearance),
+        const qreal room = std::max<qreal>(0, titleLine.width() - pin);
+        const QString shown = fittedText(title, titleFont, room, Qt::ElideRight);
+        drawLine(painter, titleLine, shown, titleFont, Color::labelColor().resolved(appearance),
                  Qt::AlignLeft | Qt::AlignVCenter, Qt::ElideNone);
         if (item.isPinned) {
             const qreal side = symbolSide(10);
-            const qreal x = titleLine.left() + shown.advance + 5;
+            const qreal x = titleLine.left() + fittedLine(title, titleFont, room, Qt::ElideRight).advance + 5;
             paintSymbolAt(painter, QPointF(x + side / 2, titleLine.center().y()), side, QStringLiteral("pin.fill"),
                           Color::dsAmber().resolved(appearance));
         }

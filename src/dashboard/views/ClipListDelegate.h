@@ -108,6 +108,9 @@ public:
     // nothing. The fresh one is made anew; the kept lines can be forgotten.
     static FittedLine fittedLine(const QString& text, const QFont& font, qreal width,
                                  Qt::TextElideMode mode = Qt::ElideRight);
+    // The same line's text, not measured unless it was before.
+    static QString fittedText(const QString& text, const QFont& font, qreal width,
+                              Qt::TextElideMode mode = Qt::ElideRight);
     static FittedLine freshFittedLine(const QString& text, const QFont& font, qreal width,
                                       Qt::TextElideMode mode = Qt::ElideRight);
     static void forgetFittedLines();
