@@ -5,6 +5,8 @@
 #include "ui/Painting.h"
 #include "ui/WheelFocus.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +40,37 @@ QSize DSDropDown::sizeHint() const
     for (int i = 0; i < count(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
     return {int(std::ceil(widest + kTextInset + kChevronArea)), kHeight};
+}
+
+QWidget* DSDropDown::popupFrame() const
+{
+    for (QObject* child : children()) {
+        if (child->inherits("QComboBoxPrivateContainer"))
+            return static_cast<QWidget*>(child);
+    }
+    return nullptr;
+}
+
+void DSDropDown::changeEvent(QEvent* event)
+{
+    // A new font makes the combo box build its whole pop-up (a list view in
+    // a frame) only to hand it the font; most pickers are never opened, so
+    // the list is made when it first opens and given the font then.
+    if (event->type() == QEvent::FontChange && !popupFrame() && !isEditable()) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
+}
+
+void DSDropDown::showPopup()
+{
+    QAbstractItemView* list = view();
+    if (QWidget* frame = popupFrame(); frame && frame->font() != font()) {
+        frame->setFont(font());
+        list->doItemsLayout();
+    }
+    QComboBox::showPopup();
 }
 
 void DSDropDown::paintEvent(QPaintEvent*)

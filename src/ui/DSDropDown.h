@@ -15,9 +15,16 @@ public:
     // The widest item's title, its padding and the chevron.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Gives the pop-up list the box's font, then opens it.
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The pop-up list's frame, once the combo box has made it.
+    QWidget* popupFrame() const;
 };
 
 } // namespace pindra

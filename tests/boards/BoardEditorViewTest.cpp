@@ -11,6 +11,7 @@
 #include "ui/BoardIconPicker.h"
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
+#include "ui/IconRegistry.h"
 #include "ui/Gallery.h"
 #include "ui/Painting.h"
 #include "ui/SharedAppearanceGuard.h"
@@ -18,11 +19,13 @@
 #include <QAccessible>
 #include <QKeySequence>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <functional>
@@ -503,6 +506,68 @@ TEST_F(BoardEditorViewTest, TheIconPickerIsMadeWhenItFirstOpens)
     auto fresh = editor(reading, true);
     ASSERT_NE(fresh->iconPicker(), nullptr);
     EXPECT_EQ(fresh->iconPicker()->grid()->selectedItem(), QStringLiteral("book.fill"));
+}
+
+// A smart board's sheet opens without its pickers' pop-up lists or its
+// field menus' symbols; each is made when it first opens and then shows
+// and picks as before.
+TEST_F(BoardEditorViewTest, PickerListsAndFieldMenuSymbolsAreMadeWhenFirstOpened)
+{
+    fillHistory();
+    auto sheet = editor(smartWithEveryGroup(), false);
+    showActive(*sheet);
+    const auto popupLists = [&] {
+        qsizetype lists = 0;
+        for (const QObject* object : sheet->findChildren<QObject*>())
+            lists += object->inherits("QComboBoxPrivateContainer");
+        return lists;
+    };
+    EXPECT_EQ(popupLists(), 0);
+    const QList<RuleRowView*> rows = sheet->rulesSection()->rows(BoardEditorModel::RuleList::rules);
+    ASSERT_EQ(rows.size(), 6);
+    for (RuleRowView* row : rows) {
+        for (const QAction* action : row->fieldMenu()->menu()->actions())
+            EXPECT_TRUE(action->icon().isNull()) << action->text().toStdString();
+    }
+
+    // The field menu draws each field's symbol as it opens.
+    RuleRowView* row = rows.first();
+    QMenu* menu = row->fieldMenu()->menu();
+    QTimer::singleShot(0, menu, [menu] {
+        EXPECT_TRUE(menu->isVisible());
+        menu->close();
+    });
+    row->fieldMenu()->showMenu();
+    qsizetype fields = 0;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isEnabled())
+            continue;
+        ++fields;
+        const auto field = std::find_if(allBoardRuleFields().cbegin(), allBoardRuleFields().cend(),
+                                        [&](Field f) { return label(f) == action->text(); });
+        ASSERT_NE(field, allBoardRuleFields().cend()) << action->text().toStdString();
+        const QImage expected
+            = QIcon(IconRegistry::pixmap(icon(*field), 16, Qt::gray, 2)).pixmap(QSize(16, 16)).toImage();
+        EXPECT_EQ(action->icon().pixmap(QSize(16, 16)).toImage(), expected) << action->text().toStdString();
+    }
+    qsizetype offered = 0;
+    for (const BoardRuleFieldGroup& group : boardRuleFieldGroups())
+        offered += group.fields.size();
+    EXPECT_EQ(fields, offered);
+
+    // The match picker's list opens in its font with its two choices and picks.
+    PopupPicker* match = sheet->rulesSection()->matchPicker();
+    match->setFocus();
+    match->showPopup();
+    QAbstractItemView* list = match->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    EXPECT_EQ(popupLists(), 1);
+    EXPECT_EQ(list->font(), match->font());
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(sheet->model().ruleSet().matchAll);
+    EXPECT_EQ(match->currentText(), QStringLiteral("all"));
 }
 
 TEST_F(BoardEditorViewTest, RefusedDeleteOfALockedBoardKeepsTheSheetOpenAndSaysWhy)

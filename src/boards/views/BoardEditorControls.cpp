@@ -164,7 +164,8 @@ PopupPicker::PopupPicker(const QString& accessibleName, QWidget* parent)
     : DSDropDown(accessibleName, parent)
 {
     setFont(systemFont(13));
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Its width follows its items through showChoices; the combo box's own
+    // following of them would make its pop-up list at once.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -58,9 +58,11 @@ RuleRowView::RuleRowView(BoardEditorModel& model, BoardEditorModel::RuleList lis
     m_note->hide();
     lines->addWidget(m_note);
 
-    // The field menu: one titled section per group.
+    // The field menu: one titled section per group. Its symbols are drawn
+    // when it first opens: most rows are shown and never have it opened.
     auto* menu = new QMenu(m_fieldMenu);
     bool first = true;
+    QList<std::pair<QAction*, Field>> fieldActions;
     for (const BoardRuleFieldGroup& group : boardRuleFieldGroups()) {
         if (!first)
             menu->addSeparator();
@@ -72,10 +74,18 @@ RuleRowView::RuleRowView(BoardEditorModel& model, BoardEditorModel::RuleList lis
         header->setFont(bold);
         header->setEnabled(false);
         for (Field field : group.fields) {
-            QAction* action = menu->addAction(QIcon(IconRegistry::pixmap(icon(field), 16, Qt::gray, 2)), label(field));
+            QAction* action = menu->addAction(label(field));
             connect(action, &QAction::triggered, this, [this, field] { m_model.changeField(m_list, m_id, field); });
+            fieldActions.append({action, field});
         }
     }
+    connect(
+        menu, &QMenu::aboutToShow, this,
+        [fieldActions] {
+            for (const auto& [action, field] : fieldActions)
+                action->setIcon(QIcon(IconRegistry::pixmap(icon(field), 16, Qt::gray, 2)));
+        },
+        Qt::SingleShotConnection);
     m_fieldMenu->setMenu(menu);
     m_fieldMenu->showField(icon(rule.field), label(rule.field));
     row->addWidget(m_fieldMenu);
