@@ -145,6 +145,15 @@ inline std::optional<int> clicksFromReturnAndSpace(QWidget* widget)
         keys.prepend(Qt::Key_Return);
     int acted = 0;
     for (const Qt::Key key : keys) {
+        // A menu closed by the key before gives the activation back through
+        // the window system, which a busy machine delivers late; a Return
+        // sent meanwhile finds no focused button.
+        QWidget* window = widget->window();
+        QCoreApplication::processEvents();
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([window] { return window->isActiveWindow(); }, 2000));
+        }
         widget->setFocus(Qt::TabFocusReason);
         const qsizetype before = spy.count();
         menuShown = false;
