@@ -155,10 +155,16 @@ quint32 HistoryLedger::marksOf(const ClipboardItem& item)
 
 HistoryLedger historyLedger(const QList<ClipboardItem>& items)
 {
+    // Room before the first entry: captures go in at the front, and a
+    // column with none would be copied to a larger one at the first.
+    constexpr qsizetype kFrontRoom = 256;
     HistoryLedger ledger;
-    ledger.ids.reserve(items.size());
-    ledger.facts.seconds.reserve(items.size());
-    ledger.facts.marks.reserve(items.size());
+    ledger.ids.reserve(items.size() + kFrontRoom);
+    ledger.facts.seconds.reserve(items.size() + kFrontRoom);
+    ledger.facts.marks.reserve(items.size() + kFrontRoom);
+    ledger.ids.resize(kFrontRoom);
+    ledger.facts.seconds.resize(kFrontRoom);
+    ledger.facts.marks.resize(kFrontRoom);
     // Many clips of few boards: the board's index is looked up once.
     QHash<QUuid, quint32> boardMarks;
     for (const ClipboardItem& item : items) {
@@ -174,6 +180,9 @@ HistoryLedger historyLedger(const QList<ClipboardItem>& items)
         }
         ledger.facts.marks.append(mark);
     }
+    ledger.ids.remove(0, kFrontRoom);
+    ledger.facts.seconds.remove(0, kFrontRoom);
+    ledger.facts.marks.remove(0, kFrontRoom);
     return ledger;
 }
 
@@ -283,6 +292,7 @@ std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<Cli
         return change;
     // Between the runs kept: clips gone from before, new ones after.
     struct Gap {
+        qsizetype from = 0; // position before
         qsizetype at = 0; // position after
         qsizetype removed = 0;
         qsizetype added = 0;
@@ -294,7 +304,7 @@ std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<Cli
         qsizetype after = 0;
         auto gapUntil = [&](qsizetype nextBefore, qsizetype nextAfter) {
             if (nextBefore > before || nextAfter > after) {
-                gaps.push_back({after, nextBefore - before, nextAfter - after});
+                gaps.push_back({before, after, nextBefore - before, nextAfter - after});
                 if (nextBefore - before != nextAfter - after)
                     ++reshaped;
             }
@@ -315,17 +325,24 @@ std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<Cli
     // A clip added at the front and the oldest trimmed move no entry; many
     // rows in and out across the ledger are laid out afresh instead.
     if (reshaped <= 2) {
+        // Clips gone first, from the back, so that the room they leave takes
+        // the new ones without growing the columns.
+        for (auto gap = gaps.crbegin(); gap != gaps.crend(); ++gap) {
+            const qsizetype extra = gap->removed - gap->added;
+            if (extra > 0) {
+                const qsizetype from = gap->from + gap->added;
+                ledger.ids.remove(from, extra);
+                ledger.facts.seconds.remove(from, extra);
+                ledger.facts.marks.remove(from, extra);
+            }
+        }
         for (const Gap& gap : gaps) {
-            const qsizetype common = std::min(gap.removed, gap.added);
-            const qsizetype from = gap.at + common;
-            if (gap.removed > common) {
-                ledger.ids.remove(from, gap.removed - common);
-                ledger.facts.seconds.remove(from, gap.removed - common);
-                ledger.facts.marks.remove(from, gap.removed - common);
-            } else if (gap.added > common) {
-                ledger.ids.insert(from, gap.added - common, QUuid());
-                ledger.facts.seconds.insert(from, gap.added - common, 0.0);
-                ledger.facts.marks.insert(from, gap.added - common, 0u);
+            const qsizetype extra = gap.added - gap.removed;
+            if (extra > 0) {
+                const qsizetype from = gap.at + gap.removed;
+                ledger.ids.insert(from, extra, QUuid());
+                ledger.facts.seconds.insert(from, extra, 0.0);
+                ledger.facts.marks.insert(from, extra, 0u);
             }
             for (qsizetype position = gap.at; position < gap.at + gap.added; ++position)
                 note(position);
