@@ -68,6 +68,12 @@ protected:
 
 TEST_F(ShownListFollowsHistoryTest, ChangesOfTheHistoryGiveTheListADashboardOpenedAfreshShows)
 {
+    const auto trashEverything = [&] {
+        QSet<QUuid> ids;
+        for (const ClipboardItem& item : manager->items())
+            ids.insert(item.id);
+        manager->deleteItems(ids);
+    };
     const struct {
         const char* name;
         DashboardCategory category;
@@ -112,22 +118,8 @@ TEST_F(ShownListFollowsHistoryTest, ChangesOfTheHistoryGiveTheListADashboardOpen
          [&] { manager->setCollection(std::nullopt, stored(QStringLiteral("deploy clip 10")).id); }, true},
         {"a clip deleted for good", DashboardCategory::all, "",
          [&] { manager->removeItemsPermanently({stored(QStringLiteral("deploy clip 13")).id}); }, true},
-        {"many clips trashed at once", DashboardCategory::all, "",
-         [&] {
-             QSet<QUuid> ids;
-             for (const ClipboardItem& item : manager->items())
-                 ids.insert(item.id);
-             manager->deleteItems(ids);
-         },
-         false},
-        {"many clips trashed, seen from the Trash", DashboardCategory::trash, "",
-         [&] {
-             QSet<QUuid> ids;
-             for (const ClipboardItem& item : manager->items())
-                 ids.insert(item.id);
-             manager->deleteItems(ids);
-         },
-         false},
+        {"many clips trashed at once", DashboardCategory::all, "", trashEverything, false},
+        {"many clips trashed, seen from the Trash", DashboardCategory::trash, "", trashEverything, false},
     };
     // What the Clips column counts and which clip the detail shows, as a
     // dashboard opened afresh has them.
