@@ -298,6 +298,11 @@ protected:
     {
         ASSERT_NE(app, nullptr);
         ASSERT_EQ(app->state(), QProcess::Running);
+        // A panel closed by the test before gives the focus back to the
+        // dashboard through the window manager, which on a busy machine can
+        // arrive after the next panel opened and take the focus from it.
+        const Window dashboard = findViewable(x, "Pindra");
+        (void)waitFor([&] { return activeWindow(x) == dashboard; }, 5000);
     }
 
     // Waits for the panel to show and stand still, and returns its window.
