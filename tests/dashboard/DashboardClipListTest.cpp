@@ -988,7 +988,7 @@ TEST(ClipListDelegateLines, KeptLinesAreTheLinesMadeAfresh)
 
 // A line shaped once and drawn from what was kept paints the same pixels as
 // QPainter::drawText with the line made afresh, at any place and alignment,
-// drawn the first time and again.
+// drawn the first time, the second (when it is kept shaped) and after.
 TEST(ClipListDelegateLines, KeptShapedLinesPaintAsDrawTextDoes)
 {
     QFont spaced = systemFont(13, QFont::DemiBold);
@@ -1039,7 +1039,7 @@ TEST(ClipListDelegateLines, KeptShapedLinesPaintAsDrawTextDoes)
                             painter.drawText(QPointF(x, rect.center().y() + (metrics.ascent() - metrics.descent()) / 2),
                                              line.text);
                         }
-                        for (int draw = 0; draw < 2; ++draw) {
+                        for (int draw = 0; draw < 3; ++draw) {
                             QImage kept = canvas();
                             QPainter painter(&kept);
                             ClipListDelegate::drawFittedLine(painter, rect, text, font, Qt::black, alignment, mode);

@@ -173,8 +173,8 @@ ShapedLine shapeLine(const QString& text, const QFont& font, QPaintDevice* devic
 // texts (a key typed in the search, the hover, a scroll back) shapes none
 // of them again: shaping is most of a row's cost, and far more with an
 // emoji, whose font is read again for each measure. A line is measured
-// only once something asks how wide it is, and shaped for drawing once it
-// is drawn.
+// only once something asks how wide it is, and kept shaped for drawing
+// once it is drawn again.
 struct FittedLineCache {
     static constexpr qsizetype kLimit = 4096;
     struct Key {
@@ -192,6 +192,7 @@ struct FittedLineCache {
     struct Kept {
         QString text;
         std::optional<qreal> advance;
+        bool drawn = false;
         std::optional<ShapedLine> shaped;
     };
     QHash<Key, Kept> lines;
@@ -207,7 +208,7 @@ struct FittedLineCache {
             return *found;
         if (lines.size() >= kLimit)
             lines.clear();
-        return *lines.insert(std::move(key), {fitText(text, font, width, mode), std::nullopt, std::nullopt});
+        return *lines.insert(std::move(key), {fitText(text, font, width, mode), std::nullopt, false, std::nullopt});
     }
 };
 
@@ -225,11 +226,13 @@ QString fitted(const QString& text, const QFontMetricsF& metrics, qreal width, Q
     return metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
 }
 
-// The kept line drawn with its baseline at `origin`, as drawText draws it;
-// shaped on its first draw.
+// The kept line drawn with its baseline at `origin`, as drawText draws it.
+// A line is shaped to be kept when it is drawn a second time: most lines of
+// a list that changes under each key are drawn once.
 void drawKept(QPainter& painter, const QPointF& origin, FittedLineCache::Kept& kept)
 {
-    if (!shapesAsOneLine(kept.text)) {
+    if (!kept.drawn || !shapesAsOneLine(kept.text)) {
+        kept.drawn = true;
         painter.drawText(origin, kept.text);
         return;
     }
