@@ -82,9 +82,9 @@ TEST(FileDescriptorIOTest, ReadFullyGathersPiecesStopsAtTheEndAndReportsErrors)
     struct Case {
         const char* name;
         QList<QByteArray> pieces; // written apart, each after a pause
-        bool writerCloses;        // the writer closes its end after the pieces
-        bool interrupted;         // the reader is signalled while it waits
-        bool readEndClosed;       // read from a descriptor already closed
+        bool writerCloses; // the writer closes its end after the pieces
+        bool interrupted; // the reader is signalled while it waits
+        bool readEndClosed; // read from a descriptor already closed
         qsizetype asked;
         qsizetype expected;
     };
