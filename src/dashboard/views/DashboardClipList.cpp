@@ -130,7 +130,7 @@ void DashboardClipListModel::reload()
             sameRows = list.at(rows.position(i)).id == m_list.at(m_rows.position(i)).id;
     }
     if (sameRows) {
-        m_list = std::move(list);
+        m_dashboard.releaseList(std::exchange(m_list, std::move(list)));
         m_sections = std::move(sections);
         m_rows = std::move(rows);
         if (!m_rows.isEmpty())
@@ -138,7 +138,7 @@ void DashboardClipListModel::reload()
         return;
     }
     beginResetModel();
-    m_list = std::move(list);
+    m_dashboard.releaseList(std::exchange(m_list, std::move(list)));
     m_sections = std::move(sections);
     m_rows = std::move(rows);
     endResetModel();
