@@ -68,7 +68,8 @@ void DashboardClipListModel::followEdit(const ShownListEdit& edit)
     m_shownRevision = m_dashboard.historyRevision();
     const VisibleClips& now = m_dashboard.shownList();
     const SearchContext context = SearchContext::current(m_clock);
-    if (!m_list.isSameListAs(edit.previous) || !m_rows.isListOrder() || context.today() != m_sectionsDay) {
+    if (!m_list.isSameListAs(edit.previous) || !m_rows.isListOrder() || !sectionsFollowTheList(m_sections)
+        || context.today() != m_sectionsDay) {
         resetTo(now);
         return;
     }
