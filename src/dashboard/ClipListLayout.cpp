@@ -122,19 +122,25 @@ QList<ClipSection> clipSections(const VisibleClips& clips, const SearchContext& 
     return sections;
 }
 
-ClipRows::ClipRows(const QList<ClipSection>& sections)
+bool sectionsFollowTheList(const QList<ClipSection>& sections)
 {
-    // Sections that each hold one stretch, one after the other from the
-    // list's start, are the list's own order.
-    bool inOrder = true;
+    qsizetype next = 0;
     for (const ClipSection& section : sections) {
         if (section.count == 0)
             continue;
-        if (section.position(0) != m_count || section.position(section.count - 1) != m_count + section.count - 1)
-            inOrder = false;
-        m_count += section.count;
+        // Positions within a section rise: the ends tell a stretch.
+        if (section.position(0) != next || section.position(section.count - 1) != next + section.count - 1)
+            return false;
+        next += section.count;
     }
-    if (inOrder)
+    return true;
+}
+
+ClipRows::ClipRows(const QList<ClipSection>& sections)
+{
+    for (const ClipSection& section : sections)
+        m_count += section.count;
+    if (sectionsFollowTheList(sections))
         return;
     m_positions.reserve(m_count);
     for (const ClipSection& section : sections) {

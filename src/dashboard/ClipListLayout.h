@@ -53,6 +53,9 @@ struct ClipSection {
     bool isStretch() const { return positions.isEmpty(); }
 };
 QList<ClipSection> clipSections(const VisibleClips& clips, const SearchContext& context);
+// Whether each section holds one stretch and they follow one another from
+// the list's start: rows in section order are then the list's own order.
+bool sectionsFollowTheList(const QList<ClipSection>& sections);
 
 // The rows of a list shown in sections: the clips in section order, each
 // row naming its position in the list. Sections that follow the list's own

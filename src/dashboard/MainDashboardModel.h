@@ -363,6 +363,13 @@ public:
 
     // The list as it is shown now, without starting a new one.
     const VisibleClips& shownList() const;
+    // Lets go of a list the window showed: the last share of a long list's
+    // positions is freed on the worker, off the frame that shows the next.
+    void releaseList(VisibleClips list) const
+    {
+        if (list.size() >= m_listWorkerMinimum)
+            m_listSearch.release(std::move(list));
+    }
     // Counts the changes of the history: the clips of a list shown stay as
     // they are while it stands.
     quint64 historyRevision() const { return m_revision; }

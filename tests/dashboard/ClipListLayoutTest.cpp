@@ -242,6 +242,7 @@ TEST(ClipRows, AreTheSectionsPositionsInSectionOrder)
             found << rows.position(row);
         EXPECT_EQ(found, expected) << c.daysAgo.size();
         EXPECT_EQ(rows.isListOrder(), c.listOrder) << c.daysAgo.size();
+        EXPECT_EQ(sectionsFollowTheList(sections), c.listOrder) << c.daysAgo.size();
         // Every clip is in one section once.
         QList<qsizetype> sorted = found;
         std::sort(sorted.begin(), sorted.end());

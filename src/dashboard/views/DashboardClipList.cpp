@@ -68,7 +68,8 @@ void DashboardClipListModel::followEdit(const ShownListEdit& edit)
     m_shownRevision = m_dashboard.historyRevision();
     const VisibleClips& now = m_dashboard.shownList();
     const SearchContext context = SearchContext::current(m_clock);
-    if (!m_list.isSameListAs(edit.previous) || !m_rows.isListOrder() || context.today() != m_sectionsDay) {
+    if (!m_list.isSameListAs(edit.previous) || !m_rows.isListOrder() || !sectionsFollowTheList(m_sections)
+        || context.today() != m_sectionsDay) {
         resetTo(now);
         return;
     }
@@ -130,7 +131,7 @@ void DashboardClipListModel::reload()
             sameRows = list.at(rows.position(i)).id == m_list.at(m_rows.position(i)).id;
     }
     if (sameRows) {
-        m_list = std::move(list);
+        m_dashboard.releaseList(std::exchange(m_list, std::move(list)));
         m_sections = std::move(sections);
         m_rows = std::move(rows);
         if (!m_rows.isEmpty())
@@ -138,7 +139,7 @@ void DashboardClipListModel::reload()
         return;
     }
     beginResetModel();
-    m_list = std::move(list);
+    m_dashboard.releaseList(std::exchange(m_list, std::move(list)));
     m_sections = std::move(sections);
     m_rows = std::move(rows);
     endResetModel();
