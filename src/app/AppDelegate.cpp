@@ -166,9 +166,9 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_deps.startMcpServer)
         m_deps.startMcpServer();
 
-    // A popup reads some settings once and the history's first rows when it
-    // is made: the one made ahead is made again after a change, so that a
-    // hidden one never follows the history.
+    // A popup reads some settings and the boards once, when it is made: the
+    // one made ahead is made again after a change of those. A change of the
+    // history it follows itself, showing the first rows a new one would.
     const auto remakePreparedCursor = [this] {
         if (m_preparedCursor) {
             dropPreparedCursorPopup();
@@ -176,8 +176,8 @@ void AppDelegate::applicationDidFinishLaunching()
         }
     };
     connect(&m_deps.preferences.changes(), &PreferenceChanges::changed, this, remakePreparedCursor);
-    for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
-                        &ClipboardManager::unlockedBoardIDsChanged, &ClipboardManager::monitoringStateChanged})
+    for (auto signal : {&ClipboardManager::collectionsChanged, &ClipboardManager::unlockedBoardIDsChanged,
+                        &ClipboardManager::monitoringStateChanged})
         connect(&m_deps.manager, signal, this, remakePreparedCursor);
     connect(&m_deps.manager, &ClipboardManager::settingChanged, this, remakePreparedCursor);
 

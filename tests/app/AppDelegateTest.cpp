@@ -497,7 +497,7 @@ TEST_F(AppDelegateTest, ALateFadeOfAClosedCursorPopupLeavesTheReopenedOneShowing
     EXPECT_FALSE(reopened->isVisible());
 }
 
-TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgainAfterEachChange)
+TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgainAfterAChangeOfItsSettings)
 {
     AppDelegate& shell = make();
     shell.applicationDidFinishLaunching();
@@ -532,11 +532,18 @@ TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgai
     scheduler.advance(AppDelegate::kCursorPreparationAfterClose);
     ASSERT_NE(shell.preparedCursorWindow(), nullptr);
 
-    // A popup reads the history and some settings when it is made: after a
-    // change the one made ahead goes, and another is made later.
+    // The one made ahead follows the history itself: a capture leaves it.
+    prepared = shell.preparedCursorWindow();
+    ASSERT_TRUE(prepared);
+    manager->insertClip(clip("new", 5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shell.preparedCursorWindow(), prepared.data());
+
+    // A popup reads some settings and the boards when it is made: after a
+    // change of those the one made ahead goes, and another is made later.
     for (const std::function<void()>& change : std::initializer_list<std::function<void()>>{
-             [&] { manager->insertClip(clip("new", 5)); },
-             [&] { preferences.setValue(QStringLiteral("themeMode"), QStringLiteral("dark")); }}) {
+             [&] { preferences.setValue(QStringLiteral("themeMode"), QStringLiteral("dark")); },
+             [&] { manager->addCollection("Work", "star.fill", "F59E0B"); }}) {
         prepared = shell.preparedCursorWindow();
         ASSERT_TRUE(prepared);
         change();

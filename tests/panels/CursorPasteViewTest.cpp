@@ -762,3 +762,74 @@ TEST_F(CursorPasteViewTest, RowsWaitThroughAnEmptyResultAndComeBackInTheirPlaces
     EXPECT_EQ(view->clipRows().first(), before.first());
     EXPECT_EQ(view->clipRows().at(11)->previewLabel()->text(), "clip 11");
 }
+
+// A popup made ahead and left hidden follows each change of the history:
+// once the change settles, and when it opens before that, it lists and
+// shows exactly what a popup made then would, over a short history and
+// over one long enough to be searched on the worker.
+TEST_F(CursorPasteViewTest, APopupMadeAheadFollowsTheHistoryAsANewOneWouldShowIt)
+{
+    privacySettings.setHideSensitiveClips(true);
+    auto contents = [](const QList<ClipboardItem>& clips) {
+        QStringList list;
+        for (const ClipboardItem& item : clips)
+            list << item.content;
+        return list;
+    };
+    auto looks = [](CursorPasteView& view) {
+        QStringList list;
+        for (HUDClipRow* row : view.clipRows())
+            list << rowLook(*row).join(QStringLiteral("; "));
+        return list;
+    };
+    auto newest = [&] { return manager->items().first().id; };
+    ClipboardItem secret = clip("hunter2-secret-token", 5000);
+    secret.isSensitive = true;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"a capture", [&] { manager->insertClip(clip("captured", 4000)); }},
+        {"a sensitive capture", [&] { manager->insertClip(secret); }},
+        {"an edit of the newest", [&] { manager->updateContent(QStringLiteral("edited"), newest()); }},
+        {"the newest to the trash", [&] { manager->deleteItem(newest()); }},
+        {"a pin further down", [&] { manager->togglePin(manager->items().at(5).id); }},
+        {"the history cleared", [&] { manager->clearHistory(); }},
+        {"a capture into an empty history", [&] { manager->insertClip(clip("first again", 6000)); }},
+    };
+    manager->setHistoryLimit(5000);
+    for (const int count : {20, int(CursorPasteModel::kBackgroundSearchMinimum) + 10}) {
+        for (const bool opensAtOnce : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 clips, opened %2")
+                             .arg(count)
+                             .arg(opensAtOnce ? "before the change settles" : "after")
+                             .toStdString());
+            setNumberedClips(count, 1000);
+            for (const auto& [name, change] : changes) {
+                SCOPED_TRACE(name);
+                auto prepared = makeView();
+                change();
+                if (!opensAtOnce)
+                    scheduler.advance(CursorPasteModel::kStoreDebounceSeconds);
+                auto fresh = makeView();
+                if (!opensAtOnce) {
+                    EXPECT_EQ(contents(prepared->model().currentClips()), contents(fresh->model().currentClips()));
+                    EXPECT_EQ(looks(*prepared), looks(*fresh));
+                }
+                // As each opens: a long history's whole list is still on the worker.
+                for (CursorPasteView* view : {prepared.get(), fresh.get()}) {
+                    view->setAttribute(Qt::WA_DontShowOnScreen);
+                    view->show();
+                }
+                EXPECT_EQ(contents(prepared->model().currentClips()), contents(fresh->model().currentClips()));
+                // Rows made while it opens show once the events are through.
+                QCoreApplication::processEvents();
+                EXPECT_EQ(looks(*prepared), looks(*fresh));
+                prepared->model().finishSearch();
+                fresh->model().finishSearch();
+                EXPECT_EQ(contents(prepared->model().currentClips()), contents(fresh->model().currentClips()));
+                EXPECT_EQ(looks(*prepared), looks(*fresh));
+                EXPECT_EQ(prepared->model().selectedIndex(), 0);
+                EXPECT_EQ(prepared->emptyState() != nullptr, fresh->emptyState() != nullptr);
+                scheduler.advance(CursorPasteModel::kStoreDebounceSeconds);
+            }
+        }
+    }
+}

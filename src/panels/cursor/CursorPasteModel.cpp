@@ -332,6 +332,13 @@ QString CursorPasteModel::searchPlaceholder() const
 
 void CursorPasteModel::appear()
 {
+    // A change of the history the popup has not followed yet shows at once.
+    if (m_debounce != Scheduler::kNoTimer && isWaiting()) {
+        m_services.scheduler.cancel(m_debounce);
+        m_debounce = Scheduler::kNoTimer;
+        showFirstRows();
+    }
+    m_appeared = true;
     setSearchFocused(true);
     setSelectedIndex(0);
     refreshCache();
@@ -583,8 +590,30 @@ void CursorPasteModel::storeAnnouncedChange()
     });
 }
 
+bool CursorPasteModel::isWaiting() const
+{
+    return !m_appeared && m_query.isEmpty() && m_scope == Scope::all() && m_selectedIndex == 0 && m_stack.isEmpty()
+           && !m_previewing;
+}
+
+void CursorPasteModel::showFirstRows()
+{
+    m_search.cancel();
+    if (m_manager.items().size() >= m_backgroundMinimum)
+        m_cached = Cache{m_query, m_scope, firstRows(m_manager.visibleItems())};
+    else
+        m_cached.reset();
+    Q_EMIT listChanged();
+}
+
 void CursorPasteModel::storeDidChange()
 {
+    // Made ahead and not shown yet: the popup shows what a new one would,
+    // and reads no more of the history than a new one does.
+    if (isWaiting()) {
+        showFirstRows();
+        return;
+    }
     std::optional<QUuid> remembered;
     if (!inSnippets()) {
         const QList<ClipboardItem> clips = currentClips();

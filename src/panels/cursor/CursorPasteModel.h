@@ -262,6 +262,10 @@ private:
     // The clips outside the trash, in history order.
     static QList<ClipboardItem> untrashed(const QList<ClipboardItem>& visible);
     void storeAnnouncedChange();
+    // Not shown yet and untouched: the state a new popup starts in.
+    bool isWaiting() const;
+    // The list a new popup starts with.
+    void showFirstRows();
     void setScope(const Scope& scope);
     void setPreviewing(bool previewing);
     void cycleScopes(bool backwards);
@@ -285,6 +289,7 @@ private:
     StackSeparator m_separator = StackSeparator::newLine;
     QString m_themeMode;
     bool m_isSearchFocused = false;
+    bool m_appeared = false;
     std::optional<Cache> m_cached;
     // The clips a search starts from (any scope but a board's), until the
     // history or its locked boards change.
