@@ -772,7 +772,11 @@ void MainDashboardView::refreshSheets()
                     guard->finishBoardEditing(board);
             },
             m_services.shortcutName);
-        connect(editor, &BoardEditor::dismissRequested, this, [this] { closeSheet(); });
+        // Its own end closes the sheet while it is the one shown, and no later sheet.
+        connect(editor, &BoardEditor::dismissRequested, this, [this, editor] {
+            if (m_sheet && editor->window() == m_sheet.data())
+                closeSheet();
+        });
         content = editor;
         // Closing the window any other way cancels.
         onClosed = [editor = QPointer<BoardEditor>(editor), close = done([](MainDashboardModel& m) {
