@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
@@ -154,6 +155,14 @@ bool sendPendingGeometry(QWidget* widget)
 } // namespace
 
 void FloatingPanelWindow::settleAhead()
+{
+    settleNow();
+    // Layouts it asked for run as the events come; whatever they move is
+    // placed once those are through.
+    QTimer::singleShot(0, this, [this] { settleNow(); });
+}
+
+void FloatingPanelWindow::settleNow()
 {
     if (isVisible())
         return;

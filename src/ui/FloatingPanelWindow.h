@@ -64,6 +64,7 @@ private:
     void announceSurfaceMode();
     PanelChrome* floatingChrome() const;
     void updateShape();
+    void settleNow();
 
     QWidget* m_content = nullptr;
     bool m_opaque = false;
