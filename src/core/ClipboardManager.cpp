@@ -213,7 +213,6 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
         m_countedClips.reset();
         ++m_collectionsRevision;
     });
-    connect(this, &ClipboardManager::itemsChanged, this, [this] { ++m_historyRevision; });
     setUpFolders(deps.dataHome);
     readSettings();
     createFolder(m_mediaURL, 0700);
@@ -726,7 +725,7 @@ QList<ClipboardItem>& ClipboardManager::writableItems()
         if (!m_firstSaveGivenUp)
             m_firstSaveGivenUp = m_clock.now();
         // The file holds an older history than any revision counted.
-        m_savedHistoryRevision = std::numeric_limits<quint64>::max();
+        m_savedHistoryRevision = kUnsavedRevision;
         if (!hasPendingSave())
             scheduleSave();
     }
@@ -742,7 +741,7 @@ void ClipboardManager::cancelPendingSave()
 
 void ClipboardManager::saveChangesNow()
 {
-    if (m_historyRevision != m_savedHistoryRevision)
+    if (m_itemsRevision != m_savedHistoryRevision)
         saveHistory(true);
     if (m_collectionsRevision != m_savedCollectionsRevision)
         saveCollections(true);
@@ -752,7 +751,9 @@ void ClipboardManager::saveChangesNow()
 
 void ClipboardManager::scheduleSave()
 {
-    ++m_historyRevision;
+    // Also asked for when the list is as saved but the file may not be (a
+    // save that failed for want of the key).
+    m_savedHistoryRevision = kUnsavedRevision;
     cancelPendingSave();
     QPointer<ClipboardManager> self(this);
     m_pendingSave = m_scheduler.schedule(kSaveDelaySeconds, [self] {
@@ -788,7 +789,7 @@ Status ClipboardManager::performHistorySave(bool synchronously)
         m_firstSaveGivenUp.reset();
     auto hold = std::make_shared<HistoryHold>(m_items, mayGiveUp);
     HistorySnapshot snapshot{hold, m_storageURL, m_backupStorageURL, now, m_fileState, &m_secureStore};
-    const quint64 saved = std::exchange(m_savedHistoryRevision, m_historyRevision);
+    const quint64 saved = std::exchange(m_savedHistoryRevision, m_itemsRevision);
     if (!synchronously) {
         // Saves that have encoded their list are done with it.
         std::erase_if(m_historyHolds, [this](const auto& held) {
@@ -1049,7 +1050,7 @@ void ClipboardManager::loadHistory()
     // The file holds what was read, unless it came from the backup copy;
     // a trim below counts as a change.
     if (source == m_storageURL && !rewrite)
-        m_savedHistoryRevision = m_historyRevision;
+        m_savedHistoryRevision = m_itemsRevision;
     setBlocked(m_historyBlocked, false);
 
     relaxDefaultLimits(m_preferences, m_historyLimit, m_oneTimeCodeMinutes, m_items, m_clock.now(), [this] {

@@ -103,7 +103,8 @@ public:
     // History: pinned first, then newest first (stable).
     const QList<ClipboardItem>& items() const { return m_items; }
     // Counts up on every write to the history list, so a reader can tell
-    // the list is the one it saw without holding a share of it.
+    // the list is the one it saw without holding a share of it. Saves keep
+    // the revision the file holds.
     quint64 itemsRevision() const { return m_itemsRevision; }
     // The clip as the history holds it now; none once it is gone. Views keep
     // ids, not copies, so an edit elsewhere is never undone by a stale copy.
@@ -521,9 +522,9 @@ private:
     QString m_mediaURL;
 
     Scheduler::TimerId m_pendingSave = Scheduler::kNoTimer;
-    // Counted up by every change; equal to the saved one while the files
-    // hold what is in memory.
-    quint64 m_historyRevision = 1;
+    // The items revision the history file holds; kUnsavedRevision when it
+    // may hold something older than any.
+    static constexpr quint64 kUnsavedRevision = std::numeric_limits<quint64>::max();
     quint64 m_savedHistoryRevision = 0;
     std::vector<std::shared_ptr<HistoryHold>> m_historyHolds;
     // When the first of the saves given up in a row was.

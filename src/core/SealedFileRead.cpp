@@ -1,10 +1,9 @@
 #include "core/SealedFileRead.h"
 
 #include "core/SecureStore.h"
+#include "platform/FileDescriptorIO.h"
 
 #include <QFile>
-
-#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -28,18 +27,6 @@ std::optional<SealedRead> readSealedFileWhole(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
-    const auto readFully = [fd](char* into, qsizetype count) {
-        while (count > 0) {
-            const ssize_t got = ::read(fd, into, size_t(count));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            into += got;
-            count -= got;
-        }
-        return true;
-    };
     std::optional<SealedRead> read;
     struct stat info = {};
     constexpr qsizetype kHeadSize = SecureStore::kMagicSize + SecureStore::kNonceSize;
@@ -50,7 +37,7 @@ std::optional<SealedRead> readSealedFileWhole(const QString& path)
         sealed.size = qint64(info.st_size);
         sealed.modifiedNs = modifiedNs(info);
         sealed.head = QByteArray(kHeadSize, Qt::Uninitialized);
-        if (readFully(sealed.head.data(), kHeadSize) && SecureStore::isEncrypted(sealed.head)) {
+        if (readFully(fd, sealed.head.data(), kHeadSize) == kHeadSize && SecureStore::isEncrypted(sealed.head)) {
             sealed.box = QByteArray(qsizetype(info.st_size) - kHeadSize, Qt::Uninitialized);
             // Each page of a large buffer costs a fault when first written;
             // huge pages make those few.
@@ -60,7 +47,7 @@ std::optional<SealedRead> readSealedFileWhole(const QString& path)
             if (last > first)
                 ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
             char probe = 0;
-            if (readFully(sealed.box.data(), sealed.box.size()) && ::read(fd, &probe, 1) == 0)
+            if (readFully(fd, sealed.box.data(), sealed.box.size()) == sealed.box.size() && ::read(fd, &probe, 1) == 0)
                 read = std::move(sealed);
         }
     }

@@ -68,7 +68,9 @@ QList<ClipSection> clipSections(const VisibleClips& clips, const SearchContext& 
     std::array<int, 4> sectionOf{-1, -1, -1, -1};
     QList<ClipSection> sections;
     // A list in date order holds each run of times in one stretch: the
-    // stretches are found by halving, without reading every clip.
+    // stretches are found by halving, without reading every clip. A
+    // bucket met again (a time in the future, then this week) lists both
+    // stretches' positions.
     if (clips.newestFirst && buckets.run(0) >= 0) {
         const auto runAt = [&](qsizetype i) { return buckets.run(clips.at(i).timestamp.referenceSeconds()); };
         for (qsizetype i = 0; i < clips.size();) {
@@ -86,11 +88,18 @@ QList<ClipSection> clipSections(const VisibleClips& clips, const SearchContext& 
             int& section = sectionOf[bucket];
             if (section < 0) {
                 section = int(sections.size());
-                sections.append({DateBuckets::title(bucket), {}});
+                sections.append({DateBuckets::title(bucket), i, low - i, {}});
+            } else {
+                ClipSection& again = sections[section];
+                if (again.isStretch()) {
+                    again.positions.reserve(again.count + low - i);
+                    for (qsizetype k = 0; k < again.count; ++k)
+                        again.positions.append(again.first + k);
+                }
+                for (qsizetype k = i; k < low; ++k)
+                    again.positions.append(k);
+                again.count += low - i;
             }
-            QList<qsizetype>& positions = sections[section].positions;
-            for (qsizetype k = i; k < low; ++k)
-                positions.append(k);
             i = low;
         }
         return sections;
@@ -100,14 +109,49 @@ QList<ClipSection> clipSections(const VisibleClips& clips, const SearchContext& 
         int& section = sectionOf[bucket];
         if (section < 0) {
             section = int(sections.size());
-            sections.append({DateBuckets::title(bucket), {}});
+            sections.append({DateBuckets::title(bucket), 0, 0, {}});
             sections.last().positions.reserve(clips.size() - i);
         }
         sections[section].positions.append(i);
     }
-    for (ClipSection& section : sections)
+    for (ClipSection& section : sections) {
         section.positions.squeeze();
+        section.count = section.positions.size();
+        section.first = section.positions.value(0);
+    }
     return sections;
+}
+
+ClipRows::ClipRows(const QList<ClipSection>& sections)
+{
+    // Sections that each hold one stretch, one after the other from the
+    // list's start, are the list's own order.
+    bool inOrder = true;
+    for (const ClipSection& section : sections) {
+        if (section.count == 0)
+            continue;
+        if (section.position(0) != m_count || section.position(section.count - 1) != m_count + section.count - 1)
+            inOrder = false;
+        m_count += section.count;
+    }
+    if (inOrder)
+        return;
+    m_positions.reserve(m_count);
+    for (const ClipSection& section : sections) {
+        if (section.isStretch()) {
+            for (qsizetype k = 0; k < section.count; ++k)
+                m_positions.append(section.first + k);
+        } else {
+            m_positions.append(section.positions);
+        }
+    }
+}
+
+ClipRows ClipRows::inListOrder(qsizetype count)
+{
+    ClipRows rows;
+    rows.m_count = count;
+    return rows;
 }
 
 // ---- Geometry

@@ -37,12 +37,43 @@ private:
 };
 
 // The list's date groups over its display order: each group is a title and
-// the positions (into the visible clips) of its clips, in list order.
+// the positions (into the visible clips) of its clips, in list order. A list
+// in date order holds each group in one stretch, kept as its bounds alone:
+// 100,000 positions are not written out on each delivery of a list.
 struct ClipSection {
     QString title;
+    // The stretch first..first+count-1 of the list, or when `positions`
+    // holds any, those positions.
+    qsizetype first = 0;
+    qsizetype count = 0;
     QList<qsizetype> positions;
+
+    qsizetype size() const { return count; }
+    qsizetype position(qsizetype k) const { return positions.isEmpty() ? first + k : positions[k]; }
+    bool isStretch() const { return positions.isEmpty(); }
 };
 QList<ClipSection> clipSections(const VisibleClips& clips, const SearchContext& context);
+
+// The rows of a list shown in sections: the clips in section order, each
+// row naming its position in the list. Sections that follow the list's own
+// order one after the other make row i position i, and no row is held.
+class ClipRows {
+public:
+    ClipRows() = default;
+    explicit ClipRows(const QList<ClipSection>& sections);
+    // Rows 0..count-1 on positions 0..count-1.
+    static ClipRows inListOrder(qsizetype count);
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    qsizetype position(qsizetype row) const { return m_positions.isEmpty() ? row : m_positions[row]; }
+    // Whether row i is position i for every row.
+    bool isListOrder() const { return m_positions.isEmpty(); }
+
+private:
+    qsizetype m_count = 0;
+    QList<qsizetype> m_positions; // empty: row i is position i
+};
 
 // Where everything of the clip list goes, in points, from the top of the
 // scrolled content: the column header (list mode only), then per date group

@@ -58,9 +58,9 @@ QList<DateGroup> dateGroups(const QList<ClipboardItem>& items, const SearchConte
     QList<DateGroup> groups;
     for (const ClipSection& section : clipSections(clips, context)) {
         DateGroup group{section.title, {}};
-        group.items.reserve(section.positions.size());
-        for (qsizetype position : section.positions)
-            group.items.append(items[position]);
+        group.items.reserve(section.size());
+        for (qsizetype k = 0; k < section.size(); ++k)
+            group.items.append(items[section.position(k)]);
         groups.append(std::move(group));
     }
     return groups;
@@ -199,11 +199,12 @@ VisibleClips MainDashboardModel::visibleList() const
             // accessor.
             auto* self = const_cast<MainDashboardModel*>(this);
             // The worker also notes what the list reads of the history, so
-            // that the next change is followed without reading it here.
+            // that the next change is followed without reading it here;
+            // notes kept up to date already are kept.
             m_listSearch.start(
-                [input = std::move(input)](const std::atomic<bool>&) {
+                [input = std::move(input), noted = m_ledger.has_value()](const std::atomic<bool>&) {
                     std::pair<VisibleClips, std::optional<HistoryLedger>> made{visibleClips(input), std::nullopt};
-                    if (!input.board)
+                    if (!noted)
                         made.second = historyLedger(input.visibleItems);
                     return made;
                 },
@@ -248,7 +249,10 @@ void MainDashboardModel::keepList(VisibleListMemo memo, std::optional<HistoryLed
     if (memo.revision == m_revision && !list.live && list.source.isSharedWith(items)) {
         list.source = {};
         list.live = &items;
-        m_ledger = ledger && ledger->size() == items.size() ? std::move(*ledger) : historyLedger(items);
+        // Notes of the history follow each of its changes while they are
+        // kept: those there are up to date.
+        if (!m_ledger || m_ledger->size() != items.size())
+            m_ledger = ledger && ledger->size() == items.size() ? std::move(*ledger) : historyLedger(items);
     } else if (!list.live) {
         m_ledger.reset();
     }
@@ -377,55 +381,82 @@ std::optional<ClipboardItem> MainDashboardModel::selectedItem() const
     return std::nullopt;
 }
 
+namespace {
+
+// The Clips column's counts taken one clip at a time, from its facts and its
+// board: 0 for none, else one more than its index in the boards named at
+// the end. Kinds and boards are counted by index, not looked up by key.
+class SidebarTally {
+public:
+    void add(const ClipFacts& facts, qsizetype board)
+    {
+        if (facts.isDeleted) {
+            ++m_counts.trash;
+            return;
+        }
+        ++m_counts.all;
+        if (facts.isPinned)
+            ++m_counts.pinned;
+        ++m_byType[size_t(facts.type)];
+        if (board >= m_byBoard.size())
+            m_byBoard.resize(board + 1, 0);
+        ++m_byBoard[board];
+    }
+
+    SidebarCounts counts(const QList<QUuid>& boards) const
+    {
+        SidebarCounts counts = m_counts;
+        for (ClipboardType type : allClipboardTypes) {
+            if (m_byType[size_t(type)] > 0)
+                counts.byType.insert(type, m_byType[size_t(type)]);
+        }
+        for (qsizetype index = 1; index < m_byBoard.size(); ++index) {
+            if (m_byBoard[index] > 0)
+                counts.byBoard[boards[index - 1]] += m_byBoard[index];
+        }
+        return counts;
+    }
+
+private:
+    SidebarCounts m_counts;
+    std::array<qsizetype, 256> m_byType{};
+    QList<qsizetype> m_byBoard;
+};
+
+} // namespace
+
 SidebarCounts MainDashboardModel::sidebarCounts() const
 {
     HistoryMemo& memo = history();
     if (memo.counts)
         return *memo.counts;
-    SidebarCounts counts;
+    SidebarTally tally;
+    QList<QUuid> boards;
     // The live list's notes of the history are up to date and far smaller
-    // than the clips; their kinds and boards are counted by index.
+    // than the clips.
     if (ledgerIsVisibleHistory()) {
         const HistoryLedger& ledger = *m_ledger;
-        std::array<qsizetype, 256> byType{};
-        QList<qsizetype> byBoard(ledger.boards.size() + 1, 0);
-        for (qsizetype i = 0; i < ledger.size(); ++i) {
-            const ClipFacts facts = ledger.facts.at(i);
-            if (facts.isDeleted) {
-                ++counts.trash;
-                continue;
-            }
-            ++counts.all;
-            if (facts.isPinned)
-                ++counts.pinned;
-            ++byType[size_t(facts.type)];
-            ++byBoard[ledger.boardIndex(i)];
-        }
-        for (ClipboardType type : allClipboardTypes) {
-            if (byType[size_t(type)] > 0)
-                counts.byType.insert(type, byType[size_t(type)]);
-        }
-        for (qsizetype index = 1; index < byBoard.size(); ++index) {
-            if (byBoard[index] > 0)
-                counts.byBoard[ledger.boards[index - 1]] += byBoard[index];
-        }
+        for (qsizetype i = 0; i < ledger.size(); ++i)
+            tally.add(ledger.facts.at(i), ledger.boardIndex(i));
+        boards = ledger.boards;
     } else {
         const QList<ClipboardItem> visible = m_deps.manager.visibleItems();
+        QHash<QUuid, qsizetype> boardIndex;
         for (const ClipboardItem& item : visible) {
-            if (item.isDeleted) {
-                ++counts.trash;
-                continue;
+            qsizetype board = 0;
+            if (item.collectionID && !item.collectionID->isNull()) {
+                auto found = boardIndex.constFind(*item.collectionID);
+                if (found == boardIndex.cend()) {
+                    boards.append(*item.collectionID);
+                    found = boardIndex.insert(*item.collectionID, boards.size());
+                }
+                board = *found;
             }
-            ++counts.all;
-            if (item.isPinned)
-                ++counts.pinned;
-            ++counts.byType[item.type];
-            if (item.collectionID && !item.collectionID->isNull())
-                ++counts.byBoard[*item.collectionID];
+            tally.add({item.timestamp.referenceSeconds(), item.type, item.isDeleted, item.isPinned}, board);
         }
     }
-    memo.counts = counts;
-    return counts;
+    memo.counts = tally.counts(boards);
+    return *memo.counts;
 }
 
 MainDashboardModel::HistoryMemo& MainDashboardModel::history() const

@@ -460,20 +460,30 @@ QList<ClipboardItem> sortItems(QList<ClipboardItem> items, SortOption option)
 
 VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
 {
+    // Every list points into the visible history, a board's too: its clips
+    // are never copied out, so dropping the list frees no clip.
     VisibleClips result;
-    bool smartBoard = false;
-    if (input.board) {
-        result.source = boardItems(*input.board, input.visibleItems, input.collections, input.context);
-        smartBoard = input.board->rules.has_value();
+    result.source = input.visibleItems;
+    const bool onBoard = input.board.has_value();
+    const bool smartBoard = onBoard && input.board->rules.has_value();
+    // A board's clips in its order, as positions in the history.
+    QList<qsizetype> boardPositions;
+    // A board is searched as a list of its own clips, whose positions the
+    // result maps back into the history.
+    QList<ClipboardItem> boardClips;
+    if (onBoard) {
+        boardPositions = boardItemPositions(*input.board, input.visibleItems, input.collections, input.context);
+        if (!input.query.isEmpty()) {
+            boardClips.reserve(boardPositions.size());
+            for (qsizetype position : std::as_const(boardPositions))
+                boardClips.append(input.visibleItems[position]);
+        }
         // Board lists are not the list the cache is laid out for.
         cache = nullptr;
-    } else {
-        result.source = input.visibleItems;
     }
     // Read only: a non-const access would copy the whole shared history.
-    const QList<ClipboardItem>& source = result.source;
+    const QList<ClipboardItem>& source = onBoard && !input.query.isEmpty() ? boardClips : result.source;
     // The base list: a board's clips, or the category's.
-    const bool onBoard = input.board.has_value();
     const HistoryFacts* facts = !onBoard && input.facts && input.facts->size() == source.size() ? &*input.facts
                                                                                                 : nullptr;
     auto inBase = [&](qsizetype position) {
@@ -496,11 +506,15 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
     };
 
     if (input.query.isEmpty()) {
-        QList<qsizetype> base = basePositions();
+        QList<qsizetype> base = onBoard ? std::move(boardPositions) : basePositions();
         if (!smartBoard) {
             sortPositions(source, base, input.sortOption);
             if (input.sortOption != SortOption::alphabetically)
                 result.newestFirst = input.sortOption != SortOption::oldest;
+        } else if (const BoardRules::Sort sort = input.board->rules->sort;
+                   sort == BoardRules::Sort::newest || sort == BoardRules::Sort::oldest) {
+            // A smart board by capture time alone.
+            result.newestFirst = sort == BoardRules::Sort::newest;
         }
         result.order = std::move(base);
         return result;
@@ -565,6 +579,10 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
         result.newestFirst = input.sortOption != SortOption::oldest;
     result.order = std::move(tier);
     result.order += semantic;
+    if (onBoard) {
+        for (qsizetype& position : result.order)
+            position = boardPositions[position];
+    }
     return result;
 }
 

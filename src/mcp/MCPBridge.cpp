@@ -2,6 +2,7 @@
 
 #include "mcp/MCPTools.h"
 #include "mcp/ToolCatalogue.h"
+#include "platform/FileDescriptorIO.h"
 
 #include <QCoreApplication>
 
@@ -320,7 +321,7 @@ int runMcpBridge()
     // Replies bypass stdio; anything else written there still leaves line by line.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     MCPSocketClient app;
-    MCPBridge bridge([](const QByteArray& line) { writeAll(STDOUT_FILENO, line.constData(), line.size()); }, app,
+    MCPBridge bridge([](const QByteArray& line) { writeAll(STDOUT_FILENO, line); }, app,
                      QCoreApplication::applicationVersion());
     return runMcpBridge(STDIN_FILENO, bridge);
 }

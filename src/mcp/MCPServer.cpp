@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "mcp/MCPSocketClient.h"
 #include "mcp/MCPTools.h"
+#include "platform/FileDescriptorIO.h"
 #include "platform/JsonWriting.h"
 #include "platform/Log.h"
 #include "platform/linux/DesktopEntryIndex.h"
@@ -313,7 +314,7 @@ void MCPServer::serveConnection(Connection& connection)
             answer.append('\n');
             // A peer that has gone makes this fail; its next read ends the
             // connection.
-            writeAll(fd, answer.constData(), answer.size());
+            writeAll(fd, answer);
         }
         pending.remove(0, start);
         // No tool takes a line this long: one that never ends would
@@ -322,7 +323,7 @@ void MCPServer::serveConnection(Connection& connection)
             rapidjson::Document answer(rapidjson::kObjectType);
             writeAnswerText(answer, false, kRequestTooLarge);
             const QByteArray line = encodeAnswerLine(answer) + '\n';
-            writeAll(fd, line.constData(), line.size());
+            writeAll(fd, line);
             logError(
                 QStringLiteral("MCP: closed a connection whose request passed %1 bytes").arg(kMaxRequestLineBytes));
             break;

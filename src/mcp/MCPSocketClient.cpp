@@ -1,6 +1,7 @@
 #include "mcp/MCPSocketClient.h"
 
 #include "core/Json.h"
+#include "platform/FileDescriptorIO.h"
 
 #include <QFile>
 
@@ -68,7 +69,7 @@ bool MCPSocketClient::sendToApp(const QByteArray& request)
     if (m_appSocketFD < 0)
         return false;
     const QByteArray line = request + '\n';
-    return writeAll(m_appSocketFD, line.constData(), line.size());
+    return writeAll(m_appSocketFD, line);
 }
 
 std::optional<QByteArray> MCPSocketClient::readLineFromApp()

@@ -5,13 +5,10 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pindra {
 
@@ -68,22 +65,6 @@ std::optional<rapidjson::Document> parseJSONObjectLine(const QByteArray& line)
     if (!json::parse(document, line) || !document.IsObject())
         return std::nullopt;
     return document;
-}
-
-bool writeAll(int fd, const char* data, qsizetype size)
-{
-    struct stat info;
-    const bool socket = ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
-    while (size > 0) {
-        const ssize_t written = socket ? ::send(fd, data, size_t(size), MSG_NOSIGNAL) : ::write(fd, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 } // namespace pindra

@@ -50,8 +50,4 @@ std::optional<QByteArray> encodeJSONLine(const rapidjson::Value& value);
 // object.
 std::optional<rapidjson::Document> parseJSONObjectLine(const QByteArray& line);
 
-// Writes every byte, going on after partial writes and interruptions; a
-// socket whose peer has gone gives false, never a broken-pipe signal.
-bool writeAll(int fd, const char* data, qsizetype size);
-
 } // namespace pindra

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileDescriptorIO.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,23 +60,6 @@ private:
     int m_fd;
     QByteArray m_path;
 };
-
-bool writeAll(int fd, QByteArrayView data)
-{
-    const char* next = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    return true;
-}
 
 void syncFolder(const QByteArray& folder)
 {
@@ -213,19 +198,17 @@ Result<QByteArray> readFileContents(const QString& path)
     QByteArray contents(capacity + 1, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
-        if (used == contents.size())
-            contents.resize(contents.size() * 2 + 65536);
-        const ssize_t count = ::read(fd, contents.data() + used, size_t(contents.size() - used));
-        if (count == 0)
-            break;
+        const qsizetype room = contents.size() - used;
+        const qsizetype count = readFully(fd, contents.data() + used, room);
         if (count < 0) {
-            if (errno == EINTR)
-                continue;
             const int readError = errno;
             ::close(fd);
             return fileError(readError, QStringLiteral("Could not read"), path);
         }
         used += count;
+        if (count < room)
+            break;
+        contents.resize(contents.size() * 2 + 65536);
     }
     contents.truncate(used);
     ::close(fd);

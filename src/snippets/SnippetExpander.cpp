@@ -128,7 +128,10 @@ void SnippetExpander::refresh()
         return;
     m_connections << connect(&m_deps.monitor, &KeyMonitor::keyPressed, this, &SnippetExpander::handleKeyDown)
                   << connect(&m_deps.monitor, &KeyMonitor::mousePressed, this, &SnippetExpander::clearRun)
-                  << connect(&m_deps.monitor, &KeyMonitor::activeWindowChanged, this, &SnippetExpander::clearRun);
+                  << connect(&m_deps.monitor, &KeyMonitor::activeWindowChanged, this, [this] {
+                         m_ownWindowActive.reset();
+                         clearRun();
+                     });
     if (m_deps.focus) {
         m_deps.focus->start();
         m_connections << connect(m_deps.focus, &FocusWatcher::passwordFieldFocusChanged, this, [this](bool focused) {
@@ -151,6 +154,8 @@ void SnippetExpander::stop()
             m_deps.focus->stop();
     }
     m_listening = false;
+    // Switches while not listening go unreported.
+    m_ownWindowActive.reset();
     m_buffer.clear();
 }
 
@@ -166,8 +171,11 @@ bool SnippetExpander::ownWindowIsActive() const
         return m_deps.ownWindowIsActive();
     if (!m_deps.workspace)
         return false;
-    const std::optional<RunningApplication> front = m_deps.workspace->frontmostApplication();
-    return front && front->processIdentifier == QCoreApplication::applicationPid();
+    if (!m_ownWindowActive) {
+        const std::optional<RunningApplication> front = m_deps.workspace->frontmostApplication();
+        m_ownWindowActive = front && front->processIdentifier == QCoreApplication::applicationPid();
+    }
+    return *m_ownWindowActive;
 }
 
 void SnippetExpander::handleKeyDown(const MonitoredKey& key)

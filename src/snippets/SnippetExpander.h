@@ -49,7 +49,8 @@ public:
         std::function<bool(const RunningApplication&)> isTerminal = {};
         // Whether one of this application's own windows has the keyboard;
         // presses there are not ours to expand. None: the active window's
-        // process is compared with this one.
+        // process is compared with this one, once per switch of the active
+        // window that the monitor reports.
         std::function<bool()> ownWindowIsActive = {};
         // Locale and time zone of the placeholders; none: the current ones.
         std::optional<SnippetRenderer::Context> renderContext = {};
@@ -134,6 +135,10 @@ private:
     bool m_wasTrusted = false;
     QString m_buffer;
     bool m_isExpanding = false;
+    // Whether the active window is one of ours, kept from one switch of the
+    // active window to the next: asking the desktop costs round trips on
+    // every press, and each press in our own search field is one.
+    mutable std::optional<bool> m_ownWindowActive;
     std::optional<Snippet> m_pending;
     Expansion m_expansion;
 };

@@ -10,6 +10,7 @@
 #include "app/IntentConfirmationDialog.h"
 #include "backup/views/DialogBackupPrompts.h"
 #include "boards/views/BoardEditor.h"
+#include "boards/views/BoardEditorControls.h"
 #include "content/views/ClipEditSheet.h"
 #include "content/views/CreateClipModalView.h"
 #include "content/views/QRCodeSheet.h"
@@ -51,7 +52,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QLabel>
 #include <QPointer>
@@ -265,12 +268,13 @@ TEST_F(DashboardContentTest, EveryDestructiveQuestionCancelsOnReturn)
              view->model().selectCategory(DashboardCategory::all);
              view->model().editBoard(work);
              settle();
-             auto* sheet = qobject_cast<BoardEditorSheet*>(view->sheet());
-             ASSERT_NE(sheet, nullptr);
-             sheet->editor()->deleteButton()->click();
+             ASSERT_NE(view->sheet(), nullptr);
+             auto* editor = view->sheet()->findChild<BoardEditor*>();
+             ASSERT_NE(editor, nullptr);
+             editor->deleteButton()->click();
          },
          [&] {
-             if (auto* sheet = qobject_cast<BoardEditorSheet*>(view->sheet()))
+             if (QDialog* sheet = view->sheet())
                  sheet->reject();
              settle();
              return manager->collections().size() == 1 && items() == 3;
@@ -651,5 +655,142 @@ TEST_F(DashboardContentTest, EveryRowOfTheAssembledPaneRunsItsOperation)
         row->click();
         settle();
         EXPECT_EQ(c.effect(), c.expected);
+    }
+}
+
+namespace {
+
+// What an opened sheet shows: its window's title, place and size, every
+// text of its accessibility tree, each shown widget's kind and place, and
+// where the focus goes. A board editor's live count is let finish first.
+QStringList shownSheet(QDialog* sheet)
+{
+    if (auto* editor = sheet->findChild<BoardEditor*>()) {
+        EXPECT_TRUE(QTest::qWaitFor([editor] { return !editor->model().isMatchingHeld(); }));
+        editor->model().finishMatching();
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    auto place = [sheet](QWidget* widget) {
+        const QRect at(widget->mapTo(sheet, QPoint()), widget->size());
+        return QStringLiteral("%1 %2,%3 %4x%5")
+            .arg(QString::fromLatin1(widget->metaObject()->className()))
+            .arg(at.x())
+            .arg(at.y())
+            .arg(at.width())
+            .arg(at.height());
+    };
+    QStringList shown{
+        sheet->windowTitle(), sheet->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+        QStringLiteral("window %1,%2 %3x%4").arg(sheet->x()).arg(sheet->y()).arg(sheet->width()).arg(sheet->height()),
+        QStringLiteral("least %1x%2 most %3x%4")
+            .arg(sheet->minimumWidth())
+            .arg(sheet->minimumHeight())
+            .arg(sheet->maximumWidth())
+            .arg(sheet->maximumHeight())};
+    shown << accessibleTexts(sheet);
+    for (QWidget* widget : sheet->findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(sheet))
+            shown << place(widget);
+    }
+    QWidget* focus = sheet->focusWidget();
+    shown << QStringLiteral("focus ") + (focus ? place(focus) + QLatin1Char(' ') + focus->accessibleName() : QString());
+    return shown;
+}
+
+} // namespace
+
+// The sheet's window is kept between openings: a sheet opened after another
+// (the same board, another board, another kind of sheet) shows exactly what
+// it shows when it is the first, with nothing typed into the one before.
+TEST_F(DashboardContentTest, ASheetOpenedAfterAnotherShowsWhatAFirstOpeningShows)
+{
+    for (const FeatureIntro intro : feature_intro::allCases())
+        feature_intro::markSeen(intro, preferences);
+    ClipboardCollection work;
+    work.name = QStringLiteral("Work");
+    ClipboardCollection receipts;
+    receipts.name = QStringLiteral("Receipts");
+    receipts.rules = defaultSmartRules();
+    manager->setCollections({work, receipts});
+    seed({made(QStringLiteral("first"), 20), made(QStringLiteral("https://example.com/pay"), 10)});
+    const QList<ClipboardCollection> boardsBefore = manager->collections();
+    const ClipboardItem firstBefore = stored(QStringLiteral("first"));
+
+    enum class Sheet { receipts, work, newSmart, clipEdit, qrCode };
+    auto open = [&](Sheet sheet) {
+        MainDashboardModel& model = view->model();
+        switch (sheet) {
+        case Sheet::receipts:
+            model.editBoard(manager->collections().at(1));
+            break;
+        case Sheet::work:
+            model.editBoard(manager->collections().at(0));
+            break;
+        case Sheet::newSmart:
+            model.startNewBoard(true);
+            break;
+        case Sheet::clipEdit:
+            model.editClip(stored(QStringLiteral("first")));
+            break;
+        case Sheet::qrCode:
+            model.qrRequest = QRCodeRequest{QUuid::createUuid(), QStringLiteral("hello"), std::nullopt};
+            Q_EMIT model.changed();
+            break;
+        }
+        view->refresh();
+        settle();
+        return view->sheet();
+    };
+    struct Case {
+        const char* name;
+        Sheet before;
+        bool byEscape;
+        Sheet then;
+    };
+    const Case cases[] = {
+        {"the same board again", Sheet::receipts, true, Sheet::receipts},
+        {"another board", Sheet::receipts, false, Sheet::work},
+        {"a new board after an edited one", Sheet::work, true, Sheet::newSmart},
+        {"a clip's edit sheet after the board editor", Sheet::receipts, true, Sheet::clipEdit},
+        {"the board editor after a clip's edit sheet", Sheet::clipEdit, false, Sheet::receipts},
+        {"the board editor after a QR code", Sheet::qrCode, false, Sheet::work},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeView();
+        QPointer<QDialog> before = open(c.before);
+        ASSERT_TRUE(before);
+        // Something typed into its first field, then closed with nothing kept.
+        if (QWidget* field = before->focusWidget(); qobject_cast<QLineEdit*>(field))
+            QTest::keyClicks(field, QStringLiteral("left over"));
+        if (c.byEscape)
+            QTest::keyClick(before->focusWidget(), Qt::Key_Escape);
+        else
+            before->reject();
+        settle();
+        ASSERT_EQ(view->sheet(), nullptr);
+        EXPECT_FALSE(view->model().boardDraft || view->model().editingItem || view->model().qrRequest);
+
+        QDialog* reopened = open(c.then);
+        ASSERT_TRUE(reopened);
+        const QStringList again = shownSheet(reopened);
+        if (c.then == Sheet::receipts || c.then == Sheet::work || c.then == Sheet::newSmart) {
+            auto* editor = reopened->findChild<BoardEditor*>();
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(reopened->focusWidget(), static_cast<QWidget*>(editor->nameField()));
+        }
+        reopened->reject();
+        settle();
+
+        // The same sheet in a dashboard that opened none before.
+        makeView();
+        QDialog* first = open(c.then);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(again, shownSheet(first));
+        first->reject();
+        settle();
+        EXPECT_EQ(manager->collections(), boardsBefore);
+        EXPECT_EQ(stored(QStringLiteral("first")), firstBefore);
     }
 }

@@ -1114,3 +1114,48 @@ TEST_F(ClipboardManagerTest, SaveChangesNowWritesOnlyWhatChanged)
     manager->saveChangesNow();
     EXPECT_TRUE(QFileInfo::exists(manager->collectionsURL()));
 }
+
+// One revision serves the readers that keep what they made from the list and
+// the quit-time save: a change moves it and is written, a save asked for
+// with the list untouched is written without moving it.
+TEST_F(ClipboardManagerTest, ItemsRevisionMovesWithEveryChangeAndQuittingWritesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ClipboardManager&)> change;
+        bool moves;
+        bool written;
+    };
+    const auto first = [](ClipboardManager& manager) { return manager.items().first().id; };
+    // The limit stays with the preferences: its case comes last.
+    const Case cases[] = {
+        {"pin", [&](ClipboardManager& m) { m.togglePin(first(m)); }, true, true},
+        {"title", [&](ClipboardManager& m) { m.updateTitle(QStringLiteral("Named"), first(m)); }, true, true},
+        {"to the trash", [&](ClipboardManager& m) { m.deleteItem(first(m)); }, true, true},
+        {"use", [&](ClipboardManager& m) { m.recordUse(first(m)); }, true, true},
+        {"new clip", [](ClipboardManager& m) { m.insertClip(clip("new", 300)); }, true, true},
+        {"removed for good", [&](ClipboardManager& m) { m.removeItemsPermanently({first(m)}); }, true, true},
+        {"unknown clip", [](ClipboardManager& m) { m.deleteItem(QUuid::createUuid()); }, false, false},
+        {"limit not reached", [](ClipboardManager& m) { m.enforceHistoryLimit(); }, false, false},
+        {"save asked, list untouched", [](ClipboardManager& m) { m.scheduleSave(); }, false, true},
+        {"limit trims", [](ClipboardManager& m) { m.setHistoryLimit(1); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto seed = makeManager();
+            seed->setItems({clip("newer", 200), clip("older", 100)});
+            seed->saveChangesNow();
+        }
+        auto manager = makeManager();
+        ASSERT_EQ(manager->items().size(), 2);
+        QFile::remove(manager->storageURL());
+        const quint64 before = manager->itemsRevision();
+
+        c.change(*manager);
+
+        EXPECT_EQ(manager->itemsRevision() != before, c.moves);
+        manager->saveChangesNow();
+        EXPECT_EQ(QFileInfo::exists(manager->storageURL()), c.written);
+    }
+}

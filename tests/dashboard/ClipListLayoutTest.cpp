@@ -8,6 +8,7 @@
 #include "dashboard/ClipListTexts.h"
 
 #include <algorithm>
+#include <numeric>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -129,8 +130,8 @@ QStringList sectionLines(const VisibleClips& clips, const SearchContext& context
     QStringList lines;
     for (const ClipSection& section : clipSections(clips, context)) {
         QStringList positions;
-        for (qsizetype position : section.positions)
-            positions << QString::number(position);
+        for (qsizetype k = 0; k < section.size(); ++k)
+            positions << QString::number(section.position(k));
         lines << section.title + ": " + positions.join(',');
     }
     return lines;
@@ -200,6 +201,54 @@ TEST(ClipSections, DateOrderedListsGroupAsEveryClipRead)
     all.newestFirst = true;
     EXPECT_EQ(sectionLines(all, context),
               (QStringList{"This Week: 0,1,7,8", "Today: 2,3,4", "Yesterday: 5,6", "Earlier: 9,10,11"}));
+}
+
+// The rows of sections are their positions one section after the other,
+// whether a section is kept as a stretch or as positions; only rows that
+// are the list's own order hold none.
+TEST(ClipRows, AreTheSectionsPositionsInSectionOrder)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime noon(QDate(2026, 3, 18), QTime(12, 0), zone);
+    const SearchContext context{Date::fromDateTime(noon), QLocale("en_US"), zone, QCalendar()};
+    const struct {
+        QList<int> daysAgo; // each clip's age in days, in list order (-2: the future)
+        std::optional<bool> newestFirst;
+        bool listOrder;
+    } cases[] = {
+        {{}, true, true},
+        {{0, 0, 1, 3, 10, 10}, true, true},
+        {{10, 10, 3, 1, 0}, false, true},
+        {{0, 0, 1, 3, 10, 10}, std::nullopt, true},
+        {{10, 0, 1, 0, 10, 3}, std::nullopt, false}, // an alphabetical list
+        {{-2, 0, 0, 3, 10}, true, false}, // the future is "This Week" again
+        {{10, 3, 0, -2}, false, false},
+    };
+    for (const auto& c : cases) {
+        QList<QDateTime> times;
+        for (const int days : c.daysAgo)
+            times << (days < 0 ? noon.addDays(-days) : noon.addDays(-days).addSecs(-60));
+        VisibleClips clips = clipsAt(times);
+        clips.newestFirst = c.newestFirst;
+        const QList<ClipSection> sections = clipSections(clips, context);
+        QList<qsizetype> expected;
+        for (const ClipSection& section : sections) {
+            for (qsizetype k = 0; k < section.size(); ++k)
+                expected << section.position(k);
+        }
+        const ClipRows rows(sections);
+        QList<qsizetype> found;
+        for (qsizetype row = 0; row < rows.size(); ++row)
+            found << rows.position(row);
+        EXPECT_EQ(found, expected) << c.daysAgo.size();
+        EXPECT_EQ(rows.isListOrder(), c.listOrder) << c.daysAgo.size();
+        // Every clip is in one section once.
+        QList<qsizetype> sorted = found;
+        std::sort(sorted.begin(), sorted.end());
+        QList<qsizetype> all(clips.size());
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(sorted, all);
+    }
 }
 
 // ---- Texts

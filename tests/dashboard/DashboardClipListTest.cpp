@@ -985,3 +985,70 @@ TEST(ClipListDelegateLines, KeptLinesAreTheLinesMadeAfresh)
         }
     }
 }
+
+// A line shaped once and drawn from what was kept paints the same pixels as
+// QPainter::drawText with the line made afresh, at any place and alignment,
+// drawn the first time and again.
+TEST(ClipListDelegateLines, KeptShapedLinesPaintAsDrawTextDoes)
+{
+    QFont spaced = systemFont(13, QFont::DemiBold);
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    const QList<QFont> fonts{systemFont(13, QFont::Medium), systemFont(11), spaced};
+    const QStringList texts{QStringLiteral("Quarterly report, deploy cluster"),
+                            QStringLiteral("emoji 🎉 in the middle 🎉 and after"),
+                            QStringLiteral("مرحبا بالعالم and some English"),
+                            QStringLiteral("שלום עולם"),
+                            QString::fromUtf8("e\xcc\x81 combining, \xe6\xbc\xa2\xe5\xad\x97 fallback"),
+                            QStringLiteral("a\ttab and\na line break"),
+                            QStringLiteral("word ").repeated(80)};
+    const QList<Qt::Alignment> alignments{Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                          Qt::AlignHCenter | Qt::AlignVCenter};
+    ClipListDelegate::forgetFittedLines();
+    for (const QString& text : texts) {
+        for (const QFont& font : fonts) {
+            for (const QRectF& rect : {QRectF(4, 3, 300, 18), QRectF(10.5, 20.25, 120.75, 15), QRectF(0, 0, 40, 14)}) {
+                for (const Qt::Alignment alignment : alignments) {
+                    for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideNone}) {
+                        SCOPED_TRACE(QStringLiteral("%1 in %2 at %3,%4 %5, aligned %6, cut %7")
+                                         .arg(text.left(20), font.key())
+                                         .arg(rect.x())
+                                         .arg(rect.y())
+                                         .arg(rect.width())
+                                         .arg(int(alignment))
+                                         .arg(int(mode))
+                                         .toStdString());
+                        auto canvas = [] {
+                            QImage image(360, 48, QImage::Format_ARGB32_Premultiplied);
+                            image.fill(Qt::white);
+                            return image;
+                        };
+                        QImage expected = canvas();
+                        {
+                            QPainter painter(&expected);
+                            const FittedLine line = ClipListDelegate::freshFittedLine(text, font, rect.width(), mode);
+                            const QFontMetricsF metrics(font);
+                            qreal x = rect.left();
+                            if (alignment & Qt::AlignRight)
+                                x = rect.right() - line.advance;
+                            else if (alignment & Qt::AlignHCenter)
+                                x = rect.center().x() - line.advance / 2;
+                            painter.setFont(font);
+                            painter.setPen(Qt::black);
+                            if (mode == Qt::ElideNone)
+                                painter.setClipRect(rect, Qt::IntersectClip);
+                            painter.drawText(QPointF(x, rect.center().y() + (metrics.ascent() - metrics.descent()) / 2),
+                                             line.text);
+                        }
+                        for (int draw = 0; draw < 2; ++draw) {
+                            QImage kept = canvas();
+                            QPainter painter(&kept);
+                            ClipListDelegate::drawFittedLine(painter, rect, text, font, Qt::black, alignment, mode);
+                            painter.end();
+                            EXPECT_TRUE(kept == expected) << "draw " << draw;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -477,8 +477,9 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     // The board editor opens from "New Board" and closes clearing the draft.
     view->model().startNewBoard(false);
     settleView();
-    auto* sheet = qobject_cast<BoardEditorSheet*>(view->sheet());
+    QDialog* sheet = view->sheet();
     ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->findChild<BoardEditor*>(), nullptr);
     EXPECT_TRUE(sheet->isVisible());
     sheet->reject();
     settleView();

@@ -1,5 +1,7 @@
 #include "DashboardFixture.h"
 
+#include "boards/BoardQuery.h"
+
 using namespace pindra;
 using namespace pindra::test;
 
@@ -210,18 +212,26 @@ TEST_F(VisibleClipListTest, ListsSayWhenTheyAreInDateOrder)
         SortOption sort;
         QString text;
         bool semantic;
-        bool onSmartBoard;
+        std::optional<BoardRules::Sort> smartBoard; // shown on the smart board in this order
         std::optional<bool> newestFirst;
     } cases[] = {
-        {"newest", SortOption::dateAdded, {}, false, false, true},
-        {"oldest", SortOption::oldest, {}, false, false, false},
-        {"alphabetical", SortOption::alphabetically, {}, false, false, std::nullopt},
-        {"search, newest", SortOption::dateAdded, "note", false, false, true},
-        {"search, oldest", SortOption::oldest, "note", false, false, false},
-        {"search, alphabetical", SortOption::alphabetically, "note", false, false, std::nullopt},
-        {"meaning matches after the text ones", SortOption::dateAdded, "note", true, false, std::nullopt},
-        {"smart board in its own order", SortOption::dateAdded, {}, false, true, std::nullopt},
-        {"smart board searched", SortOption::dateAdded, "note", false, true, true},
+        {"newest", SortOption::dateAdded, {}, false, std::nullopt, true},
+        {"oldest", SortOption::oldest, {}, false, std::nullopt, false},
+        {"alphabetical", SortOption::alphabetically, {}, false, std::nullopt, std::nullopt},
+        {"search, newest", SortOption::dateAdded, "note", false, std::nullopt, true},
+        {"search, oldest", SortOption::oldest, "note", false, std::nullopt, false},
+        {"search, alphabetical", SortOption::alphabetically, "note", false, std::nullopt, std::nullopt},
+        {"meaning matches after the text ones", SortOption::dateAdded, "note", true, std::nullopt, std::nullopt},
+        {"smart board in its own order",
+         SortOption::dateAdded,
+         {},
+         false,
+         BoardRules::Sort::alphabetical,
+         std::nullopt},
+        {"smart board newest first", SortOption::oldest, {}, false, BoardRules::Sort::newest, true},
+        {"smart board oldest first", SortOption::dateAdded, {}, false, BoardRules::Sort::oldest, false},
+        {"smart board most used", SortOption::dateAdded, {}, false, BoardRules::Sort::mostUsed, std::nullopt},
+        {"smart board searched", SortOption::dateAdded, "note", false, BoardRules::Sort::alphabetical, true},
     };
     for (const auto& c : cases) {
         model->sortOption = c.sort;
@@ -230,8 +240,11 @@ TEST_F(VisibleClipListTest, ListsSayWhenTheyAreInDateOrder)
         if (c.semantic)
             model->semanticScores = {{meaning.id, 0.9}};
         model->selectedBoard.reset();
-        if (c.onSmartBoard)
+        if (c.smartBoard) {
+            smart.rules->sort = *c.smartBoard;
+            manager->setCollections({smart});
             model->selectedBoard = smart;
+        }
         const VisibleClips list = model->visibleList();
         EXPECT_EQ(list.newestFirst, c.newestFirst) << c.name;
         for (qsizetype i = 1; c.newestFirst && i < list.size(); ++i) {
@@ -239,6 +252,83 @@ TEST_F(VisibleClipListTest, ListsSayWhenTheyAreInDateOrder)
             const double after = list.at(i).timestamp.referenceSeconds();
             EXPECT_TRUE(*c.newestFirst ? before >= after : before <= after) << c.name << " " << i;
         }
+    }
+}
+
+// A board's list points into the history rather than holding copies of its
+// clips; it lists what the board's clips copied out and listed as a history
+// of their own would, in every order and search.
+TEST_F(VisibleClipListTest, BoardListsPointIntoTheHistoryAndListWhatTheBoardHolds)
+{
+    ClipboardCollection manual;
+    manual.name = "Manual";
+    ClipboardCollection smart;
+    smart.name = "Notes";
+    smart.rules = defaultSmartRules();
+    smart.rules->rules = {BoardRule{QUuid::createUuid(), BoardRule::Field::type, BoardRule::Op::equals, "text"}};
+    QList<ClipboardItem> clips;
+    const QStringList texts{"note bb", "Note a", "other", "note ccc", "nothing", "note bb", "notes dd"};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        ClipboardItem item = made(texts[i], double(10 * (i % 4) + i));
+        item.collectionID = i % 2 == 0 ? std::optional(manual.id) : std::nullopt;
+        item.isDeleted = i == 6;
+        clips << item;
+    }
+    clips << made("let note = 1", 3, ClipboardType::code);
+    seed(clips);
+    manager->recordUse(stored("note ccc").id);
+    const QList<ClipboardItem> visible = manager->visibleItems();
+    const struct {
+        const char* name;
+        bool onSmart;
+        BoardRules::Sort boardSort;
+        std::optional<int> limit;
+        SortOption sort;
+        QString text;
+    } cases[] = {
+        {"manual, newest", false, BoardRules::Sort::newest, {}, SortOption::dateAdded, {}},
+        {"manual, oldest", false, BoardRules::Sort::newest, {}, SortOption::oldest, {}},
+        {"manual, alphabetical", false, BoardRules::Sort::newest, {}, SortOption::alphabetically, {}},
+        {"manual, searched", false, BoardRules::Sort::newest, {}, SortOption::dateAdded, "note"},
+        {"manual, a typo", false, BoardRules::Sort::newest, {}, SortOption::oldest, "nxte"},
+        {"smart, newest", true, BoardRules::Sort::newest, {}, SortOption::oldest, {}},
+        {"smart, oldest, cut", true, BoardRules::Sort::oldest, 2, SortOption::dateAdded, {}},
+        {"smart, most used", true, BoardRules::Sort::mostUsed, {}, SortOption::dateAdded, {}},
+        {"smart, alphabetical", true, BoardRules::Sort::alphabetical, {}, SortOption::dateAdded, {}},
+        {"smart, searched", true, BoardRules::Sort::longest, {}, SortOption::oldest, "note"},
+        {"smart, searched alphabetically", true, BoardRules::Sort::newest, 3, SortOption::alphabetically, "note"},
+        {"smart, nothing found", true, BoardRules::Sort::newest, {}, SortOption::dateAdded, "zzzz"},
+    };
+    for (const auto& c : cases) {
+        ClipboardCollection board = c.onSmart ? smart : manual;
+        if (c.onSmart) {
+            board.rules->sort = c.boardSort;
+            board.rules->limit = c.limit;
+        }
+        VisibleListInput input;
+        input.visibleItems = visible;
+        input.collections = {manual, board};
+        input.board = board;
+        input.query = SearchQuery{c.text, {}};
+        input.sortOption = c.sort;
+        input.context = SearchContext::current(clock);
+        const VisibleClips list = visibleClips(input);
+        EXPECT_TRUE(list.source.isSharedWith(visible)) << c.name;
+        // The board's clips as a history of their own, where a smart board
+        // without a search keeps its own order.
+        VisibleListInput copied = input;
+        copied.board.reset();
+        copied.visibleItems = boardItems(board, visible, input.collections, input.context);
+        const QList<ClipboardItem> expected = c.onSmart && c.text.isEmpty() ? copied.visibleItems
+                                                                            : visibleClips(copied).items();
+        EXPECT_EQ(contents(list.items()), contents(expected)) << c.name;
+        QList<QUuid> ids;
+        for (const ClipboardItem& item : list.items())
+            ids << item.id;
+        QList<QUuid> expectedIDs;
+        for (const ClipboardItem& item : expected)
+            expectedIDs << item.id;
+        EXPECT_EQ(ids, expectedIDs) << c.name;
     }
 }
 

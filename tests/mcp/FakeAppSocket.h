@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mcp/MCPSocketProtocol.h"
+#include "platform/FileDescriptorIO.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -113,7 +114,7 @@ private:
                 if (reply == kCloseConnection)
                     return;
                 if (!reply.isEmpty())
-                    writeAll(fd, reply.constData(), reply.size());
+                    writeAll(fd, reply);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "FakeAppSocket.h"
 #include "mcp/MCPSocketClient.h"
+#include "platform/FileDescriptorIO.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
@@ -417,7 +418,7 @@ TEST_F(MCPServerTest, ALineLongerThanAnyToolTakesIsRefusedAndTheConnectionClosed
     ASSERT_LT(request.size(), MCPServer::kMaxRequestLineBytes);
     const QByteArray answer = offMainThread([&] {
         const int fd = connectTo(socketPath);
-        writeAll(fd, request.constData(), request.size());
+        writeAll(fd, request);
         QByteArray bytes = readLines(fd, 1);
         ::close(fd);
         return bytes;

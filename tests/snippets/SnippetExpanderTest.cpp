@@ -405,9 +405,82 @@ TEST_F(SnippetExpanderTest, OwnProcessInFrontIsOwnWindowByDefault)
     monitor.type(QStringLiteral(";sig"));
     EXPECT_TRUE(byProcess->buffer().isEmpty());
     workspace.front = editor;
+    monitor.switchWindow();
     monitor.type(QStringLiteral(";sig"));
     EXPECT_TRUE(byProcess->isExpanding());
 }
+
+// The front window's owner is kept from one reported switch to the next;
+// after every change below, whether a typed abbreviation expands is what
+// asking the desktop afresh says.
+struct FrontChange {
+    enum Front { own, editor, none, ownElsewhere } front;
+    // How the change is seen: a switch the monitor reports, or expansion
+    // switched off and on again around it (no switch is reported then).
+    bool reported = true;
+};
+
+class SnippetExpanderFrontTest : public SnippetExpanderTest,
+                                 public ::testing::WithParamInterface<QList<FrontChange>> { };
+
+TEST_P(SnippetExpanderFrontTest, KeptOwnerMatchesTheDesktopAfterEachChange)
+{
+    auto byProcess = std::make_unique<SnippetExpander>(SnippetExpander::Dependencies{
+        *store, monitor, keys, pasteboard, scheduler, clock, &workspace, history.get(), rules.get()});
+    expander.reset();
+    byProcess->start();
+    add(QStringLiteral(";sig"), QStringLiteral("SIG"));
+    RunningApplication self = fakeApplication(QStringLiteral("com.pindra.app"), QStringLiteral("Pindra"));
+    self.processIdentifier = QCoreApplication::applicationPid();
+    // Another window of ours, as a second window of the process is.
+    RunningApplication selfElsewhere = self;
+    selfElsewhere.windowID = 77;
+    RunningApplication other = editor;
+    other.processIdentifier = QCoreApplication::applicationPid() + 1;
+
+    // Typed twice, so that a kept answer is used as well as a fresh one.
+    workspace.front = self;
+    for (const FrontChange& change : GetParam()) {
+        if (!change.reported)
+            store->setExpansionEnabled(false);
+        switch (change.front) {
+        case FrontChange::own:
+            workspace.front = self;
+            break;
+        case FrontChange::ownElsewhere:
+            workspace.front = selfElsewhere;
+            break;
+        case FrontChange::editor:
+            workspace.front = other;
+            break;
+        case FrontChange::none:
+            workspace.front.reset();
+            break;
+        }
+        if (change.reported)
+            monitor.switchWindow();
+        else
+            store->setExpansionEnabled(true);
+        const std::optional<RunningApplication> front = workspace.frontmostApplication();
+        const bool fresh = front && front->processIdentifier == QCoreApplication::applicationPid();
+        for (int i = 0; i < 2; ++i) {
+            const qsizetype before = pasted.size();
+            monitor.type(QStringLiteral(" ;sig"));
+            finish();
+            EXPECT_EQ(pasted.size() - before, fresh ? 0 : 1) << "front " << int(change.front) << ", typed " << i;
+            EXPECT_TRUE(byProcess->buffer().isEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SnippetExpanderFrontTest,
+    ::testing::Values(
+        QList<FrontChange>{{FrontChange::own}, {FrontChange::editor}, {FrontChange::own}, {FrontChange::none}},
+        QList<FrontChange>{
+            {FrontChange::editor}, {FrontChange::ownElsewhere}, {FrontChange::own}, {FrontChange::editor}},
+        QList<FrontChange>{{FrontChange::own, false}, {FrontChange::editor, false}, {FrontChange::own, false}},
+        QList<FrontChange>{{FrontChange::editor}, {FrontChange::own, false}, {FrontChange::none}, {FrontChange::own}}));
 
 TEST_F(SnippetExpanderTest, SwitchAndAvailabilityInstallAndRemoveTheMonitor)
 {

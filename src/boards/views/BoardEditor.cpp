@@ -103,6 +103,8 @@ BoardEditor::BoardEditor(ClipboardManager& manager, const BoardDraft& draft, Boa
     m_model.holdMatching(true);
     setFixedSize(kWidth, kHeight);
     setAccessibleName(draft.isNew ? QStringLiteral("New board") : QStringLiteral("Edit board"));
+    // The title of the window it is shown in.
+    setWindowTitle(draft.isNew ? QStringLiteral("New Board") : QStringLiteral("Edit Board"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -407,29 +409,6 @@ void BoardEditor::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), sheetBackground().resolved(this));
     if (!std::exchange(m_painted, true))
         QTimer::singleShot(0, this, [this] { m_model.holdMatching(false); });
-}
-
-// Sheet.
-
-BoardEditorSheet::BoardEditorSheet(ClipboardManager& manager, const BoardDraft& draft, BoardEditorModel::Done onDone,
-                                   BoardEditorModel::ShortcutNamer shortcutName, QWidget* parent)
-    : QDialog(parent)
-    , m_editor(new BoardEditor(manager, draft, std::move(onDone), std::move(shortcutName), {}, this))
-{
-    setWindowTitle(draft.isNew ? QStringLiteral("New Board") : QStringLiteral("Edit Board"));
-    setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_editor);
-    setFixedSize(BoardEditor::kWidth, BoardEditor::kHeight);
-    connect(m_editor, &BoardEditor::dismissRequested, this, &QDialog::accept);
-}
-
-void BoardEditorSheet::reject()
-{
-    // Closing the window is Cancel; the editor's own end closes it too.
-    m_editor->model().cancel();
-    QDialog::reject();
 }
 
 } // namespace pindra

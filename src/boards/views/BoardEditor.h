@@ -4,7 +4,6 @@
 #include "ui/ConfirmationDialog.h"
 #include "ui/DesignTokens.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -133,21 +132,6 @@ private:
     // Keeps the copy times current while the sheet is shown.
     QTimer m_clock;
     bool m_painted = false;
-};
-
-// The editor as a window-modal sheet over its parent window; it closes
-// when the editor ends, and closing it any other way cancels.
-class BoardEditorSheet : public QDialog {
-    Q_OBJECT
-public:
-    BoardEditorSheet(ClipboardManager& manager, const BoardDraft& draft, BoardEditorModel::Done onDone,
-                     BoardEditorModel::ShortcutNamer shortcutName = {}, QWidget* parent = nullptr);
-    BoardEditor* editor() const { return m_editor; }
-
-    void reject() override;
-
-private:
-    BoardEditor* m_editor;
 };
 
 } // namespace pindra

@@ -26,8 +26,10 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pindra {
@@ -102,33 +104,110 @@ QString fitText(const QString& text, const QFont& font, qreal width, Qt::TextEli
     return mode == Qt::ElideNone ? text : metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
 }
 
+// A font's key, kept for the few fonts rows are drawn in: making it spells
+// the whole font out, and every line drawn asks for it.
+const QString& fontKey(const QFont& font)
+{
+    static QList<std::pair<QFont, QString>> keys;
+    for (const auto& [known, key] : std::as_const(keys)) {
+        if (known == font)
+            return key;
+    }
+    if (keys.size() >= 16)
+        keys.removeFirst();
+    keys.append({font, font.key()});
+    return keys.last().second;
+}
+
+// A line shaped once, as QPainter::drawText would shape it at its baseline:
+// the glyphs of each font with their places, the baseline at 0.
+struct ShapedLine {
+    QList<QGlyphRun> runs;
+    // What the shaping depends on beyond the kept line's key.
+    qreal dpiX = 0;
+    qreal dpiY = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+};
+
+// Text that one QTextLayout line lays out as drawText draws it: no line or
+// paragraph breaks and no tabs, whose stops a layout places differently.
+bool shapesAsOneLine(const QString& text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x2028 || u == 0x2029;
+    });
+}
+
+ShapedLine shapeLine(const QString& text, const QFont& font, QPaintDevice* device, Qt::LayoutDirection direction)
+{
+    ShapedLine shaped;
+    shaped.dpiX = device ? device->logicalDpiX() : 0;
+    shaped.dpiY = device ? device->logicalDpiY() : 0;
+    shaped.direction = direction;
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    if (!line.isValid())
+        return shaped;
+    const qreal ascent = line.ascent();
+    shaped.runs = line.glyphRuns();
+    for (QGlyphRun& run : shaped.runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position.ry() -= ascent;
+        run.setPositions(positions);
+    }
+    return shaped;
+}
+
 // The lines of the rows drawn lately. A row drawn again with the same
 // texts (a key typed in the search, the hover, a scroll back) shapes none
 // of them again: shaping is most of a row's cost, and far more with an
 // emoji, whose font is read again for each measure. A line is measured
-// only once something asks how wide it is.
+// only once something asks how wide it is, and shaped for drawing once it
+// is drawn.
 struct FittedLineCache {
     static constexpr qsizetype kLimit = 4096;
+    struct Key {
+        QString font;
+        qreal width = 0;
+        Qt::TextElideMode mode = Qt::ElideRight;
+        // What of the text is measured.
+        QString text;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.font, key.width, int(key.mode), key.text);
+        }
+    };
     struct Kept {
         QString text;
         std::optional<qreal> advance;
+        std::optional<ShapedLine> shaped;
     };
-    QHash<QString, Kept> lines;
+    QHash<Key, Kept> lines;
 
     Kept& find(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
     {
         const QFontMetricsF metrics(font);
         // Everything the line depends on: what of the text is measured, the
         // font (size, weight and spacing), the width and the cut.
-        const QString key = font.key() + u'\x1f' + QString::number(width, 'g', 17) + u'\x1f'
-                            + QString::number(int(mode)) + u'\x1f'
-                            + (mode == Qt::ElideNone ? text : measuredPart(text, metrics, width, mode));
+        Key key{fontKey(font), width, mode, mode == Qt::ElideNone ? text : measuredPart(text, metrics, width, mode)};
         const auto found = lines.find(key);
         if (found != lines.end())
             return *found;
         if (lines.size() >= kLimit)
             lines.clear();
-        return *lines.insert(key, {fitText(text, font, width, mode), std::nullopt});
+        return *lines.insert(std::move(key), {fitText(text, font, width, mode), std::nullopt, std::nullopt});
     }
 };
 
@@ -146,6 +225,29 @@ QString fitted(const QString& text, const QFontMetricsF& metrics, qreal width, Q
     return metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
 }
 
+// The kept line drawn with its baseline at `origin`, as drawText draws it;
+// shaped on its first draw.
+void drawKept(QPainter& painter, const QPointF& origin, FittedLineCache::Kept& kept)
+{
+    if (!shapesAsOneLine(kept.text)) {
+        painter.drawText(origin, kept.text);
+        return;
+    }
+    QPaintDevice* device = painter.device();
+    const qreal dpiX = device ? device->logicalDpiX() : 0;
+    const qreal dpiY = device ? device->logicalDpiY() : 0;
+    if (!kept.shaped || kept.shaped->dpiX != dpiX || kept.shaped->dpiY != dpiY
+        || kept.shaped->direction != painter.layoutDirection())
+        kept.shaped = shapeLine(kept.text, painter.font(), device, painter.layoutDirection());
+    if (painter.pen().style() == Qt::NoPen)
+        return;
+    // drawText starts the line at its x in 26.6 fixed point, cut towards
+    // zero; each glyph is placed from there.
+    const QPointF start(qreal(int(origin.x() * 64)) / 64, origin.y());
+    for (const QGlyphRun& run : std::as_const(kept.shaped->runs))
+        painter.drawGlyphRun(start, run);
+}
+
 // One line in the rectangle, cut with an ellipsis when it is too long.
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, Qt::TextElideMode elide = Qt::ElideRight)
@@ -153,26 +255,26 @@ void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const 
     if (rect.width() <= 0 || text.isEmpty())
         return;
     const QFontMetricsF metrics(font);
-    QString line;
+    FittedLineCache::Kept& kept = fittedLineCache().find(text, font, rect.width(), elide);
     qreal x = rect.left();
     if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-        const FittedLine fit = ClipListDelegate::fittedLine(text, font, rect.width(), elide);
-        line = fit.text;
-        x = alignment & Qt::AlignRight ? rect.right() - fit.advance : rect.center().x() - fit.advance / 2;
-    } else {
-        line = ClipListDelegate::fittedText(text, font, rect.width(), elide);
+        if (!kept.advance)
+            kept.advance = metrics.horizontalAdvance(kept.text);
+        x = alignment & Qt::AlignRight ? rect.right() - *kept.advance : rect.center().x() - *kept.advance / 2;
     }
     const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.setFont(font);
     painter.setPen(color);
+    if (kept.text.isEmpty())
+        return;
     if (elide != Qt::ElideNone) {
-        painter.drawText(QPointF(x, baseline), line);
+        drawKept(painter, QPointF(x, baseline), kept);
         return;
     }
     // Uncut text stays inside its rectangle.
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.drawText(QPointF(x, baseline), line);
+    drawKept(painter, QPointF(x, baseline), kept);
     painter.restore();
 }
 
@@ -387,6 +489,12 @@ FittedLine ClipListDelegate::freshFittedLine(const QString& text, const QFont& f
     line.text = fitText(text, font, width, mode);
     line.advance = QFontMetricsF(font).horizontalAdvance(line.text);
     return line;
+}
+
+void ClipListDelegate::drawFittedLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                                      const QColor& color, Qt::Alignment alignment, Qt::TextElideMode mode)
+{
+    drawLine(painter, rect, text, font, color, alignment, mode);
 }
 
 void ClipListDelegate::forgetFittedLines()

@@ -114,6 +114,11 @@ public:
     static FittedLine freshFittedLine(const QString& text, const QFont& font, qreal width,
                                       Qt::TextElideMode mode = Qt::ElideRight);
     static void forgetFittedLines();
+    // The line drawn in the rectangle as rows draw theirs, centred on it
+    // vertically; shaped once and kept with the line.
+    static void drawFittedLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                               const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                               Qt::TextElideMode mode = Qt::ElideRight);
 
 private:
     void paintRow(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipPaintState& state,

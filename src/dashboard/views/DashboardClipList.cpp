@@ -48,22 +48,8 @@ const ClipboardItem& DashboardClipListModel::item(int row) const
 {
     // A row read while rows are being removed may have no clip any more.
     static const ClipboardItem none;
-    const qsizetype position = row >= 0 && row < m_rows.size() ? m_list.order.value(m_rows[row], -1) : -1;
+    const qsizetype position = row >= 0 && row < m_rows.size() ? m_list.order.value(m_rows.position(row), -1) : -1;
     return position >= 0 && position < m_list.clips().size() ? m_list.clips()[position] : none;
-}
-
-bool DashboardClipListModel::rowsInListOrder() const
-{
-    qsizetype next = 0;
-    for (const ClipSection& section : m_sections) {
-        if (section.positions.isEmpty())
-            continue;
-        if (section.positions.first() != next
-            || section.positions.last() - section.positions.first() + 1 != section.positions.size())
-            return false;
-        next += section.positions.size();
-    }
-    return next == m_rows.size();
 }
 
 void DashboardClipListModel::resetTo(VisibleClips list)
@@ -72,10 +58,7 @@ void DashboardClipListModel::resetTo(VisibleClips list)
     beginResetModel();
     m_sectionsDay = context.today();
     m_sections = clipSections(list, context);
-    m_rows.clear();
-    m_rows.reserve(list.size());
-    for (const ClipSection& section : std::as_const(m_sections))
-        m_rows.append(section.positions);
+    m_rows = ClipRows(m_sections);
     m_list = std::move(list);
     endResetModel();
 }
@@ -85,7 +68,7 @@ void DashboardClipListModel::followEdit(const ShownListEdit& edit)
     m_shownRevision = m_dashboard.historyRevision();
     const VisibleClips& now = m_dashboard.shownList();
     const SearchContext context = SearchContext::current(m_clock);
-    if (!m_list.isSameListAs(edit.previous) || !rowsInListOrder() || context.today() != m_sectionsDay) {
+    if (!m_list.isSameListAs(edit.previous) || !m_rows.isListOrder() || context.today() != m_sectionsDay) {
         resetTo(now);
         return;
     }
@@ -97,13 +80,13 @@ void DashboardClipListModel::followEdit(const ShownListEdit& edit)
         const int row = int(edit.removedRows[i]);
         beginRemoveRows({}, row, row);
         m_list.order.removeAt(row);
-        m_rows.removeLast();
+        m_rows = ClipRows::inListOrder(m_rows.size() - 1);
         endRemoveRows();
     }
     for (qsizetype row : edit.insertedRows) {
         beginInsertRows({}, int(row), int(row));
         m_list.order.insert(row, now.order[row]);
-        m_rows.append(m_rows.size());
+        m_rows = ClipRows::inListOrder(m_rows.size() + 1);
         endInsertRows();
     }
     m_list = now;
@@ -133,10 +116,7 @@ void DashboardClipListModel::reload()
     }
     m_sectionsDay = context.today();
     QList<ClipSection> sections = clipSections(list, context);
-    QList<qsizetype> rows;
-    rows.reserve(list.size());
-    for (const ClipSection& section : sections)
-        rows.append(section.positions);
+    ClipRows rows(sections);
     bool sameRows = rows.size() == m_rows.size();
     // Over the same history, equal positions are equal clips: no clip need
     // be read.
@@ -144,10 +124,10 @@ void DashboardClipListModel::reload()
         const QList<qsizetype>& order = list.order;
         const QList<qsizetype>& shown = m_list.order;
         for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
-            sameRows = order[rows[i]] == shown[m_rows[i]];
+            sameRows = order[rows.position(i)] == shown[m_rows.position(i)];
     } else {
         for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
-            sameRows = list.at(rows[i]).id == m_list.at(m_rows[i]).id;
+            sameRows = list.at(rows.position(i)).id == m_list.at(m_rows.position(i)).id;
     }
     if (sameRows) {
         m_list = std::move(list);
@@ -168,7 +148,7 @@ QList<qsizetype> DashboardClipListModel::sectionSizes() const
 {
     QList<qsizetype> sizes;
     for (const ClipSection& section : m_sections)
-        sizes.append(section.positions.size());
+        sizes.append(section.size());
     return sizes;
 }
 
@@ -767,7 +747,7 @@ void DashboardClipListView::paintEvent(QPaintEvent* event)
     for (int section = 0; section < sections.size(); ++section) {
         const QRect header = m_geometry.sectionHeaderRect(section);
         if (header.bottom() >= top && header.top() < bottom)
-            m_delegate->paintSectionHeader(painter, header, sections[section].title, sections[section].positions.size(),
+            m_delegate->paintSectionHeader(painter, header, sections[section].title, sections[section].size(),
                                            viewport());
     }
     const auto [first, last] = m_geometry.rowsIn(top, bottom);

@@ -83,8 +83,6 @@ private:
     // the change started from, else the list is taken again whole.
     void followEdit(const ShownListEdit& edit);
     void resetTo(VisibleClips list);
-    // Rows are the list's own order when its sections follow one another.
-    bool rowsInListOrder() const;
 
     MainDashboardModel& m_dashboard;
     Clock& m_clock;
@@ -93,7 +91,7 @@ private:
     QList<ClipSection> m_sections;
     QDate m_sectionsDay; // the day the sections were made on
     // Row -> position in the visible list.
-    QList<qsizetype> m_rows;
+    ClipRows m_rows;
     // The history's revision the rows' clips were last told at.
     quint64 m_shownRevision = 0;
 };

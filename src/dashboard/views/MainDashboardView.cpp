@@ -656,26 +656,62 @@ void MainDashboardView::refreshDetail()
 void MainDashboardView::presentSheet(QWidget* content, std::function<void()> onClosed)
 {
     auto* dialog = qobject_cast<QDialog*>(content);
-    if (!dialog) {
-        dialog = new QDialog(this, Qt::Sheet);
-        auto* layout = new QVBoxLayout(dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-        dialog->setWindowTitle(window()->windowTitle());
+    if (dialog) {
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        // One window holds each plain sheet in turn and is only hidden
+        // between them: a new window's first frame costs far more than
+        // showing the kept one with new content.
+        if (!m_sheetWindow) {
+            m_sheetWindow = new QDialog(this, Qt::Sheet);
+            auto* layout = new QVBoxLayout(m_sheetWindow);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        dialog = m_sheetWindow;
+        // The content asked for its first field's focus before it had this
+        // window; moving it in drops that.
+        QWidget* focus = content->focusWidget();
+        dialog->layout()->addWidget(content);
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+        dialog->setWindowTitle(content->windowTitle().isEmpty() ? window()->windowTitle() : content->windowTitle());
+        // Sized and placed afresh each time, as a new window would be; a
+        // content of fixed size makes a window of that size.
+        dialog->setMinimumSize(0, 0);
+        dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (content->minimumSize() == content->maximumSize())
+            dialog->setFixedSize(content->maximumSize());
+        dialog->setAttribute(Qt::WA_Resized, false);
+        dialog->setAttribute(Qt::WA_Moved, false);
+        // Its content leaves the window with the closing, so nothing of it
+        // shows in the next; deleted later, as the closing may come from
+        // inside it.
+        connect(
+            dialog, &QDialog::finished, content,
+            [dialog, content] {
+                if (QWidget* focus = dialog->focusWidget(); focus && (focus == content || content->isAncestorOf(focus)))
+                    focus->clearFocus();
+                content->hide();
+                content->setParent(nullptr);
+                content->deleteLater();
+            },
+            Qt::SingleShotConnection);
     }
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     setWidgetAppearance(*dialog, themeAppearance(m_model->themeMode));
     QPointer<QDialog> guard(dialog);
-    connect(dialog, &QDialog::finished, this, [this, guard, onClosed = std::move(onClosed)] {
-        if (m_sheet == guard) {
-            m_sheet.clear();
-            m_sheetKind = SheetKind::none;
-            m_sheetKey.clear();
-        }
-        if (onClosed)
-            onClosed();
-    });
+    connect(
+        dialog, &QDialog::finished, this,
+        [this, guard, onClosed = std::move(onClosed)] {
+            if (m_sheet == guard) {
+                m_sheet.clear();
+                m_sheetKind = SheetKind::none;
+                m_sheetKey.clear();
+            }
+            if (onClosed)
+                onClosed();
+        },
+        Qt::SingleShotConnection);
     m_sheet = dialog;
     dialog->open();
 }
@@ -729,17 +765,24 @@ void MainDashboardView::refreshSheets()
     case SheetKind::none:
         return;
     case SheetKind::boardEditor: {
-        content = new BoardEditorSheet(
+        auto* editor = new BoardEditor(
             m_services.manager, *model.boardDraft,
             [guard](const std::optional<ClipboardCollection>& board) {
                 if (guard)
                     guard->finishBoardEditing(board);
             },
-            m_services.shortcutName, this);
-        onClosed = done([](MainDashboardModel& m) {
-            m.boardDraft.reset();
-            Q_EMIT m.changed();
-        });
+            m_services.shortcutName);
+        connect(editor, &BoardEditor::dismissRequested, this, [this] { closeSheet(); });
+        content = editor;
+        // Closing the window any other way cancels.
+        onClosed = [editor = QPointer<BoardEditor>(editor), close = done([](MainDashboardModel& m) {
+                                                                m.boardDraft.reset();
+                                                                Q_EMIT m.changed();
+                                                            })] {
+            if (editor)
+                editor->model().cancel();
+            close();
+        };
         break;
     }
     case SheetKind::boardsIntro: {

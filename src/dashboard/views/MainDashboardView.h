@@ -196,6 +196,8 @@ private:
     bool m_animateNavigation = false;
     QWidget* m_overlay = nullptr;
     QPointer<QDialog> m_sheet;
+    // The window that plain sheets are shown in, hidden between them.
+    QPointer<QDialog> m_sheetWindow;
     // Which field the open sheet presents.
     enum class SheetKind { none, boardEditor, clipEdit, qrCode, combine, boardsIntro };
     SheetKind m_sheetKind = SheetKind::none;

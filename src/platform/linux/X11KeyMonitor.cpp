@@ -319,6 +319,11 @@ void X11KeyMonitor::stop()
 
 void X11KeyMonitor::deliver(const MonitoredKey& key, quint64 generation)
 {
+    if (!m_running || generation != m_generation)
+        return;
+    // A switch of the active window made before the press is told first,
+    // whichever connection the server wrote to first.
+    readControlEvents();
     if (m_running && generation == m_generation)
         Q_EMIT keyPressed(key);
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+namespace pindra {
+
+// Reads `count` bytes into `into`, going on after short reads and
+// interruptions. Returns the bytes read: `count`, fewer when the file ended
+// first, or -1 on an error (errno tells which).
+qsizetype readFully(int fd, char* into, qsizetype count);
+
+// Writes every byte, going on after short writes and interruptions; a socket
+// whose peer has gone gives false, never a broken-pipe signal. On false,
+// errno tells why.
+bool writeAll(int fd, QByteArrayView data);
+
+} // namespace pindra
