@@ -179,8 +179,10 @@ void AppDelegate::prepareCursorPopup()
     if (m_preparedCursor || m_isCursorPopupOpen || !hasCompletedOnboarding())
         return;
     FloatingPanelWindow* panel = makeCursorPanel();
-    // Its window is made now: the hot key only maps it.
+    // Its window is made and its content laid out now: the hot key only
+    // places and maps it.
     panel->winId();
+    panel->settleAhead();
     m_preparedCursor = panel;
     m_preparedCursorTarget = m_lastActiveApp;
 }

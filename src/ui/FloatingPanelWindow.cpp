@@ -4,13 +4,16 @@
 #include "ui/DSPanel.h"
 #include "ui/Painting.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cstdio>
 
 namespace pindra {
 
@@ -120,6 +123,66 @@ QMargins FloatingPanelWindow::surfaceMargins()
     const QMargins room = chrome->chromeMargins();
     const QPoint origin = chrome->mapTo(this, QPoint(0, 0));
     return room + QMargins(origin.x(), origin.y(), 0, 0);
+}
+
+namespace {
+
+// What QWidget sends itself as it shows, in the same order: a widget's own
+// move and resize before its children's, which its layout places then.
+// False when none was waiting.
+bool sendPendingGeometry(QWidget* widget)
+{
+    bool sent = false;
+    if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+        QMoveEvent event(widget->pos(), widget->pos());
+        QCoreApplication::sendEvent(widget, &event);
+        widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+        sent = true;
+    }
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent event(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &event);
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        sent = true;
+    }
+    for (QObject* child : widget->children()) {
+        if (auto* childWidget = qobject_cast<QWidget*>(child); childWidget && !childWidget->isWindow())
+            sent = sendPendingGeometry(childWidget) || sent;
+    }
+    return sent;
+}
+
+} // namespace
+
+void FloatingPanelWindow::settleAhead()
+{
+    settleNow();
+    // Layouts it asked for run as the events come; whatever they move is
+    // placed once those are through.
+    QTimer::singleShot(0, this, [this] { settleNow(); });
+}
+
+void FloatingPanelWindow::settleNow()
+{
+    if (isVisible())
+        return;
+    ensurePolished();
+    // A widget placed anew may ask its layout to run again, which places
+    // others: a few rounds until nothing moves.
+    for (int round = 0; round < 4; ++round) {
+        for (QWidget* widget : QList<QWidget*>{this} + findChildren<QWidget*>())
+            QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        if (layout())
+            layout()->activate();
+        const bool sentAny = sendPendingGeometry(this);
+        if (!sentAny)
+            break;
+    }
+    if (QAccessible::isActive()) {
+        QAccessible::queryAccessibleInterface(this);
+        for (QWidget* widget : findChildren<QWidget*>())
+            QAccessible::queryAccessibleInterface(widget);
+    }
 }
 
 PanelChrome* FloatingPanelWindow::floatingChrome() const

@@ -43,6 +43,11 @@ public:
     // The room between the window's edges and the panel's visible surface.
     QMargins surfaceMargins();
 
+    // While hidden: does now what showing would do first (laying out the
+    // content at its size, the screen reader's view of each widget), so
+    // that a later show only maps the window.
+    void settleAhead();
+
 Q_SIGNALS:
     // The panel lost keyboard focus to another window (of any application).
     void resignedKey();
@@ -59,6 +64,7 @@ private:
     void announceSurfaceMode();
     PanelChrome* floatingChrome() const;
     void updateShape();
+    void settleNow();
 
     QWidget* m_content = nullptr;
     bool m_opaque = false;

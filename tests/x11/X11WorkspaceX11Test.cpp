@@ -265,6 +265,48 @@ TEST_F(X11Desktop, RunningApplicationsAreListedOncePerProcessWithTheirKind)
     EXPECT_EQ(order.last(), panel);
 }
 
+// The front window is read in a few rounds of requests sent together; it
+// must come out as the list of running applications reads the same window,
+// one request at a time: for every kind of window and of class hint.
+TEST_F(X11Desktop, TheFrontApplicationReadsAsTheListReadsTheSameWindow)
+{
+    ASSERT_TRUE(startWindowManager());
+    writeEntry(u"org.example.Editor.desktop"_s, "Name=Editor\nStartupWMClass=PindraEditorWin\n");
+    struct Case {
+        const char* what;
+        QByteArray instance, windowClass;
+        bool hasProcess;
+        const char* type;
+    };
+    const std::vector<Case> cases = {
+        {"by its desktop entry", "editor-main", "PindraEditorWin", true, nullptr},
+        {"no process", "strange", "StrangeClass", false, nullptr},
+        {"a utility window", "tool", "Tool", true, "_NET_WM_WINDOW_TYPE_UTILITY"},
+        {"a dialog", "dialog", "Dialog", true, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"an empty class", "lonely", "", true, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"an empty instance", "", "OnlyClass", false, nullptr},
+    };
+    std::vector<unsigned long> windows;
+    for (const Case& c : cases)
+        windows.push_back(makeWindow(c.instance, c.windowClass, c.hasProcess ? otherProcess() : 0, c.type));
+
+    auto desktop = workspace();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        RunningApplication target;
+        target.windowID = windows[i];
+        ASSERT_TRUE(desktop->activate(target));
+        const auto front = frontOnceItIs(*desktop, windows[i]);
+        ASSERT_TRUE(front);
+        ASSERT_EQ(front->windowID, windows[i]);
+        const QList<RunningApplication> running = desktop->runningApplications();
+        const auto listed = std::find_if(running.cbegin(), running.cend(),
+                                         [&](const RunningApplication& app) { return app.windowID == windows[i]; });
+        ASSERT_NE(listed, running.cend());
+        EXPECT_EQ(*front, *listed);
+    }
+}
+
 TEST_F(X11Desktop, ActivatingAnApplicationWhoseWindowClosedUsesItsOtherWindow)
 {
     ASSERT_TRUE(startWindowManager());

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 // Last: Xlib's macros (Status, None, Bool) would clash with our names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -121,6 +123,11 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QStringList applicatio
     m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!m_display)
         return;
+    m_xcb = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
+    if (xcb_connection_has_error(m_xcb)) {
+        xcb_disconnect(m_xcb);
+        m_xcb = nullptr;
+    }
     registerDisplay(m_display);
     const char* names[] = {
         "_NET_SUPPORTING_WM_CHECK",
@@ -154,6 +161,8 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QStringList applicatio
 
 X11Workspace::~X11Workspace()
 {
+    if (m_xcb)
+        xcb_disconnect(m_xcb);
     if (m_display) {
         unregisterDisplay(m_display);
         XCloseDisplay(m_display);
@@ -196,21 +205,25 @@ X11Workspace::WindowFacts X11Workspace::factsOf(quint64 window) const
         XFree(hint.res_name);
         XFree(hint.res_class);
     }
+    facts.regular = isRegularType(longProperty(m_display, window, m_atoms->windowType, XA_ATOM));
+    return facts;
+}
+
+bool X11Workspace::isRegularType(const std::vector<unsigned long>& types) const
+{
     // The first type we know decides; a window without one is normal.
     const Atom regularTypes[] = {m_atoms->typeNormal, m_atoms->typeDialog};
     const Atom otherTypes[] = {m_atoms->typeDesktop,      m_atoms->typeDock,      m_atoms->typeToolbar,
                                m_atoms->typeMenu,         m_atoms->typeUtility,   m_atoms->typeSplash,
                                m_atoms->typeDropdownMenu, m_atoms->typePopupMenu, m_atoms->typeTooltip,
                                m_atoms->typeNotification, m_atoms->typeCombo,     m_atoms->typeDnd};
-    for (const unsigned long type : longProperty(m_display, window, m_atoms->windowType, XA_ATOM)) {
+    for (const unsigned long type : types) {
         if (std::find(std::begin(regularTypes), std::end(regularTypes), type) != std::end(regularTypes))
-            break;
-        if (std::find(std::begin(otherTypes), std::end(otherTypes), type) != std::end(otherTypes)) {
-            facts.regular = false;
-            break;
-        }
+            return true;
+        if (std::find(std::begin(otherTypes), std::end(otherTypes), type) != std::end(otherTypes))
+            return false;
     }
-    return facts;
+    return true;
 }
 
 const DesktopEntryIndex& X11Workspace::index() const
@@ -250,8 +263,107 @@ RunningApplication X11Workspace::applicationOf(const WindowFacts& facts) const
     return app;
 }
 
+namespace {
+
+// A property read as Xlib's XGetWindowProperty reads it (up to 4096 longs of
+// the given type); null when there is none or the window is gone.
+xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, quint64 window, Atom property, Atom type,
+                                      uint32_t longs = 4096)
+{
+    return xcb_get_property(connection, 0, xcb_window_t(window), xcb_atom_t(property), xcb_atom_t(type), 0, longs);
+}
+
+struct PropertyReply {
+    xcb_get_property_reply_t* reply = nullptr;
+    PropertyReply(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
+    {
+        // An error (a window gone meanwhile) comes here, not to the events.
+        xcb_generic_error_t* error = nullptr;
+        reply = xcb_get_property_reply(connection, cookie, &error);
+        free(error);
+    }
+    ~PropertyReply() { free(reply); }
+    PropertyReply(const PropertyReply&) = delete;
+    PropertyReply& operator=(const PropertyReply&) = delete;
+
+    std::vector<unsigned long> longs(Atom type) const
+    {
+        std::vector<unsigned long> values;
+        if (reply && reply->type == type && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        return values;
+    }
+    unsigned long firstLong(Atom type) const
+    {
+        const auto values = longs(type);
+        return values.empty() ? 0 : values.front();
+    }
+};
+
+bool windowExists(xcb_connection_t* connection, xcb_get_window_attributes_cookie_t cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(connection, cookie, &error);
+    free(error);
+    const bool exists = reply != nullptr;
+    free(reply);
+    return exists;
+}
+
+} // namespace
+
+std::optional<X11Workspace::WindowFacts> X11Workspace::frontFacts() const
+{
+    // The same reads as hasWindowManager, the active window and factsOf,
+    // in two rounds whose requests go out together: the second needs the
+    // windows the first names.
+    const xcb_window_t root = xcb_window_t(DefaultRootWindow(m_display));
+    const auto checkCookie = askProperty(m_xcb, root, m_atoms->supportingWMCheck, XA_WINDOW);
+    const auto activeCookie = askProperty(m_xcb, root, m_atoms->activeWindow, XA_WINDOW);
+    const Window check = PropertyReply(m_xcb, checkCookie).firstLong(XA_WINDOW);
+    const Window active = PropertyReply(m_xcb, activeCookie).firstLong(XA_WINDOW);
+    if (check == 0 || active == 0) {
+        // No window manager, or nothing active: the answer is none either way.
+        return std::nullopt;
+    }
+    const auto selfCookie = askProperty(m_xcb, check, m_atoms->supportingWMCheck, XA_WINDOW);
+    const auto attributesCookie = xcb_get_window_attributes(m_xcb, xcb_window_t(active));
+    const auto pidCookie = askProperty(m_xcb, active, m_atoms->wmPid, XA_CARDINAL);
+    // As XGetClassHint asks for it.
+    const auto classCookie = askProperty(m_xcb, active, XA_WM_CLASS, XA_STRING, BUFSIZ);
+    const auto typeCookie = askProperty(m_xcb, active, m_atoms->windowType, XA_ATOM);
+    const bool managed = PropertyReply(m_xcb, selfCookie).firstLong(XA_WINDOW) == check;
+    WindowFacts facts;
+    facts.window = active;
+    facts.exists = windowExists(m_xcb, attributesCookie);
+    const PropertyReply pid(m_xcb, pidCookie);
+    const PropertyReply windowClass(m_xcb, classCookie);
+    const PropertyReply types(m_xcb, typeCookie);
+    if (!managed || !facts.exists)
+        return std::nullopt;
+    facts.pid = qint64(pid.firstLong(XA_CARDINAL));
+    if (windowClass.reply && windowClass.reply->type == XA_STRING && windowClass.reply->format == 8) {
+        // "instance\0class\0", split as XGetClassHint splits it: a value
+        // without a terminator is all instance.
+        const auto* data = static_cast<const char*>(xcb_get_property_value(windowClass.reply));
+        const std::string value(data, size_t(xcb_get_property_value_length(windowClass.reply)));
+        const std::string instance(value.c_str());
+        const size_t classStart = instance.size() + 1;
+        facts.instance = QString::fromUtf8(instance);
+        facts.windowClass = classStart < value.size() ? QString::fromUtf8(value.c_str() + classStart) : QString();
+    }
+    facts.regular = isRegularType(types.longs(XA_ATOM));
+    return facts;
+}
+
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const
 {
+    if (m_xcb) {
+        const std::optional<WindowFacts> facts = frontFacts();
+        return facts ? std::optional(applicationOf(*facts)) : std::nullopt;
+    }
     if (!hasWindowManager())
         return std::nullopt;
     const Window active = firstLong(m_display, DefaultRootWindow(m_display), m_atoms->activeWindow, XA_WINDOW);

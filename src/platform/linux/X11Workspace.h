@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 struct _XDisplay;
+struct xcb_connection_t;
 
 namespace pindra {
 
@@ -43,10 +45,16 @@ private:
     bool hasWindowManager() const;
     QList<quint64> clientWindows() const;
     WindowFacts factsOf(quint64 window) const;
+    // The front window's facts in two round trips (asked on every key the
+    // snippet expander sees); none without a window manager or one in front.
+    std::optional<WindowFacts> frontFacts() const;
+    bool isRegularType(const std::vector<unsigned long>& types) const;
     RunningApplication applicationOf(const WindowFacts& facts) const;
     const DesktopEntryIndex& index() const;
 
     _XDisplay* m_display = nullptr;
+    // The same display, for reads whose requests go out together.
+    xcb_connection_t* m_xcb = nullptr;
     std::unique_ptr<Atoms> m_atoms;
     QStringList m_folders;
     QString m_language;
