@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <cstdio>
 
 namespace pindra {
 
