@@ -114,6 +114,26 @@ protected:
                                  [&](const RecordingKeyInjector::Press& p) { return p.key == key; }));
     }
 
+    // An expander that knows its own windows only by the process in front
+    // (no own-window check given), started with ";sig" in place of the
+    // fixture's expander.
+    std::unique_ptr<SnippetExpander> startJudgingByProcess()
+    {
+        auto byProcess = std::make_unique<SnippetExpander>(SnippetExpander::Dependencies{
+            *store, monitor, keys, pasteboard, scheduler, clock, &workspace, history.get(), rules.get()});
+        expander.reset();
+        byProcess->start();
+        add(QStringLiteral(";sig"), QStringLiteral("SIG"));
+        return byProcess;
+    }
+
+    static RunningApplication ownApplication()
+    {
+        RunningApplication self = fakeApplication(QStringLiteral("com.pindra.app"), QStringLiteral("Pindra"));
+        self.processIdentifier = QCoreApplication::applicationPid();
+        return self;
+    }
+
     FakeFocusWatcher focus;
     std::unique_ptr<ClipboardManager> history;
     std::unique_ptr<AppRuleStore> rules;
@@ -394,13 +414,8 @@ TEST_F(SnippetExpanderTest, OwnWindowsAreNotWatched)
 
 TEST_F(SnippetExpanderTest, OwnProcessInFrontIsOwnWindowByDefault)
 {
-    auto byProcess = std::make_unique<SnippetExpander>(SnippetExpander::Dependencies{
-        *store, monitor, keys, pasteboard, scheduler, clock, &workspace, history.get(), rules.get()});
-    expander.reset();
-    byProcess->start();
-    add(QStringLiteral(";sig"), QStringLiteral("SIG"));
-    RunningApplication self = fakeApplication(QStringLiteral("com.pindra.app"), QStringLiteral("Pindra"));
-    self.processIdentifier = QCoreApplication::applicationPid();
+    auto byProcess = startJudgingByProcess();
+    const RunningApplication self = ownApplication();
     workspace.front = self;
     monitor.type(QStringLiteral(";sig"));
     EXPECT_TRUE(byProcess->buffer().isEmpty());
@@ -425,13 +440,8 @@ class SnippetExpanderFrontTest : public SnippetExpanderTest,
 
 TEST_P(SnippetExpanderFrontTest, KeptOwnerMatchesTheDesktopAfterEachChange)
 {
-    auto byProcess = std::make_unique<SnippetExpander>(SnippetExpander::Dependencies{
-        *store, monitor, keys, pasteboard, scheduler, clock, &workspace, history.get(), rules.get()});
-    expander.reset();
-    byProcess->start();
-    add(QStringLiteral(";sig"), QStringLiteral("SIG"));
-    RunningApplication self = fakeApplication(QStringLiteral("com.pindra.app"), QStringLiteral("Pindra"));
-    self.processIdentifier = QCoreApplication::applicationPid();
+    auto byProcess = startJudgingByProcess();
+    const RunningApplication self = ownApplication();
     // Another window of ours, as a second window of the process is.
     RunningApplication selfElsewhere = self;
     selfElsewhere.windowID = 77;
