@@ -98,10 +98,12 @@ QString measuredPart(const QString& text, const QFontMetricsF& metrics, qreal wi
     return text.left(n) + QChar(0x2026);
 }
 
-QString fitText(const QString& text, const QFont& font, qreal width, Qt::TextElideMode mode)
+// The text cut to fit `width`.
+QString fitted(const QString& text, const QFontMetricsF& metrics, qreal width, Qt::TextElideMode mode)
 {
-    const QFontMetricsF metrics(font);
-    return mode == Qt::ElideNone ? text : metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
+    if (mode == Qt::ElideNone)
+        return text;
+    return metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
 }
 
 // A font's key, kept for the few fonts rows are drawn in: making it spells
@@ -208,7 +210,7 @@ struct FittedLineCache {
             return *found;
         if (lines.size() >= kLimit)
             lines.clear();
-        return *lines.insert(std::move(key), {fitText(text, font, width, mode), std::nullopt, false, std::nullopt});
+        return *lines.insert(std::move(key), {fitted(text, metrics, width, mode), std::nullopt, false, std::nullopt});
     }
 };
 
@@ -216,14 +218,6 @@ FittedLineCache& fittedLineCache()
 {
     static FittedLineCache cache;
     return cache;
-}
-
-// The text cut to fit `width`.
-QString fitted(const QString& text, const QFontMetricsF& metrics, qreal width, Qt::TextElideMode mode)
-{
-    if (mode == Qt::ElideNone)
-        return text;
-    return metrics.elidedText(measuredPart(text, metrics, width, mode), mode, width);
 }
 
 // The kept line drawn with its baseline at `origin`, as drawText draws it.
@@ -489,7 +483,7 @@ FittedLine ClipListDelegate::freshFittedLine(const QString& text, const QFont& f
                                              Qt::TextElideMode mode)
 {
     FittedLine line;
-    line.text = fitText(text, font, width, mode);
+    line.text = fitted(text, QFontMetricsF(font), width, mode);
     line.advance = QFontMetricsF(font).horizontalAdvance(line.text);
     return line;
 }
