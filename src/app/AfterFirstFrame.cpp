@@ -31,7 +31,7 @@ void AfterFirstFrame::add(std::function<void()> work)
 {
     m_work.push_back(std::move(work));
     if (m_done)
-        QTimer::singleShot(0, this, &AfterFirstFrame::runAll);
+        QTimer::singleShot(0, this, &AfterFirstFrame::runNext);
 }
 
 bool AfterFirstFrame::eventFilter(QObject* watched, QEvent* event)
@@ -57,15 +57,20 @@ void AfterFirstFrame::finish()
         QCoreApplication::instance()->removeEventFilter(this);
         m_filtering = false;
     }
-    QTimer::singleShot(0, this, &AfterFirstFrame::runAll);
+    QTimer::singleShot(0, this, &AfterFirstFrame::runNext);
 }
 
-void AfterFirstFrame::runAll()
+void AfterFirstFrame::runNext()
 {
-    // Work added while this runs waits for its own turn.
-    std::vector<std::function<void()>> work = std::exchange(m_work, {});
-    for (auto& run : work)
-        run();
+    // One at a time, each on a turn of its own (work added meanwhile too):
+    // input and the bus are answered between them.
+    if (m_work.empty())
+        return;
+    std::function<void()> work = std::move(m_work.front());
+    m_work.erase(m_work.begin());
+    work();
+    if (!m_work.empty())
+        QTimer::singleShot(0, this, &AfterFirstFrame::runNext);
 }
 
 } // namespace pindra

@@ -10,9 +10,9 @@
 namespace pindra {
 
 // Start-up work that can wait until the first window is on screen: run once,
-// in the order given, on the turn of the event loop after a main window or
-// dialog of this application is first exposed (and so painted), or after
-// `latest` when none is shown by then.
+// in the order given, each on a turn of the event loop of its own, from the
+// turn after a main window or dialog of this application is first exposed
+// (and so painted), or after `latest` when none is shown by then.
 class AfterFirstFrame : public QObject {
 public:
     explicit AfterFirstFrame(std::chrono::milliseconds latest, QObject* parent = nullptr);
@@ -28,7 +28,7 @@ protected:
 
 private:
     void finish();
-    void runAll();
+    void runNext();
 
     std::vector<std::function<void()>> m_work;
     QTimer m_latest;

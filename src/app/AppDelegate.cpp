@@ -185,10 +185,17 @@ void AppDelegate::applicationDidFinishLaunching()
     if (hasCompletedOnboarding()) {
         // After the dashboard's first frame.
         prepareCursorPopupLater(kCursorPreparationDelay);
-        // Its window is made during the wait, so the opening only shows it.
+        // Its window is made and painted once during the wait, so the
+        // opening only shows it; the painting on a turn of its own, the bus
+        // answered in between.
         m_deps.scheduler.schedule(0, [self] {
-            if (self && !self->m_window && !self->m_preparedDashboard)
-                self->m_preparedDashboard = self->makeDashboardWindow();
+            if (!self || self->m_window || self->m_preparedDashboard)
+                return;
+            self->m_preparedDashboard = self->makeDashboardWindow();
+            self->m_deps.scheduler.schedule(0, [self] {
+                if (self)
+                    self->paintPreparedDashboard();
+            });
         });
         m_deps.scheduler.schedule(0.2, [self] {
             if (self)

@@ -237,6 +237,8 @@ private:
     void saveDashboardFrame();
     // The dashboard's window, hidden, at its restored frame.
     ShellWindow* makeDashboardWindow();
+    // The one made ahead, laid out and painted off screen while hidden.
+    void paintPreparedDashboard();
     void flushStores();
 
     Dependencies m_deps;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTimer>
 
 namespace pindra {
@@ -129,6 +130,22 @@ ShellWindow* AppDelegate::makeDashboardWindow()
     // Styles and fonts are resolved now rather than when it is shown.
     window->ensurePolished();
     return window;
+}
+
+void AppDelegate::paintPreparedDashboard()
+{
+    ShellWindow* window = m_preparedDashboard;
+    if (!window || window->isVisible())
+        return;
+    // Its native window now, so showing it only maps it.
+    window->winId();
+    // Painted once off screen, which lays it out at its frame and fills the
+    // caches of its shadows, text and icons: the first frame on screen finds
+    // them ready. Every widget paints; the pixels are not wanted, so a
+    // one-pixel picture takes them.
+    QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    nowhere.setDevicePixelRatio(window->devicePixelRatioF());
+    window->render(&nowhere, QPoint(), QRegion(window->rect()));
 }
 
 void AppDelegate::saveDashboardFrame()

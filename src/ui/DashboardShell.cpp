@@ -129,9 +129,8 @@ protected:
         if (m_image.isNull() || m_size != card.size() || m_color != color) {
             m_size = card.size();
             m_color = color;
-            const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_size)),
-                                                             dashboardCardChromeLook().cornerRadius);
-            m_image = shadowImage(shape, shadow, appearance, &m_origin);
+            m_image = roundedRectShadowImage(m_size, dashboardCardChromeLook().cornerRadius, shadow, appearance,
+                                             &m_origin);
         }
         if (m_image.isNull())
             return;

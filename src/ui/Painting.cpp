@@ -8,7 +8,9 @@
 #include <QPaintEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace pindra {
@@ -85,11 +87,11 @@ namespace {
 
 // One horizontal box-blur pass over the alpha channel, written transposed so
 // that two calls blur both directions.
-void boxBlurTransposed(const std::vector<float>& in, std::vector<float>& out, int width, int height, int radius)
+void boxBlurTransposed(const float* in, float* out, int width, int height, int radius)
 {
     const float scale = 1.0f / float(2 * radius + 1);
     for (int y = 0; y < height; ++y) {
-        const float* row = in.data() + size_t(y) * width;
+        const float* row = in + size_t(y) * width;
         float sum = 0;
         for (int x = -radius; x <= radius; ++x)
             sum += row[std::clamp(x, 0, width - 1)];
@@ -133,8 +135,10 @@ QImage shadowImage(const QPainterPath& shape, const DSShadow& shadow, const QStr
         p.translate(-bounds.topLeft());
         p.fillPath(shape, Qt::black);
     }
-    std::vector<float> a(size_t(width) * height);
-    std::vector<float> b(a.size());
+    // Not cleared: every value is written before it is read.
+    const size_t count = size_t(width) * height;
+    const std::unique_ptr<float[]> a(new float[count]);
+    const std::unique_ptr<float[]> b(box > 0 ? new float[count] : nullptr);
     for (int y = 0; y < height; ++y) {
         const uchar* line = mask.constScanLine(y);
         for (int x = 0; x < width; ++x)
@@ -142,20 +146,56 @@ QImage shadowImage(const QPainterPath& shape, const DSShadow& shadow, const QStr
     }
     if (box > 0) {
         for (int pass = 0; pass < 3; ++pass) {
-            boxBlurTransposed(a, b, width, height, box);
-            boxBlurTransposed(b, a, height, width, box);
+            boxBlurTransposed(a.get(), b.get(), width, height, box);
+            boxBlurTransposed(b.get(), a.get(), height, width, box);
         }
     }
+    // The colour at each of its alphas, premultiplied once.
+    const int opacity = color.alpha();
+    std::array<QRgb, 256> shades{};
+    for (int alpha = 0; alpha <= opacity; ++alpha)
+        shades[size_t(alpha)] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        const float* values = a.get() + size_t(y) * width;
         for (int x = 0; x < width; ++x) {
-            const float coverage = std::clamp(a[size_t(y) * width + x] / 255.0f, 0.0f, 1.0f);
-            const int alpha = int(std::lround(coverage * color.alpha()));
-            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
+            const float coverage = std::clamp(values[x] / 255.0f, 0.0f, 1.0f);
+            line[x] = shades[size_t(std::lround(coverage * opacity))];
         }
     }
     *origin = bounds.topLeft() + QPointF(0, shadow.y);
+    return result;
+}
+
+QImage roundedRectShadowImage(const QSize& size, qreal radius, const DSShadow& shadow, const QString& appearance,
+                              QPointF* origin)
+{
+    // Columns (and rows) far enough from the corners that every box pass
+    // over them only meets equal values blur to equal values: a middle
+    // that wide shows all there is, and a longer one repeats it.
+    const qreal sigma = shadow.radius / 2;
+    const int box = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int keep = int(std::ceil(radius * 1.28)) + 6 * box + 4;
+    const int side = 2 * keep + 1;
+    const QSize small(std::min(size.width(), side), std::min(size.height(), side));
+    const QImage made = shadowImage(continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(small)), radius), shadow,
+                                    appearance, origin);
+    if (made.isNull() || small == size)
+        return made;
+    const int extraWidth = size.width() - small.width();
+    const int extraHeight = size.height() - small.height();
+    const int middleX = made.width() / 2;
+    const int middleY = made.height() / 2;
+    QImage result(made.width() + extraWidth, made.height() + extraHeight, made.format());
+    for (int y = 0; y < result.height(); ++y) {
+        const int from = y <= middleY ? y : std::max(middleY, y - extraHeight);
+        const auto* in = reinterpret_cast<const QRgb*>(made.constScanLine(from));
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        std::copy(in, in + middleX + 1, out);
+        std::fill(out + middleX + 1, out + middleX + 1 + extraWidth, in[middleX]);
+        std::copy(in + middleX + 1, in + made.width(), out + middleX + 1 + extraWidth);
+    }
     return result;
 }
 

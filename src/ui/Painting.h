@@ -35,6 +35,11 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const DSShadow& s
 // The same shadow as a picture to draw at `origin`, for callers that keep it
 // between paints.
 QImage shadowImage(const QPainterPath& shape, const DSShadow& shadow, const QString& appearance, QPointF* origin);
+// shadowImage of continuousRoundedRect(QRectF(QPointF(0, 0), size), radius),
+// the same picture: a large one is blurred small, its middle row and column
+// repeated to the size.
+QImage roundedRectShadowImage(const QSize& size, qreal radius, const DSShadow& shadow, const QString& appearance,
+                              QPointF* origin);
 
 // Linear mix of two colours, alpha included; t = 0 gives `from`.
 QColor mixColors(const QColor& from, const QColor& to, qreal t);

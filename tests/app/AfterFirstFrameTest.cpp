@@ -61,6 +61,24 @@ TEST(AfterFirstFrameTest, WorkWaitsForAMainWindowOnScreenThenRunsOnceInOrder)
     EXPECT_EQ(ran, QStringList({"first", "second", "late"}));
 }
 
+// Each piece of work has a turn of its own: what the first one posts (as a
+// call from the bus would be) is handled before the second runs.
+TEST(AfterFirstFrameTest, EachPieceRunsOnATurnOfItsOwn)
+{
+    AfterFirstFrame later(std::chrono::milliseconds(10));
+    QStringList ran;
+    QObject context;
+    later.add([&] {
+        ran << "first";
+        QMetaObject::invokeMethod(
+            &context, [&] { ran << "posted"; }, Qt::QueuedConnection);
+    });
+    later.add([&] { ran << "second"; });
+    later.add([&] { ran << "third"; });
+    ASSERT_TRUE(spinUntil([&] { return ran.size() == 4; }));
+    EXPECT_EQ(ran, QStringList({"first", "posted", "second", "third"}));
+}
+
 TEST(AfterFirstFrameTest, WorkRunsAnywayWhenNoWindowIsShown)
 {
     AfterFirstFrame later(std::chrono::milliseconds(50));

@@ -35,6 +35,26 @@ public:
     QRect caretRect(const std::optional<RunningApplication>&) override { return rect; }
 };
 
+// A label that counts its paints.
+class PaintedLabel final : public QLabel {
+public:
+    PaintedLabel(const QString& text, int& paints)
+        : QLabel(text)
+        , m_paints(paints)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++m_paints;
+        QLabel::paintEvent(event);
+    }
+
+private:
+    int& m_paints;
+};
+
 // Labels, keeping the callbacks each view was given.
 class RecordingViews final : public ShellViews {
 public:
@@ -65,11 +85,12 @@ public:
         return new QLabel("shelf");
     }
     QPointer<QWidget> lastDashboard;
+    int dashboardPaints = 0;
 
     QWidget* makeDashboard(DashboardCategory category) override
     {
         dashboards << category;
-        lastDashboard = new QLabel("dashboard");
+        lastDashboard = new PaintedLabel("dashboard", dashboardPaints);
         return lastDashboard;
     }
     QWidget* makeOnboarding(std::function<void()> onComplete) override
@@ -215,6 +236,39 @@ TEST_F(AppDelegateTest, TheDashboardIsMadeDuringTheStartsWaitAndShownByTheOpenin
         EXPECT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
         delegate.reset();
     }
+}
+
+// During the wait the made dashboard gets its native window, is laid out at
+// its frame and painted once while still hidden; the opening then shows that
+// window, and a dashboard opened later is made and painted only as it shows.
+TEST_F(AppDelegateTest, TheStartsDashboardIsLaidOutAndPaintedWhileHiddenBeforeTheOpening)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    scheduler.advance(0.1);
+    const QPointer<QWidget> made = views.lastDashboard;
+    ASSERT_FALSE(made.isNull());
+    QWidget* window = made->window();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_NE(window->internalWinId(), 0u);
+    EXPECT_EQ(made->size(), window->size()) << "laid out at the window's frame";
+    EXPECT_EQ(views.dashboardPaints, 1);
+
+    scheduler.advance(0.1);
+    ASSERT_EQ(shell.dashboardWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(views.dashboards, QList<DashboardCategory>{DashboardCategory::all});
+
+    // Closed and opened again: a new one, not painted ahead.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    views.dashboardPaints = 0;
+    shell.openDashboard(DashboardCategory::all);
+    ASSERT_NE(shell.dashboardWindow(), nullptr);
+    EXPECT_NE(views.lastDashboard.data(), made.data());
+    EXPECT_EQ(views.dashboardPaints, 0);
+    scheduler.advance(1.0);
+    EXPECT_EQ(views.dashboardPaints, 0);
 }
 
 TEST_F(AppDelegateTest, FirstLaunchShowsOnboardingAfterThreeTenthsAndIgnoresThePanelKeys)
