@@ -104,6 +104,7 @@
 #include <QWindow>
 
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <malloc.h>
 #include <sys/socket.h>
@@ -259,6 +260,9 @@ int main(int argc, char** argv)
     std::unique_ptr<Workspace> workspace = makeWorkspace();
     std::unique_ptr<TextRecognizer> recognizer = makeTextRecognizer();
     std::unique_ptr<Authenticator> authenticator = makeAuthenticator(&PasswordPrompt::ask);
+    // Whether boards can lock is read from PAM's configuration while the
+    // history loads, not when the dashboard's first list asks.
+    const std::jthread authenticatorCheck([check = authenticator.get()] { check->isAvailable(); });
     std::unique_ptr<SessionEvents> sessionEvents = makeSessionEvents();
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
                               NotificationCenter::defaultCenter(), paths.dataHome(), services, &pasteboard,

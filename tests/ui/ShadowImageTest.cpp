@@ -38,11 +38,11 @@ TEST(ShadowImageTest, ARoundedRectangleStretchedFromItsSmallShadowIsTheWholeShap
                                  .arg(size.height())
                                  .toStdString());
                 QPointF wholeOrigin, stretchedOrigin;
-                const QImage whole =
-                    shadowImage(continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), each.cornerRadius),
-                                each.shadow, appearance, &wholeOrigin);
-                const QImage stretched =
-                    roundedRectShadowImage(size, each.cornerRadius, each.shadow, appearance, &stretchedOrigin);
+                const QImage whole = shadowImage(
+                    continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), each.cornerRadius), each.shadow,
+                    appearance, &wholeOrigin);
+                const QImage stretched = roundedRectShadowImage(size, each.cornerRadius, each.shadow, appearance,
+                                                                &stretchedOrigin);
                 ASSERT_EQ(stretched.size(), whole.size());
                 EXPECT_EQ(stretchedOrigin, wholeOrigin);
                 EXPECT_TRUE(stretched == whole);
@@ -58,8 +58,8 @@ TEST(ShadowImageTest, TheShadowIsTheColourInsideAndNothingBeyondTheBlur)
     const QColor colour(200, 100, 50, 120);
     const DSShadow shadow{Color(colour), 8, 3};
     QPointF origin;
-    const QImage image =
-        shadowImage(continuousRoundedRect(QRectF(0, 0, 200, 100), 10), shadow, lightAppearanceName, &origin);
+    const QImage image = shadowImage(continuousRoundedRect(QRectF(0, 0, 200, 100), 10), shadow, lightAppearanceName,
+                                     &origin);
     ASSERT_FALSE(image.isNull());
     const QPoint centre = (QPointF(100, 50) - origin + QPointF(0, shadow.y)).toPoint();
     EXPECT_EQ(image.pixel(centre), qPremultiply(colour.rgba()));
@@ -71,8 +71,8 @@ TEST(ShadowImageTest, TheShadowIsTheColourInsideAndNothingBeyondTheBlur)
     EXPECT_LT(alpha, colour.alpha());
 
     const DSShadow clear{Color(QColor(0, 0, 0, 0)), 8, 3};
-    EXPECT_TRUE(shadowImage(continuousRoundedRect(QRectF(0, 0, 50, 50), 10), clear, lightAppearanceName, &origin)
-                    .isNull());
+    EXPECT_TRUE(
+        shadowImage(continuousRoundedRect(QRectF(0, 0, 50, 50), 10), clear, lightAppearanceName, &origin).isNull());
 }
 
 } // namespace

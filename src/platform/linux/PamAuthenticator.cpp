@@ -105,22 +105,20 @@ PamAuthenticator::PamAuthenticator(PasswordQuestion ask, QString service, QStrin
 
 bool PamAuthenticator::isAvailable() const
 {
-    if (m_available)
-        return *m_available;
-    bool available = false;
-    if (!m_service.isEmpty() && !m_user.isEmpty()) {
+    std::call_once(m_availableOnce, [this] {
+        if (m_service.isEmpty() || m_user.isEmpty())
+            return;
         const pam_conv conversation{converse, nullptr};
         pam_handle_t* handle = nullptr;
         const int started = pam_start(m_service.toLocal8Bit().constData(), m_user.toLocal8Bit().constData(),
                                       &conversation, &handle);
-        available = started == PAM_SUCCESS;
+        m_available = started == PAM_SUCCESS;
         if (handle)
             pam_end(handle, started);
-        if (!available)
+        if (!m_available)
             logError(QStringLiteral("PAM cannot start for the service \"%1\"").arg(m_service));
-    }
-    m_available = available;
-    return available;
+    });
+    return m_available;
 }
 
 Status PamAuthenticator::check(const QString& service, const QString& user, QByteArray& password)

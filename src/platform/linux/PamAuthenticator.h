@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <optional>
+#include <mutex>
 
 namespace pindra {
 
@@ -26,7 +26,8 @@ public:
     explicit PamAuthenticator(PasswordQuestion ask, QString service = configuredService(),
                               QString user = currentUser());
 
-    // Whether PAM starts for the service (its configuration can be read).
+    // Whether PAM starts for the service (its configuration can be read);
+    // found out once, from any thread.
     bool isAvailable() const override;
     void authenticate(const QString& reason, std::function<void(Status)> done) override;
 
@@ -37,7 +38,8 @@ private:
     PasswordQuestion m_ask;
     QString m_service;
     QString m_user;
-    mutable std::optional<bool> m_available;
+    mutable std::once_flag m_availableOnce;
+    mutable bool m_available = false;
 };
 
 } // namespace pindra
