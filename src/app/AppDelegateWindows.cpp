@@ -8,8 +8,8 @@
 #include "ui/FloatingPanelWindow.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
-#include <QImage>
 #include <QTimer>
 
 namespace pindra {
@@ -139,13 +139,18 @@ void AppDelegate::paintPreparedDashboard()
         return;
     // Its native window now, so showing it only maps it.
     window->winId();
-    // Painted once off screen, which lays it out at its frame and fills the
-    // caches of its shadows, text and icons: the first frame on screen finds
-    // them ready. Every widget paints; the pixels are not wanted, so a
-    // one-pixel picture takes them.
-    QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
-    nowhere.setDevicePixelRatio(window->devicePixelRatioF());
-    window->render(&nowhere, QPoint(), QRegion(window->rect()));
+    // Painted once into its own backing store while hidden: that lays it
+    // out at its frame, fills the caches of its shadows, text and icons and
+    // makes the store's memory, so the first frame on screen only paints
+    // over them. The store reaches the screen only with that frame.
+    QBackingStore* store = window->backingStore();
+    if (!store)
+        return;
+    const QRegion all(window->rect());
+    store->resize(window->size());
+    store->beginPaint(all);
+    window->render(store->paintDevice(), QPoint(), all);
+    store->endPaint();
 }
 
 void AppDelegate::saveDashboardFrame()
