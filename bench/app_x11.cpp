@@ -29,7 +29,7 @@
 // PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
 // application under a profiler; its memory figures are then the wrapper's.
 // With --until STEP (start, popup, popup x8, dashboard, search, captures,
-// categories, mcp search)
+// categories, mcp search, boards)
 // the application is stopped after that step, so a profile's memory left at
 // the end is what that step holds.
 
@@ -998,12 +998,15 @@ void printTable(const std::map<int, Figures>& runs)
         return found == figures.memory.end() ? -1.0 : found->second.resident;
     };
     for (const char* step :
-         {"start", "popup", "popup x8", "dashboard", "search", "captures", "categories", "mcp search"})
+         {"start", "popup", "popup x8", "dashboard", "search", "captures", "categories", "mcp search", "boards"})
         line(std::string("resident memory after ") + step + " (MB)", resident(small, step), resident(large, step),
              memoryText, memoryGoal);
+    // VmHWM only grows: the highest of the steps read is the one after the last.
     auto peak = [](const Figures& figures) {
-        const auto found = figures.memory.find("mcp search");
-        return found == figures.memory.end() ? -1.0 : found->second.peak;
+        double highest = -1;
+        for (const auto& [step, memory] : figures.memory)
+            highest = std::max(highest, memory.peak);
+        return highest;
     };
     line("peak resident memory over all steps (MB)", peak(small), peak(large), "under 300 MB", 300);
     line("  floor: a trivial Qt window (MB)", small.trivialResidentMB, large.trivialResidentMB, "", 0);

@@ -52,6 +52,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBackingStore>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -771,10 +772,24 @@ TEST_F(DashboardContentTest, ASheetOpenedAfterAnotherShowsWhatAFirstOpeningShows
         settle();
         ASSERT_EQ(view->sheet(), nullptr);
         EXPECT_FALSE(view->model().boardDraft || view->model().editingItem || view->model().qrRequest);
+        // Hidden, the kept window holds no picture of the closed sheet.
+        if (before && before->backingStore()) {
+            const QSize held = before->backingStore()->size();
+            EXPECT_LE(held.width() * held.height(), 1)
+                << "the hidden window keeps a " << held.width() << "x" << held.height() << " backing store";
+        }
 
         QDialog* reopened = open(c.then);
         ASSERT_TRUE(reopened);
         const QStringList again = shownSheet(reopened);
+        // Reopened, it is painted whole again: its backing store holds what
+        // it draws afresh.
+        ASSERT_TRUE(reopened->backingStore());
+        QPaintDevice* device = reopened->backingStore()->paintDevice();
+        ASSERT_TRUE(device && device->devType() == QInternal::Image);
+        const QImage painted = *static_cast<QImage*>(device);
+        EXPECT_EQ(painted.size(), reopened->size());
+        EXPECT_EQ(painted, reopened->grab().toImage().convertToFormat(painted.format()));
         if (c.then == Sheet::receipts || c.then == Sheet::work || c.then == Sheet::newSmart) {
             auto* editor = reopened->findChild<BoardEditor*>();
             ASSERT_TRUE(editor);

@@ -26,6 +26,7 @@
 
 #include <QDialog>
 #include <QApplication>
+#include <QBackingStore>
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -694,6 +695,11 @@ void MainDashboardView::presentSheet(QWidget* content, std::function<void()> onC
                 content->hide();
                 content->setParent(nullptr);
                 content->deleteLater();
+                // Hidden, the window would keep its backing store (the board
+                // editor's is 1.8 MB shared with the X server); the next
+                // opening resizes it and paints it whole anyway.
+                if (QBackingStore* store = dialog->backingStore(); store && !dialog->isVisible())
+                    store->resize(QSize(1, 1));
             },
             Qt::SingleShotConnection);
     }
