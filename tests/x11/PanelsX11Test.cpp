@@ -301,8 +301,19 @@ protected:
         // A panel closed by the test before gives the focus back to the
         // dashboard through the window manager, which on a busy machine can
         // arrive after the next panel opened and take the focus from it.
+        // Hand-backs can come in more than one step: wait until the focus
+        // has stayed on the dashboard for a moment.
         const Window dashboard = findViewable(x, "Pindra");
-        (void)waitFor([&] { return activeWindow(x) == dashboard; }, 5000);
+        QElapsedTimer steady;
+        (void)waitFor(
+            [&] {
+                if (activeWindow(x) != dashboard)
+                    steady.invalidate();
+                else if (!steady.isValid())
+                    steady.start();
+                return steady.isValid() && steady.elapsed() >= 300;
+            },
+            5000);
     }
 
     // Waits for the panel to show and stand still, and returns its window.
