@@ -56,6 +56,7 @@ void FloatingPanelWindow::setContentWidget(QWidget* content)
         m_content->deleteLater();
     }
     m_content = content;
+    m_contentHeldBack = false;
     if (m_content) {
         m_content->setParent(this);
         layout()->addWidget(m_content);
@@ -156,6 +157,15 @@ bool sendPendingGeometry(QWidget* widget)
 void FloatingPanelWindow::settleAhead()
 {
     settleNow();
+    if (m_content && !isVisible() && m_content->isVisibleTo(this)) {
+        // Hidden, it keeps its place and size in the layout: the window's
+        // size and the content's geometry stay as settled.
+        QSizePolicy policy = m_content->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        m_content->setSizePolicy(policy);
+        m_content->hide();
+        m_contentHeldBack = true;
+    }
     // Layouts it asked for run as the events come; whatever they move is
     // placed once those are through.
     QTimer::singleShot(0, this, [this] { settleNow(); });
@@ -181,6 +191,16 @@ void FloatingPanelWindow::settleNow()
         QAccessible::queryAccessibleInterface(this);
         for (QWidget* widget : findChildren<QWidget*>())
             QAccessible::queryAccessibleInterface(widget);
+    }
+}
+
+void FloatingPanelWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible && m_contentHeldBack && isVisible()) {
+        m_contentHeldBack = false;
+        if (m_content)
+            m_content->show();
     }
 }
 
