@@ -16,6 +16,16 @@
 
 namespace pindra {
 
+QIcon FloatingPanelWindow::panelIcon(const QIcon& icon)
+{
+    QIcon small;
+    for (const QSize& size : icon.availableSizes()) {
+        if (size.width() <= kLargestIconSide && size.height() <= kLargestIconSide)
+            small.addPixmap(icon.pixmap(size, 1.0));
+    }
+    return small;
+}
+
 FloatingPanelWindow::FloatingPanelWindow(const QRect& contentRect, QWidget* parent, Compositor* compositor)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -23,6 +33,11 @@ FloatingPanelWindow::FloatingPanelWindow(const QRect& contentRect, QWidget* pare
     // or stop while it exists.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The window manager reads the whole icon as it maps a window, several
+    // milliseconds for the large sizes; a panel lives too briefly to stand
+    // in a task switcher, where those would show.
+    if (const QIcon small = panelIcon(QGuiApplication::windowIcon()); !small.isNull())
+        setWindowIcon(small);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setGeometry(contentRect);

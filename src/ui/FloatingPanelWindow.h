@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QIcon>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -52,6 +53,10 @@ public:
     void settleAhead();
 
     void setVisible(bool visible) override;
+
+    // The window's icon: the sizes of `icon` up to kLargestIconSide.
+    static constexpr int kLargestIconSide = 48;
+    static QIcon panelIcon(const QIcon& icon);
 
 Q_SIGNALS:
     // The panel lost keyboard focus to another window (of any application).

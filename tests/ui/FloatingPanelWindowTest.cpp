@@ -1,12 +1,14 @@
 #include "ui/FloatingPanelWindow.h"
 
 #include "platform/fake/FakeCompositor.h"
+#include "ui/AppIcon.h"
 #include "ui/DSPanel.h"
 #include "ui/Gallery.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QWindow>
 
@@ -218,6 +220,30 @@ TEST(FloatingPanelWindowTest, APanelSettledAheadShowsItsContentRightAfterItsWind
         EXPECT_EQ(order.windowShownFirst.size(), 2);
         EXPECT_EQ(looks(ahead), looks(atOnce));
     }
+}
+
+// The window manager reads a window's whole icon as it maps it: a panel
+// carries the application's icon at its small sizes only, drawn the same.
+TEST(FloatingPanelWindowTest, APanelCarriesTheSmallSizesOfTheApplicationIcon)
+{
+    const QIcon before = QGuiApplication::windowIcon();
+    const QIcon application = AppIcon::icon();
+    QGuiApplication::setWindowIcon(application);
+    FakeCompositor compositor(true);
+    FloatingPanelWindow panel(QRect(0, 0, 380, 460), nullptr, &compositor);
+    QGuiApplication::setWindowIcon(before);
+
+    QList<QSize> small;
+    for (const int side : AppIcon::kSides) {
+        if (side <= FloatingPanelWindow::kLargestIconSide)
+            small << QSize(side, side);
+    }
+    ASSERT_FALSE(small.isEmpty());
+    ASSERT_LT(small.size(), AppIcon::kSides.size());
+    const QIcon icon = panel.windowIcon();
+    EXPECT_EQ(icon.availableSizes(), small);
+    for (const QSize& size : small)
+        EXPECT_TRUE(icon.pixmap(size, 1.0).toImage() == application.pixmap(size, 1.0).toImage()) << size.width();
 }
 
 } // namespace
