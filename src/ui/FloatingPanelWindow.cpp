@@ -16,6 +16,16 @@
 
 namespace pindra {
 
+QIcon FloatingPanelWindow::panelIcon(const QIcon& icon)
+{
+    QIcon small;
+    for (const QSize& size : icon.availableSizes()) {
+        if (size.width() <= kLargestIconSide && size.height() <= kLargestIconSide)
+            small.addPixmap(icon.pixmap(size, 1.0));
+    }
+    return small;
+}
+
 FloatingPanelWindow::FloatingPanelWindow(const QRect& contentRect, QWidget* parent, Compositor* compositor)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -23,6 +33,11 @@ FloatingPanelWindow::FloatingPanelWindow(const QRect& contentRect, QWidget* pare
     // or stop while it exists.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The window manager reads the whole icon as it maps a window, several
+    // milliseconds for the large sizes; a panel lives too briefly to stand
+    // in a task switcher, where those would show.
+    if (const QIcon small = panelIcon(QGuiApplication::windowIcon()); !small.isNull())
+        setWindowIcon(small);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setGeometry(contentRect);
@@ -56,6 +71,7 @@ void FloatingPanelWindow::setContentWidget(QWidget* content)
         m_content->deleteLater();
     }
     m_content = content;
+    m_contentHeldBack = false;
     if (m_content) {
         m_content->setParent(this);
         layout()->addWidget(m_content);
@@ -156,6 +172,15 @@ bool sendPendingGeometry(QWidget* widget)
 void FloatingPanelWindow::settleAhead()
 {
     settleNow();
+    if (m_content && !isVisible() && m_content->isVisibleTo(this)) {
+        // Hidden, it keeps its place and size in the layout: the window's
+        // size and the content's geometry stay as settled.
+        QSizePolicy policy = m_content->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        m_content->setSizePolicy(policy);
+        m_content->hide();
+        m_contentHeldBack = true;
+    }
     // Layouts it asked for run as the events come; whatever they move is
     // placed once those are through.
     QTimer::singleShot(0, this, [this] { settleNow(); });
@@ -181,6 +206,16 @@ void FloatingPanelWindow::settleNow()
         QAccessible::queryAccessibleInterface(this);
         for (QWidget* widget : findChildren<QWidget*>())
             QAccessible::queryAccessibleInterface(widget);
+    }
+}
+
+void FloatingPanelWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible && m_contentHeldBack && isVisible()) {
+        m_contentHeldBack = false;
+        if (m_content)
+            m_content->show();
     }
 }
 

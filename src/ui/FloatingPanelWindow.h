@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QIcon>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -45,8 +46,17 @@ public:
 
     // While hidden: does now what showing would do first (laying out the
     // content at its size, the screen reader's view of each widget), so
-    // that a later show only maps the window.
+    // that a later show only maps the window. The content is held back
+    // until then: Qt shows every child before it maps a window, so the
+    // window is mapped first and its content shown right after, while the
+    // window manager places it.
     void settleAhead();
+
+    void setVisible(bool visible) override;
+
+    // The window's icon: the sizes of `icon` up to kLargestIconSide.
+    static constexpr int kLargestIconSide = 48;
+    static QIcon panelIcon(const QIcon& icon);
 
 Q_SIGNALS:
     // The panel lost keyboard focus to another window (of any application).
@@ -67,6 +77,8 @@ private:
     void settleNow();
 
     QWidget* m_content = nullptr;
+    // Hidden by settleAhead, shown with the window.
+    bool m_contentHeldBack = false;
     bool m_opaque = false;
     QPointer<PanelChrome> m_shapeSource;
 };

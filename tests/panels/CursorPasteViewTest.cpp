@@ -12,6 +12,7 @@
 #include "ui/SensitiveMask.h"
 #include "panels/AccessibleTree.h"
 #include "panels/OpaquePanelGallery.h"
+#include "ui/FloatingPanelWindow.h"
 #include "ui/SharedAppearanceGuard.h"
 #include "support/Transitions.h"
 
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QPixmapCache>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 
 using namespace pindra;
@@ -831,5 +834,122 @@ TEST_F(CursorPasteViewTest, APopupMadeAheadFollowsTheHistoryAsANewOneWouldShowIt
                 scheduler.advance(CursorPasteModel::kStoreDebounceSeconds);
             }
         }
+    }
+}
+
+namespace {
+
+// A popup in its floating panel, as the host shows it: made ahead and
+// settled while hidden, or made on the key and shown at once.
+struct OpenPopup {
+    std::unique_ptr<FloatingPanelWindow> panel;
+    CursorPasteView* view = nullptr;
+};
+
+// What an opening shows, from the header to the bottom bar.
+QStringList popupLook(CursorPasteView& view)
+{
+    QStringList look{
+        view.headerTitle(),
+        QStringLiteral("search '%1' empty query %2")
+            .arg(view.searchField()->lineEdit()->text())
+            .arg(view.model().query().isEmpty()),
+        QStringLiteral("focus on the search %1").arg(view.window()->focusWidget() == view.searchField()->lineEdit()),
+        QStringLiteral("selected %1 scrolled %2")
+            .arg(view.model().selectedIndex())
+            .arg(view.listScrollArea()->verticalScrollBar()->value()),
+        QStringLiteral("preview %1 empty %2 key hints %3 stack bar %4")
+            .arg(view.previewOverlay() != nullptr)
+            .arg(view.emptyState() != nullptr)
+            .arg(view.keyHintBar() != nullptr && view.keyHintBar()->isVisible())
+            .arg(view.stackBar() != nullptr)};
+    for (QAbstractButton* chip : view.scopeChips())
+        look << QStringLiteral("chip %1 %2").arg(chip->text(), chip->font().toString());
+    for (HUDClipRow* row : view.clipRows())
+        look << rowLook(*row).join(QStringLiteral("; "));
+    return look;
+}
+
+} // namespace
+
+// The host makes a popup for every opening, ahead while the last one is
+// used: whatever was done in the last one, the next shows what a popup
+// made on the key shows.
+TEST_F(CursorPasteViewTest, APopupOpenedAfterAUsedOneShowsWhatANewOneShows)
+{
+    privacySettings.setHideSensitiveClips(true);
+    setNumberedClips(30, 1000);
+    ClipboardItem secret = clip("hunter2-secret-token", 2000);
+    secret.isSensitive = true;
+    manager->insertClip(secret);
+    auto open = [&](bool madeAhead) {
+        OpenPopup popup;
+        popup.panel = std::make_unique<FloatingPanelWindow>(
+            QRect(0, 0, CursorPasteView::kWidth, CursorPasteView::kHeight));
+        auto view = makeView();
+        popup.view = view.get();
+        popup.panel->setContentWidget(view.release());
+        popup.panel->setAttribute(Qt::WA_DontShowOnScreen);
+        if (madeAhead) {
+            popup.panel->winId();
+            popup.panel->settleAhead();
+            QCoreApplication::processEvents();
+        }
+        popup.panel->setGeometry(QRect(QPoint(100, 100), popup.panel->panelSize()));
+        popup.panel->show();
+        QCoreApplication::processEvents();
+        return popup;
+    };
+    struct Use {
+        const char* name;
+        std::function<void(CursorPasteView&)> use;
+        // Escape, or the choice of a clip.
+        int closingKey;
+    };
+    const Use uses[] = {
+        {"a search typed",
+         [&](CursorPasteView& view) {
+             QTest::keyClicks(view.searchField()->lineEdit(), QStringLiteral("clip 2"));
+             QCoreApplication::processEvents();
+         },
+         Qt::Key_Escape},
+        {"the selection moved down the list",
+         [&](CursorPasteView& view) {
+             for (int i = 0; i < 14; ++i)
+                 press(view, Qt::Key_Down);
+         },
+         Qt::Key_Return},
+        {"the masked clip shown",
+         [&](CursorPasteView& view) {
+             view.clipRows().first()->previewMask()->showButton()->click();
+             QCoreApplication::processEvents();
+         },
+         Qt::Key_Escape},
+        {"two clips stacked and the preview opened",
+         [&](CursorPasteView& view) {
+             press(view, Qt::Key_Return, Qt::ControlModifier);
+             press(view, Qt::Key_Down);
+             press(view, Qt::Key_Return, Qt::ControlModifier);
+             press(view, Qt::Key_Y, Qt::ControlModifier);
+         },
+         Qt::Key_Escape},
+    };
+    auto text = [](const QStringList& look) { return look.join(QLatin1Char('\n')).toStdString(); };
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.name);
+        OpenPopup used = open(true);
+        const QStringList first = popupLook(*used.view);
+        use.use(*used.view);
+        EXPECT_NE(text(popupLook(*used.view)), text(first)) << "the use shows";
+        press(*used.view, use.closingKey);
+        used.panel->hide();
+        used.panel.reset();
+
+        OpenPopup next = open(true);
+        OpenPopup fresh = open(false);
+        EXPECT_EQ(text(popupLook(*next.view)), text(popupLook(*fresh.view)));
+        EXPECT_EQ(next.view->model().selectedIndex(), 0);
+        EXPECT_TRUE(next.view->searchField()->lineEdit()->text().isEmpty());
+        EXPECT_EQ(test::exposes(next.view, "hunter2"), privacySettings.revealedClipIDs().contains(secret.id));
     }
 }

@@ -1,15 +1,19 @@
 #include "ui/FloatingPanelWindow.h"
 
 #include "platform/fake/FakeCompositor.h"
+#include "ui/AppIcon.h"
 #include "ui/DSPanel.h"
 #include "ui/Gallery.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QWindow>
 
 #include <functional>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace pindra {
@@ -124,6 +128,122 @@ TEST(FloatingPanelWindowTest, TheKeptChromeSurfaceFollowsTheCompositorAndTheAppe
         chrome->resize(freshChrome->size());
         EXPECT_TRUE(chrome->grab().toImage() == freshChrome->grab().toImage());
     }
+}
+
+// Records whether the window system had its window shown (mapped) when the
+// watched widget showed.
+class ShowOrder : public QObject {
+public:
+    explicit ShowOrder(QWidget* watched)
+        : QObject(watched)
+    {
+        watched->installEventFilter(this);
+    }
+    QList<bool> windowShownFirst;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const QWindow* window = static_cast<QWidget*>(watched)->window()->windowHandle();
+            windowShownFirst << (window != nullptr && window->isVisible());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A panel settled ahead is mapped before its content shows, and then shows
+// just what a panel shown at once shows: the same sizes, places and widgets.
+TEST(FloatingPanelWindowTest, APanelSettledAheadShowsItsContentRightAfterItsWindowAsAPanelShownAtOnce)
+{
+    auto content = [] {
+        QWidget* view = roundedContent();
+        auto* column = view->findChild<QLabel*>();
+        auto* row = new QWidget(column);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->addWidget(new QLabel(QStringLiteral("left")));
+        rowLayout->addWidget(new QLabel(QStringLiteral("right")), 1);
+        auto* hidden = new QLabel(QStringLiteral("hidden"));
+        rowLayout->addWidget(hidden);
+        hidden->hide();
+        row->setGeometry(10, 10, 300, 40);
+        return view;
+    };
+    auto looks = [](FloatingPanelWindow& panel) {
+        QStringList list{QStringLiteral("window %1x%2 min %3x%4")
+                             .arg(panel.width())
+                             .arg(panel.height())
+                             .arg(panel.minimumWidth())
+                             .arg(panel.minimumHeight())};
+        for (QWidget* widget : panel.findChildren<QWidget*>()) {
+            const QRect frame = widget->geometry();
+            list << QStringLiteral("%1 %2,%3 %4x%5 %6")
+                        .arg(QString::fromLatin1(widget->metaObject()->className()))
+                        .arg(frame.x())
+                        .arg(frame.y())
+                        .arg(frame.width())
+                        .arg(frame.height())
+                        .arg(widget->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        }
+        return list;
+    };
+    for (const bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing ? "with a compositor" : "without");
+        FakeCompositor compositor(compositing);
+        FloatingPanelWindow atOnce(QRect(0, 0, 380, 460), nullptr, &compositor);
+        atOnce.setContentWidget(content());
+        FloatingPanelWindow ahead(QRect(0, 0, 380, 460), nullptr, &compositor);
+        ahead.setContentWidget(content());
+        ahead.settleAhead();
+        QCoreApplication::processEvents();
+        ShowOrder order(ahead.contentWidget());
+        ShowOrder deepOrder(ahead.contentWidget()->findChild<QLabel*>());
+
+        // What the hot key reads while the content waits.
+        EXPECT_EQ(ahead.panelSize(), atOnce.panelSize());
+        EXPECT_EQ(ahead.surfaceMargins(), atOnce.surfaceMargins());
+        for (FloatingPanelWindow* panel : {&atOnce, &ahead}) {
+            panel->setGeometry(QRect(QPoint(40, 50), panel->panelSize()));
+            panel->show();
+        }
+        EXPECT_EQ(order.windowShownFirst, QList<bool>{true});
+        EXPECT_EQ(deepOrder.windowShownFirst, QList<bool>{true});
+        EXPECT_TRUE(ahead.contentWidget()->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(looks(ahead), looks(atOnce));
+        EXPECT_EQ(ahead.mask(), atOnce.mask());
+
+        // Hidden and shown again, it is an ordinary panel.
+        ahead.hide();
+        ahead.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(order.windowShownFirst.size(), 2);
+        EXPECT_EQ(looks(ahead), looks(atOnce));
+    }
+}
+
+// The window manager reads a window's whole icon as it maps it: a panel
+// carries the application's icon at its small sizes only, drawn the same.
+TEST(FloatingPanelWindowTest, APanelCarriesTheSmallSizesOfTheApplicationIcon)
+{
+    const QIcon before = QGuiApplication::windowIcon();
+    const QIcon application = AppIcon::icon();
+    QGuiApplication::setWindowIcon(application);
+    FakeCompositor compositor(true);
+    FloatingPanelWindow panel(QRect(0, 0, 380, 460), nullptr, &compositor);
+    QGuiApplication::setWindowIcon(before);
+
+    QList<QSize> small;
+    for (const int side : AppIcon::kSides) {
+        if (side <= FloatingPanelWindow::kLargestIconSide)
+            small << QSize(side, side);
+    }
+    ASSERT_FALSE(small.isEmpty());
+    ASSERT_LT(small.size(), AppIcon::kSides.size());
+    const QIcon icon = panel.windowIcon();
+    EXPECT_EQ(icon.availableSizes(), small);
+    for (const QSize& size : small)
+        EXPECT_TRUE(icon.pixmap(size, 1.0).toImage() == application.pixmap(size, 1.0).toImage()) << size.width();
 }
 
 } // namespace
