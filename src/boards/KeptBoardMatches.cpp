@@ -19,15 +19,6 @@ bool anyRule(const BoardRules& rules, const std::function<bool(const BoardRule&)
            || std::any_of(rules.exclusions.cbegin(), rules.exclusions.cend(), test);
 }
 
-// A search rule reads typed date filters and board names too.
-bool readsTime(const BoardRules& rules)
-{
-    return anyRule(rules, [](const BoardRule& rule) {
-        return rule.field == BoardRule::Field::age || rule.field == BoardRule::Field::lastUsed
-               || (rule.field == BoardRule::Field::search && !rule.value.isEmpty());
-    });
-}
-
 bool readsBoards(const BoardRules& rules)
 {
     return anyRule(
@@ -180,6 +171,15 @@ std::vector<qsizetype> unchangedPlaces(const QList<quint64>& before, const QList
 
 } // namespace
 
+// A search rule reads typed date filters and board names too.
+bool rulesReadTheClock(const BoardRules& rules)
+{
+    return anyRule(rules, [](const BoardRule& rule) {
+        return rule.field == BoardRule::Field::age || rule.field == BoardRule::Field::lastUsed
+               || (rule.field == BoardRule::Field::search && !rule.value.isEmpty());
+    });
+}
+
 KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, BoardMatchInput input,
                                           const std::atomic<bool>* cancelled)
 {
@@ -212,7 +212,7 @@ KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, BoardM
             continue;
         if (cancelled && cancelled->load())
             return after;
-        Board board{collection, {}, 0, now, readsTime(*collection.rules), readsBoards(*collection.rules)};
+        Board board{collection, {}, 0, now, rulesReadTheClock(*collection.rules), readsBoards(*collection.rules)};
         const auto earlier = before.m_boards.constFind(collection.id);
         const bool whole = earlier == before.m_boards.cend() || earlier->board.rules != collection.rules
                            || before.m_locale != input.context.locale || (board.readsBoards && boardsChanged)

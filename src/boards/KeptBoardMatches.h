@@ -20,6 +20,10 @@ namespace pindra {
 
 class ClipboardManager;
 
+// Whether a smart board's matches move with the clock (ages, last uses,
+// typed date filters): others change only with the clips and the boards.
+bool rulesReadTheClock(const BoardRules& rules);
+
 // What the board matches are worked out over, read at one moment.
 struct BoardMatchInput {
     QList<ClipboardItem> items; // the whole history

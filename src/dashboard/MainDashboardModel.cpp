@@ -154,11 +154,22 @@ ClipboardCollection MainDashboardModel::currentBoard(const ClipboardCollection& 
 VisibleClips MainDashboardModel::visibleList() const
 {
     const ClipboardManager& manager = m_deps.manager;
-    // Date filters and a smart board's rules (ages, hours) move with the
-    // clock; everything else is fixed by the inputs compared here.
+    // Date filters and a smart board's rules on ages, uses or typed dates
+    // move with the clock, and those on days and hours with the time zone;
+    // everything else is fixed by the inputs compared here.
+    const auto rulesMove = [&] {
+        const std::optional<BoardRules> rules = selectedBoard ? currentBoard(*selectedBoard).rules : std::nullopt;
+        if (!rules)
+            return false;
+        const auto local = [](const BoardRule& rule) {
+            return rule.field == BoardRule::Field::day || rule.field == BoardRule::Field::hour;
+        };
+        return rulesReadTheClock(*rules) || std::any_of(rules->rules.cbegin(), rules->rules.cend(), local)
+               || std::any_of(rules->exclusions.cbegin(), rules->exclusions.cend(), local);
+    };
     const bool timeless = std::none_of(query.tokens.cbegin(), query.tokens.cend(),
                                        [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; })
-                          && !(selectedBoard && currentBoard(*selectedBoard).rules);
+                          && !rulesMove();
     auto describes = [&](const VisibleListMemo& memo) {
         return memo.revision == m_revision && memo.collections == manager.collections()
                && memo.unlockedBoardIDs == manager.unlockedBoardIDs() && memo.board == selectedBoard

@@ -392,11 +392,15 @@ void DSNavRow::setFields(NavRowFields fields)
     // effect draws it through a picture of its own).
     if (fields == m_fields && isChecked() == m_fields.isSelected)
         return;
+    // Only the title, the count and the mark take room: a row selected or
+    // targeted is drawn again without laying out its column again.
+    const bool resized = fields.title != m_fields.title || fields.count != m_fields.count
+                         || fields.accessory.has_value() != m_fields.accessory.has_value();
     m_fields = std::move(fields);
-    applyFields();
+    applyFields(resized);
 }
 
-void DSNavRow::applyFields()
+void DSNavRow::applyFields(bool resized)
 {
     const bool selectionChanged = isChecked() != m_fields.isSelected;
     setChecked(m_fields.isSelected);
@@ -406,7 +410,8 @@ void DSNavRow::applyFields()
     setAccessibleName(m_fields.title);
     // The accessory mark is painted: its label travels with the row.
     setAccessibleDescription(m_fields.accessory ? m_fields.accessoryHelp.value_or(QString()) : QString());
-    updateGeometry();
+    if (resized)
+        updateGeometry();
     update();
 }
 

@@ -140,7 +140,7 @@ private:
         QRectF count;
     };
     Layout layoutContent() const;
-    void applyFields();
+    void applyFields(bool resized = true);
 
     NavRowFields m_fields;
     std::function<void()> m_action;

@@ -42,7 +42,12 @@ QString currentAppearanceName()
 
 QString appearanceName(const QWidget* widget)
 {
+    // The appearance is a dynamic property: widgets without any are passed
+    // over without a search of their class's declared properties, which
+    // each colour of each paint would otherwise make up the whole chain.
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (w->dynamicPropertyNames().isEmpty())
+            continue;
         const QVariant own = w->property(appearanceProperty);
         if (own.isValid())
             return own.toString();

@@ -112,11 +112,81 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const DSShadow& s
         painter.drawImage(origin, image);
 }
 
+namespace {
+
+// Shadows drawn lately, by their exact shape: a control repaints its shadow
+// on every hover or click, and blurring it again each time costs more than
+// the rest of its paint. Bounded by pixels so big shapes do not pile up.
+class KeptShadows {
+public:
+    struct Shadow {
+        QPainterPath shape;
+        qreal radius = 0;
+        qreal y = 0;
+        QRgb color = 0;
+        QImage image;
+        QPointF origin;
+    };
+
+    const Shadow* find(const QPainterPath& shape, const DSShadow& shadow, QRgb color)
+    {
+        for (auto at = m_kept.begin(); at != m_kept.end(); ++at) {
+            if (at->radius == shadow.radius && at->y == shadow.y && at->color == color && at->shape == shape) {
+                std::rotate(m_kept.begin(), at, at + 1);
+                return &m_kept.front();
+            }
+        }
+        return nullptr;
+    }
+    void keep(Shadow shadow)
+    {
+        const qsizetype pixels = qsizetype(shadow.image.width()) * shadow.image.height();
+        if (pixels > kPixels / 4)
+            return;
+        m_kept.insert(m_kept.begin(), std::move(shadow));
+        m_pixels += pixels;
+        while (m_pixels > kPixels || m_kept.size() > kCount) {
+            m_pixels -= qsizetype(m_kept.back().image.width()) * m_kept.back().image.height();
+            m_kept.pop_back();
+        }
+    }
+
+private:
+    static constexpr qsizetype kPixels = 128 * 1024;
+    static constexpr size_t kCount = 32;
+    std::vector<Shadow> m_kept;
+    qsizetype m_pixels = 0;
+};
+
+QImage blurredShadow(const QPainterPath& shape, const DSShadow& shadow, const QColor& color, QPointF* origin);
+
+} // namespace
+
 QImage shadowImage(const QPainterPath& shape, const DSShadow& shadow, const QString& appearance, QPointF* origin)
 {
     const QColor color = shadow.color.resolved(appearance);
     if (color.alpha() == 0 || shape.isEmpty())
         return {};
+    // Painting is on the main thread; another thread keeps its own.
+    thread_local KeptShadows kept;
+    const QRgb rgba = color.rgba();
+    if (const KeptShadows::Shadow* found = kept.find(shape, shadow, rgba)) {
+        *origin = found->origin;
+        return found->image;
+    }
+    KeptShadows::Shadow made{shape, shadow.radius, shadow.y, rgba, {}, {}};
+    made.image = blurredShadow(shape, shadow, color, &made.origin);
+    *origin = made.origin;
+    QImage image = made.image;
+    if (!image.isNull())
+        kept.keep(std::move(made));
+    return image;
+}
+
+namespace {
+
+QImage blurredShadow(const QPainterPath& shape, const DSShadow& shadow, const QColor& color, QPointF* origin)
+{
     // A Gaussian of sigma radius/2, made of three box passes.
     const qreal sigma = shadow.radius / 2;
     const int box = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
@@ -167,6 +237,8 @@ QImage shadowImage(const QPainterPath& shape, const DSShadow& shadow, const QStr
     *origin = bounds.topLeft() + QPointF(0, shadow.y);
     return result;
 }
+
+} // namespace
 
 QImage roundedRectShadowImage(const QSize& size, qreal radius, const DSShadow& shadow, const QString& appearance,
                               QPointF* origin)

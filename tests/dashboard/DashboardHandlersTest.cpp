@@ -638,3 +638,62 @@ TEST_F(DashboardHandlersTest, LongHistoryListIsMadeOnAWorkerAndMatchesTheListMad
     }
     EXPECT_TRUE(contents(onWorker->filteredItems()).contains(QStringLiteral("deploy fresh")));
 }
+
+// A smart board's list read again after the clock moved is the list a new
+// dashboard makes then: rules on ages and uses follow the clock, the others
+// give the same clips.
+TEST_F(DashboardHandlersTest, SmartBoardListReadLaterIsTheListMadeThen)
+{
+    auto rule = [](BoardRule::Field field, BoardRule::Op op, const QString& value) {
+        BoardRule made;
+        made.field = field;
+        made.op = op;
+        made.value = value;
+        return made;
+    };
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 30; ++i) {
+        ClipboardItem item = made(QStringLiteral("%1 clip %2").arg(i % 3 ? "deploy" : "lunch").arg(i), i * 1800.0,
+                                  i % 4 ? ClipboardType::text : ClipboardType::link);
+        if (i % 2)
+            item.lastUsedAt = clock.now().addingSeconds(-i * 900.0);
+        items << item;
+    }
+    seed(items);
+    const struct {
+        const char* name;
+        QList<BoardRule> rules;
+    } cases[] = {
+        {"content", {rule(BoardRule::Field::content, BoardRule::Op::contains, "deploy")}},
+        {"type and content",
+         {rule(BoardRule::Field::type, BoardRule::Op::equals, "text"),
+          rule(BoardRule::Field::content, BoardRule::Op::contains, "deploy")}},
+        {"age", {rule(BoardRule::Field::age, BoardRule::Op::within, "1d")}},
+        {"content and age",
+         {rule(BoardRule::Field::content, BoardRule::Op::contains, "deploy"),
+          rule(BoardRule::Field::age, BoardRule::Op::within, "6h")}},
+        {"last used", {rule(BoardRule::Field::lastUsed, BoardRule::Op::within, "2h")}},
+        {"typed date", {rule(BoardRule::Field::search, BoardRule::Op::matches, "date:today")}},
+        {"hour", {rule(BoardRule::Field::hour, BoardRule::Op::between, "9-17")}},
+    };
+    for (const auto& smartCase : cases) {
+        SCOPED_TRACE(smartCase.name);
+        ClipboardCollection smart = board(smartCase.name, true);
+        smart.rules->rules = smartCase.rules;
+        manager->setCollections({smart});
+        auto shownLong = makeModel();
+        shownLong->selectBoard(smart);
+        const QStringList first = contents(shownLong->filteredItems());
+        for (const double hours : {0.0, 3.0, 20.0, 30.0}) {
+            SCOPED_TRACE(hours);
+            clock.advance(hours * 3600);
+            auto fresh = makeModel();
+            fresh->selectBoard(smart);
+            EXPECT_EQ(contents(shownLong->filteredItems()), contents(fresh->filteredItems()));
+        }
+        if (std::string(smartCase.name) == "age") {
+            EXPECT_NE(contents(shownLong->filteredItems()), first) << "clips aged out of the board";
+        }
+        clock.set(Date::fromReferenceSeconds(800000000.0));
+    }
+}

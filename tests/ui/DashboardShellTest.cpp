@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -389,6 +390,53 @@ TEST(NavRowTest, RowSetAgainIsTheRowMadeWithItsFields)
         const auto [freshImage, freshTold] = drawn(fields, nullptr);
         EXPECT_EQ(keptImage, freshImage);
         EXPECT_EQ(keptTold, freshTold);
+    }
+}
+
+// Rows laid out at their own width: each change that takes more or less
+// room lays the row out again, whatever else changed with it.
+TEST(NavRowTest, LayoutFollowsEachChangeOfWhatTakesRoom)
+{
+    NavRowFields fields;
+    fields.title = "Work";
+    fields.icon = "folder.fill";
+    fields.count = 3;
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* layout = new QHBoxLayout(&host);
+    auto* row = new DSNavRow(fields, {});
+    layout->addWidget(row);
+    layout->addStretch(1);
+    host.resize(600, 60);
+    host.show();
+    QCoreApplication::processEvents();
+    const struct {
+        const char* name;
+        std::function<void(NavRowFields&)> change;
+    } steps[] = {
+        {"selected", [](NavRowFields& f) { f.isSelected = true; }},
+        {"a longer title", [](NavRowFields& f) { f.title = "Work in progress"; }},
+        {"a longer count", [](NavRowFields& f) { f.count = 125000; }},
+        {"a mark, and not selected",
+         [](NavRowFields& f) {
+             f.accessory = "sparkles";
+             f.isSelected = false;
+         }},
+        {"a drop target", [](NavRowFields& f) { f.isTargeted = true; }},
+        {"no count", [](NavRowFields& f) { f.count = 0; }},
+        {"no mark, and selected",
+         [](NavRowFields& f) {
+             f.accessory.reset();
+             f.isSelected = true;
+         }},
+        {"a shorter title", [](NavRowFields& f) { f.title = "W"; }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(fields);
+        row->setFields(fields);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row->width(), row->sizeHint().width());
     }
 }
 

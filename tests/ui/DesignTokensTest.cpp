@@ -196,6 +196,27 @@ TEST(DesignTokensTest, widgetsTakeTheNearestAppearance)
     Appearance::setShared(nullptr);
 }
 
+TEST(DesignTokensTest, nearestAppearanceIsFoundPastWidgetsWithOtherProperties)
+{
+    QWidget window;
+    window.setProperty(appearanceProperty, darkAppearanceName);
+    auto* middle = new QWidget(&window);
+    middle->setProperty("unrelated", 1);
+    auto* inner = new QWidget(middle);
+    inner->setProperty("also", QStringLiteral("set"));
+    inner->setProperty(appearanceProperty, lightAppearanceName);
+    auto* leaf = new QWidget(inner);
+
+    EXPECT_EQ(appearanceName(leaf), lightAppearanceName);
+    EXPECT_EQ(appearanceName(middle), darkAppearanceName);
+    // Dropping the nearer one leaves its other properties, and the window's
+    // appearance shows through them.
+    inner->setProperty(appearanceProperty, QVariant());
+    EXPECT_EQ(appearanceName(leaf), darkAppearanceName);
+    window.setProperty(appearanceProperty, QStringLiteral("HighContrastDark"));
+    EXPECT_EQ(appearanceName(leaf), QStringLiteral("HighContrastDark"));
+}
+
 // Paints the window background token over the whole widget.
 class BorderSwatch : public QWidget {
 protected:
