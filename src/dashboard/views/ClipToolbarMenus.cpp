@@ -64,6 +64,10 @@ ToolbarMenuButton::ToolbarMenuButton(const MenuLabelContent& content, Filler fil
 
 void ToolbarMenuButton::setContent(const MenuLabelContent& content)
 {
+    // The header sets its labels on every refresh, a search key's too: an
+    // unchanged label is not painted again.
+    if (content == m_content)
+        return;
     m_content = content;
     setText(content.text);
     updateGeometry();
