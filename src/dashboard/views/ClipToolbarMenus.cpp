@@ -138,7 +138,7 @@ void ToolbarMenuButton::paintEvent(QPaintEvent*)
         QColor fill = (m_content.filled ? Color::dsSubtleFill() : Color::dsHoverFill()).resolved(this);
         if (m_content.filled && (m_hovering || isDown()))
             fill = mixColors(fill, Color::dsHoverFill().resolved(this), 0.6);
-        painter.fillPath(continuousRoundedRect(box, 8), fill);
+        fillContinuousRoundedRect(painter, box, 8, fill);
     }
     if (!m_content.filled && m_content.text.isEmpty()) {
         // A symbol alone, centred in its square.
