@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkerPool.h"
+
 #include <QByteArray>
 #include <QThreadPool>
 
@@ -8,7 +10,7 @@
 namespace pindra::bench {
 
 // Takes "--threads=N" out of the arguments: long lists are matched on the
-// global thread pool, capped at N threads in all (1: one pass on the
+// worker pool, capped at N threads in all (1: one pass on the
 // calling thread), to see the time on a machine with fewer cores.
 inline void takeThreadsOption(int& argc, char** argv)
 {
@@ -16,7 +18,7 @@ inline void takeThreadsOption(int& argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument.startsWith("--threads="))
-            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, argument.mid(10).toInt()));
+            workerPool().setMaxThreadCount(std::max(1, argument.mid(10).toInt()));
         else
             argv[kept++] = argv[i];
     }

@@ -48,6 +48,7 @@
 #include "paste/AppRuleStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SerialExecutor.h"
+#include "platform/WorkerPool.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -300,7 +301,7 @@ void BM_LoadFloor(benchmark::State& state)
 double timedStart(App& a)
 {
     a.stop();
-    QThreadPool::globalInstance()->waitForDone();
+    workerPool().waitForDone();
     malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
@@ -353,7 +354,7 @@ int printFreshStart(int count)
     double start = 0;
     for (int i = 0; i < 3; ++i)
         start += timedStart(a) / 3;
-    QThreadPool::globalInstance()->waitForDone();
+    workerPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     malloc_trim(0);
     std::printf("%.2f %.2f %.2f\n", start, floor, statusMB("VmRSS"));
@@ -368,7 +369,7 @@ void BM_Startup(benchmark::State& state)
         a.stop();
         // Each start from a calm process: the last one's worker done and its
         // history gone.
-        QThreadPool::globalInstance()->waitForDone();
+        workerPool().waitForDone();
         malloc_trim(0);
         state.ResumeTiming();
         a.start();
@@ -378,7 +379,7 @@ void BM_Startup(benchmark::State& state)
     // The index of equal texts is built on a worker after start: the memory
     // is read once it is done, so the figure does not depend on how far the
     // worker got.
-    QThreadPool::globalInstance()->waitForDone();
+    workerPool().waitForDone();
     malloc_trim(0);
     record("rssHere", a.count, statusMB("VmRSS"));
     const FreshStart fresh = measureFreshStart(a.count);

@@ -22,6 +22,7 @@
 #include "dashboard/MainDashboardModel.h"
 #include "dashboard/views/ClipListDelegate.h"
 #include "dashboard/views/DashboardClipList.h"
+#include "platform/WorkerPool.h"
 #include "platform/fake/FakePasteboard.h"
 #include "search/ClipMatching.h"
 #include "ui/DesignTokens.h"
@@ -272,7 +273,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     pindra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("Matching on up to %d threads\n", QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("Matching on up to %d threads\n", workerPool().maxThreadCount());
     constexpr double kFrameMs = 16;
     for (const char* size : {"10000", "100000"}) {
         const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");

@@ -3,7 +3,7 @@
 //
 //   build/bin/bench_search [--threads=N] [--benchmark_filter=...]
 //
-// Long lists are matched on the global thread pool; --threads=N caps it at
+// Long lists are matched on the worker pool; --threads=N caps it at
 // N threads in all (1: one pass on the calling thread), to see the time on
 // a machine with fewer cores.
 //
@@ -12,6 +12,7 @@
 // through. After the runs it prints each search's time as a multiple of
 // the floor at the same size.
 
+#include "platform/WorkerPool.h"
 #include "search/ClipMatching.h"
 #include "search/ParallelChunks.h"
 #include "search/SearchQuery.h"
@@ -166,10 +167,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bench::takeThreadsOption(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("search_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
+    benchmark::AddCustomContext("search_threads", std::to_string(workerPool().maxThreadCount()));
     pindra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("Matching on up to %d threads\n", QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("Matching on up to %d threads\n", workerPool().maxThreadCount());
     for (const char* size : {"10000", "100000"}) {
         const double floor = reporter.time(std::string("BM_Floor/") + size + "/real_time");
         if (floor <= 0)

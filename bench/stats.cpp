@@ -4,7 +4,7 @@
 //
 //   build/bin/bench_stats [--threads=N] [--benchmark_filter=...]
 //
-// Long texts are counted on the global thread pool; --threads=N caps it at
+// Long texts are counted on the worker pool; --threads=N caps it at
 // N threads in all (1: one pass on the calling thread).
 //
 // Records of the history are kept beside the store for the session, read
@@ -20,6 +20,7 @@
 // copied whole). After the runs it prints each time and its multiple of the
 // floor.
 
+#include "platform/WorkerPool.h"
 #include "stats/StatsIndex.h"
 #include "stats/StatsSnapshot.h"
 #include "stats/StatsTracker.h"
@@ -309,7 +310,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     pindra::bench::takeThreadsOption(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("stats_threads", std::to_string(QThreadPool::globalInstance()->maxThreadCount()));
+    benchmark::AddCustomContext("stats_threads", std::to_string(workerPool().maxThreadCount()));
     pindra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* ranges[] = {"24 Hours", "7 Days", "30 Days"};

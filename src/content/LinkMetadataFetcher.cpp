@@ -2,6 +2,7 @@
 
 #include "content/HostSafety.h"
 #include "platform/Utf8.h"
+#include "platform/WorkerPool.h"
 
 #include <QBuffer>
 #include <QObject>
@@ -97,7 +98,7 @@ void fetchLinkPage(LinkTransport& transport, const QUrl& address, const QString&
         // done before the continuation is attached would otherwise answer
         // inside this call.
         auto* context = new QObject;
-        QtConcurrent::run([body = response.body, finalUrl] {
+        QtConcurrent::run(&workerPool(), [body = response.body, finalUrl] {
             return LinkPageParser::parseLinkPage(LinkMetadataFetcher::pageHeadText(body), finalUrl);
         }).then([context, completion](const LinkPage& page) {
             QMetaObject::invokeMethod(

@@ -7,6 +7,7 @@
 #include "core/ClipClassification.h"
 #include "core/PrivacySettings.h"
 #include "core/SensitiveContent.h"
+#include "platform/WorkerPool.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -601,7 +602,7 @@ void ClipboardManager::rebuildContentIndex()
         return;
     }
     m_contentIndex.clear();
-    m_contentIndexBuild = QtConcurrent::run([build, items = m_items]() mutable {
+    m_contentIndexBuild = QtConcurrent::run(&workerPool(), [build, items = m_items]() mutable {
         ContentIndex index = build(items);
         // Let go of the list before the result is there, so the store
         // changes its own list without copying it.

@@ -163,7 +163,7 @@ public:
     // The positions of the clips a filter selects: the strict matches,
     // main-text matches first, or when there are none the typo-tolerant
     // ones, each in list order. A long list is matched in chunks on the
-    // calling thread and the free threads of the global thread pool, at
+    // calling thread and the free threads of the worker pool, at
     // most its maximum thread count in all; the result is the same. Once
     // `cancelled` turns true the chunks not yet begun are skipped and the
     // result means nothing.

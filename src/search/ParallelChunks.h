@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkerPool.h"
 #include "search/WorkerPriority.h"
 
 #include <QSemaphore>
@@ -12,7 +13,7 @@
 namespace pindra {
 
 // Runs `work(chunk)` for every chunk in [0, chunks): on the calling thread
-// and, when `parallel`, on the free threads of the global pool too, up to
+// and, when `parallel`, on the free threads of the worker pool too, up to
 // its maximum thread count in all. Returns once every chunk is done. The
 // pool is never waited for: a helper that finds no free thread is simply
 // not started. A caller running below interactive work is helped by
@@ -31,7 +32,7 @@ template <typename Work> void forEachChunk(qsizetype chunks, bool parallel, Work
             work(chunk);
     };
     const bool lowered = runsBelowInteractiveWork();
-    QThreadPool* pool = lowered ? &belowInteractiveHelpers() : QThreadPool::globalInstance();
+    QThreadPool* pool = lowered ? &belowInteractiveHelpers() : &workerPool();
     int helpers = 0;
     const qsizetype wanted = parallel ? std::min<qsizetype>(chunks, pool->maxThreadCount()) - 1 : 0;
     while (helpers < wanted && pool->tryStart([run, progress, lowered] {

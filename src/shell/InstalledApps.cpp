@@ -1,5 +1,6 @@
 #include "shell/InstalledApps.h"
 
+#include "platform/WorkerPool.h"
 #include "shell/known/KnownApplications.h"
 
 #include <QCollator>
@@ -118,10 +119,10 @@ void InstalledAppsProvider::load()
     m_isLoading = true;
     Q_EMIT isLoadingChanged(true);
     // The window manager is asked here, on the main thread; the folders on a worker.
-    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [folders = m_folders, language = m_language,
-                                                                          running = m_workspace.runningApplications()] {
-        return scanInstalledApps(folders, language, running);
-    }));
+    m_watcher.setFuture(QtConcurrent::run(
+        &workerPool(), [folders = m_folders, language = m_language, running = m_workspace.runningApplications()] {
+            return scanInstalledApps(folders, language, running);
+        }));
 }
 
 void InstalledAppsProvider::finishLoad()

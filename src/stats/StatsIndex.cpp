@@ -1,6 +1,7 @@
 #include "stats/StatsIndex.h"
 
 #include "content/CodeLanguageDetector.h"
+#include "platform/WorkerPool.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -130,11 +131,11 @@ qint64 wholeSeconds(Date date)
     return qint64(seconds);
 }
 
-// Runs `work` over [0, count) in about `slices` slices, on the global
-// thread pool when there is more than one (capped at its size).
+// Runs `work` over [0, count) in about `slices` slices, on the
+// application's worker pool when there is more than one (capped at its size).
 template <typename Work> void inSlices(qsizetype count, qint64 slices, const Work& work)
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = &workerPool();
     slices = std::clamp<qint64>(std::min<qint64>(slices, count), 1, std::max(1, pool->maxThreadCount()));
     if (slices < 2) {
         work(0, count);
@@ -149,8 +150,7 @@ template <typename Work> void inSlices(qsizetype count, qint64 slices, const Wor
 }
 
 // The characters of each text. Reading many texts is bound by memory, not
-// by the counting: long lists are counted in slices on the global thread
-// pool.
+// by the counting: long lists are counted in slices on the worker pool.
 std::vector<qint64> countCharacters(const std::vector<const ClipText*>& texts, qint64 units)
 {
     std::vector<qint64> counts(texts.size());
@@ -526,7 +526,7 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     // where the clips before it put it, and compared with it. This reads
     // the whole history and is bound by memory (the fields compared lie on
     // several cache lines of each clip, fetched ahead): a long one is read
-    // in slices on the global thread pool. The pass changes nothing.
+    // in slices on the worker pool. The pass changes nothing.
     std::vector<qsizetype> paired(static_cast<size_t>(count), kNone);
     std::vector<Sameness> sameness(static_cast<size_t>(count), Sameness::changed);
     inSlices(count, count / kClipsPerComparedSlice,
@@ -639,7 +639,7 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
         fresh.push_back(i);
     }
     // New clips (the whole history, the first time) are read in slices on
-    // the global thread pool, each into its own record and slot; then their
+    // the worker pool, each into its own record and slot; then their
     // names are looked up in the tables.
     inSlices(qsizetype(fresh.size()), qsizetype(fresh.size()) / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
         StatsLocalClock sliceClock(m_zone);

@@ -2,6 +2,7 @@
 
 #include "core/ClipboardManager.h"
 #include "platform/Clock.h"
+#include "platform/WorkerPool.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -55,14 +56,14 @@ void StatsTracker::build()
     m_storeSize = m_manager.items().size();
     m_stale = false;
     m_index.reset();
-    m_build = QtConcurrent::run(
-        [zone = m_zone, from = m_clock.now().addingSeconds(-kMeasuredSeconds), items = std::move(items)]() mutable {
-            auto index = std::make_shared<StatsIndex>(zone);
-            index->update(items);
-            items = {};
-            index->measure(from);
-            return index;
-        });
+    m_build = QtConcurrent::run(&workerPool(), [zone = m_zone, from = m_clock.now().addingSeconds(-kMeasuredSeconds),
+                                                items = std::move(items)]() mutable {
+        auto index = std::make_shared<StatsIndex>(zone);
+        index->update(items);
+        items = {};
+        index->measure(from);
+        return index;
+    });
     m_watcher.setFuture(m_build);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -42,6 +43,75 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
     path.cubicTo(l, t + pull, l + pull, t, l + extent, t);
     path.closeSubpath();
     return path;
+}
+
+namespace {
+
+// One kept picture: the shape's size and corner, its colour and where it
+// lies within a device pixel.
+struct KeptTileKey {
+    qreal width;
+    qreal height;
+    qreal radius;
+    QRgba64 color;
+    qreal partX;
+    qreal partY;
+    bool operator==(const KeptTileKey&) const = default;
+};
+
+struct KeptTile {
+    KeptTileKey key;
+    QImage image;
+};
+
+// Tiles kept at most; past it they are all made again.
+constexpr size_t kKeptTiles = 64;
+// Larger shapes are filled directly: their pictures would take memory.
+constexpr qreal kKeptTileArea = 360 * 40;
+
+} // namespace
+
+void fillContinuousRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
+{
+    const QTransform device = painter.deviceTransform();
+    const bool kept = color.alpha() > 0 && rect.width() * rect.height() <= kKeptTileArea
+                      && device.type() <= QTransform::TxTranslate && painter.opacity() == 1
+                      && painter.compositionMode() == QPainter::CompositionMode_SourceOver
+                      && painter.testRenderHint(QPainter::Antialiasing) && painter.paintEngine()
+                      && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (!kept) {
+        painter.fillPath(continuousRoundedRect(rect, radius), color);
+        return;
+    }
+    // Coverage depends only on where the shape lies within a pixel; the
+    // picture is that coverage of the colour, and drawn over the device it
+    // blends as the fill does.
+    const QPointF origin = device.map(rect.topLeft());
+    const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+    const KeptTileKey key{rect.width(),   rect.height(),          radius,
+                          color.rgba64(), origin.x() - whole.x(), origin.y() - whole.y()};
+    thread_local std::vector<KeptTile> tiles;
+    auto found = std::find_if(tiles.begin(), tiles.end(), [&key](const KeptTile& tile) { return tile.key == key; });
+    if (found == tiles.end()) {
+        if (tiles.size() >= kKeptTiles)
+            tiles.clear();
+        QImage image(int(std::ceil(key.partX + key.width)), int(std::ceil(key.partY + key.height)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter tile(&image);
+            tile.setRenderHint(QPainter::Antialiasing);
+            tile.fillPath(continuousRoundedRect(QRectF(QPointF(key.partX, key.partY), rect.size()), radius), color);
+        }
+        tiles.push_back({key, std::move(image)});
+        found = tiles.end() - 1;
+    }
+    painter.save();
+    painter.resetTransform();
+    // What is left is the offset of a child widget within its window.
+    const QTransform redirection = painter.deviceTransform();
+    painter.drawImage(whole - QPointF(redirection.dx(), redirection.dy()), found->image);
+    painter.restore();
 }
 
 QPainterPath capsulePath(const QRectF& rect)

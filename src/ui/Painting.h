@@ -22,6 +22,12 @@ namespace pindra {
 // A rounded rectangle with continuous (curvature-smoothed) corners: each
 // corner starts a little further from the vertex than a circular arc would.
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
+// Fills continuousRoundedRect(rect, radius) with `color`, as fillPath
+// would, pixel for pixel. Small shapes painted over and over (list tiles,
+// labels, menu rows) come from a kept picture of the shape at the same
+// place within a pixel: a path of a hundred scanlines or more is filled by
+// Qt on its thread pool while this thread waits.
+void fillContinuousRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
 // A capsule: rounded ends of half the height (or width, if taller).
 QPainterPath capsulePath(const QRectF& rect);
 // True when `point` lies inside the capsule of `rect`.

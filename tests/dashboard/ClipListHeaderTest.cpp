@@ -368,6 +368,62 @@ TEST_F(ClipListHeaderTest, MenusShowTheModelsStateWhenTheyOpen)
     EXPECT_EQ(accessibleName(header->boardOptionsMenu()), "More options");
 }
 
+// The header sets its toolbar labels on every refresh, each search key's
+// too; a label is drawn again only when what it shows changed.
+TEST_F(ClipListHeaderTest, AToolbarLabelIsDrawnAgainOnlyWhenItChanged)
+{
+    makeHeader();
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } sortPaints, capturePaints;
+    header->sortMenu()->installEventFilter(&sortPaints);
+    header->captureMenu()->installEventFilter(&capturePaints);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool sortDrawn;
+        std::optional<bool> captureDrawn; // none: it moves with the order's label
+    } steps[] = {
+        {"a search key",
+         [&] {
+             model->setQuery({"draft", {}});
+         },
+         false, false},
+        {"the next key",
+         [&] {
+             model->setQuery({"drafts", {}});
+         },
+         false, false},
+        {"another order", [&] { model->setSortOption(SortOption::oldest); }, true, std::nullopt},
+        {"capture paused",
+         [&] {
+             std::unique_ptr<QMenu> capture(header->captureMenu()->makeMenu(host.get()));
+             capture->actions().at(1)->trigger();
+         },
+         false, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        refresh();
+        sortPaints.paints = capturePaints.paints = 0;
+        step.act();
+        refresh();
+        EXPECT_EQ(sortPaints.paints > 0, step.sortDrawn);
+        if (step.captureDrawn) {
+            EXPECT_EQ(capturePaints.paints > 0, *step.captureDrawn);
+        }
+    }
+    EXPECT_EQ(accessibleName(header->captureMenu()), "Paused");
+    header->sortMenu()->removeEventFilter(&sortPaints);
+    header->captureMenu()->removeEventFilter(&capturePaints);
+}
+
 TEST_F(ClipListHeaderTest, SuggestionsOpenUnderTheFocusedFieldAndTakeAPick)
 {
     makeHeader();

@@ -1,3 +1,4 @@
+#include "platform/WorkerPool.h"
 #include "search/ClipMatching.h"
 #include "search/SearchTestSupport.h"
 
@@ -60,9 +61,9 @@ QList<qsizetype> onePass(const SearchMatcher& matcher, const QList<ClipboardItem
 
 class ParallelMatching : public ::testing::Test {
 protected:
-    void TearDown() override { QThreadPool::globalInstance()->setMaxThreadCount(m_threads); }
+    void TearDown() override { workerPool().setMaxThreadCount(m_threads); }
 
-    const int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int m_threads = workerPool().maxThreadCount();
 };
 
 TEST_F(ParallelMatching, ALongListGivesTheSelectionOfOnePassInOrder)
@@ -81,7 +82,7 @@ TEST_F(ParallelMatching, ALongListGivesTheSelectionOfOnePassInOrder)
     for (const SearchQuery& query : queries) {
         const QList<qsizetype> expected = onePass(query.matcher({}, true, context), items);
         for (const int threads : {1, 4}) {
-            QThreadPool::globalInstance()->setMaxThreadCount(threads);
+            workerPool().setMaxThreadCount(threads);
             EXPECT_EQ(query.filteredIndices(items, {}, context), expected) << query.text.toStdString() << threads;
             EXPECT_EQ(query.filteredIndices(items, {}, context, &cache), expected)
                 << query.text.toStdString() << threads;
@@ -93,7 +94,7 @@ TEST_F(ParallelMatching, ALongListGivesTheSelectionOfOnePassInOrder)
 
 TEST_F(ParallelMatching, EditedAndNewClipsAmongCachedOnesAreFoldedAgain)
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(4);
+    workerPool().setMaxThreadCount(4);
     const auto context = searchContextAt(2025, 3, 14);
     QList<ClipboardItem> items = manyClips(context, 12000);
     SearchTextCache cache;

@@ -379,7 +379,7 @@ void paintKindTile(QPainter& painter, const QRectF& rect, const ClipboardItem& i
     const qreal side = rect.width();
     QColor fill = style.tint;
     fill.setAlphaF(0.12f);
-    painter.fillPath(continuousRoundedRect(rect, side * 0.27), fill);
+    fillContinuousRoundedRect(painter, rect, side * 0.27, fill);
     paintSymbol(painter, rect, style.symbol, side * 0.42, style.tint);
 }
 

@@ -64,6 +64,10 @@ ToolbarMenuButton::ToolbarMenuButton(const MenuLabelContent& content, Filler fil
 
 void ToolbarMenuButton::setContent(const MenuLabelContent& content)
 {
+    // The header sets its labels on every refresh, a search key's too: an
+    // unchanged label is not painted again.
+    if (content == m_content)
+        return;
     m_content = content;
     setText(content.text);
     updateGeometry();
@@ -134,7 +138,7 @@ void ToolbarMenuButton::paintEvent(QPaintEvent*)
         QColor fill = (m_content.filled ? Color::dsSubtleFill() : Color::dsHoverFill()).resolved(this);
         if (m_content.filled && (m_hovering || isDown()))
             fill = mixColors(fill, Color::dsHoverFill().resolved(this), 0.6);
-        painter.fillPath(continuousRoundedRect(box, 8), fill);
+        fillContinuousRoundedRect(painter, box, 8, fill);
     }
     if (!m_content.filled && m_content.text.isEmpty()) {
         // A symbol alone, centred in its square.

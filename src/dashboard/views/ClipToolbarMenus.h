@@ -26,6 +26,8 @@ struct MenuLabelContent {
     bool chevron = true;
     bool filled = true;
     qreal spacing = 6;
+
+    bool operator==(const MenuLabelContent&) const = default;
 };
 
 // A toolbar button that opens a menu filled when it opens; the whole label

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
+#include "platform/WorkerPool.h"
 #include "search/ClipMatching.h"
 #include "search/SearchSuggester.h"
 #include "snippets/SnippetRenderer.h"
@@ -159,8 +160,7 @@ CursorPasteModel::~CursorPasteModel()
 {
     m_services.scheduler.cancel(m_debounce);
     // Freeing a long list takes a while; the popup goes at once.
-    QThreadPool::globalInstance()->start(
-        [base = std::exchange(m_base, std::nullopt), cached = std::exchange(m_cached, std::nullopt)] {});
+    workerPool().start([base = std::exchange(m_base, std::nullopt), cached = std::exchange(m_cached, std::nullopt)] {});
 }
 
 std::optional<QString> CursorPasteModel::preferredAppearance() const

@@ -2,6 +2,7 @@
 
 #include "platform/Config.h"
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -172,7 +173,7 @@ void PamAuthenticator::authenticate(const QString& reason, std::function<void(St
         password->fill(QChar(0));
         // Delivered through the application object, on the main thread, even
         // when this authenticator is gone by then.
-        QThreadPool::globalInstance()->start([secret, service, user, done = std::move(done)]() mutable {
+        workerPool().start([secret, service, user, done = std::move(done)]() mutable {
             Status status = check(service, user, *secret);
             if (auto* application = QCoreApplication::instance())
                 QMetaObject::invokeMethod(

@@ -84,8 +84,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRect(QRectF(rect()).adjusted(4, 0, -4, 0), 8),
-                         suggestionMenuRowFill(m_isFirst, m_hovering).resolved(this));
+        fillContinuousRoundedRect(painter, QRectF(rect()).adjusted(4, 0, -4, 0), 8,
+                                  suggestionMenuRowFill(m_isFirst, m_hovering).resolved(this));
     }
     void enterEvent(QEnterEvent* event) override
     {
