@@ -35,9 +35,12 @@
 #include "platform/fake/FakeKeyMonitor.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/fake/ManualScheduler.h"
 #include "platform/fake/RecordingOpener.h"
 #include "platform/fake/ScriptedLanguageModel.h"
 #include "platform/linux/DesktopEntryIndex.h"
+#include "platform/linux/MemoryReturn.h"
 #include "settings/EraseAllData.h"
 #include "settings/FeedbackSender.h"
 #include "settings/views/SettingsView.h"
@@ -52,6 +55,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBackingStore>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -756,6 +760,16 @@ TEST_F(DashboardContentTest, ASheetOpenedAfterAnotherShowsWhatAFirstOpeningShows
         {"the board editor after a clip's edit sheet", Sheet::clipEdit, false, Sheet::receipts},
         {"the board editor after a QR code", Sheet::qrCode, false, Sheet::work},
     };
+    FakeClock memoryClock;
+    ManualScheduler memoryScheduler(memoryClock);
+    ManualExecutor memoryWorker;
+    MemoryReturn memory(memoryScheduler, memoryWorker, [] {});
+    MemoryReturn::setShared(&memory);
+    const auto quiet = [&] {
+        memory.noteWork();
+        memoryScheduler.advance(MemoryReturn::kQuietSeconds);
+        memoryWorker.runAll();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         makeView();
@@ -771,10 +785,27 @@ TEST_F(DashboardContentTest, ASheetOpenedAfterAnotherShowsWhatAFirstOpeningShows
         settle();
         ASSERT_EQ(view->sheet(), nullptr);
         EXPECT_FALSE(view->model().boardDraft || view->model().editingItem || view->model().qrRequest);
+        // Hidden, the kept window holds its picture while the application is
+        // in use and lets it go once it is quiet.
+        if (before && before->backingStore()) {
+            const auto held = [&] { return before->backingStore()->size(); };
+            EXPECT_EQ(held(), before->size());
+            quiet();
+            EXPECT_LE(held().width() * held().height(), 1)
+                << "the quiet application keeps a " << held().width() << "x" << held().height() << " backing store";
+        }
 
         QDialog* reopened = open(c.then);
         ASSERT_TRUE(reopened);
         const QStringList again = shownSheet(reopened);
+        // Reopened, it is painted whole again: its backing store holds what
+        // it draws afresh.
+        ASSERT_TRUE(reopened->backingStore());
+        QPaintDevice* device = reopened->backingStore()->paintDevice();
+        ASSERT_TRUE(device && device->devType() == QInternal::Image);
+        const QImage painted = *static_cast<QImage*>(device);
+        EXPECT_EQ(painted.size(), reopened->size());
+        EXPECT_EQ(painted, reopened->grab().toImage().convertToFormat(painted.format()));
         if (c.then == Sheet::receipts || c.then == Sheet::work || c.then == Sheet::newSmart) {
             auto* editor = reopened->findChild<BoardEditor*>();
             ASSERT_TRUE(editor);
