@@ -209,6 +209,7 @@ int main(int argc, char** argv)
     // peak; it goes back to the system once the application is quiet.
     SerialExecutor memoryWorker(QStringLiteral("com.pindra.memory"));
     MemoryReturn memoryReturn(scheduler, memoryWorker);
+    MemoryReturn::setShared(&memoryReturn);
     SerialExecutor storageExecutor(QStringLiteral("com.pindra.storage"));
 
     PrivacySettings privacy(preferences);

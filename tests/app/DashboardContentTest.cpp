@@ -35,9 +35,12 @@
 #include "platform/fake/FakeKeyMonitor.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/fake/ManualScheduler.h"
 #include "platform/fake/RecordingOpener.h"
 #include "platform/fake/ScriptedLanguageModel.h"
 #include "platform/linux/DesktopEntryIndex.h"
+#include "platform/linux/MemoryReturn.h"
 #include "settings/EraseAllData.h"
 #include "settings/FeedbackSender.h"
 #include "settings/views/SettingsView.h"
@@ -757,6 +760,16 @@ TEST_F(DashboardContentTest, ASheetOpenedAfterAnotherShowsWhatAFirstOpeningShows
         {"the board editor after a clip's edit sheet", Sheet::clipEdit, false, Sheet::receipts},
         {"the board editor after a QR code", Sheet::qrCode, false, Sheet::work},
     };
+    FakeClock memoryClock;
+    ManualScheduler memoryScheduler(memoryClock);
+    ManualExecutor memoryWorker;
+    MemoryReturn memory(memoryScheduler, memoryWorker, [] {});
+    MemoryReturn::setShared(&memory);
+    const auto quiet = [&] {
+        memory.noteWork();
+        memoryScheduler.advance(MemoryReturn::kQuietSeconds);
+        memoryWorker.runAll();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         makeView();
@@ -772,11 +785,14 @@ TEST_F(DashboardContentTest, ASheetOpenedAfterAnotherShowsWhatAFirstOpeningShows
         settle();
         ASSERT_EQ(view->sheet(), nullptr);
         EXPECT_FALSE(view->model().boardDraft || view->model().editingItem || view->model().qrRequest);
-        // Hidden, the kept window holds no picture of the closed sheet.
+        // Hidden, the kept window holds its picture while the application is
+        // in use and lets it go once it is quiet.
         if (before && before->backingStore()) {
-            const QSize held = before->backingStore()->size();
-            EXPECT_LE(held.width() * held.height(), 1)
-                << "the hidden window keeps a " << held.width() << "x" << held.height() << " backing store";
+            const auto held = [&] { return before->backingStore()->size(); };
+            EXPECT_EQ(held(), before->size());
+            quiet();
+            EXPECT_LE(held().width() * held().height(), 1)
+                << "the quiet application keeps a " << held().width() << "x" << held().height() << " backing store";
         }
 
         QDialog* reopened = open(c.then);

@@ -8,11 +8,13 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QString>
 #include <QWindow>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pindra {
 namespace {
@@ -76,6 +78,39 @@ TEST(MemoryReturnTest, NothingRunsAfterItIsGone)
     scheduler.advance(MemoryReturn::kQuietSeconds * 2);
     worker.runAll();
     EXPECT_EQ(givenBack, 0);
+}
+
+// What the main thread holds for speed goes at each quiet time, on the
+// scheduler's thread and before the heap, never during work, and no longer
+// once what it belongs to is gone.
+TEST(MemoryReturnTest, MainThreadReleasesRunAtEachQuietTimeWhileTheirOwnerLives)
+{
+    FakeClock clock;
+    ManualScheduler scheduler(clock);
+    ManualExecutor worker;
+    std::vector<QString> order;
+    MemoryReturn memory(scheduler, worker, [&] { order.push_back(QStringLiteral("heap")); });
+    QObject kept;
+    auto gone = std::make_unique<QObject>();
+    memory.whenQuiet(kept, [&] { order.push_back(QStringLiteral("kept")); });
+    memory.whenQuiet(*gone, [&] { order.push_back(QStringLiteral("gone")); });
+
+    memory.noteWork();
+    scheduler.advance(MemoryReturn::kQuietSeconds - 1);
+    memory.noteWork();
+    scheduler.advance(MemoryReturn::kQuietSeconds - 1);
+    EXPECT_TRUE(order.empty()) << "released during work";
+    scheduler.advance(1);
+    EXPECT_EQ(order, (std::vector<QString>{"kept", "gone"})) << "not on the scheduler's thread";
+    worker.runAll();
+    EXPECT_EQ(order, (std::vector<QString>{"kept", "gone", "heap"}));
+
+    order.clear();
+    gone.reset();
+    memory.noteWork();
+    scheduler.advance(MemoryReturn::kQuietSeconds);
+    worker.runAll();
+    EXPECT_EQ(order, (std::vector<QString>{"kept", "heap"}));
 }
 
 // A key or click released in a window is work; what only passes through

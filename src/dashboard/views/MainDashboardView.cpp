@@ -23,6 +23,7 @@
 #include "ui/Painting.h"
 #include "ui/Transitions.h"
 #include "platform/Appearance.h"
+#include "platform/linux/MemoryReturn.h"
 
 #include <QDialog>
 #include <QApplication>
@@ -667,6 +668,16 @@ void MainDashboardView::presentSheet(QWidget* content, std::function<void()> onC
             m_sheetWindow = new QDialog(this, Qt::Sheet);
             auto* layout = new QVBoxLayout(m_sheetWindow);
             layout->setContentsMargins(0, 0, 0, 0);
+            // Hidden, it keeps its backing store (the board editor's is 1.8 MB
+            // shared with the X server) while the application is in use: a
+            // new one costs a page fault per page at the next opening. It
+            // goes once the application is quiet.
+            if (MemoryReturn* memory = MemoryReturn::shared()) {
+                memory->whenQuiet(*m_sheetWindow, [window = m_sheetWindow.data()] {
+                    if (QBackingStore* store = window->backingStore(); store && !window->isVisible())
+                        store->resize(QSize(1, 1));
+                });
+            }
         }
         dialog = m_sheetWindow;
         // The content asked for its first field's focus before it had this
@@ -695,11 +706,6 @@ void MainDashboardView::presentSheet(QWidget* content, std::function<void()> onC
                 content->hide();
                 content->setParent(nullptr);
                 content->deleteLater();
-                // Hidden, the window would keep its backing store (the board
-                // editor's is 1.8 MB shared with the X server); the next
-                // opening resizes it and paints it whole anyway.
-                if (QBackingStore* store = dialog->backingStore(); store && !dialog->isVisible())
-                    store->resize(QSize(1, 1));
             },
             Qt::SingleShotConnection);
     }

@@ -5,6 +5,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 namespace pindra {
 
 class MemoryReturn::InputFilter : public QObject {
@@ -39,6 +41,8 @@ MemoryReturn::~MemoryReturn()
 {
     m_input.reset();
     m_scheduler.cancel(m_pending);
+    if (s_shared == this)
+        s_shared = nullptr;
 }
 
 void MemoryReturn::noteWork()
@@ -46,9 +50,21 @@ void MemoryReturn::noteWork()
     m_scheduler.cancel(m_pending);
     m_pending = m_scheduler.schedule(kQuietSeconds, [this] {
         m_pending = Scheduler::kNoTimer;
+        std::erase_if(m_releases, [](const Release& r) { return !r.context; });
+        // A copy: a release may add another.
+        const std::vector<Release> releases = m_releases;
+        for (const Release& r : releases) {
+            if (r.context)
+                r.release();
+        }
         // A copy: the worker may run it after this object is gone.
         m_worker.post(m_giveBack);
     });
+}
+
+void MemoryReturn::whenQuiet(QObject& context, std::function<void()> release)
+{
+    m_releases.push_back({&context, std::move(release)});
 }
 
 void MemoryReturn::noteInputTo(QObject& application)

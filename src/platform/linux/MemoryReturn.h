@@ -3,10 +3,11 @@
 #include "platform/Executor.h"
 #include "platform/Scheduler.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
-
-class QObject;
+#include <vector>
 
 namespace pindra {
 
@@ -32,14 +33,29 @@ public:
     // switched) leave transient work behind without a window opening or the
     // history changing: each key or click released counts as work.
     void noteInputTo(QObject& application);
+    // What the main thread holds for speed while the application is in use
+    // (a hidden window's backing store): `release` runs on the scheduler's
+    // thread at each quiet time, before the heap goes back, while `context`
+    // lives.
+    void whenQuiet(QObject& context, std::function<void()> release);
+
+    // The application's, made at start; none where nothing made one.
+    static MemoryReturn* shared() { return s_shared; }
+    static void setShared(MemoryReturn* memory) { s_shared = memory; }
 
 private:
+    struct Release {
+        QPointer<QObject> context;
+        std::function<void()> release;
+    };
+    static inline MemoryReturn* s_shared = nullptr;
     class InputFilter;
     Scheduler& m_scheduler;
     Executor& m_worker;
     std::function<void()> m_giveBack;
     Scheduler::TimerId m_pending = Scheduler::kNoTimer;
     std::unique_ptr<InputFilter> m_input;
+    std::vector<Release> m_releases;
 };
 
 } // namespace pindra
