@@ -180,6 +180,13 @@ bool rulesReadTheClock(const BoardRules& rules)
     });
 }
 
+bool rulesMoveWithTime(const BoardRules& rules)
+{
+    return rulesReadTheClock(rules) || anyRule(rules, [](const BoardRule& rule) {
+               return rule.field == BoardRule::Field::day || rule.field == BoardRule::Field::hour;
+           });
+}
+
 KeptBoardMatches KeptBoardMatches::update(const KeptBoardMatches& before, BoardMatchInput input,
                                           const std::atomic<bool>* cancelled)
 {

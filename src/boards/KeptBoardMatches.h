@@ -23,6 +23,8 @@ class ClipboardManager;
 // Whether a smart board's matches move with the clock (ages, last uses,
 // typed date filters): others change only with the clips and the boards.
 bool rulesReadTheClock(const BoardRules& rules);
+// The same, or rules on days and hours, which move with the time zone too.
+bool rulesMoveWithTime(const BoardRules& rules);
 
 // What the board matches are worked out over, read at one moment.
 struct BoardMatchInput {

@@ -159,13 +159,7 @@ VisibleClips MainDashboardModel::visibleList() const
     // everything else is fixed by the inputs compared here.
     const auto rulesMove = [&] {
         const std::optional<BoardRules> rules = selectedBoard ? currentBoard(*selectedBoard).rules : std::nullopt;
-        if (!rules)
-            return false;
-        const auto local = [](const BoardRule& rule) {
-            return rule.field == BoardRule::Field::day || rule.field == BoardRule::Field::hour;
-        };
-        return rulesReadTheClock(*rules) || std::any_of(rules->rules.cbegin(), rules->rules.cend(), local)
-               || std::any_of(rules->exclusions.cbegin(), rules->exclusions.cend(), local);
+        return rules && rulesMoveWithTime(*rules);
     };
     const bool timeless = std::none_of(query.tokens.cbegin(), query.tokens.cend(),
                                        [](const SearchToken& token) { return token.kind == SearchToken::Kind::date; })
