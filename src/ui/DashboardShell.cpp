@@ -469,9 +469,32 @@ QRectF DSNavRow::accessoryRect() const
     return layoutContent().accessory;
 }
 
+const DSNavRow::Drawn& DSNavRow::drawn()
+{
+    if (m_drawn && m_drawn->size == size() && m_drawn->fields == m_fields)
+        return *m_drawn;
+    Drawn made;
+    made.size = size();
+    made.fields = m_fields;
+    made.layout = layoutContent();
+    made.titleFont = systemFont(13, navRowLook(m_fields, m_hovering).titleWeight);
+    made.title = QFontMetricsF(made.titleFont)
+                     .elidedText(m_fields.title, Qt::ElideRight, made.layout.title.width() + 0.5);
+    made.countFont = systemFont(11, QFont::Medium);
+    made.count = navRowCountText(m_fields.count);
+    m_drawn = std::move(made);
+    return *m_drawn;
+}
+
 bool DSNavRow::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+    case QEvent::ScreenChangeInternal:
+        m_drawn.reset();
+        break;
     case QEvent::Enter:
         m_hovering = true;
         update();
@@ -501,38 +524,37 @@ void DSNavRow::paintEvent(QPaintEvent*)
     const NavRowLook look = navRowLook(m_fields, m_hovering);
     const QRectF box = rect();
     const qreal radius = 8;
+    const QString appearance = appearanceName(this);
+    const Drawn& kept = drawn();
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // Most rows have no fill: nothing to shape. A selected or hovered one is
     // drawn from a kept picture of its shape, the same pixels as the path.
-    if (const QColor fill = look.fill.resolved(this); fill.alpha() > 0)
+    if (const QColor fill = look.fill.resolved(appearance); fill.alpha() > 0)
         fillContinuousRoundedRect(painter, box, radius, fill);
-    strokeInside(painter, box, radius, look.border.resolved(this), look.borderWidth);
+    strokeInside(painter, box, radius, look.border.resolved(appearance), look.borderWidth);
 
-    const Layout layout = layoutContent();
-    paintBoardGlyph(painter, layout.icon, m_fields.icon, look.iconColor.resolved(this), 12,
-                    Color::labelColor().resolved(this));
+    const Layout& layout = kept.layout;
+    const QColor label = Color::labelColor().resolved(appearance);
+    paintBoardGlyph(painter, layout.icon, m_fields.icon, look.iconColor.resolved(appearance), 12, label);
 
-    const QFont titleFont = systemFont(13, look.titleWeight);
-    painter.setFont(titleFont);
-    painter.setPen(Color::labelColor().resolved(this));
-    const QString title = QFontMetricsF(titleFont).elidedText(m_fields.title, Qt::ElideRight,
-                                                              layout.title.width() + 0.5);
-    painter.drawText(layout.title, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
+    painter.setFont(kept.titleFont);
+    painter.setPen(label);
+    painter.drawText(layout.title, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, kept.title);
 
+    const QColor tertiary = Color::tertiaryLabelColor().resolved(appearance);
     if (m_fields.accessory)
-        IconRegistry::paint(painter, layout.accessory, *m_fields.accessory, Color::tertiaryLabelColor().resolved(this));
+        IconRegistry::paint(painter, layout.accessory, *m_fields.accessory, tertiary);
 
-    const QString count = navRowCountText(m_fields.count);
-    if (!count.isEmpty()) {
-        painter.setFont(systemFont(11, QFont::Medium));
-        painter.setPen(Color::tertiaryLabelColor().resolved(this));
-        painter.drawText(layout.count, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, count);
+    if (!kept.count.isEmpty()) {
+        painter.setFont(kept.countFont);
+        painter.setPen(tertiary);
+        painter.drawText(layout.count, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, kept.count);
     }
     // Only the keyboard focuses a row (its list's navigator).
     if (hasFocus())
-        paintFocusRing(painter, FocusRingShape::rounded(box, radius), appearanceName(this));
+        paintFocusRing(painter, FocusRingShape::rounded(box, radius), appearance);
 }
 
 // Rail button.

@@ -140,11 +140,24 @@ private:
         QRectF count;
     };
     Layout layoutContent() const;
+    // What a paint draws, kept while the fields and the size stay: measuring
+    // and cutting the title shaped it anew on every repaint.
+    struct Drawn {
+        QSize size;
+        NavRowFields fields;
+        Layout layout;
+        QFont titleFont;
+        QString title;
+        QFont countFont;
+        QString count;
+    };
+    const Drawn& drawn();
     void applyFields(bool resized = true);
 
     NavRowFields m_fields;
     std::function<void()> m_action;
     bool m_hovering = false;
+    std::optional<Drawn> m_drawn;
 };
 
 // What the caller says of one rail button.

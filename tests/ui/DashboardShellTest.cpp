@@ -343,7 +343,7 @@ TEST(NavRowTest, RowSetAgainIsTheRowMadeWithItsFields)
     fields.title = "Pinned";
     fields.icon = "pin.fill";
     fields.count = 4;
-    const auto drawn = [](const NavRowFields& shown, DSNavRow* kept) {
+    const auto drawn = [](const NavRowFields& shown, DSNavRow* kept, int width = 220) {
         QWidget host;
         host.setAttribute(Qt::WA_DontShowOnScreen);
         host.resize(260, 60);
@@ -351,7 +351,7 @@ TEST(NavRowTest, RowSetAgainIsTheRowMadeWithItsFields)
         DSNavRow* row = kept ? kept : &fresh;
         QWidget* before = row->parentWidget();
         row->setParent(&host);
-        row->setGeometry(20, 15, 220, DSNavRow::kHeight);
+        row->setGeometry(20, 15, width, DSNavRow::kHeight);
         row->show();
         host.show();
         QCoreApplication::processEvents();
@@ -390,6 +390,12 @@ TEST(NavRowTest, RowSetAgainIsTheRowMadeWithItsFields)
         const auto [freshImage, freshTold] = drawn(fields, nullptr);
         EXPECT_EQ(keptImage, freshImage);
         EXPECT_EQ(keptTold, freshTold);
+    }
+    // Narrower and wider again: the title is cut, then whole, as a row made
+    // at that width shows it.
+    for (const int width : {96, 150, 220}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(drawn(fields, &kept, width).first, drawn(fields, nullptr, width).first);
     }
 }
 
