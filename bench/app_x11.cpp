@@ -32,7 +32,9 @@
 // With --until STEP (start, popup, popup x8, dashboard, search, captures,
 // categories, mcp search, boards)
 // the application is stopped after that step, so a profile's memory left at
-// the end is what that step holds.
+// the end is what that step holds. PINDRA_BENCH_SMAPS=DIR copies the
+// application's /proc smaps into DIR after each step's memory is read, to
+// see which mappings a step grew.
 
 #include "GeneratedClips.h"
 
@@ -682,6 +684,11 @@ private:
         waitUntilIdle(m_app.processId());
         m_figures.memory[step] = memoryOf(m_app.processId());
         m_figures.memory[step].residentAtOnce = atOnce;
+        if (const QByteArray dir = qgetenv("PINDRA_BENCH_SMAPS"); !dir.isEmpty()) {
+            std::ifstream in("/proc/" + std::to_string(m_app.processId()) + "/smaps");
+            std::ofstream out(dir.toStdString() + '/' + QString::fromStdString(step).replace(u' ', u'_').toStdString());
+            out << in.rdbuf();
+        }
         return step == m_until;
     }
 
