@@ -7,6 +7,7 @@
 #include "search/ParallelChunks.h"
 #include "search/SemanticSearch.h"
 #include "platform/JsonWriting.h"
+#include "platform/linux/MemoryReturn.h"
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -238,6 +239,14 @@ QString MCPTools::boardNamesText(const QList<ClipboardCollection>& collections)
 
 void MCPTools::runTool(const QString& tool, const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)> done)
 {
+    // A tool reads the history through copies, lists and JSON that are freed
+    // once it answers (a search of a long one, most of all): that is work
+    // after which the free memory goes back.
+    done = [done = std::move(done)](MCPToolOutcome outcome) {
+        done(std::move(outcome));
+        if (MemoryReturn* memory = MemoryReturn::shared())
+            memory->noteWork();
+    };
     if (!m_history) {
         done(failure(QStringLiteral("Pindra isn't ready yet.")));
         return;

@@ -77,7 +77,7 @@ protected:
             m_keptColor = color;
         }
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), m_kept);
+        drawImageInBands(painter, QPointF(0, 0), m_kept);
     }
 
 private:
@@ -135,7 +135,7 @@ protected:
         if (m_image.isNull())
             return;
         QPainter painter(this);
-        painter.drawImage(m_origin + QPointF(margins.left(), margins.top()), m_image);
+        drawImageInBands(painter, m_origin + QPointF(margins.left(), margins.top()), m_image);
     }
 
 private:
@@ -202,7 +202,7 @@ void DashboardShell::paintEvent(QPaintEvent*)
         m_backdropAppearance = appearance;
     }
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_backdrop);
+    drawImageInBands(painter, QPointF(0, 0), m_backdrop);
 }
 
 void DashboardShell::hideEvent(QHideEvent* event)

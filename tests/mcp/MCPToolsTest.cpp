@@ -1,6 +1,8 @@
 #include "mcp/MCPTools.h"
 
 #include "platform/fake/FakeSentenceEmbedder.h"
+#include "platform/fake/ManualExecutor.h"
+#include "platform/linux/MemoryReturn.h"
 #include "search/ClipMatching.h"
 #include "search/SemanticSearch.h"
 #include "support/HistoryFixture.h"
@@ -345,6 +347,33 @@ TEST_F(MCPToolsTest, NoMatchIsAnAnswerNotAFailure)
     EXPECT_EQ(run("search_clips", R"({"query":"  zebra  "})"), (MCPToolOutcome{true, "No clips matched “zebra”.", 0}));
     setHistory({});
     EXPECT_EQ(run("list_recent_clips"), (MCPToolOutcome{true, "[]", 0}));
+}
+
+// Each answer, found or not, is work after which the free memory goes back
+// once the application is quiet.
+TEST_F(MCPToolsTest, AnsweredToolsLetTheFreeMemoryGoBackOnceQuiet)
+{
+    const ClipboardItem hello = add("hello there", 1);
+    setHistory({hello, add("another", 2)});
+    ManualExecutor worker;
+    int givenBack = 0;
+    MemoryReturn memory(scheduler, worker, [&] { ++givenBack; });
+    MemoryReturn::setShared(&memory);
+    const std::pair<const char*, QByteArray> calls[] = {
+        {"search_clips", R"({"query":"hello"})"}, {"search_clips", R"({"query":"zebra"})"}, {"list_recent_clips", "{}"},
+        {"get_clip", idArgument(hello)},          {"get_clip", R"({"id":"not an id"})"},
+    };
+    for (const auto& [tool, arguments] : calls) {
+        SCOPED_TRACE(std::string(tool) + " " + arguments.toStdString());
+        givenBack = 0;
+        run(tool, arguments);
+        scheduler.advance(MemoryReturn::kQuietSeconds - 1);
+        worker.runAll();
+        EXPECT_EQ(givenBack, 0) << "went back during the work";
+        scheduler.advance(1);
+        worker.runAll();
+        EXPECT_EQ(givenBack, 1);
+    }
 }
 
 TEST_F(MCPToolsTest, MeaningFillsUpSearchesOfSeveralWords)

@@ -11,9 +11,16 @@
 #include <QString>
 #include <QWindow>
 
+#include <unicode/reldatefmt.h>
+#include <unicode/ureldatefmt.h>
+#include <unicode/utypes.h>
+
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pindra {
@@ -166,6 +173,88 @@ TEST(MemoryReturnTest, KeysAndClicksReleasedInAWindowCountAsWork)
     scheduler.advance(MemoryReturn::kQuietSeconds);
     worker.runAll();
     EXPECT_EQ(givenBack, 0);
+}
+
+extern "C" const char U_ICUDATA_ENTRY_POINT[];
+
+// From this process's smaps: the pages of the mapping holding `address`,
+// and the private (relocated, written) pages of all of a library's mappings.
+struct Pages {
+    long mappingKB = 0;
+    long libraryPrivateKB = 0;
+};
+
+Pages pagesAt(const void* address, const std::string& library)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    Pages pages;
+    bool holds = false, inLibrary = false;
+    for (std::string line; std::getline(smaps, line);) {
+        // A mapping's line starts with its address range, a field's with its name.
+        const std::string first = line.substr(0, line.find(' '));
+        if (const auto dash = first.find('-'); dash != std::string::npos) {
+            const auto start = std::stoull(first.substr(0, dash), nullptr, 16);
+            const auto end = std::stoull(first.substr(dash + 1), nullptr, 16);
+            holds = reinterpret_cast<uintptr_t>(address) >= start && reinterpret_cast<uintptr_t>(address) < end;
+            inLibrary = line.find("/" + library) != std::string::npos;
+        } else if (holds && first == "Rss:") {
+            pages.mappingKB = std::stol(line.substr(first.size()));
+        } else if (inLibrary && first == "Anonymous:") {
+            pages.libraryPrivateKB += std::stol(line.substr(first.size()));
+        }
+    }
+    return pages;
+}
+
+QString relativeAge(const char* locale, double minutes)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icu::Locale(locale), nullptr, UDAT_STYLE_SHORT,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    formatter.formatNumeric(-minutes, UDAT_REL_UNIT_MINUTE, text, status);
+    EXPECT_TRUE(U_SUCCESS(status)) << locale;
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// ICU's pages read from its files go, its relocated pages stay, and it
+// formats the same afterwards, there and in locales it had not read yet.
+TEST(MemoryReturnTest, RarelyUsedLibrariesLetTheirFilePagesGoAndStillWork)
+{
+    const std::vector<std::pair<const char*, double>> ages{{"en_US", 5}, {"de", 5}, {"ar_EG", 12}, {"ja", 3}};
+    std::vector<QString> before;
+    before.push_back(relativeAge(ages.front().first, ages.front().second));
+    ASSERT_EQ(before.front(), QStringLiteral("5 min. ago"));
+
+    // ICU's data, and code of each of its two libraries.
+    const std::pair<const void*, std::string> places[] = {
+        {U_ICUDATA_ENTRY_POINT, "libicudata.so"},
+        {reinterpret_cast<const void*>(&u_errorName), "libicuuc.so"},
+        {reinterpret_cast<const void*>(&ureldatefmt_open), "libicui18n.so"},
+    };
+    std::vector<Pages> touched;
+    for (const auto& [address, library] : places) {
+        touched.push_back(pagesAt(address, library));
+        EXPECT_GT(touched.back().mappingKB, 16) << library;
+    }
+    EXPECT_EQ(MemoryReturn::unmapLibraryPages({"libnothing-by-this-name.so"}), 0);
+    EXPECT_EQ(pagesAt(places[0].first, places[0].second).mappingKB, touched[0].mappingKB);
+
+    EXPECT_GT(MemoryReturn::unmapLibraryPages(MemoryReturn::rarelyUsedLibraries()), 30 * 1024 * 1024);
+    for (size_t i = 0; i < std::size(places); ++i) {
+        const Pages left = pagesAt(places[i].first, places[i].second);
+        // At most the two edge pages, which the segment may share.
+        EXPECT_LE(left.mappingKB, 8) << places[i].second;
+        EXPECT_EQ(left.libraryPrivateKB, touched[i].libraryPrivateKB) << places[i].second;
+    }
+
+    EXPECT_EQ(relativeAge(ages.front().first, ages.front().second), before.front());
+    for (const auto& [locale, minutes] : ages) {
+        const QString first = relativeAge(locale, minutes);
+        MemoryReturn::unmapLibraryPages(MemoryReturn::rarelyUsedLibraries());
+        EXPECT_FALSE(first.isEmpty()) << locale;
+        EXPECT_EQ(relativeAge(locale, minutes), first) << locale;
+    }
 }
 
 } // namespace

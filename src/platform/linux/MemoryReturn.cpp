@@ -3,9 +3,13 @@
 #include <QEvent>
 #include <QObject>
 
+#include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace pindra {
 
@@ -33,7 +37,10 @@ private:
 MemoryReturn::MemoryReturn(Scheduler& scheduler, Executor& worker, std::function<void()> giveBack)
     : m_scheduler(scheduler)
     , m_worker(worker)
-    , m_giveBack(giveBack ? std::move(giveBack) : [] { malloc_trim(0); })
+    , m_giveBack(giveBack ? std::move(giveBack) : [] {
+        malloc_trim(0);
+        unmapLibraryPages(rarelyUsedLibraries());
+    })
 {
 }
 
@@ -65,6 +72,58 @@ void MemoryReturn::noteWork()
 void MemoryReturn::whenQuiet(QObject& context, std::function<void()> release)
 {
     m_releases.push_back({&context, std::move(release)});
+}
+
+qsizetype MemoryReturn::unmapLibraryPages(const std::vector<QByteArray>& names)
+{
+    struct Walk {
+        const std::vector<QByteArray>& names;
+        uintptr_t page;
+        qsizetype bytes = 0;
+    } walk{names, uintptr_t(sysconf(_SC_PAGESIZE))};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& walk = *static_cast<Walk*>(data);
+            const char* path = info->dlpi_name;
+            const char* slash = path ? std::strrchr(path, '/') : nullptr;
+            const char* file = slash ? slash + 1 : path;
+            if (!file || !std::any_of(walk.names.begin(), walk.names.end(), [file](const QByteArray& name) {
+                    return std::strncmp(file, name.constData(), size_t(name.size())) == 0;
+                }))
+                return 0;
+            // Code relocated in place holds private copies of its pages.
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_DYNAMIC)
+                    continue;
+                for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + segment.p_vaddr);
+                     entry->d_tag != DT_NULL; ++entry) {
+                    if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
+                        return 0;
+                }
+            }
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W))
+                    continue;
+                // Only the pages wholly inside the segment's file contents:
+                // an edge page may be shared with a writable neighbour.
+                const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                const uintptr_t first = (start + walk.page - 1) & ~(walk.page - 1);
+                const uintptr_t end = (start + segment.p_filesz) & ~(walk.page - 1);
+                if (end > first && madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED) == 0)
+                    walk.bytes += qsizetype(end - first);
+            }
+            return 0;
+        },
+        &walk);
+    return walk.bytes;
+}
+
+const std::vector<QByteArray>& MemoryReturn::rarelyUsedLibraries()
+{
+    static const std::vector<QByteArray> names{"libicudata.so", "libicuuc.so", "libicui18n.so"};
+    return names;
 }
 
 void MemoryReturn::noteInputTo(QObject& application)

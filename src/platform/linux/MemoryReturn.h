@@ -3,6 +3,7 @@
 #include "platform/Executor.h"
 #include "platform/Scheduler.h"
 
+#include <QByteArray>
 #include <QPointer>
 
 #include <functional>
@@ -19,8 +20,9 @@ class MemoryReturn {
 public:
     static constexpr double kQuietSeconds = 4.0;
 
-    // `giveBack` (the C library's malloc_trim by default) runs on `worker`:
-    // walking a large heap takes tens of milliseconds.
+    // `giveBack` (by default the C library's malloc_trim, then the pages of
+    // the rarely used libraries) runs on `worker`: walking a large heap
+    // takes tens of milliseconds.
     MemoryReturn(Scheduler& scheduler, Executor& worker, std::function<void()> giveBack = {});
     ~MemoryReturn();
     MemoryReturn(const MemoryReturn&) = delete;
@@ -38,6 +40,17 @@ public:
     // thread at each quiet time, before the heap goes back, while `context`
     // lives.
     void whenQuiet(QObject& context, std::function<void()> release);
+
+    // Drops this process's mappings of the pages of the read-only segments
+    // (code, constant data) of the loaded libraries whose file names start
+    // with one of `names`; the pages come back from the file at their next
+    // use. Writable segments, and the relocated constants in them, are never
+    // touched. Returns the bytes of address space it went over.
+    static qsizetype unmapLibraryPages(const std::vector<QByteArray>& names);
+    // ICU's: its 30 MB data file and its code are faulted in 64 KB at a time
+    // by a few lookups (the relative ages of the board editor, dates), whose
+    // formatters keep copies of what they read.
+    static const std::vector<QByteArray>& rarelyUsedLibraries();
 
     // The application's, made at start; none where nothing made one.
     static MemoryReturn* shared() { return s_shared; }
