@@ -23,8 +23,9 @@
 //         in this process; a trivial Qt window, with the same hot key
 //         registration and window flags, mapped by the same key.
 // Main-thread blocks: a thread of this program calls a cheap method of the
-//         application's bus object every 2 ms; how long an answer takes is
-//         how long the main thread was busy.
+//         application's bus object every 2 ms (removeLinkTracking of an
+//         empty text); how long an answer takes is how long the main
+//         thread was busy.
 //
 // PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
 // application under a profiler; its memory figures are then the wrapper's.
@@ -337,11 +338,15 @@ private:
         const QString name = QStringLiteral("probe-%1").arg(quintptr(this));
         {
             QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
-            QDBusInterface intents(kService, QStringLiteral("/com/pindra/app/Intents"),
-                                   QStringLiteral("com.pindra.app.Intents"), bus);
+            // Answered on the main thread from its argument alone: a string
+            // in, the same string out. A method that builds a reply of
+            // its own (a list of dictionaries) would add its own work to
+            // every block and, asked every 2 ms, load the thread it measures.
+            QDBusInterface services(kService, QStringLiteral("/com/pindra/app/Services"),
+                                    QStringLiteral("com.pindra.app.Services"), bus);
             while (!m_stop) {
                 const double asked = now();
-                intents.call(QStringLiteral("ClipKinds"));
+                services.call(QStringLiteral("removeLinkTracking"), QString());
                 const double took = now() - asked;
                 {
                     std::lock_guard lock(m_mutex);

@@ -218,8 +218,10 @@ void AppDelegate::showCursorPopup()
     m_isCursorPopupOpen = true;
     ++m_cursorPopupGeneration;
 
+    // The pointer is read once (a round trip to the display server): the
+    // caret falls back to the same point the screen is chosen by.
     const QPoint mouse = mousePosition();
-    const QRect caret = m_deps.caret ? m_deps.caret->caretRect(m_lastActiveApp) : QRect(mouse, QSize(1, 1));
+    const QRect caret = m_deps.caret ? m_deps.caret->caretRect(m_lastActiveApp, mouse) : QRect(mouse, QSize(1, 1));
     const QList<ScreenGeometry> screenList = screens();
     const std::optional<ScreenGeometry> screen = PanelPlacement::cursorPopupScreen(caret, mouse, screenList);
     const QRect available = screen ? screen->available : QRect(caret.topLeft() - QPoint(500, 500), QSize(1000, 1000));

@@ -2,7 +2,6 @@
 
 #include "platform/Log.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -34,7 +33,7 @@ QRect toRect(const QRectF& rect)
 } // namespace
 
 CaretLocator::CaretLocator(Accessibility& accessibility, EnhancedAccessibilityRequests& enhanced)
-    : CaretLocator(Dependencies{accessibility, enhanced, [] { return QCursor::pos(); }, qtScreens,
+    : CaretLocator(Dependencies{accessibility, enhanced, qtScreens,
                                 [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }})
 {
 }
@@ -117,9 +116,9 @@ std::optional<QRectF> CaretLocator::frame(const AccessibleElement& element)
     return QRectF(*position, *size);
 }
 
-QRect CaretLocator::caretRect(const std::optional<RunningApplication>& application)
+QRect CaretLocator::caretRect(const std::optional<RunningApplication>& application, QPoint mousePosition)
 {
-    const QRect mouse(m_deps.mousePosition(), QSize(0, 0));
+    const QRect mouse(mousePosition, QSize(0, 0));
     // Without an application there is nothing to ask, not even whether
     // asking is allowed: that alone is a round trip to the bus.
     if (!application)

@@ -30,8 +30,6 @@ public:
     struct Dependencies {
         Accessibility& accessibility;
         EnhancedAccessibilityRequests& enhanced;
-        // Global position of the pointer.
-        std::function<QPoint()> mousePosition;
         std::function<QList<ScreenFrame>()> screens;
         // Blocks the calling thread.
         std::function<void(int milliseconds)> sleep;
@@ -41,12 +39,12 @@ public:
     static constexpr int kEnhancedWaitMilliseconds = 80;
     static constexpr auto kUntrustedLogLine = "CaretLocator: Accessibility not granted, using mouse position";
 
-    // The pointer, screens and sleep of this process.
+    // The screens and sleep of this process.
     explicit CaretLocator(Accessibility& accessibility,
                           EnhancedAccessibilityRequests& enhanced = EnhancedAccessibilityRequests::shared());
     explicit CaretLocator(Dependencies deps);
 
-    QRect caretRect(const std::optional<RunningApplication>& application) override;
+    QRect caretRect(const std::optional<RunningApplication>& application, QPoint mouse) override;
 
     // The screen that starts at (0, 0), else the first; none without screens.
     static std::optional<ScreenFrame> primaryScreen(const QList<ScreenFrame>& screens);

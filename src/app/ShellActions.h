@@ -52,8 +52,9 @@ class CaretLocating {
 public:
     virtual ~CaretLocating() = default;
     // Global coordinates; falls back to the focused element, the focused
-    // window and the mouse pointer, so there is always an answer.
-    virtual QRect caretRect(const std::optional<RunningApplication>& application) = 0;
+    // window and `mouse`, the pointer as the caller read it, so there is
+    // always an answer.
+    virtual QRect caretRect(const std::optional<RunningApplication>& application, QPoint mouse) = 0;
 };
 
 // Opens a clip's recorded source again.

@@ -75,7 +75,9 @@
 #include "platform/Sounds.h"
 #include "platform/TextRecognizer.h"
 #include "platform/Workspace.h"
+#include "platform/WorkerPool.h"
 #include "search/DeferredSemanticIndex.h"
+#include "search/SearchText.h"
 #include "search/SemanticSearch.h"
 #include "snippets/SnippetExpander.h"
 #include "snippets/SnippetStore.h"
@@ -94,6 +96,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QThreadPool>
 #include <QDBusConnection>
 #include <QPointer>
 #include <QDir>
@@ -424,6 +427,8 @@ int main(int argc, char** argv)
     // The statistics records, read on a worker once the first window is up.
     StatsTracker statsTracker(history, SystemClock::instance());
     afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::seconds(1)); });
+    // Folding's tables, on a worker before the first search needs them.
+    afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });
     QObject::connect(&statsTracker, &StatsTracker::built, [&memoryReturn] { memoryReturn.noteWork(); });
     dashboardContent.stats = &statsTracker;
 

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace pindra {
 
@@ -69,7 +70,18 @@ std::optional<int> DateScope::parseYear(const std::optional<QString>& text)
 
 std::optional<QList<std::optional<QString>>> DateScope::captureGroups(const QString& text, const QString& pattern)
 {
-    const QRegularExpression expression(pattern);
+    // Compiled once per pattern and thread: the suggestions read dates on
+    // every key typed, and each compile builds the machine code anew.
+    thread_local std::vector<QRegularExpression> compiled;
+    auto found = std::find_if(compiled.begin(), compiled.end(),
+                              [&pattern](const QRegularExpression& kept) { return kept.pattern() == pattern; });
+    if (found == compiled.end()) {
+        if (compiled.size() >= 8)
+            compiled.clear();
+        compiled.emplace_back(pattern);
+        found = compiled.end() - 1;
+    }
+    const QRegularExpression& expression = *found;
     if (!expression.isValid())
         return std::nullopt;
     const QRegularExpressionMatch match = expression.match(text);

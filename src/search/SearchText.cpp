@@ -350,4 +350,10 @@ char32_t codePointAt(QStringView text, qsizetype& i)
     return unit;
 }
 
+void prepareSearchFolding()
+{
+    foldTable();
+    foldsToItself(FoldTable::kSize);
+}
+
 } // namespace pindra

@@ -35,4 +35,9 @@ using CharacterKey = std::uint64_t;
 // follow it.
 void appendCharacterKeys(QStringView folded, std::vector<CharacterKey>& out);
 
+// Makes the tables folding reads, once per process. They take thousands of
+// small allocations, which the first search would otherwise make on all its
+// workers at once while the window's thread waits for the allocator.
+void prepareSearchFolding();
+
 } // namespace pindra

@@ -180,7 +180,17 @@ bool SnippetExpander::ownWindowIsActive() const
 
 void SnippetExpander::handleKeyDown(const MonitoredKey& key)
 {
-    if (m_isExpanding || ownWindowIsActive())
+    if (m_isExpanding)
+        return;
+    // With no run under way, a key that types nothing (a modifier, a
+    // shortcut, an arrow) leaves everything as it is: the front window is
+    // not asked about, a round trip to the display server on the way of
+    // whatever shortcut is being pressed.
+    const bool types = !key.text.isEmpty() && !hasControlCharacter(key.text)
+                       && !key.modifiers.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+    if (!types && m_buffer.isEmpty() && !m_pending)
+        return;
+    if (ownWindowIsActive())
         return;
     // What is typed into a password field is never kept.
     if (m_deps.focus && m_deps.focus->isPasswordFieldFocused()) {

@@ -98,16 +98,24 @@ void ShapeShadowEffect::draw(QPainter* painter)
         drawSource(painter);
         return;
     }
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (source.isNull())
-        return;
-    painter->save();
     if (!m_kept || m_kept->radius != look.shadow.radius || m_kept->y != look.shadow.y || m_kept->color != color
         || m_kept->shape != look.shape) {
         m_kept = Kept{look.shape, look.shadow.radius, look.shadow.y, color, {}, {}};
         m_kept->image = shadowImage(look.shape, look.shadow, look.appearance, &m_kept->origin);
     }
+    // A picture of the widget made first (the whole widget, every repaint)
+    // would only be copied to where it would have been drawn.
+    if (m_inPlace && look.lift == 0) {
+        if (!m_kept->image.isNull())
+            painter->drawImage(m_kept->origin, m_kept->image);
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull())
+        return;
+    painter->save();
     if (!m_kept->image.isNull())
         painter->drawImage(m_kept->origin, m_kept->image);
     painter->drawPixmap(QPointF(offset) + QPointF(0, look.lift), source);

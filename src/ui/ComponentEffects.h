@@ -41,6 +41,11 @@ public:
     ShapeShadowEffect(std::function<ShadowedLook()> look, const QMarginsF& reach, QObject* parent = nullptr);
 
     QRectF boundingRectFor(const QRectF& rect) const override;
+    // Without a lift, draws the widget in place over its shadow rather than
+    // through a picture of it made on every draw. For widgets drawn whole by
+    // themselves (a sidebar row): Qt draws some nested surfaces, such as a
+    // scrolled area under effects of its own, only into the picture.
+    void setDrawnInPlace(bool inPlace) { m_inPlace = inPlace; }
 
 protected:
     void draw(QPainter* painter) override;
@@ -48,6 +53,7 @@ protected:
 private:
     std::function<ShadowedLook()> m_look;
     QMarginsF m_reach;
+    bool m_inPlace = false;
     struct Kept {
         QPainterPath shape;
         qreal radius = 0;

@@ -77,7 +77,7 @@ protected:
             m_keptColor = color;
         }
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), m_kept);
+        drawImageInBands(painter, QPointF(0, 0), m_kept);
     }
 
 private:
@@ -135,7 +135,7 @@ protected:
         if (m_image.isNull())
             return;
         QPainter painter(this);
-        painter.drawImage(m_origin + QPointF(margins.left(), margins.top()), m_image);
+        drawImageInBands(painter, m_origin + QPointF(margins.left(), margins.top()), m_image);
     }
 
 private:
@@ -202,7 +202,7 @@ void DashboardShell::paintEvent(QPaintEvent*)
         m_backdropAppearance = appearance;
     }
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_backdrop);
+    drawImageInBands(painter, QPointF(0, 0), m_backdrop);
 }
 
 void DashboardShell::hideEvent(QHideEvent* event)
@@ -371,13 +371,15 @@ DSNavRow::DSNavRow(NavRowFields fields, std::function<void()> action, QWidget* p
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleListItem(this, {[this] { return isChecked(); }, [this] { click(); }});
     // The shadow is the row shape's only; it shows while selected.
-    setGraphicsEffect(new ShapeShadowEffect(
+    auto* shadow = new ShapeShadowEffect(
         [this] {
             const DSShadow shadow{navRowLook(m_fields, m_hovering).shadowColor, DSShadow::control().radius,
                                   DSShadow::control().y};
             return ShadowedLook{continuousRoundedRect(rect(), 8), shadow, 0, appearanceName(this)};
         },
-        QMarginsF(shadowMargins(DSShadow::control())), this));
+        QMarginsF(shadowMargins(DSShadow::control())), this);
+    shadow->setDrawnInPlace(true);
+    setGraphicsEffect(shadow);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
             m_action();
@@ -502,7 +504,10 @@ void DSNavRow::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(box, radius), look.fill.resolved(this));
+    // Most rows have no fill: nothing to shape. A selected or hovered one is
+    // drawn from a kept picture of its shape, the same pixels as the path.
+    if (const QColor fill = look.fill.resolved(this); fill.alpha() > 0)
+        fillContinuousRoundedRect(painter, box, radius, fill);
     strokeInside(painter, box, radius, look.border.resolved(this), look.borderWidth);
 
     const Layout layout = layoutContent();

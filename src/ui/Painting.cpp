@@ -114,6 +114,52 @@ void fillContinuousRoundedRect(QPainter& painter, const QRectF& rect, qreal radi
     painter.restore();
 }
 
+void drawImageInBands(QPainter& painter, const QPointF& at, const QImage& image)
+{
+    // Qt splits a fill of 96 spans (a row's run inside the clip) or more.
+    constexpr int kBandSpans = 64;
+    QPaintEngine* engine = painter.paintEngine();
+    const QTransform device = painter.deviceTransform();
+    if (image.isNull() || !engine || engine->type() != QPaintEngine::Raster || device.type() > QTransform::TxTranslate
+        || image.devicePixelRatio() != 1) {
+        painter.drawImage(at, image);
+        return;
+    }
+    // An unscaled picture lands on whole device pixels, from this row down.
+    const QPointF origin = device.map(at);
+    const int top = qRound(origin.y());
+    const QRect target(qRound(origin.x()), top, image.width(), image.height());
+    QRegion clip = engine->systemClip();
+    if (clip.isEmpty())
+        clip = target;
+    if (painter.hasClipping())
+        clip &= device.map(painter.clipRegion());
+    clip &= target;
+    if (clip.isEmpty())
+        return;
+    // Spans each row of the picture meets.
+    std::vector<int> spans(size_t(target.height()), 0);
+    for (const QRect& rect : clip) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            ++spans[size_t(y - top)];
+    }
+    int row = 0;
+    while (row < target.height()) {
+        if (spans[size_t(row)] == 0) {
+            ++row;
+            continue;
+        }
+        int end = row;
+        int count = 0;
+        while (end < target.height() && spans[size_t(end)] > 0 && count + spans[size_t(end)] <= kBandSpans)
+            count += spans[size_t(end++)];
+        // A single row of more spans than a band holds goes alone.
+        end = std::max(end, row + 1);
+        painter.drawImage(QPointF(at.x(), at.y() + row), image, QRectF(0, row, image.width(), end - row));
+        row = end;
+    }
+}
+
 QPainterPath capsulePath(const QRectF& rect)
 {
     QPainterPath path;

@@ -28,6 +28,11 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 // place within a pixel: a path of a hundred scanlines or more is filled by
 // Qt on its thread pool while this thread waits.
 void fillContinuousRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
+// Draws `image` with its top left at `at`, as drawImage would, pixel for
+// pixel. Under a clip of several rectangles Qt's raster engine hands a
+// picture of a hundred clipped rows or more to its thread pool and waits;
+// here it is drawn in bands small enough to stay on this thread.
+void drawImageInBands(QPainter& painter, const QPointF& at, const QImage& image);
 // A capsule: rounded ends of half the height (or width, if taller).
 QPainterPath capsulePath(const QRectF& rect);
 // True when `point` lies inside the capsule of `rect`.

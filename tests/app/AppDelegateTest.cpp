@@ -29,10 +29,16 @@ public:
     void installMainMenu(QWidget* window) override { log << "installMainMenu " + window->objectName(); }
 };
 
+// A caret at a fixed place, or at the pointer it is given when none.
 class FixedCaret final : public CaretLocating {
 public:
-    QRect rect{100, 100, 2, 18};
-    QRect caretRect(const std::optional<RunningApplication>&) override { return rect; }
+    std::optional<QRect> rect = QRect{100, 100, 2, 18};
+    QList<QPoint> pointers;
+    QRect caretRect(const std::optional<RunningApplication>&, QPoint mouse) override
+    {
+        pointers << mouse;
+        return rect.value_or(QRect(mouse, QSize(0, 0)));
+    }
 };
 
 // A label that counts its paints.
@@ -119,6 +125,8 @@ protected:
     std::unique_ptr<ClipboardManager> manager;
     std::unique_ptr<AppDelegate> delegate;
     QList<ScreenGeometry> screens{{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)}};
+    QPoint pointer{500, 500};
+    int pointerReads = 0;
 
     void SetUp() override
     {
@@ -162,7 +170,10 @@ protected:
         deps.startMcpServer = [this] { log << "startMcpServer"; };
         deps.stopMcpServer = [this] { log << "stopMcpServer"; };
         deps.screens = [this] { return screens; };
-        deps.mousePosition = [] { return QPoint(500, 500); };
+        deps.mousePosition = [this] {
+            ++pointerReads;
+            return pointer;
+        };
         deps.animator = [this](const PanelAnimation& animation, std::function<void()> completion) {
             animations.append({animation, std::move(completion)});
         };
@@ -549,6 +560,25 @@ TEST_F(AppDelegateTest, ALateFadeOfAClosedCursorPopupLeavesTheReopenedOneShowing
     shell.windowDidResignKey(reopened);
     finishAnimations();
     EXPECT_FALSE(reopened->isVisible());
+}
+
+TEST_F(AppDelegateTest, TheCursorPopupWithoutACaretOpensAtThePointerReadOnceOnItsScreen)
+{
+    // Two screens side by side; the pointer on the second, near its right edge.
+    screens = {{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)},
+               {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)}};
+    caret.rect.reset();
+    pointer = QPoint(3150, 200);
+    AppDelegate& shell = make();
+    pointerReads = 0;
+    shell.showCursorPopup();
+    ASSERT_NE(shell.cursorWindow(), nullptr);
+    // One read of the pointer (a round trip to the display server) places
+    // the popup: the caret falls back to the point the screen is chosen by.
+    EXPECT_EQ(pointerReads, 1);
+    EXPECT_EQ(caret.pointers, QList<QPoint>{pointer});
+    // 8 below the pointer, kept 8 inside the second screen's right edge.
+    EXPECT_EQ(shell.cursorWindow()->geometry(), QRect(2812, 209, 380, 460));
 }
 
 TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgainAfterAChangeOfItsSettings)

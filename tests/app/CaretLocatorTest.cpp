@@ -24,9 +24,9 @@ protected:
 
     QRect caret()
     {
-        CaretLocator locator(CaretLocator::Dependencies{accessibility, enhanced, [this] { return mouse; },
-                                                        [this] { return screens; }, [this](int ms) { sleeps << ms; }});
-        return locator.caretRect(target);
+        CaretLocator locator(CaretLocator::Dependencies{accessibility, enhanced, [this] { return screens; },
+                                                        [this](int ms) { sleeps << ms; }});
+        return locator.caretRect(target, mouse);
     }
 
     // A text field with the given selection, focused in the application.
@@ -125,13 +125,12 @@ TEST_F(CaretLocatorTest, UntrustedUsesTheMouseAndLogsEachTime)
 TEST_F(CaretLocatorTest, NoTargetOrUnknownProcessUsesTheMouseSilently)
 {
     test::LogCapture log;
-    CaretLocator locator(CaretLocator::Dependencies{accessibility, enhanced, [this] { return mouse; },
-                                                    [this] { return screens; }, [](int) {}});
-    EXPECT_EQ(locator.caretRect(std::nullopt), QRect(mouse, QSize(0, 0)));
+    CaretLocator locator(CaretLocator::Dependencies{accessibility, enhanced, [this] { return screens; }, [](int) {}});
+    EXPECT_EQ(locator.caretRect(std::nullopt, mouse), QRect(mouse, QSize(0, 0)));
     // With no target the bus is not asked anything, not even whether it may be.
     EXPECT_EQ(accessibility.trustChecks, 0);
     accessibility.trusted = false;
-    EXPECT_EQ(locator.caretRect(std::nullopt), QRect(mouse, QSize(0, 0)));
+    EXPECT_EQ(locator.caretRect(std::nullopt, mouse), QRect(mouse, QSize(0, 0)));
     accessibility.trusted = true;
     target.processIdentifier = 7;
     EXPECT_EQ(caret(), QRect(mouse, QSize(0, 0)));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pindra;
 using pindra::test::searchContextAt;
 
@@ -123,6 +125,38 @@ TEST(DatePhrases, Helpers)
     EXPECT_EQ(DateScope::monthsMatching("mya", context), (QList<int>{5}));
     EXPECT_EQ(DateScope::weekdaysMatching("t", context), (QList<int>{3, 5}));
     EXPECT_EQ(DateScope::weekdaysMatching("teu", context), (QList<int>{}));
+}
+
+// Expressions are kept between calls: each call must still match with its
+// own pattern, however the patterns come and go.
+TEST(DatePhrases, CaptureGroupsFollowTheirOwnPatternAcrossCalls)
+{
+    using Groups = QList<std::optional<QString>>;
+    struct Case {
+        QString text;
+        QString pattern;
+        std::optional<Groups> groups;
+    };
+    QList<Case> cases{
+        {"12/3", R"(^(\d+)/(\d+)$)", Groups{QString("12"), QString("3")}},
+        {"12/3", R"(^(\d+)-(\d+)$)", std::nullopt},
+        {"12-3", R"(^(\d+)-(\d+)$)", Groups{QString("12"), QString("3")}},
+        {"12-3", R"(^(\d+)/(\d+)$)", std::nullopt},
+        {"ab", "(unclosed", std::nullopt},
+        {"3 may", R"(^(\d+) ([a-z]+)(?: (\d+))?$)", Groups{QString("3"), QString("may"), std::nullopt}},
+    };
+    // More patterns than are kept at once.
+    for (int n = 1; n <= 12; ++n)
+        cases.append({QString("x").repeated(n), QString("^(x{%1})$").arg(n), Groups{QString("x").repeated(n)}});
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((c.text + " ~ " + c.pattern).toStdString());
+            EXPECT_EQ(DateScope::captureGroups(c.text, c.pattern), c.groups);
+            // A text the pattern before it would have matched.
+            EXPECT_FALSE(DateScope::captureGroups(c.text + "!", c.pattern));
+        }
+        std::reverse(cases.begin(), cases.end());
+    }
 }
 
 TEST(TypedWord, IsTheTextAfterTheLastSpace)

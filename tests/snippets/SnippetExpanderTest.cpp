@@ -425,6 +425,46 @@ TEST_F(SnippetExpanderTest, OwnProcessInFrontIsOwnWindowByDefault)
     EXPECT_TRUE(byProcess->isExpanding());
 }
 
+// Keys that type nothing into an empty run change nothing, so the desktop is
+// not asked which window is in front (a round trip on the way of every
+// shortcut); with a run under way, the same keys act on it as before.
+TEST_F(SnippetExpanderTest, KeysThatTypeNothingIntoAnEmptyRunLeaveTheFrontWindowUnasked)
+{
+    auto byProcess = startJudgingByProcess();
+    struct Case {
+        MonitoredKey key;
+        // The run ";si" after the key.
+        QString run;
+    };
+    const Case cases[] = {
+        {{Qt::Key_Meta, Qt::NoModifier, {}}, QStringLiteral(";si")},
+        {{Qt::Key_Shift, Qt::MetaModifier, {}}, {}},
+        {{Qt::Key_unknown, Qt::MetaModifier | Qt::ShiftModifier, QStringLiteral("V")}, {}},
+        {{Qt::Key_unknown, Qt::ControlModifier, QStringLiteral("\x16")}, {}},
+        {{Qt::Key_unknown, Qt::AltModifier, QStringLiteral("f")}, {}},
+        {{Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")}, QStringLiteral(";s")},
+        {{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")}, {}},
+        {{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")}, {}},
+        {{Qt::Key_Left, Qt::NoModifier, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        monitor.press(c.key.key, c.key.modifiers, c.key.text);
+        EXPECT_EQ(workspace.frontQueries, 0) << int(c.key.key) << " " << c.key.text.toStdString();
+        EXPECT_TRUE(byProcess->buffer().isEmpty());
+    }
+    for (const Case& c : cases) {
+        monitor.press(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        monitor.type(QStringLiteral(";si"));
+        ASSERT_EQ(byProcess->buffer(), QStringLiteral(";si"));
+        monitor.press(c.key.key, c.key.modifiers, c.key.text);
+        EXPECT_EQ(byProcess->buffer(), c.run) << int(c.key.key) << " " << c.key.text.toStdString();
+    }
+    monitor.press(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    monitor.type(QStringLiteral(";sig"));
+    finish();
+    EXPECT_EQ(pasted, QStringList{QStringLiteral("SIG")});
+}
+
 // The front window's owner is kept from one reported switch to the next;
 // after every change below, whether a typed abbreviation expands is what
 // asking the desktop afresh says.

@@ -6,6 +6,8 @@
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsEffect>
+#include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QTest>
 #include <QVariantAnimation>
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -303,5 +307,93 @@ TEST(TransitionsTest, KeptShadowFollowsSizeBlurAndAppearance)
         const QImage drawn = kept->grab().toImage();
         const auto fresh = scene([&] { return lookOf(step); });
         EXPECT_EQ(drawn, fresh->grab().toImage()) << step.name;
+    }
+}
+
+// A row drawn in place over its shadow shows what its own picture laid over
+// the shadow shows: half-clear paint and a child widget included.
+TEST(TransitionsTest, AWidgetOverItsShadowIsItsOwnPictureLaidOverTheShadow)
+{
+    // Paint that lets the shadow show through: a half-clear rounded fill,
+    // smoothed text, and a child with a half-clear fill of its own.
+    class Painted : public QWidget {
+    public:
+        explicit Painted(QWidget* parent)
+            : QWidget(parent)
+        {
+            auto* child = new QWidget(this);
+            child->setGeometry(70, 10, 30, 20);
+            child->setAutoFillBackground(true);
+            QPalette palette = child->palette();
+            palette.setColor(QPalette::Window, QColor(20, 160, 60, 120));
+            child->setPalette(palette);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8),
+                             QColor(250, 250, 255, 200));
+            painter.setPen(QColor(30, 30, 30));
+            painter.drawText(QRectF(rect()).adjusted(8, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("Deploys"));
+        }
+    };
+    const DSShadow shadow{Color(QColor(0, 0, 0, 90), QColor(0, 0, 0, 160)), 4, 2};
+    const QRect place(30, 30, 120, 40);
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        SCOPED_TRACE(appearance.toStdString());
+        QWidget parent;
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        parent.setAutoFillBackground(true);
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, QColor(236, 240, 246));
+        parent.setPalette(palette);
+        parent.resize(200, 110);
+        auto* widget = new Painted(&parent);
+        widget->setGeometry(place);
+        parent.show();
+        const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(0, 0), place.size()), 8);
+
+        // Without the effect: the parent, the shadow, then the widget's own picture.
+        widget->hide();
+        QImage expected = parent.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        widget->show();
+        {
+            QPainter painter(&expected);
+            QPointF origin;
+            const QImage shadowPicture = shadowImage(shape, shadow, appearance, &origin);
+            ASSERT_FALSE(shadowPicture.isNull());
+            painter.drawImage(QPointF(place.topLeft()) + origin, shadowPicture);
+            // Its own paint only, over nothing: no background of the parent's.
+            QImage own(place.size(), QImage::Format_ARGB32_Premultiplied);
+            own.fill(Qt::transparent);
+            widget->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.drawImage(place.topLeft(), own);
+        }
+
+        auto* effect = new ShapeShadowEffect(
+            [&] {
+                return ShadowedLook{shape, shadow, 0, appearance};
+            },
+            QMarginsF(12, 12, 12, 12));
+        effect->setDrawnInPlace(true);
+        widget->setGraphicsEffect(effect);
+        const QImage drawn = parent.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(drawn.size(), expected.size());
+        int largest = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        EXPECT_LE(largest, 1);
+        // The shadow shows below the widget.
+        const QPoint below(place.center().x(), place.bottom() + 3);
+        EXPECT_NE(drawn.pixel(below), QColor(236, 240, 246).rgb());
     }
 }

@@ -7,7 +7,11 @@ namespace pindra {
 // A desktop whose applications the test sets.
 class FakeWorkspace final : public Workspace {
 public:
-    std::optional<RunningApplication> frontmostApplication() const override { return front; }
+    std::optional<RunningApplication> frontmostApplication() const override
+    {
+        ++frontQueries;
+        return front;
+    }
     QList<RunningApplication> runningApplications() const override { return running; }
     bool activate(const RunningApplication& application) override
     {
@@ -22,6 +26,7 @@ public:
     QList<RunningApplication> running;
     QList<RunningApplication> activated;
     bool canActivate = true;
+    mutable int frontQueries = 0;
 };
 
 // An application as the fake desktop reports it.
