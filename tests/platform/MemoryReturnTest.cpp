@@ -217,38 +217,45 @@ QString relativeAge(const char* locale, double minutes)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// ICU's pages read from its files go, its relocated pages stay, and it
-// formats the same afterwards, there and in locales it had not read yet.
-TEST(MemoryReturnTest, RarelyUsedLibrariesLetTheirFilePagesGoAndStillWork)
+// ICU's data pages go, its code and relocated pages stay, and it formats
+// the same afterwards, there and in locales it had not read yet.
+TEST(MemoryReturnTest, RarelyUsedLibrariesLetTheirDataPagesGoAndStillWork)
 {
-    const std::vector<std::pair<const char*, double>> ages{{"en_US", 5}, {"de", 5}, {"ar_EG", 12}, {"ja", 3}};
-    std::vector<QString> before;
-    before.push_back(relativeAge(ages.front().first, ages.front().second));
-    ASSERT_EQ(before.front(), QStringLiteral("5 min. ago"));
+    const std::pair<const char*, double> ages[] = {{"en_US", 5}, {"de", 5}, {"ar_EG", 12}, {"ja", 3}};
+    const QString before = relativeAge("en_US", 5);
+    ASSERT_EQ(before, QStringLiteral("5 min. ago"));
 
-    // ICU's data, and code of each of its two libraries.
-    const std::pair<const void*, std::string> places[] = {
-        {U_ICUDATA_ENTRY_POINT, "libicudata.so"},
-        {reinterpret_cast<const void*>(&u_errorName), "libicuuc.so"},
-        {reinterpret_cast<const void*>(&ureldatefmt_open), "libicui18n.so"},
+    struct Place {
+        const void* address;
+        std::string library;
+        bool goes;
+    };
+    const Place places[] = {
+        {U_ICUDATA_ENTRY_POINT, "libicudata.so", true},
+        {reinterpret_cast<const void*>(&u_errorName), "libicuuc.so", false},
+        {reinterpret_cast<const void*>(&ureldatefmt_open), "libicui18n.so", false},
     };
     std::vector<Pages> touched;
-    for (const auto& [address, library] : places) {
-        touched.push_back(pagesAt(address, library));
-        EXPECT_GT(touched.back().mappingKB, 16) << library;
+    for (const Place& place : places) {
+        touched.push_back(pagesAt(place.address, place.library));
+        EXPECT_GT(touched.back().mappingKB, 16) << place.library;
     }
     EXPECT_EQ(MemoryReturn::unmapLibraryPages({"libnothing-by-this-name.so"}), 0);
-    EXPECT_EQ(pagesAt(places[0].first, places[0].second).mappingKB, touched[0].mappingKB);
+    EXPECT_EQ(pagesAt(places[0].address, places[0].library).mappingKB, touched[0].mappingKB);
 
     EXPECT_GT(MemoryReturn::unmapLibraryPages(MemoryReturn::rarelyUsedLibraries()), 30 * 1024 * 1024);
     for (size_t i = 0; i < std::size(places); ++i) {
-        const Pages left = pagesAt(places[i].first, places[i].second);
-        // At most the two edge pages, which the segment may share.
-        EXPECT_LE(left.mappingKB, 8) << places[i].second;
-        EXPECT_EQ(left.libraryPrivateKB, touched[i].libraryPrivateKB) << places[i].second;
+        const Pages left = pagesAt(places[i].address, places[i].library);
+        if (places[i].goes) {
+            // At most the two edge pages, which the segment may share.
+            EXPECT_LE(left.mappingKB, 8) << places[i].library;
+        } else {
+            EXPECT_GE(left.mappingKB, touched[i].mappingKB) << places[i].library;
+        }
+        EXPECT_EQ(left.libraryPrivateKB, touched[i].libraryPrivateKB) << places[i].library;
     }
 
-    EXPECT_EQ(relativeAge(ages.front().first, ages.front().second), before.front());
+    EXPECT_EQ(relativeAge("en_US", 5), before);
     for (const auto& [locale, minutes] : ages) {
         const QString first = relativeAge(locale, minutes);
         MemoryReturn::unmapLibraryPages(MemoryReturn::rarelyUsedLibraries());

@@ -91,7 +91,8 @@ qsizetype MemoryReturn::unmapLibraryPages(const std::vector<QByteArray>& names)
                     return std::strncmp(file, name.constData(), size_t(name.size())) == 0;
                 }))
                 return 0;
-            // Code relocated in place holds private copies of its pages.
+            // Relocations into read-only segments leave private copies of
+            // their pages.
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[i];
                 if (segment.p_type != PT_DYNAMIC)
@@ -104,7 +105,7 @@ qsizetype MemoryReturn::unmapLibraryPages(const std::vector<QByteArray>& names)
             }
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W))
+                if (segment.p_type != PT_LOAD || (segment.p_flags & (PF_W | PF_X)))
                     continue;
                 // Only the pages wholly inside the segment's file contents:
                 // an edge page may be shared with a writable neighbour.

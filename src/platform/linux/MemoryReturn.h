@@ -41,15 +41,18 @@ public:
     // lives.
     void whenQuiet(QObject& context, std::function<void()> release);
 
-    // Drops this process's mappings of the pages of the read-only segments
-    // (code, constant data) of the loaded libraries whose file names start
-    // with one of `names`; the pages come back from the file at their next
-    // use. Writable segments, and the relocated constants in them, are never
-    // touched. Returns the bytes of address space it went over.
+    // Drops this process's mappings of the pages of the constant data
+    // segments (read-only, not code) of the loaded libraries whose file
+    // names start with one of `names`; the pages come back from the file at
+    // their next use. Code stays mapped: faulting it back in costs the next
+    // use about a millisecond. Writable segments, and the relocated
+    // constants in them, are never touched. Returns the bytes of address
+    // space it went over.
     static qsizetype unmapLibraryPages(const std::vector<QByteArray>& names);
-    // ICU's: its 30 MB data file and its code are faulted in 64 KB at a time
-    // by a few lookups (the relative ages of the board editor, dates), whose
-    // formatters keep copies of what they read.
+    // ICU's: its 30 MB data file is faulted in 64 KB at a time by a few
+    // lookups (the relative ages of the board editor, dates), whose
+    // formatters keep copies of what they read, and its symbol tables are
+    // read once as it is loaded.
     static const std::vector<QByteArray>& rarelyUsedLibraries();
 
     // The application's, made at start; none where nothing made one.
