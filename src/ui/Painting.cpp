@@ -201,6 +201,13 @@ QMargins shadowMargins(const DSShadow& shadow)
 
 namespace {
 
+// A Gaussian of sigma radius/2 is made of three box passes of this radius.
+int shadowBoxRadius(const DSShadow& shadow)
+{
+    const qreal sigma = shadow.radius / 2;
+    return std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+}
+
 // One horizontal box-blur pass over the alpha channel, written transposed so
 // that two calls blur both directions.
 void boxBlurTransposed(const float* in, float* out, int width, int height, int radius)
@@ -303,9 +310,7 @@ namespace {
 
 QImage blurredShadow(const QPainterPath& shape, const DSShadow& shadow, const QColor& color, QPointF* origin)
 {
-    // A Gaussian of sigma radius/2, made of three box passes.
-    const qreal sigma = shadow.radius / 2;
-    const int box = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int box = shadowBoxRadius(shadow);
     const int pad = box * 3 + 2;
     const QRectF bounds = shape.boundingRect().adjusted(-pad, -pad, pad, pad);
     const int width = int(std::ceil(bounds.width()));
@@ -362,8 +367,7 @@ QImage roundedRectShadowImage(const QSize& size, qreal radius, const DSShadow& s
     // Columns (and rows) far enough from the corners that every box pass
     // over them only meets equal values blur to equal values: a middle
     // that wide shows all there is, and a longer one repeats it.
-    const qreal sigma = shadow.radius / 2;
-    const int box = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int box = shadowBoxRadius(shadow);
     const int keep = int(std::ceil(radius * 1.28)) + 6 * box + 4;
     const int side = 2 * keep + 1;
     const QSize small(std::min(size.width(), side), std::min(size.height(), side));
