@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include <X11/Xatom.h>
@@ -304,6 +305,73 @@ TEST_F(X11Desktop, TheFrontApplicationReadsAsTheListReadsTheSameWindow)
                                          [&](const RunningApplication& app) { return app.windowID == windows[i]; });
         ASSERT_NE(listed, running.cend());
         EXPECT_EQ(*front, *listed);
+    }
+}
+
+// A workspace keeps the front window's facts between questions: asked
+// again after each change that could alter them, it answers as a workspace
+// made afterwards does.
+TEST_F(X11Desktop, AWorkspaceAskedAgainAfterEachChangeAnswersAsANewOne)
+{
+    ASSERT_TRUE(startWindowManager());
+    writeEntry(u"org.example.Editor.desktop"_s, "Name=Editor\nStartupWMClass=PindraEditorWin\n");
+    const unsigned long first = makeWindow("notes", "NotesClass", otherProcess());
+    const unsigned long second = makeWindow("tool", "Tool", otherProcess());
+    const qint64 anotherProcess = otherProcess();
+    auto activate = [&](unsigned long window) {
+        RunningApplication target;
+        target.windowID = window;
+        EXPECT_TRUE(workspace()->activate(target));
+        (void)frontOnceItIs(*workspace(), window);
+    };
+    auto setAtoms = [&](unsigned long window, const char* property, Atom type, unsigned long value) {
+        XChangeProperty(m_x, window, XInternAtom(m_x, property, False), type, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XSync(m_x, False);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"the first window activated", [&] { activate(first); }},
+        {"the second window activated", [&] { activate(second); }},
+        {"the front window's class changed",
+         [&] {
+             XClassHint hint{const_cast<char*>("editor-main"), const_cast<char*>("PindraEditorWin")};
+             XSetClassHint(m_x, second, &hint);
+             XSync(m_x, False);
+         }},
+        {"its process changed", [&] { setAtoms(second, "_NET_WM_PID", XA_CARDINAL, anotherProcess); }},
+        {"its type changed",
+         [&] {
+             setAtoms(second, "_NET_WM_WINDOW_TYPE", XA_ATOM, XInternAtom(m_x, "_NET_WM_WINDOW_TYPE_UTILITY", False));
+         }},
+        {"a title changed, nothing else",
+         [&] {
+             XStoreName(m_x, second, "another title");
+             XSync(m_x, False);
+         }},
+        {"the front window closed",
+         [&] {
+             destroyWindow(second);
+             (void)QTest::qWaitFor([&] { return workspace()->frontmostApplication() != std::nullopt; }, 1000);
+         }},
+        {"the window manager quit",
+         [&] {
+             test::endChild(m_windowManager);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return workspace()->frontmostApplication() == std::nullopt; }, waitMs));
+         }},
+    };
+    auto kept = workspace();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Asked before the change, so it holds the answer from before.
+        (void)kept->frontmostApplication();
+        step.change();
+        const std::optional<RunningApplication> fresh = workspace()->frontmostApplication();
+        EXPECT_EQ(kept->frontmostApplication(), fresh);
+        EXPECT_EQ(kept->frontmostApplication(), fresh) << "asked twice";
     }
 }
 

@@ -5,7 +5,10 @@
 #include "platform/linux/wayland/ToplevelWorkspace.h"
 #include "platform/linux/wayland/UnavailableLayers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QStandardPaths>
 #include <QHash>
 
@@ -116,6 +119,17 @@ struct X11Workspace::WindowFacts {
     bool regular = true;
 };
 
+struct X11Workspace::FrontCache {
+    // `facts` hold the last read's answer.
+    bool known = false;
+    std::optional<WindowFacts> facts;
+    // The windows whose changes are reported: the window manager's check
+    // window (gone when it quits) and the active window (its class, process
+    // and type, or gone).
+    Window check = 0;
+    Window active = 0;
+};
+
 X11Workspace::X11Workspace(const QByteArray& displayName, QStringList applicationFolders, QString language)
     : m_folders(std::move(applicationFolders))
     , m_language(std::move(language))
@@ -157,10 +171,25 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QStringList applicatio
     XInternAtoms(m_display, const_cast<char**>(names), count, False, atoms);
     m_atoms = std::make_unique<Atoms>();
     std::copy(atoms, atoms + count, reinterpret_cast<Atom*>(m_atoms.get()));
+    if (m_xcb) {
+        // The root's _NET_ACTIVE_WINDOW and _NET_SUPPORTING_WM_CHECK: a
+        // switch of the front window reaches this connection before any key
+        // pressed after it reaches the application.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_xcb, xcb_window_t(DefaultRootWindow(m_display)), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_xcb);
+        m_front = std::make_unique<FrontCache>();
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_frontWatch = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_xcb), QSocketNotifier::Read);
+            QObject::connect(m_frontWatch.get(), &QSocketNotifier::activated, m_frontWatch.get(),
+                             [this] { refreshFront(); });
+        }
+    }
 }
 
 X11Workspace::~X11Workspace()
 {
+    m_frontWatch.reset();
     if (m_xcb)
         xcb_disconnect(m_xcb);
     if (m_display) {
@@ -314,7 +343,86 @@ bool windowExists(xcb_connection_t* connection, xcb_get_window_attributes_cookie
 
 } // namespace
 
+bool X11Workspace::frontMayHaveChanged() const
+{
+    if (xcb_connection_has_error(m_xcb))
+        return true;
+    bool changed = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_xcb)) {
+        switch (event->response_type & ~0x80) {
+        case XCB_PROPERTY_NOTIFY: {
+            const Atom atom = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom;
+            if (atom == m_atoms->activeWindow || atom == m_atoms->supportingWMCheck || atom == m_atoms->wmPid
+                || atom == m_atoms->windowType || atom == XA_WM_CLASS)
+                changed = true;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+        case 0: // an error: a watched window gone
+            changed = true;
+            break;
+        default:
+            break;
+        }
+        free(event);
+    }
+    return changed;
+}
+
+void X11Workspace::watchFrontWindows(quint64 check, quint64 active) const
+{
+    // Asked for before the windows' facts are read: a change after the read
+    // is reported, one before it is in the read.
+    auto watch = [this](Window window, uint32_t mask) {
+        if (window != 0)
+            xcb_change_window_attributes(m_xcb, xcb_window_t(window), XCB_CW_EVENT_MASK, &mask);
+    };
+    if (check != m_front->check) {
+        if (m_front->check != active)
+            watch(m_front->check, 0);
+        watch(check, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        m_front->check = check;
+    }
+    if (active != m_front->active) {
+        if (m_front->active != check)
+            watch(m_front->active, 0);
+        watch(active, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+        m_front->active = active;
+    }
+}
+
 std::optional<X11Workspace::WindowFacts> X11Workspace::frontFacts() const
+{
+    std::lock_guard lock(m_frontLock);
+    // What the display reported so far is read first: a change reported
+    // later is for the next call.
+    const bool changed = frontMayHaveChanged();
+    if (m_front->known && !changed)
+        return m_front->facts;
+    m_front->facts = readFrontFacts();
+    m_front->known = !xcb_connection_has_error(m_xcb);
+    return m_front->facts;
+}
+
+void X11Workspace::refreshFront()
+{
+    std::lock_guard lock(m_frontLock);
+    if (xcb_connection_has_error(m_xcb)) {
+        // A broken connection stays readable.
+        m_frontWatch->setEnabled(false);
+        m_front->known = false;
+        return;
+    }
+    // Events that come in while the replies are read wait in the
+    // connection's queue, where no notifier sees them: looked at again until
+    // none reports a change.
+    for (int round = 0; round < 4 && (frontMayHaveChanged() || !m_front->known); ++round) {
+        m_front->facts = readFrontFacts();
+        m_front->known = !xcb_connection_has_error(m_xcb);
+    }
+}
+
+std::optional<X11Workspace::WindowFacts> X11Workspace::readFrontFacts() const
 {
     // The same reads as hasWindowManager, the active window and factsOf,
     // in two rounds whose requests go out together: the second needs the
@@ -328,6 +436,7 @@ std::optional<X11Workspace::WindowFacts> X11Workspace::frontFacts() const
         // No window manager, or nothing active: the answer is none either way.
         return std::nullopt;
     }
+    watchFrontWindows(check, active);
     const auto selfCookie = askProperty(m_xcb, check, m_atoms->supportingWMCheck, XA_WINDOW);
     const auto attributesCookie = xcb_get_window_attributes(m_xcb, xcb_window_t(active));
     const auto pidCookie = askProperty(m_xcb, active, m_atoms->wmPid, XA_CARDINAL);

@@ -8,10 +8,12 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct _XDisplay;
 struct xcb_connection_t;
+class QSocketNotifier;
 
 namespace pindra {
 
@@ -41,6 +43,7 @@ public:
 private:
     struct Atoms;
     struct WindowFacts;
+    struct FrontCache;
 
     bool hasWindowManager() const;
     QList<quint64> clientWindows() const;
@@ -48,6 +51,13 @@ private:
     // The front window's facts in two round trips (asked on every key the
     // snippet expander sees); none without a window manager or one in front.
     std::optional<WindowFacts> frontFacts() const;
+    std::optional<WindowFacts> readFrontFacts() const;
+    // Whether the display reported, since the last call, a change that
+    // could alter the front window's facts; drains what it reported.
+    bool frontMayHaveChanged() const;
+    void watchFrontWindows(quint64 check, quint64 active) const;
+    // Reads the front window's facts again once a change is reported.
+    void refreshFront();
     bool isRegularType(const std::vector<unsigned long>& types) const;
     RunningApplication applicationOf(const WindowFacts& facts) const;
     const DesktopEntryIndex& index() const;
@@ -56,6 +66,12 @@ private:
     // The same display, for reads whose requests go out together.
     xcb_connection_t* m_xcb = nullptr;
     std::unique_ptr<Atoms> m_atoms;
+    // The front window's facts as last read, kept until the display reports
+    // a change (the hot keys read them before their window can map).
+    mutable std::mutex m_frontLock;
+    mutable std::unique_ptr<FrontCache> m_front;
+    // Reads them as the change comes, off the way of the next hot key.
+    std::unique_ptr<QSocketNotifier> m_frontWatch;
     QStringList m_folders;
     QString m_language;
     mutable std::unique_ptr<DesktopEntryIndex> m_index;
