@@ -21,6 +21,8 @@ namespace pindra {
 
 namespace {
 
+constexpr qreal kCardRadius = 12;
+
 // One item of the bar: icon, label, kind word and, first, the Tab key.
 class SuggestionBarItem : public QAbstractButton {
 public:
@@ -384,17 +386,21 @@ void SearchSuggestionMenu::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QString appearance = appearanceName(this);
     const QRectF card = cardRect();
-    const QPainterPath shape = continuousRoundedRect(card, 12);
+    const QPainterPath shape = continuousRoundedRect(card, kCardRadius);
     if (!m_shadow || m_shadow->card != card || m_shadow->appearance != appearance) {
         m_shadow = KeptShadow{card, appearance, {}, {}};
-        m_shadow->image = shadowImage(shape, suggestionMenuShadow(), appearance, &m_shadow->origin);
+        // Blurred at the least size that shows the corners, and stretched:
+        // the card's height changes with its rows as the user types.
+        m_shadow->image = roundedRectShadowImage(card.size().toSize(), kCardRadius, suggestionMenuShadow(), appearance,
+                                                 &m_shadow->origin);
+        m_shadow->origin += card.topLeft();
     }
     if (!m_shadow->image.isNull())
         painter.drawImage(m_shadow->origin, m_shadow->image);
     painter.fillPath(shape, suggestionMenuFill().resolved(appearance));
     const qreal width = 0.8;
     painter.strokePath(
-        continuousRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), 12 - width / 2),
+        continuousRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), kCardRadius - width / 2),
         QPen(suggestionMenuStroke().resolved(appearance), width));
 }
 
