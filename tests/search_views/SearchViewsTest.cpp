@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -430,6 +431,110 @@ TEST(SearchSuggestionMenuTest, KeptShadowFollowsTheRowsAndTheAppearance)
         };
         EXPECT_EQ(names(kept), names(fresh));
     }
+}
+
+// A fading menu over its host: a frame drawn from the kept picture is the
+// frame Qt's opacity effect draws over a new menu in the same state.
+TEST(SearchSuggestionMenuTest, FadeFramesMatchTheOpacityEffectAsTheMenuChanges)
+{
+    const auto hover = [](SearchSuggestionMenu& menu, int index, bool inside) {
+        QAbstractButton* row = menu.rows().at(index);
+        if (inside) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)));
+            QApplication::sendEvent(row, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(row, &leave);
+        }
+    };
+    const struct {
+        const char* name;
+        QList<SearchToken> suggestions;
+        QString appearance;
+        int hovered; // -1: none
+        QPoint at;
+        qreal opacity;
+    } steps[] = {
+        {"faint", {notes(), images(), work()}, lightAppearanceName, -1, {10, 10}, 0.2},
+        {"the same, further in", {notes(), images(), work()}, lightAppearanceName, -1, {10, 14}, 0.6},
+        {"moved within its host", {notes(), images(), work()}, lightAppearanceName, -1, {3, 21}, 0.6},
+        {"a row hovered", {notes(), images(), work()}, lightAppearanceName, 2, {3, 21}, 0.6},
+        {"the hover gone", {notes(), images(), work()}, lightAppearanceName, -1, {3, 21}, 0.7},
+        {"other rows", {pinned(), work()}, lightAppearanceName, -1, {3, 21}, 0.7},
+        {"dark", {pinned(), work()}, darkAppearanceName, -1, {3, 21}, 0.7},
+        {"in place", {pinned(), work()}, darkAppearanceName, -1, {3, 21}, 1.0},
+        {"fading again", {pinned(), work()}, darkAppearanceName, -1, {3, 21}, 0.4},
+        {"gone", {pinned(), work()}, darkAppearanceName, -1, {3, 21}, 0.0},
+    };
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(360, 260);
+    auto* kept = new SearchSuggestionMenu({}, {}, noIcon, &host);
+    host.show();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        host.setProperty(appearanceProperty, step.appearance);
+        kept->setSuggestions(step.suggestions);
+        kept->adjustSize();
+        kept->move(step.at);
+        for (int index = 0; index < kept->rows().size(); ++index)
+            hover(*kept, index, index == step.hovered);
+        kept->setOpacity(step.opacity);
+        EXPECT_EQ(kept->opacity(), step.opacity);
+        const QImage drawn = host.grab().toImage();
+
+        QWidget freshHost;
+        freshHost.setAttribute(Qt::WA_DontShowOnScreen);
+        freshHost.resize(host.size());
+        freshHost.setProperty(appearanceProperty, step.appearance);
+        auto* fresh = new SearchSuggestionMenu(step.suggestions, {}, noIcon, &freshHost);
+        auto* effect = new QGraphicsOpacityEffect(fresh);
+        effect->setOpacity(step.opacity);
+        fresh->setGraphicsEffect(effect);
+        freshHost.show();
+        fresh->adjustSize();
+        fresh->move(step.at);
+        if (step.hovered >= 0)
+            hover(*fresh, step.hovered, true);
+        EXPECT_EQ(drawn, freshHost.grab().toImage());
+    }
+}
+
+// Frames of a fade that show the same menu do not draw its rows again.
+TEST(SearchSuggestionMenuTest, FadeFramesOfTheSameMenuReuseItsPicture)
+{
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(360, 260);
+    auto* menu = new SearchSuggestionMenu({notes(), images(), work()}, {}, noIcon, &host);
+    host.show();
+    menu->adjustSize();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    menu->rows().first()->installEventFilter(&counter);
+    menu->setOpacity(0.3);
+    host.grab();
+    const int first = counter.paints;
+    EXPECT_GT(first, 0);
+    menu->setOpacity(0.5);
+    menu->move(menu->pos() + QPoint(0, 4));
+    host.grab();
+    EXPECT_EQ(counter.paints, first);
+    // A change of what it shows draws it again.
+    menu->setSuggestions({notes(), work()});
+    menu->setSuggestions({notes(), images(), work()});
+    host.grab();
+    EXPECT_EQ(counter.paints, first);
+    menu->setSuggestions({work(), images()});
+    menu->rows().first()->installEventFilter(&counter);
+    host.grab();
+    EXPECT_GT(counter.paints, first);
 }
 
 void expectPictures(const QStringList& paths)

@@ -25,6 +25,7 @@ const ShadowCase kShadows[] = {
     {"wide blur, small corners", DSShadow{Color(QColor(0, 0, 0, 90)), 30, 10}, 4},
     {"square corners", DSShadow{Color(QColor(40, 0, 80, 255)), 8, 0}, 0},
     {"adaptive colour", DSShadow{Color(QColor(0, 0, 0, 40), QColor(0, 0, 0, 160)), 18, 6}, 22},
+    {"modal colour, suggestion card", DSShadow{DSShadow::modal().color, 16, 6}, 12},
 };
 
 // The rounded rectangle's shadow, blurred small and stretched, is the very
@@ -33,7 +34,7 @@ const ShadowCase kShadows[] = {
 TEST(ShadowImageTest, ARoundedRectangleStretchedFromItsSmallShadowIsTheWholeShapesShadow)
 {
     const QSize sizes[] = {{10, 10},   {40, 300},  {121, 121}, {160, 161}, {333, 90},
-                           {240, 730}, {851, 730}, {900, 2},   {1, 500}};
+                           {240, 730}, {851, 730}, {900, 2},   {1, 500},   {280, 187}};
     for (const ShadowCase& each : kShadows) {
         for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
             for (const QSize& size : sizes) {

@@ -12,7 +12,6 @@
 #include "ui/Transitions.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -444,7 +443,6 @@ void ClipListHeader::refreshSuggestions()
     if (!m_suggestionMenu) {
         m_suggestionMenu = new SearchSuggestionMenu(
             {}, [this](const SearchToken& token) { m_model.acceptSuggestion(token); }, themeAppIcon, host);
-        m_suggestionMenu->setGraphicsEffect(new QGraphicsOpacityEffect(m_suggestionMenu));
         m_suggestionMenu->hide();
         m_suggestionPresence = new PresenceTransition(false, m_suggestionMenu);
         connect(m_suggestionPresence, &PresenceTransition::presenceChanged, this, &ClipListHeader::placeSuggestionMenu);
@@ -478,8 +476,7 @@ void ClipListHeader::placeSuggestionMenu(qreal presence)
         return;
     const qreal shown = std::clamp<qreal>(presence, 0, 1);
     m_suggestionMenu->move(m_suggestionOrigin - QPoint(0, qRound(kSuggestionTravel * (1 - presence))));
-    if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_suggestionMenu->graphicsEffect()))
-        fade->setOpacity(shown);
+    m_suggestionMenu->setOpacity(shown);
 }
 
 void ClipListHeader::refreshTrashActions(ContentHeaderForm form)

@@ -6,16 +6,22 @@
 #include "ui/Painting.h"
 
 #include <QEnterEvent>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace pindra {
 
 namespace {
+
+constexpr qreal kCardRadius = 12;
 
 // One item of the bar: icon, label, kind word and, first, the Tab key.
 class SuggestionBarItem : public QAbstractButton {
@@ -78,6 +84,7 @@ public:
     }
 
     bool isHighlighted() const { return suggestionMenuRowFill(m_isFirst, m_hovering) != Color::clear(); }
+    bool isHovered() const { return m_hovering; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -184,6 +191,85 @@ void SearchSuggestionBar::rebuild()
 
 // ---- SearchSuggestionMenu --------------------------------------------------
 
+// Blends the menu as QGraphicsOpacityEffect does, pixel for pixel, but from
+// a picture kept across the frames of a fade: Qt's effect draws a widget
+// again offscreen, children and all, each time anything under it repaints.
+class SearchSuggestionMenu::Fade : public QGraphicsEffect {
+public:
+    explicit Fade(SearchSuggestionMenu* menu)
+        : QGraphicsEffect(menu)
+        , m_menu(menu)
+    {
+    }
+
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity)
+    {
+        opacity = std::clamp<qreal>(opacity, 0, 1);
+        if (qFuzzyCompare(m_opacity, opacity))
+            return;
+        m_opacity = opacity;
+        // At rest, in place or gone, the picture is let go.
+        if (isOpaque() || qFuzzyIsNull(m_opacity))
+            m_kept.reset();
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (qFuzzyIsNull(m_opacity))
+            return;
+        if (isOpaque()) {
+            drawSource(painter);
+            return;
+        }
+        const QTransform device = painter->worldTransform();
+        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+        const bool keeps = device.type() <= QTransform::TxTranslate;
+        const Look look = m_menu->look();
+        QPoint offset;
+        QPixmap picture;
+        if (keeps && m_kept && m_kept->look == look && m_kept->ratio == ratio && m_kept->fraction == fraction(device)) {
+            picture = m_kept->picture;
+            offset = whole(device) + m_kept->shift;
+        } else {
+            picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+            if (keeps)
+                m_kept = Kept{look, ratio, fraction(device), picture, offset - whole(device)};
+            else
+                m_kept.reset();
+        }
+        if (picture.isNull())
+            return;
+        painter->save();
+        painter->setOpacity(m_opacity);
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(offset, picture);
+        painter->restore();
+    }
+
+private:
+    struct Kept {
+        Look look;
+        qreal ratio;
+        QPointF fraction;
+        QPixmap picture;
+        QPoint shift;
+    };
+
+    bool isOpaque() const { return qFuzzyIsNull(m_opacity - 1); }
+    static QPoint whole(const QTransform& device) { return QPoint(qFloor(device.dx()), qFloor(device.dy())); }
+    static QPointF fraction(const QTransform& device)
+    {
+        return QPointF(device.dx() - qFloor(device.dx()), device.dy() - qFloor(device.dy()));
+    }
+
+    SearchSuggestionMenu* m_menu;
+    qreal m_opacity = 1;
+    std::optional<Kept> m_kept;
+};
+
 SearchSuggestionMenu::SearchSuggestionMenu(const QList<SearchToken>& suggestions, SuggestionPick onPick,
                                            AppIconLookup appIcons, QWidget* parent)
     : QWidget(parent)
@@ -225,6 +311,28 @@ bool SearchSuggestionMenu::isRowHighlighted(int index) const
     if (index < 0 || index >= m_rows.size())
         return false;
     return static_cast<SuggestionMenuRow*>(m_rows.at(index))->isHighlighted();
+}
+
+void SearchSuggestionMenu::setOpacity(qreal opacity)
+{
+    if (m_fade == nullptr) {
+        m_fade = new Fade(this);
+        setGraphicsEffect(m_fade);
+    }
+    m_fade->setOpacity(opacity);
+}
+
+qreal SearchSuggestionMenu::opacity() const
+{
+    return m_fade != nullptr ? m_fade->opacity() : 1.0;
+}
+
+SearchSuggestionMenu::Look SearchSuggestionMenu::look() const
+{
+    Look look{m_suggestions, {}, size(), appearanceName(this)};
+    for (const QAbstractButton* row : m_rows)
+        look.hovered.append(static_cast<const SuggestionMenuRow*>(row)->isHovered());
+    return look;
 }
 
 void SearchSuggestionMenu::setSuggestions(const QList<SearchToken>& suggestions)
@@ -278,17 +386,21 @@ void SearchSuggestionMenu::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QString appearance = appearanceName(this);
     const QRectF card = cardRect();
-    const QPainterPath shape = continuousRoundedRect(card, 12);
+    const QPainterPath shape = continuousRoundedRect(card, kCardRadius);
     if (!m_shadow || m_shadow->card != card || m_shadow->appearance != appearance) {
         m_shadow = KeptShadow{card, appearance, {}, {}};
-        m_shadow->image = shadowImage(shape, suggestionMenuShadow(), appearance, &m_shadow->origin);
+        // Blurred at the least size that shows the corners, and stretched:
+        // the card's height changes with its rows as the user types.
+        m_shadow->image = roundedRectShadowImage(card.size().toSize(), kCardRadius, suggestionMenuShadow(), appearance,
+                                                 &m_shadow->origin);
+        m_shadow->origin += card.topLeft();
     }
     if (!m_shadow->image.isNull())
         painter.drawImage(m_shadow->origin, m_shadow->image);
     painter.fillPath(shape, suggestionMenuFill().resolved(appearance));
     const qreal width = 0.8;
     painter.strokePath(
-        continuousRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), 12 - width / 2),
+        continuousRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), kCardRadius - width / 2),
         QPen(suggestionMenuStroke().resolved(appearance), width));
 }
 

@@ -73,12 +73,28 @@ public:
     QRectF cardRect() const;
     // Whether the row at `index` is drawn highlighted.
     bool isRowHighlighted(int index) const;
+    // How far it has faded in, 0 to 1. While it fades, each frame blends a
+    // picture of the menu kept for as long as what it shows stays the same:
+    // the menu lies over the list, which repaints under it on every key.
+    void setOpacity(qreal opacity);
+    qreal opacity() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    class Fade;
+    // What the menu's picture depends on.
+    struct Look {
+        QList<SearchToken> suggestions;
+        QList<bool> hovered;
+        QSize size;
+        QString appearance;
+        bool operator==(const Look&) const = default;
+    };
+
     void rebuild();
+    Look look() const;
 
     QList<SearchToken> m_suggestions;
     SuggestionPick m_onPick;
@@ -96,6 +112,7 @@ private:
         QPointF origin;
     };
     std::optional<KeptShadow> m_shadow;
+    Fade* m_fade = nullptr;
 };
 
 } // namespace pindra
