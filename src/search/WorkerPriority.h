@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class QThreadPool;
 
 namespace pindra {
@@ -8,6 +10,10 @@ namespace pindra {
 // the priority of the thread that draws the windows, they take turns with
 // it, and a key typed meanwhile waits for its frame. Their threads run a
 // little below it instead.
+
+// The scheduling slice of a lowered thread, in nanoseconds: longer than
+// the kernel's default (at most 3 ms), which interactive threads keep.
+inline constexpr std::uint64_t kBelowInteractiveSliceNs = 4'000'000;
 
 // Lowers the calling thread's priority, once: the thread runs only
 // background work from then on (a worker thread of its own).

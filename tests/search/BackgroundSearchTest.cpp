@@ -62,30 +62,51 @@ TEST(BackgroundSearchTest, AResultDroppedAfterItWasQueuedIsFreedOnTheWorker)
 
 namespace {
 
-int nicenessOfThisThread()
+struct Priority {
+    int niceness = 0;
+    // The scheduling slice in nanoseconds; 0 where the kernel does not
+    // report it (before 6.12).
+    quint64 slice = 0;
+};
+
+Priority priorityOfThisThread()
 {
-    return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    const id_t thread = id_t(::syscall(SYS_gettid));
+    Priority priority;
+    priority.niceness = ::getpriority(PRIO_PROCESS, thread);
+    // The kernel's struct sched_attr, first version.
+    struct {
+        quint32 size, policy;
+        quint64 flags;
+        qint32 nice;
+        quint32 priority;
+        quint64 runtime, deadline, period;
+    } attributes{};
+    if (::syscall(SYS_sched_getattr, thread, &attributes, unsigned(sizeof attributes), 0u) == 0)
+        priority.slice = attributes.runtime;
+    return priority;
 }
 
 } // namespace
 
 // The search and the helpers of its parallel chunks run below the thread
 // that started it, which keeps its own priority; chunks split from that
-// thread keep it too.
+// thread keep it too. Lowered threads take a longer slice than the
+// starter's, so that a woken interactive thread gets their core at once.
 TEST(BackgroundSearchTest, TheWorkAndItsHelpersRunBelowTheThreadThatStartedIt)
 {
-    const int starter = nicenessOfThisThread();
-    if (starter >= 19)
+    const Priority starter = priorityOfThisThread();
+    if (starter.niceness >= 19)
         GTEST_SKIP() << "already at the lowest priority";
     struct Seen {
         QMutex lock;
-        QList<int> worker, helpers;
+        QList<Priority> worker, helpers;
         QSet<QThread*> helperThreads;
     };
     auto seen = std::make_shared<Seen>();
-    auto note = [seen](QList<int> Seen::*into) {
+    auto note = [seen](QList<Priority> Seen::*into) {
         QMutexLocker locker(&seen->lock);
-        (seen.get()->*into).append(nicenessOfThisThread());
+        (seen.get()->*into).append(priorityOfThisThread());
     };
     BackgroundSearch search;
     bool delivered = false;
@@ -97,29 +118,37 @@ TEST(BackgroundSearchTest, TheWorkAndItsHelpersRunBelowTheThreadThatStartedIt)
                 QThread::usleep(2000);
                 QMutexLocker locker(&seen->lock);
                 seen->helperThreads.insert(QThread::currentThread());
-                seen->helpers.append(nicenessOfThisThread());
+                seen->helpers.append(priorityOfThisThread());
             });
             return QString();
         },
         [&delivered](QString) { delivered = true; });
     search.finish();
     ASSERT_TRUE(delivered);
-    EXPECT_EQ(nicenessOfThisThread(), starter);
+    EXPECT_EQ(priorityOfThisThread().niceness, starter.niceness);
+    EXPECT_EQ(priorityOfThisThread().slice, starter.slice);
     ASSERT_EQ(seen->worker.size(), 1);
-    EXPECT_GT(seen->worker.first(), starter);
     if (QThread::idealThreadCount() > 1) {
         EXPECT_GT(seen->helperThreads.size(), 1);
     }
-    for (int niceness : std::as_const(seen->helpers))
-        EXPECT_GT(niceness, starter);
+    QList<Priority> lowered = seen->helpers;
+    lowered.append(seen->worker.first());
+    for (const Priority& priority : std::as_const(lowered)) {
+        EXPECT_GT(priority.niceness, starter.niceness);
+        if (starter.slice != 0) {
+            EXPECT_EQ(priority.slice, kBelowInteractiveSliceNs);
+        }
+    }
 
-    QList<int> mainChunks;
+    QList<Priority> mainChunks;
     QMutex lock;
     forEachChunk(64, true, [&](qsizetype) {
         QThread::usleep(200);
         QMutexLocker locker(&lock);
-        mainChunks.append(nicenessOfThisThread());
+        mainChunks.append(priorityOfThisThread());
     });
-    for (int niceness : std::as_const(mainChunks))
-        EXPECT_EQ(niceness, starter);
+    for (const Priority& priority : std::as_const(mainChunks)) {
+        EXPECT_EQ(priority.niceness, starter.niceness);
+        EXPECT_EQ(priority.slice, starter.slice);
+    }
 }
