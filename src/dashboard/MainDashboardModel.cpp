@@ -207,9 +207,12 @@ VisibleClips MainDashboardModel::visibleList() const
             // that the next change is followed without reading it here;
             // notes kept up to date already are kept.
             m_listSearch.start(
-                [input = std::move(input), noted = m_ledger.has_value()](const std::atomic<bool>&) {
-                    std::pair<VisibleClips, std::optional<HistoryLedger>> made{visibleClips(input), std::nullopt};
-                    if (!noted)
+                [input = std::move(input), noted = m_ledger.has_value()](const std::atomic<bool>& cancelled) {
+                    // A search the next key replaced stops, so that the next
+                    // one does not wait behind it.
+                    std::pair<VisibleClips, std::optional<HistoryLedger>> made{visibleClips(input, nullptr, &cancelled),
+                                                                               std::nullopt};
+                    if (!noted && !cancelled.load())
                         made.second = historyLedger(input.visibleItems);
                     return made;
                 },

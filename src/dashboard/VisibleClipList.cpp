@@ -458,7 +458,7 @@ QList<ClipboardItem> sortItems(QList<ClipboardItem> items, SortOption option)
     return sorted;
 }
 
-VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
+VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache, const std::atomic<bool>* cancelled)
 {
     // Every list points into the visible history, a board's too: its clips
     // are never copied out, so dropping the list frees no clip.
@@ -525,7 +525,9 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache)
     // the base are then dropped. When every exact match lies outside the
     // base, the base alone decides whether typos count.
     const SearchMatcher matcher = input.query.matcher(input.collections, true, input.context, cache);
-    const QList<qsizetype> selected = matcher.select(source);
+    const QList<qsizetype> selected = matcher.select(source, cancelled);
+    if (cancelled && cancelled->load())
+        return result;
     // Each match is read once: its category and, for the date orders, its
     // capture time.
     const bool byDate = input.sortOption != SortOption::alphabetically;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -148,8 +149,10 @@ struct VisibleListInput {
 // The board or category chooses the clips; a search narrows them to the
 // exact matches, or when there are none the typo-tolerant ones, each in the
 // chosen order, followed by the meaning matches by score. A cache keeps the
-// folded texts of the visible history from one keystroke to the next.
-VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache = nullptr);
+// folded texts of the visible history from one keystroke to the next. Once
+// `cancelled` turns true the search stops early and the list means nothing.
+VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache = nullptr,
+                          const std::atomic<bool>* cancelled = nullptr);
 
 // Whether a clip outside a board belongs to the category's list.
 bool categoryAdmits(DashboardCategory category, const ClipboardItem& item);

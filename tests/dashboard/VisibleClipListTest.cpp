@@ -116,6 +116,29 @@ TEST_F(VisibleClipListTest, SearchTiers)
     }
 }
 
+// A search the next key replaced is stopped: it gives up its matching, and
+// the scan for typos that an empty match would start, and lists nothing.
+TEST_F(VisibleClipListTest, AStoppedSearchListsNothing)
+{
+    QList<ClipboardItem> visible;
+    for (int i = 0; i < 5000; ++i)
+        visible.append(made(QStringLiteral("deploy the cluster %1").arg(i), 10 + i));
+    const struct {
+        const char* text;
+        qsizetype found;
+    } cases[] = {{"cluster", 5000}, {"clustr", 5000}, {"zzzz", 0}};
+    for (const auto& c : cases) {
+        VisibleListInput input;
+        input.visibleItems = visible;
+        input.query = SearchQuery{c.text, {}};
+        input.context = SearchContext::current(clock);
+        const std::atomic<bool> running{false};
+        const std::atomic<bool> stopped{true};
+        EXPECT_EQ(visibleClips(input, nullptr, &running).size(), c.found) << c.text;
+        EXPECT_TRUE(visibleClips(input, nullptr, &stopped).isEmpty()) << c.text;
+    }
+}
+
 TEST_F(VisibleClipListTest, TheCategoryAloneDecidesWhetherTyposCount)
 {
     // "deploy cluster" matches a link exactly; under Text only a typo of it
