@@ -735,6 +735,11 @@ private:
             blocks.push_back(probe.longestBetween(last, now));
             last = now;
         });
+        // Each key's block, so a slow key can be told from a slow search.
+        std::fprintf(stderr, "%d clips: main-thread block after each key of the search (ms):", m_count);
+        for (double block : blocks)
+            std::fprintf(stderr, " %.1f", block);
+        std::fprintf(stderr, "\n");
         m_figures.searchKeyBlockMs = median(blocks);
         m_figures.searchKeyBlockWorstMs = *std::max_element(blocks.begin(), blocks.end());
         if (readMemory("search"))
