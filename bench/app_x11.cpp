@@ -20,7 +20,7 @@
 //         opened on it from the board's menu (the home holds three smart
 //         boards and a manual one, whose same steps are their floor).
 // Floors of the same run: reading, decrypting and parsing the history file
-//         in this process; a trivial Qt window, with the same hot key
+//         in a fresh process, as the application starts; a trivial Qt window, with the same hot key
 //         registration and window flags, mapped by the same key.
 // Main-thread blocks: a thread of this program calls a cheap method of the
 //         application's bus object every 2 ms (removeLinkTracking of an
@@ -78,6 +78,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -96,6 +97,7 @@ using namespace pindra;
 namespace {
 
 constexpr char kTrivialWindow[] = "--trivial-window";
+constexpr char kLoadFloor[] = "--load-floor";
 const QString kService = QStringLiteral("com.pindra.app");
 
 double msSince(const QElapsedTimer& timer)
@@ -368,6 +370,30 @@ private:
 
 // The floor of a mapped window: a trivial Qt window shown by the same hot
 // key registration. Prints "ready" once its hot keys are grabbed.
+// Reads, decrypts and parses the history file at `path` with the key on
+// standard input (hex), and prints how long that took in ms.
+int runLoadFloor(const char* path)
+{
+    std::string hex;
+    std::getline(std::cin, hex);
+    const QByteArray key = QByteArray::fromHex(QByteArray::fromStdString(hex));
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray sealed = file.readAll();
+    auto plain = SecureStore::open(key, QByteArrayView(sealed).sliced(SecureStore::kMagicSize));
+    if (!plain)
+        return 1;
+    rapidjson::Document document;
+    document.Parse(plain->constData(), size_t(plain->size()));
+    if (document.HasParseError())
+        return 1;
+    std::printf("%.3f\n", msSince(timer));
+    return 0;
+}
+
 int runTrivialWindow()
 {
     InMemoryPreferences preferences;
@@ -555,19 +581,17 @@ private:
 
     void measureFloors()
     {
-        // Reading, decrypting and parsing the history file.
+        // Reading, decrypting and parsing the history file, each time in a
+        // process of its own: the application starts with a fresh heap too,
+        // while this one's holds the pages its earlier steps left.
         std::vector<double> loads;
         for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            QFile file(m_historyFile);
-            file.open(QIODevice::ReadOnly);
-            const QByteArray sealed = file.readAll();
-            auto plain = SecureStore::open(m_key, QByteArrayView(sealed).sliced(SecureStore::kMagicSize));
-            rapidjson::Document document;
-            if (plain)
-                document.Parse(plain->constData(), size_t(plain->size()));
-            loads.push_back(msSince(timer));
+            QProcess load;
+            load.start(QCoreApplication::applicationFilePath(), {QLatin1String(kLoadFloor), m_historyFile});
+            load.write(m_key.toHex() + '\n');
+            load.closeWriteChannel();
+            if (load.waitForFinished(60000) && load.exitCode() == 0)
+                loads.push_back(load.readAllStandardOutput().trimmed().toDouble());
         }
         m_figures.loadFloorMs = median(loads);
 
@@ -1058,6 +1082,8 @@ void printTable(const std::map<int, Figures>& runs)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == kLoadFloor)
+        return runLoadFloor(argv[2]);
     if (argc == 2 && std::string(argv[1]) == kTrivialWindow) {
         QApplication application(argc, argv);
         return runTrivialWindow();
