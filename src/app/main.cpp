@@ -207,6 +207,8 @@ int main(int argc, char** argv)
     std::unique_ptr<SecretStore> secrets = makeSecretStore(paths.storeFolder());
     SecureStore secureStore(*secrets);
     SecureStore::setShared(&secureStore);
+    // The history's box is opened beside the read while the rest starts.
+    historyPrefetch.openWith(secureStore);
     QtScheduler scheduler;
     // The start, saves, searches and windows closed leave the heap at its
     // peak; it goes back to the system once the application is quiet.
@@ -273,6 +275,8 @@ int main(int argc, char** argv)
                               sounds.get(), authenticator.get(), sessionEvents.get(), &privacy, workspace.get(),
                               recognizer.get(), &historyPrefetch});
     ClipboardManager::setShared(&history);
+    // Done with the secure store, which goes before the read ahead does.
+    historyPrefetch.finish();
     afterFirstFrame.add(
         [&semanticIndex, &history] { semanticIndex.start([&history] { history.refreshSemanticIndex(); }); });
     shortcuts.setStore(&history);
