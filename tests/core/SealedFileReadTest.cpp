@@ -129,8 +129,8 @@ TEST(SealedFileReadTest, ReadAheadOpensTheBoxAsTheLoadWould)
         ASSERT_EQ(read->opened.has_value(), c.opened != Opened::not_asked);
         if (c.opened == Opened::not_asked) {
             EXPECT_TRUE(read->box == sealed.sliced(kHead));
-            ASSERT_TRUE(store.decryptInPlace(QByteArrayView(read->head).sliced(SecureStore::kMagicSize), read->box)
-                            .ok());
+            ASSERT_TRUE(
+                store.decryptInPlace(QByteArrayView(read->head).sliced(SecureStore::kMagicSize), read->box).ok());
             EXPECT_TRUE(read->box == plain);
             continue;
         }
