@@ -44,28 +44,28 @@ bool readFullyAt(int fd, char* into, qsizetype count, off_t offset)
 // what more of them would gain.
 constexpr qsizetype kMostReaders = 4;
 
-bool readBox(int fd, char* into, qsizetype count, off_t offset, qsizetype piece)
+bool readBox(int fd, char* into, qsizetype count, off_t offset, qsizetype chunk)
 {
-    const qsizetype readers = std::clamp<qsizetype>(count / std::max<qsizetype>(piece, 1), 1, kMostReaders);
-    const qsizetype part = count / readers;
+    const qsizetype readers = std::clamp<qsizetype>(count / std::max<qsizetype>(chunk, 1), 1, kMostReaders);
+    const qsizetype slice = count / readers;
     std::vector<char> done(size_t(readers), 0);
     {
         std::vector<std::jthread> helpers;
         for (qsizetype i = 1; i < readers; ++i) {
-            const qsizetype begin = i * part;
-            const qsizetype size = i + 1 == readers ? count - begin : part;
+            const qsizetype begin = i * slice;
+            const qsizetype size = i + 1 == readers ? count - begin : slice;
             helpers.emplace_back([&done, fd, into, begin, size, offset, i] {
                 done[size_t(i)] = readFullyAt(fd, into + begin, size, offset + off_t(begin));
             });
         }
-        done[0] = readFullyAt(fd, into, readers == 1 ? count : part, offset);
+        done[0] = readFullyAt(fd, into, readers == 1 ? count : slice, offset);
     }
     return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
 }
 
 } // namespace
 
-std::optional<SealedRead> readSealedFileWhole(const QString& path, qsizetype piece)
+std::optional<SealedRead> readSealedFileWhole(const QString& path, qsizetype chunk)
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -91,7 +91,7 @@ std::optional<SealedRead> readSealedFileWhole(const QString& path, qsizetype pie
             if (last > first)
                 ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
             char probe = 0;
-            if (readBox(fd, sealed.box.data(), sealed.box.size(), off_t(kHeadSize), piece)
+            if (readBox(fd, sealed.box.data(), sealed.box.size(), off_t(kHeadSize), chunk)
                 && ::pread(fd, &probe, 1, off_t(info.st_size)) == 0)
                 read = std::move(sealed);
         }

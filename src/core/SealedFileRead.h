@@ -36,11 +36,11 @@ struct SealedRead {
 
 // Nothing where the file is not a regular sealed file of at least an empty
 // box, or changed size while being read: a plain read then says what it is.
-// A box of several `piece`s is read by as many threads at once, each into
-// its own part of the buffer: the first writes into fresh memory are what
+// A box of several `chunk`s is read by as many threads at once, each into
+// its own slice of the buffer: the first writes into fresh memory are what
 // reading a large file costs, and they go faster side by side.
-constexpr qsizetype kSealedReadPiece = qsizetype(16) << 20;
-std::optional<SealedRead> readSealedFileWhole(const QString& path, qsizetype piece = kSealedReadPiece);
+constexpr qsizetype kSealedReadChunk = qsizetype(16) << 20;
+std::optional<SealedRead> readSealedFileWhole(const QString& path, qsizetype chunk = kSealedReadChunk);
 
 // The history file read on a thread of its own from the first moments of the
 // start, while the application sets itself up: reading a large file into

@@ -32,31 +32,31 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 } // namespace
 
 // However many threads share the read, the box holds the file's bytes after
-// the head, each part where it belongs.
-TEST(SealedFileReadTest, ABoxReadInPartsHoldsTheBytesOfTheFile)
+// the head, each slice where it belongs.
+TEST(SealedFileReadTest, ABoxReadInSlicesHoldsTheBytesOfTheFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.json"));
     struct Case {
         qsizetype box;
-        qsizetype piece;
+        qsizetype chunk;
     };
     const Case cases[] = {
         {SecureStore::kTagSize, 1000}, // an empty box: one reader
-        {999, 1000}, // under a piece
-        {2000, 1000}, // two parts exactly
-        {3001, 1000}, // three parts, the last one byte longer
+        {999, 1000}, // under a chunk
+        {2000, 1000}, // two slices exactly
+        {3001, 1000}, // three slices, the last one byte longer
         {4000, 1000}, // the most readers
-        {10007, 1000}, // more pieces than readers: the last part takes the rest
-        {10007, 1}, // every part as large as it can be
-        {10007, kSealedReadPiece}, // the application's own pieces: one reader
+        {10007, 1000}, // more chunks than readers: the last slice takes the rest
+        {10007, 1}, // every slice as large as it can be
+        {10007, kSealedReadChunk}, // the application's own chunks: one reader
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "box " << c.box << ", piece " << c.piece);
+        SCOPED_TRACE(testing::Message() << "box " << c.box << ", chunk " << c.chunk);
         const QByteArray box = patterned(c.box);
         const QByteArray file = QByteArray("PNDR1") + QByteArray(SecureStore::kNonceSize, '\7') + box;
         ASSERT_TRUE(writeFile(path, file));
-        const std::optional<SealedRead> read = readSealedFileWhole(path, c.piece);
+        const std::optional<SealedRead> read = readSealedFileWhole(path, c.chunk);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->head, file.first(kHead));
         EXPECT_TRUE(read->box == box);
