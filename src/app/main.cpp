@@ -96,6 +96,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QDBusConnection>
 #include <QPointer>
@@ -193,6 +194,13 @@ int main(int argc, char** argv)
         return 0;
     }
     quitOnSignals(app);
+    std::unique_ptr<SecretStore> secrets = makeSecretStore(paths.storeFolder());
+    SecureStore secureStore(*secrets);
+    SecureStore::setShared(&secureStore);
+    // The history's box is opened beside the read while the rest starts,
+    // and the read ahead is done with the store before the store goes.
+    historyPrefetch.openWith(secureStore);
+    const auto openedAhead = qScopeGuard([&historyPrefetch] { historyPrefetch.finish(); });
     // Light or dark and reduced motion follow the desktop, live.
     PortalAppearance appearance;
     followAppearance(&appearance);
@@ -204,9 +212,6 @@ int main(int argc, char** argv)
     JsonPreferences preferences(paths.preferencesFile());
     migrateBundlePreferences(preferences, paths);
     PreviewFiles previews;
-    std::unique_ptr<SecretStore> secrets = makeSecretStore(paths.storeFolder());
-    SecureStore secureStore(*secrets);
-    SecureStore::setShared(&secureStore);
     QtScheduler scheduler;
     // The start, saves, searches and windows closed leave the heap at its
     // peak; it goes back to the system once the application is quiet.

@@ -897,12 +897,15 @@ ClipboardManager::LoadedFile ClipboardManager::readSealedFile(const QString& pat
     };
     // A sealed file is read into one buffer and opened there, so the history
     // never needs a second buffer of its size.
-    std::optional<SealedRead> sealed = m_historyPrefetch ? m_historyPrefetch->take(path) : std::nullopt;
+    std::optional<SealedRead> sealed = m_historyPrefetch ? m_historyPrefetch->take(path, &m_secureStore) : std::nullopt;
     if (!sealed)
         sealed = readSealedFileWhole(path);
     if (sealed) {
-        const Status status = m_secureStore.decryptInPlace(QByteArrayView(sealed->head).sliced(SecureStore::kMagicSize),
-                                                           sealed->box);
+        // The read ahead may have opened it already, under this store's key.
+        const Status status = sealed->opened
+                                  ? *sealed->opened
+                                  : m_secureStore.decryptInPlace(
+                                      QByteArrayView(sealed->head).sliced(SecureStore::kMagicSize), sealed->box);
         return opened(status, std::move(sealed->box));
     }
     // Anything else is read whole, which also says what is wrong with it.

@@ -610,17 +610,24 @@ TEST_F(ClipboardManagerTest, HistoryLoadCases)
          false,
          true},
     };
-    // The same with the history file read ahead, as the application starts.
-    for (const bool readAhead : {false, true})
+    // The same with the history file read ahead, and opened beside the read,
+    // as the application starts.
+    enum class Ahead { none, read, readAndOpened };
+    for (const Ahead ahead : {Ahead::none, Ahead::read, Ahead::readAndOpened})
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
+            SCOPED_TRACE(std::string(c.name)
+                         + (ahead == Ahead::read            ? ", read ahead"
+                            : ahead == Ahead::readAndOpened ? ", read and opened ahead"
+                                                            : ""));
             QDir(storeFolder()).removeRecursively();
             ASSERT_TRUE(secureStore.encryptionKey().ok());
             c.arrange(*this);
             LogCapture log;
             std::optional<SealedFilePrefetch> prefetch;
-            if (readAhead)
+            if (ahead != Ahead::none)
                 prefetch.emplace(ClipboardManager::historyFile(dataHome()));
+            if (ahead == Ahead::readAndOpened)
+                prefetch->openWith(secureStore);
             auto manager = makeManager(prefetch ? &*prefetch : nullptr);
             EXPECT_EQ(contents(manager->items()), c.expected);
             const QStringList messages = appLogMessages(log);
@@ -678,6 +685,20 @@ TEST_F(ClipboardManagerTest, ReadAheadHistoryIsUsedOnlyWhileTheFileIsTheOneRead)
         // Taken once: a later load reads the file again.
         EXPECT_FALSE(prefetch.take(ClipboardManager::historyFile(dataHome())).has_value());
     }
+}
+
+// A read ahead opened under another store's key is no use to this store's
+// load, which reads and opens the file itself.
+TEST_F(ClipboardManagerTest, ReadAheadOpenedByAnotherStoreIsNotUsed)
+{
+    writeSealed("history.json", encodeClipboardItems({clip("as written", 1)}));
+    FakeSecretStore otherSecrets;
+    SecureStore other(otherSecrets);
+    SealedFilePrefetch prefetch(ClipboardManager::historyFile(dataHome()));
+    prefetch.openWith(other);
+    auto manager = makeManager(&prefetch);
+    EXPECT_EQ(contents(manager->items()), QStringList{"as written"});
+    EXPECT_FALSE(manager->isKeyUnavailable());
 }
 
 TEST_F(ClipboardManagerTest, RepeatedIdentifiersKeepTheFirst)
