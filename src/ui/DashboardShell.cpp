@@ -59,6 +59,20 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        // Only the rim holds the hairline: a repaint of the content inside
+        // it, as the list's on each key, never reaches this widget. The
+        // hairline's edge may spill a pixel past its width, and a
+        // continuous corner bends over more than its radius: leave twice.
+        const CardChromeLook look = dashboardCardChromeLook();
+        const int r = int(std::ceil(2 * look.cornerRadius));
+        const int w = int(std::ceil(look.strokeWidth)) + 1;
+        const QRect all = rect();
+        const QRegion inside = QRegion(all.adjusted(r, w, -r, -w)).united(QRegion(all.adjusted(w, r, -w, -r)));
+        setMask(QRegion(all).subtracted(inside));
+    }
+
     // The hairline is kept as a picture: the card's content repaints far
     // more often than the card changes size or appearance.
     void paintEvent(QPaintEvent*) override

@@ -150,6 +150,51 @@ TEST(DashboardCardChromeTest, KeptBorderFollowsSizeAndAppearance)
     }
 }
 
+// The hairline's widget lies over the content but holds only the rim: a
+// repaint inside the card leaves it out, and the card looks the same as
+// with the hairline drawn over the whole of it.
+TEST(DashboardCardChromeTest, HairlineHoldsOnlyTheRimAndLosesNoPixel)
+{
+    const struct {
+        const char* name;
+        QSize size;
+        QString appearance;
+    } cards[] = {
+        {"wide", QSize(220, 120), lightAppearanceName},           {"dark", QSize(220, 120), darkAppearanceName},
+        {"odd size", QSize(157, 93), lightAppearanceName},        {"small", QSize(40, 30), lightAppearanceName},
+        {"tall in the dark", QSize(90, 260), darkAppearanceName},
+    };
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card.name);
+        QWidget parent;
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        parent.setProperty(appearanceProperty, card.appearance);
+        parent.resize(320, 300);
+        auto* content = new QWidget;
+        auto* chrome = new DashboardCardChrome(dashboardCardFill(), content, &parent);
+        chrome->setGeometry(QRect(QPoint(20, 20), card.size));
+        parent.show();
+        QWidget* border = nullptr;
+        for (QWidget* child : chrome->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != content)
+                border = child;
+        }
+        ASSERT_NE(border, nullptr);
+        EXPECT_EQ(border->geometry(), chrome->rect());
+        const QImage masked = chrome->grab().toImage();
+        if (card.size.width() > 100 && card.size.height() > 100) {
+            EXPECT_FALSE(border->mask().contains(chrome->rect().center()));
+        }
+        for (const QPoint& edge : {QPoint(card.size.width() / 2, 0), QPoint(0, card.size.height() / 2),
+                                   QPoint(card.size.width() - 1, card.size.height() / 2),
+                                   QPoint(card.size.width() / 2, card.size.height() - 1)}) {
+            EXPECT_TRUE(border->mask().isEmpty() || border->mask().contains(edge));
+        }
+        border->clearMask();
+        EXPECT_EQ(masked, chrome->grab().toImage());
+    }
+}
+
 // The largest difference of any channel between two pictures of one size.
 int largestDifference(const QImage& a, const QImage& b)
 {
