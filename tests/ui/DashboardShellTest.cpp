@@ -195,6 +195,45 @@ TEST(DashboardCardChromeTest, HairlineHoldsOnlyTheRimAndLosesNoPixel)
     }
 }
 
+// A repaint of a part of the card, as under its list, gives the pixels the
+// whole card has there, at its edges and corners too.
+TEST(DashboardCardChromeTest, PartOfTheCardDrawsAsTheWholeCard)
+{
+    const QSize size(220, 140);
+    const struct {
+        const char* name;
+        QRect part;
+    } parts[] = {
+        {"inside", QRect(40, 30, 120, 60)},           {"along the top edge", QRect(30, 0, 150, 6)},
+        {"along the left edge", QRect(0, 30, 5, 70)}, {"over a corner", QRect(0, 0, 30, 30)},
+        {"two rows apart", QRect(30, 20, 150, 10)},   {"the whole card", QRect(QPoint(0, 0), size)},
+    };
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        for (const auto& part : parts) {
+            SCOPED_TRACE(std::string(part.name) + " " + appearance.toStdString());
+            QWidget parent;
+            parent.setAttribute(Qt::WA_DontShowOnScreen);
+            parent.setProperty(appearanceProperty, appearance);
+            auto* chrome = new DashboardCardChrome(dashboardCardFill(), nullptr, &parent);
+            chrome->setGeometry(QRect(QPoint(0, 0), size));
+            parent.resize(size);
+            parent.show();
+            QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            chrome->render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
+            QRegion region(part.part);
+            if (std::string(part.name) == "two rows apart")
+                region += QRect(30, 100, 150, 10);
+            QImage partial(size, QImage::Format_ARGB32_Premultiplied);
+            partial.fill(Qt::transparent);
+            // The region lands with its bounds' corner at the offset.
+            chrome->render(&partial, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+            for (const QRect& rect : region)
+                EXPECT_EQ(partial.copy(rect), whole.copy(rect));
+        }
+    }
+}
+
 // The largest difference of any channel between two pictures of one size.
 int largestDifference(const QImage& a, const QImage& b)
 {
