@@ -204,9 +204,13 @@ TEST(DashboardCardChromeTest, PartOfTheCardDrawsAsTheWholeCard)
         const char* name;
         QRect part;
     } parts[] = {
-        {"inside", QRect(40, 30, 120, 60)},           {"along the top edge", QRect(30, 0, 150, 6)},
-        {"along the left edge", QRect(0, 30, 5, 70)}, {"over a corner", QRect(0, 0, 30, 30)},
-        {"two rows apart", QRect(30, 20, 150, 10)},   {"the whole card", QRect(QPoint(0, 0), size)},
+        {"inside", QRect(40, 30, 120, 60)},
+        {"along the top edge", QRect(30, 0, 150, 6)},
+        {"along the left edge", QRect(0, 30, 5, 70)},
+        {"over a corner", QRect(0, 0, 30, 30)},
+        {"two rows apart", QRect(30, 20, 150, 10)},
+        {"a band across the bottom", QRect(0, 100, 220, 40)},
+        {"the whole card", QRect(QPoint(0, 0), size)},
     };
     for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
         for (const auto& part : parts) {
@@ -218,9 +222,16 @@ TEST(DashboardCardChromeTest, PartOfTheCardDrawsAsTheWholeCard)
             chrome->setGeometry(QRect(QPoint(0, 0), size));
             parent.resize(size);
             parent.show();
+            // The card as one rounded fill.
             QImage whole(size, QImage::Format_ARGB32_Premultiplied);
             whole.fill(Qt::transparent);
-            chrome->render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
+            {
+                QPainter painter(&whole);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.fillPath(
+                    continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), dashboardCardChromeLook().cornerRadius),
+                    dashboardCardFill().resolved(appearance));
+            }
             QRegion region(part.part);
             if (std::string(part.name) == "two rows apart")
                 region += QRect(30, 100, 150, 10);
