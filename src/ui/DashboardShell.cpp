@@ -332,20 +332,14 @@ void DashboardCardChrome::paintEvent(QPaintEvent* event)
     // more than its radius: leave twice.
     const int r = int(std::ceil(2 * look.cornerRadius));
     const QRegion inside = QRegion(rect().adjusted(r, 0, -r, 0)).united(QRegion(rect().adjusted(0, r, 0, -r)));
-    const QColor fill = m_fill.resolved(this);
-    for (const QRect& part : event->region().intersected(inside))
-        painter.fillRect(part, fill);
-    const QRegion corners = event->region().subtracted(inside);
-    if (corners.isEmpty())
+    if (event->region().subtracted(inside).isEmpty()) {
+        const QColor fill = m_fill.resolved(this);
+        for (const QRect& part : event->region())
+            painter.fillRect(part, fill);
         return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = continuousRoundedRect(rect(), look.cornerRadius);
-    // One corner at a time: the outline is laid out only over the rows of
-    // each.
-    for (const QRect& part : corners) {
-        painter.setClipRect(part);
-        painter.fillPath(shape, fill);
     }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(rect(), look.cornerRadius), m_fill.resolved(this));
 }
 
 // Navigation row.
