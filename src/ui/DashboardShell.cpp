@@ -59,6 +59,20 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        // Only the rim holds the hairline: a repaint of the content inside
+        // it, as the list's on each key, never reaches this widget. The
+        // hairline's edge may spill a pixel past its width, and a
+        // continuous corner bends over more than its radius: leave twice.
+        const CardChromeLook look = dashboardCardChromeLook();
+        const int r = int(std::ceil(2 * look.cornerRadius));
+        const int w = int(std::ceil(look.strokeWidth)) + 1;
+        const QRect all = rect();
+        const QRegion inside = QRegion(all.adjusted(r, w, -r, -w)).united(QRegion(all.adjusted(w, r, -w, -r)));
+        setMask(QRegion(all).subtracted(inside));
+    }
+
     // The hairline is kept as a picture: the card's content repaints far
     // more often than the card changes size or appearance.
     void paintEvent(QPaintEvent*) override
@@ -308,10 +322,22 @@ void DashboardCardChrome::updateShape()
     }
 }
 
-void DashboardCardChrome::paintEvent(QPaintEvent*)
+void DashboardCardChrome::paintEvent(QPaintEvent* event)
 {
     const CardChromeLook look = dashboardCardChromeLook();
     QPainter painter(this);
+    // Away from the corners the rounded fill covers whole pixels: a repaint
+    // there, as the list's on each key, fills plainly rather than laying
+    // out the whole outline for the part. A continuous corner bends over
+    // more than its radius: leave twice.
+    const int r = int(std::ceil(2 * look.cornerRadius));
+    const QRegion inside = QRegion(rect().adjusted(r, 0, -r, 0)).united(QRegion(rect().adjusted(0, r, 0, -r)));
+    if (event->region().subtracted(inside).isEmpty()) {
+        const QColor fill = m_fill.resolved(this);
+        for (const QRect& part : event->region())
+            painter.fillRect(part, fill);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(continuousRoundedRect(rect(), look.cornerRadius), m_fill.resolved(this));
 }

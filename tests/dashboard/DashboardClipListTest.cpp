@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -674,6 +675,56 @@ TEST_F(DashboardClipListTest, AHundredThousandClipsDrawOnlyAScreenful)
         view->viewport()->repaint();
         EXPECT_LE(view->paintedRows(), grid ? 5 * 4 : 14);
         EXPECT_EQ(view->indexAt(view->itemRect(99999).center()).row(), 99999);
+        view.reset();
+    }
+}
+
+// Each key of a search makes a new list: what the screen then shows is the
+// new list drawn whole, though only the rows and headers that changed are
+// drawn again.
+TEST_F(DashboardClipListTest, ANewListDrawsAgainOnlyWhatChanged)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 20; ++i) {
+        const QString content = i < 5        ? QStringLiteral("shared top %1").arg(i)
+                                : i % 2 == 1 ? QStringLiteral("shared rest %1").arg(i)
+                                             : QStringLiteral("other %1").arg(i);
+        items.append(made(content, 60.0 * (i + 1)));
+    }
+    seed(items);
+    for (bool grid : {false, true}) {
+        SCOPED_TRACE(grid ? "grid" : "list");
+        model->setGridView(grid);
+        // Small enough that every list of the steps scrolls: the scroll
+        // bar staying, the rows keep their width.
+        makeList(QSize(900, 250));
+        view->hide();
+        view->setAttribute(Qt::WA_DontShowOnScreen, false);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        const struct {
+            const char* query;
+            // The rows on top that show the same clips as before.
+            bool keepsTopRows;
+        } steps[] = {
+            {"shared", true},   {"shared top", true}, {"", true},       {"other", false},
+            {"other 1", false}, {"", false},          {"shared", true},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.query);
+            model->setQuery(SearchQuery{QString::fromUtf8(step.query), {}});
+            QCoreApplication::processEvents();
+            const int painted = view->paintedRows();
+            const QImage onScreen = view->screen()->grabWindow(view->winId()).toImage();
+            const QImage whole = view->grab().toImage();
+            ASSERT_EQ(onScreen.size(), whole.size());
+            EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+            // The section's header shows a new count: the row under it is
+            // drawn again with it, the others stay.
+            if (step.keepsTopRows && !grid) {
+                EXPECT_LE(painted, 1);
+            }
+        }
         view.reset();
     }
 }

@@ -150,6 +150,101 @@ TEST(DashboardCardChromeTest, KeptBorderFollowsSizeAndAppearance)
     }
 }
 
+// The hairline's widget lies over the content but holds only the rim: a
+// repaint inside the card leaves it out, and the card looks the same as
+// with the hairline drawn over the whole of it.
+TEST(DashboardCardChromeTest, HairlineHoldsOnlyTheRimAndLosesNoPixel)
+{
+    const struct {
+        const char* name;
+        QSize size;
+        QString appearance;
+    } cards[] = {
+        {"wide", QSize(220, 120), lightAppearanceName},           {"dark", QSize(220, 120), darkAppearanceName},
+        {"odd size", QSize(157, 93), lightAppearanceName},        {"small", QSize(40, 30), lightAppearanceName},
+        {"tall in the dark", QSize(90, 260), darkAppearanceName},
+    };
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card.name);
+        QWidget parent;
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        parent.setProperty(appearanceProperty, card.appearance);
+        parent.resize(320, 300);
+        auto* content = new QWidget;
+        auto* chrome = new DashboardCardChrome(dashboardCardFill(), content, &parent);
+        chrome->setGeometry(QRect(QPoint(20, 20), card.size));
+        parent.show();
+        QWidget* border = nullptr;
+        for (QWidget* child : chrome->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != content)
+                border = child;
+        }
+        ASSERT_NE(border, nullptr);
+        EXPECT_EQ(border->geometry(), chrome->rect());
+        const QImage masked = chrome->grab().toImage();
+        if (card.size.width() > 100 && card.size.height() > 100) {
+            EXPECT_FALSE(border->mask().contains(chrome->rect().center()));
+        }
+        for (const QPoint& edge : {QPoint(card.size.width() / 2, 0), QPoint(0, card.size.height() / 2),
+                                   QPoint(card.size.width() - 1, card.size.height() / 2),
+                                   QPoint(card.size.width() / 2, card.size.height() - 1)}) {
+            EXPECT_TRUE(border->mask().isEmpty() || border->mask().contains(edge));
+        }
+        border->clearMask();
+        EXPECT_EQ(masked, chrome->grab().toImage());
+    }
+}
+
+// A repaint of a part of the card, as under its list, gives the pixels the
+// whole card has there, at its edges and corners too.
+TEST(DashboardCardChromeTest, PartOfTheCardDrawsAsTheWholeCard)
+{
+    const QSize size(220, 140);
+    const struct {
+        const char* name;
+        QRect part;
+    } parts[] = {
+        {"inside", QRect(40, 30, 120, 60)},
+        {"along the top edge", QRect(30, 0, 150, 6)},
+        {"along the left edge", QRect(0, 30, 5, 70)},
+        {"over a corner", QRect(0, 0, 30, 30)},
+        {"two rows apart", QRect(30, 20, 150, 10)},
+        {"a band across the bottom", QRect(0, 100, 220, 40)},
+        {"the whole card", QRect(QPoint(0, 0), size)},
+    };
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        for (const auto& part : parts) {
+            SCOPED_TRACE(std::string(part.name) + " " + appearance.toStdString());
+            QWidget parent;
+            parent.setAttribute(Qt::WA_DontShowOnScreen);
+            parent.setProperty(appearanceProperty, appearance);
+            auto* chrome = new DashboardCardChrome(dashboardCardFill(), nullptr, &parent);
+            chrome->setGeometry(QRect(QPoint(0, 0), size));
+            parent.resize(size);
+            parent.show();
+            // The card as one rounded fill.
+            QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            {
+                QPainter painter(&whole);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.fillPath(
+                    continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), dashboardCardChromeLook().cornerRadius),
+                    dashboardCardFill().resolved(appearance));
+            }
+            QRegion region(part.part);
+            if (std::string(part.name) == "two rows apart")
+                region += QRect(30, 100, 150, 10);
+            QImage partial(size, QImage::Format_ARGB32_Premultiplied);
+            partial.fill(Qt::transparent);
+            // The region lands with its bounds' corner at the offset.
+            chrome->render(&partial, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+            for (const QRect& rect : region)
+                EXPECT_EQ(partial.copy(rect), whole.copy(rect));
+        }
+    }
+}
+
 // The largest difference of any channel between two pictures of one size.
 int largestDifference(const QImage& a, const QImage& b)
 {

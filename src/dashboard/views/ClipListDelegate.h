@@ -38,6 +38,7 @@ struct ClipPaintState {
     // No clip is open in the detail column: rows show Source and Size.
     bool wideColumns = true;
     bool masked = false;
+    bool operator==(const ClipPaintState&) const = default;
 };
 
 // A line of a row as it is drawn: its text cut to the width, and how wide

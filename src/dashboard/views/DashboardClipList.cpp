@@ -52,10 +52,11 @@ const ClipboardItem& DashboardClipListModel::item(int row) const
     return position >= 0 && position < m_list.clips().size() ? m_list.clips()[position] : none;
 }
 
-void DashboardClipListModel::resetTo(VisibleClips list)
+void DashboardClipListModel::resetTo(VisibleClips list, quint64 revision)
 {
     const SearchContext context = SearchContext::current(m_clock);
     beginResetModel();
+    m_shownRevision = revision;
     m_sectionsDay = context.today();
     m_sections = clipSections(list, context);
     m_rows = ClipRows(m_sections);
@@ -65,14 +66,14 @@ void DashboardClipListModel::resetTo(VisibleClips list)
 
 void DashboardClipListModel::followEdit(const ShownListEdit& edit)
 {
-    m_shownRevision = m_dashboard.historyRevision();
     const VisibleClips& now = m_dashboard.shownList();
     const SearchContext context = SearchContext::current(m_clock);
     if (!m_list.isSameListAs(edit.previous) || !m_rows.isListOrder() || !sectionsFollowTheList(m_sections)
         || context.today() != m_sectionsDay) {
-        resetTo(now);
+        resetTo(now, m_dashboard.historyRevision());
         return;
     }
+    m_shownRevision = m_dashboard.historyRevision();
     // The rows that stay point at their clips where the history has them
     // now; the others are taken out, then the new ones put in.
     m_list = now;
@@ -108,10 +109,10 @@ void DashboardClipListModel::reload()
     // The list shown, as it stays while a long history's next list is made
     // on the worker: on the same day its sections and rows stand, and
     // walking them again would hold up each key.
-    const quint64 revision = std::exchange(m_shownRevision, m_dashboard.historyRevision());
+    const quint64 revision = m_dashboard.historyRevision();
     if (list.isSameListAs(m_list) && context.today() == m_sectionsDay) {
         // Its clips change only with the history.
-        if (revision != m_shownRevision && !m_rows.isEmpty())
+        if (revision != std::exchange(m_shownRevision, revision) && !m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
         return;
     }
@@ -131,6 +132,7 @@ void DashboardClipListModel::reload()
             sameRows = list.at(rows.position(i)).id == m_list.at(m_rows.position(i)).id;
     }
     if (sameRows) {
+        m_shownRevision = revision;
         m_dashboard.releaseList(std::exchange(m_list, std::move(list)));
         m_sections = std::move(sections);
         m_rows = std::move(rows);
@@ -138,7 +140,9 @@ void DashboardClipListModel::reload()
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
         return;
     }
+    // Views read the rows as they were until the reset begins.
     beginResetModel();
+    m_shownRevision = revision;
     m_dashboard.releaseList(std::exchange(m_list, std::move(list)));
     m_sections = std::move(sections);
     m_rows = std::move(rows);
@@ -472,12 +476,32 @@ DashboardClipListView::DashboardClipListView(MainDashboardModel& dashboard, Dash
             viewport()->update();
         });
     }
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!m_layoutDirty && viewport()->isVisible())
+            m_partsBeforeReset = drawnParts();
+    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_hovered = -1;
         m_leftRow = -1;
         m_pressed = QModelIndex();
         relayout();
-        viewport()->update();
+        const std::optional<DrawnParts> before = std::exchange(m_partsBeforeReset, std::nullopt);
+        if (!before || before->offset != verticalOffset()) {
+            viewport()->update();
+            return;
+        }
+        // A part's look may reach a little past its rectangle, as a hover's.
+        const auto changed = [](const QList<DrawnPart>& from, const QList<DrawnPart>& to) {
+            QRegion region;
+            for (const DrawnPart& part : from) {
+                if (!to.contains(part))
+                    region += part.rect.adjusted(-12, -12, 12, 12);
+            }
+            return region;
+        };
+        const DrawnParts after = drawnParts();
+        m_resetDrawn = true;
+        viewport()->update(changed(before->parts, after.parts) + changed(after.parts, before->parts));
     });
     if (privacy) {
         connect(privacy, &PrivacySettings::revealedClipIDsChanged, viewport(), qOverload<>(&QWidget::update));
@@ -569,6 +593,44 @@ void DashboardClipListView::relayout()
     m_layoutDirty = false;
     m_geometry = ClipListGeometry(m_model->sectionSizes(), m_grid, viewport()->width());
     updateGeometries();
+}
+
+DashboardClipListView::DrawnParts DashboardClipListView::drawnParts() const
+{
+    DrawnParts drawn;
+    drawn.offset = verticalOffset();
+    const int top = drawn.offset;
+    const int bottom = top + viewport()->height();
+    const QList<ClipSection>& sections = m_model->sections();
+    for (int section = 0; section < sections.size(); ++section) {
+        const QRect header = m_geometry.sectionHeaderRect(section);
+        if (header.bottom() >= top && header.top() < bottom) {
+            DrawnPart part;
+            part.rect = header.translated(0, -drawn.offset);
+            part.title = sections[section].title;
+            part.count = sections[section].size();
+            drawn.parts.append(std::move(part));
+        }
+    }
+    const auto [first, last] = m_geometry.rowsIn(top, bottom);
+    for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row) {
+        DrawnPart part;
+        part.rect = itemRect(row);
+        part.clip = m_model->item(row).id;
+        part.revision = m_model->shownRevision();
+        part.state = paintState(row);
+        drawn.parts.append(std::move(part));
+    }
+    return drawn;
+}
+
+void DashboardClipListView::doItemsLayout()
+{
+    if (std::exchange(m_resetDrawn, false)) {
+        updateGeometries();
+        return;
+    }
+    QAbstractItemView::doItemsLayout();
 }
 
 void DashboardClipListView::updateGeometries()
@@ -759,7 +821,12 @@ void DashboardClipListView::paintEvent(QPaintEvent* event)
     state.inTrash = !m_dashboard.selectedBoard && m_dashboard.selectedCategory == DashboardCategory::trash;
     state.wideColumns = m_wideColumns;
     m_paintedRows = 0;
+    const QRegion& region = event->region();
     for (int row = first; row <= last; ++row) {
+        // Parts of the viewport may be drawn again apart from each other:
+        // a row between them stays as it is.
+        if (!region.intersects(m_geometry.itemRect(row).translated(0, -offset).adjusted(-12, -12, 12, 12)))
+            continue;
         const ClipboardItem& item = m_model->item(row);
         state.selected = m_dashboard.selectedItemID == item.id;
         state.checked = multi.contains(item.id);

@@ -74,6 +74,8 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
     bool isMasked(const ClipboardItem& item) const;
+    // The history's revision the rows' clips are of.
+    quint64 shownRevision() const { return m_shownRevision; }
     MainDashboardModel& dashboard() const { return m_dashboard; }
     Clock& clock() const { return m_clock; }
 
@@ -82,7 +84,7 @@ private:
     // are inserted and those of clips gone removed when this shows the list
     // the change started from, else the list is taken again whole.
     void followEdit(const ShownListEdit& edit);
-    void resetTo(VisibleClips list);
+    void resetTo(VisibleClips list, quint64 revision);
 
     MainDashboardModel& m_dashboard;
     Clock& m_clock;
@@ -158,6 +160,7 @@ protected:
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void updateGeometries() override;
+    void doItemsLayout() override;
     void scrollContentsBy(int dx, int dy) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
@@ -189,6 +192,29 @@ private:
     RowsLook rowsLook() const;
     std::optional<RowsLook> m_drawnLook;
     void relayout();
+    // What a part of the viewport shows: a row's clip in its look, or a
+    // section's header, where it lies on screen. Equal parts draw equal
+    // pixels.
+    struct DrawnPart {
+        QRect rect;
+        QUuid clip;
+        quint64 revision = 0; // the history's, which the clip's content is of
+        ClipPaintState state;
+        QString title;
+        qsizetype count = -1;
+        bool operator==(const DrawnPart&) const = default;
+    };
+    struct DrawnParts {
+        int offset = 0;
+        QList<DrawnPart> parts;
+    };
+    DrawnParts drawnParts() const;
+    // A new list of the same size, as each key of a search makes, draws
+    // again only the parts that changed: the rows on top often stay.
+    std::optional<DrawnParts> m_partsBeforeReset;
+    // The base class lays out after a reset and draws the whole viewport
+    // again; the reset updated what it changed.
+    bool m_resetDrawn = false;
     // Rows came or went: the layout is made again before the next paint.
     bool m_layoutDirty = false;
     void setHovered(int row, ClipListPart part);
