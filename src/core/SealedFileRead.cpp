@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include <fcntl.h>
@@ -21,23 +20,6 @@ namespace {
 qint64 modifiedNs(const struct stat& info)
 {
     return qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec);
-}
-
-// Reads `count` bytes at `offset` without moving the file's position, so
-// several threads can share the descriptor. False on an error or an early end.
-bool readFullyAt(int fd, char* into, qsizetype count, off_t offset)
-{
-    while (count > 0) {
-        const ssize_t got = ::pread(fd, into, size_t(count), offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        count -= got;
-        offset += got;
-    }
-    return true;
 }
 
 // At most this many threads: the machine's memory, not its cores, limits

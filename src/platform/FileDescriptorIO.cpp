@@ -23,6 +23,21 @@ qsizetype readFully(int fd, char* into, qsizetype count)
     return done;
 }
 
+bool readFullyAt(int fd, char* into, qsizetype count, off_t offset)
+{
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, into, size_t(count), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        count -= got;
+        offset += got;
+    }
+    return true;
+}
+
 bool writeAll(int fd, QByteArrayView data)
 {
     struct stat info;

@@ -22,6 +22,15 @@ namespace pindra {
 
 namespace {
 
+// The card less its corners and a rim `edge` wide: there the card is plain
+// fill. A continuous corner bends over more than its radius, so twice the
+// radius is left at each.
+QRegion cardAwayFromCorners(const QRect& card, int edge)
+{
+    const int r = int(std::ceil(2 * dashboardCardChromeLook().cornerRadius));
+    return QRegion(card.adjusted(r, edge, -r, -edge)).united(QRegion(card.adjusted(edge, r, -edge, -r)));
+}
+
 // A stroke that lies inside the shape's edge.
 void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
 {
@@ -63,14 +72,9 @@ protected:
     {
         // Only the rim holds the hairline: a repaint of the content inside
         // it, as the list's on each key, never reaches this widget. The
-        // hairline's edge may spill a pixel past its width, and a
-        // continuous corner bends over more than its radius: leave twice.
-        const CardChromeLook look = dashboardCardChromeLook();
-        const int r = int(std::ceil(2 * look.cornerRadius));
-        const int w = int(std::ceil(look.strokeWidth)) + 1;
-        const QRect all = rect();
-        const QRegion inside = QRegion(all.adjusted(r, w, -r, -w)).united(QRegion(all.adjusted(w, r, -w, -r)));
-        setMask(QRegion(all).subtracted(inside));
+        // hairline's edge may spill a pixel past its width.
+        const int w = int(std::ceil(dashboardCardChromeLook().strokeWidth)) + 1;
+        setMask(QRegion(rect()).subtracted(cardAwayFromCorners(rect(), w)));
     }
 
     // The hairline is kept as a picture: the card's content repaints far
@@ -328,11 +332,8 @@ void DashboardCardChrome::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     // Away from the corners the rounded fill covers whole pixels: a repaint
     // there, as the list's on each key, fills plainly rather than laying
-    // out the whole outline for the part. A continuous corner bends over
-    // more than its radius: leave twice.
-    const int r = int(std::ceil(2 * look.cornerRadius));
-    const QRegion inside = QRegion(rect().adjusted(r, 0, -r, 0)).united(QRegion(rect().adjusted(0, r, 0, -r)));
-    if (event->region().subtracted(inside).isEmpty()) {
+    // out the whole outline for the part.
+    if (event->region().subtracted(cardAwayFromCorners(rect(), 0)).isEmpty()) {
         const QColor fill = m_fill.resolved(this);
         for (const QRect& part : event->region())
             painter.fillRect(part, fill);

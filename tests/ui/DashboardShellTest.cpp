@@ -203,12 +203,13 @@ TEST(DashboardCardChromeTest, PartOfTheCardDrawsAsTheWholeCard)
     const struct {
         const char* name;
         QRect part;
+        QRect also = {};
     } parts[] = {
         {"inside", QRect(40, 30, 120, 60)},
         {"along the top edge", QRect(30, 0, 150, 6)},
         {"along the left edge", QRect(0, 30, 5, 70)},
         {"over a corner", QRect(0, 0, 30, 30)},
-        {"two rows apart", QRect(30, 20, 150, 10)},
+        {"two rows apart", QRect(30, 20, 150, 10), QRect(30, 100, 150, 10)},
         {"a band across the bottom", QRect(0, 100, 220, 40)},
         {"the whole card", QRect(QPoint(0, 0), size)},
     };
@@ -232,9 +233,7 @@ TEST(DashboardCardChromeTest, PartOfTheCardDrawsAsTheWholeCard)
                     continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), dashboardCardChromeLook().cornerRadius),
                     dashboardCardFill().resolved(appearance));
             }
-            QRegion region(part.part);
-            if (std::string(part.name) == "two rows apart")
-                region += QRect(30, 100, 150, 10);
+            const QRegion region = QRegion(part.part) + part.also;
             QImage partial(size, QImage::Format_ARGB32_Premultiplied);
             partial.fill(Qt::transparent);
             // The region lands with its bounds' corner at the offset.
