@@ -413,6 +413,15 @@ int runTrivialWindow()
     return QApplication::exec();
 }
 
+// Each time of a step, so that one slow time can be told from a slow step.
+void printEach(int count, const char* what, const std::vector<double>& values)
+{
+    std::fprintf(stderr, "%d clips: %s (ms):", count, what);
+    for (double value : values)
+        std::fprintf(stderr, " %.1f", value);
+    std::fprintf(stderr, "\n");
+}
+
 // The figures of one size.
 struct Figures {
     double textMB = 0;
@@ -605,6 +614,7 @@ private:
         std::vector<double> maps;
         for (int i = 0; i < 5; ++i)
             maps.push_back(watcher.togglePopup());
+        printEach(m_count, "the trivial window mapped by the hot key", maps);
         m_figures.trivialMapMs = median(maps);
         waitUntilIdle(trivial.processId());
         m_figures.trivialResidentMB = memoryOf(trivial.processId()).resident;
@@ -721,19 +731,22 @@ private:
         if (readMemory("start"))
             return;
         MapWatcher watcher(m_display);
-        MainThreadProbe probe(m_busAddress);
 
-        // The cursor popup, opened and closed eight times.
+        // The cursor popup, opened and closed eight times. The probe below
+        // is not running yet: its calls would load the main thread this
+        // step times, and the trivial window has none.
         std::vector<double> maps;
         for (int i = 0; i < 8; ++i) {
             maps.push_back(watcher.togglePopup());
             if (i == 0 && readMemory("popup"))
                 return;
         }
+        printEach(m_count, "the cursor popup mapped by the hot key", maps);
         m_figures.popupMapMs = median(maps);
         m_figures.popupMapWorstMs = *std::max_element(maps.begin(), maps.end());
         if (readMemory("popup x8"))
             return;
+        MainThreadProbe probe(m_busAddress);
 
         // The dashboard, as a second start of the application opens it.
         {
@@ -759,11 +772,7 @@ private:
             blocks.push_back(probe.longestBetween(last, now));
             last = now;
         });
-        // Each key's block, so a slow key can be told from a slow search.
-        std::fprintf(stderr, "%d clips: main-thread block after each key of the search (ms):", m_count);
-        for (double block : blocks)
-            std::fprintf(stderr, " %.1f", block);
-        std::fprintf(stderr, "\n");
+        printEach(m_count, "main-thread block after each key of the search", blocks);
         m_figures.searchKeyBlockMs = median(blocks);
         m_figures.searchKeyBlockWorstMs = *std::max_element(blocks.begin(), blocks.end());
         if (readMemory("search"))
