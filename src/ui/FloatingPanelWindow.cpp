@@ -1,6 +1,7 @@
 #include "ui/FloatingPanelWindow.h"
 
 #include "platform/Compositor.h"
+#include "ui/AppearancePalette.h"
 #include "ui/DSPanel.h"
 #include "ui/Painting.h"
 
@@ -171,6 +172,11 @@ bool sendPendingGeometry(QWidget* widget)
 
 void FloatingPanelWindow::settleAhead()
 {
+    // Its palette too: the first show would set it, which goes through every
+    // widget of the content just before the window is mapped.
+    refreshAppearancePalette(*this);
+    // Found now, for the placement that the show asks for.
+    floatingChrome();
     settleNow();
     if (m_content && !isVisible() && m_content->isVisibleTo(this)) {
         // Hidden, it keeps its place and size in the layout: the window's
@@ -223,12 +229,18 @@ PanelChrome* FloatingPanelWindow::floatingChrome() const
 {
     if (!m_content)
         return nullptr;
+    // The one found last time, while it is still inside the content: the
+    // search walks every widget of the content, on each placement.
+    if (m_chrome && (m_chrome == m_content || m_content->isAncestorOf(m_chrome)))
+        return m_chrome;
     QList<PanelChrome*> chromes = m_content->findChildren<PanelChrome*>();
     if (auto* own = qobject_cast<PanelChrome*>(m_content))
         chromes.prepend(own);
     for (PanelChrome* chrome : chromes) {
-        if (chrome->context() == PanelChrome::Context::floating)
+        if (chrome->context() == PanelChrome::Context::floating) {
+            m_chrome = chrome;
             return chrome;
+        }
     }
     return nullptr;
 }

@@ -81,6 +81,8 @@ private:
     bool m_contentHeldBack = false;
     bool m_opaque = false;
     QPointer<PanelChrome> m_shapeSource;
+    // The floating chrome last found in the content.
+    mutable QPointer<PanelChrome> m_chrome;
 };
 
 } // namespace pindra

@@ -2,7 +2,9 @@
 
 #include "platform/fake/FakeCompositor.h"
 #include "ui/AppIcon.h"
+#include "ui/AppearancePalette.h"
 #include "ui/DSPanel.h"
+#include "ui/DesignTokens.h"
 #include "ui/Gallery.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +222,105 @@ TEST(FloatingPanelWindowTest, APanelSettledAheadShowsItsContentRightAfterItsWind
         EXPECT_EQ(order.windowShownFirst.size(), 2);
         EXPECT_EQ(looks(ahead), looks(atOnce));
     }
+}
+
+// Counts the palette changes a widget is sent.
+class PaletteChanges : public QObject {
+public:
+    explicit PaletteChanges(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A panel settled ahead has its appearance's palette before the hot key
+// shows it: the show itself sends no palette through the content, and every
+// widget ends with the palette of a panel shown at once. An appearance
+// chosen in between still reaches it as it shows.
+TEST(FloatingPanelWindowTest, APanelSettledAheadHasItsPaletteBeforeItShows)
+{
+    struct Case {
+        const char* name;
+        const char* appearanceWhenSettled;
+        const char* appearanceWhenShown;
+        bool changesOnShow;
+    };
+    const Case cases[] = {
+        {"unchanged", "dark", "dark", false},
+        {"chosen in between", "dark", "light", true},
+    };
+    // Windows follow their appearance as they show from the first palette
+    // set on: as in the application, that has happened before.
+    QWidget first;
+    refreshAppearancePalette(first);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCompositor compositor(true);
+        FloatingPanelWindow atOnce(QRect(0, 0, 380, 460), nullptr, &compositor);
+        atOnce.setContentWidget(roundedContent());
+        FloatingPanelWindow ahead(QRect(0, 0, 380, 460), nullptr, &compositor);
+        ahead.setContentWidget(roundedContent());
+        ahead.setProperty(appearanceProperty, QString::fromLatin1(c.appearanceWhenSettled));
+        ahead.settleAhead();
+        QCoreApplication::processEvents();
+
+        ahead.setProperty(appearanceProperty, QString::fromLatin1(c.appearanceWhenShown));
+        atOnce.setProperty(appearanceProperty, QString::fromLatin1(c.appearanceWhenShown));
+        PaletteChanges changes(ahead.contentWidget()->findChild<QLabel*>());
+        for (FloatingPanelWindow* panel : {&atOnce, &ahead}) {
+            panel->setGeometry(QRect(QPoint(40, 50), panel->panelSize()));
+            panel->show();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(changes.count > 0, c.changesOnShow);
+        EXPECT_EQ(ahead.palette(), appearancePalette(QString::fromLatin1(c.appearanceWhenShown)));
+        const QList<QWidget*> shownAtOnce = atOnce.findChildren<QWidget*>();
+        const QList<QWidget*> shownAhead = ahead.findChildren<QWidget*>();
+        ASSERT_EQ(shownAhead.size(), shownAtOnce.size());
+        for (qsizetype i = 0; i < shownAhead.size(); ++i)
+            EXPECT_EQ(shownAhead[i]->palette(), shownAtOnce[i]->palette()) << shownAhead[i]->metaObject()->className();
+    }
+}
+
+// The panel's room around its surface comes from the floating chrome of the
+// content it holds now, not from one it held before.
+TEST(FloatingPanelWindowTest, TheSurfaceRoomComesFromTheContentHeldNow)
+{
+    // A floating chrome set in from the content's edges by `inset`.
+    auto insetContent = [](int inset) {
+        QWidget* view = roundedContent();
+        view->layout()->setContentsMargins(inset, inset, inset, inset);
+        return view;
+    };
+    auto embeddedOnly = [] {
+        auto* view = new QWidget;
+        auto* layout = new QVBoxLayout(view);
+        layout->addWidget(new PanelChrome(PanelChrome::Context::embedded, 20, new QLabel(QStringLiteral("list"))));
+        return view;
+    };
+    FakeCompositor compositor(true);
+    FloatingPanelWindow panel(QRect(0, 0, 380, 460), nullptr, &compositor);
+    panel.setContentWidget(insetContent(0));
+    const QMargins shadow = panel.surfaceMargins();
+    ASSERT_GT(shadow.left(), 0);
+
+    panel.setContentWidget(insetContent(7));
+    layOut(panel);
+    EXPECT_EQ(panel.surfaceMargins(), shadow + QMargins(7, 7, 0, 0));
+    panel.setContentWidget(embeddedOnly());
+    EXPECT_EQ(panel.surfaceMargins(), QMargins());
+    panel.setContentWidget(insetContent(0));
+    layOut(panel);
+    EXPECT_EQ(panel.surfaceMargins(), shadow);
+    // Its chrome taken out of the content: no surface to keep room around.
+    delete panel.contentWidget()->findChild<PanelChrome*>();
+    EXPECT_EQ(panel.surfaceMargins(), QMargins());
 }
 
 // The window manager reads a window's whole icon as it maps it: a panel
