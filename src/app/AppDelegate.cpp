@@ -483,8 +483,16 @@ std::optional<RunningApplication> AppDelegate::frontmostApplication() const
 
 void AppDelegate::trackActiveApplication(const std::optional<RunningApplication>& application)
 {
-    if (application && !isOwnApplication(*application))
-        m_lastActiveApp = application;
+    if (!application || isOwnApplication(*application))
+        return;
+    m_lastActiveApp = application;
+    // The popup made ahead pastes to the application it was made for: the
+    // hot key would drop it and make another while the user waits. It is
+    // made again for this one now, while nobody waits.
+    if (m_preparedCursor && m_preparedCursorTarget != m_lastActiveApp) {
+        dropPreparedCursorPopup();
+        prepareCursorPopupLater(kCursorPreparationAfterSwitch);
+    }
 }
 
 void AppDelegate::recordPasteTarget()

@@ -129,9 +129,11 @@ public:
     static constexpr int kQuickPasteAttempts = 30;
     static constexpr double kControlPollDelay = 0.03;
     // When the next cursor popup is made ahead: after the start or a
-    // change, and after a popup closed.
+    // change, after a popup closed, and after another application came to
+    // the front.
     static constexpr double kCursorPreparationDelay = 2.0;
     static constexpr double kCursorPreparationAfterClose = 0.05;
+    static constexpr double kCursorPreparationAfterSwitch = 0.05;
 
     explicit AppDelegate(Dependencies deps, QObject* parent = nullptr);
     ~AppDelegate() override;

@@ -639,6 +639,37 @@ TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgai
     }
 }
 
+// The popup made ahead follows the application in front, so that the hot
+// key over another application only shows it; another window of the same
+// application keeps it.
+TEST_F(AppDelegateTest, ThePopupMadeAheadFollowsTheApplicationInFront)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    scheduler.advance(AppDelegate::kCursorPreparationDelay);
+    QPointer<FloatingPanelWindow> prepared = shell.preparedCursorWindow();
+    ASSERT_TRUE(prepared);
+
+    workspace.front = fakeApplication("firefox", "Firefox");
+    scheduler.advance(1.0); // the front application is looked at twice a second
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(prepared) << "the one made for the editor goes";
+    scheduler.advance(AppDelegate::kCursorPreparationAfterSwitch);
+    prepared = shell.preparedCursorWindow();
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(describe(views.cursorTarget), "firefox");
+
+    // The same application at the next looks: it stays.
+    scheduler.advance(2.0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shell.preparedCursorWindow(), prepared.data());
+
+    notifications.post(CommandBus::toggleCursorPopup);
+    EXPECT_EQ(shell.cursorWindow(), prepared.data());
+    views.cursor.onSelect(clip("c", 1), false);
+    EXPECT_EQ(log.last(), "pasteItem c to firefox");
+}
+
 TEST_F(AppDelegateTest, CursorPopupPastesToTheTargetOfItsOpeningAndTheShelfToTheLatest)
 {
     AppDelegate& shell = make();
