@@ -9,7 +9,9 @@
 //   build/bin/bench_app_x11 [--clips N] [--until STEP]
 //
 // Steps:  start to the bus name; the cursor popup by its hot key
-//         (Super+Shift+V) to its window mapped, eight times; the dashboard
+//         (Super+Shift+V) to its window mapped, eight times over the
+//         dashboard and, at the end, eight over another application's
+//         window; the dashboard
 //         (the bus's Reopen) to its window mapped; "deploy cluster" typed
 //         into its search key by key; captures of a new clipboard owner's
 //         text with the dashboard open; Text, Links and Code chosen in the
@@ -89,6 +91,8 @@
 #include "x11/PrivateDesktop.h"
 #include "x11/XcbClipboardOwner.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -259,10 +263,20 @@ public:
 
     // Another application's window in front, which openbox gives the focus:
     // the application takes no copies while its own window is in front.
-    void showOtherWindow()
+    // `named`: the window names its process and class, as an application's
+    // windows do, so that the cursor popup looks that process up on the
+    // accessibility bus (it has no accessibility of its own).
+    void showOtherWindow(bool named = false)
     {
         const Window window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 40, 40, 300, 200, 0, 0, 0);
         XStoreName(m_x, window, "Another application");
+        if (named) {
+            XClassHint hint{const_cast<char*>("other"), const_cast<char*>("Other")};
+            XSetClassHint(m_x, window, &hint);
+            const long pid = getpid();
+            XChangeProperty(m_x, window, XInternAtom(m_x, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&pid), 1);
+        }
         XMapWindow(m_x, window);
         XSync(m_x, False);
         QElapsedTimer timer;
@@ -432,6 +446,8 @@ struct Figures {
     std::map<std::string, Memory> memory;
     double popupMapMs = -1;
     double popupMapWorstMs = -1;
+    double popupOverOtherMapMs = -1;
+    double popupOverOtherWorstMs = -1;
     double dashboardMapMs = -1;
     double searchKeyBlockMs = -1;
     double searchKeyBlockWorstMs = -1;
@@ -732,9 +748,10 @@ private:
             return;
         MapWatcher watcher(m_display);
 
-        // The cursor popup, opened and closed eight times. The probe below
-        // is not running yet: its calls would load the main thread this
-        // step times, and the trivial window has none.
+        // The cursor popup, opened and closed eight times, over the
+        // dashboard the start opened. The main-thread probe of the later
+        // steps is not running yet: its calls would load the main thread
+        // this step times, and the trivial window has none.
         std::vector<double> maps;
         for (int i = 0; i < 8; ++i) {
             maps.push_back(watcher.togglePopup());
@@ -746,6 +763,25 @@ private:
         m_figures.popupMapWorstMs = *std::max_element(maps.begin(), maps.end());
         if (readMemory("popup x8"))
             return;
+        if (measureStepsWithProbe(watcher))
+            return;
+
+        // The cursor popup over another application, as it is mostly met.
+        // The application looks at the window in front twice a second.
+        watcher.showOtherWindow(true);
+        QThread::msleep(1000);
+        maps.clear();
+        for (int i = 0; i < 8; ++i)
+            maps.push_back(watcher.togglePopup());
+        printEach(m_count, "the cursor popup over another application", maps);
+        m_figures.popupOverOtherMapMs = median(maps);
+        m_figures.popupOverOtherWorstMs = *std::max_element(maps.begin(), maps.end());
+    }
+
+    // The steps timed by the main thread's answers to the probe; true when
+    // the run ends after one of them.
+    bool measureStepsWithProbe(MapWatcher& watcher)
+    {
         MainThreadProbe probe(m_busAddress);
 
         // The dashboard, as a second start of the application opens it.
@@ -759,7 +795,7 @@ private:
             m_figures.dashboardMapMs = watcher.waitForViewable("Pindra", timer);
         }
         if (readMemory("dashboard"))
-            return;
+            return true;
 
         // Its search, typed key by key once the field has the focus.
         watcher.press({XK_Control_L}, XK_f);
@@ -776,7 +812,7 @@ private:
         m_figures.searchKeyBlockMs = median(blocks);
         m_figures.searchKeyBlockWorstMs = *std::max_element(blocks.begin(), blocks.end());
         if (readMemory("search"))
-            return;
+            return true;
 
         // Captures while the dashboard is open behind another application.
         {
@@ -810,11 +846,11 @@ private:
             m_figures.captureBlockMs = median(captureBlocks);
         }
         if (readMemory("captures"))
-            return;
+            return true;
 
         measureCategorySwitches(watcher, probe);
         if (readMemory("categories"))
-            return;
+            return true;
 
         // search_clips through the AI applications' bridge.
         {
@@ -858,9 +894,9 @@ private:
             }
         }
         if (readMemory("mcp search"))
-            return;
+            return true;
         measureBoardSteps(watcher, probe);
-        readMemory("boards");
+        return readMemory("boards");
     }
 
     // The dashboard brought to the front with its search emptied, then the
@@ -1070,6 +1106,10 @@ void printTable(const std::map<int, Figures>& runs)
     std::snprintf(popupGoal, sizeof popupGoal, "under 50 ms and 1.5x the trivial window (%.0f ms)", popupLimit);
     line("hot key to the cursor popup mapped (ms, median)", small.popupMapMs, large.popupMapMs, popupGoal, popupLimit);
     line("  the slowest of eight (ms)", small.popupMapWorstMs, large.popupMapWorstMs, "", 0);
+    line("  over another application (ms, median)", small.popupOverOtherMapMs, large.popupOverOtherMapMs, popupGoal,
+         popupLimit);
+    line("  over another application, the slowest (ms)", small.popupOverOtherWorstMs, large.popupOverOtherWorstMs, "",
+         0);
     line("  floor: a trivial Qt window by the same key (ms)", small.trivialMapMs, large.trivialMapMs, "", 0);
     line("Reopen to the dashboard mapped (ms)", small.dashboardMapMs, large.dashboardMapMs, "(no goal)", 0);
     line("dashboard search, main-thread block per key (ms, median)", small.searchKeyBlockMs, large.searchKeyBlockMs,
