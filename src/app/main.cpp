@@ -14,6 +14,7 @@
 #include "app/SettingsSetAsideNotice.h"
 #include "app/SingleInstance.h"
 #include "app/PanelShellViews.h"
+#include "app/PanelPointer.h"
 #include "app/DashboardContent.h"
 #include "mcp/MCPClientSetup.h"
 #include "paste/AppRulesPage.h"
@@ -95,6 +96,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -510,6 +512,7 @@ int main(int argc, char** argv)
                                  &afterFirstFrame] { afterFirstFrame.add([&expander] { expander.start(); }); },
         .startMcpServer = [&mcpServer] { mcpServer.startListening(); },
         .stopMcpServer = [&mcpServer] { mcpServer.stopListening(); },
+        .mousePosition = panelPointer(hotKeys, [] { return QCursor::pos(); }),
     });
     delegatePointer = &delegate;
     std::unique_ptr<StatusBar> statusBar = makeSystemTrayStatusBar();

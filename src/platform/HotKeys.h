@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -97,6 +98,12 @@ public:
         Q_UNUSED(identifier);
         return std::nullopt;
     }
+
+    // Where the pointer was at the press that pressed() is delivering, in
+    // the application's screen coordinates: a panel the key opens is placed
+    // without asking the display server again. None outside pressed(), and
+    // where the desktop does not say.
+    virtual std::optional<QPoint> pointerAtPress() const { return std::nullopt; }
 
 Q_SIGNALS:
     void pressed(quint32 identifier);

@@ -1,7 +1,10 @@
 #include "app/AppDelegate.h"
+#include "app/PanelPointer.h"
 #include "app/ShellViews.h"
 #include "core/PrivacySettings.h"
+#include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "shell/ShortcutRegistrar.h"
 #include "support/HistoryFixture.h"
 #include "ui/FloatingPanelWindow.h"
 
@@ -127,6 +130,9 @@ protected:
     QList<ScreenGeometry> screens{{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)}};
     QPoint pointer{500, 500};
     int pointerReads = 0;
+    // Set: the pointer is read as the application reads it, this layer's
+    // press first.
+    const HotKeys* hotKeys = nullptr;
 
     void SetUp() override
     {
@@ -174,6 +180,8 @@ protected:
             ++pointerReads;
             return pointer;
         };
+        if (hotKeys)
+            deps.mousePosition = panelPointer(*hotKeys, deps.mousePosition);
         deps.animator = [this](const PanelAnimation& animation, std::function<void()> completion) {
             animations.append({animation, std::move(completion)});
         };
@@ -578,6 +586,53 @@ TEST_F(AppDelegateTest, TheCursorPopupWithoutACaretOpensAtThePointerReadOnceOnIt
     EXPECT_EQ(pointerReads, 1);
     EXPECT_EQ(caret.pointers, QList<QPoint>{pointer});
     // 8 below the pointer, kept 8 inside the second screen's right edge.
+    EXPECT_EQ(shell.cursorWindow()->geometry(), QRect(2812, 209, 380, 460));
+}
+
+TEST_F(AppDelegateTest, APopupOpenedByItsHotKeyIsPlacedByThePointerOfThePressWithoutReadingIt)
+{
+    // The pointer of the press on the second screen; the one read now on
+    // the first.
+    screens = {{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)},
+               {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)}};
+    caret.rect.reset();
+    FakeHotKeys keys;
+    ShortcutRegistrar registrar(keys, preferences, notifications);
+    hotKeys = &keys;
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    registrar.registerHotKeys();
+    const quint32 v = 9, shiftSuper = CarbonModifier::shift | CarbonModifier::command;
+
+    struct Case {
+        const char* opening;
+        std::optional<QPoint> pressedAt; // none: not by a key that tells
+        bool byKey;
+        QPoint placedBy;
+        int reads;
+    };
+    const QList<Case> cases{
+        {"hot key", QPoint(3150, 200), true, QPoint(3150, 200), 0},
+        {"hot key, no pointer from the desktop", std::nullopt, true, pointer, 1},
+        {"menu", std::nullopt, false, pointer, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opening);
+        pointerReads = 0;
+        caret.pointers.clear();
+        if (c.byKey)
+            ASSERT_TRUE(keys.press(v, shiftSuper, c.pressedAt));
+        else
+            shell.toggleCursorPopup();
+        ASSERT_NE(shell.cursorWindow(), nullptr);
+        ASSERT_TRUE(shell.cursorWindow()->isVisible());
+        EXPECT_EQ(pointerReads, c.reads);
+        EXPECT_EQ(caret.pointers, QList<QPoint>{c.placedBy});
+        shell.closeCursorPopup();
+        finishAnimations();
+    }
+    // 8 below the press's pointer, kept 8 inside the second screen's edge.
+    ASSERT_TRUE(keys.press(v, shiftSuper, QPoint(3150, 200)));
     EXPECT_EQ(shell.cursorWindow()->geometry(), QRect(2812, 209, 380, 460));
 }
 

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <X11/XKBlib.h>
@@ -126,6 +127,50 @@ TEST_F(HotKeysX11Test, CombinationGrabbedByAnotherClientIsAConflict)
     EXPECT_EQ(registrar.shortcutConflict(u"Shift+Super+V"_s, 9, 0x300, ShortcutAction::cursorHUD), std::nullopt);
 }
 
+TEST_F(HotKeysX11Test, APressTellsWhereThePointerWasWhileItIsDelivered)
+{
+    X11HotKeys keys(displayName);
+    ASSERT_TRUE(keys.registerHotKey(9, CarbonModifier::shift | CarbonModifier::command, 1).ref);
+    ASSERT_TRUE(keys.registerHotKey(18, CarbonModifier::control | CarbonModifier::command, 2).ref);
+    QList<std::pair<quint32, std::optional<QPoint>>> told;
+    bool nest = false;
+    QObject::connect(&keys, &HotKeys::pressed, [&](quint32 identifier) {
+        told << std::pair{identifier, keys.pointerAtPress()};
+        if (identifier == 1 && nest) {
+            // A second press delivered while this one's slot runs the loop.
+            XTestFakeMotionEvent(m_x, -1, 7, 9, CurrentTime);
+            type({XK_Control_L, XK_Super_L}, XK_1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }, 5000));
+            EXPECT_EQ(told.last(), (std::pair<quint32, std::optional<QPoint>>{2, QPoint(7, 9)}));
+            told << std::pair{identifier, keys.pointerAtPress()};
+        }
+    });
+
+    for (const QPoint place : {QPoint(0, 0), QPoint(321, 123), QPoint(799, 599)}) {
+        SCOPED_TRACE(place.x());
+        told.clear();
+        XTestFakeMotionEvent(m_x, -1, place.x(), place.y(), CurrentTime);
+        type({XK_Super_L, XK_Shift_L}, XK_v);
+        // Moved on before the press is read: the press still has its place.
+        XTestFakeMotionEvent(m_x, -1, 400, 300, CurrentTime);
+        XSync(m_x, False);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
+        EXPECT_EQ(told, (QList<std::pair<quint32, std::optional<QPoint>>>{{1, place}}));
+        EXPECT_EQ(QCursor::pos(), QPoint(400, 300));
+        EXPECT_EQ(keys.pointerAtPress(), std::nullopt);
+    }
+
+    nest = true;
+    told.clear();
+    XTestFakeMotionEvent(m_x, -1, 50, 60, CurrentTime);
+    type({XK_Super_L, XK_Shift_L}, XK_v);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 3; }, 10000));
+    // The outer press has its own place back once the nested one is done.
+    EXPECT_EQ(told, (QList<std::pair<quint32, std::optional<QPoint>>>{
+                        {1, QPoint(50, 60)}, {2, QPoint(7, 9)}, {1, QPoint(50, 60)}}));
+    EXPECT_EQ(keys.pointerAtPress(), std::nullopt);
+}
+
 TEST_F(HotKeysX11Test, KeyNamesComeFromTheLayout)
 {
     X11HotKeys keys(displayName);
@@ -144,6 +189,13 @@ int main(int argc, char** argv)
     if (!desktop.start(200, pindra::test::PrivateDesktop::WindowManager::none))
         return 1;
     pindra::displayName = desktop.name();
-    QCoreApplication app(argc, argv);
+    // Qt on the same display, unscaled: where the pointer was at a press is
+    // then told in Qt's coordinates.
+    qputenv("DISPLAY", desktop.name());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -81,17 +81,22 @@ public:
         return list;
     }
 
-    // Presses a held combination; false when none is held.
-    bool press(quint32 keyCode, quint32 modifiers)
+    // Presses a held combination, with the pointer at `pointer` as the
+    // desktop tells it while pressed() runs; false when none is held.
+    bool press(quint32 keyCode, quint32 modifiers, std::optional<QPoint> pointer = std::nullopt)
     {
         for (const Held& held : std::as_const(m_held)) {
             if (held.keyCode == keyCode && held.modifiers == modifiers) {
+                const std::optional<QPoint> outer = std::exchange(m_pointer, pointer);
                 Q_EMIT pressed(held.identifier);
+                m_pointer = outer;
                 return true;
             }
         }
         return false;
     }
+
+    std::optional<QPoint> pointerAtPress() const override { return m_pointer; }
 
     // False plays a desktop that gives no global keys.
     bool available = true;
@@ -106,6 +111,7 @@ public:
 private:
     QHash<Ref, Held> m_held;
     Ref m_lastRef = 0;
+    std::optional<QPoint> m_pointer;
 };
 
 } // namespace pindra

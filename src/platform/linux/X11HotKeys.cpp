@@ -6,7 +6,11 @@
 #include "platform/linux/wayland/PortalHotKeys.h"
 #include "platform/linux/wayland/UnavailableLayers.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScopeGuard>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <mutex>
 #include <unordered_map>
@@ -257,11 +261,46 @@ void X11HotKeys::readEvents()
         const unsigned modifiers = event.xkey.state & relevant;
         for (const Grab& grab : std::as_const(m_grabs)) {
             if (grab.keycode == event.xkey.keycode && grab.modifiers == modifiers) {
+                // A press delivered from a slot that re-entered the event
+                // loop ends with the outer press's place back.
+                const std::optional<Press> outer = std::exchange(
+                    m_press, Press{applicationPoint(event.xkey.x_root, event.xkey.y_root),
+                                   QThread::currentThread()->loopLevel()});
+                const auto restore = qScopeGuard([this, outer] { m_press = outer; });
                 Q_EMIT pressed(grab.identifier);
                 break;
             }
         }
     }
+}
+
+std::optional<QPoint> X11HotKeys::pointerAtPress() const
+{
+    // Not for what runs in an event loop a slot started (a dialog's): that
+    // is no longer the press.
+    if (!m_press || m_press->loopLevel != QThread::currentThread()->loopLevel())
+        return std::nullopt;
+    return m_press->pointer;
+}
+
+// Root window coordinates are the server's pixels; Qt's are device
+// independent. They are the same while no screen is scaled, on a Qt that
+// shows its windows on this same display; otherwise none, and the pointer
+// is asked for again.
+std::optional<QPoint> X11HotKeys::applicationPoint(int rootX, int rootY) const
+{
+    const auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display() || qstrcmp(DisplayString(x11->display()), DisplayString(m_display)) != 0)
+        return std::nullopt;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return std::nullopt;
+    for (const QScreen* screen : screens) {
+        if (screen->devicePixelRatio() != 1.0)
+            return std::nullopt;
+    }
+    return QPoint(rootX, rootY);
 }
 
 std::unique_ptr<HotKeys> makeHotKeys(std::function<QString(quint32 identifier)> describe)

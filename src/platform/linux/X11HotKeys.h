@@ -28,6 +28,7 @@ public:
     void unregisterHotKey(Ref ref) override;
     std::optional<QString> keyText(quint32 keyCode) const override;
     std::optional<quint32> levelZeroKeysym(quint32 x11KeyCode) const override;
+    std::optional<QPoint> pointerAtPress() const override;
 
 private:
     struct Grab {
@@ -41,12 +42,20 @@ private:
     void ungrab(const Grab& grab);
     unsigned lockVariant(int index) const;
     void updateNumLockMask();
+    std::optional<QPoint> applicationPoint(int rootX, int rootY) const;
 
     _XDisplay* m_display = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     unsigned m_numLockMask = 0;
     QHash<Ref, Grab> m_grabs;
     Ref m_lastRef = 0;
+    // The press being delivered: where the pointer was, and the event loop
+    // level its pressed() runs at.
+    struct Press {
+        std::optional<QPoint> pointer;
+        int loopLevel = 0;
+    };
+    std::optional<Press> m_press;
 };
 
 } // namespace pindra
