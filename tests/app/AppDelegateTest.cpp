@@ -695,8 +695,8 @@ TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgai
 }
 
 // The popup made ahead follows the application in front, so that the hot
-// key over another application only shows it; another window of the same
-// application keeps it.
+// key over another application only shows it; while the same window stays
+// in front it is kept.
 TEST_F(AppDelegateTest, ThePopupMadeAheadFollowsTheApplicationInFront)
 {
     AppDelegate& shell = make();
@@ -714,7 +714,7 @@ TEST_F(AppDelegateTest, ThePopupMadeAheadFollowsTheApplicationInFront)
     ASSERT_TRUE(prepared);
     EXPECT_EQ(describe(views.cursorTarget), "firefox");
 
-    // The same application at the next looks: it stays.
+    // The same window at the next looks: it stays.
     scheduler.advance(2.0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shell.preparedCursorWindow(), prepared.data());
