@@ -11,23 +11,25 @@
 // Steps:  start to the bus name; the cursor popup by its hot key
 //         (Super+Shift+V) to its window mapped, eight times over the
 //         dashboard and, at the end, eight over another application's
-//         window; the dashboard
-//         (the bus's Reopen) to its window mapped; "deploy cluster" typed
-//         into its search key by key; captures of a new clipboard owner's
-//         text with the dashboard open; Text, Links and Code chosen in the
-//         Clips column, each followed by All Clips; search_clips through
-//         `pindra --mcp`, for words many clips hold and for words none holds;
-//         start to the dashboard (opened by the start) viewable and painted;
-//         a smart board clicked in the Clips column, and the board editor
-//         opened on it from the board's menu (the home holds three smart
-//         boards and a manual one, whose same steps are their floor).
+//         window; the dashboard (the bus's Reopen) to its window mapped;
+//         "deploy cluster" typed into its search key by key; captures of a
+//         new clipboard owner's text with the dashboard open; Text, Links
+//         and Code chosen in the Clips column, each followed by All Clips;
+//         search_clips through `pindra --mcp`, for words many clips hold and
+//         for words none holds; start to the dashboard (opened by the start)
+//         viewable and painted; a smart board clicked in the Clips column,
+//         and the board editor opened on it from the board's menu (the home
+//         holds three smart boards and a manual one, whose same steps are
+//         their floor).
 // Floors of the same run: reading, decrypting and parsing the history file
-//         in a fresh process, as the application starts; a trivial Qt window, with the same hot key
-//         registration and window flags, mapped by the same key.
+//         in a fresh process, as the application starts; a trivial Qt
+//         window, with the same hot key registration and window flags,
+//         mapped by the same key.
 // Main-thread blocks: a thread of this program calls a cheap method of the
 //         application's bus object every 2 ms (removeLinkTracking of an
 //         empty text); how long an answer takes is how long the main
-//         thread was busy.
+//         thread was busy. It runs from the dashboard step to the boards,
+//         not while a popup is timed.
 //
 // PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
 // application under a profiler; its memory figures are then the wrapper's.
