@@ -24,7 +24,7 @@
 // Floors of the same run: reading, decrypting and parsing the history file
 //         in a fresh process, as the application starts; a trivial Qt
 //         window, with the same hot key registration and window flags,
-//         mapped by the same key.
+//         mapped by the same key eight times, as each popup row is.
 // Main-thread blocks: a thread of this program calls a cheap method of the
 //         application's bus object every 2 ms (removeLinkTracking of an
 //         empty text); how long an answer takes is how long the main
@@ -103,6 +103,8 @@ using namespace pindra;
 namespace {
 
 constexpr char kTrivialWindow[] = "--trivial-window";
+// Openings of each popup row and of the trivial window.
+constexpr int kPopupOpenings = 8;
 constexpr char kLoadFloor[] = "--load-floor";
 const QString kService = QStringLiteral("com.pindra.app");
 
@@ -622,7 +624,8 @@ private:
         }
         m_figures.loadFloorMs = median(loads);
 
-        // A trivial window mapped by the same hot key.
+        // A trivial window mapped by the same hot key, as many times as each
+        // popup row, so that a cold first map weighs alike in the medians.
         QProcess trivial;
         trivial.setProcessEnvironment(applicationEnvironment());
         trivial.start(QCoreApplication::applicationFilePath(), {QLatin1String(kTrivialWindow)});
@@ -630,7 +633,7 @@ private:
             return;
         MapWatcher watcher(m_display);
         std::vector<double> maps;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < kPopupOpenings; ++i)
             maps.push_back(watcher.togglePopup());
         printEach(m_count, "the trivial window mapped by the hot key", maps);
         m_figures.trivialMapMs = median(maps);
@@ -755,7 +758,7 @@ private:
         // steps is not running yet: its calls would load the main thread
         // this step times, and the trivial window has none.
         std::vector<double> maps;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < kPopupOpenings; ++i) {
             maps.push_back(watcher.togglePopup());
             if (i == 0 && readMemory("popup"))
                 return;
@@ -773,7 +776,7 @@ private:
         watcher.showOtherWindow(true);
         QThread::msleep(1000);
         maps.clear();
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < kPopupOpenings; ++i)
             maps.push_back(watcher.togglePopup());
         printEach(m_count, "the cursor popup over another application", maps);
         m_figures.popupOverOtherMapMs = median(maps);

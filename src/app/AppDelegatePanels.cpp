@@ -185,6 +185,10 @@ void AppDelegate::prepareCursorPopup()
     panel->settleAhead();
     m_preparedCursor = panel;
     m_preparedCursorTarget = m_lastActiveApp;
+    // Where the caret is can only be read at the hot key, but which of the
+    // bus's applications to read it from can be found now.
+    if (m_deps.caret)
+        m_deps.caret->prepare(m_preparedCursorTarget);
 }
 
 void AppDelegate::dropPreparedCursorPopup()

@@ -1,12 +1,15 @@
 #include "app/CaretLocator.h"
 
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace pindra {
 
@@ -41,6 +44,12 @@ CaretLocator::CaretLocator(Accessibility& accessibility, EnhancedAccessibilityRe
 CaretLocator::CaretLocator(Dependencies deps)
     : m_deps(std::move(deps))
 {
+}
+
+CaretLocator::~CaretLocator()
+{
+    // Its task asks the accessibility this locator was given.
+    m_prepared.waitForFinished();
 }
 
 std::optional<ScreenFrame> CaretLocator::primaryScreen(const QList<ScreenFrame>& screens)
@@ -116,19 +125,48 @@ std::optional<QRectF> CaretLocator::frame(const AccessibleElement& element)
     return QRectF(*position, *size);
 }
 
+CaretLocator::Found CaretLocator::find(Accessibility& accessibility, qint64 processIdentifier)
+{
+    Found found{accessibility.isTrusted(), nullptr};
+    if (found.trusted)
+        found.application = accessibility.application(processIdentifier, kMessagingTimeoutSeconds);
+    return found;
+}
+
+void CaretLocator::prepare(const std::optional<RunningApplication>& application)
+{
+    // One task at a time, so that the last one is all there is to wait for;
+    // preparations come far apart, and the one before has long finished.
+    m_prepared.waitForFinished();
+    // Without an application there is nothing to ask, not even whether
+    // asking is allowed: that alone is a round trip to the bus.
+    m_preparedProcess = application ? application->processIdentifier : 0;
+    if (m_preparedProcess == 0)
+        return;
+    // Round trips to the bus, and the first one connects to it.
+    m_prepared = QtConcurrent::run(&workerPool(), &CaretLocator::find, std::ref(m_deps.accessibility),
+                                   m_preparedProcess);
+}
+
 QRect CaretLocator::caretRect(const std::optional<RunningApplication>& application, QPoint mousePosition)
 {
     const QRect mouse(mousePosition, QSize(0, 0));
-    // Without an application there is nothing to ask, not even whether
-    // asking is allowed: that alone is a round trip to the bus.
+    // Answers found ahead serve once: the next preparation asks again, so an
+    // application that joins the bus later is found from then on.
+    const qint64 prepared = std::exchange(m_preparedProcess, 0);
     if (!application)
         return mouse;
-    if (!m_deps.accessibility.isTrusted()) {
+    // One still on its way is waited for: it is ahead of a new one, and
+    // holds the bus until it is done anyway.
+    m_prepared.waitForFinished();
+    const Found found = prepared != 0 && prepared == application->processIdentifier
+                            ? m_prepared.result()
+                            : find(m_deps.accessibility, application->processIdentifier);
+    if (!found.trusted) {
         logInfo(QString::fromLatin1(kUntrustedLogLine));
         return mouse;
     }
-    const AccessibleElementPtr app = m_deps.accessibility.application(application->processIdentifier,
-                                                                      kMessagingTimeoutSeconds);
+    const AccessibleElementPtr& app = found.application;
     if (!app)
         return mouse;
     const QList<ScreenFrame> screens = m_deps.screens();

@@ -4,6 +4,7 @@
 #include "app/ShellActions.h"
 #include "platform/Accessibility.h"
 
+#include <QFuture>
 #include <QList>
 #include <QPoint>
 #include <QRectF>
@@ -43,8 +44,13 @@ public:
     explicit CaretLocator(Accessibility& accessibility,
                           EnhancedAccessibilityRequests& enhanced = EnhancedAccessibilityRequests::shared());
     explicit CaretLocator(Dependencies deps);
+    ~CaretLocator() override;
 
     QRect caretRect(const std::optional<RunningApplication>& application, QPoint mouse) override;
+    // Asks the bus, on a worker, whether it may be asked and which
+    // application has the process: the next caretRect for the same process
+    // uses these answers once instead of asking again while the user waits.
+    void prepare(const std::optional<RunningApplication>& application) override;
 
     // The screen that starts at (0, 0), else the first; none without screens.
     static std::optional<ScreenFrame> primaryScreen(const QList<ScreenFrame>& screens);
@@ -55,12 +61,21 @@ public:
     static bool isOnScreen(const QRectF& rect, const QList<ScreenFrame>& screens);
 
 private:
+    // What the bus answered about one process.
+    struct Found {
+        bool trusted = false;
+        AccessibleElementPtr application;
+    };
+    static Found find(Accessibility& accessibility, qint64 processIdentifier);
+
     std::optional<QRectF> bounds(const AccessibleElement& element, const TextRange& range,
                                  const QList<ScreenFrame>& screens) const;
     std::optional<QRectF> caretFromSelection(const AccessibleElement& element, const QList<ScreenFrame>& screens) const;
     static std::optional<QRectF> frame(const AccessibleElement& element);
 
     Dependencies m_deps;
+    QFuture<Found> m_prepared;
+    qint64 m_preparedProcess = 0; // 0 once used
 };
 
 } // namespace pindra

@@ -55,6 +55,9 @@ public:
     // window and `mouse`, the pointer as the caller read it, so there is
     // always an answer.
     virtual QRect caretRect(const std::optional<RunningApplication>& application, QPoint mouse) = 0;
+    // Called while nobody waits, with the application the next caretRect
+    // will most likely be asked about, so that it can find it ahead.
+    virtual void prepare(const std::optional<RunningApplication>& application) { (void)application; }
 };
 
 // Opens a clip's recorded source again.

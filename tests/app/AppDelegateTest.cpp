@@ -37,10 +37,15 @@ class FixedCaret final : public CaretLocating {
 public:
     std::optional<QRect> rect = QRect{100, 100, 2, 18};
     QList<QPoint> pointers;
+    QStringList prepared;
     QRect caretRect(const std::optional<RunningApplication>&, QPoint mouse) override
     {
         pointers << mouse;
         return rect.value_or(QRect(mouse, QSize(0, 0)));
+    }
+    void prepare(const std::optional<RunningApplication>& application) override
+    {
+        prepared << (application ? application->bundleIdentifier.value_or(QString()) : QStringLiteral("none"));
     }
 };
 
@@ -713,6 +718,8 @@ TEST_F(AppDelegateTest, ThePopupMadeAheadFollowsTheApplicationInFront)
     prepared = shell.preparedCursorWindow();
     ASSERT_TRUE(prepared);
     EXPECT_EQ(describe(views.cursorTarget), "firefox");
+    // Its caret is looked for in the application it was made for.
+    EXPECT_EQ(caret.prepared.last(), "firefox");
 
     // The same window at the next looks: it stays.
     scheduler.advance(2.0);

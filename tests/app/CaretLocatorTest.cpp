@@ -3,6 +3,8 @@
 #include "platform/fake/FakeAccessibility.h"
 #include "support/LogCapture.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace pindra {
@@ -107,6 +109,60 @@ TEST_F(CaretLocatorTest, WithoutTextTheElementThenTheWindowThenTheMouse)
 
     window->extent = QSizeF(800, 0);
     EXPECT_EQ(caret(), QRect(mouse, QSize(0, 0)));
+}
+
+TEST_F(CaretLocatorTest, AnswersFoundAheadServeTheNextCaretOfTheirProcessOnce)
+{
+    struct Case {
+        const char* name;
+        bool trusted;
+        std::optional<qint64> preparedFor;
+        // Questions the first caret asks on the caller's thread.
+        int askedByTheFirst;
+        // Round trips of the preparation and the two carets after it.
+        int trustChecks;
+        int lookups;
+        QRect first;
+        int logLines;
+    };
+    const QRect field(100, 200, 8, 18);
+    const QRect pointer(mouse, QSize(0, 0));
+    const Case cases[] = {
+        {"prepared for the target", true, kPid, 0, 2, 2, field, 0},
+        {"prepared for another process", true, 7, 2, 3, 3, field, 0},
+        {"prepared with no target", true, std::nullopt, 2, 2, 2, field, 0},
+        {"prepared while asking is not allowed", false, kPid, 0, 2, 0, pointer, 2},
+    };
+    for (const Case& c : cases) {
+        accessibility.trusted = c.trusted;
+        accessibility.trustChecks = 0;
+        accessibility.applicationLookups = 0;
+        focusField(TextRange{10, 0})->bounds = {{{10, 0}, QRectF(field)}};
+        test::LogCapture log;
+        CaretLocator locator(
+            CaretLocator::Dependencies{accessibility, enhanced, [this] { return screens; }, [](int) {}});
+        std::optional<RunningApplication> prepared;
+        if (c.preparedFor) {
+            prepared = target;
+            prepared->processIdentifier = *c.preparedFor;
+        }
+        const Qt::HANDLE here = QThread::currentThreadId();
+        const int askedHere = accessibility.asked(here);
+        const int askedInAll = accessibility.asked();
+        locator.prepare(prepared);
+        // Once its worker has begun, the task is no longer run by whoever
+        // waits for it; a key pressed sooner would take it over.
+        if (c.preparedFor) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return accessibility.asked() > askedInAll; }, 5000)) << c.name;
+        }
+        EXPECT_EQ(locator.caretRect(target, mouse), c.first) << c.name;
+        EXPECT_EQ(accessibility.asked(here) - askedHere, c.askedByTheFirst) << c.name;
+        // Used once: the next caret asks again.
+        EXPECT_EQ(locator.caretRect(target, mouse), c.first) << c.name;
+        EXPECT_EQ(accessibility.trustChecks, c.trustChecks) << c.name;
+        EXPECT_EQ(accessibility.applicationLookups, c.lookups) << c.name;
+        EXPECT_EQ(log.entries(u"com.pindra.app"_s).size(), c.logLines) << c.name;
+    }
 }
 
 TEST_F(CaretLocatorTest, UntrustedUsesTheMouseAndLogsEachTime)

@@ -3,7 +3,12 @@
 #include "platform/Accessibility.h"
 
 #include <QHash>
+#include <QList>
 #include <QMap>
+#include <QThread>
+
+#include <mutex>
+#include <optional>
 
 namespace pindra {
 
@@ -82,18 +87,39 @@ public:
     bool isTrusted() const override
     {
         ++trustChecks;
+        noteThread();
         return trusted;
     }
     AccessibleElementPtr application(qint64 processID, double timeoutSeconds) override
     {
         lastTimeout = timeoutSeconds;
+        ++applicationLookups;
+        noteThread();
         return applications.value(processID);
+    }
+
+    // How many questions the given thread asked; all threads' without one.
+    int asked(std::optional<Qt::HANDLE> thread = std::nullopt) const
+    {
+        std::lock_guard lock(m_threadsMutex);
+        return int(thread ? m_threads.count(*thread) : m_threads.size());
     }
 
     bool trusted = true;
     QHash<qint64, std::shared_ptr<FakeAccessibleElement>> applications;
     double lastTimeout = 0;
     mutable int trustChecks = 0; // each a round trip to the bus on the desktop
+    int applicationLookups = 0; // each a round trip per application on the bus
+
+private:
+    void noteThread() const
+    {
+        std::lock_guard lock(m_threadsMutex);
+        m_threads.append(QThread::currentThreadId());
+    }
+
+    mutable std::mutex m_threadsMutex;
+    mutable QList<Qt::HANDLE> m_threads;
 };
 
 } // namespace pindra
