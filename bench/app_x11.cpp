@@ -9,8 +9,8 @@
 //   build/bin/bench_app_x11 [--clips N] [--until STEP]
 //
 // Steps:  start to the bus name; the cursor popup by its hot key
-//         (Super+Shift+V) to its window mapped, eight times over the
-//         dashboard and, at the end, eight over another application's
+//         (Super+Shift+V) to its window mapped, sixteen times over the
+//         dashboard and, at the end, sixteen over another application's
 //         window; the dashboard (the bus's Reopen) to its window mapped;
 //         "deploy cluster" typed into its search key by key; captures of a
 //         new clipboard owner's text with the dashboard open; Text, Links
@@ -24,7 +24,7 @@
 // Floors of the same run: reading, decrypting and parsing the history file
 //         in a fresh process, as the application starts; a trivial Qt
 //         window, with the same hot key registration and window flags,
-//         mapped by the same key eight times, as each popup row is.
+//         mapped by the same key sixteen times, as each popup row is.
 // Main-thread blocks: a thread of this program calls a cheap method of the
 //         application's bus object every 2 ms (removeLinkTracking of an
 //         empty text); how long an answer takes is how long the main
@@ -103,8 +103,11 @@ using namespace pindra;
 namespace {
 
 constexpr char kTrivialWindow[] = "--trivial-window";
-// Openings of each popup row and of the trivial window.
-constexpr int kPopupOpenings = 8;
+// Openings of each popup row and of the trivial window: the median of
+// eight moved by about a millisecond from run to run.
+constexpr int kPopupOpenings = 16;
+// The memory step after that many popups.
+constexpr int kPopupsBeforeMemory = 8;
 constexpr char kLoadFloor[] = "--load-floor";
 const QString kService = QStringLiteral("com.pindra.app");
 
@@ -753,7 +756,7 @@ private:
             return;
         MapWatcher watcher(m_display);
 
-        // The cursor popup, opened and closed eight times, over the
+        // The cursor popup, opened and closed again and again, over the
         // dashboard the start opened. The main-thread probe of the later
         // steps is not running yet: its calls would load the main thread
         // this step times, and the trivial window has none.
@@ -762,12 +765,12 @@ private:
             maps.push_back(watcher.togglePopup());
             if (i == 0 && readMemory("popup"))
                 return;
+            if (i + 1 == kPopupsBeforeMemory && readMemory("popup x8"))
+                return;
         }
         printEach(m_count, "the cursor popup mapped by the hot key", maps);
         m_figures.popupMapMs = median(maps);
         m_figures.popupMapWorstMs = *std::max_element(maps.begin(), maps.end());
-        if (readMemory("popup x8"))
-            return;
         if (measureStepsWithProbe(watcher))
             return;
 
@@ -1110,7 +1113,7 @@ void printTable(const std::map<int, Figures>& runs)
     const double popupLimit = std::min(50.0, 1.5 * large.trivialMapMs);
     std::snprintf(popupGoal, sizeof popupGoal, "under 50 ms and 1.5x the trivial window (%.0f ms)", popupLimit);
     line("hot key to the cursor popup mapped (ms, median)", small.popupMapMs, large.popupMapMs, popupGoal, popupLimit);
-    line("  the slowest of eight (ms)", small.popupMapWorstMs, large.popupMapWorstMs, "", 0);
+    line("  the slowest of sixteen (ms)", small.popupMapWorstMs, large.popupMapWorstMs, "", 0);
     line("  over another application (ms, median)", small.popupOverOtherMapMs, large.popupOverOtherMapMs, popupGoal,
          popupLimit);
     line("  over another application, the slowest (ms)", small.popupOverOtherWorstMs, large.popupOverOtherWorstMs, "",
