@@ -218,11 +218,28 @@ void FloatingPanelWindow::settleNow()
 void FloatingPanelWindow::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
-    if (visible && m_contentHeldBack && isVisible()) {
-        m_contentHeldBack = false;
-        if (m_content)
-            m_content->show();
-    }
+    if (!visible || !m_contentHeldBack || !isVisible())
+        return;
+    // The window manager maps the window while this thread is free (it
+    // waited for the thread before, about a millisecond): the content shows
+    // as the window is first exposed, before its first paint. A window kept
+    // off the screen is never exposed.
+    QWindow* window = windowHandle();
+    if (window && window->isVisible() && !window->isExposed())
+        window->installEventFilter(this);
+    else
+        showHeldBackContent();
+}
+
+void FloatingPanelWindow::showHeldBackContent()
+{
+    if (QWindow* window = windowHandle())
+        window->removeEventFilter(this);
+    if (!m_contentHeldBack || !isVisible())
+        return;
+    m_contentHeldBack = false;
+    if (m_content)
+        m_content->show();
 }
 
 PanelChrome* FloatingPanelWindow::floatingChrome() const
@@ -322,6 +339,9 @@ bool FloatingPanelWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_shapeSource && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         updateShape();
+    // The expose goes on to paint the window, content and all.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        showHeldBackContent();
     return QWidget::eventFilter(watched, event);
 }
 

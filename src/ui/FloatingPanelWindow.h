@@ -75,9 +75,10 @@ private:
     PanelChrome* floatingChrome() const;
     void updateShape();
     void settleNow();
+    void showHeldBackContent();
 
     QWidget* m_content = nullptr;
-    // Hidden by settleAhead, shown with the window.
+    // Hidden by settleAhead, shown as the window is first exposed.
     bool m_contentHeldBack = false;
     bool m_opaque = false;
     QPointer<PanelChrome> m_shapeSource;

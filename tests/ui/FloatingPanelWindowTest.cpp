@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QWindow>
@@ -132,30 +133,43 @@ TEST(FloatingPanelWindowTest, TheKeptChromeSurfaceFollowsTheCompositorAndTheAppe
     }
 }
 
-// Records whether the window system had its window shown (mapped) when the
-// watched widget showed.
+// Records whether the window system had its window exposed when the watched
+// widget showed, and whether the window had painted by then.
 class ShowOrder : public QObject {
 public:
     explicit ShowOrder(QWidget* watched)
         : QObject(watched)
     {
         watched->installEventFilter(this);
+        watched->window()->installEventFilter(this);
     }
-    QList<bool> windowShownFirst;
+    QList<bool> windowExposedFirst;
+    QList<bool> paintedFirst;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
-            const QWindow* window = static_cast<QWidget*>(watched)->window()->windowHandle();
-            windowShownFirst << (window != nullptr && window->isVisible());
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget->isWindow())
+            m_painted = true;
+        if (event->type() == QEvent::Hide && widget->isWindow())
+            m_painted = false;
+        if (event->type() == QEvent::Show && !widget->isWindow()) {
+            const QWindow* window = widget->window()->windowHandle();
+            windowExposedFirst << (window != nullptr && window->isExposed());
+            paintedFirst << m_painted;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_painted = false;
 };
 
-// A panel settled ahead is mapped before its content shows, and then shows
-// just what a panel shown at once shows: the same sizes, places and widgets.
+// A panel settled ahead is mapped before its content shows: the content
+// shows as the window is first exposed, before its first paint, and then
+// the panel shows just what a panel shown at once shows: the same sizes,
+// places and widgets.
 TEST(FloatingPanelWindowTest, APanelSettledAheadShowsItsContentRightAfterItsWindowAsAPanelShownAtOnce)
 {
     auto content = [] {
@@ -208,8 +222,11 @@ TEST(FloatingPanelWindowTest, APanelSettledAheadShowsItsContentRightAfterItsWind
             panel->setGeometry(QRect(QPoint(40, 50), panel->panelSize()));
             panel->show();
         }
-        EXPECT_EQ(order.windowShownFirst, QList<bool>{true});
-        EXPECT_EQ(deepOrder.windowShownFirst, QList<bool>{true});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ahead));
+        ahead.repaint();
+        EXPECT_EQ(order.windowExposedFirst, QList<bool>{true});
+        EXPECT_EQ(deepOrder.windowExposedFirst, QList<bool>{true});
+        EXPECT_EQ(order.paintedFirst, QList<bool>{false});
         EXPECT_TRUE(ahead.contentWidget()->isVisible());
         QCoreApplication::processEvents();
         EXPECT_EQ(looks(ahead), looks(atOnce));
@@ -219,9 +236,29 @@ TEST(FloatingPanelWindowTest, APanelSettledAheadShowsItsContentRightAfterItsWind
         ahead.hide();
         ahead.show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(order.windowShownFirst.size(), 2);
+        EXPECT_EQ(order.windowExposedFirst.size(), 2);
         EXPECT_EQ(looks(ahead), looks(atOnce));
     }
+}
+
+// Hidden again before its window was exposed, a panel settled ahead keeps its
+// content back, and shows it with the next show.
+TEST(FloatingPanelWindowTest, APanelHiddenBeforeItsWindowIsExposedShowsItsContentWithTheNextShow)
+{
+    FakeCompositor compositor(false);
+    FloatingPanelWindow panel(QRect(40, 50, 380, 460), nullptr, &compositor);
+    panel.setContentWidget(roundedContent());
+    panel.settleAhead();
+    QCoreApplication::processEvents();
+    panel.show();
+    panel.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.contentWidget()->isVisibleTo(&panel));
+
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.contentWidget()->isVisible());
 }
 
 // Counts the palette changes a widget is sent.
