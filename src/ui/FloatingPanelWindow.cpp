@@ -220,10 +220,10 @@ void FloatingPanelWindow::setVisible(bool visible)
     QWidget::setVisible(visible);
     if (!visible || !m_contentHeldBack || !isVisible())
         return;
-    // The window manager maps the window while this thread is free (it
-    // waited for the thread before, about a millisecond): the content shows
-    // as the window is first exposed, before its first paint. A window kept
-    // off the screen is never exposed.
+    // The window manager maps the window sooner while this thread is free
+    // (a millisecond, with the content shown here): the content shows as the
+    // window is first exposed, before its first paint. A window kept off the
+    // screen is never exposed.
     QWindow* window = windowHandle();
     if (window && window->isVisible() && !window->isExposed())
         window->installEventFilter(this);
