@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTest>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTest>
 #include <QWindow>
 
 #include <functional>
