@@ -70,11 +70,16 @@ bool runsBelowInteractiveWork()
     return t_lowered;
 }
 
+int belowInteractiveThreadCount(int cores)
+{
+    return std::max(1, cores / 2);
+}
+
 QThreadPool& belowInteractiveHelpers()
 {
     static QThreadPool* pool = [] {
         auto* helpers = new QThreadPool;
-        helpers->setMaxThreadCount(QThread::idealThreadCount());
+        helpers->setMaxThreadCount(belowInteractiveThreadCount(QThread::idealThreadCount()));
         return helpers;
     }();
     return *pool;

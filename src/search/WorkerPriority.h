@@ -22,7 +22,16 @@ void runBelowInteractiveWork();
 bool runsBelowInteractiveWork();
 // Helper threads for the parallel chunks of a lowered thread, lowered
 // themselves, so that the shared pool's threads keep their priority for
-// the work the main thread waits on.
+// the work the main thread waits on. With the lowered thread itself they
+// take half the cores (belowInteractiveThreadCount).
 QThreadPool& belowInteractiveHelpers();
+// How many threads lowered work runs on at once, with `cores` cores: half
+// of them, and at least one. A search on every core left the windows'
+// thread, the display server and the bus to share cores with it, and the
+// kernel lets a lowered thread that gets a core keep it to its next tick
+// (4 ms at 250 Hz); on half of them the others find a free core. At
+// 100,000 clips on eight cores a search took 25 ms on four threads and
+// 18 ms on eight.
+int belowInteractiveThreadCount(int cores);
 
 } // namespace pindra

@@ -128,12 +128,15 @@ TEST(BackgroundSearchTest, TheWorkAndItsHelpersRunBelowTheThreadThatStartedIt)
     EXPECT_EQ(priorityOfThisThread().niceness, starter.niceness);
     EXPECT_EQ(priorityOfThisThread().slice, starter.slice);
     ASSERT_EQ(seen->worker.size(), 1);
-    if (QThread::idealThreadCount() > 1) {
+    // The worker and its helpers take half the cores between them.
+    const int lowered = belowInteractiveThreadCount(QThread::idealThreadCount());
+    if (lowered > 1) {
         EXPECT_GT(seen->helperThreads.size(), 1);
     }
-    QList<Priority> lowered = seen->helpers;
-    lowered.append(seen->worker.first());
-    for (const Priority& priority : std::as_const(lowered)) {
+    EXPECT_LE(seen->helperThreads.size(), lowered);
+    QList<Priority> loweredPriorities = seen->helpers;
+    loweredPriorities.append(seen->worker.first());
+    for (const Priority& priority : std::as_const(loweredPriorities)) {
         EXPECT_GT(priority.niceness, starter.niceness);
         if (starter.slice != 0) {
             EXPECT_EQ(priority.slice, kBelowInteractiveSliceNs);
@@ -151,4 +154,14 @@ TEST(BackgroundSearchTest, TheWorkAndItsHelpersRunBelowTheThreadThatStartedIt)
         EXPECT_EQ(priority.niceness, starter.niceness);
         EXPECT_EQ(priority.slice, starter.slice);
     }
+}
+
+// Work run below the windows' thread leaves half the cores free for the
+// threads a key press travels through, and still runs where there is one.
+TEST(BackgroundSearchTest, LoweredWorkTakesHalfTheCoresAndAtLeastOne)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 4}, {12, 6}, {16, 8}};
+    for (const auto& [cores, threads] : cases)
+        EXPECT_EQ(belowInteractiveThreadCount(cores), threads) << cores << " cores";
+    EXPECT_EQ(belowInteractiveHelpers().maxThreadCount(), belowInteractiveThreadCount(QThread::idealThreadCount()));
 }
