@@ -472,7 +472,9 @@ VisibleClips visibleClips(const VisibleListInput& input, SearchTextCache* cache,
     // result maps back into the history.
     QList<ClipboardItem> boardClips;
     if (onBoard) {
-        boardPositions = boardItemPositions(*input.board, input.visibleItems, input.collections, input.context);
+        boardPositions = smartBoard && input.keptMatches
+                             ? input.keptMatches->positions(input.board->id, input.visibleItems)
+                             : boardItemPositions(*input.board, input.visibleItems, input.collections, input.context);
         if (!input.query.isEmpty()) {
             boardClips.reserve(boardPositions.size());
             for (qsizetype position : std::as_const(boardPositions))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boards/KeptBoardMatches.h"
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
 #include "dashboard/DashboardCategory.h"
@@ -144,6 +145,10 @@ struct VisibleListInput {
     SearchContext context = SearchContext::current();
     // The facts of `visibleItems`, position by position, when kept.
     std::optional<HistoryFacts> facts;
+    // The smart boards' matches as the Clips column keeps them for its
+    // counts, when they are of `visibleItems` and `collections`: the board's
+    // clips are read from them instead of matching every clip again.
+    std::optional<KeptBoardMatches> keptMatches;
 };
 
 // The board or category chooses the clips; a search narrows them to the

@@ -1,5 +1,7 @@
 #include "DashboardFixture.h"
 
+#include "boards/BoardQuery.h"
+
 using namespace pindra;
 using namespace pindra::test;
 
@@ -639,6 +641,88 @@ TEST_F(DashboardHandlersTest, LongHistoryListIsMadeOnAWorkerAndMatchesTheListMad
     EXPECT_TRUE(contents(onWorker->filteredItems()).contains(QStringLiteral("deploy fresh")));
 }
 
+// A smart board's list is the board's clips as a fresh match finds them
+// after every change, at once and on a worker, whether it is read before
+// the Clips column's counts bring their kept matches up to date or after.
+TEST_F(DashboardHandlersTest, SmartBoardListIsTheBoardsClipsAfterEveryChange)
+{
+    ClipboardCollection notes = board("Notes");
+    ClipboardCollection deploys = board("Deploys", true);
+    deploys.rules->rules = {
+        BoardRule{QUuid::createUuid(), BoardRule::Field::content, BoardRule::Op::contains, "deploy"}};
+    manager->setCollections({notes, deploys});
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 30; ++i) {
+        ClipboardItem item = made(QStringLiteral("%1 clip %2").arg(i % 3 ? "deploy" : "lunch").arg(i), i * 600.0);
+        if (i % 4 == 0)
+            item.collectionID = notes.id;
+        items << item;
+    }
+    seed(items);
+    auto onWorker = makeModel();
+    onWorker->setListWorkerMinimum(0);
+    const auto storedBoard = [&](const QUuid& id) {
+        for (const ClipboardCollection& stored : manager->collections()) {
+            if (stored.id == id)
+                return stored;
+        }
+        return ClipboardCollection{};
+    };
+    const auto matched = [&] {
+        return contents(boardItems(storedBoard(deploys.id), manager->visibleItems(), manager->collections(),
+                                   SearchContext::current(clock)));
+    };
+    const auto read = [&](MainDashboardModel& shown, bool countsFirst) {
+        if (countsFirst)
+            shown.boardCount(deploys, shown.sidebarCounts());
+        shown.filteredItems();
+        shown.finishBackgroundWork();
+        return contents(shown.filteredItems());
+    };
+    model->selectBoard(deploys);
+    onWorker->selectBoard(deploys);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing changed", [] {}},
+        {"a matching copy", [&] { manager->insertClip(made("deploy fresh", 1)); }},
+        {"edited so it stops matching",
+         [&] { manager->updateContent(QStringLiteral("lunch now"), stored(QStringLiteral("deploy clip 1")).id); }},
+        {"to the trash", [&] { manager->deleteItem(stored(QStringLiteral("deploy clip 2")).id); }},
+        {"a board locked",
+         [&] {
+             ClipboardCollection locked = storedBoard(notes.id);
+             locked.isLocked = true;
+             manager->setCollections({locked, storedBoard(deploys.id)});
+         }},
+        {"the rule edited",
+         [&] {
+             ClipboardCollection edited = storedBoard(deploys.id);
+             edited.rules->rules.first().value = "lunch";
+             manager->updateCollection(edited);
+         }},
+        {"sorted and cut",
+         [&] {
+             ClipboardCollection edited = storedBoard(deploys.id);
+             edited.rules->sort = BoardRules::Sort::alphabetical;
+             edited.rules->limit = 3;
+             manager->updateCollection(edited);
+         }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        QCoreApplication::processEvents();
+        // The list read first, while the kept matches are of the history
+        // before, then after the counts brought them up to date.
+        for (const bool countsFirst : {false, true}) {
+            EXPECT_EQ(read(*model, countsFirst), matched()) << c.name << countsFirst;
+            EXPECT_EQ(read(*onWorker, countsFirst), matched()) << c.name << countsFirst << ", on a worker";
+        }
+        EXPECT_FALSE(matched().isEmpty()) << c.name;
+    }
+}
+
 // A smart board's list read again after the clock moved is the list a new
 // dashboard makes then: rules on ages and uses follow the clock, the others
 // give the same clips.
@@ -669,6 +753,7 @@ TEST_F(DashboardHandlersTest, SmartBoardListReadLaterIsTheListMadeThen)
          {rule(BoardRule::Field::type, BoardRule::Op::equals, "text"),
           rule(BoardRule::Field::content, BoardRule::Op::contains, "deploy")}},
         {"age", {rule(BoardRule::Field::age, BoardRule::Op::within, "1d")}},
+        {"age, a clip at its edge", {rule(BoardRule::Field::age, BoardRule::Op::within, "5h")}},
         {"content and age",
          {rule(BoardRule::Field::content, BoardRule::Op::contains, "deploy"),
           rule(BoardRule::Field::age, BoardRule::Op::within, "6h")}},
@@ -684,9 +769,12 @@ TEST_F(DashboardHandlersTest, SmartBoardListReadLaterIsTheListMadeThen)
         auto shownLong = makeModel();
         shownLong->selectBoard(smart);
         const QStringList first = contents(shownLong->filteredItems());
-        for (const double hours : {0.0, 3.0, 20.0, 30.0}) {
+        // Half a minute first: the Clips column's counts may keep a board's
+        // matches that long, and a clip ages out of "5h" in it.
+        for (const double hours : {0.0, 30.0 / 3600, 3.0, 20.0, 30.0}) {
             SCOPED_TRACE(hours);
             clock.advance(hours * 3600);
+            shownLong->boardCount(smart, shownLong->sidebarCounts());
             auto fresh = makeModel();
             fresh->selectBoard(smart);
             EXPECT_EQ(contents(shownLong->filteredItems()), contents(fresh->filteredItems()));

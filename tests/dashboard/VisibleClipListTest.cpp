@@ -352,6 +352,13 @@ TEST_F(VisibleClipListTest, BoardListsPointIntoTheHistoryAndListWhatTheBoardHold
         for (const ClipboardItem& item : expected)
             expectedIDs << item.id;
         EXPECT_EQ(ids, expectedIDs) << c.name;
+        if (c.onSmart) {
+            // The same read from the kept matches of the Clips column.
+            input.keptMatches = KeptBoardMatches::update({}, BoardMatchInput{manager->items(), input.collections,
+                                                                             manager->hiddenCollectionIDs(),
+                                                                             input.context, manager->itemsRevision()});
+            EXPECT_EQ(visibleClips(input).order, list.order) << c.name << ", from the kept matches";
+        }
     }
 }
 
