@@ -161,6 +161,117 @@ TEST_F(PasteShelfModelTest, SmartBoardListsAndCountsWhatTheBoardQueryGives)
     EXPECT_EQ(shelf->boardChips()[1].color, Color::dsAccent().light());
 }
 
+// The shelf keeps its list and its counts between readings (the card list,
+// the selection and the preview read them several times per change), yet
+// after every change the list shown and each count are what the board query
+// gives then, read before the counts or after them.
+TEST_F(PasteShelfModelTest, ListsAndCountsFollowEveryChange)
+{
+    ClipboardCollection work = board("Work");
+    ClipboardCollection deploys = board("Deploys");
+    deploys.rules = BoardRules();
+    deploys.rules->rules = {
+        BoardRule{QUuid::createUuid(), BoardRule::Field::content, BoardRule::Op::contains, "deploy"}};
+    ClipboardCollection recent = board("Recent");
+    recent.rules = BoardRules();
+    recent.rules->rules = {BoardRule{QUuid::createUuid(), BoardRule::Field::age, BoardRule::Op::within, "1h"}};
+    std::unique_ptr<PasteShelfModel> shelf;
+    const auto storedBoard = [&](const QUuid& id) {
+        for (const ClipboardCollection& stored : manager->collections()) {
+            if (stored.id == id)
+                return stored;
+        }
+        return ClipboardCollection{};
+    };
+    const auto storedClip = [&](const QString& content) {
+        for (const ClipboardItem& item : manager->items()) {
+            if (item.content == content)
+                return item.id;
+        }
+        return QUuid();
+    };
+    const auto expectedCounts = [&] {
+        const QList<ClipboardItem> visible = manager->visibleItems();
+        QList<qsizetype> counts{
+            std::count_if(visible.cbegin(), visible.cend(), [](const ClipboardItem& item) { return !item.isDeleted; })};
+        for (const ClipboardCollection& stored : manager->collections())
+            counts << boardItems(stored, visible, manager->collections(), clock.now()).size();
+        return counts;
+    };
+    const auto counts = [&] {
+        QList<qsizetype> shown;
+        for (const ShelfBoardChip& chip : shelf->boardChips())
+            shown << chip.count;
+        return shown;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        // Counts of rules on the time may be kept up to a minute.
+        bool countsSettled = true;
+    } changes[] = {
+        {"a matching copy", [&] { manager->insertClip(clip("deploy fresh", 100001)); }},
+        {"edited so it stops matching",
+         [&] { manager->updateContent(QStringLiteral("lunch now"), storedClip(QStringLiteral("deploy 1"))); }},
+        {"to the trash", [&] { manager->deleteItem(storedClip(QStringLiteral("deploy 2"))); }},
+        {"put on a board", [&] { manager->setCollection(work.id, storedClip(QStringLiteral("deploy 5"))); }},
+        {"a board locked",
+         [&] {
+             ClipboardCollection locked = storedBoard(work.id);
+             locked.isLocked = true;
+             manager->setCollections({locked, storedBoard(deploys.id), storedBoard(recent.id)});
+         }},
+        {"the board opened",
+         [&] {
+             authenticator.nextAnswer = FakeAuthenticator::success();
+             manager->unlockCollection(storedBoard(work.id));
+         }},
+        {"a rule edited",
+         [&] {
+             ClipboardCollection edited = storedBoard(deploys.id);
+             edited.rules->rules.first().value = "lunch";
+             manager->updateCollection(edited);
+         }},
+        {"half a minute later", [&] { clock.set(Date::fromReferenceSeconds(100030)); }, false},
+        {"the clock moves on", [&] { clock.set(Date::fromReferenceSeconds(100200)); }},
+        {"a search typed", [&] { shelf->setSearchText(QStringLiteral("LUNCH")); }},
+    };
+    for (const std::optional<QUuid>& shown :
+         {std::optional<QUuid>(), std::optional(work.id), std::optional(deploys.id), std::optional(recent.id)}) {
+        clock.set(Date::fromReferenceSeconds(100000));
+        manager->setCollections({work, deploys, recent});
+        QList<ClipboardItem> items;
+        for (int i = 0; i < 12; ++i) {
+            items.append(clip(QStringLiteral("%1 %2").arg(i % 3 ? "deploy" : "lunch").arg(i), 100000 - 600 * i));
+            if (i % 4 == 0)
+                items.last().collectionID = work.id;
+        }
+        manager->setItems(items);
+        manager->relockBoards();
+        shelf = makeShelf();
+        shelf->selectCollection(shown);
+        shelf->filteredItems();
+        counts();
+        for (const auto& c : changes) {
+            c.change();
+            const ClipboardCollection stored = shown ? storedBoard(*shown) : ClipboardCollection{};
+            QStringList expected;
+            for (const ClipboardItem& item :
+                 shown ? boardItems(stored, manager->visibleItems(), manager->collections(), clock.now())
+                       : manager->visibleItems()) {
+                if (!item.isDeleted && item.content.contains(shelf->searchText(), Qt::CaseInsensitive))
+                    expected << item.content;
+            }
+            const std::string where = std::string(c.name) + ", " + stored.name.toStdString();
+            EXPECT_EQ(contents(shelf->filteredItems()), expected) << where << ", before the counts";
+            if (c.countsSettled) {
+                EXPECT_EQ(counts(), expectedCounts()) << where;
+            }
+            EXPECT_EQ(contents(shelf->filteredItems()), expected) << where << ", after the counts";
+        }
+    }
+}
+
 TEST_F(PasteShelfModelTest, VanishedBoardShowsTheWholeClipboardWithNoChipSelected)
 {
     ClipboardCollection work = board("Work");

@@ -71,7 +71,9 @@ PasteShelfModel::PasteShelfModel(ClipboardManager& manager, Clock& clock, QStrin
     , m_clock(clock)
     , m_targetAppName(std::move(targetAppName))
     , m_callbacks(std::move(callbacks))
+    , m_boardCounts(manager, [&clock] { return SearchContext::current(clock); })
 {
+    connect(&m_boardCounts, &BoardCountKeeper::countsChanged, this, &PasteShelfModel::changed);
     // Everything shown is read from the store, so any of its changes
     // re-evaluates the shelf.
     for (auto signal : {&ClipboardManager::itemsChanged, &ClipboardManager::collectionsChanged,
@@ -87,23 +89,47 @@ PasteShelfModel::PasteShelfModel(ClipboardManager& manager, Clock& clock, QStrin
 
 QList<ClipboardItem> PasteShelfModel::filteredItems() const
 {
+    const QList<ClipboardCollection>& boards = m_manager.collections();
+    const ClipboardCollection* board = m_selectedCollectionID ? findBoard(boards, *m_selectedCollectionID) : nullptr;
+    const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
+    const std::optional<Date> at = board && board->rules && rulesMoveWithTime(*board->rules)
+                                       ? std::optional<Date>(m_clock.now())
+                                       : std::nullopt;
+    if (m_listMemo && m_listMemo->itemsRevision == m_manager.itemsRevision() && m_listMemo->hidden == hidden
+        && m_listMemo->board == m_selectedCollectionID && m_listMemo->searchText == m_searchText && m_listMemo->at == at
+        && m_listMemo->collections == boards)
+        return m_listMemo->items;
     const QList<ClipboardItem> visible = m_manager.visibleItems();
-    QList<ClipboardItem> list;
-    const ClipboardCollection* board = m_selectedCollectionID
-                                           ? findBoard(m_manager.collections(), *m_selectedCollectionID)
-                                           : nullptr;
-    if (board)
-        list = boardItems(*board, visible, m_manager.collections(), m_clock.now());
-    else
-        list = withoutTrash(visible);
-    if (m_searchText.isEmpty())
-        return list;
-    QList<ClipboardItem> matching;
-    for (const ClipboardItem& item : std::as_const(list)) {
-        if (matchesSearch(item, m_searchText))
-            matching.append(item);
+    QList<ClipboardItem> list = board ? boardList(*board, visible) : withoutTrash(visible);
+    if (!m_searchText.isEmpty()) {
+        QList<ClipboardItem> matching;
+        for (const ClipboardItem& item : std::as_const(list)) {
+            if (matchesSearch(item, m_searchText))
+                matching.append(item);
+        }
+        list = std::move(matching);
     }
-    return matching;
+    m_listMemo = ListMemo{m_manager.itemsRevision(), boards, hidden, m_selectedCollectionID, m_searchText, at, list};
+    return list;
+}
+
+QList<ClipboardItem> PasteShelfModel::boardList(const ClipboardCollection& board,
+                                                const QList<ClipboardItem>& visible) const
+{
+    // A smart board lists what its kept matches hold once they are of this
+    // history; not when its rules read the time, as those may be a minute
+    // old.
+    const KeptBoardMatches& kept = m_boardCounts.kept();
+    if (!board.rules || rulesMoveWithTime(*board.rules) || !kept.count(board.id)
+        || !kept.isUpToDate(m_manager.itemsRevision(), m_manager.collections(), m_manager.hiddenCollectionIDs(),
+                            m_clock.now()))
+        return boardItems(board, visible, m_manager.collections(), m_clock.now());
+    QList<ClipboardItem> list;
+    const QList<qsizetype> positions = kept.positions(board.id, visible);
+    list.reserve(positions.size());
+    for (qsizetype position : positions)
+        list.append(visible[position]);
+    return list;
 }
 
 std::optional<ClipboardItem> PasteShelfModel::selectedItem() const
@@ -151,19 +177,31 @@ void PasteShelfModel::appear()
 
 QList<ShelfBoardChip> PasteShelfModel::boardChips() const
 {
-    const QList<ClipboardItem> visible = m_manager.visibleItems();
     const QList<ClipboardCollection>& boards = m_manager.collections();
+    // The whole clipboard and the manual boards are counted in one pass.
+    const QSet<QUuid> hidden = m_manager.hiddenCollectionIDs();
+    if (!m_countMemo || m_countMemo->itemsRevision != m_manager.itemsRevision() || m_countMemo->hidden != hidden) {
+        CountMemo counted{m_manager.itemsRevision(), hidden, 0, {}};
+        const QList<ClipboardItem> visible = m_manager.visibleItems();
+        for (const ClipboardItem& item : visible) {
+            if (item.isDeleted)
+                continue;
+            ++counted.untrashed;
+            if (item.collectionID)
+                ++counted.byBoard[*item.collectionID];
+        }
+        m_countMemo = std::move(counted);
+    }
     // A selected board that no longer exists shows the whole clipboard, and
     // then no chip is selected.
     const bool boardShown = m_selectedCollectionID && findBoard(boards, *m_selectedCollectionID);
     QList<ShelfBoardChip> chips;
     chips.append({std::nullopt, QStringLiteral("Clipboard"), Color::dsAccent().light(), !m_selectedCollectionID,
-                  std::count_if(visible.begin(), visible.end(), [](const auto& item) { return !item.isDeleted; })});
-    const Date now = m_clock.now();
+                  m_countMemo->untrashed});
     for (const ClipboardCollection& board : boards) {
         chips.append({board.id, board.name, boardTint(board.colorHex),
                       boardShown && *m_selectedCollectionID == board.id,
-                      boardItems(board, visible, boards, now).size()});
+                      board.rules ? m_boardCounts.count(board.id).value_or(0) : m_countMemo->byBoard.value(board.id)});
     }
     return chips;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "boards/KeptBoardMatches.h"
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
 #include "platform/Clock.h"
 #include "ui/DesignTokens.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -82,7 +85,7 @@ public:
     const QString& targetAppName() const { return m_targetAppName; }
     Date now() const { return m_clock.now(); }
 
-    // The clips the card list shows, computed afresh on each call.
+    // The clips the card list shows.
     QList<ClipboardItem> filteredItems() const;
     // The clip at the selected index; none when the index is outside the list.
     std::optional<ClipboardItem> selectedItem() const;
@@ -98,6 +101,8 @@ public:
     // The shelf came on screen.
     void appear();
 
+    // A smart board's count is the one its kept matches give, worked out on
+    // a worker over a long history; `changed` tells when it comes in.
     QList<ShelfBoardChip> boardChips() const;
 
     QList<ShelfMenuEntry> optionsMenuEntries() const;
@@ -160,6 +165,8 @@ Q_SIGNALS:
 
 private:
     void moveSelection(int step, bool scroll);
+    // The clips a board lists, in its order.
+    QList<ClipboardItem> boardList(const ClipboardCollection& board, const QList<ClipboardItem>& visible) const;
 
     ClipboardManager& m_manager;
     Clock& m_clock;
@@ -175,6 +182,30 @@ private:
     QString m_newCollectionName;
     QString m_newCollectionIcon = QString::fromLatin1(kDefaultCollectionIcon);
     QString m_newCollectionColor = QString::fromLatin1(kDefaultCollectionColor);
+
+    // The list and the board strip's counts as last worked out, with what
+    // they came from: the card list, the selection and the preview read
+    // them several times per change, and each reading went through the
+    // whole history.
+    struct ListMemo {
+        quint64 itemsRevision = 0;
+        QList<ClipboardCollection> collections;
+        QSet<QUuid> hidden;
+        std::optional<QUuid> board;
+        QString searchText;
+        // The moment, for a board whose rules read the time.
+        std::optional<Date> at;
+        QList<ClipboardItem> items;
+    };
+    mutable std::optional<ListMemo> m_listMemo;
+    struct CountMemo {
+        quint64 itemsRevision = 0;
+        QSet<QUuid> hidden;
+        qsizetype untrashed = 0;
+        QHash<QUuid, qsizetype> byBoard;
+    };
+    mutable std::optional<CountMemo> m_countMemo;
+    mutable BoardCountKeeper m_boardCounts;
 };
 
 } // namespace pindra
