@@ -22,6 +22,22 @@ protected:
             b.rules = defaultSmartRules();
         return b;
     }
+    // `count` clips "deploy clip i", every third "lunch clip i" instead,
+    // `spacing` seconds apart from now back; every `nth` is on `onBoard`,
+    // and with `links` every fourth is a link.
+    void seedDeploysAndLunches(int count, double spacing, const ClipboardCollection& onBoard, int nth,
+                               bool links = false)
+    {
+        QList<ClipboardItem> items;
+        for (int i = 0; i < count; ++i) {
+            ClipboardItem item = made(QStringLiteral("%1 clip %2").arg(i % 3 ? "deploy" : "lunch").arg(i), i * spacing,
+                                      links && i % 4 == 0 ? ClipboardType::link : ClipboardType::text);
+            if (i % nth == 0)
+                item.collectionID = onBoard.id;
+            items << item;
+        }
+        seed(items);
+    }
     // Drops a text on a target and lets its effect run.
     void drop(const std::function<bool(const QList<QVariant>&)>& target, const QString& text)
     {
@@ -591,15 +607,7 @@ TEST_F(DashboardHandlersTest, LongHistoryListIsMadeOnAWorkerAndMatchesTheListMad
 {
     ClipboardCollection notes = board("Notes");
     manager->setCollections({notes});
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 40; ++i) {
-        ClipboardItem item = made(QStringLiteral("%1 clip %2").arg(i % 3 ? "deploy" : "lunch").arg(i), i * 3600.0,
-                                  i % 4 ? ClipboardType::text : ClipboardType::link);
-        if (i % 5 == 0)
-            item.collectionID = notes.id;
-        items << item;
-    }
-    seed(items);
+    seedDeploysAndLunches(40, 3600, notes, 5, true);
     auto onWorker = makeModel();
     onWorker->setListWorkerMinimum(0);
     int heard = 0;
@@ -651,14 +659,7 @@ TEST_F(DashboardHandlersTest, SmartBoardListIsTheBoardsClipsAfterEveryChange)
     deploys.rules->rules = {
         BoardRule{QUuid::createUuid(), BoardRule::Field::content, BoardRule::Op::contains, "deploy"}};
     manager->setCollections({notes, deploys});
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 30; ++i) {
-        ClipboardItem item = made(QStringLiteral("%1 clip %2").arg(i % 3 ? "deploy" : "lunch").arg(i), i * 600.0);
-        if (i % 4 == 0)
-            item.collectionID = notes.id;
-        items << item;
-    }
-    seed(items);
+    seedDeploysAndLunches(30, 600, notes, 4);
     auto onWorker = makeModel();
     onWorker->setListWorkerMinimum(0);
     const auto storedBoard = [&](const QUuid& id) {
