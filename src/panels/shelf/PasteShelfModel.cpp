@@ -71,7 +71,7 @@ PasteShelfModel::PasteShelfModel(ClipboardManager& manager, Clock& clock, QStrin
     , m_clock(clock)
     , m_targetAppName(std::move(targetAppName))
     , m_callbacks(std::move(callbacks))
-    , m_boardCounts(manager, [&clock] { return SearchContext::current(clock); })
+    , m_boardCounts(manager, [this] { return SearchContext::current(m_clock); })
 {
     connect(&m_boardCounts, &BoardCountKeeper::countsChanged, this, &PasteShelfModel::changed);
     // Everything shown is read from the store, so any of its changes
