@@ -277,6 +277,17 @@ bool KeptBoardMatches::isUpToDate(quint64 itemsRevision, const QList<ClipboardCo
                         [now](const Board& board) { return board.readsTime && tooOld(board.matchedAt, now); });
 }
 
+bool KeptBoardMatches::listsBoard(const ClipboardCollection& board, quint64 itemsRevision,
+                                  const QList<ClipboardCollection>& collections, const QSet<QUuid>& hidden,
+                                  Date now) const
+{
+    if (!board.rules || rulesMoveWithTime(*board.rules))
+        return false;
+    const auto found = m_boards.constFind(board.id);
+    return found != m_boards.cend() && found->board.rules == board.rules
+           && isUpToDate(itemsRevision, collections, hidden, now);
+}
+
 std::optional<qsizetype> KeptBoardMatches::count(const QUuid& boardID) const
 {
     const auto found = m_boards.constFind(boardID);

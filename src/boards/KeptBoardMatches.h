@@ -61,6 +61,11 @@ public:
     // and no board's moment is too old at `now`.
     bool isUpToDate(quint64 itemsRevision, const QList<ClipboardCollection>& collections, const QSet<QUuid>& hidden,
                     Date now) const;
+    // Whether `positions` gives the board's list as a fresh match would:
+    // a smart board held with these rules, matches up to date, and rules
+    // that do not read the time (kept matches of those may be a minute old).
+    bool listsBoard(const ClipboardCollection& board, quint64 itemsRevision,
+                    const QList<ClipboardCollection>& collections, const QSet<QUuid>& hidden, Date now) const;
 
     // The number of clips a smart board lists: its matches cut to its limit;
     // none for a board that is not kept (a manual or an unknown one).

@@ -187,17 +187,14 @@ VisibleClips MainDashboardModel::visibleList() const
     input.sortOption = sortOption;
     input.semanticScores = semanticScores;
     input.context = context();
-    // A smart board lists what the Clips column's kept matches hold, once
-    // they are of this history and these boards: the clips a fresh match
-    // finds, without reading every clip again. Not when its rules read the
-    // time: kept matches of those may be a minute old.
-    if (input.board && input.board->rules && !rulesMoveWithTime(*input.board->rules)) {
-        const KeptBoardMatches& kept = m_boardCounts.kept();
-        if (kept.count(input.board->id)
-            && kept.isUpToDate(manager.itemsRevision(), input.collections, manager.hiddenCollectionIDs(),
-                               input.context.now))
-            input.keptMatches = kept;
-    }
+    // A smart board lists what the Clips column's kept matches hold when
+    // they give its list: the clips a fresh match finds, without reading
+    // every clip again.
+    const KeptBoardMatches& kept = m_boardCounts.kept();
+    if (input.board
+        && kept.listsBoard(*input.board, manager.itemsRevision(), input.collections, manager.hiddenCollectionIDs(),
+                           input.context.now))
+        input.keptMatches = kept;
     VisibleListMemo key{m_revision,    manager.collections(), manager.unlockedBoardIDs(),
                         selectedBoard, selectedCategory,      query,
                         sortOption,    semanticScores,        {}};

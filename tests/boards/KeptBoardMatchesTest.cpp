@@ -207,6 +207,63 @@ TEST_F(KeptBoardMatchesTest, KeptCountsEqualAFullMatchAfterEveryChange)
     }
 }
 
+// A list is read from the kept matches only where they give what a fresh
+// match would: a smart board they hold, with the same rules, while the
+// history, the boards and their locks are the ones matched, and never for
+// rules that read the time.
+TEST_F(KeptBoardMatchesTest, AListIsReadFromTheMatchesOnlyWhereTheyAreCurrent)
+{
+    const KeptBoardMatches kept = KeptBoardMatches::update({}, input());
+    const auto lists = [&](const ClipboardCollection& board) {
+        return kept.listsBoard(board, manager->itemsRevision(), manager->collections(), manager->hiddenCollectionIDs(),
+                               now.now);
+    };
+    ClipboardCollection editedRules = deploys;
+    editedRules.rules->rules.first().value = QStringLiteral("lunch");
+    const struct {
+        const char* name;
+        ClipboardCollection board;
+        bool lists;
+    } boards[] = {
+        {"a smart board", deploys, true},
+        {"one with an exception and clips put by hand", links, true},
+        {"a manual board", work, false},
+        {"rules on the time", recent, false},
+        {"a typed search, which may hold dates", searched, false},
+        {"other rules than those matched", editedRules, false},
+        {"a board not matched", smartBoard("New", {ruleOf(Field::content, Op::contains, "x")}), false},
+    };
+    for (const auto& c : boards)
+        EXPECT_EQ(lists(c.board), c.lists) << c.name;
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a copy", [&] { manager->insertClip(at("deploy later", 0)); }},
+        {"a board locked",
+         [&] {
+             ClipboardCollection locked = stored(work.id);
+             locked.isLocked = true;
+             manager->updateCollection(locked);
+         }},
+        {"another board's rules edited",
+         [&] {
+             ClipboardCollection edited = stored(links.id);
+             edited.rules->includeManual = false;
+             manager->updateCollection(edited);
+         }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_FALSE(lists(stored(deploys.id))) << c.name;
+        EXPECT_TRUE(KeptBoardMatches::update(kept, input())
+                        .listsBoard(stored(deploys.id), manager->itemsRevision(), manager->collections(),
+                                    manager->hiddenCollectionIDs(), now.now))
+            << c.name << ", matched again";
+    }
+}
+
 TEST_F(KeptBoardMatchesTest, TimeRulesAreMatchedWholeOnceTheirMomentIsAMinuteOld)
 {
     KeptBoardMatches kept = KeptBoardMatches::update({}, input());

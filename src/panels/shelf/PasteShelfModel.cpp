@@ -116,13 +116,11 @@ QList<ClipboardItem> PasteShelfModel::filteredItems() const
 QList<ClipboardItem> PasteShelfModel::boardList(const ClipboardCollection& board,
                                                 const QList<ClipboardItem>& visible) const
 {
-    // A smart board lists what its kept matches hold once they are of this
-    // history; not when its rules read the time, as those may be a minute
-    // old.
+    // A smart board lists what the strip's kept matches hold when they give
+    // its list.
     const KeptBoardMatches& kept = m_boardCounts.kept();
-    if (!board.rules || rulesMoveWithTime(*board.rules) || !kept.count(board.id)
-        || !kept.isUpToDate(m_manager.itemsRevision(), m_manager.collections(), m_manager.hiddenCollectionIDs(),
-                            m_clock.now()))
+    if (!kept.listsBoard(board, m_manager.itemsRevision(), m_manager.collections(), m_manager.hiddenCollectionIDs(),
+                         m_clock.now()))
         return boardItems(board, visible, m_manager.collections(), m_clock.now());
     QList<ClipboardItem> list;
     const QList<qsizetype> positions = kept.positions(board.id, visible);
