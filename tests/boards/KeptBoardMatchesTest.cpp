@@ -65,22 +65,8 @@ protected:
         item.timestamp = now.now.addingSeconds(-minutesAgo * 60);
         return item;
     }
-    QUuid idOf(const QString& content) const
-    {
-        for (const ClipboardItem& item : manager->items()) {
-            if (item.content == content)
-                return item.id;
-        }
-        return {};
-    }
-    ClipboardCollection stored(const QUuid& id) const
-    {
-        for (const ClipboardCollection& board : manager->collections()) {
-            if (board.id == id)
-                return board;
-        }
-        return {};
-    }
+    QUuid idOf(const QString& content) const { return idOfClip(*manager, content); }
+    ClipboardCollection stored(const QUuid& id) const { return storedBoard(*manager, id); }
     BoardMatchInput input() const
     {
         return {manager->items(), manager->collections(), manager->hiddenCollectionIDs(), now,

@@ -662,15 +662,8 @@ TEST_F(DashboardHandlersTest, SmartBoardListIsTheBoardsClipsAfterEveryChange)
     seedDeploysAndLunches(30, 600, notes, 4);
     auto onWorker = makeModel();
     onWorker->setListWorkerMinimum(0);
-    const auto storedBoard = [&](const QUuid& id) {
-        for (const ClipboardCollection& stored : manager->collections()) {
-            if (stored.id == id)
-                return stored;
-        }
-        return ClipboardCollection{};
-    };
     const auto matched = [&] {
-        return contents(boardItems(storedBoard(deploys.id), manager->visibleItems(), manager->collections(),
+        return contents(boardItems(storedBoard(*manager, deploys.id), manager->visibleItems(), manager->collections(),
                                    SearchContext::current(clock)));
     };
     const auto read = [&](MainDashboardModel& shown, bool countsFirst) {
@@ -693,19 +686,19 @@ TEST_F(DashboardHandlersTest, SmartBoardListIsTheBoardsClipsAfterEveryChange)
         {"to the trash", [&] { manager->deleteItem(stored(QStringLiteral("deploy clip 2")).id); }},
         {"a board locked",
          [&] {
-             ClipboardCollection locked = storedBoard(notes.id);
+             ClipboardCollection locked = storedBoard(*manager, notes.id);
              locked.isLocked = true;
-             manager->setCollections({locked, storedBoard(deploys.id)});
+             manager->setCollections({locked, storedBoard(*manager, deploys.id)});
          }},
         {"the rule edited",
          [&] {
-             ClipboardCollection edited = storedBoard(deploys.id);
+             ClipboardCollection edited = storedBoard(*manager, deploys.id);
              edited.rules->rules.first().value = "lunch";
              manager->updateCollection(edited);
          }},
         {"sorted and cut",
          [&] {
-             ClipboardCollection edited = storedBoard(deploys.id);
+             ClipboardCollection edited = storedBoard(*manager, deploys.id);
              edited.rules->sort = BoardRules::Sort::alphabetical;
              edited.rules->limit = 3;
              manager->updateCollection(edited);

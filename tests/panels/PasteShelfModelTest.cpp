@@ -176,20 +176,6 @@ TEST_F(PasteShelfModelTest, ListsAndCountsFollowEveryChange)
     recent.rules = BoardRules();
     recent.rules->rules = {BoardRule{QUuid::createUuid(), BoardRule::Field::age, BoardRule::Op::within, "1h"}};
     std::unique_ptr<PasteShelfModel> shelf;
-    const auto storedBoard = [&](const QUuid& id) {
-        for (const ClipboardCollection& stored : manager->collections()) {
-            if (stored.id == id)
-                return stored;
-        }
-        return ClipboardCollection{};
-    };
-    const auto storedClip = [&](const QString& content) {
-        for (const ClipboardItem& item : manager->items()) {
-            if (item.content == content)
-                return item.id;
-        }
-        return QUuid();
-    };
     const auto expectedCounts = [&] {
         const QList<ClipboardItem> visible = manager->visibleItems();
         QList<qsizetype> counts{
@@ -212,23 +198,23 @@ TEST_F(PasteShelfModelTest, ListsAndCountsFollowEveryChange)
     } changes[] = {
         {"a matching copy", [&] { manager->insertClip(clip("deploy fresh", 100001)); }},
         {"edited so it stops matching",
-         [&] { manager->updateContent(QStringLiteral("lunch now"), storedClip(QStringLiteral("deploy 1"))); }},
-        {"to the trash", [&] { manager->deleteItem(storedClip(QStringLiteral("deploy 2"))); }},
-        {"put on a board", [&] { manager->setCollection(work.id, storedClip(QStringLiteral("deploy 5"))); }},
+         [&] { manager->updateContent(QStringLiteral("lunch now"), idOfClip(*manager, QStringLiteral("deploy 1"))); }},
+        {"to the trash", [&] { manager->deleteItem(idOfClip(*manager, QStringLiteral("deploy 2"))); }},
+        {"put on a board", [&] { manager->setCollection(work.id, idOfClip(*manager, QStringLiteral("deploy 5"))); }},
         {"a board locked",
          [&] {
-             ClipboardCollection locked = storedBoard(work.id);
+             ClipboardCollection locked = storedBoard(*manager, work.id);
              locked.isLocked = true;
-             manager->setCollections({locked, storedBoard(deploys.id), storedBoard(recent.id)});
+             manager->setCollections({locked, storedBoard(*manager, deploys.id), storedBoard(*manager, recent.id)});
          }},
         {"the board opened",
          [&] {
              authenticator.nextAnswer = FakeAuthenticator::success();
-             manager->unlockCollection(storedBoard(work.id));
+             manager->unlockCollection(storedBoard(*manager, work.id));
          }},
         {"a rule edited",
          [&] {
-             ClipboardCollection edited = storedBoard(deploys.id);
+             ClipboardCollection edited = storedBoard(*manager, deploys.id);
              edited.rules->rules.first().value = "lunch";
              manager->updateCollection(edited);
          }},
@@ -254,7 +240,7 @@ TEST_F(PasteShelfModelTest, ListsAndCountsFollowEveryChange)
         counts();
         for (const auto& c : changes) {
             c.change();
-            const ClipboardCollection stored = shown ? storedBoard(*shown) : ClipboardCollection{};
+            const ClipboardCollection stored = shown ? storedBoard(*manager, *shown) : ClipboardCollection{};
             QStringList expected;
             for (const ClipboardItem& item :
                  shown ? boardItems(stored, manager->visibleItems(), manager->collections(), clock.now())

@@ -136,6 +136,25 @@ public:
         return list;
     }
 
+    // The board as the store holds it now; an empty one once it is gone.
+    static ClipboardCollection storedBoard(const ClipboardManager& manager, const QUuid& id)
+    {
+        for (const ClipboardCollection& board : manager.collections()) {
+            if (board.id == id)
+                return board;
+        }
+        return {};
+    }
+    // The id of the first clip with this text; null when there is none.
+    static QUuid idOfClip(const ClipboardManager& manager, const QString& content)
+    {
+        for (const ClipboardItem& item : manager.items()) {
+            if (item.content == content)
+                return item.id;
+        }
+        return {};
+    }
+
     static ClipboardItem clip(const QString& content, double time, bool pinned = false)
     {
         ClipboardItem item;
