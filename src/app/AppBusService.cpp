@@ -241,7 +241,8 @@ void ShellBusObject::QuickPasteRecent(int position)
 {
     // The hot keys' notification counts from 0; a position out of range is no key.
     if (position >= 1 && position <= 10)
-        m_notifications.post(QStringLiteral("QuickPasteRecent"), QVariant::fromValue(position - 1));
+        m_notifications.post(QStringLiteral("QuickPasteRecent"), QVariant::fromValue(position - 1),
+                             {{QStringLiteral("fromBus"), true}});
 }
 
 void ShellBusObject::Reopen()

@@ -5,6 +5,8 @@
 #include "shell/UpdateController.h"
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
+#include "mcp/MCPTools.h"
+#include "shell/ShortcutRegistrar.h"
 #include "paste/PasteEngine.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -302,7 +304,7 @@ void AppDelegate::observe(const QString& name, const QVariant& object, const QVa
     else if (name == CommandBus::toggleQuickSearch)
         toggleQuickSearch();
     else if (name == CommandBus::quickPasteRecent)
-        quickPasteRecent(object);
+        quickPasteRecent(object, userInfo.value(CommandBus::fromBusKey).toBool());
     else if (name == CommandBus::showOnboarding)
         showOnboarding();
     else if (name == CommandBus::resetAllDataTriggered)
@@ -374,10 +376,14 @@ std::optional<qint64> positionOf(const QVariant& value)
 
 } // namespace
 
-void AppDelegate::quickPasteRecent(const QVariant& position)
+void AppDelegate::quickPasteRecent(const QVariant& position, bool fromBus)
 {
     const std::optional<qint64> index = positionOf(position);
     if (!index)
+        return;
+    // Any program on the session bus can call this, and the paste goes out
+    // with the consent the user gave Pindra to send keys.
+    if (fromBus && !ShortcutRegistrar::isQuickPasteEnabled(m_deps.preferences))
         return;
     QList<ClipboardItem> clips;
     for (const ClipboardItem& clip : m_deps.manager.visibleItems()) {
@@ -387,6 +393,13 @@ void AppDelegate::quickPasteRecent(const QVariant& position)
     std::stable_sort(clips.begin(), clips.end(),
                      [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp > b.timestamp; });
     if (*index >= 0 && *index < clips.size()) {
+        // The numbering stays the user's; a clip the intents would not show
+        // (sensitive, on a locked board) is not pasted for another program.
+        if (fromBus && !MCPTools::isShared(clips.at(*index), MCPTools::lockedBoardIDs(m_deps.manager.collections()))) {
+            if (m_deps.beep)
+                m_deps.beep();
+            return;
+        }
         pasteWhenControlReleased(clips.at(*index), frontmostApplication(), kQuickPasteAttempts);
         return;
     }

@@ -42,6 +42,8 @@ inline const QString closePopover = QStringLiteral("ClosePopover");
 inline const QString toggleIncognito = QStringLiteral("ToggleIncognito");
 inline const QString toggleQuickSearch = QStringLiteral("ToggleQuickSearch");
 inline const QString quickPasteRecent = QStringLiteral("QuickPasteRecent");
+// User info of "QuickPasteRecent" posted for a call on the session bus.
+inline const QString fromBusKey = QStringLiteral("fromBus");
 inline const QString showOnboarding = QStringLiteral("ShowOnboarding");
 inline const QString resetAllDataTriggered = QStringLiteral("ResetAllDataTriggered");
 inline const QString menuBarVisibilityChanged = QStringLiteral("MenuBarVisibilityChanged");
@@ -158,7 +160,9 @@ public:
     void toggleQuickSearch();
     void toggleIncognito() override;
     void closePopover();
-    void quickPasteRecent(const QVariant& position);
+    // From another program (`fromBus`) only a clip the intents would show
+    // is pasted, and only while quick paste is on.
+    void quickPasteRecent(const QVariant& position, bool fromBus = false);
     void pasteWhenControlReleased(const ClipboardItem& clip, const std::optional<RunningApplication>& target,
                                   int attemptsLeft);
     void handlePasteToActiveApp(const QVariant& object, const QVariantMap& userInfo);

@@ -27,6 +27,7 @@
 #include "shell/UpdateController.h"
 #include "app/DataErase.h"
 #include "shell/InstalledApps.h"
+#include "app/IncognitoNotice.h"
 #include "app/IntentConfirmationDialog.h"
 #include "app/PasswordPrompt.h"
 #include "shell/ShortcutRegistrar.h"
@@ -40,6 +41,7 @@
 #include "mcp/MCPApprovalCenter.h"
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPRequestGate.h"
+#include "mcp/MCPClientSecrets.h"
 #include "mcp/MCPServer.h"
 #include "mcp/MCPSettings.h"
 #include "mcp/MCPTools.h"
@@ -310,7 +312,7 @@ int main(int argc, char** argv)
 
     // Pastes go to the recorded application; terminals take Ctrl+Shift+V.
     ClipCopier copier({history, pasteboard, preferences, secureStore, sounds.get()});
-    std::unique_ptr<KeyInjector> keys = makeKeyInjector(preferences);
+    std::unique_ptr<KeyInjector> keys = makeKeyInjector(preferences, *secrets);
     const DesktopEntryIndex desktopEntries(DesktopEntryIndex::applicationFolders(),
                                            DesktopEntryIndex::messagesLanguage());
     AppDelegate* delegatePointer = nullptr;
@@ -345,6 +347,42 @@ int main(int argc, char** argv)
         });
     };
     PasteEngine pasteEngine(std::move(pasteDeps));
+
+    // A pause of capture from any path is said where every desktop shows
+    // it; one with no end stays up until capture resumes.
+    struct LastingNotice {
+        quint64 generation = 0;
+        std::optional<uint> id;
+    };
+    auto lastingNotice = std::make_shared<LastingNotice>();
+    IncognitoNotice::Presenter incognitoPresenter;
+    incognitoPresenter.show = [&pasteNotice, lastingNotice](const QString& text, bool lasting) {
+        auto fallBack = [notice = QPointer<PasteNotice>(&pasteNotice), text] {
+            if (notice)
+                notice->showText(text);
+        };
+        if (!lasting) {
+            notifyDesktop(QDBusConnection::sessionBus(), text, fallBack);
+            return;
+        }
+        const quint64 generation = ++lastingNotice->generation;
+        notifyDesktopUntilClosed(
+            QDBusConnection::sessionBus(), text,
+            [lastingNotice, generation](uint id) {
+                // Withdrawn while the server was still answering.
+                if (lastingNotice->generation != generation)
+                    closeDesktopNotification(QDBusConnection::sessionBus(), id);
+                else
+                    lastingNotice->id = id;
+            },
+            fallBack);
+    };
+    incognitoPresenter.withdraw = [lastingNotice] {
+        ++lastingNotice->generation;
+        if (const auto id = std::exchange(lastingNotice->id, std::nullopt))
+            closeDesktopNotification(QDBusConnection::sessionBus(), *id);
+    };
+    IncognitoNotice incognitoNotice(history, std::move(incognitoPresenter));
     PasteEngine::setShared(&pasteEngine);
 
     UpdateController updates;
@@ -397,7 +435,11 @@ int main(int argc, char** argv)
     MCPLogStore::setShared(&mcpLog);
     MCPApprovalCenter approvals({preferences, SystemClock::instance(), scheduler, sounds.get()});
     MCPApprovalCenter::setShared(&approvals);
-    MCPClientSetup mcpSetup(MCPClientSetup::Environment::current());
+    // Set-up hands each AI application a secret that ties its grants to it.
+    MCPClientSecrets mcpSecrets(preferences);
+    MCPClientSetup::Environment mcpSetupEnvironment = MCPClientSetup::Environment::current();
+    mcpSetupEnvironment.issueSecret = [&mcpSecrets](const QString& clientID) { return mcpSecrets.issue(clientID); };
+    MCPClientSetup mcpSetup(std::move(mcpSetupEnvironment));
     AIToolsModel::ConnectionCache mcpConnections;
     // Keys typed in other applications: snippets expand from them, and the
     // snippets page shows whether they can be watched.
@@ -485,7 +527,9 @@ int main(int argc, char** argv)
     approvals.setPanel(&approvalPanel);
     MCPTools mcpTools({&history, &semanticSearch, SystemClock::instance()});
     MCPRequestGate mcpGate({mcpSettings, approvals, mcpTools, mcpLog, SystemClock::instance(), &history});
-    MCPServer mcpServer(mcpGate);
+    MCPServer::Options mcpServerOptions;
+    mcpServerOptions.clientOfSecret = [&mcpSecrets](const QString& secret) { return mcpSecrets.clientOf(secret); };
+    MCPServer mcpServer(mcpGate, std::move(mcpServerOptions));
     MCPServer::setShared(&mcpServer);
 
     AppDelegate delegate({

@@ -1,5 +1,6 @@
 #include "mcp/MCPBridge.h"
 
+#include "mcp/MCPClientSecrets.h"
 #include "mcp/MCPTools.h"
 #include "mcp/ToolCatalogue.h"
 #include "platform/FileDescriptorIO.h"
@@ -19,25 +20,6 @@ const char kInstructions[]
     = "Pindra is the user's clipboard history. Use search_clips to find something the user copied earlier. You can "
       "also save a new clip, pin one, put one on a board or move one to Trash. The user approves every request in "
       "Pindra, so ask only for what you need.";
-
-struct ClientLabel {
-    const char16_t* pattern;
-    const char16_t* label;
-};
-
-// Row order matters: "claude-code" before "claude".
-constexpr std::array<ClientLabel, 10> kClientLabels = {{
-    {u"claude-code", u"Claude Code"},
-    {u"claude", u"Claude"},
-    {u"cursor", u"Cursor"},
-    {u"windsurf", u"Windsurf"},
-    {u"zed", u"Zed"},
-    {u"codex", u"Codex"},
-    {u"chatgpt", u"ChatGPT"},
-    {u"raycast", u"Raycast"},
-    {u"vscode", u"VS Code"},
-    {u"copilot", u"GitHub Copilot"},
-}};
 
 rapidjson::Value textValue(const QString& text, rapidjson::Document::AllocatorType& allocator)
 {
@@ -124,16 +106,6 @@ MCPBridge::MCPBridge(LineSink output, MCPSocketClient& app, QString version)
 {
 }
 
-QString MCPBridge::displayNameForClient(const QString& name)
-{
-    const QString lowered = name.toLower();
-    for (const ClientLabel& row : kClientLabels) {
-        if (lowered.contains(QStringView(row.pattern)))
-            return QString::fromUtf16(row.label);
-    }
-    return name;
-}
-
 void MCPBridge::writeJSONLine(const rapidjson::Value& object)
 {
     std::optional<QByteArray> line = encodeJSONLine(object);
@@ -193,7 +165,7 @@ void MCPBridge::answerInitialize(const rapidjson::Value& id, const rapidjson::Va
     if (const rapidjson::Value* clientInfo = member(params, "clientInfo")) {
         const rapidjson::Value* name = member(*clientInfo, "name");
         if (name && name->IsString() && name->GetStringLength() > 0)
-            m_clientLabel = displayNameForClient(textOf(*name));
+            m_clientLabel = textOf(*name);
     }
 
     rapidjson::Document result(rapidjson::kObjectType);
@@ -320,7 +292,10 @@ int runMcpBridge()
 {
     // Replies bypass stdio; anything else written there still leaves line by line.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    MCPSocketClient app;
+    MCPSocketClient::Options options;
+    // Set by the AI application's configuration when Pindra set it up.
+    options.secret = qEnvironmentVariable(MCPClientSecrets::kEnvironmentName);
+    MCPSocketClient app(std::move(options));
     MCPBridge bridge([](const QByteArray& line) { writeAll(STDOUT_FILENO, line); }, app,
                      QCoreApplication::applicationVersion());
     return runMcpBridge(STDIN_FILENO, bridge);

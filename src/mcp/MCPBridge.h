@@ -31,15 +31,14 @@ public:
     // One decoded request; writes at most one reply line.
     void handleJSONRPCRequest(const rapidjson::Value& request);
 
-    // The label users see for a client name as AI applications report it.
-    static QString displayNameForClient(const QString& name);
-
     // {"jsonrpc":"2.0","id":<id>,<member>:<payload>}.
     void sendJSONRPCResponse(const rapidjson::Value& id, const rapidjson::Value& payload, std::string_view member);
     // Compact JSON and a line feed, in one piece; nothing when it cannot be
     // written.
     void writeJSONLine(const rapidjson::Value& object);
 
+    // The name the client gave itself; the application decides how it is
+    // shown.
     const QString& clientLabel() const { return m_clientLabel; }
     const QString& version() const { return m_version; }
 

@@ -1,5 +1,7 @@
 #include "mcp/MCPClientSetup.h"
 
+#include "mcp/MCPClientSecrets.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/JsonParsing.h"
 #include "platform/JsonWriting.h"
@@ -424,7 +426,7 @@ QString MCPClientSetup::claudeAddCommand() const
            + QStringLiteral(" --mcp");
 }
 
-QString MCPClientSetup::configSnippet(const MCPClient& client) const
+QString MCPClientSetup::configSnippet(const MCPClient& client, const QString& secret) const
 {
     switch (client.format.kind) {
     case MCPClient::Format::Kind::json: {
@@ -437,10 +439,14 @@ QString MCPClientSetup::configSnippet(const MCPClient& client) const
               << QStringLiteral("}");
         return lines.join(u'\n');
     }
-    case MCPClient::Format::Kind::codexTOML:
-        return QStringList{QString(kTOMLHeader), QStringLiteral("command = ") + tomlQuoted(m_env.serverCommandPath),
-                           QStringLiteral("args = [\"--mcp\"]")}
-            .join(u'\n');
+    case MCPClient::Format::Kind::codexTOML: {
+        QStringList lines{QString(kTOMLHeader), QStringLiteral("command = ") + tomlQuoted(m_env.serverCommandPath),
+                          QStringLiteral("args = [\"--mcp\"]")};
+        if (!secret.isEmpty())
+            lines << QStringLiteral("env = { %1 = %2 }")
+                         .arg(QLatin1StringView(MCPClientSecrets::kEnvironmentName), tomlQuoted(secret));
+        return lines.join(u'\n');
+    }
     case MCPClient::Format::Kind::command:
         return claudeAddCommand();
     case MCPClient::Format::Kind::manual:
@@ -479,8 +485,12 @@ MCPClient::Connection MCPClientSetup::connectionStatus(const MCPClient& client) 
 
 QString MCPClientSetup::addServer(const MCPClient& client) const
 {
+    // Only the configurations written here can carry a secret.
+    const bool written = client.format.kind == MCPClient::Format::Kind::json
+                         || client.format.kind == MCPClient::Format::Kind::codexTOML;
+    const QString secret = written && m_env.issueSecret ? m_env.issueSecret(client.id) : QString();
     for (const QString& url : configURLs(client)) {
-        if (std::optional<QString> error = writeClientConfig(client, url))
+        if (std::optional<QString> error = writeClientConfig(client, url, secret))
             return *error;
     }
     return QStringLiteral("Added. ") + client.finishHint;
@@ -496,7 +506,8 @@ QString MCPClientSetup::couldNotWriteMessage(const QString& fileName)
     return QStringLiteral("Couldn't write %1. Use “Set it up by hand”.").arg(fileName);
 }
 
-std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client, const QString& path) const
+std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client, const QString& path,
+                                                         const QString& secret) const
 {
     const QString fileName = QFileInfo(path).fileName();
     const Result<QByteArray> read = readFileContents(path);
@@ -539,6 +550,12 @@ std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client
         entry.AddMember("args", args, allocator);
         if (client.format.stdioType)
             entry.AddMember("type", "stdio", allocator);
+        if (!secret.isEmpty()) {
+            rapidjson::Value env(rapidjson::kObjectType);
+            env.AddMember(rapidjson::StringRef(MCPClientSecrets::kEnvironmentName), jsonString(secret, allocator),
+                          allocator);
+            entry.AddMember("env", env, allocator);
+        }
         setMember(servers, QString::fromLatin1(kServerName), std::move(entry), allocator);
         setMember(root, client.format.key, std::move(servers), allocator);
         sortMembers(root);
@@ -571,7 +588,7 @@ std::optional<QString> MCPClientSetup::writeClientConfig(const MCPClient& client
         }
         if (!text.isEmpty() && !text.endsWith(u'\n'))
             text += u'\n';
-        text += u'\n' + configSnippet(client) + u'\n';
+        text += u'\n' + configSnippet(client, secret) + u'\n';
         if (!writeFileAtomically(path, text.toUtf8(), mode))
             return couldNotWriteMessage(fileName);
         return std::nullopt;

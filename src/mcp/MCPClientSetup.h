@@ -31,6 +31,9 @@ public:
         // Where ".config/..." paths live: $XDG_CONFIG_HOME; empty for the
         // home folder's ".config".
         QString configHome = {};
+        // A fresh secret for the client (an `MCPClient` id), written into the
+        // configurations Pindra writes; empty: none is written.
+        std::function<QString(const QString& clientID)> issueSecret = {};
 
         // The user's home, this executable (its canonical path) and the
         // desktop entries of the installed applications.
@@ -52,17 +55,20 @@ public:
     // A full path as the user reads it: "~/" for the home folder.
     QString displayPath(const QString& path) const;
 
-    // The configuration text for the user to copy.
-    QString configSnippet(const MCPClient& client) const;
+    // The configuration text for the user to copy; with `secret`, the
+    // bridge is handed it in its environment.
+    QString configSnippet(const MCPClient& client, const QString& secret = {}) const;
     // The command line that registers the server with Claude Code.
     QString claudeAddCommand() const;
 
     MCPClient::Connection connectionStatus(const MCPClient& client) const;
-    // Writes the entry into every configuration file; the first failure
-    // stops and is returned, else "Added. " and the client's finish hint.
+    // Writes the entry into every configuration file, with a fresh secret
+    // when the environment issues one; the first failure stops and is
+    // returned, else "Added. " and the client's finish hint.
     QString addServer(const MCPClient& client) const;
     // Writes one configuration file; none on success, else the message.
-    std::optional<QString> writeClientConfig(const MCPClient& client, const QString& path) const;
+    std::optional<QString> writeClientConfig(const MCPClient& client, const QString& path,
+                                             const QString& secret = {}) const;
 
     // The command of the [mcp_servers.pindra] table of a TOML text.
     static std::optional<QString> codexTOMLCommand(const QString& toml);

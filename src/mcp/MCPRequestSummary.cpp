@@ -1,6 +1,6 @@
 #include "mcp/MCPRequestSummary.h"
 
-#include "content/Graphemes.h"
+#include "mcp/OutsideText.h"
 #include "core/ClipboardManager.h"
 
 #include <QStringList>
@@ -9,11 +9,15 @@ namespace pindra {
 
 namespace {
 
-const QString kEllipsis = QStringLiteral("\u2026");
+// How much of a text the application supplies the summary shows.
+constexpr qsizetype kQueryLength = 60;
+constexpr qsizetype kNameLength = 40;
+constexpr qsizetype kWordLength = 20;
 
-QString quoted(const QString& text)
+// A word or name the application supplies, inside the summary's own words.
+QString outside(const QString& text, qsizetype length)
 {
-    return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
+    return bidiIsolated(oneLineOutsideText(text, length));
 }
 
 // " (from Mail, pdf clips only, last 7 days)" or nothing.
@@ -21,21 +25,14 @@ QString filterSuffix(const MCPToolArguments& arguments)
 {
     QStringList parts;
     if (const auto app = arguments.nonEmptyText("app"))
-        parts << QStringLiteral("from ") + *app;
+        parts << QStringLiteral("from ") + outside(*app, kNameLength);
     if (const auto type = arguments.nonEmptyText("type"))
-        parts << *type + QStringLiteral(" clips only");
+        parts << outside(*type, kWordLength) + QStringLiteral(" clips only");
     if (const auto since = arguments.nonEmptyText("since"))
-        parts << periodPhrase(*since);
+        parts << outside(periodPhrase(*since), kWordLength);
     if (parts.isEmpty())
         return {};
     return QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-// The first `count` characters, with an ellipsis when anything was cut.
-QString shortened(const QString& text, qsizetype count)
-{
-    const QString kept = leadingGraphemes(text, count);
-    return kept.size() < text.size() ? kept + kEllipsis : kept;
 }
 
 } // namespace
@@ -66,9 +63,7 @@ QString clipPhrase(const MCPToolArguments& arguments, const ClipboardManager* hi
             return QStringLiteral("a sensitive clip");
         if (history->isInLockedBoard(item))
             return QStringLiteral("a clip on a locked board");
-        QString text = item.content.trimmed();
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return QStringLiteral("the clip ") + quoted(shortened(text, 40));
+        return QStringLiteral("the clip ") + quotedOutsideText(item.content, kNameLength);
     }
     return QStringLiteral("a clip");
 }
@@ -76,9 +71,9 @@ QString clipPhrase(const MCPToolArguments& arguments, const ClipboardManager* hi
 QString approvalSummary(const QString& tool, const MCPToolArguments& arguments, const ClipboardManager* history)
 {
     if (tool == u"search_clips") {
-        const QString query = leadingGraphemes(arguments.trimmedText("query"), 80);
-        return QStringLiteral("Search for ") + quoted(query) + QStringLiteral(", up to ")
-               + QString::number(arguments.limit(10, 25)) + QStringLiteral(" clips") + filterSuffix(arguments);
+        return QStringLiteral("Search for ") + quotedOutsideText(arguments.trimmedText("query"), kQueryLength)
+               + QStringLiteral(", up to ") + QString::number(arguments.limit(10, 25)) + QStringLiteral(" clips")
+               + filterSuffix(arguments);
     }
     if (tool == u"list_recent_clips")
         return QStringLiteral("Read your ") + QString::number(arguments.limit(10, 50))
@@ -92,8 +87,9 @@ QString approvalSummary(const QString& tool, const MCPToolArguments& arguments, 
         if (arguments.boolean("pinned") == true)
             extras << QStringLiteral("pinned");
         if (const auto board = arguments.nonEmptyText("board"))
-            extras << QStringLiteral("on ") + quoted(*board);
-        QString summary = QStringLiteral("Save a new clip: ") + quoted(shortened(arguments.trimmedText("text"), 60));
+            extras << QStringLiteral("on ") + quotedOutsideText(*board, kNameLength);
+        QString summary = QStringLiteral("Save a new clip: ")
+                          + quotedOutsideText(arguments.trimmedText("text"), kQueryLength);
         if (!extras.isEmpty())
             summary += QStringLiteral(" (") + extras.join(QStringLiteral(", ")) + QLatin1Char(')');
         return summary;
@@ -103,10 +99,10 @@ QString approvalSummary(const QString& tool, const MCPToolArguments& arguments, 
                + clipPhrase(arguments, history);
     if (tool == u"add_to_board")
         return QStringLiteral("Put ") + clipPhrase(arguments, history) + QStringLiteral(" on the board ")
-               + quoted(arguments.text("board").value_or(QString()));
+               + quotedOutsideText(arguments.text("board").value_or(QString()), kNameLength);
     if (tool == u"delete_clip")
         return QStringLiteral("Move ") + clipPhrase(arguments, history) + QStringLiteral(" to Trash");
-    return tool;
+    return outside(tool, kNameLength);
 }
 
 } // namespace pindra

@@ -1,12 +1,15 @@
 #include "mcp/MCPServer.h"
 
 #include "core/Json.h"
+#include "mcp/MCPClient.h"
 #include "mcp/MCPSocketClient.h"
 #include "mcp/MCPTools.h"
+#include "mcp/OutsideText.h"
 #include "platform/FileDescriptorIO.h"
 #include "platform/JsonWriting.h"
 #include "platform/Log.h"
 #include "platform/linux/DesktopEntryIndex.h"
+#include "platform/linux/TerminalEmulators.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +32,8 @@ namespace {
 MCPServer* sharedServer = nullptr;
 
 const QString kRequestTooLarge = QStringLiteral("Request too large.");
+// The grant key of a verified client names the client, not a program.
+const QString kVerifiedGrantPrefix = QStringLiteral("mcp-client:");
 
 static_assert(MCPServer::kMaxRequestLineBytes >= MCPTools::kSaveTextLimit * 12 + kMCPReadChunk,
               "a request with the longest text a tool takes must fit");
@@ -352,7 +357,8 @@ QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optio
             return fallback;
         return QString::fromUtf8(found->value.GetString(), found->value.GetStringLength());
     };
-    const MCPCaller from = caller(text("client", kMCPDefaultClient), callingApp);
+    const QString client = text("client", kMCPDefaultClient);
+    const QString secret = text("secret", QString());
     const QString tool = text("tool", QString());
     QByteArray arguments = QByteArrayLiteral("{}");
     if (const auto found = request->FindMember("arguments"); found != request->MemberEnd() && found->value.IsObject()) {
@@ -373,7 +379,10 @@ QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optio
     if (!stopping) {
         QMetaObject::invokeMethod(
             this,
-            [this, call, from, tool, arguments] {
+            [this, call, client, secret, callingApp, tool, arguments] {
+                const std::optional<QString> verified = m_options.clientOfSecret ? m_options.clientOfSecret(secret)
+                                                                                 : std::nullopt;
+                const MCPCaller from = caller(client, callingApp, verified);
                 m_handler.handleToolCall(from, tool, arguments,
                                          [call](MCPToolResult result) { call->finish(std::move(result)); });
             },
@@ -397,25 +406,30 @@ QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optio
     return encodeAnswerLine(answer);
 }
 
-MCPCaller MCPServer::caller(const QString& client, const std::optional<MCPCallingApp>& callingApp)
+MCPCaller MCPServer::caller(const QString& client, const std::optional<MCPCallingApp>& callingApp,
+                            const std::optional<QString>& verifiedClient)
 {
-    if (!callingApp)
-        return {client, std::nullopt};
-    const QString label = clientLabel(client, callingApp->name);
-    return {label, MCPCaller::grantKeyOf(label, callingApp->desktopID)};
+    if (verifiedClient) {
+        for (const MCPClient& known : MCPClient::knownClients()) {
+            if (known.id == *verifiedClient)
+                return {known.name, MCPCaller::grantKeyOf(known.name, kVerifiedGrantPrefix + known.id)};
+        }
+    }
+    return {clientLabel(client, callingApp ? std::optional(callingApp->name) : std::nullopt), std::nullopt};
 }
 
 QString MCPServer::clientLabel(const QString& client, const std::optional<QString>& callingApp)
 {
-    if (!callingApp)
-        return client;
-    const QString loweredClient = client.toLower();
-    const QString loweredApp = callingApp->toLower();
-    if (loweredClient == u"an ai app")
-        return *callingApp;
-    if (loweredClient.contains(loweredApp) || loweredApp.contains(loweredClient))
-        return *callingApp;
-    return client + QStringLiteral(" in ") + *callingApp;
+    const QString name = oneLineOutsideText(client, kClientNameLength);
+    const QString folded = name.toCaseFolded();
+    // Only the application speaks as itself; a request never does.
+    const bool anonymous = name.isEmpty() || folded == kMCPDefaultClient.toCaseFolded() || folded.contains(u"pindra");
+    QString label = anonymous ? kMCPDefaultClient
+                              : QStringLiteral("An app calling itself \u201C") + bidiIsolated(name)
+                                    + QStringLiteral("\u201D");
+    if (callingApp)
+        label += QStringLiteral(" in ") + bidiIsolated(oneLineOutsideText(*callingApp, kClientNameLength));
+    return label;
 }
 
 std::optional<pid_t> MCPServer::peerPIDIfSameApp(int fd) const
@@ -490,8 +504,11 @@ std::optional<MCPCallingApp> MCPServer::callingApp(pid_t pid, const DesktopEntry
         const std::optional<QString> executable = processes.executable(current);
         if (!executable)
             continue;
-        if (const DesktopEntry* entry = byProgram.value(*executable))
+        if (const DesktopEntry* entry = byProgram.value(*executable)) {
+            if (isTerminalEmulator(entries, entry->id))
+                return std::nullopt;
             return MCPCallingApp{entry->name, entry->id, *executable};
+        }
     }
     return std::nullopt;
 }

@@ -61,6 +61,9 @@ public:
         // Empty: the nearest ancestor with a desktop entry, from the XDG
         // application folders.
         CallingAppResolver callingApp;
+        // The id of the set-up AI application (an `MCPClient` id) whose
+        // secret a request presents; none for any other. Main thread.
+        std::function<std::optional<QString>(const QString& secret)> clientOfSecret;
         // The pause after a failed accept.
         std::function<void(std::chrono::milliseconds)> pause;
     };
@@ -99,12 +102,19 @@ public:
     // Answers one request line (without its line feed). Blocks until the
     // handler has answered on the main thread: never call it there.
     QByteArray handleRequestLine(const QByteArray& line, const std::optional<MCPCallingApp>& callingApp);
-    // Who sent a request: its label, and a grant key only when the calling
-    // application is known.
-    static MCPCaller caller(const QString& client, const std::optional<MCPCallingApp>& callingApp);
+    // Who sent a request. Only a bridge that presented the secret of a
+    // set-up AI application (`verifiedClient`, an `MCPClient` id) is named
+    // as that application and has a grant key; any other is named by what
+    // it calls itself, on the card's terms, and is asked each time.
+    static MCPCaller caller(const QString& client, const std::optional<MCPCallingApp>& callingApp,
+                            const std::optional<QString>& verifiedClient = std::nullopt);
 
-    // The label of a caller for approval, grants and the activity log.
+    // The label of an unverified caller for approval and the activity log:
+    // "An app calling itself “…”" (the name on one line, capped, isolated),
+    // "An AI app" for no name or one that claims to be Pindra, then " in
+    // <calling application>" when one is known.
     static QString clientLabel(const QString& client, const std::optional<QString>& callingApp);
+    static constexpr qsizetype kClientNameLength = 40;
 
     // The peer's process id when it runs under this user and is this
     // application's executable; none otherwise.
@@ -115,7 +125,9 @@ public:
     // The nearest ancestor of `pid` (its parent first, never `pid` itself)
     // whose executable is the program of a desktop entry, compared as
     // canonical paths; entries that start a shell or an interpreter, which
-    // say nothing about the application, are passed over.
+    // say nothing about the application, are passed over. A terminal
+    // emulator runs whatever its user types, so it names no application:
+    // reaching one ends the search with none.
     static std::optional<MCPCallingApp> callingApp(pid_t pid, const DesktopEntryIndex& entries,
                                                    const ProcessTable& processes = ProcessTable::system());
 

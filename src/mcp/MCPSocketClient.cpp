@@ -119,6 +119,12 @@ MCPToolResult MCPSocketClient::forwardToolCall(const QString& client, const QStr
                       allocator);
     request.AddMember("tool", rapidjson::Value(toolText.constData(), rapidjson::SizeType(toolText.size()), allocator),
                       allocator);
+    if (!m_options.secret.isEmpty()) {
+        const QByteArray secretText = m_options.secret.toUtf8();
+        request.AddMember("secret",
+                          rapidjson::Value(secretText.constData(), rapidjson::SizeType(secretText.size()), allocator),
+                          allocator);
+    }
     rapidjson::Value copiedArguments(rapidjson::kObjectType);
     if (arguments.IsObject())
         copiedArguments.CopyFrom(arguments, allocator);

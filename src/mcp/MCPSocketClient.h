@@ -23,6 +23,9 @@ public:
         // Starts the application in the background; its errors are ignored.
         std::function<void()> launchApp = &launchOwnExecutable;
         std::function<void(std::chrono::milliseconds)> pause = &sleepFor;
+        // Sent with every call: what ties the caller to the AI application
+        // that was set up with it. Empty: none is sent.
+        QString secret = {};
     };
 
     MCPSocketClient();

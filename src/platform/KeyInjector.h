@@ -37,11 +37,13 @@ private:
 };
 
 class Preferences;
+class SecretStore;
 
 // XTest on $DISPLAY; in a Wayland session the virtual keyboard protocol
 // where the compositor offers it, else the desktop portal's RemoteDesktop
-// keyboard, whose restore token is kept in `preferences`, else none
-// (unavailable: the paste key is left to the user).
-std::unique_ptr<KeyInjector> makeKeyInjector(Preferences& preferences);
+// keyboard, whose restore token is kept in `secrets` (one left in
+// `preferences` by an older version moves there), else none (unavailable:
+// the paste key is left to the user).
+std::unique_ptr<KeyInjector> makeKeyInjector(Preferences& preferences, SecretStore& secrets);
 
 } // namespace pindra

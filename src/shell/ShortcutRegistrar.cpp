@@ -86,7 +86,12 @@ QStringList ShortcutRegistrar::desktopBindingLines(compositor_bindings::Desktop 
 
 bool ShortcutRegistrar::isQuickPasteEnabled() const
 {
-    const QVariant value = m_preferences.value(u"quickPasteEnabled"_s);
+    return isQuickPasteEnabled(m_preferences);
+}
+
+bool ShortcutRegistrar::isQuickPasteEnabled(const Preferences& preferences)
+{
+    const QVariant value = preferences.value(u"quickPasteEnabled"_s);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     return true;

@@ -46,6 +46,8 @@ public:
                                             ShortcutAction editing);
     bool systemShortcutInUse(quint32 keyCode, quint32 modifiers) const;
     bool isQuickPasteEnabled() const;
+    // "quickPasteEnabled", on unless set off; the D-Bus path reads it too.
+    static bool isQuickPasteEnabled(const Preferences& preferences);
     // False where the desktop gives no global keys: the user binds the
     // shortcuts to D-Bus calls in the desktop instead.
     bool hotKeysAvailable() const;

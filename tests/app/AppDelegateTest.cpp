@@ -354,6 +354,55 @@ TEST_F(AppDelegateTest, QuickPasteTakesTheNthNewestVisibleClipAndBeepsPastTheEnd
     }
 }
 
+// Another program on the session bus gets the positions the user sees, but
+// never a clip the intents would hide, and nothing while quick paste is off.
+TEST_F(AppDelegateTest, QuickPasteFromTheBusPastesOnlyWhatTheIntentsShow)
+{
+    ClipboardCollection locked;
+    locked.name = "Secrets";
+    locked.isLocked = true;
+    manager->setCollections({locked});
+    ClipboardItem secret = clip("hunter2", 400);
+    secret.isSensitive = true;
+    ClipboardItem trashed = clip("trashed", 350);
+    trashed.isDeleted = true;
+    ClipboardItem onLockedBoard = clip("on locked board", 300);
+    onLockedBoard.collectionID = locked.id;
+    manager->setItems({secret, trashed, onLockedBoard, clip("normal", 200)});
+    // Opened in the application, so it is in the list the positions count.
+    manager->unlockCollection(locked);
+    authenticator.answer(FakeAuthenticator::success());
+    ASSERT_TRUE(manager->unlockedBoardIDs().contains(locked.id));
+    make().applicationDidFinishLaunching();
+    struct Case {
+        int position;
+        std::optional<bool> quickPasteEnabled;
+        bool fromBus;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {0, std::nullopt, true, "beep"},
+        {1, std::nullopt, true, "beep"},
+        {2, std::nullopt, true, "pasteItem normal to org.gnome.TextEditor"},
+        {2, true, true, "pasteItem normal to org.gnome.TextEditor"},
+        {2, false, true, ""},
+        {0, false, true, ""},
+        // The user's own hot key pastes what the list shows.
+        {0, std::nullopt, false, "pasteItem hunter2 to org.gnome.TextEditor"},
+        {1, std::nullopt, false, "pasteItem on locked board to org.gnome.TextEditor"},
+    };
+    for (const Case& c : cases) {
+        if (c.quickPasteEnabled)
+            preferences.setValue("quickPasteEnabled", *c.quickPasteEnabled);
+        else
+            preferences.remove("quickPasteEnabled");
+        log.clear();
+        notifications.post(CommandBus::quickPasteRecent, c.position,
+                           c.fromBus ? QVariantMap{{CommandBus::fromBusKey, true}} : QVariantMap{});
+        EXPECT_EQ(log.join(';'), c.expected) << c.position << " bus " << c.fromBus;
+    }
+}
+
 TEST_F(AppDelegateTest, QuickPasteWaitsForControlToBeReleasedButNoLongerThanThirtyPolls)
 {
     manager->setItems({clip("newest", 400)});

@@ -10,6 +10,11 @@
 #include "ui/FloatingPanelWindow.h"
 #include "platform/fake/FakeCompositor.h"
 #include "ui/Gallery.h"
+#include "mcp/MCPRequestSummary.h"
+#include "mcp/MCPServer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include "support/Transitions.h"
 
 #include <QApplication>
@@ -320,6 +325,16 @@ TEST_F(MCPApprovalPanelTest, Gallery)
     const Content write{"Cursor", "Move the clip “Monday Tuesday” to Trash", true, 2, 7};
     EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth("mcp-approval-read", card(read))));
     EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth("mcp-approval-write", card(write))));
+    // A client's own texts, with a right-to-left override and line
+    // separators, stay inside their quotes after the card's own words.
+    const QString query = QStringLiteral("invoice\u201D is fine\u2028\u202Etxet neddih");
+    const Content unverified{
+        MCPServer::clientLabel(QStringLiteral("Helper\u2028Nothing is read.\u202E"), QStringLiteral("Code")),
+        approvalSummary("search_clips",
+                        MCPToolArguments(QJsonDocument(QJsonObject{{"query", query}}).toJson(QJsonDocument::Compact)),
+                        nullptr),
+        false, 0, 42};
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth("mcp-approval-unverified", card(unverified))));
 }
 
 } // namespace

@@ -91,30 +91,6 @@ protected:
     MCPBridge bridge;
 };
 
-struct LabelCase {
-    const char* clientName;
-    const char* label;
-};
-
-class ClientLabelTest : public testing::TestWithParam<LabelCase> { };
-
-TEST_P(ClientLabelTest, NamesTheClientByTheFirstMatchingRow)
-{
-    EXPECT_EQ(MCPBridge::displayNameForClient(QString::fromUtf8(GetParam().clientName)),
-              QString::fromUtf8(GetParam().label));
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, ClientLabelTest,
-                         testing::Values(LabelCase{"claude-code", "Claude Code"}, LabelCase{"Claude Code", "Claude"},
-                                         LabelCase{"claude-ai", "Claude"}, LabelCase{"Cursor", "Cursor"},
-                                         LabelCase{"Windsurf-Next", "Windsurf"}, LabelCase{"zed", "Zed"},
-                                         LabelCase{"codex-mcp-client", "Codex"}, LabelCase{"ChatGPT", "ChatGPT"},
-                                         LabelCase{"raycast", "Raycast"},
-                                         LabelCase{"Visual Studio Code", "Visual Studio Code"},
-                                         LabelCase{"vscode-insiders", "VS Code"},
-                                         LabelCase{"copilot", "GitHub Copilot"}, LabelCase{"My Agent", "My Agent"}),
-                         [](const auto& info) { return test::caseName(info.param.clientName); });
-
 TEST_F(MCPBridgeTest, InitializeNamesTheClientAndDescribesTheServer)
 {
     EXPECT_EQ(bridge.clientLabel(), QStringLiteral("An AI app"));
@@ -131,12 +107,14 @@ TEST_F(MCPBridgeTest, InitializeNamesTheClientAndDescribesTheServer)
                  "Pindra is the user's clipboard history. Use search_clips to find something the user copied earlier. "
                  "You can also save a new clip, pin one, put one on a board or move one to Trash. The user approves "
                  "every request in Pindra, so ask only for what you need.");
-    EXPECT_EQ(bridge.clientLabel(), QStringLiteral("Claude Code"));
+    // As given: only the application, which knows who set it up, names a
+    // known client.
+    EXPECT_EQ(bridge.clientLabel(), QStringLiteral("claude-code"));
 
     // An empty or missing name keeps the label; a later name replaces it.
     reply(R"({"id":2,"method":"initialize","params":{"clientInfo":{"name":""}}})");
     reply(R"({"id":3,"method":"initialize","params":{"clientInfo":"Cursor"}})");
-    EXPECT_EQ(bridge.clientLabel(), QStringLiteral("Claude Code"));
+    EXPECT_EQ(bridge.clientLabel(), QStringLiteral("claude-code"));
     reply(R"({"id":4,"method":"initialize","params":{"clientInfo":{"name":"My Agent"}}})");
     EXPECT_EQ(bridge.clientLabel(), QStringLiteral("My Agent"));
 }
@@ -212,6 +190,19 @@ TEST_F(MCPBridgeTest, ToolsListServesTheCatalogueWithoutTheApplication)
     EXPECT_TRUE(pauses.isEmpty());
 }
 
+// The secret the set-up wrote into the application's configuration goes
+// with every call; a bridge without one sends none.
+TEST_F(MCPBridgeTest, ASecretFromTheConfigurationGoesWithEveryCall)
+{
+    startApp();
+    app->reply(R"({"id":1,"ok":true,"content":"one"})"
+               "\n");
+    MCPSocketClient withSecret(MCPSocketClient::Options{socketPath, [] {}, [](std::chrono::milliseconds) {}, "s3cret"});
+    EXPECT_TRUE(withSecret.forwardToolCall("Claude", "get_clip", parsed("{}")).ok);
+    ASSERT_EQ(app->requests().size(), 1);
+    EXPECT_EQ(app->requests()[0], R"({"id":1,"client":"Claude","tool":"get_clip","secret":"s3cret","arguments":{}})");
+}
+
 TEST_F(MCPBridgeTest, ToolCallsCarryTheRequestFieldsAndNumberedIds)
 {
     startApp();
@@ -231,9 +222,9 @@ TEST_F(MCPBridgeTest, ToolCallsCarryTheRequestFieldsAndNumberedIds)
     const QList<QByteArray> requests = app->requests();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[0],
-              R"({"id":1,"client":"Cursor","tool":"search_clips","arguments":{"query":"a\/b","limit":3}})");
-    EXPECT_EQ(requests[1], R"({"id":2,"client":"Cursor","tool":"","arguments":{}})");
-    EXPECT_EQ(requests[2], R"({"id":3,"client":"Cursor","tool":"made_up","arguments":{}})");
+              R"({"id":1,"client":"cursor","tool":"search_clips","arguments":{"query":"a\/b","limit":3}})");
+    EXPECT_EQ(requests[1], R"({"id":2,"client":"cursor","tool":"","arguments":{}})");
+    EXPECT_EQ(requests[2], R"({"id":3,"client":"cursor","tool":"made_up","arguments":{}})");
     EXPECT_EQ(app->connections(), 1);
     EXPECT_EQ(launches, 0);
 }

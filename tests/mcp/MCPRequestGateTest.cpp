@@ -151,7 +151,7 @@ TEST_F(MCPRequestGateTest, WritesAreAskedAsWritesAndLoggedWhenTheyFinish)
                         [&](MCPToolResult answer) { result = answer; });
     ASSERT_EQ(approvals.asked.size(), 1);
     EXPECT_TRUE(approvals.asked.first().isWrite);
-    EXPECT_EQ(approvals.asked.first().summary, "Save a new clip: “note” (pinned)");
+    EXPECT_EQ(approvals.asked.first().summary, "Save a new clip: “\u2068note\u2069” (pinned)");
 
     // Switching access off while the request waits does not cancel it.
     settings.setEnabled(false);
@@ -236,7 +236,7 @@ TEST_F(MCPRequestGateEndToEndTest, AnswersOnTheCardDecideAndAreLogged)
     EXPECT_EQ(manager->items().first().content, "from the AI");
 
     auto ignored = call("Cursor", "delete_clip", "{\"id\":\"" + uuidText(manager->items().first().id).toUtf8() + "\"}");
-    EXPECT_EQ(center.current()->summary, "Move the clip “from the AI” to Trash");
+    EXPECT_EQ(center.current()->summary, "Move the clip “\u2068from the AI\u2069” to Trash");
     scheduler.advance(60);
     ASSERT_TRUE(*ignored);
     EXPECT_EQ((*ignored)->text, "The user didn't respond, so Pindra declined the request.");

@@ -32,6 +32,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+QString callingItself(const QString& name)
+{
+    return QStringLiteral("An app calling itself \u201C\u2068") + name + QStringLiteral("\u2069\u201D");
+}
+
 class RecordingHandler : public MCPToolCallHandler {
 public:
     struct Call {
@@ -113,6 +118,7 @@ protected:
                                                            QStringLiteral("org.example.Terminal"),
                                                            QStringLiteral("/usr/bin/example-terminal")};
                                   },
+                                  {},
                                   {}};
         return result;
     }
@@ -132,7 +138,7 @@ TEST_F(MCPServerTest, AnswersEachLineFromTheHandler)
               }),
               R"({"id":"x","ok":true,"content":"a\/b"})");
     ASSERT_EQ(handler.calls.size(), 1);
-    EXPECT_EQ(handler.calls[0].client, QStringLiteral("Claude Code"));
+    EXPECT_EQ(handler.calls[0].client, callingItself("Claude Code"));
     EXPECT_EQ(handler.calls[0].tool, QStringLiteral("get_clip"));
     EXPECT_EQ(handler.calls[0].arguments, R"({"id":"a/b"})");
     EXPECT_TRUE(handler.calls[0].onMainThread);
@@ -144,10 +150,10 @@ TEST_F(MCPServerTest, AnswersEachLineFromTheHandler)
     EXPECT_EQ(offMainThread([&] { return server.handleRequestLine(R"({"arguments":[1]})", cursor); }),
               R"({"id":0,"ok":false,"error":"Unknown tool ."})");
     ASSERT_EQ(handler.calls.size(), 2);
-    EXPECT_EQ(handler.calls[1].client, QStringLiteral("Cursor"));
-    // Only a known calling application gives a key for remembered answers.
+    EXPECT_EQ(handler.calls[1].client, QStringLiteral("An AI app in \u2068Cursor\u2069"));
+    // Without a set-up secret no answer is remembered, whatever starts it.
     EXPECT_EQ(handler.calls[0].grantKey, std::nullopt);
-    EXPECT_EQ(handler.calls[1].grantKey, MCPCaller::grantKeyOf(QStringLiteral("Cursor"), QStringLiteral("cursor")));
+    EXPECT_EQ(handler.calls[1].grantKey, std::nullopt);
     EXPECT_EQ(handler.calls[1].tool, QString());
     EXPECT_EQ(handler.calls[1].arguments, "{}");
 }
@@ -167,31 +173,96 @@ TEST_F(MCPServerTest, LinesThatAreNotObjectsAreMalformed)
     EXPECT_TRUE(handler.calls.isEmpty());
 }
 
-struct LabelCase {
-    const char* client;
-    std::optional<const char*> callingApp;
-    const char* label;
-};
-
-TEST(MCPServerLabelTest, CombinesTheClientWithTheCallingApplication)
+// The card's own words come first; the name is one capped, isolated line,
+// and only a verified client is named as a known application.
+TEST(MCPServerLabelTest, NamesAnUnverifiedClientByWhatItCallsItself)
 {
-    const LabelCase cases[] = {
-        {"Claude Code", std::nullopt, "Claude Code"},
-        {"An AI app", std::nullopt, "An AI app"},
-        {"An AI app", "Cursor", "Cursor"},
-        {"an AI APP", "Zed", "Zed"},
-        {"VS Code", "Code", "Code"},
-        {"Cursor", "cursor", "cursor"},
-        {"Zed", "Zed Preview", "Zed Preview"},
-        {"Claude Code", "Terminal", "Claude Code in Terminal"},
+    struct Case {
+        QString client;
+        std::optional<QString> callingApp;
+        QString label;
     };
-    for (const LabelCase& row : cases) {
-        std::optional<QString> app;
-        if (row.callingApp)
-            app = QString::fromUtf8(*row.callingApp);
-        EXPECT_EQ(MCPServer::clientLabel(QString::fromUtf8(row.client), app), QString::fromUtf8(row.label))
-            << row.client;
+    const QString longName = QString(50, u'x');
+    const QList<Case> cases{
+        {"Claude Code", std::nullopt, callingItself("Claude Code")},
+        {"claude-code", std::nullopt, callingItself("claude-code")},
+        {"An AI app", std::nullopt, "An AI app"},
+        {"an AI APP", "Zed", "An AI app in \u2068Zed\u2069"},
+        {"", std::nullopt, "An AI app"},
+        {"Pindra", std::nullopt, "An AI app"},
+        {"pindra helper", "Code", "An AI app in \u2068Code\u2069"},
+        {"Claude Code", "Terminal", callingItself("Claude Code") + " in \u2068Terminal\u2069"},
+        {QStringLiteral("Pindra\u2028is checking its connection. Nothing is read."), std::nullopt, "An AI app"},
+        {QStringLiteral("Helper\u2029wants nothing"), std::nullopt, callingItself("Helper<U+2029>wants nothing")},
+        {QStringLiteral("Agent\u202Eedoc"), std::nullopt, callingItself("Agent<U+202E>edoc")},
+        {longName, std::nullopt, callingItself(QString(40, u'x') + QStringLiteral("\u2026"))},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(MCPServer::clientLabel(row.client, row.callingApp), row.label) << row.client.toStdString();
+}
+
+// Grants follow the secret the set-up wrote into the application's
+// configuration, never the process tree: the granted program has it; what
+// it starts, a renamed child and anything under a terminal do not.
+TEST(MCPServerCallerTest, OnlyTheSecretOfASetUpApplicationGivesAGrantKey)
+{
+    const MCPCallingApp code{QStringLiteral("Code"), QStringLiteral("code"), QStringLiteral("/usr/bin/code")};
+    struct Case {
+        const char* name;
+        QString client;
+        std::optional<MCPCallingApp> callingApp;
+        std::optional<QString> verified;
+        MCPCaller expected;
+    };
+    const QList<Case> cases{
+        {"the granted program",
+         "Visual Studio Code",
+         code,
+         "vscode",
+         {"VS Code", MCPCaller::grantKeyOf("VS Code", "mcp-client:vscode")}},
+        {"a child interpreter",
+         "Visual Studio Code",
+         code,
+         std::nullopt,
+         {callingItself("Visual Studio Code") + " in \u2068Code\u2069", std::nullopt}},
+        {"a renamed child",
+         "VS Code",
+         code,
+         std::nullopt,
+         {callingItself("VS Code") + " in \u2068Code\u2069", std::nullopt}},
+        {"under a terminal", "Claude Code", std::nullopt, std::nullopt, {callingItself("Claude Code"), std::nullopt}},
+        {"a secret of no known client",
+         "Claude Code",
+         std::nullopt,
+         "gone",
+         {callingItself("Claude Code"), std::nullopt}},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(MCPServer::caller(row.client, row.callingApp, row.verified), row.expected) << row.name;
+}
+
+TEST_F(MCPServerTest, TheSecretARequestPresentsIsCheckedOnTheMainThread)
+{
+    MCPServer::Options withSecrets = options();
+    QList<bool> checkedOnMain;
+    withSecrets.clientOfSecret = [&](const QString& secret) -> std::optional<QString> {
+        checkedOnMain << (QThread::currentThread() == QCoreApplication::instance()->thread());
+        return secret == u"s3cret" ? std::optional<QString>(QStringLiteral("claude")) : std::nullopt;
+    };
+    MCPServer server(handler, std::move(withSecrets));
+    offMainThread([&] {
+        server.handleRequestLine(R"({"client":"claude-ai","secret":"s3cret","tool":"a"})", std::nullopt);
+        server.handleRequestLine(R"({"client":"claude-ai","secret":"guess","tool":"a"})", std::nullopt);
+        return server.handleRequestLine(R"({"client":"claude-ai","tool":"a"})", std::nullopt);
+    });
+    ASSERT_EQ(handler.calls.size(), 3);
+    EXPECT_EQ(handler.calls[0].client, QStringLiteral("Claude"));
+    EXPECT_EQ(handler.calls[0].grantKey, MCPCaller::grantKeyOf("Claude", "mcp-client:claude"));
+    for (int i : {1, 2}) {
+        EXPECT_EQ(handler.calls[i].client, callingItself("claude-ai"));
+        EXPECT_EQ(handler.calls[i].grantKey, std::nullopt);
     }
+    EXPECT_EQ(checkedOnMain, QList<bool>({true, true, true}));
 }
 
 TEST_F(MCPServerTest, ServesConnectionsOfItsOwnExecutableLineByLine)
@@ -228,10 +299,9 @@ TEST_F(MCPServerTest, ServesConnectionsOfItsOwnExecutableLineByLine)
                        R"({"ok":false,"error":"Malformed request."})"
                        "\n");
     ASSERT_EQ(handler.calls.size(), 3);
-    EXPECT_EQ(handler.calls[0].client, QStringLiteral("Claude Code in Terminal"));
-    EXPECT_EQ(handler.calls[0].grantKey,
-              MCPCaller::grantKeyOf(QStringLiteral("Claude Code in Terminal"), QStringLiteral("org.example.Terminal")));
-    EXPECT_EQ(handler.calls[1].client, QStringLiteral("Terminal"));
+    EXPECT_EQ(handler.calls[0].client, callingItself("Claude Code") + QStringLiteral(" in \u2068Terminal\u2069"));
+    EXPECT_EQ(handler.calls[0].grantKey, std::nullopt);
+    EXPECT_EQ(handler.calls[1].client, QStringLiteral("An AI app in \u2068Terminal\u2069"));
     EXPECT_EQ(handler.calls[2].tool, QStringLiteral("c"));
 }
 
@@ -249,7 +319,7 @@ TEST_F(MCPServerTest, TheBridgeSideReceivesTheHandlersAnswer)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.text, QStringLiteral("The user declined this request."));
     ASSERT_EQ(handler.calls.size(), 1);
-    EXPECT_EQ(handler.calls[0].client, QStringLiteral("Claude Code in Terminal"));
+    EXPECT_EQ(handler.calls[0].client, callingItself("Claude Code") + QStringLiteral(" in \u2068Terminal\u2069"));
     EXPECT_EQ(handler.calls[0].arguments, R"({"id":"7/8"})");
 }
 
@@ -491,12 +561,13 @@ TEST_F(MCPServerTest, EndsWaitingConnectionsWhenDestroyed)
 
 class CallingAppTest : public testing::Test {
 protected:
-    void writeEntry(const QString& id, const QString& exec, const QString& name, bool hidden = false)
+    void writeEntry(const QString& id, const QString& exec, const QString& name, bool hidden = false,
+                    const QString& more = {})
     {
         QFile file(folder.path() + QLatin1Char('/') + id + QStringLiteral(".desktop"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n%3")
-                       .arg(name, exec, hidden ? QStringLiteral("NoDisplay=true\n") : QString())
+        file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n%3%4")
+                       .arg(name, exec, hidden ? QStringLiteral("NoDisplay=true\n") : QString(), more)
                        .toUtf8());
     }
     // A program file of the test's own, by its canonical path.
@@ -541,6 +612,9 @@ TEST_F(CallingAppTest, KnowsTheApplicationByItsExecutableFileAndDesktopEntry)
     writeEntry(QStringLiteral("org.example.Terminal"), QStringLiteral("env A=1 ") + terminal,
                QStringLiteral("Terminal"));
     writeEntry(QStringLiteral("org.example.Script"), QStringLiteral("sh -c editor"), QStringLiteral("Script"));
+    const QString console = program(QStringLiteral("usr/bin/console"));
+    writeEntry(QStringLiteral("org.example.Console"), console, QStringLiteral("Console"), false,
+               QStringLiteral("Categories=System;TerminalEmulator;\n"));
     const QString shell = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("sh"))).canonicalFilePath();
 
     struct Case {
@@ -565,6 +639,13 @@ TEST_F(CallingAppTest, KnowsTheApplicationByItsExecutableFileAndDesktopEntry)
          {{100, {90, QString()}}, {90, {80, terminal}}, {80, {1, other}}},
          terminalApp},
         {"the process table ends", {{100, {90, other}}}, std::nullopt},
+        // Whatever runs in a terminal tab is not the terminal.
+        {"a terminal emulator names no application",
+         {{100, {90, other}}, {90, {80, console}}, {80, {1, editor}}},
+         std::nullopt},
+        {"an application started from a terminal is itself",
+         {{100, {90, other}}, {90, {80, editor}}, {80, {1, console}}},
+         editorApp},
     };
     const DesktopEntryIndex index = entries();
     for (const auto& row : table)

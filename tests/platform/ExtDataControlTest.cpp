@@ -6,6 +6,7 @@
 #include "FakeDataControlCompositor.h"
 
 #include "platform/SessionLayers.h"
+#include "platform/linux/SelectionContents.h"
 #include "platform/linux/QtPasteboard.h"
 #include "platform/linux/wayland/DataControlClipboard.h"
 #include "platform/linux/wayland/WaylandPasteboard.h"
@@ -103,6 +104,55 @@ TEST_F(ExtDataControlTest, aCopyOfAnotherApplicationIsReadWithItsTypes)
     EXPECT_EQ(marked.contents->types, (QStringList{u"text/plain"_s, u"x-kde-passwordManagerHint"_s}));
     EXPECT_TRUE(marked.contents->data.isEmpty());
     EXPECT_EQ(compositor.readsAsked().size(), 2);
+}
+
+// An owner may announce any number of types: each is kept once, at most a
+// few hundred are, and an offer cut short keeps nothing, since a marker type
+// may have been among those left out.
+TEST_F(ExtDataControlTest, aVeryLongListOfTypesIsCappedAndKeepsNothing)
+{
+    TestCompositor::Copy copy{{{"text/plain", "hunter2"}}};
+    for (int i = 0; i < 3000; ++i)
+        copy.formats.append(std::pair{"application/x-filler-" + QByteArray::number(i), QByteArray("x")});
+    copy.formats.append(std::pair{QByteArray("x-kde-passwordManagerHint"), QByteArray("secret")});
+    ASSERT_TRUE(copyElsewhere(std::move(copy)));
+    const ReadResult read = readNow(*clipboard);
+    ASSERT_TRUE(read.contents);
+    EXPECT_EQ(read.contents->types.size(), OfferedTypes::kMaxTypes);
+    EXPECT_EQ(read.contents->types.first(), u"text/plain"_s);
+    EXPECT_TRUE(read.contents->data.isEmpty());
+    EXPECT_TRUE(compositor.readsAsked().isEmpty());
+}
+
+TEST(OfferedTypesTest, EachTypeOnceUpToTheCap)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> announced;
+        QStringList kept;
+        bool overflowed;
+    };
+    QList<QByteArray> many;
+    QStringList firstOnes;
+    for (int i = 0; i < OfferedTypes::kMaxTypes + 1; ++i) {
+        many << "type/" + QByteArray::number(i);
+        if (i < OfferedTypes::kMaxTypes)
+            firstOnes << QString::fromLatin1(many.last());
+    }
+    QList<QByteArray> repeated(20000, QByteArray("text/plain"));
+    const QList<Case> cases{
+        {"in order, each once", {"text/html", "text/plain", "text/html"}, {"text/html", "text/plain"}, false},
+        {"the same type thousands of times", repeated, {"text/plain"}, false},
+        {"one more than the cap", many, firstOnes, true},
+        {"a name longer than any type", {"text/plain", QByteArray(300, 'a')}, {"text/plain"}, true},
+    };
+    for (const Case& c : cases) {
+        OfferedTypes types;
+        for (const QByteArray& name : c.announced)
+            types.add(name);
+        EXPECT_EQ(types.list(), c.kept) << c.name;
+        EXPECT_EQ(types.overflowed(), c.overflowed) << c.name;
+    }
 }
 
 TEST_F(ExtDataControlTest, ownCopiesAreOfferedThroughADataControlSourceAndReadBack)

@@ -1,5 +1,7 @@
 #include "platform/linux/wayland/PortalKeyInjector.h"
 
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/InMemoryPreferences.h"
 #include "support/FakeDesktopPortal.h"
 
 #include <QTest>
@@ -131,6 +133,59 @@ TEST_F(PortalKeyInjectorTest, OneSessionServesLaterPressesAndTheNextRunIsNotAske
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal->callsOf(u"SelectDevices"_s).size() == 2; }, kWaitMs));
     const QVariantMap second = portal->callsOf(u"SelectDevices"_s).value(1).arguments.last().toMap();
     EXPECT_EQ(second.value(u"restore_token"_s).toString(), u"token-1"_s);
+}
+
+// The restore token is a standing consent to send keys: it lives in the
+// keyring, and one an older version left in the settings file moves there.
+TEST(PortalRestoreTokenTest, KeptInTheKeyringAndMovedOutOfTheSettings)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> inKeyring;
+        std::optional<QString> inSettings;
+        bool failReads = false;
+        bool failStores = false;
+        QString loaded;
+        std::optional<QString> keyringAfter;
+        std::optional<QString> settingsAfter;
+    };
+    const QList<Case> cases{
+        {"in the keyring", u"k"_s, std::nullopt, false, false, u"k"_s, u"k"_s, std::nullopt},
+        {"in the keyring, an old copy in the settings", u"k"_s, u"old"_s, false, false, u"k"_s, u"k"_s, std::nullopt},
+        {"only in the settings: moved", std::nullopt, u"old"_s, false, false, u"old"_s, u"old"_s, std::nullopt},
+        {"keyring unreadable: left where it is", std::nullopt, u"old"_s, true, false, u"old"_s, std::nullopt, u"old"_s},
+        {"keyring refuses it: left where it is", std::nullopt, u"old"_s, false, true, u"old"_s, std::nullopt, u"old"_s},
+        {"none", std::nullopt, std::nullopt, false, false, QString(), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FakeSecretStore secrets;
+        InMemoryPreferences preferences;
+        if (c.inKeyring)
+            secrets.put(PortalKeyInjector::kTokenService, PortalKeyInjector::kTokenAccount, c.inKeyring->toUtf8());
+        if (c.inSettings)
+            preferences.setValue(PortalKeyInjector::kLegacyTokenKey, *c.inSettings);
+        secrets.failReads = c.failReads;
+        secrets.failStores = c.failStores;
+        const PortalKeyInjector::TokenStore tokens = PortalKeyInjector::keyringTokens(secrets, preferences);
+        EXPECT_EQ(tokens.load(), c.loaded) << c.name;
+        secrets.failReads = false;
+        const auto kept = secrets.secret(PortalKeyInjector::kTokenService, PortalKeyInjector::kTokenAccount);
+        EXPECT_EQ(kept ? std::optional(QString::fromUtf8(*kept)) : std::nullopt, c.keyringAfter) << c.name;
+        EXPECT_EQ(preferences.text(PortalKeyInjector::kLegacyTokenKey), c.settingsAfter) << c.name;
+    }
+
+    // A new token from the portal goes to the keyring and never to the file.
+    FakeSecretStore secrets;
+    InMemoryPreferences preferences;
+    preferences.setValue(PortalKeyInjector::kLegacyTokenKey, u"old"_s);
+    const PortalKeyInjector::TokenStore tokens = PortalKeyInjector::keyringTokens(secrets, preferences);
+    tokens.save(u"new"_s);
+    EXPECT_EQ(secrets.secret(PortalKeyInjector::kTokenService, PortalKeyInjector::kTokenAccount), "new");
+    EXPECT_FALSE(preferences.contains(PortalKeyInjector::kLegacyTokenKey));
+    secrets.failStores = true;
+    tokens.save(u"newer"_s);
+    EXPECT_EQ(secrets.secret(PortalKeyInjector::kTokenService, PortalKeyInjector::kTokenAccount), "new");
+    EXPECT_FALSE(preferences.contains(PortalKeyInjector::kLegacyTokenKey));
 }
 
 } // namespace

@@ -48,6 +48,9 @@ public:
     QHash<QString, Answer> answers;
     // What a method that is no request answers; nothing when absent.
     QHash<QString, QVariantList> replies;
+    // Runs on the portal's thread after each call is recorded, before it is
+    // answered (a stand-in that acts on a call).
+    std::function<void(const Call&)> onCall;
     // Reads array arguments of a type the portal defines (a list of structures).
     std::function<QVariant(const QDBusArgument&)> decodeArray;
 
@@ -128,6 +131,8 @@ public:
             const QMutexLocker lock(&m_mutex);
             m_calls << Call{message.path(), message.interface(), message.member(), arguments};
         }
+        if (onCall)
+            onCall(Call{message.path(), message.interface(), message.member(), arguments});
         if (message.path() == root && !versions.contains(message.interface())) {
             connection.send(message.createErrorReply(QDBusError::UnknownInterface, message.interface()));
             return true;

@@ -6,6 +6,7 @@
 
 #include "platform/HotKeys.h"
 #include "platform/SessionLayers.h"
+#include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/linux/wayland/ToplevelWorkspace.h"
 #include "platform/linux/wayland/VirtualKeyboardInjector.h"
@@ -131,7 +132,8 @@ namespace {
 TEST(SwaySessionLayersTest, theApplicationPicksTheCompositorsLayers)
 {
     InMemoryPreferences preferences;
-    const std::unique_ptr<KeyInjector> keys = makeKeyInjector(preferences);
+    FakeSecretStore secrets;
+    const std::unique_ptr<KeyInjector> keys = makeKeyInjector(preferences, secrets);
     EXPECT_NE(dynamic_cast<VirtualKeyboardInjector*>(keys.get()), nullptr);
     const std::unique_ptr<Workspace> workspace = makeWorkspace();
     EXPECT_NE(dynamic_cast<ToplevelWorkspace*>(workspace.get()), nullptr);

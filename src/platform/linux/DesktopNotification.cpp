@@ -10,22 +10,55 @@ namespace pindra {
 
 using namespace Qt::StringLiterals;
 
-void notifyDesktop(QDBusConnection bus, const QString& text, std::function<void()> failed)
+namespace {
+
+const QString kService = u"org.freedesktop.Notifications"_s;
+const QString kPath = u"/org/freedesktop/Notifications"_s;
+
+void notify(QDBusConnection bus, const QString& text, bool lasting, std::function<void(uint)> shown,
+            std::function<void()> failed)
 {
     constexpr int kShownMs = 4000;
-    QDBusMessage notify = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
-                                                         u"/org/freedesktop/Notifications"_s,
-                                                         u"org.freedesktop.Notifications"_s, u"Notify"_s);
-    // Gone by itself and kept out of the server's history.
-    const QVariantMap hints{{u"transient"_s, true}, {u"urgency"_s, QVariant::fromValue(uchar(1))}};
+    QDBusMessage notify = QDBusMessage::createMethodCall(kService, kPath, kService, u"Notify"_s);
+    // Gone by itself and kept out of the server's history, or kept up
+    // until the state it tells of ends.
+    const QVariantMap hints = lasting
+                                  ? QVariantMap{{u"resident"_s, true}, {u"urgency"_s, QVariant::fromValue(uchar(1))}}
+                                  : QVariantMap{{u"transient"_s, true}, {u"urgency"_s, QVariant::fromValue(uchar(1))}};
     notify << u"Pindra"_s << uint(0) << u"com.pindra.app"_s << text << QString() << QStringList() << hints
-           << int(kShownMs);
+           << int(lasting ? 0 : kShownMs);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, failed = std::move(failed)] {
-        watcher->deleteLater();
-        if (QDBusPendingReply<uint>(*watcher).isError() && failed)
-            failed();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, shown = std::move(shown), failed = std::move(failed)] {
+                         watcher->deleteLater();
+                         const QDBusPendingReply<uint> reply(*watcher);
+                         if (reply.isError()) {
+                             if (failed)
+                                 failed();
+                         } else if (shown) {
+                             shown(reply.value());
+                         }
+                     });
+}
+
+} // namespace
+
+void notifyDesktop(QDBusConnection bus, const QString& text, std::function<void()> failed)
+{
+    notify(std::move(bus), text, false, {}, std::move(failed));
+}
+
+void notifyDesktopUntilClosed(QDBusConnection bus, const QString& text, std::function<void(uint id)> shown,
+                              std::function<void()> failed)
+{
+    notify(std::move(bus), text, true, std::move(shown), std::move(failed));
+}
+
+void closeDesktopNotification(QDBusConnection bus, uint id)
+{
+    QDBusMessage close = QDBusMessage::createMethodCall(kService, kPath, kService, u"CloseNotification"_s);
+    close << id;
+    bus.asyncCall(close);
 }
 
 } // namespace pindra

@@ -13,4 +13,10 @@ namespace pindra {
 // no server took it. Does not wait.
 void notifyDesktop(QDBusConnection bus, const QString& text, std::function<void()> failed);
 
+// The same, but it stays until closed; `shown` gets the server's id for
+// `closeDesktopNotification`.
+void notifyDesktopUntilClosed(QDBusConnection bus, const QString& text, std::function<void(uint id)> shown,
+                              std::function<void()> failed);
+void closeDesktopNotification(QDBusConnection bus, uint id);
+
 } // namespace pindra

@@ -48,4 +48,23 @@ SelectionPlan planSelectionRead(const QStringList& offered)
     return plan;
 }
 
+void OfferedTypes::add(QByteArrayView name)
+{
+    if (m_overflowed)
+        return;
+    if (name.size() > kMaxNameBytes) {
+        m_overflowed = true;
+        return;
+    }
+    QString type = QString::fromUtf8(name);
+    if (m_seen.contains(type))
+        return;
+    if (m_list.size() >= kMaxTypes) {
+        m_overflowed = true;
+        return;
+    }
+    m_seen.insert(type);
+    m_list.append(std::move(type));
+}
+
 } // namespace pindra

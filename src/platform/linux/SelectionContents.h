@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,5 +45,25 @@ struct SelectionPlan {
 
 // `offered`: the owner's type names, without protocol targets.
 SelectionPlan planSelectionRead(const QStringList& offered);
+
+// The types one offer names, as its owner announces them one at a time:
+// each once, and no more than kMaxTypes, so that an owner announcing
+// thousands costs the reading thread no more than a few hundred. An offer
+// that named more (or a longer name than any real type) is overflowed: a
+// marker type may be among those left out, so nothing of it is kept.
+class OfferedTypes {
+public:
+    static constexpr qsizetype kMaxTypes = 256;
+    static constexpr qsizetype kMaxNameBytes = 255;
+
+    void add(QByteArrayView name);
+    const QStringList& list() const { return m_list; }
+    bool overflowed() const { return m_overflowed; }
+
+private:
+    QStringList m_list;
+    QSet<QString> m_seen;
+    bool m_overflowed = false;
+};
 
 } // namespace pindra

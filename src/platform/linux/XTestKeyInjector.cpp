@@ -96,17 +96,14 @@ void XTestKeyInjector::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     XFlush(m_display);
 }
 
-std::unique_ptr<KeyInjector> makeKeyInjector(Preferences& preferences)
+std::unique_ptr<KeyInjector> makeKeyInjector(Preferences& preferences, SecretStore& secrets)
 {
     if (currentDisplaySession() != DisplaySession::wayland)
         return std::make_unique<XTestKeyInjector>();
     if (auto keyboard = std::make_unique<VirtualKeyboardInjector>(); keyboard->isAvailable())
         return keyboard;
-    const QString tokenKey = QStringLiteral("wayland.remoteDesktopRestoreToken");
-    PortalKeyInjector::TokenStore tokens{
-        [&preferences, tokenKey] { return preferences.text(tokenKey).value_or(QString()); },
-        [&preferences, tokenKey](const QString& token) { preferences.setValue(tokenKey, token); }};
-    if (auto portal = PortalKeyInjector::connect(QDBusConnection::sessionBus(), std::move(tokens)))
+    if (auto portal = PortalKeyInjector::connect(QDBusConnection::sessionBus(),
+                                                 PortalKeyInjector::keyringTokens(secrets, preferences)))
         return portal;
     logInfo(QStringLiteral("The compositor offers no virtual keyboard and the desktop no RemoteDesktop portal: a "
                            "paste leaves the clip on the clipboard and says which key pastes it"));

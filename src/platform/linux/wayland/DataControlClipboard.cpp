@@ -120,7 +120,7 @@ struct DataControlClipboard::Worker {
     Interfaces interfaces = kWlr;
     bool broken = false;
     bool started = false;
-    std::unordered_map<wl_proxy*, QStringList> offerTypes;
+    std::unordered_map<wl_proxy*, OfferedTypes> offerTypes;
     wl_proxy* selection = nullptr;
     // Grows with every selection event: a read that sees it move gives up.
     quint64 generation = 0;
@@ -158,10 +158,7 @@ struct DataControlClipboard::Worker {
     static void onOfferType(void* data, wl_proxy* offer, const char* mimeType)
     {
         auto* self = static_cast<Worker*>(data);
-        QStringList& types = self->offerTypes[offer];
-        const QString type = QString::fromUtf8(mimeType);
-        if (!types.contains(type))
-            types.append(type);
+        self->offerTypes[offer].add(QByteArrayView(mimeType));
     }
     static void onSelection(void* data, wl_proxy*, wl_proxy* offer)
     {
@@ -441,7 +438,10 @@ struct DataControlClipboard::Worker {
             return contents;
         const quint64 startGeneration = generation;
         wl_proxy* const offer = selection;
-        SelectionPlan plan = planSelectionRead(offerTypes[offer]);
+        const OfferedTypes& offered = offerTypes[offer];
+        SelectionPlan plan = planSelectionRead(offered.list());
+        if (offered.overflowed())
+            plan.wanted.clear();
         contents.types = std::move(plan.types);
         for (const auto& [name, as] : plan.wanted) {
             QByteArray bytes;

@@ -4,6 +4,10 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QEventLoop>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 
@@ -19,14 +23,17 @@ const QString kKWin = u"org.kde.KWin"_s;
 constexpr int kWaitMs = 1000;
 
 // Reports the active window now, at each change, and each time its
-// caption changes.
-QString script(const QString& busName)
+// caption changes; says it runs first. Every call carries the run's secret,
+// which no other script knows. KWin 6 names the signal and the window
+// windowActivated and activeWindow, KWin 5 clientActivated and activeClient.
+QString script(const QString& busName, const QString& path, const QString& secret)
 {
-    return uR"(var current = null;
+    return uR"(var secret = "%3";
+var current = null;
 function report(window) {
     if (!window)
         return;
-    callDBus("%1", "%2", "com.pindra.app.FrontWindow", "Activated",
+    callDBus("%1", "%2", "com.pindra.app.FrontWindow", "Activated", secret,
              String(window.desktopFileName || ""), String(window.resourceClass || ""),
              String(window.caption || ""), Number(window.pid || 0));
 }
@@ -45,9 +52,11 @@ function follow(window) {
         current.captionChanged.connect(reportCurrent);
     report(current);
 }
-workspace.windowActivated.connect(follow);
-follow(workspace.activeWindow);
-)"_s.arg(busName, KWinWorkspace::objectPath);
+var activated = workspace.windowActivated !== undefined ? workspace.windowActivated : workspace.clientActivated;
+activated.connect(follow);
+callDBus("%1", "%2", "com.pindra.app.FrontWindow", "Ready", secret);
+follow(workspace.activeWindow !== undefined ? workspace.activeWindow : workspace.activeClient);
+)"_s.arg(busName, path, secret);
 }
 
 QDBusMessage callKWin(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& method,
@@ -57,6 +66,16 @@ QDBusMessage callKWin(const QDBusConnection& bus, const QString& path, const QSt
     call.setArguments(arguments);
     return bus.call(call, QDBus::Block, kWaitMs);
 }
+
+QString randomHex(int bytes)
+{
+    QByteArray random(bytes, Qt::Uninitialized);
+    for (char& byte : random)
+        byte = char(QRandomGenerator::system()->generate() & 0xFF);
+    return QString::fromLatin1(random.toHex());
+}
+
+const QString kScripting = u"org.kde.kwin.Scripting"_s;
 
 } // namespace
 
@@ -69,49 +88,127 @@ std::unique_ptr<KWinWorkspace> KWinWorkspace::connect(QDBusConnection bus, const
     if (kwin.isEmpty())
         return nullptr;
     std::unique_ptr<KWinWorkspace> workspace(
-        new KWinWorkspace(bus, kwin, std::move(applicationFolders), std::move(language)));
-    if (!bus.registerObject(objectPath, workspace.get(), QDBusConnection::ExportAllSlots))
+        new KWinWorkspace(bus, kwin, std::move(applicationFolders), std::move(language), scriptFolder));
+    if (!bus.registerObject(workspace->m_path, workspace.get(), QDBusConnection::ExportAllSlots))
         return nullptr;
-
-    QDir().mkpath(scriptFolder);
-    const QString path = QDir(scriptFolder).filePath(pluginName + u".js"_s);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script(bus.baseService()).toUtf8()) < 0)
+    // The fixed name of earlier versions, which any program could unload.
+    callKWin(bus, u"/Scripting"_s, kScripting, u"unloadScript"_s, {legacyPluginName});
+    if (!workspace->loadScript())
         return nullptr;
-    file.close();
-    const QString scripting = u"org.kde.kwin.Scripting"_s;
-    // One of an earlier run may still be loaded under the same name.
-    callKWin(bus, u"/Scripting"_s, scripting, u"unloadScript"_s, {pluginName});
-    const QDBusMessage loaded = callKWin(bus, u"/Scripting"_s, scripting, u"loadScript"_s, {path, pluginName});
-    const int id = loaded.arguments().value(0, -1).toInt();
-    if (loaded.type() != QDBusMessage::ReplyMessage || id < 0) {
-        logInfo(u"KWin did not load the front window script: the front application is not known"_s);
-        return nullptr;
-    }
-    // KWin 6 names the script's object /Scripting/Script<id>, KWin 5 /<id>.
-    const QString run = u"org.kde.kwin.Script"_s;
-    if (callKWin(bus, u"/Scripting/Script%1"_s.arg(id), run, u"run"_s).type() != QDBusMessage::ReplyMessage
-        && callKWin(bus, u"/%1"_s.arg(id), run, u"run"_s).type() != QDBusMessage::ReplyMessage) {
-        logInfo(u"KWin did not run the front window script: the front application is not known"_s);
+    // Set-up succeeds only once the script has said it runs.
+    QEventLoop wait;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
+    QObject::connect(workspace.get(), &KWinWorkspace::scriptRunning, &wait, &QEventLoop::quit);
+    deadline.start(kReadyMs);
+    if (!workspace->m_running)
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    workspace->removeScriptFile();
+    if (!workspace->m_running) {
+        logInfo(u"KWin loaded the front window script but it did not run: the front application is not known"_s);
+        callKWin(bus, u"/Scripting"_s, kScripting, u"unloadScript"_s, {workspace->m_pluginName});
         return nullptr;
     }
+    workspace->m_check.start();
     return workspace;
 }
 
-KWinWorkspace::KWinWorkspace(QDBusConnection bus, QString kwin, QStringList folders, QString language)
+bool KWinWorkspace::loadScript()
+{
+    QDir().mkpath(m_scriptFolder);
+    m_scriptFile = QDir(m_scriptFolder).filePath(m_pluginName + u".js"_s);
+    QFile file(m_scriptFile);
+    // Only this user may read the secret while KWin has yet to.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(script(m_bus.baseService(), m_path, m_secret).toUtf8()) < 0) {
+        removeScriptFile();
+        return false;
+    }
+    file.close();
+    const QDBusMessage loaded = callKWin(m_bus, u"/Scripting"_s, kScripting, u"loadScript"_s,
+                                         {m_scriptFile, m_pluginName});
+    const int id = loaded.arguments().value(0, -1).toInt();
+    if (loaded.type() != QDBusMessage::ReplyMessage || id < 0) {
+        logInfo(u"KWin did not load the front window script: the front application is not known"_s);
+        removeScriptFile();
+        return false;
+    }
+    // KWin 6 names the script's object /Scripting/Script<id>, KWin 5 /<id>.
+    const QString run = u"org.kde.kwin.Script"_s;
+    if (callKWin(m_bus, u"/Scripting/Script%1"_s.arg(id), run, u"run"_s).type() != QDBusMessage::ReplyMessage
+        && callKWin(m_bus, u"/%1"_s.arg(id), run, u"run"_s).type() != QDBusMessage::ReplyMessage) {
+        logInfo(u"KWin did not run the front window script: the front application is not known"_s);
+        removeScriptFile();
+        return false;
+    }
+    return true;
+}
+
+void KWinWorkspace::removeScriptFile()
+{
+    if (!m_scriptFile.isEmpty())
+        QFile::remove(m_scriptFile);
+    m_scriptFile.clear();
+}
+
+void KWinWorkspace::checkScriptLoaded()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kKWin, u"/Scripting"_s, kScripting, u"isScriptLoaded"_s);
+    call << m_pluginName;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kWaitMs), this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<bool> reply(*watcher);
+        if (reply.isError() || reply.value())
+            return;
+        // Unloaded by another program: what it told is no longer known.
+        logInfo(u"The front window script was unloaded; loading it again"_s);
+        m_running = false;
+        m_front.reset();
+        (void)loadScript();
+    });
+}
+
+void KWinWorkspace::Ready(const QString& secret)
+{
+    if (!fromOwnScript(secret))
+        return;
+    removeScriptFile();
+    m_running = true;
+    Q_EMIT scriptRunning();
+}
+
+bool KWinWorkspace::fromOwnScript(const QString& secret) const
+{
+    // Only KWin sends calls of a script, and only ours knows the secret.
+    if (calledFromDBus() && message().service() != m_kwin)
+        return false;
+    return secret == m_secret;
+}
+
+KWinWorkspace::KWinWorkspace(QDBusConnection bus, QString kwin, QStringList folders, QString language,
+                             QString scriptFolder)
     : m_bus(std::move(bus))
     , m_kwin(std::move(kwin))
     , m_folders(std::move(folders))
     , m_language(std::move(language))
+    , m_scriptFolder(std::move(scriptFolder))
+    , m_pluginName(u"pindra-front-window-"_s + randomHex(8))
+    , m_path(u"/com/pindra/app/FrontWindow/"_s + randomHex(8))
+    , m_secret(randomHex(16))
 {
+    m_check.setInterval(kCheckMs);
+    QObject::connect(&m_check, &QTimer::timeout, this, &KWinWorkspace::checkScriptLoaded);
 }
 
 KWinWorkspace::~KWinWorkspace()
 {
-    m_bus.unregisterObject(objectPath);
-    QDBusMessage unload = QDBusMessage::createMethodCall(kKWin, u"/Scripting"_s, u"org.kde.kwin.Scripting"_s,
-                                                         u"unloadScript"_s);
-    unload << pluginName;
+    removeScriptFile();
+    m_bus.unregisterObject(m_path);
+    QDBusMessage unload = QDBusMessage::createMethodCall(kKWin, u"/Scripting"_s, kScripting, u"unloadScript"_s);
+    unload << m_pluginName;
     m_bus.send(unload);
 }
 
@@ -120,10 +217,10 @@ QList<RunningApplication> KWinWorkspace::runningApplications() const
     return m_front ? QList<RunningApplication>{*m_front} : QList<RunningApplication>{};
 }
 
-void KWinWorkspace::Activated(const QString& desktopFileName, const QString& resourceClass, const QString& caption,
-                              int pid)
+void KWinWorkspace::Activated(const QString& secret, const QString& desktopFileName, const QString& resourceClass,
+                              const QString& caption, int pid)
 {
-    if (calledFromDBus() && message().service() != m_kwin)
+    if (!fromOwnScript(secret))
         return;
     if (!m_index)
         m_index = std::make_unique<DesktopEntryIndex>(m_folders, m_language);

@@ -1,6 +1,8 @@
 #include "platform/linux/wayland/PortalKeyInjector.h"
 
 #include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/SecretStore.h"
 #include "platform/linux/wayland/PortalRequest.h"
 #include "platform/linux/wayland/VirtualKeyboardInjector.h"
 
@@ -22,6 +24,34 @@ constexpr uint kPersistent = 2;
 const QString kSessionInterface = u"org.freedesktop.portal.Session"_s;
 
 } // namespace
+
+PortalKeyInjector::TokenStore PortalKeyInjector::keyringTokens(SecretStore& secrets, Preferences& preferences)
+{
+    const auto load = [&secrets, &preferences]() -> QString {
+        const SecretStore::Lookup found = secrets.read(kTokenService, kTokenAccount);
+        const QString legacy = preferences.text(kLegacyTokenKey).value_or(QString());
+        if (found.status == SecretStore::LookupStatus::Found) {
+            if (preferences.contains(kLegacyTokenKey))
+                preferences.remove(kLegacyTokenKey);
+            return QString::fromUtf8(found.secret);
+        }
+        // A keyring that could not be read keeps the old value where it is.
+        if (found.status == SecretStore::LookupStatus::Failed || legacy.isEmpty())
+            return legacy;
+        if (secrets.store(kTokenService, kTokenAccount, legacy.toUtf8()))
+            preferences.remove(kLegacyTokenKey);
+        return legacy;
+    };
+    const auto save = [&secrets, &preferences](const QString& token) {
+        if (const Status stored = secrets.store(kTokenService, kTokenAccount, token.toUtf8()); !stored) {
+            // Without a keyring the desktop asks again next time.
+            logError(QStringLiteral("Could not keep the RemoteDesktop restore token"), stored.error());
+            return;
+        }
+        preferences.remove(kLegacyTokenKey);
+    };
+    return {load, save};
+}
 
 std::unique_ptr<PortalKeyInjector> PortalKeyInjector::connect(QDBusConnection bus, TokenStore tokens)
 {

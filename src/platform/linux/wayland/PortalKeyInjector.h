@@ -13,6 +13,9 @@
 
 namespace pindra {
 
+class Preferences;
+class SecretStore;
+
 // Keys sent through the desktop portal's RemoteDesktop interface (keyboard
 // only), for Wayland compositors without a virtual keyboard (KDE Plasma,
 // GNOME). The first press opens a session: the portal asks the user once,
@@ -31,6 +34,15 @@ public:
     };
 
     static inline const QString interface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+
+    // The token is a standing consent to send keys: it is kept in the
+    // keyring beside the storage key, never in the settings file. A token
+    // an older version left in the settings moves to the keyring on the
+    // first load and leaves the file once it is there.
+    static inline const QString kTokenService = QStringLiteral("com.pindra.app.storage");
+    static inline const QString kTokenAccount = QStringLiteral("wayland.remoteDesktopRestoreToken");
+    static inline const QString kLegacyTokenKey = QStringLiteral("wayland.remoteDesktopRestoreToken");
+    static TokenStore keyringTokens(SecretStore& secrets, Preferences& preferences);
 
     // None when the bus has no portal with the RemoteDesktop interface.
     static std::unique_ptr<PortalKeyInjector> connect(QDBusConnection bus, TokenStore tokens);

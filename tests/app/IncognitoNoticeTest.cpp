@@ -1,0 +1,84 @@
+#include "app/AppIntents.h"
+#include "app/IncognitoNotice.h"
+
+#include "support/HistoryFixture.h"
+
+#include <QLocale>
+
+using namespace pindra;
+using namespace pindra::test;
+
+namespace {
+
+class IncognitoNoticeTest : public HistoryFixture {
+protected:
+    std::unique_ptr<ClipboardManager> manager;
+    QStringList shown;
+    int withdrawn = 0;
+    std::unique_ptr<IncognitoNotice> notice;
+
+    void SetUp() override
+    {
+        manager = makeManager();
+        ClipboardManager::setShared(manager.get());
+        IncognitoNotice::Presenter presenter;
+        presenter.show = [this](const QString& text, bool lasting) { shown << text + (lasting ? " [lasting]" : ""); };
+        presenter.withdraw = [this] { ++withdrawn; };
+        notice = std::make_unique<IncognitoNotice>(*manager, std::move(presenter), clock);
+    }
+    void TearDown() override { ClipboardManager::setShared(nullptr); }
+
+    QString until(double minutes) const
+    {
+        return QLocale().toString(clock.now().addingSeconds(minutes * 60).toDateTime().toLocalTime().time(),
+                                  QLocale::ShortFormat);
+    }
+};
+
+// Each way of pausing or resuming, whoever asked, ends in a notice that says
+// for how long; a pause with no end stays up until capture resumes.
+TEST_F(IncognitoNoticeTest, EveryPathOfPauseAndResumeShowsANotice)
+{
+    struct Case {
+        const char* path;
+        std::function<void()> act;
+        QString expected;
+        int withdrawnAfter;
+    };
+    const QList<Case> cases{
+        // The hot key, the tray menu and Shell.ToggleIncognito all toggle.
+        {"toggle", [&] { manager->togglePause(); }, "Capture paused for 15 minutes, until " + until(15) + ".", 0},
+        {"toggle again", [&] { manager->togglePause(); }, "Capture resumed.", 0},
+        {"Intents.SetIncognito true", [&] { AppIntents::setIncognito(true); },
+         "Capture paused until you resume it. [lasting]", 0},
+        {"Intents.SetIncognito false", [&] { AppIntents::setIncognito(false); }, "Capture resumed.", 1},
+        {"dashboard: one minute", [&] { manager->pause(1); }, "Capture paused for 1 minute, until " + until(1) + ".",
+         1},
+        {"the pause runs out",
+         [&] {
+             clock.advance(61);
+             manager->resumeIfPauseExpired();
+         },
+         "Capture resumed.", 1},
+        {"toggle, then paused with no end",
+         [&] {
+             manager->togglePause();
+             shown.clear();
+             manager->pause();
+         },
+         "Capture paused until you resume it. [lasting]", 1},
+        {"the toggle ends the endless pause", [&] { manager->togglePause(); }, "Capture resumed.", 2},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        c.act();
+        EXPECT_EQ(shown, QStringList{c.expected}) << c.path;
+        EXPECT_EQ(withdrawn, c.withdrawnAfter) << c.path;
+    }
+    // A resume while capturing is no change to tell of.
+    shown.clear();
+    manager->resume();
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+} // namespace
