@@ -36,8 +36,8 @@ QString MCPClientSecrets::issue(const QString& clientID)
     QByteArray random(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
                                          reinterpret_cast<quint32*>(random.data() + random.size()));
-    const QString secret
-        = QString::fromLatin1(random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString secret = QString::fromLatin1(
+        random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     QVariantMap digests = m_preferences.value(QString::fromLatin1(kPreferenceKey)).toMap();
     digests.insert(clientID, QString::fromLatin1(digestOf(secret)));
     m_preferences.setValue(QString::fromLatin1(kPreferenceKey), digests);

@@ -9,6 +9,7 @@
 #include "ui/DSPanel.h"
 #include "ui/FloatingPanelWindow.h"
 #include "platform/fake/FakeCompositor.h"
+#include "ui/ClampedText.h"
 #include "ui/Gallery.h"
 #include "mcp/MCPRequestSummary.h"
 #include "mcp/MCPServer.h"
@@ -175,6 +176,39 @@ TEST(MCPApprovalPromptTest, LongTextsAreClampedSoTheCardKeepsItsSize)
     // One more title line and two more summary lines at most.
     EXPECT_GT(grown, 0);
     EXPECT_LT(grown, 3 * 20);
+}
+
+// However long the name and the query a client gives, the card's own words
+// stay whole: the client's texts give way, inside their quotes.
+TEST(MCPApprovalPromptTest, TheClientsTextsGiveWaySoTheCardsWordsStayWhole)
+{
+    const QString wide = QString(40, u'W');
+    const QString summary = approvalSummary(
+        "save_clip",
+        MCPToolArguments(QJsonDocument(QJsonObject{{"text", wide + wide}, {"board", wide}, {"pinned", true}})
+                             .toJson(QJsonDocument::Compact)),
+        nullptr);
+    for (const bool isWrite : {false, true}) {
+        MCPApprovalPrompt prompt(Content{MCPServer::clientLabel(wide, QString(20, u'M')), summary, isWrite, 0, 60},
+                                 [](Decision) {});
+        const QString title = prompt.titleText();
+        EXPECT_TRUE(title.startsWith(QStringLiteral("An app calling itself \u201C\u2068WWW"))) << title.toStdString();
+        EXPECT_TRUE(title.endsWith(isWrite ? QStringLiteral("wants to change your clipboard")
+                                           : QStringLiteral("wants to read your clipboard")))
+            << title.toStdString();
+        for (ClampedText* text : prompt.findChildren<ClampedText*>()) {
+            const bool isTitle = text->text() == title;
+            const int width = isTitle ? MCPApprovalPrompt::kTitleWidth : MCPApprovalPrompt::kSummaryWidth;
+            const int lines = isTitle ? MCPApprovalPrompt::kTitleLines : MCPApprovalPrompt::kSummaryLines;
+            EXPECT_LE(clampedLines(text->text(), text->font(), width, 0).size(), lines) << text->text().toStdString();
+            if (!isTitle) {
+                EXPECT_TRUE(text->text().endsWith(QStringLiteral("\u2069\u201D (pinned, on \u201C\u2068") + wide
+                                                  + QStringLiteral("\u2069\u201D)"))
+                            || text->text().endsWith(QStringLiteral("\u2026\u2069\u201D)")))
+                    << text->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MCPApprovalViewModelTest, TheFrameGrowsOnlyWhenTheCardNeedsIt)

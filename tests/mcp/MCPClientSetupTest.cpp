@@ -1,10 +1,14 @@
 #include "mcp/MCPClientSetup.h"
 
+#include "mcp/MCPClientSecrets.h"
+#include "platform/fake/InMemoryPreferences.h"
+
 #include "support/Files.h"
 #include "support/CaseNames.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -309,6 +313,58 @@ TEST_F(MCPClientSetupTest, CommandAndManualClientsWriteNothing)
     EXPECT_EQ(setup().addServer(client("other")),
               QStringLiteral("Added. Add a local (stdio) MCP server that runs this command."));
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+}
+
+// Set-up hands each application a fresh secret in its configuration (one for
+// all of its files), which names that application to the server and no
+// other; setting it up again retires the old one. Only a digest is kept.
+TEST_F(MCPClientSetupTest, SetUpWritesASecretThatNamesTheApplication)
+{
+    InMemoryPreferences preferences;
+    MCPClientSecrets secrets(preferences);
+    QStringList issued;
+    MCPClientSetup::Environment environment{home.path(), kCommand, {}};
+    environment.issueSecret = [&](const QString& id) {
+        issued << id;
+        return secrets.issue(id);
+    };
+    const MCPClientSetup withSecrets(environment);
+    const auto jsonSecret = [&](const QString& file) {
+        rapidjson::Document document;
+        const QByteArray bytes = read(file);
+        document.Parse(bytes.constData(), bytes.size());
+        const rapidjson::Value& env = document["mcpServers"]["pindra"]["env"];
+        return QString::fromUtf8(env[MCPClientSecrets::kEnvironmentName].GetString());
+    };
+
+    EXPECT_EQ(withSecrets.addServer(client("antigravity")).left(7), QStringLiteral("Added. "));
+    const QString first = jsonSecret(".gemini/antigravity/mcp_config.json");
+    EXPECT_EQ(jsonSecret(".gemini/config/mcp_config.json"), first);
+    EXPECT_GE(first.size(), 40);
+    EXPECT_EQ(secrets.clientOf(first), QStringLiteral("antigravity"));
+    EXPECT_EQ(withSecrets.connectionStatus(client("antigravity")), Connection::connected);
+
+    EXPECT_EQ(withSecrets.addServer(client("codex")).left(7), QStringLiteral("Added. "));
+    const QRegularExpressionMatch toml = QRegularExpression(
+                                             QStringLiteral(
+                                                 "\\nenv = \\{ PINDRA_MCP_SECRET = \"([A-Za-z0-9_-]+)\" \\}\\n"))
+                                             .match(QString::fromUtf8(read(".codex/config.toml")));
+    ASSERT_TRUE(toml.hasMatch()) << read(".codex/config.toml").constData();
+    EXPECT_EQ(secrets.clientOf(toml.captured(1)), QStringLiteral("codex"));
+    EXPECT_EQ(withSecrets.connectionStatus(client("codex")), Connection::connected);
+
+    // Again: a new secret, and the old one names nobody.
+    EXPECT_EQ(withSecrets.addServer(client("antigravity")).left(7), QStringLiteral("Added. "));
+    const QString second = jsonSecret(".gemini/antigravity/mcp_config.json");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(secrets.clientOf(second), QStringLiteral("antigravity"));
+    EXPECT_EQ(secrets.clientOf(first), std::nullopt);
+    EXPECT_EQ(secrets.clientOf(QString()), std::nullopt);
+    EXPECT_FALSE(preferences.value(MCPClientSecrets::kPreferenceKey).toMap().values().contains(second));
+
+    // A client set up by hand or by its own command gets none.
+    EXPECT_EQ(withSecrets.addServer(client("claude-code")).left(7), QStringLiteral("Added. "));
+    EXPECT_EQ(issued, (QStringList{"antigravity", "codex", "antigravity"}));
 }
 
 struct StatusCase {

@@ -2,6 +2,7 @@
 
 #include "ui/ClampedText.h"
 #include "ui/DSButtons.h"
+#include "content/Graphemes.h"
 #include "ui/DSLabels.h"
 #include "ui/DSPanel.h"
 #include "ui/DesignTokens.h"
@@ -42,6 +43,51 @@ public:
 protected:
     QString m_text;
 };
+
+// The text with its longest isolated run (a text the client supplied, set
+// between U+2068 and U+2069) one character shorter and ending in "…"; the
+// same text when no run can give way.
+QString withLongestIsolateShortened(const QString& text)
+{
+    qsizetype bestStart = -1;
+    qsizetype bestLength = 0;
+    for (qsizetype start = text.indexOf(QChar(0x2068)); start >= 0; start = text.indexOf(QChar(0x2068), start + 1)) {
+        const qsizetype end = text.indexOf(QChar(0x2069), start + 1);
+        if (end < 0)
+            break;
+        if (end - start - 1 > bestLength) {
+            bestStart = start + 1;
+            bestLength = end - start - 1;
+        }
+    }
+    if (bestStart < 0)
+        return text;
+    QStringList characters = graphemes(text.mid(bestStart, bestLength));
+    if (!characters.isEmpty() && characters.last() == QStringLiteral("\u2026"))
+        characters.removeLast();
+    if (characters.isEmpty())
+        return text;
+    characters.removeLast();
+    return text.left(bestStart) + characters.join(QString()) + QChar(0x2026) + text.mid(bestStart + bestLength);
+}
+
+// Sets `text` on `view`, shortening what the client supplied until the
+// whole of it fits in the view's lines at `width`: the card's own words
+// after a long name or query are never the ones cut.
+void setFitting(ClampedText* view, int maxLines, int width, QString text,
+                const std::function<QString(const QString&)>& compose)
+{
+    for (;;) {
+        const QString composed = compose(text);
+        view->setText(composed);
+        if (clampedLines(composed, view->font(), width, 0).size() <= maxLines)
+            return;
+        const QString shorter = withLongestIsolateShortened(text);
+        if (shorter == text)
+            return;
+        text = shorter;
+    }
+}
 
 } // namespace
 
@@ -183,7 +229,7 @@ MCPApprovalPrompt::MCPApprovalPrompt(const MCPApprovalPromptContent& content,
         text->setSizePolicy(policy);
         return text;
     };
-    m_title = clamped(systemFont(13, QFont::DemiBold), 2, this);
+    m_title = clamped(systemFont(13, QFont::DemiBold), kTitleLines, this);
     m_waiting = new DSText(QString(), systemFont(11), Color::tertiaryLabelColor(), this);
     titles->addWidget(m_title);
     titles->addWidget(m_waiting, 0, Qt::AlignLeft);
@@ -193,7 +239,7 @@ MCPApprovalPrompt::MCPApprovalPrompt(const MCPApprovalPromptContent& content,
     auto* well = new SummaryWell(this);
     auto* wellLayout = new QVBoxLayout(well);
     wellLayout->setContentsMargins(10, 10, 10, 10);
-    m_summary = clamped(systemFont(12, QFont::Medium), 3, well);
+    m_summary = clamped(systemFont(12, QFont::Medium), kSummaryLines, well);
     wellLayout->addWidget(m_summary);
     stack->addWidget(well);
 
@@ -231,10 +277,15 @@ void MCPApprovalPrompt::setContent(const MCPApprovalPromptContent& content)
     const bool rebuild = m_buttons.isEmpty() || content.isWrite != m_content.isWrite
                          || content.client != m_content.client;
     m_content = content;
-    m_title->setText(content.title());
+    setFitting(m_title, kTitleLines, kTitleWidth, content.client, [&content](const QString& client) {
+        MCPApprovalPromptContent shown = content;
+        shown.client = client;
+        return shown.title();
+    });
     m_waiting->setText(content.waitingLine());
     // Shown verbatim: a summary is never looked up as a localised text.
-    m_summary->setText(content.summary);
+    setFitting(m_summary, kSummaryLines, kSummaryWidth, content.summary,
+               [](const QString& summary) { return summary; });
     m_reassuranceIcon->setSymbol(content.reassuranceSymbol());
     m_reassurance->setText(content.reassurance());
     m_countdown->setText(content.countdown());

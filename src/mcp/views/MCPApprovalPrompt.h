@@ -22,6 +22,11 @@ class MCPApprovalPrompt : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 360;
+    static constexpr int kTitleLines = 3;
+    static constexpr int kSummaryLines = 3;
+    // The title beside the icon; the summary inside its well.
+    static constexpr int kTitleWidth = kWidth - 16 * 2 - 37 - 7;
+    static constexpr int kSummaryWidth = kWidth - 16 * 2 - 10 * 2;
 
     MCPApprovalPrompt(const MCPApprovalPromptContent& content, std::function<void(MCPApprovalDecision)> onAnswer,
                       QWidget* parent = nullptr);
