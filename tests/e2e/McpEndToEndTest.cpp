@@ -14,6 +14,7 @@
 #include "platform/fake/ManualScheduler.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,7 @@ using Stores = test::HomeStores;
 
 class McpEndToEndTest : public ::testing::Test {
 protected:
+    static constexpr QByteArrayView kSecret = "e2e-secret-0123456789abcdef";
     QTemporaryDir home;
     QProcess app;
     QProcess bridge;
@@ -103,11 +105,14 @@ protected:
 
         QFile defaults(path(QStringLiteral("config/Pindra/defaults.json")));
         ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-        // The server labels the bridge "Claude Code" (its client) in
-        // "E2E Runner" (the program that started it), and keeps its
-        // permissions under that label and the runner's desktop entry.
+        // The bridge presents the secret set-up gave Claude (here: the
+        // digest of kSecret), so the server names it "Claude" and keeps its
+        // permissions under that client, whatever program started it.
+        const QByteArray digest = QCryptographicHash::hash(kSecret, QCryptographicHash::Sha256).toHex();
         defaults.write(R"({"hasCompletedOnboarding": true, "mcp.enabled": true,
-                          "mcpAlwaysAllowed": ["Claude Code in E2E Runner\u001Fpindra-e2e-runner"]})");
+                          "mcpClientSecrets": {"claude": ")"
+                       + digest + R"("},
+                          "mcpAlwaysAllowed": ["Claude\u001Fmcp-client:claude"]})");
         defaults.close();
 
         seedHistory();
@@ -255,6 +260,9 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
 
     bridge.setProcessChannelMode(QProcess::SeparateChannels);
     bridge.setReadChannel(QProcess::StandardOutput);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PINDRA_MCP_SECRET"), QString::fromLatin1(kSecret));
+    bridge.setProcessEnvironment(environment);
     bridge.start(pindra(), {QStringLiteral("--mcp")});
     ASSERT_TRUE(bridge.waitForStarted(kStepMs));
 
@@ -382,7 +390,7 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
     const QJsonArray entries = QJsonDocument::fromJson(*plain).array();
     EXPECT_EQ(entries.size(), toolCalls);
     for (const auto& entry : entries)
-        EXPECT_EQ(entry.toObject().value("client").toString(), "Claude Code in E2E Runner");
+        EXPECT_EQ(entry.toObject().value("client").toString(), "Claude");
 }
 
 } // namespace
