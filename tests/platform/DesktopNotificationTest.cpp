@@ -32,6 +32,29 @@ TEST(DesktopNotificationTest, ATransientNoticeGoesToTheServer)
     EXPECT_FALSE(failed);
 }
 
+// A notice that must stay (capture paused with no end) never expires by
+// itself and is closed by the id the server gave it.
+TEST(DesktopNotificationTest, ALastingNoticeStaysUntilClosed)
+{
+    FakeDesktopPortal server(kNotifications, u"/org/freedesktop/Notifications"_s);
+    server.versions.insert(kNotifications, 1);
+    server.replies.insert(u"Notify"_s, {uint(9)});
+    ASSERT_TRUE(server.start());
+    std::optional<uint> shown;
+    notifyDesktopUntilClosed(QDBusConnection::sessionBus(), u"Capture paused until you resume it."_s,
+                             [&](uint id) { shown = id; }, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 5000));
+    EXPECT_EQ(*shown, 9u);
+    const QVariantList arguments = server.callsOf(u"Notify"_s).first().arguments;
+    ASSERT_EQ(arguments.size(), 8);
+    EXPECT_FALSE(arguments[6].toMap().value(u"transient"_s).toBool());
+    EXPECT_TRUE(arguments[6].toMap().value(u"resident"_s).toBool());
+    EXPECT_EQ(arguments[7].toInt(), 0);
+    closeDesktopNotification(QDBusConnection::sessionBus(), *shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.callsOf(u"CloseNotification"_s).isEmpty(); }, 5000));
+    EXPECT_EQ(server.callsOf(u"CloseNotification"_s).first().arguments.value(0).toUInt(), 9u);
+}
+
 TEST(DesktopNotificationTest, NoServerIsToldSoTheNoticeShowsElsewhere)
 {
     bool failed = false;
