@@ -163,6 +163,30 @@ TEST_F(KWinWorkspaceTest, OnlyPindrasOwnScriptIsHeardOnBothKWins)
     }
 }
 
+// Another program may unload the script by its name: Pindra notices, stops
+// trusting what it was told and loads the script again.
+TEST_F(KWinWorkspaceTest, AnUnloadedScriptIsLoadedAgain)
+{
+    KWinStandIn kwin(5);
+    kwin.kwin.replies.insert(u"isScriptLoaded"_s, {false});
+    ASSERT_TRUE(kwin.start());
+    const auto workspace = connect();
+    ASSERT_TRUE(workspace);
+    const QString secret = kwin.script->secret;
+    kwin.relay(workspace->objectPath(), {secret, u""_s, u"kate"_s, u"notes.txt — Kate"_s, 4242});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kWaitMs));
+
+    workspace->checkScriptLoaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kwin.kwin.callsOf(u"loadScript"_s).size() == 2; }, kWaitMs));
+    EXPECT_EQ(kwin.kwin.callsOf(u"isScriptLoaded"_s).first().arguments.value(0).toString(), workspace->pluginName());
+    EXPECT_EQ(front(*workspace), u"(none)"_s);
+    // The script runs again (its file then goes) and is heard again.
+    const QString reloaded = kwin.kwin.callsOf(u"loadScript"_s).last().arguments.value(0).toString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(reloaded); }, kWaitMs));
+    kwin.relay(workspace->objectPath(), {secret, u""_s, u"kate"_s, u"plans.txt — Kate"_s, 4242});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kWaitMs));
+}
+
 // Set-up fails, and says so, when KWin refuses the script or the script
 // never runs (the KWin 5.27 of earlier versions: no windowActivated there).
 TEST_F(KWinWorkspaceTest, NoKWinARefusedScriptOrOneThatNeverRunsIsNoWorkspace)

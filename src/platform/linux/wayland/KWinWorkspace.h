@@ -56,6 +56,9 @@ public Q_SLOTS:
 public:
     const QString& pluginName() const { return m_pluginName; }
     const QString& objectPath() const { return m_path; }
+    // Asks KWin whether the script is still loaded (every kCheckMs) and
+    // loads it again when another program unloaded it.
+    void checkScriptLoaded();
 
 Q_SIGNALS:
     void scriptRunning();
@@ -65,7 +68,6 @@ private:
 
     bool loadScript();
     void removeScriptFile();
-    void checkScriptLoaded();
     bool fromOwnScript(const QString& secret) const;
 
     QDBusConnection m_bus;
