@@ -39,6 +39,12 @@ TEST(PasteNoticeTest, Gallery)
         return notice;
     });
     EXPECT_TRUE(gallery::checkPictures(paths));
+    // Where no notification server answers, a pause of capture says so here.
+    EXPECT_TRUE(gallery::checkPictures(gallery::renderBoth(u"incognito-notice"_s, [] {
+        auto* notice = new PasteNotice;
+        notice->showText(u"Capture paused for 15 minutes, until 14:32."_s);
+        return notice;
+    })));
 }
 
 } // namespace
