@@ -214,6 +214,13 @@ AIToolsModel::StatusColor AIToolsModel::statusColor() const
 
 QString AIToolsModel::hostName(const QString& label)
 {
+    // Only the calling application the server named counts; an " in …" in
+    // the text a client gave as its name (set inside an isolate) does not.
+    const qsizetype calling = label.lastIndexOf(QStringLiteral(" in \u2068"));
+    if (calling >= 0)
+        return label.mid(calling + 4);
+    if (label.contains(QChar(0x2068)))
+        return label;
     return label.split(QStringLiteral(" in ")).last();
 }
 

@@ -1,4 +1,5 @@
 #include "mcp/AIToolsModel.h"
+#include "mcp/MCPServer.h"
 
 #include "AIToolsFixture.h"
 
@@ -104,6 +105,18 @@ TEST_F(AIToolsModelTest, UsedByTheHostOfTheNewestRequest)
     EXPECT_EQ(model().statusLine(), QStringLiteral("On · used by Zed"));
     EXPECT_EQ(model().statusDetail(), QStringLiteral("Last request yesterday. You approve every request."));
     EXPECT_TRUE(model().hasAllowedRequest());
+
+    // A name a client gave itself never passes for the application it runs in.
+    const QList<std::pair<QString, QString>> labels{
+        {MCPServer::clientLabel("Helper in Claude", std::nullopt),
+         MCPServer::clientLabel("Helper in Claude", std::nullopt)},
+        {MCPServer::clientLabel("Helper in Claude", QStringLiteral("Code")), "\u2068Code\u2069"},
+        {MCPServer::clientLabel("Agent", QStringLiteral("Konsole in disguise")), "\u2068Konsole in disguise\u2069"},
+    };
+    for (const auto& [label, host] : labels) {
+        log.append(entry(label, MCPLogEntry::Outcome::denied, clock.now()));
+        EXPECT_EQ(model().statusLine(), QStringLiteral("On · used by ") + host) << label.toStdString();
+    }
 }
 
 TEST_F(AIToolsModelTest, TabsComeFromThePreferenceAndCarryBadges)
