@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <deque>
@@ -17,10 +18,12 @@ namespace pindra {
 // only), for Wayland compositors without a virtual keyboard (KDE Plasma,
 // GNOME). The first press opens a session: the portal asks the user once,
 // and the restore token it gives back lets later sessions start without
-// asking. Presses wait in order until the session runs. A refusal (denied,
-// cancelled, no keyboard granted) drops them, reports itself through
-// setRefusedHandler, and makes the injector unavailable for the rest of the
-// run. Main thread only.
+// asking. Presses wait in order until the session runs, but a few seconds
+// at most: by then the focus may be anywhere, so they are dropped and
+// reported through setRefusedHandler (the session still starts, for later
+// presses). A refusal (denied, cancelled, no keyboard granted) drops them,
+// reports itself the same way, and makes the injector unavailable for the
+// rest of the run. Main thread only.
 class PortalKeyInjector final : public QObject, public KeyInjector {
     Q_OBJECT
 public:
@@ -31,12 +34,18 @@ public:
     };
 
     static inline const QString interface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+    // How long presses wait for the session to run.
+    static constexpr int kWaitLimitMs = 3000;
 
     // None when the bus has no portal with the RemoteDesktop interface.
     static std::unique_ptr<PortalKeyInjector> connect(QDBusConnection bus, TokenStore tokens);
 
     bool isAvailable() const override { return m_state != State::refused; }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) override;
+    bool isReady() const override { return m_state == State::running; }
+    void dropWaiting() override;
+    // For tests: a shorter wait than kWaitLimitMs.
+    void setWaitLimit(int milliseconds) { m_waitLimit.setInterval(milliseconds); }
 
 private Q_SLOTS:
     void sessionClosed();
@@ -56,6 +65,7 @@ private:
     void startDevices();
     void sendKeys();
     void refuse(const QString& why);
+    void waitedTooLong();
     // Calls a portal method that answers through a Request object's
     // Response signal; `options` gets the request's handle token.
     void request(const QString& method, QVariantList arguments, QVariantMap options, Answer answer);
@@ -66,7 +76,8 @@ private:
     State m_state = State::idle;
     QString m_session;
     std::deque<Key> m_keys;
-    quint64 m_lastToken = 0;
+    // Runs from the first press that waits.
+    QTimer m_waitLimit;
 };
 
 } // namespace pindra
