@@ -1,5 +1,6 @@
 #include "platform/linux/DesktopNotification.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -9,6 +10,15 @@
 namespace pindra {
 
 using namespace Qt::StringLiterals;
+
+bool hasNotificationServer(const QDBusConnection& bus)
+{
+    const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names)
+        return false;
+    const QString server = u"org.freedesktop.Notifications"_s;
+    return names->isServiceRegistered(server).value() || names->activatableServiceNames().value().contains(server);
+}
 
 void notifyDesktop(QDBusConnection bus, const QString& text, std::function<void()> failed)
 {

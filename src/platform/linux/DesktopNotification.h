@@ -13,4 +13,7 @@ namespace pindra {
 // no server took it. Does not wait.
 void notifyDesktop(QDBusConnection bus, const QString& text, std::function<void()> failed);
 
+// Whether a notification server runs on `bus` or starts when called.
+bool hasNotificationServer(const QDBusConnection& bus);
+
 } // namespace pindra
