@@ -520,7 +520,8 @@ int main(int argc, char** argv)
     });
     delegatePointer = &delegate;
     std::unique_ptr<StatusBar> statusBar = makeSystemTrayStatusBar();
-    StatusItemController statusItem({history, preferences, updates, delegate, *statusBar, &hotKeys, QColor()});
+    StatusItemController statusItem(
+        {history, preferences, updates, delegate, *statusBar, &hotKeys, QColor(), workspace.get()});
     delegate.setStatusItemHost(&statusItem);
     bus.setReopenHandler([&delegate] { delegate.reopen(); });
     bus.registerOn(QDBusConnection::sessionBus());
