@@ -259,6 +259,7 @@ TEST(PortalApplicationIdTest, AProcessOutsideItsOwnUnitGetsOne)
     const std::vector<Case> cases{
         {"a terminal's scope", u"vte-spawn-0b1c.scope"_s, false, 1, 0},
         {"its own scope", u"app-com.pindra.app-12.scope"_s, false, 0, 0},
+        {"a service of the user's", u"pindra.service"_s, false, 0, 0},
         {"a portal with the registry", u"vte-spawn-0b1c.scope"_s, true, 0, 1},
     };
     for (const Case& c : cases) {
@@ -273,7 +274,7 @@ TEST(PortalApplicationIdTest, AProcessOutsideItsOwnUnitGetsOne)
             desktop.versions.insert(u"org.freedesktop.host.portal.Registry"_s, 1);
         ASSERT_TRUE(desktop.start());
 
-        EXPECT_TRUE(portal::identifyApplication(QDBusConnection::sessionBus(), c.unit));
+        EXPECT_EQ(portal::identifyApplication(QDBusConnection::sessionBus(), c.unit), !c.unit.endsWith(u".service"_s));
         const auto scopes = systemd.callsOf(u"StartTransientUnit"_s);
         ASSERT_EQ(scopes.size(), c.scopes);
         if (!scopes.isEmpty()) {

@@ -123,6 +123,12 @@ bool identifyApplication(const QDBusConnection& bus, const QString& unit)
     }
     if (applicationIdOfUnit(unit) == applicationId)
         return true;
+    // A service's main process that left it would look to systemd as if it
+    // had ended, which a service set to restart answers with another Pindra.
+    if (unit.endsWith(u".service")) {
+        logInfo(u"The desktop portal may not know Pindra by its name: it runs as the service %1"_s.arg(unit));
+        return false;
+    }
     qDBusRegisterMetaType<UnitProperty>();
     qDBusRegisterMetaType<QList<UnitProperty>>();
     qDBusRegisterMetaType<AuxiliaryUnit>();

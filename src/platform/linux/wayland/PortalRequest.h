@@ -43,7 +43,8 @@ inline const QString applicationId = QStringLiteral("com.pindra.app");
 // which the portal reads it. Once per process; later calls do nothing.
 void identifyApplication(const QDBusConnection& bus);
 // The same for a process running in systemd unit `unit`, each time it is
-// called; false when it could not be done.
+// called; false when it could not be done. A process that runs as a
+// service stays in it.
 bool identifyApplication(const QDBusConnection& bus, const QString& unit);
 
 // The application id a systemd unit name gives ("app-com.pindra.app-42.scope"
