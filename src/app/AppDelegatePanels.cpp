@@ -35,8 +35,10 @@ bool AppDelegate::showNoticeInOpenPanel(const QString& text)
         if (!notice)
             notice = new PasteNotice(panel);
         notice->showText(text);
-        // Closed at the end unless it closed or showed other content since.
-        QTimer::singleShot(kPanelNoticeMs, panel, [this, panel = QPointer<FloatingPanelWindow>(panel), close] {
+        // Closed at the end unless it closed since; the notice goes with it,
+        // so a panel opened again soon after does not show it still.
+        QTimer::singleShot(kPanelNoticeMs, notice, [this, notice, panel = QPointer<FloatingPanelWindow>(panel), close] {
+            notice->hide();
             if (panel && panel->isVisible())
                 (this->*close)();
         });
