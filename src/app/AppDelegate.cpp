@@ -21,6 +21,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -38,7 +39,7 @@ PanelAnimator propertyAnimator()
             curve.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
         auto* group = new QParallelAnimationGroup(animation.panel);
         const int milliseconds = int(animation.duration * 1000.0);
-        if (animation.opacity) {
+        if (animation.opacity && FloatingPanelWindow::canFadeWindows()) {
             auto* fade = new QPropertyAnimation(animation.panel, "windowOpacity", group);
             fade->setDuration(milliseconds);
             fade->setEasingCurve(curve);
@@ -51,6 +52,14 @@ PanelAnimator propertyAnimator()
             move->setEasingCurve(curve);
             move->setEndValue(*animation.frame);
             group->addAnimation(move);
+        }
+        if (group->animationCount() == 0) {
+            delete group;
+            QTimer::singleShot(0, animation.panel, [completion = std::move(completion)] {
+                if (completion)
+                    completion();
+            });
+            return;
         }
         QObject::connect(group, &QAbstractAnimation::finished, group, [completion = std::move(completion)] {
             if (completion)
@@ -119,7 +128,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The popover: a panel under the tray item. Its clip list is made each
     // time it opens, so none is made here to hold up the first window.
-    m_popover = makePanel(QRect(QPoint(0, 0), PanelPlacement::kPopoverSize), QStringLiteral("PindraPopoverWindow"));
+    m_popover = makePanel(QRect(QPoint(0, 0), PanelPlacement::kPopoverSize), QStringLiteral("PindraPopoverWindow"),
+                          kClipListTitle);
 
     updateMenuBarStatusItem();
     if (m_deps.statusItem)

@@ -58,7 +58,13 @@ inline const QString themeChanged = QStringLiteral("ThemeChanged");
 // in the taskbar, the application menus) or only in the tray.
 enum class ActivationPolicy { regular, accessory };
 
-// A fade or slide of a panel; `completion` runs once it has ended.
+// The panels' window titles.
+inline const QString kCursorPopupTitle = QStringLiteral("Pindra Cursor Popup");
+inline const QString kClipListTitle = QStringLiteral("Pindra Clip List");
+inline const QString kShelfTitle = QStringLiteral("Pindra Paste Shelf");
+
+// A fade or slide of a panel; `completion` runs once it has ended. Where
+// windows cannot fade (Wayland) the fade is left out.
 struct PanelAnimation {
     enum class Curve { easeIn, easeOut };
     QWidget* panel = nullptr;
@@ -194,6 +200,10 @@ public:
     void toggleShelf();
     void showShelf();
     void closeShelf();
+    // The open panel shows `text` (a paste's "Press Ctrl+V to paste") and
+    // closes itself after kPanelNoticeMs; false when no panel is open.
+    bool showNoticeInOpenPanel(const QString& text);
+    static constexpr int kPanelNoticeMs = 1500;
     void windowDidResignKey(QWidget* window);
     void installEditShortcutMonitor();
 
@@ -237,7 +247,8 @@ private:
     void prepareCursorPopup();
     void prepareCursorPopupLater(double seconds);
     void dropPreparedCursorPopup();
-    FloatingPanelWindow* makePanel(const QRect& frame, const QString& identifier);
+    // `identifier` names the panel's object; `title` is its window's title.
+    FloatingPanelWindow* makePanel(const QRect& frame, const QString& identifier, const QString& title);
     // Raises `window` and gives it the focus, unminimising it first.
     void bringForward(QWidget* window);
     void saveDashboardFrame();

@@ -1,20 +1,50 @@
 #include "app/AppDelegate.h"
 
 #include "app/EditShortcutMonitor.h"
+#include "panels/PasteNotice.h"
 #include "ui/FloatingPanelWindow.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 namespace pindra {
 
-FloatingPanelWindow* AppDelegate::makePanel(const QRect& frame, const QString& identifier)
+FloatingPanelWindow* AppDelegate::makePanel(const QRect& frame, const QString& identifier, const QString& title)
 {
     auto* panel = new FloatingPanelWindow(frame);
     panel->setObjectName(identifier);
-    // The window manager's name for it, so each panel can be told apart.
-    panel->setWindowTitle(identifier);
+    // What task lists, window switchers and screen readers name it by.
+    panel->setWindowTitle(title);
     connect(panel, &FloatingPanelWindow::resignedKey, this, [this, panel] { windowDidResignKey(panel); });
     return panel;
+}
+
+bool AppDelegate::showNoticeInOpenPanel(const QString& text)
+{
+    const std::pair<FloatingPanelWindow*, void (AppDelegate::*)()> panels[] = {
+        {m_cursorWindow, &AppDelegate::closeCursorPopup},
+        {m_popover, &AppDelegate::closePopoverPanel},
+        {m_fullScreenPopover, &AppDelegate::closeFullScreenPopover},
+        {m_shelfWindow, &AppDelegate::closeShelf},
+    };
+    for (const auto& [panel, close] : panels) {
+        if (!panel || !panel->isVisible())
+            continue;
+        auto* notice = panel->findChild<PasteNotice*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!notice)
+            notice = new PasteNotice(panel);
+        notice->showText(text);
+        // Closed at the end unless it closed since; the notice goes with it,
+        // so a panel opened again soon after does not show it still.
+        QTimer::singleShot(kPanelNoticeMs, notice, [this, notice, panel = QPointer<FloatingPanelWindow>(panel), close] {
+            notice->hide();
+            if (panel && panel->isVisible())
+                (this->*close)();
+        });
+        return true;
+    }
+    return false;
 }
 
 bool AppDelegate::isPopoverShown() const
@@ -37,7 +67,7 @@ void AppDelegate::showPopoverPanel(const QRect& frame)
         }
     }));
     m_popover->setGeometry(frame);
-    m_popover->setWindowOpacity(1.0);
+    m_popover->setPanelOpacity(1.0);
     m_popover->show();
     m_popover->raise();
     m_popover->activateWindow();
@@ -85,10 +115,10 @@ void AppDelegate::showFullScreenPopover(const ScreenGeometry& screen)
     });
     if (!m_fullScreenPopover)
         m_fullScreenPopover = makePanel(QRect(QPoint(0, 0), PanelPlacement::kPopoverSize),
-                                        QStringLiteral("PindraFullScreenPopoverWindow"));
+                                        QStringLiteral("PindraFullScreenPopoverWindow"), kClipListTitle);
     m_fullScreenPopover->setContentWidget(list);
     m_fullScreenPopover->setGeometry(PanelPlacement::fullScreenPopoverFrame(screen.frame));
-    m_fullScreenPopover->setWindowOpacity(1.0);
+    m_fullScreenPopover->setPanelOpacity(1.0);
     m_isFullScreenPopoverShown = true;
     m_fullScreenPopover->show();
     m_fullScreenPopover->raise();
@@ -158,7 +188,7 @@ QWidget* AppDelegate::makeCursorPopupView()
 FloatingPanelWindow* AppDelegate::makeCursorPanel()
 {
     FloatingPanelWindow* panel = makePanel(QRect(QPoint(0, 0), PanelPlacement::kCursorPopupSize),
-                                           QStringLiteral("PindraCursorWindow"));
+                                           QStringLiteral("PindraCursorWindow"), kCursorPopupTitle);
     panel->setContentWidget(makeCursorPopupView());
     return panel;
 }
@@ -237,7 +267,7 @@ void AppDelegate::showCursorPopup()
 
     // X11 gives the keyboard only to the active window: the popup takes the
     // focus, and the paste brings the recorded target back to the front.
-    panel->setWindowOpacity(1.0);
+    panel->setPanelOpacity(1.0);
     panel->show();
     panel->raise();
     panel->activateWindow();
@@ -315,7 +345,8 @@ void AppDelegate::showShelf()
     const QList<ScreenGeometry> screenList = screens();
     if (!m_shelfWindow) {
         const QRect area = screenList.isEmpty() ? QRect(0, 0, 800, 600) : screenList.first().available;
-        m_shelfWindow = makePanel(PanelPlacement::shelfShownFrame(area), QStringLiteral("PindraShelfWindow"));
+        m_shelfWindow = makePanel(PanelPlacement::shelfShownFrame(area), QStringLiteral("PindraShelfWindow"),
+                                  kShelfTitle);
     }
     m_shelfWindow->setContentWidget(content);
     closePopoverPanel();
@@ -324,7 +355,7 @@ void AppDelegate::showShelf()
     const std::optional<ScreenGeometry> screen = PanelPlacement::screenContaining(mousePosition(), screenList);
     const QRect available = screen ? screen->available : m_shelfWindow->geometry();
     m_shelfWindow->setGeometry(PanelPlacement::shelfHiddenFrame(available));
-    m_shelfWindow->setWindowOpacity(0.0);
+    m_shelfWindow->setPanelOpacity(0.0);
     m_isShelfShown = true;
     m_shelfWindow->show();
     m_shelfWindow->raise();

@@ -4,6 +4,7 @@
 #include "shell/UpdateController.h"
 #include "core/ClipboardManager.h"
 #include "platform/Preferences.h"
+#include "platform/Workspace.h"
 #include "ui/AppearancePalette.h"
 #include "ui/IconRegistry.h"
 #include "ui/KeyGlyphs.h"
@@ -236,8 +237,13 @@ void StatusItemController::buildMainMenu()
     app.addSeparator();
     connect(addItem(app, u"Hide Pindra"_s, QKeySequence(u"Ctrl+H"_s)), &QAction::triggered, this,
             &StatusItemController::hideOwnWindows);
-    // Other applications' windows are theirs to hide on this desktop.
-    addItem(app, u"Hide Others"_s, QKeySequence(u"Ctrl+Alt+H"_s))->setEnabled(false);
+    // Only some desktops let an application minimise others' windows.
+    QAction* hideOthers = addItem(app, u"Hide Others"_s, QKeySequence(u"Ctrl+Alt+H"_s));
+    hideOthers->setEnabled(m_deps.workspace && m_deps.workspace->canHideOthers());
+    connect(hideOthers, &QAction::triggered, this, [workspace = m_deps.workspace] {
+        if (workspace)
+            workspace->hideOthers();
+    });
     connect(addItem(app, u"Show All"_s), &QAction::triggered, this, &StatusItemController::showHiddenWindows);
     app.addSeparator();
     connect(addItem(app, u"Quit Pindra"_s, QKeySequence(u"Ctrl+Q"_s)), &QAction::triggered, this,

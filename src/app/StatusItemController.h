@@ -22,6 +22,7 @@ class ClipboardManager;
 class KeyLayout;
 class Preferences;
 class UpdateController;
+class Workspace;
 
 // The tray item, the menu it opens and the application menus. Main thread.
 class StatusItemController final : public QObject, public StatusItemHost {
@@ -37,6 +38,9 @@ public:
         const KeyLayout* keyLayout = nullptr;
         // The colour the tray symbol is drawn in; invalid: the palette's text.
         QColor tint;
+        // Minimises other applications' windows for "Hide Others"; none, or
+        // a desktop that does not let it: the item is disabled.
+        Workspace* workspace = nullptr;
     };
 
     static constexpr auto kOnboardingDoneKey = "hasCompletedOnboarding";

@@ -334,17 +334,21 @@ int main(int argc, char** argv)
     // Where the desktop takes no synthetic keys the clip stays on the
     // clipboard, and this says which key pastes it.
     // On Wayland a window of its own would take the keyboard from the
-    // application the user pastes into: the desktop's notification says it.
+    // application the user pastes into (no window there can decline it):
+    // the desktop's notification says it, else the panel the paste came
+    // from, before it closes. X11's notice window takes no focus.
     PasteNotice pasteNotice;
     pasteDeps.showNotice = [&pasteNotice](const QString& text) {
         if (currentDisplaySession() != DisplaySession::wayland) {
             pasteNotice.showText(text);
             return;
         }
-        notifyDesktop(QDBusConnection::sessionBus(), text, [notice = QPointer<PasteNotice>(&pasteNotice), text] {
-            if (notice)
-                notice->showText(text);
-        });
+        notifyDesktop(QDBusConnection::sessionBus(), text,
+                      [text] { logInfo(QStringLiteral("No notification server took the notice: ") + text); });
+    };
+    pasteDeps.noticeInPanel = [&delegatePointer](const QString& text) {
+        return currentDisplaySession() == DisplaySession::wayland && delegatePointer
+               && !hasNotificationServer(QDBusConnection::sessionBus()) && delegatePointer->showNoticeInOpenPanel(text);
     };
     PasteEngine pasteEngine(std::move(pasteDeps));
 
@@ -560,7 +564,8 @@ int main(int argc, char** argv)
     });
     delegatePointer = &delegate;
     std::unique_ptr<StatusBar> statusBar = makeSystemTrayStatusBar();
-    StatusItemController statusItem({history, preferences, updates, delegate, *statusBar, &hotKeys, QColor()});
+    StatusItemController statusItem(
+        {history, preferences, updates, delegate, *statusBar, &hotKeys, QColor(), workspace.get()});
     delegate.setStatusItemHost(&statusItem);
     bus.setReopenHandler([&delegate] { delegate.reopen(); });
     bus.registerOn(QDBusConnection::sessionBus());

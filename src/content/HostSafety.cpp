@@ -153,8 +153,10 @@ bool isPublicIPv6(const Q_IPV6ADDR& bytes)
     return true;
 }
 
-// The original rule on host text: four labels that read as decimal bytes,
-// other labels ignored, with the first two naming a private block.
+// Wildcard DNS services (nip.io and the like) resolve a name that holds an
+// address's four decimal labels ("10.0.0.1.nip.io") to that address: four
+// labels that read as decimal bytes, other labels ignored, with the first
+// two naming a private block, are blocked before any lookup.
 bool hasPrivateDecimalLabels(const QString& host)
 {
     QList<int> numbers;

@@ -337,8 +337,8 @@ void LinkMetadataFetcher::fetch(const QString& linkText, Completion completion) 
         completion(std::nullopt);
         return;
     }
-    // The desktop's link-metadata service of the original design has no
-    // counterpart here: what the page itself gives is all there is.
+    // No desktop service here describes a link, so what the page itself
+    // gives is all there is.
     auto run = std::make_shared<FetchRun>(transport_, *address, std::move(completion));
     run->tryNextAgent();
 }

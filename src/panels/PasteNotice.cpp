@@ -25,13 +25,24 @@ constexpr int kGap = 8;
 
 } // namespace
 
-PasteNotice::PasteNotice(QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+PasteNotice::PasteNotice()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground, Compositor::sharedIsCompositing());
     setFocusPolicy(Qt::NoFocus);
+    m_hide.setSingleShot(true);
+    m_hide.setInterval(kShownMs);
+    connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
+}
+
+PasteNotice::PasteNotice(QWidget* panel)
+    : QWidget(panel)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
     m_hide.setSingleShot(true);
     m_hide.setInterval(kShownMs);
     connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
@@ -43,11 +54,14 @@ void PasteNotice::showText(const QString& text)
     setAccessibleName(text);
     resize(sizeHint());
     // Low in the middle of the screen the user works on, clear of the text
-    // cursor the panel was opened at.
+    // cursor the panel was opened at; or of the panel that holds it.
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
+    if (parentWidget()) {
+        const QRect area = parentWidget()->rect();
+        move(area.center().x() - width() / 2, area.bottom() - area.height() / 5 - height());
+    } else if (screen) {
         const QRect area = screen->availableGeometry();
         move(area.center().x() - width() / 2, area.bottom() - area.height() / 5 - height());
     }
@@ -73,7 +87,7 @@ void PasteNotice::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    if (Compositor::sharedIsCompositing())
+    if (Compositor::sharedIsCompositing() || parentWidget())
         painter.fillPath(continuousRoundedRect(bounds, bounds.height() / 2.0), pill);
     else
         painter.fillRect(bounds, pill);

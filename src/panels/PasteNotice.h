@@ -6,16 +6,20 @@
 
 namespace pindra {
 
-// A short notice over the desktop for a paste Pindra could not finish
-// itself ("Press Ctrl+V to paste"): shown without taking the keyboard focus
-// from the application the user pastes into, on the screen under the
-// pointer, and gone after a few seconds.
+// A short notice for a paste Pindra could not finish itself ("Press Ctrl+V
+// to paste"), gone after a few seconds. On its own, a window over the
+// desktop on the screen under the pointer that takes no keyboard focus and
+// stands in no task list (X11: an override-redirect tooltip window). Given
+// a panel, it is drawn inside that panel, low in its middle: where a window
+// of its own would take the keyboard (Wayland) the panel says it before it
+// closes.
 class PasteNotice final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kShownMs = 3500;
 
-    explicit PasteNotice(QWidget* parent = nullptr);
+    PasteNotice();
+    explicit PasteNotice(QWidget* panel);
 
     // Shows `text` (again, for the full time when it is up already).
     void showText(const QString& text);

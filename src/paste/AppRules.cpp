@@ -143,7 +143,7 @@ QString explanation(AppRuleSetting setting)
     case AppRuleSetting::autoPin:
         return QStringLiteral("Clips copied here are pinned so they stay at the top");
     case AppRuleSetting::keepPrivate:
-        return QStringLiteral("Never shared with AI apps or Spotlight, and erased with other sensitive clips");
+        return QStringLiteral("Never shared with AI apps, and erased with other sensitive clips");
     case AppRuleSetting::cleanLinks:
         return QStringLiteral("Strips utm_source, fbclid and other trackers from links copied here");
     case AppRuleSetting::eraseAfter:

@@ -8,11 +8,18 @@
 #include "platform/Scheduler.h"
 #include "platform/Sounds.h"
 
+#include <utility>
+
 namespace pindra {
 
 namespace {
 
 PasteEngine* g_shared = nullptr;
+
+QString noticeText(bool terminal)
+{
+    return terminal ? QStringLiteral("Press Ctrl+Shift+V to paste") : QStringLiteral("Press Ctrl+V to paste");
+}
 
 } // namespace
 
@@ -45,33 +52,46 @@ PasteFormat PasteEngine::formatFor(const std::optional<RunningApplication>& targ
 
 void PasteEngine::activate(const std::optional<RunningApplication>& target, std::function<void()> then)
 {
-    if (m_deps.hideOwnWindows)
+    // Known now that no key can go: where need be, the panel says which key
+    // to press before it closes and gives the focus back.
+    m_toldInPanel = !m_deps.keys.isAvailable() && m_deps.noticeInPanel
+                    && m_deps.noticeInPanel(noticeText(isTerminalTarget(target)));
+    if (m_deps.hideOwnWindows && !m_toldInPanel)
         m_deps.hideOwnWindows();
     if (target && m_deps.workspace)
         m_deps.workspace->activate(*target);
     m_deps.scheduler.schedule(kActivationDelay, std::move(then));
 }
 
-bool PasteEngine::sendPasteKey(const std::optional<RunningApplication>& target)
+bool PasteEngine::isTerminalTarget(const std::optional<RunningApplication>& target) const
 {
     std::optional<RunningApplication> receiver = target;
     if (!receiver && m_deps.workspace)
         receiver = m_deps.workspace->frontmostApplication();
-    const bool terminal = receiver && m_deps.isTerminal && m_deps.isTerminal(*receiver);
+    return receiver && m_deps.isTerminal && m_deps.isTerminal(*receiver);
+}
+
+bool PasteEngine::sendPasteKey(const std::optional<RunningApplication>& target)
+{
+    const bool terminal = isTerminalTarget(target);
     m_lastTargetIsTerminal = terminal;
     if (!m_deps.keys.isAvailable()) {
         tellToPaste(terminal);
         return false;
     }
+    // Keys of an earlier paste still waiting for the desktop would paste
+    // this clip again, or into whatever has the focus by then.
+    m_deps.keys.dropWaiting();
     m_deps.keys.press(Qt::Key_V, terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
     return true;
 }
 
 void PasteEngine::tellToPaste(bool terminal)
 {
+    if (std::exchange(m_toldInPanel, false))
+        return;
     if (m_deps.showNotice)
-        m_deps.showNotice(terminal ? QStringLiteral("Press Ctrl+Shift+V to paste")
-                                   : QStringLiteral("Press Ctrl+V to paste"));
+        m_deps.showNotice(noticeText(terminal));
 }
 
 void PasteEngine::pasteItem(const ClipboardItem& item, const std::optional<RunningApplication>& target, bool plainText)
@@ -100,8 +120,10 @@ void PasteEngine::paste(const QList<ClipboardItem>& items, StackSeparator separa
     if (items.isEmpty() || m_isRunning || !m_deps.copier)
         return;
     // Without synthetic keys a stack cannot go on after its first clip:
-    // that one is left on the clipboard for the user to paste.
-    if (items.size() == 1 || !m_deps.keys.isAvailable()) {
+    // that one is left on the clipboard for the user to paste. Nor while
+    // keys wait for the desktop: the next clip would be on the clipboard
+    // before the first one's key went out.
+    if (items.size() == 1 || !m_deps.keys.isReady()) {
         pasteItem(items.first(), target, false);
         return;
     }

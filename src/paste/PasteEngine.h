@@ -46,6 +46,11 @@ public:
         // Shown when the desktop takes no synthetic keys: the clip stays on
         // the clipboard and the user presses the paste key.
         std::function<void(const QString& text)> showNotice = {};
+        // Where a notice window of its own would take the keyboard from the
+        // application the user pastes into (Wayland without a notification
+        // server), the open panel says it instead and closes itself soon
+        // after; false when it does not (no panel open, or not needed).
+        std::function<bool(const QString& text)> noticeInPanel = {};
     };
 
     static constexpr double kActivationDelay = 0.15;
@@ -94,6 +99,7 @@ private:
 
     // False when no key could be sent; the user was told to paste then.
     bool sendPasteKey(const std::optional<RunningApplication>& target);
+    bool isTerminalTarget(const std::optional<RunningApplication>& target) const;
     void tellToPaste(bool terminal);
     void stackStep(qsizetype index);
     void pressStackSeparator(qsizetype index);
@@ -106,6 +112,8 @@ private:
     // Whether the latest paste key went to a terminal, for a refusal that
     // comes after it.
     bool m_lastTargetIsTerminal = false;
+    // The panel already told the user to paste this one.
+    bool m_toldInPanel = false;
     // Gone with the engine; a copy that finishes later sends no key.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -20,9 +20,16 @@ public:
     // order. Keys: letters, digits, Return, Tab, Space, Backspace and the
     // arrow keys.
     virtual void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) = 0;
+    // False while presses would wait for the desktop (its portal still asks
+    // the user) rather than go out at once.
+    virtual bool isReady() const { return isAvailable(); }
+    // Presses still waiting for the desktop are dropped, unreported: they
+    // belong to a paste a newer one replaced.
+    virtual void dropWaiting() { }
 
     // Runs on the main thread when presses that were taken could not be
-    // delivered after all (the desktop refused them later).
+    // delivered after all (the desktop refused them, or let them through too
+    // late to be sent to the window they were meant for).
     void setRefusedHandler(std::function<void()> handler) { m_refused = std::move(handler); }
 
 protected:

@@ -43,6 +43,13 @@ public:
     virtual QList<RunningApplication> runningApplications() const = 0;
     // Raises and focuses the application's window; false when it cannot.
     virtual bool activate(const RunningApplication& application) = 0;
+    // Whether hideOthers() can work here: the desktop lets an application
+    // minimise other applications' windows (X11 window managers, wlroots
+    // compositors), not GNOME's or Plasma's Wayland sessions.
+    virtual bool canHideOthers() const { return false; }
+    // Minimises the ordinary windows of every other application; false when
+    // the desktop does not let it.
+    virtual bool hideOthers() { return false; }
 };
 
 // The X11 desktop of $DISPLAY (EWMH window manager properties, desktop

@@ -87,9 +87,11 @@ struct SpecialKey {
     const char16_t* name;
 };
 
+// Named as Linux desktops name them; the arrows as arrows.
 constexpr SpecialKey specialKeyNames[] = {
-    {49, u"Space"}, {36, u"↩"},  {48, u"⇥"},  {51, u"⌫"},  {117, u"⌦"}, {53, u"⎋"},  {123, u"←"},
-    {124, u"→"},    {125, u"↓"}, {126, u"↑"}, {115, u"↖"}, {119, u"↘"}, {116, u"⇞"}, {121, u"⇟"},
+    {49, u"Space"}, {36, u"Enter"}, {48, u"Tab"},      {51, u"Backspace"},  {117, u"Delete"},
+    {53, u"Esc"},   {123, u"←"},    {124, u"→"},       {125, u"↓"},         {126, u"↑"},
+    {115, u"Home"}, {119, u"End"},  {116, u"Page Up"}, {121, u"Page Down"},
 };
 
 ShortcutOption preset(const char* id, const QString& glyphs, quint32 keyCode, quint32 modifiers)

@@ -215,7 +215,9 @@ void SnippetsPageModel::restoreSelection()
 
 QString SnippetsPageModel::subtitle()
 {
-    return QStringLiteral("Type an abbreviation in any app and it’s replaced. Password fields are never watched.");
+    return QStringLiteral(
+        "Type an abbreviation in any app and it’s replaced. Password managers, and the password fields the "
+        "desktop’s accessibility service reports, are never watched.");
 }
 
 QString SnippetsPageModel::untrustedNotice()

@@ -155,7 +155,7 @@ private:
 // Size of a key cap around a label: 5 points either side, at least 18 x 18.
 QSizeF keycapSize(const QSizeF& labelSize);
 
-// One key cap label, such as "↩" or "Ctrl+1".
+// One key cap label, such as "Enter" or "Ctrl+1".
 class DSKeycap : public QWidget {
     Q_OBJECT
 

@@ -210,9 +210,10 @@ Color Color::dsWindowBackground()
     return adaptive(dsGray50(), dsGray950());
 }
 
-// Without the vibrancy the original greys were tuned for, secondary and
-// tertiary text would fall below 4.5:1 on the lighter rows and fills; these
-// reach it on every surface of the design and keep the three steps apart.
+// Surfaces here are opaque, with no desktop blur behind them to darken or
+// lighten them: lighter greys would put secondary and tertiary text below
+// 4.5:1 on the lighter rows and fills. These reach it on every surface and
+// keep the three steps apart.
 Color Color::labelColor()
 {
     return Color(blackAt(0.85), whiteAt(0.85));

@@ -57,6 +57,18 @@ QEvent::Type FloatingPanelWindow::surfaceModeEvent()
     return type;
 }
 
+bool FloatingPanelWindow::canFadeWindows()
+{
+    static const bool can = !QGuiApplication::platformName().startsWith(u"wayland");
+    return can;
+}
+
+void FloatingPanelWindow::setPanelOpacity(qreal opacity)
+{
+    if (canFadeWindows())
+        setWindowOpacity(opacity);
+}
+
 bool FloatingPanelWindow::drawsOpaque(const QWidget* widget)
 {
     const auto* panel = widget ? qobject_cast<const FloatingPanelWindow*>(widget->window()) : nullptr;

@@ -34,6 +34,12 @@ public:
     bool isOpaque() const { return m_opaque; }
     // Whether `widget` is drawn inside an opaque floating panel.
     static bool drawsOpaque(const QWidget* widget);
+    // Whether the platform can make a whole window see-through. Qt's Wayland
+    // plugin cannot (and warns at each try): panels do not fade there.
+    static bool canFadeWindows();
+    // The window's opacity, where the platform can set it; elsewhere nothing
+    // is asked of it.
+    void setPanelOpacity(qreal opacity);
     // Sent to every widget of the panel when it turns opaque or
     // see-through, and when new content comes in.
     static QEvent::Type surfaceModeEvent();

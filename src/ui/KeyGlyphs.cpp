@@ -20,6 +20,25 @@ QString shortcutText(Qt::KeyboardModifiers modifiers, const QString& key)
     return parts.join(QLatin1Char('+'));
 }
 
+QString linuxKeyName(const QString& key)
+{
+    static const struct {
+        char16_t glyph;
+        const char16_t* name;
+    } names[] = {
+        {0x21A9, u"Enter"}, {0x21B5, u"Enter"},     {0x23CE, u"Enter"},   {0x2324, u"Enter"},
+        {0x21E5, u"Tab"},   {0x232B, u"Backspace"}, {0x2326, u"Delete"},  {0x238B, u"Esc"},
+        {0x2196, u"Home"},  {0x2198, u"End"},       {0x21DE, u"Page Up"}, {0x21DF, u"Page Down"},
+    };
+    if (key.size() != 1)
+        return key;
+    for (const auto& entry : names) {
+        if (key.at(0) == QChar(entry.glyph))
+            return QString::fromUtf16(entry.name);
+    }
+    return key;
+}
+
 QString linuxShortcutText(const QString& macShortcut, bool globalHotKey)
 {
     Qt::KeyboardModifiers modifiers;
@@ -38,12 +57,8 @@ QString linuxShortcutText(const QString& macShortcut, bool globalHotKey)
             break;
     }
     if (modifiers == Qt::NoModifier)
-        return macShortcut;
-    // A return glyph after modifiers reads as the key's name: Shift+Enter.
-    QString key = macShortcut.mid(i);
-    if (key == QStringLiteral("\u21B5") || key == QStringLiteral("\u21A9"))
-        key = QStringLiteral("Enter");
-    return shortcutText(modifiers, key);
+        return linuxKeyName(macShortcut);
+    return shortcutText(modifiers, linuxKeyName(macShortcut.mid(i)));
 }
 
 } // namespace pindra

@@ -2,6 +2,7 @@
 #include "app/PanelPointer.h"
 #include "app/ShellViews.h"
 #include "core/PrivacySettings.h"
+#include "panels/PasteNotice.h"
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "shell/ShortcutRegistrar.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -598,6 +600,25 @@ TEST_F(AppDelegateTest, ASavedDashboardFrameIsRestoredOnlyWhenItIsOnScreen)
     }
 }
 
+// On Wayland a notice window would take the keyboard: the open panel says
+// which key pastes, then closes and gives the focus back.
+TEST_F(AppDelegateTest, TheOpenPanelShowsThePasteNoticeThenCloses)
+{
+    AppDelegate& shell = make();
+    EXPECT_FALSE(shell.showNoticeInOpenPanel(QStringLiteral("Press Ctrl+V to paste"))) << "no panel is open";
+    shell.toggleCursorPopup();
+    ASSERT_TRUE(shell.isCursorPopupOpen());
+    ASSERT_TRUE(shell.showNoticeInOpenPanel(QStringLiteral("Press Ctrl+V to paste")));
+    const auto* notice = shell.cursorWindow()->findChild<PasteNotice*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(notice->isWindow()) << "a window of its own would take the keyboard";
+    EXPECT_EQ(notice->accessibleName(), QStringLiteral("Press Ctrl+V to paste"));
+    EXPECT_TRUE(shell.cursorWindow()->rect().contains(notice->geometry()));
+    EXPECT_TRUE(shell.isCursorPopupOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.isCursorPopupOpen(); }, AppDelegate::kPanelNoticeMs + 2000));
+}
+
 TEST_F(AppDelegateTest, ALateFadeOfAClosedCursorPopupLeavesTheReopenedOneShowing)
 {
     AppDelegate& shell = make();
@@ -606,6 +627,7 @@ TEST_F(AppDelegateTest, ALateFadeOfAClosedCursorPopupLeavesTheReopenedOneShowing
     EXPECT_TRUE(shell.isCursorPopupOpen());
     EXPECT_EQ(shell.cursorPopupGeneration(), 1);
     EXPECT_EQ(shell.cursorWindow()->objectName(), "PindraCursorWindow");
+    EXPECT_EQ(shell.cursorWindow()->windowTitle(), "Pindra Cursor Popup");
     EXPECT_EQ(shell.cursorWindow()->geometry(), QRect(100, 126, 380, 460));
 
     shell.toggleCursorPopup(); // closes: fade starts
@@ -799,6 +821,7 @@ TEST_F(AppDelegateTest, CursorPopupPastesToTheTargetOfItsOpeningAndTheShelfToThe
     EXPECT_EQ(views.shelfTarget, "Firefox");
     ASSERT_NE(shell.shelfWindow(), nullptr);
     EXPECT_EQ(shell.shelfWindow()->objectName(), "PindraShelfWindow");
+    EXPECT_EQ(shell.shelfWindow()->windowTitle(), "Pindra Paste Shelf");
     ASSERT_FALSE(animations.isEmpty());
     EXPECT_EQ(animations.last().first.frame, QRect(0, 800, 1920, 280));
     EXPECT_EQ(animations.last().first.duration, 0.22);

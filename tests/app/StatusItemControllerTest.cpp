@@ -3,6 +3,7 @@
 #include "app/FakeShell.h"
 #include "shell/UpdateController.h"
 #include "platform/HotKeys.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
 #include "ui/AppearancePalette.h"
 #include "ui/DesignTokens.h"
@@ -329,6 +330,37 @@ TEST_F(StatusItemControllerTest, MainMenusHaveTheirItemsAndKeys)
     // Built once: a second call keeps the same menus.
     controller->buildMainMenu();
     EXPECT_EQ(controller->mainMenus(), menus);
+}
+
+// "Hide Others" works where the desktop lets an application minimise other
+// applications' windows, and is disabled elsewhere.
+TEST_F(StatusItemControllerTest, HideOthersIsThereWhereTheDesktopLetsIt)
+{
+    for (const bool lets : {true, false}) {
+        SCOPED_TRACE(lets ? "lets" : "does not let");
+        FakeWorkspace workspace;
+        workspace.hidesOthers = lets;
+        StatusItemController withDesktop(
+            {*manager, preferences, updates, actions, statusBar, &layout, kTint, &workspace});
+        withDesktop.buildMainMenu();
+        QAction* hideOthers = nullptr;
+        for (QAction* action : withDesktop.mainMenus().first()->actions()) {
+            if (action->text() == u"Hide Others"_s)
+                hideOthers = action;
+        }
+        ASSERT_NE(hideOthers, nullptr);
+        EXPECT_EQ(hideOthers->isEnabled(), lets);
+        if (lets) {
+            hideOthers->trigger();
+            EXPECT_EQ(workspace.othersHidden, 1);
+        }
+    }
+    controller->buildMainMenu();
+    for (const QAction* action : controller->mainMenus().first()->actions()) {
+        if (action->text() == u"Hide Others"_s) {
+            EXPECT_FALSE(action->isEnabled()) << "no desktop to ask";
+        }
+    }
 }
 
 TEST_F(StatusItemControllerTest, MainMenuItemsCallTheDelegate)

@@ -343,14 +343,14 @@ TEST_F(CursorPasteModelTest, HintsAndPlaceholderFollowTheScope)
 {
     auto model = makeModel();
     EXPECT_EQ(model->searchPlaceholder(), QStringLiteral("Search clips, apps, sites\u2026"));
-    const QList<CursorKeyHint> clipHints{{QStringLiteral("\u21B5"), "Paste"},
+    const QList<CursorKeyHint> clipHints{{QStringLiteral("Enter"), "Paste"},
                                          {QStringLiteral("Shift+Enter"), "Plain"},
                                          {QStringLiteral("Ctrl+Enter"), "Stack"},
                                          {"Ctrl+Y", "Preview"}};
     EXPECT_EQ(model->keyHints(), clipHints);
     model->selectScope(Scope::snippets());
     EXPECT_EQ(model->searchPlaceholder(), "Search snippets");
-    const QList<CursorKeyHint> snippetHints{{QStringLiteral("\u21B5"), "Insert"},
+    const QList<CursorKeyHint> snippetHints{{QStringLiteral("Enter"), "Insert"},
                                             {QStringLiteral("\u2191\u2193"), "Move"}};
     EXPECT_EQ(model->keyHints(), snippetHints);
 }

@@ -47,5 +47,23 @@ TEST(PasteNoticeTest, Gallery)
     })));
 }
 
+// Inside a panel (where a window of its own would take the keyboard) it is
+// drawn low in the panel's middle.
+TEST(PasteNoticeTest, GalleryInAPanel)
+{
+    const QStringList paths = gallery::renderBoth(
+        u"paste-notice-in-panel"_s,
+        [] {
+            auto* panel = new QWidget;
+            panel->setAutoFillBackground(true);
+            panel->resize(380, 240);
+            auto* notice = new PasteNotice(panel);
+            notice->showText(u"Press Ctrl+V to paste"_s);
+            return panel;
+        },
+        QSize(380, 240));
+    EXPECT_TRUE(gallery::checkPictures(paths));
+}
+
 } // namespace
 } // namespace pindra

@@ -87,7 +87,11 @@ protected:
             PasteEngine::Dependencies{withCopier, pasteboard, preferences, keys, scheduler, &workspace, rules.get(),
                                       &sounds, [this] { events << QStringLiteral("hide"); },
                                       [](const RunningApplication& app) { return app.bundleIdentifier == kTerminalID; },
-                                      [this](const QString& text) { notices << text; }});
+                                      [this](const QString& text) { notices << text; },
+                                      [this](const QString& text) {
+                                          panelNotices << text;
+                                          return panelIsOpen;
+                                      }});
     }
 
     QList<ClipboardItem> addClips(const QStringList& texts)
@@ -131,6 +135,9 @@ protected:
     FakeWorkspace workspace;
     QStringList events;
     QStringList notices;
+    // What the open panel was asked to say, and whether it could.
+    QStringList panelNotices;
+    bool panelIsOpen = false;
     QStringList pasted;
     std::unique_ptr<PasteEngine> engine;
     const RunningApplication editor = fakeApplication(kEditorID, QStringLiteral("Text Editor"));
@@ -356,6 +363,33 @@ TEST_F(PasteEngineTest, WithoutSyntheticKeysTheClipStaysAndTheUserIsTold)
     }
 }
 
+// Where a notice window would take the keyboard, the open panel says which
+// key to press and closes itself after; without one open, the notice says it.
+TEST_F(PasteEngineTest, WithoutKeysTheOpenPanelMaySayItInstead)
+{
+    keys.available = false;
+    const QList<ClipboardItem> clips = addClips({"one"});
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "a panel open" : "none open");
+        panelIsOpen = open;
+        events.clear();
+        notices.clear();
+        panelNotices.clear();
+        engine->pasteItem(clips[0], fakeApplication(kTerminalID, QStringLiteral("Terminal")), false);
+        scheduler.advance(2);
+        EXPECT_EQ(panelNotices, QStringList{"Press Ctrl+Shift+V to paste"});
+        EXPECT_EQ(notices, open ? QStringList() : QStringList{"Press Ctrl+Shift+V to paste"});
+        EXPECT_EQ(events.contains(QStringLiteral("hide")), !open) << "the panel closes itself after its message";
+        EXPECT_EQ(pasteboard.string(), QStringLiteral("one"));
+    }
+    // With keys, the panel is not asked.
+    keys.available = true;
+    panelNotices.clear();
+    engine->pasteItem(clips[0], editor, false);
+    scheduler.advance(2);
+    EXPECT_TRUE(panelNotices.isEmpty());
+}
+
 TEST_F(PasteEngineTest, KeysTheDesktopRefusesLaterTellTheUserToo)
 {
     const QList<ClipboardItem> clips = addClips({"one"});
@@ -370,6 +404,23 @@ TEST_F(PasteEngineTest, KeysTheDesktopRefusesLaterTellTheUserToo)
     engine.reset();
     keys.refuse();
     EXPECT_EQ(notices.size(), 1);
+}
+
+// The portal still asks the user: presses wait, so only the current paste
+// may have keys waiting, and a stack cannot run clip after clip.
+TEST_F(PasteEngineTest, WhileKeysWaitForTheDesktopOnlyTheCurrentPasteHasKeys)
+{
+    keys.ready = false;
+    const QList<ClipboardItem> clips = addClips({"one", "two", "three"});
+    engine->pasteItem(clips[0], editor, false);
+    scheduler.advance(1);
+    EXPECT_EQ(keys.drops, 1) << "what waited of an earlier paste goes before the Ctrl+V";
+    engine->paste(clips, StackSeparator::newLine, editor);
+    scheduler.advance(2);
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_EQ(pasted, (QStringList{"one", "one"})) << "the stack pasted its first clip alone";
+    EXPECT_EQ(keys.drops, 2);
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(PasteEngineTest, CopyInFormat)

@@ -1,7 +1,11 @@
 #include "platform/linux/wayland/PortalHotKeys.h"
 
+#include "platform/linux/wayland/PortalKeyInjector.h"
+#include "platform/linux/wayland/PortalRequest.h"
+
 #include "support/FakeDesktopPortal.h"
 
+#include <QCoreApplication>
 #include <QDBusMetaType>
 #include <QSignalSpy>
 #include <QTest>
@@ -96,6 +100,72 @@ TEST_F(PortalHotKeysTest, TheUsersAnswerDecides)
     }
 }
 
+// Plasma 5.27's portal answers success and binds nothing: no key would
+// work, so the desktop's own bindings are needed, as with no portal.
+TEST_F(PortalHotKeysTest, AnAnswerThatBindsNothingIsNoPortal)
+{
+    for (const QVariantMap& results :
+         {QVariantMap{}, QVariantMap{{u"shortcuts"_s, QVariant::fromValue(QList<PortalShortcut>{})}}}) {
+        SCOPED_TRACE(results.isEmpty() ? "no list" : "an empty list");
+        portal.reset();
+        ASSERT_TRUE(startPortal({0, results}));
+        const auto keys = connect();
+        ASSERT_TRUE(keys);
+        QSignalSpy answered(keys.get(), &HotKeys::desktopAnswered);
+        EXPECT_EQ(keys->registerHotKey(kV, 0x300, 1).status, HotKeys::statusOk);
+        ASSERT_TRUE(answered.wait(kWaitMs));
+        EXPECT_FALSE(keys->isAvailable());
+        EXPECT_EQ(keys->desktopTrigger(1), std::nullopt);
+        EXPECT_EQ(keys->registerHotKey(kI, 0xA00, 4).status, HotKeys::statusUnavailable);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->callsOf(u"Close"_s).isEmpty(); }, kWaitMs))
+            << "the useless session is closed";
+    }
+}
+
+// Where the portal offers both interfaces (Plasma, GNOME 48, Hyprland) the
+// hot keys and the keyboard each get sessions and requests of their own:
+// the portal refuses a session whose token is in use.
+TEST_F(PortalHotKeysTest, HotKeysAndTheKeyboardShareOnePortal)
+{
+    portal = std::make_unique<FakeDesktopPortal>();
+    portal->versions.insert(kGlobalShortcuts, 1);
+    portal->versions.insert(PortalKeyInjector::interface, 2);
+    portal->answers.insert(u"BindShortcuts"_s, kGranted);
+    portal->answers.insert(u"Start"_s, {0, {{u"devices"_s, 1u}}});
+    portal->decodeArray = [](const QDBusArgument& argument) {
+        return QVariant::fromValue(qdbus_cast<QList<PortalShortcut>>(argument));
+    };
+    ASSERT_TRUE(portal->start());
+
+    const auto keys = connect();
+    ASSERT_TRUE(keys);
+    QSignalSpy answered(keys.get(), &HotKeys::desktopAnswered);
+    keys->registerHotKey(kV, 0x300, 1);
+    ASSERT_TRUE(answered.wait(kWaitMs));
+    int refusals = 0;
+    const auto injector = PortalKeyInjector::connect(QDBusConnection::sessionBus(), {});
+    ASSERT_TRUE(injector);
+    injector->setRefusedHandler([&] { ++refusals; });
+    injector->press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->callsOf(u"NotifyKeyboardKeycode"_s).size() == 4 || refusals > 0; },
+                                kWaitMs));
+    EXPECT_EQ(refusals, 0);
+    EXPECT_TRUE(keys->isAvailable());
+    EXPECT_EQ(keys->desktopTrigger(1), std::optional<QString>(u"Meta+Shift+V"_s));
+
+    QStringList tokens;
+    for (const QString& method : {u"CreateSession"_s, u"BindShortcuts"_s, u"SelectDevices"_s, u"Start"_s}) {
+        for (const auto& call : portal->callsOf(method)) {
+            const QVariantMap options = call.arguments.last().toMap();
+            tokens << options.value(u"handle_token"_s).toString();
+            if (options.contains(u"session_handle_token"_s))
+                tokens << u"session "_s + options.value(u"session_handle_token"_s).toString();
+        }
+    }
+    EXPECT_EQ(tokens.size(), 7);
+    EXPECT_EQ(QSet<QString>(tokens.cbegin(), tokens.cend()).size(), tokens.size()) << tokens.join(u' ').toStdString();
+}
+
 TEST_F(PortalHotKeysTest, PressesOfTheSessionsShortcutsArePassedOn)
 {
     ASSERT_TRUE(startPortal(kGranted));
@@ -154,6 +224,70 @@ TEST_F(PortalHotKeysTest, NoPortalIsNoHotKeys)
     portal = std::make_unique<FakeDesktopPortal>();
     ASSERT_TRUE(portal->start());
     EXPECT_FALSE(connect());
+}
+
+// The portal (1.16) reads the application id of a host program from the
+// systemd unit it runs in.
+TEST(PortalApplicationIdTest, ReadFromTheUnitAsThePortalDoes)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {u"app-com.pindra.app-4242.scope"_s, u"com.pindra.app"_s},
+        {u"app-gnome-com.pindra.app-4242.scope"_s, u"com.pindra.app"_s},
+        {u"app-com.pindra.app@autostart.service"_s, u"com.pindra.app"_s},
+        {u"app-flatpak-org.gnome.Builder-77.scope"_s, u"org.gnome.Builder"_s},
+        {u"session-2.scope"_s, QString()},
+        {u"vte-spawn-0b1c.scope"_s, QString()},
+        {u"app-pindra-1.scope"_s, QString()},
+        {QString(), QString()},
+    };
+    for (const auto& [unit, id] : cases)
+        EXPECT_EQ(portal::applicationIdOfUnit(unit), id) << unit.toStdString();
+}
+
+// Outside a unit of its own, Pindra asks the systemd user manager for one
+// before the portal first hears from it; a portal with the host registry is
+// told the id instead.
+TEST(PortalApplicationIdTest, AProcessOutsideItsOwnUnitGetsOne)
+{
+    struct Case {
+        const char* name;
+        QString unit;
+        bool registry;
+        int scopes;
+        int registrations;
+    };
+    const std::vector<Case> cases{
+        {"a terminal's scope", u"vte-spawn-0b1c.scope"_s, false, 1, 0},
+        {"its own scope", u"app-com.pindra.app-12.scope"_s, false, 0, 0},
+        {"a service of the user's", u"pindra.service"_s, false, 0, 0},
+        {"a portal with the registry", u"vte-spawn-0b1c.scope"_s, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDesktopPortal systemd(u"org.freedesktop.systemd1"_s, u"/org/freedesktop/systemd1"_s);
+        systemd.versions.insert(u"org.freedesktop.systemd1.Manager"_s, 1);
+        systemd.replies.insert(u"StartTransientUnit"_s,
+                               {QVariant::fromValue(QDBusObjectPath(u"/org/freedesktop/systemd1/job/1"_s))});
+        ASSERT_TRUE(systemd.start());
+        FakeDesktopPortal desktop;
+        if (c.registry)
+            desktop.versions.insert(u"org.freedesktop.host.portal.Registry"_s, 1);
+        ASSERT_TRUE(desktop.start());
+
+        EXPECT_EQ(portal::identifyApplication(QDBusConnection::sessionBus(), c.unit), !c.unit.endsWith(u".service"_s));
+        const auto scopes = systemd.callsOf(u"StartTransientUnit"_s);
+        ASSERT_EQ(scopes.size(), c.scopes);
+        if (!scopes.isEmpty()) {
+            EXPECT_EQ(scopes[0].arguments.value(0).toString(),
+                      u"app-com.pindra.app-%1.scope"_s.arg(QCoreApplication::applicationPid()));
+            EXPECT_EQ(portal::applicationIdOfUnit(scopes[0].arguments.value(0).toString()), u"com.pindra.app"_s);
+        }
+        const auto registrations = desktop.callsOf(u"Register"_s);
+        ASSERT_EQ(registrations.size(), c.registrations);
+        if (!registrations.isEmpty()) {
+            EXPECT_EQ(registrations[0].arguments.value(0).toString(), u"com.pindra.app"_s);
+        }
+    }
 }
 
 } // namespace

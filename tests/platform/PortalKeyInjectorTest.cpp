@@ -42,13 +42,15 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::unique_ptr<PortalKeyInjector> connect()
+    std::unique_ptr<PortalKeyInjector> connect(int waitLimitMs = PortalKeyInjector::kWaitLimitMs)
     {
         auto injector = PortalKeyInjector::connect(
             QDBusConnection::sessionBus(),
             {[this] { return storedToken; }, [this](const QString& token) { storedToken = token; }});
-        if (injector)
+        if (injector) {
             injector->setRefusedHandler([this] { ++refusals; });
+            injector->setWaitLimit(waitLimitMs);
+        }
         return injector;
     }
 
@@ -95,6 +97,52 @@ TEST_F(PortalKeyInjectorTest, TheUsersAnswerDecides)
             EXPECT_EQ(portal->callsOf(u"CreateSession"_s).size(), 1);
         }
     }
+}
+
+// The user answers the portal's question late: by then the focus may be
+// anywhere, so the keys of that paste are not sent (the clip stays on the
+// clipboard and the user is told); the session serves the pastes after it.
+TEST_F(PortalKeyInjectorTest, KeysThatWaitTooLongAreNotSentLater)
+{
+    portal = std::make_unique<FakeDesktopPortal>();
+    portal->versions.insert(kRemoteDesktop, 2);
+    portal->answers.insert(u"Start"_s, {0, {{u"devices"_s, 1u}}});
+    portal->delays.insert(u"Start"_s, 800);
+    ASSERT_TRUE(portal->start());
+    const auto injector = connect(200);
+    ASSERT_TRUE(injector);
+    injector->press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(injector->isReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals > 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return injector->isReady(); }, kWaitMs));
+    QTest::qWait(100);
+    EXPECT_EQ(keycodes(*portal), Keycodes());
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(injector->isAvailable());
+
+    injector->press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 4; }, kWaitMs));
+    EXPECT_EQ(keycodes(*portal), kCtrlV);
+    EXPECT_EQ(refusals, 1);
+}
+
+// A newer paste drops the keys an older one left waiting.
+TEST_F(PortalKeyInjectorTest, OnlyTheCurrentPastesKeysAreSent)
+{
+    portal = std::make_unique<FakeDesktopPortal>();
+    portal->versions.insert(kRemoteDesktop, 2);
+    portal->answers.insert(u"Start"_s, {0, {{u"devices"_s, 1u}}});
+    portal->delays.insert(u"Start"_s, 300);
+    ASSERT_TRUE(portal->start());
+    const auto injector = connect();
+    ASSERT_TRUE(injector);
+    injector->press(Qt::Key_V, Qt::ControlModifier);
+    injector->dropWaiting();
+    injector->press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keycodes(*portal).isEmpty(); }, kWaitMs));
+    QTest::qWait(100);
+    EXPECT_EQ(keycodes(*portal), (Keycodes{{28, 1}, {28, 0}}));
+    EXPECT_EQ(refusals, 0);
 }
 
 TEST_F(PortalKeyInjectorTest, NoPortalIsNoInjector)

@@ -234,7 +234,7 @@ TEST(SuggestionItemsTest, keepListOrderAndMarkOnlyTheFirst)
     EXPECT_EQ(items[2].label, "Today");
     EXPECT_EQ(items[2].kindName, "Date");
     EXPECT_TRUE(items[0].isFirst);
-    EXPECT_EQ(items[0].keycap, QStringLiteral("⇥"));
+    EXPECT_EQ(items[0].keycap, QStringLiteral("Tab"));
     for (int i : {1, 2}) {
         EXPECT_FALSE(items[i].isFirst);
         EXPECT_FALSE(items[i].keycap);
@@ -243,7 +243,7 @@ TEST(SuggestionItemsTest, keepListOrderAndMarkOnlyTheFirst)
     const QList<SuggestionItem> single = suggestionItems({SearchToken::pinned()}, context);
     ASSERT_EQ(single.size(), 1);
     EXPECT_TRUE(single[0].isFirst);
-    EXPECT_EQ(single[0].keycap, QStringLiteral("⇥"));
+    EXPECT_EQ(single[0].keycap, QStringLiteral("Tab"));
 
     EXPECT_TRUE(suggestionItems({}, context).isEmpty());
 }

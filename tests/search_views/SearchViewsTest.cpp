@@ -336,7 +336,7 @@ TEST(SearchSuggestionBarTest, itemsKeepListOrderAndAClickPicksOnce)
     EXPECT_EQ(items[0]->toolTip(), "Filter by app: Notes");
     EXPECT_EQ(items[2]->toolTip(), "Filter by filter: Pinned");
     EXPECT_EQ(items[0]->findChildren<DSKeycap*>().size(), 1);
-    EXPECT_EQ(items[0]->findChild<DSKeycap*>()->label(), "⇥");
+    EXPECT_EQ(items[0]->findChild<DSKeycap*>()->label(), "Tab");
     EXPECT_TRUE(items[1]->findChildren<DSKeycap*>().isEmpty());
 
     QTest::mouseClick(items[1], Qt::LeftButton);
@@ -361,7 +361,7 @@ TEST(SearchSuggestionMenuTest, hoveredRowIsTintedBesideTheFirst)
     EXPECT_EQ(menu.cardRect().width(), 280);
     EXPECT_TRUE(menu.isRowHighlighted(0));
     EXPECT_FALSE(menu.isRowHighlighted(2));
-    EXPECT_EQ(rows[0]->findChild<DSKeycap*>()->label(), "⇥");
+    EXPECT_EQ(rows[0]->findChild<DSKeycap*>()->label(), "Tab");
     EXPECT_EQ(rows[2]->findChild<DSKeycap*>(), nullptr);
 
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), rows[2]->mapToGlobal(QPointF(5, 5)));

@@ -114,8 +114,9 @@ TEST(ShortcutOptionTest, KeyNames)
         std::optional<QString> name;
     };
     const std::vector<Case> cases{
-        {122, u"F1"_s},        {90, u"F20"_s}, {64, u"F17"_s}, {49, u"Space"_s}, {51, u"⌫"_s},       {117, u"⌦"_s},
-        {126, u"↑"_s},         {121, u"⇟"_s},  {9, u"V"_s},    {41, u"Ö"_s},     {12, std::nullopt}, // only white space
+        {122, u"F1"_s},        {90, u"F20"_s},     {64, u"F17"_s},     {49, u"Space"_s},
+        {51, u"Backspace"_s},  {117, u"Delete"_s}, {126, u"↑"_s},      {121, u"Page Down"_s},
+        {9, u"V"_s},           {41, u"Ö"_s},       {12, std::nullopt}, // only white space
         {13, std::nullopt}, // not on the layout
         {65536, std::nullopt},
     };

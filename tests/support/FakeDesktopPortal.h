@@ -15,6 +15,7 @@
 #include <QDBusVirtualObject>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -46,6 +47,8 @@ public:
     QHash<QString, uint> versions;
     // The Response of each request method; granted with no results when absent.
     QHash<QString, Answer> answers;
+    // How long the user takes to answer a request method, in milliseconds.
+    QHash<QString, int> delays;
     // What a method that is no request answers; nothing when absent.
     QHash<QString, QVariantList> replies;
     // Runs on the portal's thread after each call is recorded, before it is
@@ -146,13 +149,24 @@ public:
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString request = root + QStringLiteral("/request/") + sender + QLatin1Char('/')
                                 + options.value("handle_token").toString();
+        // As the real portal: a request or session path in use is refused.
+        if (m_paths.contains(request)) {
+            connection.send(message.createErrorReply(QDBusError::AccessDenied, request));
+            return true;
+        }
+        m_paths.insert(request);
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         Answer answer = answers.value(message.member());
-        if (message.member() == QLatin1String("CreateSession") && !answer.results.contains("session_handle"))
-            answer.results.insert(QStringLiteral("session_handle"),
-                                  root + QStringLiteral("/session/") + sender + QLatin1Char('/')
-                                      + options.value("session_handle_token").toString());
-        QTimer::singleShot(0, this, [this, request, answer] {
+        if (message.member() == QLatin1String("CreateSession") && !answer.results.contains("session_handle")) {
+            const QString session = root + QStringLiteral("/session/") + sender + QLatin1Char('/')
+                                    + options.value("session_handle_token").toString();
+            if (m_paths.contains(session))
+                answer = {2, {}};
+            else
+                answer.results.insert(QStringLiteral("session_handle"), session);
+            m_paths.insert(session);
+        }
+        QTimer::singleShot(delays.value(message.member()), this, [this, request, answer] {
             emitSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
                        {answer.response, answer.results});
         });
@@ -176,6 +190,8 @@ private:
     QThread m_thread;
     mutable QMutex m_mutex;
     QList<Call> m_calls;
+    // Request and session paths handed out, on the portal's thread.
+    QSet<QString> m_paths;
 };
 
 } // namespace pindra::test

@@ -107,7 +107,7 @@ TEST(DSPanelTest, keycapSizes)
 TEST(DSPanelTest, hintBarKeepsHintsWholeWhenNarrow)
 {
     DSKeyHintBar bar(
-        {{QStringLiteral("↩"), QStringLiteral("Paste")}, {QStringLiteral("Ctrl+1"), QStringLiteral("Quick paste")}},
+        {{QStringLiteral("Enter"), QStringLiteral("Paste")}, {QStringLiteral("Ctrl+1"), QStringLiteral("Quick paste")}},
         QStringLiteral("24 clips"));
     const int natural = bar.sizeHint().width();
     bar.resize(natural, bar.sizeHint().height());
@@ -126,7 +126,7 @@ TEST(DSPanelTest, aBarTooNarrowForItsHintsShowsTheWholeOnesThatFit)
     QWidget panel;
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     auto* esc = new DSKeycap(QStringLiteral("Esc"));
-    DSKeyHintBar& bar = *new DSKeyHintBar({{QStringLiteral("↵"), QStringLiteral("Paste")},
+    DSKeyHintBar& bar = *new DSKeyHintBar({{QStringLiteral("Enter"), QStringLiteral("Paste")},
                                            {QStringLiteral("Shift+Enter"), QStringLiteral("Plain")},
                                            {QStringLiteral("Ctrl+Enter"), QStringLiteral("Stack")},
                                            {QStringLiteral("Ctrl+Y"), QStringLiteral("Preview")}},
@@ -166,7 +166,19 @@ TEST(DSPanelTest, shortcutsInLinuxNotation)
         {"⇧⌥⌘K", true, "Alt+Shift+Super+K"},
         {"⌃Tab", false, "Ctrl+Tab"},
         {"⌘1", false, "Ctrl+1"},
-        {"↩", false, "↩"},
+        {"↩", false, "Enter"},
+        {"↵", false, "Enter"},
+        {"⇥", false, "Tab"},
+        {"⌃⇥", false, "Ctrl+Tab"},
+        {"⌫", false, "Backspace"},
+        {"⌦", false, "Delete"},
+        {"⎋", false, "Esc"},
+        {"↖", false, "Home"},
+        {"↘", false, "End"},
+        {"⇞", false, "Page Up"},
+        {"⇟", true, "Page Down"},
+        {"⌘⇧⇟", true, "Shift+Super+Page Down"},
+        {"↑", false, "↑"},
         {"⇧↵", false, "Shift+Enter"},
         {"⌘↵", false, "Ctrl+Enter"},
         {"⌥↩", false, "Alt+Enter"},

@@ -211,7 +211,7 @@ QWidget* panelContent()
     list->addWidget(clipRow(QStringLiteral("#1877F2"), 4, false, false));
     list->addStretch();
     column->addWidget(rows, 1);
-    column->addWidget(new DSKeyHintBar({{QStringLiteral("↩"), QStringLiteral("Paste")},
+    column->addWidget(new DSKeyHintBar({{QStringLiteral("Enter"), QStringLiteral("Paste")},
                                         {QStringLiteral("↑↓"), QStringLiteral("Move")},
                                         {QStringLiteral("esc"), QStringLiteral("Close")}},
                                        QStringLiteral("4 clips")));

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace pindra {
@@ -26,12 +27,14 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int waitMs = 20000;
-const QString kPopup = u"PindraCursorWindow"_s;
+const QString kPopup = u"Pindra Cursor Popup"_s;
 
 class CursorPopupSwayTest : public ::testing::Test {
 protected:
     static inline std::unique_ptr<QTemporaryDir> home;
     static inline std::unique_ptr<QProcess> app;
+    // What the application printed, passed on as it comes.
+    static inline QByteArray log;
 
     static void SetUpTestSuite()
     {
@@ -57,7 +60,13 @@ protected:
         environment.insert(u"PINDRA_SECRET_STORE"_s, u"file"_s);
         app = std::make_unique<QProcess>();
         app->setProcessEnvironment(environment);
-        app->setProcessChannelMode(QProcess::ForwardedChannels);
+        app->setProcessChannelMode(QProcess::MergedChannels);
+        log.clear();
+        QObject::connect(app.get(), &QProcess::readyReadStandardOutput, [] {
+            const QByteArray output = app->readAllStandardOutput();
+            log += output;
+            std::fwrite(output.constData(), 1, size_t(output.size()), stderr);
+        });
         app->start(QStringLiteral(PINDRA_EXECUTABLE), {});
         ASSERT_TRUE(app->waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor(
@@ -151,6 +160,18 @@ TEST_F(CursorPopupSwayTest, theDBusHotKeyActionOpensTheCursorPopupCentredOnTheAc
                 << "the cursor popup stayed open when the focus moved on";
         }
     }
+}
+
+// Wayland windows cannot be made see-through as a whole: the panels do not
+// ask (Qt would warn at each step of each fade).
+TEST_F(CursorPopupSwayTest, thePanelsAskNoWindowOpacityOfWayland)
+{
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pressHotKey());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sway.window(kPopup).has_value() == (i == 0); }, waitMs));
+    }
+    QTest::qWait(500);
+    EXPECT_FALSE(log.contains("window opacity")) << log.toStdString();
 }
 
 } // namespace

@@ -382,9 +382,7 @@ TEST_F(PanelsX11Test, ASecondStartRaisesTheCoveredDashboard)
 TEST_F(PanelsX11Test, TheClipListOpensOpaqueHidesTheSecretAndEscapeClosesIt)
 {
     press(XK_v, {XK_Super_L, XK_Alt_L});
-    Window window = shown("PindraFullScreenPopoverWindow");
-    if (!window)
-        window = shown("PindraPopoverWindow");
+    Window window = shown("Pindra Clip List");
     ASSERT_NE(window, 0u) << "no clip list";
     expectOpaqueAndMasked(window, QStringLiteral("x11-clip-list-no-compositor"), "the clip list");
 
@@ -400,7 +398,7 @@ TEST_F(PanelsX11Test, TheClipListOpensOpaqueHidesTheSecretAndEscapeClosesIt)
 TEST_F(PanelsX11Test, TheCursorPopupOpensOpaqueOnTheScreenAndHidesTheSecret)
 {
     press(XK_v, {XK_Super_L, XK_Shift_L});
-    const Window window = shown("PindraCursorWindow");
+    const Window window = shown("Pindra Cursor Popup");
     ASSERT_NE(window, 0u) << "no cursor popup";
     const QRect frame = frameOnScreen(x, window);
     EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(frame)) << "off the screen";
@@ -408,7 +406,7 @@ TEST_F(PanelsX11Test, TheCursorPopupOpensOpaqueOnTheScreenAndHidesTheSecret)
     EXPECT_EQ(frame.size(), QSize(380, 460));
     expectOpaqueAndMasked(window, QStringLiteral("x11-cursor-popup-no-compositor"), "the cursor popup");
     press(XK_Escape);
-    EXPECT_TRUE(closes("PindraCursorWindow")) << "Escape did not close the cursor popup";
+    EXPECT_TRUE(closes("Pindra Cursor Popup")) << "Escape did not close the cursor popup";
 }
 
 TEST_F(PanelsX11Test, TheShelfOpensOpaqueHidesTheSecretAndEscapeClosesIt)
@@ -416,12 +414,12 @@ TEST_F(PanelsX11Test, TheShelfOpensOpaqueHidesTheSecretAndEscapeClosesIt)
     QDBusInterface shell("com.pindra.app", "/com/pindra/app/Shell", "com.pindra.app.Shell");
     ASSERT_TRUE(shell.isValid()) << "no Pindra on the session bus";
     shell.call("ToggleShelf");
-    const Window window = shown("PindraShelfWindow");
+    const Window window = shown("Pindra Paste Shelf");
     ASSERT_NE(window, 0u) << "no shelf";
     expectOpaqueAndMasked(window, QStringLiteral("x11-shelf-no-compositor"), "the shelf");
 
     press(XK_Escape);
-    EXPECT_TRUE(closes("PindraShelfWindow")) << "Escape did not close the shelf";
+    EXPECT_TRUE(closes("Pindra Paste Shelf")) << "Escape did not close the shelf";
 }
 
 // A compositing manager is whoever owns "_NET_WM_CM_S0": the test takes it.
@@ -432,24 +430,24 @@ TEST_F(PanelsX11Test, PanelsFollowACompositorThatStartsAndStops)
     XSync(x, False);
     QTest::qWait(500);
     press(XK_v, {XK_Super_L, XK_Shift_L});
-    Window window = shown("PindraCursorWindow");
+    Window window = shown("Pindra Cursor Popup");
     ASSERT_NE(window, 0u);
     const QRect composited = frameOnScreen(x, window);
     EXPECT_GT(composited.width(), 380) << "no room for the shadow under a compositor";
     EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(composited));
     press(XK_Escape);
-    ASSERT_TRUE(closes("PindraCursorWindow"));
+    ASSERT_TRUE(closes("Pindra Cursor Popup"));
 
     // The compositor quits.
     XDestroyWindow(x, owner);
     XSync(x, False);
     QTest::qWait(500);
     press(XK_v, {XK_Super_L, XK_Shift_L});
-    window = shown("PindraCursorWindow");
+    window = shown("Pindra Cursor Popup");
     ASSERT_NE(window, 0u);
     EXPECT_EQ(frameOnScreen(x, window).size(), QSize(380, 460));
     press(XK_Escape);
-    EXPECT_TRUE(closes("PindraCursorWindow"));
+    EXPECT_TRUE(closes("Pindra Cursor Popup"));
 }
 
 } // namespace

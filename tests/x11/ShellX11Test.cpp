@@ -119,11 +119,11 @@ TEST(ShellX11Test, StartsShowsThePanelsOnTheirKeysAndWritesTheHistoryOnSigterm)
         EXPECT_TRUE(waitFor([&] { return tray.docked(); })) << "the tray item did not dock";
     }
 
-    EXPECT_FALSE(hasViewableWindow(x, DefaultRootWindow(x), "PindraCursorWindow"));
+    EXPECT_FALSE(hasViewableWindow(x, DefaultRootWindow(x), "Pindra Cursor Popup"));
     test::pressKeys(x, {XK_Super_L, XK_Shift_L}, XK_v);
-    EXPECT_TRUE(shows("PindraCursorWindow")) << "no cursor popup";
+    EXPECT_TRUE(shows("Pindra Cursor Popup")) << "no cursor popup";
     test::pressKeys(x, {XK_Super_L, XK_Alt_L}, XK_v);
-    EXPECT_TRUE(shows("PindraFullScreenPopoverWindow") || shows("PindraPopoverWindow")) << "no popover";
+    EXPECT_TRUE(shows("Pindra Clip List")) << "no popover";
 
     ::kill(pindra.processId(), SIGTERM);
     ASSERT_TRUE(pindra.waitForFinished(15000));

@@ -400,6 +400,41 @@ TEST_F(X11Desktop, ActivatingAnApplicationWhoseWindowClosedUsesItsOtherWindow)
     Q_UNUSED(other);
 }
 
+// "Hide Others": the window manager iconifies the ordinary windows of the
+// other processes; our own windows and the other kinds stay.
+TEST_F(X11Desktop, HideOthersIconifiesTheOtherApplicationsWindows)
+{
+    ASSERT_TRUE(startWindowManager());
+    const unsigned long editor = makeWindow("editor", "Editor", otherProcess());
+    const unsigned long browser = makeWindow("browser", "Browser", otherProcess());
+    const unsigned long dock = makeWindow("panel", "Panel", otherProcess(), "_NET_WM_WINDOW_TYPE_DOCK");
+    const unsigned long own = makeWindow("pindra", "Pindra", QCoreApplication::applicationPid());
+    const Atom wmState = XInternAtom(m_x, "WM_STATE", False);
+    const auto state = [&](unsigned long window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long value = -1;
+        if (XGetWindowProperty(m_x, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data)
+                == Success
+            && data && count > 0)
+            value = reinterpret_cast<long*>(data)[0];
+        if (data)
+            XFree(data);
+        return value;
+    };
+
+    auto desktop = workspace();
+    EXPECT_TRUE(desktop->canHideOthers());
+    ASSERT_TRUE(desktop->hideOthers());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state(editor) == IconicState && state(browser) == IconicState; }, waitMs))
+        << "the other applications' windows were not iconified";
+    QTest::qWait(200);
+    EXPECT_EQ(state(own), NormalState);
+    EXPECT_NE(state(dock), IconicState);
+}
+
 TEST_F(X11Desktop, WithoutAWindowManagerThereIsNothing)
 {
     // A window manager that quit leaves its properties behind on the root.
@@ -417,6 +452,8 @@ TEST_F(X11Desktop, WithoutAWindowManagerThereIsNothing)
     RunningApplication app;
     app.windowID = window;
     EXPECT_FALSE(desktop->activate(app));
+    EXPECT_FALSE(desktop->canHideOthers());
+    EXPECT_FALSE(desktop->hideOthers());
 }
 
 } // namespace

@@ -315,9 +315,9 @@ CursorEmptyState CursorPasteModel::emptyState() const
 QList<CursorKeyHint> CursorPasteModel::keyHints() const
 {
     if (inSnippets())
-        return {{QStringLiteral("\u21B5"), QStringLiteral("Insert")},
+        return {{QStringLiteral("Enter"), QStringLiteral("Insert")},
                 {QStringLiteral("\u2191\u2193"), QStringLiteral("Move")}};
-    return {{QStringLiteral("\u21B5"), QStringLiteral("Paste")},
+    return {{QStringLiteral("Enter"), QStringLiteral("Paste")},
             {linuxShortcutText(QStringLiteral("\u21E7\u21B5")), QStringLiteral("Plain")},
             {linuxShortcutText(QStringLiteral("\u2318\u21B5")), QStringLiteral("Stack")},
             {linuxShortcutText(QStringLiteral("\u2318Y")), QStringLiteral("Preview")}};

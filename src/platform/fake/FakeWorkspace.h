@@ -21,11 +21,19 @@ public:
         front = application;
         return true;
     }
+    bool canHideOthers() const override { return hidesOthers; }
+    bool hideOthers() override
+    {
+        ++othersHidden;
+        return hidesOthers;
+    }
 
     std::optional<RunningApplication> front;
     QList<RunningApplication> running;
     QList<RunningApplication> activated;
     bool canActivate = true;
+    bool hidesOthers = false;
+    int othersHidden = 0;
     mutable int frontQueries = 0;
 };
 

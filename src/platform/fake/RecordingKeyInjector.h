@@ -26,6 +26,8 @@ public:
     }
 
     bool isAvailable() const override { return available; }
+    bool isReady() const override { return available && ready; }
+    void dropWaiting() override { ++drops; }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) override
     {
         presses.append(Press{key, modifiers, m_clock ? m_clock->now() : Date()});
@@ -38,6 +40,9 @@ public:
 
     QList<Press> presses;
     bool available = true;
+    // False plays a desktop that still asks before it lets keys through.
+    bool ready = true;
+    int drops = 0;
     // Runs after each press is recorded, e.g. to look at the clipboard then.
     std::function<void(const Press&)> onPress;
 

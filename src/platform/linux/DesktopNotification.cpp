@@ -1,5 +1,6 @@
 #include "platform/linux/DesktopNotification.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -42,6 +43,14 @@ void notify(QDBusConnection bus, const QString& text, bool lasting, std::functio
 }
 
 } // namespace
+
+bool hasNotificationServer(const QDBusConnection& bus)
+{
+    const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names)
+        return false;
+    return names->isServiceRegistered(kService).value() || names->activatableServiceNames().value().contains(kService);
+}
 
 void notifyDesktop(QDBusConnection bus, const QString& text, std::function<void()> failed)
 {

@@ -19,4 +19,7 @@ void notifyDesktopUntilClosed(QDBusConnection bus, const QString& text, std::fun
                               std::function<void()> failed);
 void closeDesktopNotification(QDBusConnection bus, uint id);
 
+// Whether a notification server runs on `bus` or starts when called.
+bool hasNotificationServer(const QDBusConnection& bus);
+
 } // namespace pindra

@@ -564,6 +564,22 @@ bool X11Workspace::activate(const RunningApplication& application)
     return true;
 }
 
+bool X11Workspace::hideOthers()
+{
+    if (!hasWindowManager())
+        return false;
+    const int screen = DefaultScreen(m_display);
+    for (const quint64 window : clientWindows()) {
+        const WindowFacts facts = factsOf(window);
+        // Docks, desktops and other helpers stay, as do our own windows.
+        if (!facts.exists || !facts.regular || facts.pid == qint64(::getpid()))
+            continue;
+        XIconifyWindow(m_display, window, screen);
+    }
+    XFlush(m_display);
+    return true;
+}
+
 } // namespace pindra
 
 namespace pindra {

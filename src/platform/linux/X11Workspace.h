@@ -37,6 +37,10 @@ public:
     std::optional<RunningApplication> frontmostApplication() const override;
     QList<RunningApplication> runningApplications() const override;
     bool activate(const RunningApplication& application) override;
+    bool canHideOthers() const override { return hasWindowManager(); }
+    // Asks the window manager to iconify (ICCCM WM_CHANGE_STATE) each
+    // regular window of another process.
+    bool hideOthers() override;
 
     bool hasDisplay() const { return m_display != nullptr; }
 

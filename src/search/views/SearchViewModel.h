@@ -130,7 +130,7 @@ struct SuggestionItem {
 };
 QList<SuggestionItem> suggestionItems(const QList<SearchToken>& suggestions,
                                       const SearchContext& context = SearchContext::current());
-inline const QString tabKeycap = QStringLiteral("\u21E5");
+inline const QString tabKeycap = QStringLiteral("Tab");
 
 // A bar item: tinted when it is the Tab target, else the subtle fill.
 Color suggestionBarItemFill(bool isFirst);

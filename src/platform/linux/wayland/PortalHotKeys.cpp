@@ -49,6 +49,7 @@ std::unique_ptr<PortalHotKeys> PortalHotKeys::connect(QDBusConnection bus, std::
 {
     if (portal::interfaceVersion(bus, interface) == 0)
         return nullptr;
+    portal::identifyApplication(bus);
     return std::unique_ptr<PortalHotKeys>(new PortalHotKeys(std::move(bus), std::move(describe)));
 }
 
@@ -130,8 +131,7 @@ void PortalHotKeys::bind(const QList<PortalShortcut>& shortcuts)
     m_triggers.clear();
     const quint64 generation = ++m_generation;
     portal::request(
-        m_bus, this, m_lastToken, interface, u"CreateSession"_s, {},
-        {{u"session_handle_token"_s, portal::nextToken(m_lastToken)}},
+        m_bus, this, interface, u"CreateSession"_s, {}, {{u"session_handle_token"_s, portal::nextToken()}},
         [this, generation, shortcuts](uint response, const QVariantMap& results) {
             const QString session = portal::handleText(results.value(u"session_handle"_s));
             if (generation != m_generation) {
@@ -144,7 +144,7 @@ void PortalHotKeys::bind(const QList<PortalShortcut>& shortcuts)
                 return;
             }
             m_session = session;
-            portal::request(m_bus, this, m_lastToken, interface, u"BindShortcuts"_s,
+            portal::request(m_bus, this, interface, u"BindShortcuts"_s,
                             {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(shortcuts), QString()},
                             {}, [this, generation](uint bound, const QVariantMap& answer) {
                                 if (generation == m_generation)
@@ -155,18 +155,27 @@ void PortalHotKeys::bind(const QList<PortalShortcut>& shortcuts)
 
 void PortalHotKeys::answered(uint response, const QVariantMap& results)
 {
-    if (response != portal::granted) {
-        logInfo(u"The desktop declined Pindra's global shortcuts: bind them in its settings to Pindra's D-Bus calls"_s);
-        m_refused = true;
-        Q_EMIT desktopAnswered();
-        return;
-    }
     const QVariant list = results.value(u"shortcuts"_s);
     QList<PortalShortcut> bound;
     if (list.metaType() == QMetaType::fromType<QDBusArgument>())
         bound = qdbus_cast<QList<PortalShortcut>>(list.value<QDBusArgument>());
     else
         bound = list.value<QList<PortalShortcut>>();
+    // Some portals (Plasma 5.27) answer success and bind nothing: no key
+    // would ever work, so that is no portal either.
+    if (response != portal::granted || bound.isEmpty()) {
+        logInfo(response == portal::granted
+                    ? u"The desktop portal bound none of Pindra's global shortcuts: bind them in the desktop's "
+                      u"settings to Pindra's D-Bus calls"_s
+                    : u"The desktop declined Pindra's global shortcuts: bind them in its settings to Pindra's D-Bus "
+                      u"calls"_s);
+        m_refused = true;
+        if (!m_session.isEmpty())
+            m_bus.send(QDBusMessage::createMethodCall(portal::service, m_session, kSessionInterface, u"Close"_s));
+        m_session.clear();
+        Q_EMIT desktopAnswered();
+        return;
+    }
     for (const PortalShortcut& shortcut : std::as_const(bound)) {
         bool ok = false;
         const quint32 identifier = shortcut.id.toUInt(&ok);

@@ -34,8 +34,8 @@ QString portalTrigger(quint32 keyCode, quint32 modifiers);
 // user, who may pick other keys) and tells of presses. Registrations are
 // taken at once and bound together on the next turn of the event loop; the
 // portal's answer arrives later through desktopAnswered(). When the user
-// declines, the hot keys are unavailable for the rest of the run. Main
-// thread only.
+// declines, or the desktop binds none of them, the hot keys are unavailable
+// for the rest of the run. Main thread only.
 class PortalHotKeys final : public HotKeys {
     Q_OBJECT
 public:
@@ -75,7 +75,6 @@ private:
     QList<PortalShortcut> m_bound;
     QString m_session;
     QHash<quint32, QString> m_triggers;
-    quint64 m_lastToken = 0;
     // Grows with each bind: answers to an older one are dropped.
     quint64 m_generation = 0;
     bool m_refused = false;

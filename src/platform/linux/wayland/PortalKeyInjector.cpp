@@ -58,6 +58,7 @@ std::unique_ptr<PortalKeyInjector> PortalKeyInjector::connect(QDBusConnection bu
     const uint version = portal::interfaceVersion(bus, interface);
     if (version == 0)
         return nullptr;
+    portal::identifyApplication(bus);
     return std::unique_ptr<PortalKeyInjector>(new PortalKeyInjector(std::move(bus), std::move(tokens), version));
 }
 
@@ -66,6 +67,9 @@ PortalKeyInjector::PortalKeyInjector(QDBusConnection bus, TokenStore tokens, uin
     , m_tokens(std::move(tokens))
     , m_version(version)
 {
+    m_waitLimit.setSingleShot(true);
+    m_waitLimit.setInterval(kWaitLimitMs);
+    QObject::connect(&m_waitLimit, &QTimer::timeout, this, &PortalKeyInjector::waitedTooLong);
 }
 
 void PortalKeyInjector::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -73,6 +77,8 @@ void PortalKeyInjector::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     const std::optional<quint32> code = evdevKeyCode(key);
     if (!code || m_state == State::refused)
         return;
+    if (m_state != State::running && m_keys.empty())
+        m_waitLimit.start();
     QList<quint32> held;
     if (modifiers & Qt::ControlModifier)
         held << KEY_LEFTCTRL;
@@ -96,14 +102,13 @@ void PortalKeyInjector::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 void PortalKeyInjector::request(const QString& method, QVariantList arguments, QVariantMap options, Answer answer)
 {
-    portal::request(m_bus, this, m_lastToken, interface, method, std::move(arguments), std::move(options),
-                    std::move(answer));
+    portal::request(m_bus, this, interface, method, std::move(arguments), std::move(options), std::move(answer));
 }
 
 void PortalKeyInjector::startSession()
 {
     m_state = State::starting;
-    request(u"CreateSession"_s, {}, {{u"session_handle_token"_s, portal::nextToken(m_lastToken)}},
+    request(u"CreateSession"_s, {}, {{u"session_handle_token"_s, portal::nextToken()}},
             [this](uint response, const QVariantMap& results) {
                 m_session = portal::handleText(results.value(u"session_handle"_s));
                 if (response != portal::granted || m_session.isEmpty()) {
@@ -153,8 +158,24 @@ void PortalKeyInjector::startDevices()
             });
 }
 
+void PortalKeyInjector::dropWaiting()
+{
+    m_keys.clear();
+    m_waitLimit.stop();
+}
+
+void PortalKeyInjector::waitedTooLong()
+{
+    if (m_keys.empty() || m_state == State::running)
+        return;
+    logInfo(u"The desktop portal gave no keyboard in time: the clip is left on the clipboard to paste by hand"_s);
+    m_keys.clear();
+    reportRefused();
+}
+
 void PortalKeyInjector::sendKeys()
 {
+    m_waitLimit.stop();
     while (!m_keys.empty()) {
         const Key key = m_keys.front();
         m_keys.pop_front();
@@ -179,10 +200,13 @@ void PortalKeyInjector::refuse(const QString& why)
 {
     logInfo(u"The desktop portal gave no keyboard (%1): clips are left on the clipboard to paste by hand"_s.arg(why));
     m_state = State::refused;
-    m_keys.clear();
+    // Presses dropped at the time limit were reported then.
+    const bool waiting = !m_keys.empty();
+    dropWaiting();
     if (!m_session.isEmpty())
         m_bus.send(QDBusMessage::createMethodCall(portal::service, m_session, kSessionInterface, u"Close"_s));
-    reportRefused();
+    if (waiting)
+        reportRefused();
 }
 
 } // namespace pindra

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <deque>
@@ -20,10 +21,12 @@ class SecretStore;
 // only), for Wayland compositors without a virtual keyboard (KDE Plasma,
 // GNOME). The first press opens a session: the portal asks the user once,
 // and the restore token it gives back lets later sessions start without
-// asking. Presses wait in order until the session runs. A refusal (denied,
-// cancelled, no keyboard granted) drops them, reports itself through
-// setRefusedHandler, and makes the injector unavailable for the rest of the
-// run. Main thread only.
+// asking. Presses wait in order until the session runs, but a few seconds
+// at most: by then the focus may be anywhere, so they are dropped and
+// reported through setRefusedHandler (the session still starts, for later
+// presses). A refusal (denied, cancelled, no keyboard granted) drops them,
+// reports itself the same way, and makes the injector unavailable for the
+// rest of the run. Main thread only.
 class PortalKeyInjector final : public QObject, public KeyInjector {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ public:
     };
 
     static inline const QString interface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+    // How long presses wait for the session to run.
+    static constexpr int kWaitLimitMs = 3000;
 
     // The token is a standing consent to send keys: it is kept in the
     // keyring beside the storage key, never in the settings file. A token
@@ -49,6 +54,10 @@ public:
 
     bool isAvailable() const override { return m_state != State::refused; }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) override;
+    bool isReady() const override { return m_state == State::running; }
+    void dropWaiting() override;
+    // For tests: a shorter wait than kWaitLimitMs.
+    void setWaitLimit(int milliseconds) { m_waitLimit.setInterval(milliseconds); }
 
 private Q_SLOTS:
     void sessionClosed();
@@ -68,6 +77,7 @@ private:
     void startDevices();
     void sendKeys();
     void refuse(const QString& why);
+    void waitedTooLong();
     // Calls a portal method that answers through a Request object's
     // Response signal; `options` gets the request's handle token.
     void request(const QString& method, QVariantList arguments, QVariantMap options, Answer answer);
@@ -78,7 +88,8 @@ private:
     State m_state = State::idle;
     QString m_session;
     std::deque<Key> m_keys;
-    quint64 m_lastToken = 0;
+    // Runs from the first press that waits.
+    QTimer m_waitLimit;
 };
 
 } // namespace pindra

@@ -2,11 +2,18 @@
 
 #include "platform/Log.h"
 
+#include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <atomic>
 
 namespace pindra::portal {
 
@@ -16,6 +23,64 @@ namespace {
 
 constexpr int kVersionWaitMs = 1000;
 const QString kRequestInterface = u"org.freedesktop.portal.Request"_s;
+const QString kRegistryInterface = u"org.freedesktop.host.portal.Registry"_s;
+
+// One property of a systemd unit, (sv), and the auxiliary units of
+// StartTransientUnit, (sa(sv)), of which none are passed.
+struct UnitProperty {
+    QString name;
+    QDBusVariant value;
+};
+struct AuxiliaryUnit {
+    QString name;
+    QList<UnitProperty> properties;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const UnitProperty& property)
+{
+    argument.beginStructure();
+    argument << property.name << property.value;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, UnitProperty& property)
+{
+    argument.beginStructure();
+    argument >> property.name >> property.value;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const AuxiliaryUnit& unit)
+{
+    argument.beginStructure();
+    argument << unit.name << unit.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, AuxiliaryUnit& unit)
+{
+    argument.beginStructure();
+    argument >> unit.name >> unit.properties;
+    argument.endStructure();
+    return argument;
+}
+
+// The systemd unit this process runs in, from its cgroup; empty outside
+// systemd.
+QString currentUnit()
+{
+    QFile file(u"/proc/self/cgroup"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("0::"))
+            return QString::fromUtf8(line.mid(3)).section(u'/', -1);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -31,9 +96,68 @@ uint interfaceVersion(const QDBusConnection& bus, const QString& interface)
     return reply.arguments().first().value<QDBusVariant>().variant().toUInt();
 }
 
-QString nextToken(quint64& lastToken)
+QString nextToken()
 {
-    return u"pindra%1"_s.arg(++lastToken);
+    static std::atomic<quint64> last = 0;
+    return u"pindra%1"_s.arg(++last);
+}
+
+QString applicationIdOfUnit(const QString& unit)
+{
+    // As the portal itself reads it: "app-", an optional launcher name, the
+    // id (three dotted parts at least), an optional instance or random part.
+    static const QRegularExpression pattern(
+        u"^app-(?:[[:alnum:]]+-)?(.+?\\..+?\\..+?)(?:[@-][[:alnum:]]*)?(?:-autostart)?(?:\\.scope|\\.service|\\.slice)$"_s);
+    const QRegularExpressionMatch match = pattern.match(unit);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+bool identifyApplication(const QDBusConnection& bus, const QString& unit)
+{
+    if (!bus.isConnected())
+        return false;
+    if (interfaceVersion(bus, kRegistryInterface) > 0) {
+        QDBusMessage registration = QDBusMessage::createMethodCall(service, path, kRegistryInterface, u"Register"_s);
+        registration << applicationId << QVariantMap();
+        return bus.call(registration, QDBus::Block, kVersionWaitMs).type() == QDBusMessage::ReplyMessage;
+    }
+    if (applicationIdOfUnit(unit) == applicationId)
+        return true;
+    // A service's main process that left it would look to systemd as if it
+    // had ended, which a service set to restart answers with another Pindra.
+    if (unit.endsWith(u".service")) {
+        logInfo(u"The desktop portal may not know Pindra by its name: it runs as the service %1"_s.arg(unit));
+        return false;
+    }
+    qDBusRegisterMetaType<UnitProperty>();
+    qDBusRegisterMetaType<QList<UnitProperty>>();
+    qDBusRegisterMetaType<AuxiliaryUnit>();
+    qDBusRegisterMetaType<QList<AuxiliaryUnit>>();
+    const auto pid = uint(QCoreApplication::applicationPid());
+    const QList<UnitProperty> properties{
+        {u"Description"_s, QDBusVariant(u"Pindra"_s)},
+        {u"PIDs"_s, QDBusVariant(QVariant::fromValue(QList<uint>{pid}))},
+    };
+    QDBusMessage start = QDBusMessage::createMethodCall(u"org.freedesktop.systemd1"_s, u"/org/freedesktop/systemd1"_s,
+                                                        u"org.freedesktop.systemd1.Manager"_s, u"StartTransientUnit"_s);
+    start << u"app-%1-%2.scope"_s.arg(applicationId).arg(pid) << u"fail"_s << QVariant::fromValue(properties)
+          << QVariant::fromValue(QList<AuxiliaryUnit>());
+    const QDBusMessage reply = bus.call(start, QDBus::Block, kVersionWaitMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        logInfo(u"The desktop portal may not know Pindra by its name: no scope of its own (%1)"_s.arg(
+            reply.errorMessage()));
+        return false;
+    }
+    return true;
+}
+
+void identifyApplication(const QDBusConnection& bus)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    identifyApplication(bus, currentUnit());
 }
 
 QString handleText(const QVariant& value)
@@ -70,10 +194,10 @@ void PendingRequest::finish(uint code, const QVariantMap& results)
     m_answer(code, results);
 }
 
-void request(QDBusConnection bus, QObject* owner, quint64& lastToken, const QString& interface, const QString& method,
+void request(QDBusConnection bus, QObject* owner, const QString& interface, const QString& method,
              QVariantList arguments, QVariantMap options, Answer answer)
 {
-    const QString token = nextToken(lastToken);
+    const QString token = nextToken();
     options.insert(u"handle_token"_s, token);
     arguments << options;
     auto* pending = new PendingRequest(bus, std::move(answer), owner);

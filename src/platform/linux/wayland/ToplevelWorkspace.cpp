@@ -2,6 +2,7 @@
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <wayland-client.h>
@@ -274,6 +275,26 @@ bool ToplevelWorkspace::activate(const RunningApplication& application)
     if (!target || m_connection->broken)
         return false;
     zwlr_foreign_toplevel_handle_v1_activate(target->handle, m_connection->seat);
+    return wl_display_flush(m_connection->display) >= 0;
+}
+
+bool ToplevelWorkspace::canHideOthers() const
+{
+    return qEnvironmentVariableIsEmpty("SWAYSOCK");
+}
+
+bool ToplevelWorkspace::hideOthers()
+{
+    if (!canHideOthers())
+        return false;
+    m_connection->dispatch();
+    if (m_connection->broken)
+        return false;
+    const QString own = QGuiApplication::desktopFileName();
+    for (const auto& toplevel : m_connection->toplevels) {
+        if (toplevel->complete && (own.isEmpty() || toplevel->appId != own))
+            zwlr_foreign_toplevel_handle_v1_set_minimized(toplevel->handle);
+    }
     return wl_display_flush(m_connection->display) >= 0;
 }
 

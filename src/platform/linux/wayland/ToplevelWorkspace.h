@@ -32,6 +32,11 @@ public:
     // In the order the windows opened; one entry per application.
     QList<RunningApplication> runningApplications() const override;
     bool activate(const RunningApplication& application) override;
+    // Not on sway, which has no minimised windows and ignores the request.
+    bool canHideOthers() const override;
+    // Asks the compositor to minimise each window of another application
+    // (this one's windows carry its app id).
+    bool hideOthers() override;
 
 private:
     struct Connection;
