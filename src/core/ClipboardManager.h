@@ -2,6 +2,7 @@
 
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
+#include "core/ClockFrames.h"
 #include "core/ContentIndex.h"
 #include "core/HistoryServices.h"
 #include "core/SemanticIndexFeed.h"
@@ -182,10 +183,12 @@ public:
     // that keep their clips are spared. Does not save.
     void enforceHistoryLimit();
     // Sensitive clips to the trash after the auto-purge time, then the sweep.
+    // Ages are read against the boot clock: a sweep that finds the wall
+    // clock jumped does nothing, and the jump ages no clip.
     void purgeExpiredItems();
     // Removes for good every clip past its age, one-time-code or
     // application limit; pinned clips and clips kept by boards stay.
-    void sweepExpiredClips(Date now);
+    void sweepExpiredClips();
     static constexpr double kPurgeIntervalSeconds = 30;
     // The rule store is made after the history it works on.
     void setAppRuleLookup(AppRuleLookup* rules) { m_services.appRules = rules; }
@@ -468,6 +471,7 @@ private:
     // A check came while a read was under way.
     bool m_checkAfterRead = false;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
+    ClockFrames m_clockFrames{m_clock};
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     bool m_isPaused = false;
     bool m_isIncognitoMode = false;
