@@ -1264,6 +1264,8 @@ void ClipboardManager::resetAllData()
 
     for (const QString& key : resetPreferenceKeys())
         m_preferences.remove(key);
+    // A set-aside settings file can hold AI grants and ignored applications.
+    m_preferences.removeSetAsideCopies();
 
     QPointer<ClipboardManager> self(this);
     QMetaObject::invokeMethod(
