@@ -26,9 +26,9 @@ public:
 
 private:
     struct Frame {
-        Date wall;        // a wall reading of this frame
-        double boot = 0;  // the boot clock at that reading
-        double from = 0;  // boot clock since which the frame may have held
+        Date wall; // a wall reading of this frame
+        double boot = 0; // the boot clock at that reading
+        double from = 0; // boot clock since which the frame may have held
         double until = 0; // boot clock when it was last seen to hold
         // The wall time "now" in this frame.
         Date wallAt(double bootNow) const { return wall.addingSeconds(bootNow - boot); }
