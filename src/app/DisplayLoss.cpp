@@ -64,10 +64,13 @@ void DisplayLossFlush::flushNow()
     if (!g_flush)
         return;
     QCoreApplication* app = QCoreApplication::instance();
+    // A message met while the flush runs (on its own thread) does not start
+    // it again, nor end the wait before it is done.
     const auto flushOnce = [] {
-        if (g_flush && !g_flushed.exchange(true))
+        if (g_flush && !g_flushed.exchange(true)) {
             (*g_flush)();
-        g_finished = true;
+            g_finished = true;
+        }
     };
     if (!app || QThread::currentThread() == app->thread()) {
         flushOnce();
