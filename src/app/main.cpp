@@ -26,6 +26,8 @@
 #include "settings/views/SettingsView.h"
 #include "shell/UpdateController.h"
 #include "app/DataErase.h"
+#include "app/DisplayLoss.h"
+#include "app/SaveProblemNotice.h"
 #include "shell/InstalledApps.h"
 #include "app/IncognitoNotice.h"
 #include "app/IntentConfirmationDialog.h"
@@ -131,8 +133,8 @@ void onQuitSignal(int)
     [[maybe_unused]] auto written = ::write(g_signalSocket[0], &byte, 1);
 }
 
-// SIGINT and SIGTERM end the application like a quit: through the event
-// loop, so the history is flushed.
+// SIGINT, SIGTERM and SIGHUP (the session's terminal or login gone) end the
+// application like a quit: through the event loop, so the history is flushed.
 void quitOnSignals(QCoreApplication& app)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0)
@@ -150,6 +152,7 @@ void quitOnSignals(QCoreApplication& app)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace
@@ -572,6 +575,14 @@ int main(int argc, char** argv)
     // Logging out: write everything while the session still waits for us.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
+    // The compositor or X server gone ends the process at once: every
+    // pending save is written first.
+    const DisplayLossFlush displayLossFlush([&delegate, &mcpLog] {
+        delegate.applicationShouldTerminate();
+        mcpLog.waitForWrites();
+    });
+    // Clips that cannot be saved (a full disk, a locked keyring) are told.
+    tellSaveProblems(history, QDBusConnection::sessionBus());
     delegate.applicationDidFinishLaunching();
     // After the start's first write has moved a damaged settings file aside.
     const QPointer<ConfirmationDialog> settingsNotice = tellIfSettingsSetAside(preferences);

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <mutex>
 #include <atomic>
 #include <condition_variable>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -64,9 +67,12 @@ void keepBackupCopy(const QString& from, const QString& to)
                                               + QStringLiteral(".tmp-") + suffix);
     ::unlink(link.constData());
     if (!QFileInfo(from).isSymLink() && ::link(QFile::encodeName(from).constData(), link.constData()) == 0) {
-        if (::rename(link.constData(), QFile::encodeName(to).constData()) == 0)
-            return;
+        const bool renamed = ::rename(link.constData(), QFile::encodeName(to).constData()) == 0;
+        // A copy that already is the same file (no history written since, as
+        // on a full disk) is left by rename() under both names.
         ::unlink(link.constData());
+        if (renamed)
+            return;
     }
     if (auto bytes = readFileContents(from))
         writeFileAtomically(to, *bytes, 0600);
@@ -249,6 +255,7 @@ ClipboardManager::~ClipboardManager()
     m_scheduler.cancel(m_timer);
     m_scheduler.cancel(m_pendingSave);
     m_scheduler.cancel(m_purgeTimer);
+    m_scheduler.cancel(m_saveRetry);
     if (g_shared == this)
         g_shared = nullptr;
 }
@@ -775,6 +782,7 @@ Status ClipboardManager::performHistorySave(bool synchronously)
     if (m_historyBlocked && !recoverBlockedFiles()) {
         const Error error = SecureStore::error(SecureStore::StoreError::keyUnavailable);
         logError(QStringLiteral("History save failed"), error);
+        noteSaveResult(error, true);
         return error;
     }
 
@@ -789,7 +797,7 @@ Status ClipboardManager::performHistorySave(bool synchronously)
         m_firstSaveGivenUp.reset();
     auto hold = std::make_shared<HistoryHold>(m_items, mayGiveUp);
     HistorySnapshot snapshot{hold, m_storageURL, m_backupStorageURL, now, m_fileState, &m_secureStore};
-    const quint64 saved = std::exchange(m_savedHistoryRevision, m_itemsRevision);
+    m_savedHistoryRevision = m_itemsRevision;
     if (!synchronously) {
         // Saves that have encoded their list are done with it.
         std::erase_if(m_historyHolds, [this](const auto& held) {
@@ -799,31 +807,85 @@ Status ClipboardManager::performHistorySave(bool synchronously)
             return state == HistoryHold::State::encoded || state == HistoryHold::State::givenUp;
         });
         m_historyHolds.push_back(std::move(hold));
-        m_storageExecutor.post([snapshot = std::move(snapshot)] { writeHistory(snapshot); });
+        m_storageExecutor.post(
+            [snapshot = std::move(snapshot), done = saveResultReceiver(true)] { done(writeHistory(snapshot)); });
         return {};
     }
     Status status;
     m_storageExecutor.runSync([&] { status = writeHistory(snapshot); });
-    if (!status.ok())
-        m_savedHistoryRevision = saved;
+    noteSaveResult(status, true);
     return status;
 }
 
 void ClipboardManager::saveCollections(bool synchronously)
 {
     if (m_collectionsBlocked && !recoverBlockedFiles()) {
-        logError(QStringLiteral("Collections save failed"),
-                 SecureStore::error(SecureStore::StoreError::keyUnavailable));
+        const Error error = SecureStore::error(SecureStore::StoreError::keyUnavailable);
+        logError(QStringLiteral("Collections save failed"), error);
+        noteSaveResult(error, false);
         return;
     }
 
     CollectionsSnapshot snapshot{m_collections, m_collectionsURL, m_clock.now(), m_fileState, &m_secureStore};
     m_savedCollectionsRevision = m_collectionsRevision;
-    auto write = [snapshot = std::move(snapshot)] { writeCollections(snapshot); };
-    if (synchronously)
-        m_storageExecutor.runSync(write);
-    else
-        m_storageExecutor.post(write);
+    if (synchronously) {
+        Status status;
+        m_storageExecutor.runSync([&] { status = writeCollections(snapshot); });
+        noteSaveResult(status, false);
+    } else {
+        m_storageExecutor.post(
+            [snapshot = std::move(snapshot), done = saveResultReceiver(false)] { done(writeCollections(snapshot)); });
+    }
+}
+
+std::function<void(const Status&)> ClipboardManager::saveResultReceiver(bool history)
+{
+    return [self = QPointer<ClipboardManager>(this), history](const Status& status) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, history, status] {
+                if (self)
+                    self->noteSaveResult(status, history);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+ClipboardManager::SaveProblem ClipboardManager::saveProblemOf(const Error& error)
+{
+    if (error.domain == QLatin1String(kFileErrorDomain) && (error.code == ENOSPC || error.code == EDQUOT))
+        return SaveProblem::diskFull;
+    if (isKeyUnavailableError(error))
+        return SaveProblem::keyLocked;
+    return SaveProblem::other;
+}
+
+void ClipboardManager::noteSaveResult(const Status& status, bool history)
+{
+    SaveProblem& problem = history ? m_historySaveProblem : m_boardsSaveProblem;
+    const SaveProblem before = saveProblem();
+    problem = status.ok() ? SaveProblem::none : saveProblemOf(status.error());
+    if (!status.ok()) {
+        // The file does not hold what is listed: nothing counts as saved.
+        (history ? m_savedHistoryRevision : m_savedCollectionsRevision) = kUnsavedRevision;
+        if (m_saveRetry == Scheduler::kNoTimer) {
+            QPointer<ClipboardManager> self(this);
+            m_saveRetry = m_scheduler.schedule(kSaveRetrySeconds, [self] {
+                if (!self)
+                    return;
+                self->m_saveRetry = Scheduler::kNoTimer;
+                if (self->m_collectionsRevision != self->m_savedCollectionsRevision)
+                    self->saveCollections(false);
+                if (self->m_itemsRevision != self->m_savedHistoryRevision && !self->hasPendingSave())
+                    self->saveHistory(false);
+            });
+        }
+    }
+    if (saveProblem() != before)
+        Q_EMIT saveProblemChanged();
 }
 
 Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
@@ -858,8 +920,11 @@ Status ClipboardManager::writeHistory(const HistorySnapshot& snapshot)
             0600);
     }
     snapshot.hold->letGo();
-    // A save given up for a newer change leaves the file as it was.
-    if (!status.ok() && !givenUp)
+    // A save given up for a newer change leaves the file as it was; the
+    // newer one follows.
+    if (givenUp)
+        return {};
+    if (!status.ok())
         logError(QStringLiteral("History save failed"), status.error());
     return status;
 }
@@ -1264,6 +1329,8 @@ void ClipboardManager::resetAllData()
 
     for (const QString& key : resetPreferenceKeys())
         m_preferences.remove(key);
+    // A set-aside settings file can hold AI grants and ignored applications.
+    m_preferences.removeSetAsideCopies();
 
     QPointer<ClipboardManager> self(this);
     QMetaObject::invokeMethod(

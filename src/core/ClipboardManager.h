@@ -2,6 +2,7 @@
 
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
+#include "core/ClockFrames.h"
 #include "core/ContentIndex.h"
 #include "core/HistoryServices.h"
 #include "core/SemanticIndexFeed.h"
@@ -178,14 +179,27 @@ public:
     // be read: that file is neither loaded nor overwritten until it can.
     bool isKeyUnavailable() const { return m_historyBlocked || m_collectionsBlocked; }
 
+    // Why the last write of the history or the boards failed; none once one
+    // succeeds. While there is one, the write is tried again every
+    // kSaveRetrySeconds and at quit.
+    enum class SaveProblem { none, diskFull, keyLocked, other };
+    SaveProblem saveProblem() const
+    {
+        return m_historySaveProblem != SaveProblem::none ? m_historySaveProblem : m_boardsSaveProblem;
+    }
+    static SaveProblem saveProblemOf(const Error& error);
+    static constexpr double kSaveRetrySeconds = 30;
+
     // Removes the oldest unpinned clips beyond the limit; clips on boards
     // that keep their clips are spared. Does not save.
     void enforceHistoryLimit();
     // Sensitive clips to the trash after the auto-purge time, then the sweep.
+    // Ages are read against the boot clock: a sweep that finds the wall
+    // clock jumped does nothing, and the jump ages no clip.
     void purgeExpiredItems();
     // Removes for good every clip past its age, one-time-code or
     // application limit; pinned clips and clips kept by boards stay.
-    void sweepExpiredClips(Date now);
+    void sweepExpiredClips();
     static constexpr double kPurgeIntervalSeconds = 30;
     // The rule store is made after the history it works on.
     void setAppRuleLookup(AppRuleLookup* rules) { m_services.appRules = rules; }
@@ -348,6 +362,8 @@ Q_SIGNALS:
     void settingChanged(const QString& key);
     void uniqueSelectionRequestChanged();
     void keyUnavailableChanged();
+    // The save problem changed: the user is told at once.
+    void saveProblemChanged();
     void unlockedBoardIDsChanged();
     void monitoringStateChanged();
     void inFlightLinkFetchesChanged();
@@ -468,6 +484,7 @@ private:
     // A check came while a read was under way.
     bool m_checkAfterRead = false;
     Scheduler::TimerId m_purgeTimer = Scheduler::kNoTimer;
+    ClockFrames m_clockFrames{m_clock};
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     bool m_isPaused = false;
     bool m_isIncognitoMode = false;
@@ -531,6 +548,14 @@ private:
     std::optional<Date> m_firstSaveGivenUp;
     quint64 m_collectionsRevision = 1;
     quint64 m_savedCollectionsRevision = 0;
+    SaveProblem m_historySaveProblem = SaveProblem::none;
+    SaveProblem m_boardsSaveProblem = SaveProblem::none;
+    Scheduler::TimerId m_saveRetry = Scheduler::kNoTimer;
+    // On the main thread, once a write is over: a failed one is marked
+    // unsaved (quit writes it again), told, and tried again later.
+    void noteSaveResult(const Status& status, bool history);
+    // Hands a write's result from the storage executor to the main thread.
+    std::function<void(const Status&)> saveResultReceiver(bool history);
     // Files found unreadable, kept aside before they are next written; shared
     // with the writers on the storage executor.
     std::shared_ptr<FileState> m_fileState;

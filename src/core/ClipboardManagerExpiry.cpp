@@ -32,23 +32,26 @@ void ClipboardManager::startPurgeTimer()
 
 void ClipboardManager::purgeExpiredItems()
 {
-    const Date now = m_clock.now();
+    if (m_clockFrames.check())
+        return;
     if (const auto purge = limitSeconds(m_autoPurgeMinutes)) {
-        const Date cutOff = now.addingSeconds(-*purge);
         QSet<QUuid> ids;
         for (const auto& item : std::as_const(m_items)) {
-            if (!item.isPinned && item.isSensitive && !item.isOneTimeCode && !item.isDeleted && item.timestamp < cutOff)
+            if (!item.isPinned && item.isSensitive && !item.isOneTimeCode && !item.isDeleted
+                && m_clockFrames.ageOf(item.timestamp) > *purge)
                 ids.insert(item.id);
         }
         // To the trash only: the user may still want them back.
         if (!ids.isEmpty())
             deleteItems(ids);
     }
-    sweepExpiredClips(now);
+    sweepExpiredClips();
 }
 
-void ClipboardManager::sweepExpiredClips(Date now)
+void ClipboardManager::sweepExpiredClips()
 {
+    if (m_clockFrames.check())
+        return;
     const std::optional<double> ageLimit = m_historyDays >= 1
                                                    && m_historyDays <= std::numeric_limits<qint64>::max() / (24 * 60)
                                                ? limitSeconds(m_historyDays * 24 * 60)
@@ -77,7 +80,7 @@ void ClipboardManager::sweepExpiredClips(Date now)
             if (const auto minutes = m_services.appRules->eraseAfterMinutes(*item.sourceAppBundleID))
                 consider(limitSeconds(*minutes));
         }
-        if (shortest && item.timestamp.addingSeconds(*shortest) < now)
+        if (shortest && m_clockFrames.ageOf(item.timestamp) > *shortest)
             expired.insert(item.id);
     }
     if (expired.isEmpty())

@@ -185,7 +185,7 @@ void ClipboardManager::setKeepsClips(bool keeps, const QUuid& boardID)
     saveCollections(false);
     // Clips the board was sparing may already be past their limits.
     if (!keeps)
-        sweepExpiredClips(m_clock.now());
+        sweepExpiredClips();
 }
 
 void ClipboardManager::relockCollection(const QUuid& boardID)

@@ -34,6 +34,10 @@ public:
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
 
+    // Removes the copies of a settings file set aside as unreadable (erase
+    // all data); a store without a file has none.
+    virtual void removeSetAsideCopies() { }
+
     bool contains(const QString& key) const { return value(key).isValid(); }
 
     // An integer stored as an integer, or as a floating-point number with an

@@ -3,13 +3,14 @@
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
-#include "ui/WheelFocus.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -30,7 +31,49 @@ DSDropDown::DSDropDown(const QString& accessibleName, QWidget* parent)
         setAccessibleName(accessibleName);
     setFont(systemFont(13));
     setFocusPolicy(Qt::StrongFocus);
-    takeWheelOnlyWithFocus(*this);
+}
+
+void DSDropDown::wheelEvent(QWheelEvent* event)
+{
+    // Ignored, it goes on to the page around, which scrolls: one notch over
+    // "Keep history for" must not shorten the history.
+    event->ignore();
+}
+
+void DSDropDown::keyPressEvent(QKeyEvent* event)
+{
+    if (isEditable()) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // The stock box steps its choice here; the menu opens instead.
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            showPopup();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        // Typing finds an item in the open menu rather than choosing it.
+        if (const QString text = event->text(); !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()
+                                                && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            showPopup();
+            view()->keyboardSearch(text);
+            event->accept();
+            return;
+        }
+        break;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 QSize DSDropDown::sizeHint() const

@@ -6,7 +6,9 @@ namespace pindra {
 
 // The design system's drop-down: every pop-up picker of the pages and sheets
 // is one, drawn as a rounded bezel with the chosen title and a chevron in
-// both themes. It takes the wheel only while it has the keyboard focus.
+// both themes. A closed drop-down changes only through a choice in its open
+// menu: the wheel passes on to the page, and the keys that would step the
+// choice open the menu instead, focused or not.
 class DSDropDown : public QComboBox {
     Q_OBJECT
 public:
@@ -21,6 +23,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The pop-up list's frame, once the combo box has made it.

@@ -42,8 +42,8 @@ TEST(SettingsSetAsideNoticeTest, OnlyAnUnreadableFileIsToldOfAndNamesWhereItWasK
          u"\u201Cdefaults.json\u201D in %1 until a setting is changed; then it is kept beside the new file."_s},
         {"cut short, moved by a write", QByteArray("{\"historyLimit\": 0"), true,
          u"It was kept as \u201Cdefaults.json.unreadable-%2\u201D in %1."_s},
-        {"not UTF-8", QByteArray("{\"a\": \"\xff\"}"), true,
-         u"It was kept as \u201Cdefaults.json.unreadable-%2\u201D in %1."_s},
+        // One value that is not UTF-8 costs its key alone: nothing is reset.
+        {"one value not UTF-8", QByteArray("{\"a\": \"\xff\", \"historyLimit\": 0}"), true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -170,6 +170,8 @@ protected:
              },
              -1},
             {"two hours passed", [&] { now.now = now.now.addingSeconds(7200); }, -1},
+            // A clock set back: the hour's board reads the time again.
+            {"the clock put back three hours", [&] { now.now = now.now.addingSeconds(-3 * 3600); }, -1},
         };
     }
 };

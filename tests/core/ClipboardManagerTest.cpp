@@ -1,6 +1,7 @@
 #include "support/HistoryFixture.h"
 #include "support/LogCapture.h"
 #include "core/SealedFileRead.h"
+#include "platform/AtomicFile.h"
 #include "platform/SerialExecutor.h"
 
 #include <QFileInfo>
@@ -8,11 +9,13 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pindra;
 using namespace pindra::test;
@@ -948,6 +951,76 @@ TEST_F(ClipboardManagerTest, KeyUnavailableBlocksTheHistoryUntilTheKeyIsBack)
     ASSERT_EQ(storedBoards->size(), 2);
     EXPECT_EQ((*storedBoards)[0], board);
     EXPECT_EQ((*storedBoards)[1], created);
+}
+
+// Clips that cannot be saved are told at once, tried again, and never count
+// as saved: quit writes them once it can.
+TEST_F(ClipboardManagerTest, ASaveThatFailsIsToldRetriedAndNotCountedAsSaved)
+{
+    {
+        auto manager = makeManager();
+        manager->setItems({clip("stored", 1)});
+        manager->saveHistory(true);
+    }
+    SecureStore freshProcess(secrets);
+    secrets.failReads = true;
+    HistoryServices services = recorder.services();
+    ClipboardManager manager(
+        {preferences, freshProcess, clock, scheduler, executor, notifications, dataHome(), services});
+    QSignalSpy told(&manager, &ClipboardManager::saveProblemChanged);
+    EXPECT_EQ(manager.saveProblem(), ClipboardManager::SaveProblem::none);
+
+    manager.setItems({clip("captured meanwhile", 5)});
+    manager.scheduleSave();
+    scheduler.advance(1);
+    executor.runAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager.saveProblem(), ClipboardManager::SaveProblem::keyLocked);
+    EXPECT_EQ(told.count(), 1);
+    // Tried again, still locked: told once only.
+    scheduler.advance(ClipboardManager::kSaveRetrySeconds);
+    executor.runAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 1);
+
+    // Unlocked: the quit's write saves what was not saved.
+    secrets.failReads = false;
+    manager.saveChangesNow();
+    EXPECT_EQ(contents(storedItems()), (QStringList{"captured meanwhile", "stored"}));
+    EXPECT_EQ(manager.saveProblem(), ClipboardManager::SaveProblem::none);
+    EXPECT_EQ(told.count(), 2);
+}
+
+TEST_F(ClipboardManagerTest, SaveProblemsByError)
+{
+    const struct {
+        Error error;
+        ClipboardManager::SaveProblem problem;
+    } cases[] = {
+        {{kFileErrorDomain, ENOSPC, {}}, ClipboardManager::SaveProblem::diskFull},
+        {{kFileErrorDomain, EDQUOT, {}}, ClipboardManager::SaveProblem::diskFull},
+        {{kFileErrorDomain, EACCES, {}}, ClipboardManager::SaveProblem::other},
+        {SecureStore::error(SecureStore::StoreError::keyUnavailable), ClipboardManager::SaveProblem::keyLocked},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipboardManager::saveProblemOf(c.error), c.problem) << c.error.code;
+}
+
+// A backup copy that already is the history file (none written since, as
+// when writes fail on a full disk) leaves no temporary name behind.
+TEST_F(ClipboardManagerTest, BackupCopyOfTheSameFileLeavesNoTemporaryFile)
+{
+    auto manager = makeManager();
+    manager->setItems({clip("stored", 1)});
+    manager->saveHistory(true);
+    QFile::remove(storePath("history.json.bak"));
+    ASSERT_EQ(::link(QFile::encodeName(storePath("history.json")).constData(),
+                     QFile::encodeName(storePath("history.json.bak")).constData()),
+              0);
+    manager->setItems({clip("newer", 0), clip("stored", 1)});
+    manager->saveHistory(true);
+    EXPECT_EQ(QDir(storeFolder()).entryList({"*.tmp-*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(contents(storedItems()), (QStringList{"newer", "stored"}));
 }
 
 TEST_F(ClipboardManagerTest, CollectionsLoadCases)

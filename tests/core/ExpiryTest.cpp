@@ -162,3 +162,90 @@ TEST_F(ExpiryTest, ExpiringTextIsClearedFromTheClipboardOnly)
     // The clearing is our own write: it is not taken for a new copy.
     EXPECT_EQ(manager->lastChangeCount(), pasteboard.changeCount());
 }
+
+// Each age sweep against wall-clock jumps and a suspend. A jump skips the
+// sweep it is seen by and ages no clip, neither one copied a minute before
+// nor one from an earlier run close to its limit; a suspend ages them all.
+TEST_F(ExpiryTest, ClockJumpsAndSuspendAgainstEachSweep)
+{
+    const double day = 24 * 60 * 60;
+    struct Sweep {
+        const char* name;
+        double limitSeconds;
+        std::function<void(ClipboardManager&)> setUp;
+        std::function<void(ClipboardItem&)> shape;
+    };
+    const Sweep sweeps[] = {
+        {"history days", day, [](ClipboardManager& m) { m.setHistoryDays(1); }, [](ClipboardItem&) {}},
+        {"one-time code", 5 * 60, [](ClipboardManager& m) { m.setOneTimeCodeMinutes(5); },
+         [](ClipboardItem& i) { i.isOneTimeCode = true; }},
+        {"sensitive clip", 60 * 60, [](ClipboardManager& m) { m.setAutoPurgeMinutes(60); },
+         [](ClipboardItem& i) { i.isSensitive = true; }},
+        {"application erase time", 60 * 60, [](ClipboardManager&) {},
+         [](ClipboardItem& i) { i.sourceAppBundleID = "erase.app"; }},
+    };
+    struct Event {
+        const char* name;
+        std::function<void(FakeClock&)> apply;
+        bool ages;
+    };
+    const Event events[] = {
+        {"forward 35 days", [&](FakeClock& c) { c.jump(35 * day); }, false},
+        {"back 35 days", [&](FakeClock& c) { c.jump(-35 * day); }, false},
+        {"forward 35 days and back a minute later",
+         [&](FakeClock& c) {
+             c.jump(35 * day);
+             c.advance(60);
+             c.jump(-35 * day);
+         },
+         false},
+        {"suspended two days", [&](FakeClock& c) { c.advance(2 * day); }, true},
+    };
+    rules.eraseTimes = {{"erase.app", 60}};
+    for (const Sweep& sweep : sweeps) {
+        for (const Event& event : events) {
+            for (const double age : {60.0, sweep.limitSeconds - 3 * 60}) {
+                const std::string label = std::string(sweep.name) + ", " + event.name + ", clip aged "
+                                          + std::to_string(int(age)) + " s";
+                for (const char* key : {"historyDays", "oneTimeCodeMinutes", "autoPurgeMinutes"})
+                    preferences.setValue(key, QVariant::fromValue<qint64>(0));
+                auto manager = makeManager();
+                sweep.setUp(*manager);
+                ClipboardItem item = clip("clip", clock.now().referenceSeconds() - age);
+                sweep.shape(item);
+                manager->setItems({item});
+
+                event.apply(clock);
+                // Two sweeps, as the timer runs them: the one that sees the
+                // jump, and one after. (The fake timers keep wall-clock due
+                // times, which a jump back would put off.)
+                for (int run = 0; run < 2; ++run) {
+                    clock.advance(ClipboardManager::kPurgeIntervalSeconds);
+                    manager->purgeExpiredItems();
+                }
+                const bool gone = manager->items().isEmpty() || manager->items().first().isDeleted;
+                EXPECT_EQ(gone, event.ages) << label;
+            }
+        }
+    }
+}
+
+// Clips copied after a jump age from the new time.
+TEST_F(ExpiryTest, ClipsCopiedAfterAJumpAgeFromTheNewTime)
+{
+    for (const double jump : {35.0 * 24 * 60 * 60, -35.0 * 24 * 60 * 60}) {
+        auto manager = makeManager();
+        manager->setOneTimeCodeMinutes(5);
+        clock.jump(jump);
+        manager->purgeExpiredItems();
+        ClipboardItem code = clip("123456", clock.now().referenceSeconds());
+        code.isOneTimeCode = true;
+        manager->setItems({code});
+        clock.advance(4 * 60);
+        manager->purgeExpiredItems();
+        EXPECT_EQ(manager->items().size(), 1) << jump;
+        clock.advance(2 * 60);
+        manager->purgeExpiredItems();
+        EXPECT_TRUE(manager->items().isEmpty()) << jump;
+    }
+}

@@ -372,6 +372,49 @@ TEST_F(DashboardSelectionTest, DateGroupsOnTheDaysAfterADaylightSavingChange)
     }
 }
 
+// "This Week" counts whole calendar days: across a change of the clocks in
+// the week, seven days back is the same wall-clock time, 167 or 169 hours
+// ago rather than 168.
+TEST_F(DashboardSelectionTest, ThisWeekAcrossADaylightSavingWeek)
+{
+    const struct {
+        const char* name;
+        QDate today;
+        // Whether 168 hours less a second back is still in the week.
+        bool weekOfHoursInside;
+    } cases[] = {
+        {"clocks forward in the week", QDate(2026, 4, 2), false}, // 167 hours since a week ago
+        {"clocks back in the week", QDate(2026, 10, 29), true}, // 169 hours since a week ago
+    };
+    const QTimeZone zone("Europe/Berlin");
+    ASSERT_TRUE(zone.isValid());
+    for (const auto& c : cases) {
+        const QDateTime noon(c.today, QTime(12, 0), zone);
+        const SearchContext context{Date::fromDateTime(noon), QLocale("en_US"), zone, QCalendar()};
+        const auto at = [&](const QDateTime& when, const QString& name) {
+            ClipboardItem item = made(name, 0);
+            item.timestamp = Date::fromDateTime(when);
+            return item;
+        };
+        const QList<ClipboardItem> items{
+            at(noon.addDays(-2), "two days"),
+            at(noon.addSecs(-(7 * 24 * 3600 - 1)), "a week of hours less a second"),
+            at(noon.addDays(-7).addSecs(1), "a week less a second"),
+            at(noon.addDays(-7), "a week"),
+        };
+        QStringList thisWeek;
+        for (const DateGroup& group : dateGroups(items, context)) {
+            if (group.title == "This Week")
+                thisWeek = contents(group.items);
+        }
+        QStringList expected{"two days"};
+        if (c.weekOfHoursInside)
+            expected << "a week of hours less a second";
+        expected << "a week less a second";
+        EXPECT_EQ(thisWeek, expected) << c.name;
+    }
+}
+
 TEST_F(DashboardSelectionTest, EmptyStates)
 {
     model->selectCategory(DashboardCategory::trash);

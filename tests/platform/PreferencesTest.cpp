@@ -221,7 +221,6 @@ TEST_F(JsonPreferencesTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
     const QByteArray cases[] = {
         "{\"limit\": 50,", // cut short
         "[\"not\", \"an object\"]", // wrong top level
-        "{\"name\": \"\xff\xfe\"}", // not UTF-8
         "", // empty
     };
     for (const QByteArray& original : cases) {
@@ -279,6 +278,104 @@ TEST_F(JsonPreferencesTest, RemoveAndAnInvalidValueDeleteTheKeyOnDisk)
     const JsonPreferences reopened(path(), m_clock);
     EXPECT_FALSE(reopened.contains(QStringLiteral("a")));
     EXPECT_FALSE(reopened.contains(QStringLiteral("b")));
+}
+
+// A byte-order mark is skipped; a key whose text is not UTF-8 costs itself
+// alone, and the file that holds it is set aside before the first write.
+TEST_F(JsonPreferencesTest, ByteOrderMarkAndOneBadValueCostNoOtherKey)
+{
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF{\"limit\": 50, \"name\": \"a\"}", false},
+        {"bad text value", "{\"limit\": 50, \"name\": \"\xff\xfe\"}", true},
+        {"bad text in an array", "{\"limit\": 50, \"name\": [\"ok\", \"\xc3\"]}", true},
+        {"bad key", "{\"limit\": 50, \"\xffname\": 1}", true},
+        {"mark and a bad value", "\xEF\xBB\xBF{\"limit\": 50, \"name\": {\"x\": \"\xfe\"}}", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/defaults.json");
+        writePlain(file, c.contents);
+
+        JsonPreferences preferences(file, m_clock);
+        EXPECT_FALSE(preferences.startedUnreadable());
+        EXPECT_EQ(preferences.integer(QStringLiteral("limit")), 50);
+        if (c.setAside) {
+            EXPECT_FALSE(preferences.contains(QStringLiteral("name")));
+        } else {
+            EXPECT_EQ(preferences.text(QStringLiteral("name")), QStringLiteral("a"));
+        }
+
+        preferences.setValue(QStringLiteral("other"), qint64(11));
+        const JsonPreferences reopened(file, m_clock);
+        EXPECT_EQ(reopened.integer(QStringLiteral("limit")), 50);
+        EXPECT_EQ(reopened.integer(QStringLiteral("other")), 11);
+        const QString aside = file + QStringLiteral(".unreadable-20261214T081500Z");
+        EXPECT_EQ(QFile::exists(aside), c.setAside);
+        if (c.setAside) {
+            EXPECT_EQ(contentsOf(aside), c.contents) << "the bad value is kept aside";
+        }
+    }
+}
+
+// Another program (or the user, by hand) changes the file while it is open:
+// the next write keeps its changes, and the key written here wins for
+// itself alone.
+TEST_F(JsonPreferencesTest, ChangesMadeElsewhereAreKeptByTheNextWrite)
+{
+    JsonPreferences preferences(path(), m_clock);
+    preferences.setValue(QStringLiteral("limit"), qint64(1));
+    preferences.setValue(QStringLiteral("dropped"), qint64(2));
+    preferences.setValue(QStringLiteral("kept"), qint64(3));
+    QStringList announced;
+    QObject::connect(&preferences.changes(), &PreferenceChanges::changed, &preferences.changes(),
+                     [&](const QString& key) { announced << key; });
+
+    writePlain(path(), R"({"limit": 7, "kept": 30, "added": "by hand", "other": true})");
+    preferences.setValue(QStringLiteral("limit"), qint64(5));
+
+    const JsonPreferences reopened(path(), m_clock);
+    EXPECT_EQ(reopened.integer(QStringLiteral("limit")), 5);
+    EXPECT_EQ(reopened.integer(QStringLiteral("kept")), 30);
+    EXPECT_EQ(reopened.text(QStringLiteral("added")), QStringLiteral("by hand"));
+    EXPECT_EQ(reopened.boolean(QStringLiteral("other")), true);
+    EXPECT_FALSE(reopened.contains(QStringLiteral("dropped")));
+    EXPECT_EQ(preferences.integer(QStringLiteral("kept")), 30);
+    announced.sort();
+    EXPECT_EQ(announced, (QStringList{QStringLiteral("added"), QStringLiteral("dropped"), QStringLiteral("kept"),
+                                      QStringLiteral("limit"), QStringLiteral("other")}));
+
+    // Broken by hand meanwhile: set aside, and what is known here written.
+    writePlain(path(), "{\"limit\": ");
+    preferences.remove(QStringLiteral("other"));
+    EXPECT_EQ(contentsOf(path() + QStringLiteral(".unreadable-20261214T081500Z")), QByteArray("{\"limit\": "));
+    const JsonPreferences afterBreak(path(), m_clock);
+    EXPECT_EQ(afterBreak.integer(QStringLiteral("limit")), 5);
+    EXPECT_EQ(afterBreak.integer(QStringLiteral("kept")), 30);
+    EXPECT_FALSE(afterBreak.contains(QStringLiteral("other")));
+}
+
+// Erase all data takes every set-aside copy of the file, and nothing else.
+TEST_F(JsonPreferencesTest, SetAsideCopiesAreRemovedOnRequest)
+{
+    QTemporaryDir home;
+    const QString file = home.path() + QStringLiteral("/defaults.json");
+    writePlain(file + QStringLiteral(".unreadable-20261201T000000Z"), "{");
+    writePlain(home.path() + QStringLiteral("/other.json.unreadable-20261201T000000Z"), "{");
+    writePlain(file, "{");
+    JsonPreferences preferences(file, m_clock);
+    preferences.setValue(QStringLiteral("limit"), qint64(1));
+    ASSERT_TRUE(preferences.keptAsidePath());
+
+    preferences.removeSetAsideCopies();
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("defaults.json"), QStringLiteral("other.json.unreadable-20261201T000000Z")}));
+    EXPECT_EQ(JsonPreferences(file, m_clock).integer(QStringLiteral("limit")), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // private sway, with Wayland windows of the test's own; and the layers the
 // application picks in such a session.
 
+#include "SwayIpc.h"
 #include "TextWindow.h"
 
 #include "platform/HotKeys.h"
@@ -118,6 +119,30 @@ TEST_F(ToplevelSwayTest, theFrontWindowsTitleIsToldAndFollowed)
     };
     ASSERT_TRUE(QTest::qWaitFor(behindRetitled, waitMs));
     EXPECT_EQ(frontTitle(), u"Notes"_s);
+}
+
+// A window in front that is also fullscreen is told with "activated" among
+// other states (sway tells a tiled window "maximized" too): it is still the
+// front one, and stays it when the other states go.
+TEST_F(ToplevelSwayTest, theFrontWindowIsFoundBesideOtherStates)
+{
+    const test::SwayIpc sway;
+    ASSERT_TRUE(sway.isValid());
+    test::TextWindow behind;
+    ASSERT_TRUE(behind.open(kFirst));
+    ASSERT_TRUE(frontBecomes(kFirst));
+    test::TextWindow window;
+    ASSERT_TRUE(window.open(kSecond));
+    ASSERT_TRUE(frontBecomes(kSecond));
+
+    const QString criteria = u"[app_id=\"%1\"]"_s.arg(kSecond);
+    for (const QString& state : {u"enable"_s, u"disable"_s}) {
+        SCOPED_TRACE(state.toStdString());
+        ASSERT_TRUE(sway.command({criteria, u"fullscreen"_s, state}));
+        // The states come with the next "done"; the front must not flicker away.
+        QTest::qWait(300);
+        EXPECT_EQ(front(), kSecond);
+    }
 }
 
 } // namespace

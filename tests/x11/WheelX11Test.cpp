@@ -150,6 +150,20 @@ TEST_F(WheelX11Test, ScrollingTheHistoryPaneOverKeepHistoryForChangesNothing)
     scheduler.advance(60);
     QTest::qWait(200);
     EXPECT_EQ(manager->items().size(), 17) << "clips were removed";
+
+    // Focused, as after a click that closed its menu, it still lets the
+    // wheel pass: one notch once turned Unlimited into 1 Year.
+    area->ensureWidgetVisible(keep, 0, 0);
+    view.activateWindow();
+    keep->setFocus();
+    ASSERT_TRUE(test::waitFor([&] { return keep->hasFocus(); }, 3000));
+    QTest::qWait(100);
+    wheelDownOver(x, *keep, 1);
+    QTest::qWait(300);
+    EXPECT_EQ(keep->currentText(), shown);
+    EXPECT_EQ(manager->historyDays(), 0);
+    scheduler.advance(60);
+    EXPECT_EQ(manager->items().size(), 17) << "clips were removed";
     XCloseDisplay(x);
 }
 

@@ -3,12 +3,15 @@
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
 namespace pindra {
 
-// A clock that only moves when told to.
+// A clock that only moves when told to. Time passing (advance, or set to a
+// later date) moves the boot clock with the wall clock; jump() moves the
+// wall clock alone, as a user or a wrong time server would.
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(Date start = Date::fromReferenceSeconds(800000000.0))
@@ -16,11 +19,24 @@ public:
     {
     }
     Date now() const override { return m_now; }
-    void set(Date date) { m_now = date; }
-    void advance(double seconds) { m_now = m_now.addingSeconds(seconds); }
+    double sinceBoot() const override { return m_boot; }
+    void set(Date date)
+    {
+        const double passed = date.secondsSince(m_now);
+        if (passed > 0)
+            m_boot += passed;
+        m_now = date;
+    }
+    void advance(double seconds)
+    {
+        m_now = m_now.addingSeconds(seconds);
+        m_boot += std::max(0.0, seconds);
+    }
+    void jump(double seconds) { m_now = m_now.addingSeconds(seconds); }
 
 private:
     Date m_now;
+    double m_boot = 1000.0;
 };
 
 // Timers that fire only when the test advances time. Due timers fire in

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <rapidjson/document.h>
@@ -110,6 +111,25 @@ bool writeVariant(JsonWriter& writer, const QVariant& value)
     default:
         return false;
     }
+}
+
+// Every text in the value, object keys included, is valid UTF-8.
+bool isValidUtf8(const rapidjson::Value& json)
+{
+    if (json.IsString())
+        return QByteArrayView(json.GetString(), qsizetype(json.GetStringLength())).isValidUtf8();
+    if (json.IsArray()) {
+        for (const auto& element : json.GetArray()) {
+            if (!isValidUtf8(element))
+                return false;
+        }
+    } else if (json.IsObject()) {
+        for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
+            if (!isValidUtf8(it->name) || !isValidUtf8(it->value))
+                return false;
+        }
+    }
+    return true;
 }
 
 QString textOf(const rapidjson::Value& json)
@@ -257,15 +277,54 @@ void JsonPreferences::setValue(const QString& key, const QVariant& value)
         return;
     }
     m_values.insert(key, value);
-    save();
-    announce(key);
+    save(key);
 }
 
 void JsonPreferences::remove(const QString& key)
 {
     m_values.remove(key);
-    save();
-    announce(key);
+    save(key);
+}
+
+void JsonPreferences::removeSetAsideCopies()
+{
+    const QFileInfo file(m_path);
+    QDir folder = file.absoluteDir();
+    for (const QString& name : folder.entryList({file.fileName() + QStringLiteral(".unreadable-*")},
+                                                QDir::Files | QDir::Hidden | QDir::System))
+        folder.remove(name);
+    m_keptAsidePath.reset();
+}
+
+std::optional<JsonPreferences::FileValues> JsonPreferences::parse(const QByteArray& contents) const
+{
+    // A byte-order mark, as some editors write, is no part of the JSON.
+    QByteArrayView text(contents);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+
+    rapidjson::Document document;
+    const std::optional<json::ParseFailure> failure = readHandWritten(document, text.toByteArray());
+    if (failure || !document.IsObject()) {
+        const QString reason = failure ? QStringLiteral("%1 at offset %2").arg(failure->message).arg(failure->offset)
+                                       : QStringLiteral("not a JSON object");
+        logError(QStringLiteral("The preferences file \"%1\" cannot be read (%2); starting with defaults")
+                     .arg(m_path, reason));
+        return std::nullopt;
+    }
+    FileValues file;
+    for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
+        // A value that is not text as it should be costs its own key only.
+        if (!isValidUtf8(it->name) || !isValidUtf8(it->value)) {
+            logError(QStringLiteral("A setting in \"%1\" is not valid UTF-8; it is ignored").arg(m_path));
+            file.skippedKeys = true;
+            continue;
+        }
+        // A null reads as "not set", like a key that is absent.
+        if (!it->value.IsNull())
+            file.values.insert(textOf(it->name), readVariant(it->value));
+    }
+    return file;
 }
 
 void JsonPreferences::load()
@@ -279,30 +338,61 @@ void JsonPreferences::load()
         m_startedUnreadable = true;
         return;
     }
-
-    rapidjson::Document document;
-    std::optional<json::ParseFailure> failure;
-    if (!QByteArrayView(*contents).isValidUtf8())
-        failure = json::ParseFailure{0, QStringLiteral("the text is not valid UTF-8")};
-    else
-        failure = readHandWritten(document, *contents);
-    if (failure || !document.IsObject()) {
-        const QString reason = failure ? QStringLiteral("%1 at offset %2").arg(failure->message).arg(failure->offset)
-                                       : QStringLiteral("not a JSON object");
-        logError(QStringLiteral("The preferences file \"%1\" cannot be read (%2); starting with defaults")
-                     .arg(m_path, reason));
+    m_onDisk = *contents;
+    std::optional<FileValues> file = parse(*contents);
+    if (!file) {
         m_setAsidePending = true;
         m_startedUnreadable = true;
         return;
     }
-    for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
-        // A null reads as "not set", like a key that is absent.
-        if (!it->value.IsNull())
-            m_values.insert(textOf(it->name), readVariant(it->value));
-    }
+    m_values = std::move(file->values);
+    // The keys left out are kept in a copy of the file, not written over.
+    m_setAsidePending = file->skippedKeys;
 }
 
-void JsonPreferences::save()
+QStringList JsonPreferences::takeChangesOnDisk(const QString& key)
+{
+    const Result<QByteArray> contents = readFileContents(m_path);
+    // Gone or unchanged since read or written here: nothing to take. A file
+    // removed under us does not reset every setting.
+    if (!contents || *contents == m_onDisk)
+        return {};
+    std::optional<FileValues> file = parse(*contents);
+    if (!file || file->skippedKeys)
+        m_setAsidePending = true;
+    if (!file)
+        return {};
+    QStringList changed;
+    QVariantMap values = std::move(file->values);
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (it.key() != key && values.value(it.key()) != it.value())
+            changed << it.key();
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() != key && !m_values.contains(it.key()))
+            changed << it.key();
+    }
+    // The key changed here wins, for itself alone.
+    if (m_values.contains(key))
+        values.insert(key, m_values.value(key));
+    else
+        values.remove(key);
+    m_values = std::move(values);
+    return changed;
+}
+
+void JsonPreferences::save(const QString& key)
+{
+    // What another program wrote since is taken first, so that this write
+    // keeps it.
+    const QStringList changedElsewhere = takeChangesOnDisk(key);
+    write();
+    for (const QString& changed : changedElsewhere)
+        announce(changed);
+    announce(key);
+}
+
+void JsonPreferences::write()
 {
     if (m_setAsidePending) {
         const Result<QString> asidePath = setFileAside(m_path, m_clock.now());
@@ -334,6 +424,8 @@ void JsonPreferences::save()
         status = writeFileAtomically(m_path, json, 0600);
     if (!status)
         logError(QStringLiteral("Preferences not saved"), status.error());
+    else
+        m_onDisk = json;
 }
 
 } // namespace pindra

@@ -16,9 +16,13 @@ namespace pindra {
 // exponent, so 5.0 reads back as a double); bytes and dates are one-key
 // objects {"$data": "<Base64>"} and {"$date": "<ISO 8601 UTC>"}.
 //
-// Every change is written at once, atomically, mode 0600, keys sorted. A file
-// that cannot be read is logged, treated as empty and set aside before the
-// first write, never overwritten. Main thread only.
+// Every change is written at once, atomically, mode 0600, keys sorted. What
+// another program wrote into the file meanwhile is read first and kept; the
+// key changed here wins for itself alone. A file that cannot be read is
+// logged, treated as empty and set aside before the first write, never
+// overwritten; a byte-order mark is skipped, and a key whose text is not
+// valid UTF-8 is left out alone (the file is then set aside too, so the
+// value is not lost). Main thread only.
 class JsonPreferences final : public Preferences {
 public:
     explicit JsonPreferences(const QString& path = defaultPath(), const Clock& clock = SystemClock::instance());
@@ -31,6 +35,7 @@ public:
     // listed in Preferences (or a NaN or infinity) is refused and logged.
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    void removeSetAsideCopies() override;
 
     const QString& path() const { return m_path; }
     // The file was there at the start but could not be read, so the settings
@@ -40,12 +45,23 @@ public:
     const std::optional<QString>& keptAsidePath() const { return m_keptAsidePath; }
 
 private:
+    struct FileValues {
+        QVariantMap values;
+        bool skippedKeys = false; // some key could not be read
+    };
+    // None when the file as a whole cannot be read.
+    std::optional<FileValues> parse(const QByteArray& contents) const;
     void load();
-    void save();
+    // Takes what changed on disk since, but for `key`; returns those keys.
+    QStringList takeChangesOnDisk(const QString& key);
+    void save(const QString& key);
+    void write();
 
     QString m_path;
     const Clock& m_clock;
     QVariantMap m_values;
+    // The file as last read or written here.
+    QByteArray m_onDisk;
     // The file on disk could not be read: move it away before writing ours.
     bool m_setAsidePending = false;
     bool m_startedUnreadable = false;
