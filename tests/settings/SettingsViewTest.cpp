@@ -30,6 +30,7 @@
 #include "ui/Gallery.h"
 
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -276,6 +277,68 @@ TEST_F(SettingsViewTest, ThemeCardsAndLimitChipsMoveToAChoiceInTheSpring)
         EXPECT_FALSE(hundred->chosenLook().isRunning());
         EXPECT_EQ(hundred->chosenAmount(), 1);
         EXPECT_EQ(thousand->chosenAmount(), 0);
+    }
+}
+
+// The three appearance cards are one radio group: one Tab stop (the chosen
+// card), arrows move to the neighbour and choose it, and each reads as a
+// radio button that is checked while chosen.
+TEST_F(SettingsViewTest, AppearanceCardsAreOneRadioGroupForTheKeyboardAndScreenReaders)
+{
+    test::SharedAppearanceGuard shared;
+    struct Case {
+        const char* start;
+        Qt::Key key;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"system", Qt::Key_Right, "light"}, {"light", Qt::Key_Right, "dark"}, {"dark", Qt::Key_Right, "system"},
+        {"system", Qt::Key_Left, "dark"},   {"dark", Qt::Key_Left, "light"},  {"light", Qt::Key_Down, "dark"},
+        {"light", Qt::Key_Up, "system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + QKeySequence(c.key).toString().toStdString());
+        preferences.setValue(u"themeMode"_s, QString::fromLatin1(c.start));
+        preferences.setValue(u"settings.tab"_s, u"general"_s);
+        std::unique_ptr<SettingsView> view(makeView(false));
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QHash<QString, AppearanceCard*> cards;
+        for (AppearanceCard* card : view->paneContent()->findChildren<AppearanceCard*>())
+            cards.insert(card->mode(), card);
+        ASSERT_EQ(cards.size(), 3);
+        auto* tray = findNamed<QAbstractButton>(view.get(), u"Show in tray"_s);
+        ASSERT_TRUE(tray);
+
+        // Shift+Tab from the first control after the cards lands on the
+        // chosen card; Tab from there leaves the group.
+        tray->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tray, Qt::Key_Backtab, Qt::ShiftModifier);
+        AppearanceCard* start = cards[QString::fromLatin1(c.start)];
+        ASSERT_EQ(QApplication::focusWidget(), start);
+        QTest::keyClick(start, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), tray);
+        QTest::keyClick(tray, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), start);
+
+        QTest::keyClick(start, c.key);
+        QCoreApplication::processEvents();
+        AppearanceCard* chosen = cards[QString::fromLatin1(c.chosen)];
+        EXPECT_EQ(preferences.text(u"themeMode"_s), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(QApplication::focusWidget(), chosen);
+        int stops = 0;
+        for (AppearanceCard* card : cards) {
+            stops += (card->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+            ASSERT_TRUE(face);
+            EXPECT_EQ(face->role(), QAccessible::RadioButton);
+            EXPECT_EQ(face->text(QAccessible::Name), card->text() + u" appearance"_s);
+            EXPECT_TRUE(face->state().checkable);
+            EXPECT_EQ(bool(face->state().checked), card == chosen) << card->mode().toStdString();
+        }
+        EXPECT_EQ(stops, 1) << "the group is one Tab stop";
+        QTest::keyClick(chosen, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), tray) << "Tab leaves the group from the newly chosen card";
     }
 }
 
