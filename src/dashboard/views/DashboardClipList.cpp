@@ -1037,9 +1037,9 @@ void DashboardClipListView::contextMenuEvent(QContextMenuEvent* event)
 void DashboardClipListView::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::NoModifier) {
+    if ((modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) == Qt::NoModifier) {
         m_keyRepeat = event->isAutoRepeat();
-        if (m_dashboard.handleListKey(event->key())) {
+        if (m_dashboard.handleListKey(event->key(), modifiersOf(modifiers))) {
             event->accept();
             return;
         }
@@ -1047,6 +1047,11 @@ void DashboardClipListView::keyPressEvent(QKeyEvent* event)
     }
     // Page keys and the rest scroll or go on to the window.
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void DashboardClipListView::selectAll()
+{
+    m_dashboard.selectAllVisible();
 }
 
 bool DashboardClipListView::viewportEvent(QEvent* event)
