@@ -209,7 +209,7 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(ring, 1));
     painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         // A white line keeps the accent ring apart from a swatch of its hue.
         painter.setPen(QPen(Qt::white, 1.5));
         painter.drawEllipse(circle.adjusted(2.5, 2.5, -2.5, -2.5));

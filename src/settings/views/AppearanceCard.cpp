@@ -105,7 +105,7 @@ void AppearanceCard::paintEvent(QPaintEvent*)
     painter.drawText(title, Qt::AlignCenter, text());
     // The chosen card is also the focused one as arrows choose: the focus
     // rings the title, apart from the chosen ring.
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text());
         const QRectF pill(title.center().x() - textWidth / 2 - 10, title.top() - 1, textWidth + 20, title.height() + 2);
         paintFocusRing(painter, FocusRingShape::pill(pill), appearanceName(this));

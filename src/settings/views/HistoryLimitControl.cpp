@@ -198,7 +198,7 @@ protected:
             textBox.setLeft(textBox.left() + 13);
         }
         painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
-        if (hasFocus())
+        if (hasKeyboardFocus(this))
             paintFocusRing(painter, FocusRingShape::pill(box), appearanceName(this),
                            chosen >= 0.5 ? FocusRingGround::accent : FocusRingGround::surface);
     }
