@@ -666,6 +666,36 @@ TEST_F(SettingsViewTest, GalleryOfEveryPane)
         for (const QString& path : written)
             EXPECT_FALSE(path.isEmpty());
     }
+    // The keyboard on the appearance cards and on a history limit chip.
+    const auto focusedBy = [settle](auto pick) {
+        return [settle, pick](QWidget* view) {
+            QApplication::setActiveWindow(view->window());
+            if (QWidget* target = pick(view))
+                target->setFocus(Qt::TabFocusReason);
+            settle(view);
+        };
+    };
+    preferences.setValue(u"settings.tab"_s, u"general"_s);
+    preferences.setValue(u"themeMode"_s, u"light"_s);
+    gallery::renderBoth(
+        u"settings-general-card-focused"_s, [this] { return makeView(); }, QSize(760, 400),
+        focusedBy([](QWidget* view) -> QWidget* {
+            for (AppearanceCard* card : view->findChildren<AppearanceCard*>()) {
+                if (card->isChecked())
+                    return card;
+            }
+            return nullptr;
+        }),
+        gallery::Settle::byPrepare);
+    preferences.setValue(u"themeMode"_s, u"system"_s);
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    gallery::renderBoth(
+        u"settings-history-chip-focused"_s, [this] { return makeView(); }, QSize(760, 400),
+        focusedBy([](QWidget* view) -> QWidget* {
+            auto* control = view->findChild<HistoryLimitControl*>();
+            return control ? control->chips().first() : nullptr;
+        }),
+        gallery::Settle::byPrepare);
     preferences.setValue(u"settings.tab"_s, u"shortcuts"_s);
     pindra::setShortcut(*manager, u"cmd_shift_v"_s, ShortcutAction::incognito);
     registrar.registerHotKeys();
