@@ -8,6 +8,7 @@
 #include "dashboard/ClipDisplayTexts.h"
 #include "dashboard/ClipListTexts.h"
 #include "dashboard/views/ClipListDelegate.h"
+#include "dashboard/views/ClipToolbarMenus.h"
 #include "dashboard/views/DashboardClipList.h"
 #include "dashboard/views/MainDashboardView.h"
 #include "platform/fake/RecordingOpener.h"
@@ -963,6 +964,23 @@ TEST_F(DashboardClipListGalleryTest, TheWindowsListAreaInEveryState)
         };
         settle();
         picture("cliplist-window-list-" + theme, window.get());
+        // Three clips taken by keyboard: Down, then Shift+Down twice; the
+        // sort menu holds the keyboard's ring.
+        if (auto* list = window->findChild<DashboardClipListView*>()) {
+            list->setFocus();
+            for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier, Qt::ShiftModifier})
+                QTest::keyClick(list, Qt::Key_Down, modifiers);
+        }
+        for (ToolbarMenuButton* menu : window->findChildren<ToolbarMenuButton*>()) {
+            if (menu->content().symbol == "arrow.up.arrow.down") {
+                QApplication::setActiveWindow(window.get());
+                menu->setFocus(Qt::TabFocusReason);
+            }
+        }
+        settle();
+        picture("cliplist-window-keyboard-selection-" + theme, window.get());
+        window->model().selectedItemIDs.clear();
+        window->model().selectedItemID.reset();
         window->model().setGridView(true);
         settle();
         picture("cliplist-window-grid-" + theme, window.get());
