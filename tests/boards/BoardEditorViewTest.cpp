@@ -211,6 +211,18 @@ TEST_F(BoardEditorViewTest, Gallery)
             static_cast<BoardEditor*>(w)->appearanceRow()->click();
             endAnimations(w);
         });
+    // The keyboard on the chosen colour, and in the name field.
+    render(
+        "board-editor-swatch-focused", [&] { return editorWidget(fresh, true); }, {},
+        [](QWidget* w) {
+            auto* sheet = static_cast<BoardEditor*>(w);
+            endAnimations(w);
+            QApplication::setActiveWindow(w->window());
+            for (ColorSwatchButton* swatch : sheet->iconPicker()->colorButtons()) {
+                if (swatch->isChecked())
+                    swatch->setFocus(Qt::TabFocusReason);
+            }
+        });
     // Halfway into the picker's entrance from the top edge.
     render(
         "board-editor-picker-entering", [&] { return editorWidget(work, false); }, {},
