@@ -415,6 +415,15 @@ TEST_F(SettingsViewTest, RecorderSavesAPressedCombination)
     QTest::keyClick(&dialog, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(dialog.keyBoxText(), u"Ctrl+Alt+K"_s);
     ASSERT_TRUE(dialog.saveButton()->isEnabled());
+    // A screen reader finds the focused box with the keys and the hint.
+    QApplication::setActiveWindow(&dialog);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && dialog.isAncestorOf(focused));
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->state().focused);
+    EXPECT_EQ(box->text(QAccessible::Name), u"Ctrl+Alt+K"_s);
+    EXPECT_TRUE(box->text(QAccessible::Description).contains(ShortcutRecorder::instructions()));
     // Return goes to the recorder, not to "Save": a press without a modifier.
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(pindra::shortcut(*manager, ShortcutAction::incognito), u"shift_opt_i"_s);
