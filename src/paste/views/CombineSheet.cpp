@@ -2,6 +2,7 @@
 
 #include "paste/views/PasteViewParts.h"
 #include "ui/DSButtons.h"
+#include "ui/RadioGroup.h"
 #include "ui/DSLabels.h"
 #include "ui/DSSelection.h"
 #include "ui/FocusRing.h"
@@ -546,6 +547,9 @@ QWidget* CombineSheet::buildSeparatorColumn()
         ++index;
     }
     merge->addLayout(grid);
+    // Each set of separators is one choice: one Tab stop, arrows inside.
+    makeRadioGroup(QList<QAbstractButton*>(m_stackRows.begin(), m_stackRows.end()));
+    makeRadioGroup(QList<QAbstractButton*>(m_chips.begin(), m_chips.end()));
     merge->addSpacing(6);
     merge->addWidget(new DSGroupLabel(QStringLiteral("Preview"), m_mergePane));
     m_previewStack = new PreviewBox(m_mergePane);
