@@ -14,6 +14,9 @@
 #include "platform/fake/RecordingOpener.h"
 #include "ui/AppearancePalette.h"
 #include "ui/DSLabels.h"
+#include "ui/Contrast.h"
+#include "ui/DSPanel.h"
+#include "ui/DashboardShell.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -964,6 +967,40 @@ TEST_F(DashboardClipListGalleryTest, TheWindowsListAreaInEveryState)
         };
         settle();
         picture("cliplist-window-list-" + theme, window.get());
+        {
+            // Small texts reach 4.5:1 as drawn: the group label, the count of
+            // the selected row and the search field's key cap.
+            const QImage drawn = window->grab().toImage();
+            const qreal scale = drawn.devicePixelRatio();
+            const auto measured = [&](QWidget* widget) {
+                const QRect area(widget->mapTo(window.get(), QPoint()), widget->size());
+                return renderedContrast(
+                    drawn, QRect((QPointF(area.topLeft()) * scale).toPoint(), (QSizeF(area.size()) * scale).toSize()));
+            };
+            int seen = 0;
+            for (DSGroupLabel* label : window->findChildren<DSGroupLabel*>()) {
+                if (label->isVisible()) {
+                    EXPECT_GE(measured(label), 4.5) << theme.toStdString() << " group label";
+                    ++seen;
+                }
+            }
+            for (DSNavRow* row : window->findChildren<DSNavRow*>()) {
+                if (row->isVisible() && row->fields().isSelected && row->fields().count) {
+                    // The count alone, at the row's trailing end.
+                    QWidget count(row);
+                    count.setGeometry(row->width() - 40, 0, 40, row->height());
+                    EXPECT_GE(measured(&count), 4.5) << theme.toStdString() << " selected row's count";
+                    ++seen;
+                }
+            }
+            for (DSKeycap* cap : window->findChildren<DSKeycap*>()) {
+                if (cap->isVisible()) {
+                    EXPECT_GE(measured(cap), 4.5) << theme.toStdString() << " key cap";
+                    ++seen;
+                }
+            }
+            EXPECT_GE(seen, 3);
+        }
         // Three clips taken by keyboard: Down, then Shift+Down twice; the
         // sort menu holds the keyboard's ring.
         if (auto* list = window->findChild<DashboardClipListView*>()) {
