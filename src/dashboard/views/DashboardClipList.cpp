@@ -7,6 +7,7 @@
 #include "dashboard/MainDashboardModel.h"
 #include "platform/Clock.h"
 #include "ui/DragPicture.h"
+#include "ui/FocusRing.h"
 #include "ui/AccessibleChildren.h"
 #include "ui/ClipImage.h"
 #include "ui/PageParts.h"
@@ -838,6 +839,26 @@ void DashboardClipListView::paintEvent(QPaintEvent* event)
         m_delegate->paintClip(painter, m_geometry.itemRect(row), item, state, viewport());
         ++m_paintedRows;
     }
+    // The keyboard's place: the current clip's row, or the list's edge while
+    // none is current.
+    if (hasKeyboardFocus(this)) {
+        const int current = m_dashboard.selectedItemID ? m_model->rowOf(*m_dashboard.selectedItemID) : -1;
+        const QRectF ring = current >= 0 ? QRectF(m_geometry.itemRect(current))
+                                         : QRectF(viewport()->rect()).translated(0, offset);
+        paintFocusRing(painter, FocusRingShape::rounded(ring, 8), appearanceName(this));
+    }
+}
+
+void DashboardClipListView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    viewport()->update();
+}
+
+void DashboardClipListView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusOutEvent(event);
+    viewport()->update();
 }
 
 int DashboardClipListView::modifiersOf(Qt::KeyboardModifiers modifiers) const
