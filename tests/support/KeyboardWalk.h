@@ -197,6 +197,13 @@ inline void expectKeyboardWalk(QWidget* window, QWidget* root = nullptr)
         EXPECT_TRUE(order.contains(control)) << "Tab never reaches it";
         EXPECT_TRUE(isNamedControl(control));
     }
+    // Each stop shows the focus, in view.
+    for (qsizetype i = 0; i < order.size() && order.size() > 1; ++i) {
+        QWidget* control = order.at(i);
+        SCOPED_TRACE(::testing::Message()
+                     << control->metaObject()->className() << " " << control->accessibleName().toStdString());
+        EXPECT_TRUE(showsFocusWhenTabbedTo(control, order.at((i + 1) % order.size())));
+    }
     for (QWidget* control : controls) {
         SCOPED_TRACE(::testing::Message()
                      << control->metaObject()->className() << " " << control->accessibleName().toStdString());

@@ -527,10 +527,10 @@ void KindCard::paintEvent(QPaintEvent*)
         QColor border = accent;
         border.setAlphaF(border.alphaF() * amount);
         painter.strokePath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 9.25), QPen(border, 1.5));
-    } else if (hasFocus()) {
-        painter.strokePath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 9.25),
-                           QPen(Color::dsAccent().resolved(this).lighter(130), 1.5));
     }
+    // Inside the chosen card's border, so the two read apart.
+    if (hasKeyboardFocus(this))
+        paintFocusRing(painter, FocusRingShape::rounded(frame.adjusted(2, 2, -2, -2), 8), appearanceName(this));
     const QFont titleFont = systemFont(13, QFont::DemiBold);
     const qreal lineHeight = std::max<qreal>(QFontMetricsF(titleFont).height(), 16);
     const qreal middle = kCardPadding + lineHeight / 2;

@@ -232,6 +232,8 @@ protected:
         const QRectF sub(left, 26, width() - left - 10, 16);
         painter.drawText(sub, Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(m_subtitle, Qt::ElideRight, int(sub.width())));
+        if (hasKeyboardFocus(this))
+            paintFocusRing(painter, FocusRingShape::rounded(QRectF(rect()), 8), appearanceName(this));
     }
 
 private:
@@ -279,6 +281,8 @@ protected:
         painter.setPen(ink);
         painter.drawText(QRectF(x + iconSide + 6, 0, width() - x - iconSide - 6, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasKeyboardFocus(this))
+            paintFocusRing(painter, FocusRingShape::rounded(QRectF(rect()), 8), appearanceName(this));
     }
 
 private:
