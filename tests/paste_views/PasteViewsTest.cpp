@@ -130,6 +130,25 @@ TEST_F(PasteViewsTest, CombineSheetGallery)
         for (const QString& path : paths)
             EXPECT_FALSE(path.isEmpty());
     }
+    // The keyboard on the chosen separator of each mode.
+    for (auto mode : {CombineSheetModel::Mode::stack, CombineSheetModel::Mode::merge}) {
+        const QString name = mode == CombineSheetModel::Mode::stack ? "combine-stack-separator-focused"
+                                                                    : "combine-merge-join-focused";
+        EXPECT_FALSE(gallery::renderBoth(
+                         name, [&] { return new CombineSheet(sheetDeps(), ids, mode); }, {},
+                         [mode](QWidget* w) {
+                             auto* sheet = static_cast<CombineSheet*>(w);
+                             QApplication::setActiveWindow(sheet->window());
+                             const QList<QAbstractButton*> choices = mode == CombineSheetModel::Mode::stack
+                                                                         ? sheet->stackRows()
+                                                                         : sheet->mergeChips();
+                             for (QAbstractButton* choice : choices) {
+                                 if (choice->isChecked())
+                                     choice->setFocus(Qt::TabFocusReason);
+                             }
+                         })
+                         .contains(QString()));
+    }
     SavedSeparators::save(MergeSeparator::bullets, preferences);
     privacySettings.setHideSensitiveClips(true);
     const QList<QUuid> masked = addClips(true);
