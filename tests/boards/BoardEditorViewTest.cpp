@@ -223,6 +223,13 @@ TEST_F(BoardEditorViewTest, Gallery)
                     swatch->setFocus(Qt::TabFocusReason);
             }
         });
+    // The keyboard on the chosen kind card.
+    render(
+        "board-editor-kind-focused", [&] { return editorWidget(work, false); }, QSize(660, 760),
+        [](QWidget* w) {
+            QApplication::setActiveWindow(w->window());
+            static_cast<BoardEditor*>(w)->kindCard(false)->setFocus(Qt::TabFocusReason);
+        });
     // Halfway into the picker's entrance from the top edge.
     render(
         "board-editor-picker-entering", [&] { return editorWidget(work, false); }, {},
