@@ -1127,15 +1127,33 @@ void MainDashboardModel::selectItem(const ClipboardItem& item)
     changedState();
 }
 
-bool MainDashboardModel::handleListKey(int qtKey)
+bool MainDashboardModel::handleListKey(int qtKey, int modifiers)
 {
+    if (modifiers == commandModifier) {
+        switch (qtKey) {
+        case Qt::Key_A:
+            selectAllVisible();
+            return true;
+        case Qt::Key_Space:
+            toggleCurrentClip();
+            return true;
+        default:
+            break;
+        }
+    }
     switch (qtKey) {
     case Qt::Key_Down:
-        moveSelection(1);
+        moveSelection(1, modifiers);
         return true;
     case Qt::Key_Up:
-        moveSelection(-1);
+        moveSelection(-1, modifiers);
         return true;
+    default:
+        break;
+    }
+    if (modifiers != noModifier)
+        return false;
+    switch (qtKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return copySelectedClip();
@@ -1148,7 +1166,7 @@ bool MainDashboardModel::handleListKey(int qtKey)
     }
 }
 
-void MainDashboardModel::moveSelection(int offset)
+void MainDashboardModel::moveSelection(int offset, int modifiers)
 {
     const VisibleClips list = visibleList();
     if (list.isEmpty())
@@ -1158,10 +1176,44 @@ void MainDashboardModel::moveSelection(int offset)
         start = offset < 1 ? 0 : -1;
     const qsizetype target = std::clamp<qsizetype>(start + offset, 0, list.size() - 1);
     const QUuid id = list.at(target).id;
-    if (selectedItemID == id)
+    if (modifiers & shiftModifier) {
+        // The range from the anchor replaces the selection (Ctrl keeps what
+        // was selected besides); the anchor stays where it was.
+        if (!lastClickedIndex || *lastClickedIndex >= list.size())
+            lastClickedIndex = std::max<qsizetype>(start, 0);
+        if (!(modifiers & commandModifier))
+            selectedItemIDs.clear();
+        addRangeToSelection(list, target);
+        selectedItemID = id;
+        changedState();
+        return;
+    }
+    if (modifiers & commandModifier) {
+        // The current clip moves and the selection stays, for Ctrl+Space.
+        if (selectedItemID == id)
+            return;
+        selectedItemID = id;
+        lastClickedIndex = target;
+        changedState();
+        return;
+    }
+    lastClickedIndex = target;
+    if (selectedItemID == id && selectedItemIDs == QSet<QUuid>{id})
         return;
     selectedItemID = id;
     selectedItemIDs = {id};
+    changedState();
+}
+
+void MainDashboardModel::toggleCurrentClip()
+{
+    const VisibleClips list = visibleList();
+    const qsizetype index = selectedItemID ? list.indexOf(*selectedItemID) : -1;
+    if (index < 0)
+        return;
+    if (!selectedItemIDs.remove(*selectedItemID))
+        selectedItemIDs.insert(*selectedItemID);
+    lastClickedIndex = index;
     changedState();
 }
 

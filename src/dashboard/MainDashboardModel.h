@@ -292,10 +292,15 @@ public:
     void handleClick(const ClipboardItem& item, int modifiers);
     void selectItem(const ClipboardItem& item);
     void toggleChecked(const ClipboardItem& item, int modifiers);
-    // Up, Down, Return (and Enter), Backspace and Delete; whether it was
-    // handled.
-    bool handleListKey(int qtKey);
-    void moveSelection(int offset);
+    // Up, Down, Return (and Enter), Backspace and Delete; with Shift the
+    // arrows extend the selection from its anchor, with Ctrl they move the
+    // current clip alone, Ctrl+Space ticks or unticks the current clip and
+    // Ctrl+A selects every listed clip, as the desktops' lists do. Whether
+    // it was handled.
+    bool handleListKey(int qtKey, int modifiers = noModifier);
+    void moveSelection(int offset, int modifiers = noModifier);
+    // Ticks the current clip into the selection or out of it.
+    void toggleCurrentClip();
     bool copySelectedClip();
     void deleteSelectedClips();
     void copyOnDoubleClick(const ClipboardItem& item);

@@ -4,6 +4,7 @@
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "ui/ClipImage.h"
+#include "ui/FocusRing.h"
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 
@@ -144,6 +145,7 @@ PreviewTextBox::PreviewTextBox(const QString& text, QWidget* parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    makeScrollStopWhileScrollable(m_scroll, kCornerRadius);
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMaximumHeight(ClipPreviewBody::kTextMaxHeight);

@@ -2,11 +2,13 @@
 
 #include "content/ColorParsing.h"
 #include "ui/BoardGlyph.h"
+#include "ui/ColorHelpers.h"
 #include "ui/DSTextField.h"
 #include "ui/FocusRing.h"
 #include "ui/IconGridAccessible.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/RadioGroup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -156,7 +158,8 @@ ColorSwatchButton::ColorSwatchButton(const QString& hex, QWidget* parent)
         setToolTip(QStringLiteral("Custom color\u2026"));
         setAccessibleName(QStringLiteral("Custom color"));
     } else {
-        setAccessibleName(QStringLiteral("Color ") + hex);
+        setAccessibleName(colorName(hex));
+        setToolTip(colorName(hex));
     }
 }
 
@@ -206,6 +209,13 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(ring, 1));
     painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (hasKeyboardFocus(this)) {
+        // A white line keeps the accent ring apart from a swatch of its hue.
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.drawEllipse(circle.adjusted(2.5, 2.5, -2.5, -2.5));
+        painter.setPen(QPen(focusRingLook(FocusRingGround::surface).color.resolved(this), 2));
+        painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    }
 }
 
 // Icon grid.
@@ -481,6 +491,9 @@ BoardIconPicker::BoardIconPicker(StringBinding icon, StringBinding colorHex, QWi
         swatches->add(button);
         m_colorButtons.append(button);
     }
+    // The named colours are one Tab stop with arrows inside; the custom
+    // colour opens a dialog, so it is a stop of its own.
+    makeRadioGroup(QList<QAbstractButton*>(m_colorButtons.begin(), m_colorButtons.end()));
     auto* custom = new ColorSwatchButton(QString());
     connect(custom, &QAbstractButton::clicked, this, &BoardIconPicker::openCustomColor);
     swatches->add(custom);

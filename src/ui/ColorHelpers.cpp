@@ -1,5 +1,7 @@
 #include "ui/ColorHelpers.h"
 
+#include <QHash>
+
 #include <array>
 #include <utility>
 
@@ -110,6 +112,23 @@ LinearGradient cardStrokeGradient()
 LinearGradient cardHoverStrokeGradient()
 {
     return whiteGradient(0.92, 0.36, 0.40, 0.07);
+}
+
+QString colorName(const QString& hex)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("1877F2"), QStringLiteral("Blue")},   {QStringLiteral("3B82F6"), QStringLiteral("Blue")},
+        {QStringLiteral("38BDF8"), QStringLiteral("Sky")},    {QStringLiteral("06B6D4"), QStringLiteral("Cyan")},
+        {QStringLiteral("14B8A6"), QStringLiteral("Teal")},   {QStringLiteral("10B981"), QStringLiteral("Green")},
+        {QStringLiteral("84CC16"), QStringLiteral("Lime")},   {QStringLiteral("F59E0B"), QStringLiteral("Amber")},
+        {QStringLiteral("F97316"), QStringLiteral("Orange")}, {QStringLiteral("EF4444"), QStringLiteral("Red")},
+        {QStringLiteral("EC4899"), QStringLiteral("Pink")},   {QStringLiteral("8B5CF6"), QStringLiteral("Purple")},
+        {QStringLiteral("6366F1"), QStringLiteral("Indigo")}, {QStringLiteral("6B7280"), QStringLiteral("Gray")},
+    };
+    QString key = hex.toUpper();
+    if (key.startsWith(u'#'))
+        key.remove(0, 1);
+    return names.value(key, u'#' + key);
 }
 
 } // namespace pindra

@@ -31,4 +31,8 @@ Color sourceAppTint(const std::optional<QString>& bundleID, const std::optional<
 LinearGradient cardStrokeGradient();
 LinearGradient cardHoverStrokeGradient();
 
+// The name people hear and read for one of the design's tag and board
+// colours ("Blue"), the same wherever it is offered; "#RRGGBB" for any other.
+QString colorName(const QString& hex);
+
 } // namespace pindra

@@ -73,7 +73,6 @@ ConfirmationDialog::ConfirmationDialog(const ConfirmationQuestion& question, QWi
     if (!notice) {
         m_destructive = new DSButton(question.destructiveTitle,
                                      DSButtonStyle::destructive(false, DSButtonSize::regular), this);
-        m_destructive->setProperty(returnPassesOnProperty, true);
         row->addWidget(m_destructive);
         connect(m_destructive, &QAbstractButton::clicked, this, [this] {
             m_clicked = m_destructive;
@@ -124,7 +123,8 @@ QList<QAbstractButton*> ConfirmationDialog::buttons() const
 
 void ConfirmationDialog::keyPressEvent(QKeyEvent* event)
 {
-    // Return never goes ahead, whichever button has the focus: it is Cancel's.
+    // A focused button takes Return itself; one that reaches the dialog
+    // found none, and then the safe answer is the default.
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             m_cancel->click();

@@ -44,8 +44,9 @@ struct ConfirmationQuestion {
 
 // The design system's one dialog for a destructive question (and for a short
 // notice): a warning symbol beside the title and message, Cancel and the
-// destructive button below. Cancel is the default: Return and Escape cancel,
-// so going ahead takes a click or Tab to the destructive button and Space.
+// destructive button below. Return presses the focused button and Escape
+// cancels; the focus starts on Cancel, which is also the default when no
+// button has the focus.
 class ConfirmationDialog : public QDialog {
     Q_OBJECT
 

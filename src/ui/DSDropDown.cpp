@@ -1,5 +1,7 @@
 #include "ui/DSDropDown.h"
 
+#include "ui/DropDownAccessible.h"
+
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
@@ -27,6 +29,7 @@ constexpr int kHeight = 26;
 DSDropDown::DSDropDown(const QString& accessibleName, QWidget* parent)
     : QComboBox(parent)
 {
+    installDropDownAccessible();
     if (!accessibleName.isEmpty())
         setAccessibleName(accessibleName);
     setFont(systemFont(13));

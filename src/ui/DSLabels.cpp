@@ -32,7 +32,9 @@ DSGroupLabel::DSGroupLabel(const QString& title, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new DSText(title, systemFont(11, QFont::Medium), Color::tertiaryLabelColor()), 0, Qt::AlignLeft);
+    // Drawn this small the tertiary ink falls under 4.5:1; the secondary
+    // keeps it.
+    row->addWidget(new DSText(title, systemFont(11, QFont::Medium), Color::secondaryLabelColor()), 0, Qt::AlignLeft);
     row->addStretch();
 }
 

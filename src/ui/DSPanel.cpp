@@ -377,7 +377,8 @@ void DSKeycap::paintEvent(QPaintEvent*)
     painter.strokePath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4.5),
                        QPen(Color::dsBorder().resolved(appearance), 1));
     painter.setFont(font());
-    painter.setPen(Color::tertiaryLabelColor().resolved(appearance));
+    // Drawn this small, on its fill, only the secondary ink keeps 4.5:1.
+    painter.setPen(Color::secondaryLabelColor().resolved(appearance));
     painter.drawText(box, Qt::AlignCenter, m_label);
 }
 

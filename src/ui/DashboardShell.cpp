@@ -576,7 +576,8 @@ void DSNavRow::paintEvent(QPaintEvent*)
 
     if (!kept.count.isEmpty()) {
         painter.setFont(kept.countFont);
-        painter.setPen(tertiary);
+        // On a selected row's fill the tertiary ink falls under 4.5:1.
+        painter.setPen(m_fields.isSelected ? Color::secondaryLabelColor().resolved(appearance) : tertiary);
         painter.drawText(layout.count, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, kept.count);
     }
     // Only the keyboard focuses a row (its list's navigator).

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -80,6 +82,73 @@ bool leavesTextEditor(QObject* watched, QKeyEvent* key)
     return true;
 }
 
+constexpr char keyboardFocusProperty[] = "pindraKeyboardFocus";
+
+// A control the keyboard reached is scrolled into view in every scroll area
+// around it, also when the focus came from outside the area (Shift+Tab from
+// the rail onto a page's last button), which the area itself does not see.
+void bringIntoView(QWidget* widget, Qt::FocusReason reason)
+{
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    QWidget* shown = widget;
+    for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(shown)) {
+            area->ensureWidgetVisible(shown, 8, 8);
+            shown = area;
+        }
+    }
+}
+
+// Draws the ring over a control that paints none of its own, while it has
+// the focus.
+class FocusRingOverlay : public QWidget {
+public:
+    FocusRingOverlay(QWidget* target, qreal radius)
+        : QWidget(target)
+        , m_radius(radius)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(target->rect());
+        setVisible(target->hasFocus());
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* target = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(target->rect());
+            break;
+        case QEvent::FocusIn:
+            setGeometry(target->rect());
+            raise();
+            setVisible(static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason);
+            break;
+        case QEvent::FocusOut:
+            hide();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintFocusRing(painter, FocusRingShape::rounded(QRectF(rect()), m_radius), appearanceName(this));
+    }
+
+private:
+    qreal m_radius;
+};
+
 class ReturnActivates : public QObject {
 public:
     using QObject::QObject;
@@ -88,6 +157,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn && watched->isWidgetType()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            watched->setProperty(keyboardFocusProperty, reason != Qt::MouseFocusReason);
+            bringIntoView(static_cast<QWidget*>(watched), reason);
+        }
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -96,8 +170,7 @@ protected:
         auto* button = qobject_cast<QAbstractButton*>(watched);
         // Switches and segments keep Return for the window's default
         // action, as check boxes and radio buttons do; Space flips them.
-        if (!button || button->isCheckable() || !button->hasFocus() || !button->isEnabled()
-            || button->property(returnPassesOnProperty).toBool())
+        if (!button || button->isCheckable() || !button->hasFocus() || !button->isEnabled())
             return false;
         // A stock push button has Return of its own in a dialog; one that
         // opens a menu opens it.
@@ -117,6 +190,34 @@ protected:
 };
 
 } // namespace
+
+bool hasKeyboardFocus(const QWidget* widget)
+{
+    if (!widget || !widget->hasFocus())
+        return false;
+    const QVariant keyboard = widget->property(keyboardFocusProperty);
+    return !keyboard.isValid() || keyboard.toBool();
+}
+
+void addFocusRingOverlay(QWidget* target, qreal radius)
+{
+    if (target)
+        new FocusRingOverlay(target, radius);
+}
+
+void makeScrollStopWhileScrollable(QAbstractScrollArea* area, qreal radius)
+{
+    if (!area)
+        return;
+    const auto follow = [area] {
+        const bool scrolls = area->horizontalScrollBar()->maximum() > 0 || area->verticalScrollBar()->maximum() > 0;
+        area->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
+    };
+    QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area, follow);
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, follow);
+    follow();
+    addFocusRingOverlay(area, radius);
+}
 
 void installKeyboardActivation()
 {

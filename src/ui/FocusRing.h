@@ -5,7 +5,9 @@
 #include <QPainterPath>
 #include <QRectF>
 
+class QAbstractScrollArea;
 class QKeyEvent;
+class QWidget;
 class QPainter;
 
 namespace pindra {
@@ -51,8 +53,18 @@ bool isReturnKey(const QKeyEvent* event);
 // Ctrl+Tab (Ctrl+Shift+Tab) move the focus on (back) from a text editor
 // that types Tab. Installed once, by the first design-system control.
 void installKeyboardActivation();
-// A button with this property set to true is left out: Return goes on to its
-// window (a confirmation's destructive button, which only Space presses).
-inline constexpr const char* returnPassesOnProperty = "pindraReturnPassesOn";
+
+// Whether `widget` has the focus and got it otherwise than by a click: a
+// click shows no ring, the keyboard does.
+bool hasKeyboardFocus(const QWidget* widget);
+
+// Rings `target` while it has the focus, over whatever it paints: for a
+// control that draws no ring of its own (a frameless line edit, a scroll
+// area that is a Tab stop). The ring is a child of `target`.
+void addFocusRingOverlay(QWidget* target, qreal radius = 6);
+// A read-only box that scrolls its content: a Tab stop only while the
+// content is larger than the box (the keys then scroll it), ringed while it
+// has the focus.
+void makeScrollStopWhileScrollable(QAbstractScrollArea* area, qreal radius = 6);
 
 } // namespace pindra

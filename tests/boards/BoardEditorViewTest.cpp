@@ -5,6 +5,7 @@
 #include "boards/views/BoardLiveCountView.h"
 #include "boards/views/BoardRulesSection.h"
 #include "boards/views/RuleRowView.h"
+#include "ui/ColorHelpers.h"
 #include "support/Transitions.h"
 #include "support/HistoryFixture.h"
 #include "support/KeyboardWalk.h"
@@ -209,6 +210,25 @@ TEST_F(BoardEditorViewTest, Gallery)
         [](QWidget* w) {
             static_cast<BoardEditor*>(w)->appearanceRow()->click();
             endAnimations(w);
+        });
+    // The keyboard on the chosen colour, and in the name field.
+    render(
+        "board-editor-swatch-focused", [&] { return editorWidget(fresh, true); }, {},
+        [](QWidget* w) {
+            auto* sheet = static_cast<BoardEditor*>(w);
+            endAnimations(w);
+            QApplication::setActiveWindow(w->window());
+            for (ColorSwatchButton* swatch : sheet->iconPicker()->colorButtons()) {
+                if (swatch->isChecked())
+                    swatch->setFocus(Qt::TabFocusReason);
+            }
+        });
+    // The keyboard on the chosen kind card.
+    render(
+        "board-editor-kind-focused", [&] { return editorWidget(work, false); }, QSize(660, 760),
+        [](QWidget* w) {
+            QApplication::setActiveWindow(w->window());
+            static_cast<BoardEditor*>(w)->kindCard(false)->setFocus(Qt::TabFocusReason);
         });
     // Halfway into the picker's entrance from the top edge.
     render(
@@ -506,6 +526,130 @@ TEST_F(BoardEditorViewTest, TheIconPickerIsMadeWhenItFirstOpens)
     auto fresh = editor(reading, true);
     ASSERT_NE(fresh->iconPicker(), nullptr);
     EXPECT_EQ(fresh->iconPicker()->grid()->selectedItem(), QStringLiteral("book.fill"));
+}
+
+// By Tab the rules read as they are laid out: each row's stops left to
+// right, row after row, all before Cancel and Create; a row added later or
+// made again for a new field keeps its place, and choosing a field keeps
+// the focus in that row.
+TEST_F(BoardEditorViewTest, TabFollowsTheRuleRowsAndAFieldChoiceKeepsTheFocusInItsRow)
+{
+    fillHistory();
+    auto sheet = editor(smartWithEveryGroup(), false);
+    showActive(*sheet);
+    BoardRulesSection* section = sheet->rulesSection();
+    const auto expectLaidOutOrder = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QList<QWidget*> walk;
+        QWidget* w = section->matchPicker();
+        for (int guard = 0; guard < 2000 && w != sheet->saveButton(); ++guard, w = w->nextInFocusChain()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                walk << w;
+        }
+        ASSERT_EQ(w, sheet->saveButton()) << "Create follows the rules";
+        walk << w;
+        const qsizetype cancel = walk.indexOf(sheet->cancelButton());
+        ASSERT_GE(cancel, 0);
+        qsizetype last = -1;
+        for (RuleRowView* row : section->rows(BoardEditorModel::RuleList::rules)) {
+            QList<qsizetype> at;
+            for (qsizetype i = 0; i < walk.size(); ++i) {
+                if (row->isAncestorOf(walk.at(i)))
+                    at << i;
+            }
+            ASSERT_GE(at.size(), 2) << label(row->field()).toStdString();
+            EXPECT_EQ(at.last() - at.first() + 1, at.size()) << "the row's stops come together";
+            EXPECT_GT(at.first(), last) << "rows come in order";
+            EXPECT_EQ(walk.at(at.first()), row->fieldMenu());
+            EXPECT_EQ(walk.at(at.last()), row->removeButton());
+            for (qsizetype i = 1; i < at.size(); ++i) {
+                EXPECT_LT(walk.at(at.at(i - 1))->mapTo(row, QPoint()).x(), walk.at(at.at(i))->mapTo(row, QPoint()).x())
+                    << "left to right";
+            }
+            last = at.last();
+        }
+        EXPECT_LT(last, cancel) << "Cancel comes after the last rule";
+        EXPECT_LT(cancel, walk.size() - 1) << "and Create after Cancel";
+    };
+    expectLaidOutOrder("as opened");
+
+    section->addRuleButton()->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(section->rows(BoardEditorModel::RuleList::rules).size(), 7);
+    expectLaidOutOrder("with a rule added");
+
+    RuleRowView* second = section->rows(BoardEditorModel::RuleList::rules).at(1);
+    ASSERT_NE(second->field(), Field::content);
+    second->fieldMenu()->setFocus(Qt::TabFocusReason);
+    QAction* content = nullptr;
+    for (QAction* action : second->fieldMenu()->menu()->actions()) {
+        if (action->isEnabled() && action->text() == label(Field::content))
+            content = action;
+    }
+    ASSERT_TRUE(content);
+    content->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RuleRowView* remade = section->rows(BoardEditorModel::RuleList::rules).at(1);
+    EXPECT_EQ(remade->field(), Field::content);
+    EXPECT_EQ(QApplication::focusWidget(), remade->fieldMenu()) << "the focus stays in the row";
+    expectLaidOutOrder("with a field changed");
+}
+
+// The named colours are one Tab stop, named by their colour and read as
+// radio buttons; arrows move to the next colour and choose it. The custom
+// colour, which opens a dialog, is a stop of its own.
+TEST_F(BoardEditorViewTest, ColorSwatchesAreOneTabStopWithArrowsInside)
+{
+    auto sheet = editor(board("Travel", "airplane", "1877F2"), false);
+    showActive(*sheet);
+    sheet->appearanceRow()->click();
+    QCoreApplication::processEvents();
+    BoardIconPicker* picker = sheet->iconPicker();
+    ASSERT_TRUE(picker);
+    QList<ColorSwatchButton*> named;
+    for (ColorSwatchButton* button : picker->colorButtons()) {
+        if (!button->isCustom())
+            named << button;
+    }
+    ASSERT_GE(named.size(), 3);
+    struct Case {
+        Qt::Key key;
+        int from;
+        int to;
+    };
+    const Case cases[] = {{Qt::Key_Right, 0, 1},
+                          {Qt::Key_Right, 1, 2},
+                          {Qt::Key_Left, 2, 1},
+                          {Qt::Key_Left, 0, int(named.size()) - 1},
+                          {Qt::Key_Down, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " from " + std::to_string(c.from));
+        // Chosen with the pointer while the keyboard is elsewhere.
+        sheet->cancelButton()->setFocus(Qt::TabFocusReason);
+        named.at(c.from)->click();
+        QCoreApplication::processEvents();
+        int stops = 0;
+        for (ColorSwatchButton* button : named)
+            stops += (button->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        EXPECT_EQ(stops, 1);
+        EXPECT_TRUE(named.at(c.from)->focusPolicy() & Qt::TabFocus) << "the chosen colour is the stop";
+        named.at(c.from)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(named.at(c.from), c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet->model().board().colorHex, named.at(c.to)->hex());
+        EXPECT_EQ(QApplication::focusWidget(), named.at(c.to));
+    }
+    EXPECT_TRUE(picker->colorButtons().last()->isCustom());
+    EXPECT_TRUE(picker->colorButtons().last()->focusPolicy() & Qt::TabFocus);
+    for (ColorSwatchButton* button : named) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->role(), QAccessible::RadioButton);
+        EXPECT_EQ(face->text(QAccessible::Name), colorName(button->hex()));
+        EXPECT_FALSE(face->text(QAccessible::Name).startsWith(u'#')) << "every offered colour has a name";
+        EXPECT_EQ(bool(face->state().checked), button->hex() == sheet->model().board().colorHex);
+    }
 }
 
 // A smart board's sheet opens without its pickers' pop-up lists or its

@@ -264,6 +264,14 @@ TEST_F(ClipListHeaderTest, CtrlEEditsTheShownBoardOnly)
     ASSERT_TRUE(model->boardDraft.has_value());
     EXPECT_EQ(model->boardDraft->board.id, notes.id);
     EXPECT_FALSE(model->boardDraft->isNew);
+    // Also from the search field, where the focus is by default.
+    model->boardDraft.reset();
+    QLineEdit* search = header->searchField()->lineEdit();
+    search->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(search->hasFocus());
+    QTest::keyClick(search, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(model->boardDraft.has_value());
+    EXPECT_EQ(model->boardDraft->board.id, notes.id);
 }
 
 TEST_F(ClipListHeaderTest, TheTrashToolbarRestoresAndOnlyAsksBeforeDeletingForGood)

@@ -8,11 +8,15 @@
 #include "dashboard/ClipDisplayTexts.h"
 #include "dashboard/ClipListTexts.h"
 #include "dashboard/views/ClipListDelegate.h"
+#include "dashboard/views/ClipToolbarMenus.h"
 #include "dashboard/views/DashboardClipList.h"
 #include "dashboard/views/MainDashboardView.h"
 #include "platform/fake/RecordingOpener.h"
 #include "ui/AppearancePalette.h"
 #include "ui/DSLabels.h"
+#include "ui/Contrast.h"
+#include "ui/DSPanel.h"
+#include "ui/DashboardShell.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -327,6 +331,104 @@ TEST_F(DashboardClipListTest, KeysMoveCopyAndDeleteButNeverForGoodOutsideTheTras
     QTest::keyClick(view.get(), Qt::Key_Backspace);
     ASSERT_TRUE(model->pendingDestruction) << "in the Trash the key asks first";
     EXPECT_TRUE(exists("b"));
+}
+
+// Several clips by keyboard, as the desktops' lists do: Shift+arrows extend
+// from the anchor, Ctrl+arrows move the current clip alone, Ctrl+Space ticks
+// it in or out and Ctrl+A selects every listed clip.
+TEST_F(DashboardClipListTest, ShiftArrowsExtendCtrlSpaceTicksAndCtrlASelectsAll)
+{
+    seed({made("a", 10), made("b", 20), made("c", 30), made("d", 40), made("e", 50)});
+    makeList();
+    view->setFocus();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key down{Qt::Key_Down, Qt::NoModifier};
+    const Key shiftDown{Qt::Key_Down, Qt::ShiftModifier};
+    const Key shiftUp{Qt::Key_Up, Qt::ShiftModifier};
+    const Key ctrlDown{Qt::Key_Down, Qt::ControlModifier};
+    const Key ctrlUp{Qt::Key_Up, Qt::ControlModifier};
+    const Key ctrlSpace{Qt::Key_Space, Qt::ControlModifier};
+    const Key ctrlA{Qt::Key_A, Qt::ControlModifier};
+    struct Case {
+        const char* name;
+        QList<Key> keys;
+        QString current;
+        QStringList selected; // the effective multi-selection
+    };
+    const QList<Case> cases{
+        {"Shift+Down twice", {down, shiftDown, shiftDown}, "c", {"a", "b", "c"}},
+        {"Shift+Down then back up", {down, down, shiftDown, shiftDown, shiftUp}, "c", {"b", "c"}},
+        {"Shift+Up past the anchor", {down, down, down, shiftUp, shiftUp}, "a", {"a", "b", "c"}},
+        {"a plain arrow ends the range", {down, shiftDown, shiftDown, down}, "d", {}},
+        {"Ctrl+Down keeps the selection", {down, ctrlDown, ctrlDown}, "c", {"a"}},
+        {"Ctrl+Space ticks the current clip", {down, ctrlDown, ctrlDown, ctrlSpace}, "c", {"a", "c"}},
+        {"Ctrl+Space again unticks it", {down, ctrlDown, ctrlSpace, ctrlSpace}, "b", {"a"}},
+        {"Ctrl+Space unticks the lone clip", {down, down, ctrlSpace, ctrlDown, ctrlSpace, ctrlUp}, "b", {"c"}},
+        {"Shift+Down from a tick extends from it", {down, ctrlDown, ctrlDown, ctrlSpace, shiftDown}, "d", {"c", "d"}},
+        {"Ctrl+A", {down, ctrlA}, "a", {"a", "b", "c", "d", "e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->selectedItemID.reset();
+        model->selectedItemIDs.clear();
+        model->lastClickedIndex.reset();
+        Q_EMIT model->changed();
+        for (const Key& key : c.keys)
+            QTest::keyClick(view.get(), key.key, key.modifiers);
+        ASSERT_TRUE(model->selectedItemID);
+        EXPECT_EQ(*model->selectedItemID, stored(c.current).id);
+        QSet<QUuid> expected;
+        for (const QString& content : c.selected)
+            expected.insert(stored(content).id);
+        EXPECT_EQ(model->multiSelectedIDs(), expected);
+    }
+    // The Edit menu's Select All reaches the list too.
+    model->selectedItemIDs.clear();
+    view->selectAll();
+    EXPECT_EQ(model->selectedItemIDs.size(), 5);
+}
+
+// Whatever key moves the current clip, its row ends whole in view below the
+// column header.
+TEST_F(DashboardClipListTest, TheCurrentRowIsScrolledWholeIntoViewByEveryKey)
+{
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
+    seed(items);
+    makeList(QSize(800, 300));
+    view->setFocus();
+    QScrollBar* bar = view->verticalScrollBar();
+    const auto currentInView = [&] {
+        const QRect row = view->itemRect(listModel->rowOf(*model->selectedItemID));
+        const QRect header = view->geometry().columnHeaderRect().translated(0, -bar->value());
+        return view->viewport()->rect().contains(row) && (header.isEmpty() || row.top() > header.bottom());
+    };
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+    };
+    const Step steps[] = {{"Down", Qt::Key_Down, Qt::NoModifier, 1},
+                          {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, 12},
+                          {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, 12},
+                          {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier, 30},
+                          {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier, 10}};
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.times; ++i) {
+            // Held down, so the list follows at once rather than in an
+            // animation.
+            QKeyEvent press(QEvent::KeyPress, step.key, step.modifiers, QString(), /*autorep=*/true);
+            QApplication::sendEvent(view.get(), &press);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(model->selectedItemID);
+            EXPECT_TRUE(currentInView()) << step.name << " " << i << " at " << bar->value();
+        }
+    }
 }
 
 // A link card shows a preview image the store keeps under a plain media
@@ -865,6 +967,57 @@ TEST_F(DashboardClipListGalleryTest, TheWindowsListAreaInEveryState)
         };
         settle();
         picture("cliplist-window-list-" + theme, window.get());
+        {
+            // Small texts reach 4.5:1 as drawn: the group label, the count of
+            // the selected row and the search field's key cap.
+            const QImage drawn = window->grab().toImage();
+            const qreal scale = drawn.devicePixelRatio();
+            const auto measured = [&](QWidget* widget) {
+                const QRect area(widget->mapTo(window.get(), QPoint()), widget->size());
+                return renderedContrast(
+                    drawn, QRect((QPointF(area.topLeft()) * scale).toPoint(), (QSizeF(area.size()) * scale).toSize()));
+            };
+            int seen = 0;
+            for (DSGroupLabel* label : window->findChildren<DSGroupLabel*>()) {
+                if (label->isVisible()) {
+                    EXPECT_GE(measured(label), 4.5) << theme.toStdString() << " group label";
+                    ++seen;
+                }
+            }
+            for (DSNavRow* row : window->findChildren<DSNavRow*>()) {
+                if (row->isVisible() && row->fields().isSelected && row->fields().count) {
+                    // The count alone, at the row's trailing end.
+                    QWidget count(row);
+                    count.setGeometry(row->width() - 40, 0, 40, row->height());
+                    EXPECT_GE(measured(&count), 4.5) << theme.toStdString() << " selected row's count";
+                    ++seen;
+                }
+            }
+            for (DSKeycap* cap : window->findChildren<DSKeycap*>()) {
+                if (cap->isVisible()) {
+                    EXPECT_GE(measured(cap), 4.5) << theme.toStdString() << " key cap";
+                    ++seen;
+                }
+            }
+            EXPECT_GE(seen, 3);
+        }
+        // Three clips taken by keyboard: Down, then Shift+Down twice; the
+        // sort menu holds the keyboard's ring.
+        if (auto* list = window->findChild<DashboardClipListView*>()) {
+            list->setFocus();
+            for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier, Qt::ShiftModifier})
+                QTest::keyClick(list, Qt::Key_Down, modifiers);
+        }
+        for (ToolbarMenuButton* menu : window->findChildren<ToolbarMenuButton*>()) {
+            if (menu->content().symbol == "arrow.up.arrow.down") {
+                QApplication::setActiveWindow(window.get());
+                menu->setFocus(Qt::TabFocusReason);
+            }
+        }
+        settle();
+        picture("cliplist-window-keyboard-selection-" + theme, window.get());
+        window->model().selectedItemIDs.clear();
+        window->model().selectedItemID.reset();
         window->model().setGridView(true);
         settle();
         picture("cliplist-window-grid-" + theme, window.get());

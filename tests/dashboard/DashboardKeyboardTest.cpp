@@ -97,6 +97,20 @@ TEST_F(DashboardKeyboardTest, TabReachesEveryControlOfTheWindowEachNamedAndActin
     expectKeyboardWalk(view.get());
 }
 
+// Every Tab stop of the window shows where the keyboard is, and is in view.
+TEST_F(DashboardKeyboardTest, EveryTabStopShowsTheFocusInView)
+{
+    makeView();
+    const QList<QWidget*> order = tabOrder(view.get());
+    ASSERT_GE(order.size(), 3);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QWidget* control = order.at(i);
+        SCOPED_TRACE(::testing::Message()
+                     << control->metaObject()->className() << " " << control->accessibleName().toStdString());
+        EXPECT_TRUE(showsFocusWhenTabbedTo(control, order.at((i + 1) % order.size())));
+    }
+}
+
 // The second table: the rail and the Clips column move with the arrows and
 // act on Return.
 TEST_F(DashboardKeyboardTest, TheRailAndTheClipsColumnMoveWithTheArrowKeys)

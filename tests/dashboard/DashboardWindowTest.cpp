@@ -16,6 +16,8 @@
 #include "support/LiveObjects.h"
 #include "support/Transitions.h"
 #include "stats/views/StatsView.h"
+#include "ui/ComponentEffects.h"
+#include "ui/DashboardShell.h"
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/DashboardShell.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -562,6 +565,64 @@ TEST_F(DashboardWindowTest, SheetsAlertBannerAndToastFollowTheModel)
     EXPECT_FALSE(view->model().showCopiedAlert);
     // It fades out, then leaves.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->toast()->isVisible(); }, 3000));
+}
+
+// Behind the new-clip sheet lies the window as it was, blurred and dimmed,
+// in both themes: the list scrolled under it is not drawn again shifted.
+TEST_F(DashboardWindowTest, TheBackdropBehindTheNewClipSheetIsTheWindowBlurred)
+{
+    sheets.newClip = [&](const std::optional<QUuid>&, std::function<void()>) -> QWidget* {
+        auto* modal = new QLabel("the new clip modal");
+        modal->setFixedSize(300, 200);
+        return modal;
+    };
+    seedEveryKind();
+    for (const QString theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme.toStdString());
+        makeView(theme);
+        QWidget* shell = view->findChild<DashboardShell*>();
+        ASSERT_TRUE(shell);
+        const QImage before = shell->grab().toImage();
+        view->findChild<ClipListHeader*>()->addClipButton()->click();
+        settleView();
+        QWidget* overlay = view->newClipOverlay();
+        ASSERT_TRUE(overlay);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->graphicsEffect(); }, 2000));
+        EXPECT_EQ(shell->graphicsEffect(), nullptr) << "no live effect over the scrolling list";
+        // Outside the sheet the backdrop is the window's picture, blurred,
+        // under the dim.
+        QImage expected = blurredImage(before, 2).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&expected);
+            painter.fillRect(expected.rect(), QColor(0, 0, 0, int(255 * 0.18)));
+        }
+        const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int differing = 0;
+        int sampled = 0;
+        for (int y = 5; y < drawn.height(); y += 37) {
+            for (int x = 5; x < drawn.width(); x += 41) {
+                const QPoint at(x, y);
+                if (overlay->childAt(overlay->mapFrom(view.get(), at / drawn.devicePixelRatio())))
+                    continue;
+                const QPoint from = at - shell->pos() * drawn.devicePixelRatio();
+                if (!expected.rect().contains(from))
+                    continue;
+                ++sampled;
+                const QColor a = drawn.pixelColor(at);
+                const QColor b = expected.pixelColor(from);
+                differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                                 + std::abs(a.blue() - b.blue())
+                             > 12;
+            }
+        }
+        EXPECT_GT(sampled, 100);
+        // The pressed add button and the focus moved since the picture
+        // before; rows drawn shifted would differ all down the list.
+        EXPECT_LE(differing, sampled / 50);
+        picture("dashboard-new-clip-backdrop-" + theme);
+        view.reset();
+        QCoreApplication::processEvents();
+    }
 }
 
 // The add button and Ctrl+N bring the new-clip modal in with a fade over

@@ -210,6 +210,42 @@ TEST_F(AIToolsViewTest, ALongExamplePromptScrollsSidewaysWithNoBarOverItsLine)
     EXPECT_LE(line.bottom(), field->viewport()->height());
 }
 
+// A code block is a Tab stop only while its line is wider than the box
+// (the keys then scroll it); the connect page's copy buttons say what each
+// copies, no two alike.
+TEST_F(AIToolsViewTest, CodeBlocksAreStopsOnlyWhenTheyScrollAndTheirCopyButtonsSayWhat)
+{
+    for (const auto& [text, scrolls] : {std::pair{QStringLiteral("claude mcp add pindra"), false},
+                                        std::pair{QStringLiteral("Search my Pindra clipboard for the invoice number "
+                                                                 "I copied yesterday."),
+                                                  true}}) {
+        CodeBlock block(text, {pasteboard, scheduler, {}});
+        block.resize(240, block.sizeHint().height());
+        block.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(block.field()->focusPolicy() & Qt::TabFocus), scrolls) << text.toStdString();
+    }
+
+    everything();
+    std::unique_ptr<AIToolsView> view(makeView());
+    view->resize(1000, 700);
+    view->show();
+    for (const MCPClient& client : view->model().clients()) {
+        if (client.id == QStringLiteral("cursor"))
+            view->model().selectClient(client);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList names;
+    for (CodeBlock* block : view->findChildren<CodeBlock*>())
+        names << block->copyButton()->accessibleName();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        EXPECT_TRUE(name.startsWith(QStringLiteral("Copy ")) && name.size() > 5) << name.toStdString();
+        EXPECT_EQ(names.count(name), 1) << name.toStdString();
+    }
+}
+
 TEST_F(AIToolsViewTest, OnlyChoosingAClientAnimatesAndReduceMotionTakesTheQuickEaseOut)
 {
     using Change = AIToolsModel::Change;

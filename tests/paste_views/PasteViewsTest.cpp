@@ -130,6 +130,25 @@ TEST_F(PasteViewsTest, CombineSheetGallery)
         for (const QString& path : paths)
             EXPECT_FALSE(path.isEmpty());
     }
+    // The keyboard on the chosen separator of each mode.
+    for (auto mode : {CombineSheetModel::Mode::stack, CombineSheetModel::Mode::merge}) {
+        const QString name = mode == CombineSheetModel::Mode::stack ? "combine-stack-separator-focused"
+                                                                    : "combine-merge-join-focused";
+        EXPECT_FALSE(gallery::renderBoth(
+                         name, [&] { return new CombineSheet(sheetDeps(), ids, mode); }, {},
+                         [mode](QWidget* w) {
+                             auto* sheet = static_cast<CombineSheet*>(w);
+                             QApplication::setActiveWindow(sheet->window());
+                             const QList<QAbstractButton*> choices = mode == CombineSheetModel::Mode::stack
+                                                                         ? sheet->stackRows()
+                                                                         : sheet->mergeChips();
+                             for (QAbstractButton* choice : choices) {
+                                 if (choice->isChecked())
+                                     choice->setFocus(Qt::TabFocusReason);
+                             }
+                         })
+                         .contains(QString()));
+    }
     SavedSeparators::save(MergeSeparator::bullets, preferences);
     privacySettings.setHideSensitiveClips(true);
     const QList<QUuid> masked = addClips(true);
@@ -171,6 +190,41 @@ TEST_F(PasteViewsTest, CombineSheetMasksSecretsAndFollowsItsControls)
 
     sheet.reverseButton()->click();
     EXPECT_TRUE(sheet.orderList()->item(0)->text().startsWith("ghp_"));
+}
+
+// Each set of separators is one choice: one Tab stop, radio buttons to a
+// screen reader, and an arrow chooses the next one.
+TEST_F(PasteViewsTest, SeparatorsAreRadioGroupsWithOneTabStop)
+{
+    const QList<QUuid> ids = addClips(false);
+    for (const auto mode : {CombineSheetModel::Mode::stack, CombineSheetModel::Mode::merge}) {
+        SCOPED_TRACE(int(mode));
+        CombineSheet sheet(sheetDeps(), ids, mode);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        const QList<QAbstractButton*> choices = mode == CombineSheetModel::Mode::stack ? sheet.stackRows()
+                                                                                       : sheet.mergeChips();
+        ASSERT_GE(choices.size(), 2);
+        QAbstractButton* stop = nullptr;
+        for (QAbstractButton* choice : choices) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(choice);
+            ASSERT_TRUE(face);
+            EXPECT_EQ(face->role(), QAccessible::RadioButton);
+            EXPECT_EQ(bool(face->state().checked), choice->isChecked());
+            if (choice->focusPolicy() & Qt::TabFocus) {
+                EXPECT_EQ(stop, nullptr) << "a second Tab stop";
+                stop = choice;
+            }
+        }
+        ASSERT_TRUE(stop);
+        EXPECT_TRUE(stop->isChecked());
+        const qsizetype at = choices.indexOf(stop);
+        stop->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stop, Qt::Key_Right);
+        QAbstractButton* next = choices.at((at + 1) % choices.size());
+        EXPECT_TRUE(next->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
 }
 
 TEST_F(PasteViewsTest, DraggingARowMovesItInTheOrder)

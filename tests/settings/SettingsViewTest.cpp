@@ -30,6 +30,7 @@
 #include "ui/Gallery.h"
 
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -279,6 +280,68 @@ TEST_F(SettingsViewTest, ThemeCardsAndLimitChipsMoveToAChoiceInTheSpring)
     }
 }
 
+// The three appearance cards are one radio group: one Tab stop (the chosen
+// card), arrows move to the neighbour and choose it, and each reads as a
+// radio button that is checked while chosen.
+TEST_F(SettingsViewTest, AppearanceCardsAreOneRadioGroupForTheKeyboardAndScreenReaders)
+{
+    test::SharedAppearanceGuard shared;
+    struct Case {
+        const char* start;
+        Qt::Key key;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"system", Qt::Key_Right, "light"}, {"light", Qt::Key_Right, "dark"}, {"dark", Qt::Key_Right, "system"},
+        {"system", Qt::Key_Left, "dark"},   {"dark", Qt::Key_Left, "light"},  {"light", Qt::Key_Down, "dark"},
+        {"light", Qt::Key_Up, "system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + QKeySequence(c.key).toString().toStdString());
+        preferences.setValue(u"themeMode"_s, QString::fromLatin1(c.start));
+        preferences.setValue(u"settings.tab"_s, u"general"_s);
+        std::unique_ptr<SettingsView> view(makeView(false));
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QHash<QString, AppearanceCard*> cards;
+        for (AppearanceCard* card : view->paneContent()->findChildren<AppearanceCard*>())
+            cards.insert(card->mode(), card);
+        ASSERT_EQ(cards.size(), 3);
+        auto* tray = findNamed<QAbstractButton>(view.get(), u"Show in tray"_s);
+        ASSERT_TRUE(tray);
+
+        // Shift+Tab from the first control after the cards lands on the
+        // chosen card; Tab from there leaves the group.
+        tray->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tray, Qt::Key_Backtab, Qt::ShiftModifier);
+        AppearanceCard* start = cards[QString::fromLatin1(c.start)];
+        ASSERT_EQ(QApplication::focusWidget(), start);
+        QTest::keyClick(start, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), tray);
+        QTest::keyClick(tray, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), start);
+
+        QTest::keyClick(start, c.key);
+        QCoreApplication::processEvents();
+        AppearanceCard* chosen = cards[QString::fromLatin1(c.chosen)];
+        EXPECT_EQ(preferences.text(u"themeMode"_s), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(QApplication::focusWidget(), chosen);
+        int stops = 0;
+        for (AppearanceCard* card : cards) {
+            stops += (card->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+            ASSERT_TRUE(face);
+            EXPECT_EQ(face->role(), QAccessible::RadioButton);
+            EXPECT_EQ(face->text(QAccessible::Name), card->text() + u" appearance"_s);
+            EXPECT_TRUE(face->state().checkable);
+            EXPECT_EQ(bool(face->state().checked), card == chosen) << card->mode().toStdString();
+        }
+        EXPECT_EQ(stops, 1) << "the group is one Tab stop";
+        QTest::keyClick(chosen, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), tray) << "Tab leaves the group from the newly chosen card";
+    }
+}
+
 TEST_F(SettingsViewTest, TheWheelScrollsEveryPanePastItsPickersAndSliders)
 {
     // "Keep history for" turned to a month by a passing wheel deletes clips.
@@ -352,6 +415,15 @@ TEST_F(SettingsViewTest, RecorderSavesAPressedCombination)
     QTest::keyClick(&dialog, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(dialog.keyBoxText(), u"Ctrl+Alt+K"_s);
     ASSERT_TRUE(dialog.saveButton()->isEnabled());
+    // A screen reader finds the focused box with the keys and the hint.
+    QApplication::setActiveWindow(&dialog);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && dialog.isAncestorOf(focused));
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->state().focused);
+    EXPECT_EQ(box->text(QAccessible::Name), u"Ctrl+Alt+K"_s);
+    EXPECT_TRUE(box->text(QAccessible::Description).contains(ShortcutRecorder::instructions()));
     // Return goes to the recorder, not to "Save": a press without a modifier.
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(pindra::shortcut(*manager, ShortcutAction::incognito), u"shift_opt_i"_s);
@@ -603,6 +675,36 @@ TEST_F(SettingsViewTest, GalleryOfEveryPane)
         for (const QString& path : written)
             EXPECT_FALSE(path.isEmpty());
     }
+    // The keyboard on the appearance cards and on a history limit chip.
+    const auto focusedBy = [settle](auto pick) {
+        return [settle, pick](QWidget* view) {
+            QApplication::setActiveWindow(view->window());
+            if (QWidget* target = pick(view))
+                target->setFocus(Qt::TabFocusReason);
+            settle(view);
+        };
+    };
+    preferences.setValue(u"settings.tab"_s, u"general"_s);
+    preferences.setValue(u"themeMode"_s, u"light"_s);
+    gallery::renderBoth(
+        u"settings-general-card-focused"_s, [this] { return makeView(); }, QSize(760, 400),
+        focusedBy([](QWidget* view) -> QWidget* {
+            for (AppearanceCard* card : view->findChildren<AppearanceCard*>()) {
+                if (card->isChecked())
+                    return card;
+            }
+            return nullptr;
+        }),
+        gallery::Settle::byPrepare);
+    preferences.setValue(u"themeMode"_s, u"system"_s);
+    preferences.setValue(u"settings.tab"_s, u"history"_s);
+    gallery::renderBoth(
+        u"settings-history-chip-focused"_s, [this] { return makeView(); }, QSize(760, 400),
+        focusedBy([](QWidget* view) -> QWidget* {
+            auto* control = view->findChild<HistoryLimitControl*>();
+            return control ? control->chips().first() : nullptr;
+        }),
+        gallery::Settle::byPrepare);
     preferences.setValue(u"settings.tab"_s, u"shortcuts"_s);
     pindra::setShortcut(*manager, u"cmd_shift_v"_s, ShortcutAction::incognito);
     registrar.registerHotKeys();

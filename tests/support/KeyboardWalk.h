@@ -163,6 +163,26 @@ inline std::optional<int> clicksFromReturnAndSpace(QWidget* widget)
     return acted;
 }
 
+// Whether Tab onto `control` changed how it looks (its ring) and left it
+// in view: its picture with the keyboard's focus against its picture once
+// the focus went to `away`.
+inline ::testing::AssertionResult showsFocusWhenTabbedTo(QWidget* control, QWidget* away)
+{
+    control->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (!control->hasFocus())
+        return ::testing::AssertionFailure() << "takes no focus";
+    if (control->visibleRegion().isEmpty())
+        return ::testing::AssertionFailure() << "focused out of view";
+    const QImage focused = control->grab().toImage();
+    away->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage unfocused = control->grab().toImage();
+    if (focused == unfocused)
+        return ::testing::AssertionFailure() << "shows no focus";
+    return ::testing::AssertionSuccess();
+}
+
 // The walk every page and sheet gets: Tab from the first control reaches
 // every control of the view, each is named with its role, and Return and
 // Space act on each that acts (Space alone on switches and segments).
@@ -176,6 +196,13 @@ inline void expectKeyboardWalk(QWidget* window, QWidget* root = nullptr)
                      << control->metaObject()->className() << " " << control->accessibleName().toStdString());
         EXPECT_TRUE(order.contains(control)) << "Tab never reaches it";
         EXPECT_TRUE(isNamedControl(control));
+    }
+    // Each stop shows the focus, in view.
+    for (qsizetype i = 0; i < order.size() && order.size() > 1; ++i) {
+        QWidget* control = order.at(i);
+        SCOPED_TRACE(::testing::Message()
+                     << control->metaObject()->className() << " " << control->accessibleName().toStdString());
+        EXPECT_TRUE(showsFocusWhenTabbedTo(control, order.at((i + 1) % order.size())));
     }
     for (QWidget* control : controls) {
         SCOPED_TRACE(::testing::Message()

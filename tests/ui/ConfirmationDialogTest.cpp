@@ -46,7 +46,7 @@ std::optional<bool> answerWith(const std::function<void(ConfirmationDialog&)>& a
     return answer;
 }
 
-TEST(ConfirmationDialogTest, OnlyADeliberateChoiceOfTheDestructiveButtonGoesAhead)
+TEST(ConfirmationDialogTest, ReturnPressesTheFocusedButtonAndTheDefaultIsTheSafeOne)
 {
     struct Case {
         const char* name;
@@ -66,6 +66,33 @@ TEST(ConfirmationDialogTest, OnlyADeliberateChoiceOfTheDestructiveButtonGoesAhea
              QTest::keyClick(&dialog, Qt::Key_Tab);
              EXPECT_TRUE(dialog.destructiveButton()->hasFocus());
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         true},
+        {"Tab then Enter",
+         [](ConfirmationDialog& dialog) {
+             QTest::keyClick(&dialog, Qt::Key_Tab);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+         },
+         true},
+        {"Tab then Escape",
+         [](ConfirmationDialog& dialog) {
+             QTest::keyClick(&dialog, Qt::Key_Tab);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         },
+         false},
+        {"Tab, Shift+Tab back to Cancel, Return",
+         [](ConfirmationDialog& dialog) {
+             QTest::keyClick(&dialog, Qt::Key_Tab);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+             EXPECT_TRUE(dialog.cancelButton()->hasFocus());
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         false},
+        {"Return with no button focused",
+         [](ConfirmationDialog& dialog) {
+             QTest::keyClick(&dialog, Qt::Key_Tab);
+             QApplication::focusWidget()->clearFocus();
+             QTest::keyClick(&dialog, Qt::Key_Return);
          },
          false},
         {"Tab then Space",

@@ -5,6 +5,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +62,39 @@ TEST(DSDropDownTest, ThePopUpListIsMadeWhenItFirstOpensInTheBoxsFont)
     const QFont small = systemFont(11);
     box->setFont(small);
     EXPECT_EQ(list->font().pointSizeF(), small.pointSizeF());
+}
+
+} // namespace
+} // namespace pindra
+
+namespace pindra {
+namespace {
+
+// A drop-down is named by its label and tells the chosen item as its value,
+// whichever item is chosen; without a label the item is all it can say.
+TEST(DSDropDownTest, ScreenReadersHearTheLabelAsTheNameAndTheChoiceAsTheValue)
+{
+    struct Case {
+        const char* label;
+        int chosen;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {{"Keep history for", 0, "Keep history for", "Unlimited"},
+                          {"Keep history for", 1, "Keep history for", "1 month"},
+                          {"", 1, "1 month", "1 month"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DSDropDown box(QString::fromUtf8(c.label));
+        box.addItems({QStringLiteral("Unlimited"), QStringLiteral("1 month")});
+        box.setCurrentIndex(c.chosen);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&box);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->role(), QAccessible::ComboBox);
+        EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(face->text(QAccessible::Value), QString::fromUtf8(c.value));
+        EXPECT_TRUE(face->state().expandable);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Contrast.h"
 #include "Gallery.h"
 #include "ui/AppearancePalette.h"
+#include "ui/BoardIconPicker.h"
 #include "ui/DSButtons.h"
 #include "ui/DSSelection.h"
 #include "ui/DSSwitch.h"
@@ -12,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
@@ -110,6 +115,24 @@ QList<Control> controls()
              row->setFixedSize(200, 32);
              return row;
          }},
+        {"colour-swatch", [] { return new ColorSwatchButton(QStringLiteral("1877F2")); }},
+        {"frameless-field",
+         [] {
+             auto* field = new QLineEdit(QStringLiteral("Standup notes"));
+             field->setFrame(false);
+             field->setTextMargins(5, 0, 5, 0);
+             addFocusRingOverlay(field);
+             return field;
+         }},
+        {"scrolling-text-box",
+         [] {
+             auto* area = new QScrollArea;
+             auto* text = new QLabel(QStringLiteral("line\n").repeated(20).trimmed());
+             area->setWidget(text);
+             area->setFixedSize(200, 60);
+             makeScrollStopWhileScrollable(area);
+             return static_cast<QWidget*>(area);
+         }},
     };
 }
 
@@ -152,7 +175,8 @@ TEST(FocusRingTest, everyControlShowsTheRingWhenTheKeyboardFocusesIt)
         const int perimeter = std::min(widget->width(), 48) + std::min(widget->height(), 24);
         EXPECT_GT(changedPixels(unfocused, focused), perimeter);
 
-        if (widget->focusPolicy() & Qt::ClickFocus) {
+        // A text field clicked into shows its caret instead.
+        if ((widget->focusPolicy() & Qt::ClickFocus) && !qobject_cast<QLineEdit*>(widget)) {
             first->setFocus(Qt::OtherFocusReason);
             QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
             if (widget->hasFocus()) {
@@ -163,6 +187,57 @@ TEST(FocusRingTest, everyControlShowsTheRingWhenTheKeyboardFocusesIt)
                 EXPECT_EQ(changedPixels(clicked, widget->grab().toImage()), 0);
             }
         }
+    }
+}
+
+// A control reached by Tab is scrolled into view in the scroll area around
+// it, also when the focus comes from outside the area (Shift+Tab from the
+// window's first control onto the area's last); a read-only box is a stop
+// only while it has something for the keys to scroll.
+TEST(FocusRingTest, aControlReachedByTabIsScrolledIntoViewAndABoxIsAStopOnlyWhileItScrolls)
+{
+    installKeyboardActivation();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* outside = new QPushButton(QStringLiteral("Outside"), &window);
+    layout->addWidget(outside);
+    auto* area = new QScrollArea(&window);
+    area->setFocusPolicy(Qt::NoFocus);
+    auto* column = new QWidget;
+    auto* buttons = new QVBoxLayout(column);
+    QList<QPushButton*> inside;
+    for (int i = 0; i < 20; ++i) {
+        inside << new QPushButton(QStringLiteral("Button %1").arg(i), column);
+        buttons->addWidget(inside.last());
+    }
+    area->setWidget(column);
+    area->setFixedHeight(120);
+    layout->addWidget(area);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto wholeInView = [area](QWidget* w) {
+        return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint()), w->size()));
+    };
+    ASSERT_FALSE(wholeInView(inside.last()));
+    outside->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(outside, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), inside.last());
+    EXPECT_TRUE(wholeInView(inside.last()));
+    QTest::keyClick(inside.last(), Qt::Key_Tab);
+    QTest::keyClick(outside, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), inside.first());
+    EXPECT_TRUE(wholeInView(inside.first()));
+
+    for (const int lines : {1, 20}) {
+        QScrollArea box;
+        auto* text = new QLabel(QStringLiteral("line\n").repeated(lines).trimmed());
+        box.setWidget(text);
+        box.setFixedSize(200, 60);
+        makeScrollStopWhileScrollable(&box);
+        box.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(box.focusPolicy() & Qt::TabFocus), lines > 1) << lines << " lines";
     }
 }
 

@@ -227,7 +227,8 @@ void BoardEditor::buildIconPicker()
     // row, in their own order.
     QList<QWidget*> chain;
     for (QWidget* w = m_picker->nextInFocusChain(); m_picker->isAncestorOf(w); w = w->nextInFocusChain()) {
-        if (w->focusPolicy() != Qt::NoFocus)
+        // A colour off the Tab stop keeps its place for when it is chosen.
+        if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(w))
             chain.append(w);
     }
     QWidget* previous = m_appearanceRow;

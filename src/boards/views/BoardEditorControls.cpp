@@ -1,5 +1,7 @@
 #include "boards/views/BoardEditorControls.h"
 
+#include "ui/FocusRing.h"
+
 #include "ui/BoardGlyph.h"
 #include "ui/DSSelection.h"
 #include "ui/DSTextField.h"
@@ -131,7 +133,8 @@ void InputField::applyColors()
     const QColor text = m_textColor.resolved(reference);
     QString sheet;
     if (m_chrome == Chrome::borderless) {
-        sheet = QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }")
+        // Room for the focus ring at the ends.
+        sheet = QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px 5px; color: %1; }")
                     .arg(colorText(text));
     } else {
         // The box is the design system's text field, painted below.
@@ -156,6 +159,11 @@ void InputField::paintEvent(QPaintEvent* event)
         paintTextFieldBox(painter, QRectF(rect()), textFieldLook(focused), focused, appearanceName(this));
     }
     QLineEdit::paintEvent(event);
+    // A field without a box still shows where the keyboard is.
+    if (m_chrome == Chrome::borderless && hasFocus()) {
+        QPainter painter(this);
+        paintFocusRing(painter, FocusRingShape::rounded(QRectF(rect()), 6), appearanceName(this));
+    }
 }
 
 // PopupPicker.
@@ -519,10 +527,10 @@ void KindCard::paintEvent(QPaintEvent*)
         QColor border = accent;
         border.setAlphaF(border.alphaF() * amount);
         painter.strokePath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 9.25), QPen(border, 1.5));
-    } else if (hasFocus()) {
-        painter.strokePath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 9.25),
-                           QPen(Color::dsAccent().resolved(this).lighter(130), 1.5));
     }
+    // Inside the chosen card's border, so the two read apart.
+    if (hasKeyboardFocus(this))
+        paintFocusRing(painter, FocusRingShape::rounded(frame.adjusted(2, 2, -2, -2), 8), appearanceName(this));
     const QFont titleFont = systemFont(13, QFont::DemiBold);
     const qreal lineHeight = std::max<qreal>(QFontMetricsF(titleFont).height(), 16);
     const qreal middle = kCardPadding + lineHeight / 2;

@@ -6,6 +6,7 @@
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -31,6 +32,23 @@ QList<std::pair<QString, QVariant>> sortChoices()
     for (BoardRules::Sort sort : allBoardSorts())
         sorts.append({QString::fromLatin1(labels[int(sort)]), int(sort)});
     return sorts;
+}
+
+// The widgets under `layout` that Tab may stop at, in the order the layout
+// shows them.
+void collectInLayoutOrder(const QLayout* layout, QList<QWidget*>& found)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (const QLayout* inner = item->layout()) {
+            collectInLayoutOrder(inner, found);
+        } else if (QWidget* widget = item->widget()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+                found.append(widget);
+            if (const QLayout* own = widget->layout())
+                collectInLayoutOrder(own, found);
+        }
+    }
 }
 
 } // namespace
@@ -152,6 +170,17 @@ void BoardRulesSection::syncRows(RuleList list, const QList<BoardRule>& rules, Q
     for (const BoardRule& rule : rules)
         wanted.append(rule.id);
     if (wanted != order) {
+        // A row whose field was changed is made again for the new rule: the
+        // focus that was in it goes to the new row's field menu.
+        int focusedRow = -1;
+        if (QWidget* focused = QApplication::focusWidget()) {
+            for (qsizetype i = 0; i < order.size(); ++i) {
+                if (RuleRowView* row = rows.value(order.at(i)); row && row->isAncestorOf(focused))
+                    focusedRow = int(i);
+            }
+        }
+        if (focusedRow >= 0 && focusedRow < wanted.size() && !order.contains(wanted.at(focusedRow)))
+            m_focusAfterSync = {list, wanted.at(focusedRow)};
         // Rows of rules that went are dropped; the others are put in order.
         for (auto it = rows.begin(); it != rows.end();) {
             if (!wanted.contains(it.key())) {
@@ -198,6 +227,23 @@ void BoardRulesSection::refresh()
     if (rules.limit && !m_limitField->hasFocus())
         m_limitField->showText(QLocale().toString(*rules.limit));
     m_handAdded->showChecked(rules.includeManual);
+    orderTabs();
+    if (m_focusAfterSync) {
+        const auto& rows = m_focusAfterSync->first == RuleList::rules ? m_ruleRows : m_exceptionRows;
+        if (RuleRowView* row = rows.value(m_focusAfterSync->second))
+            row->fieldMenu()->setFocus(Qt::OtherFocusReason);
+        m_focusAfterSync.reset();
+    }
+}
+
+void BoardRulesSection::orderTabs()
+{
+    // Rows made later join the end of the window's focus chain; Tab follows
+    // the section as it is laid out, row after row, before what comes after.
+    QList<QWidget*> chain;
+    collectInLayoutOrder(layout(), chain);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 } // namespace pindra

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class QVBoxLayout;
 
 namespace pindra {
@@ -39,6 +42,7 @@ public:
 
 private:
     void syncRows(BoardEditorModel::RuleList list, const QList<BoardRule>& rules, QVBoxLayout* column, int firstIndex);
+    void orderTabs();
     void commitLimit();
 
     BoardEditorModel& m_model;
@@ -57,6 +61,8 @@ private:
     QHash<QUuid, RuleRowView*> m_ruleRows;
     QHash<QUuid, RuleRowView*> m_exceptionRows;
     QList<QUuid> m_ruleOrder;
+    // The row made again for a new field, which takes the focus.
+    std::optional<std::pair<BoardEditorModel::RuleList, QUuid>> m_focusAfterSync;
     QList<QUuid> m_exceptionOrder;
 };
 

@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
@@ -172,7 +173,23 @@ ClipListHeader::ClipListHeader(MainDashboardModel& model, QWidget* parent)
         if (const std::optional<ClipboardCollection> board = shownBoard())
             m_model.editBoard(*board);
     });
+    // The search field, which has the focus by default, would keep Ctrl+E
+    // as the line editor's "end of line": the header's shortcut comes first.
+    for (QLineEdit* field : m_search->findChildren<QLineEdit*>())
+        field->installEventFilter(this);
+    if (auto* field = qobject_cast<QLineEdit*>(m_search))
+        field->installEventFilter(this);
     refresh();
+}
+
+bool ClipListHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* ClipListHeader::buildFirstRow()

@@ -2,6 +2,7 @@
 
 #include "dashboard/MainDashboardModel.h"
 #include "ui/AppearancePalette.h"
+#include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 #include "ui/PopupPlacement.h"
@@ -140,6 +141,9 @@ void ToolbarMenuButton::paintEvent(QPaintEvent*)
             fill = mixColors(fill, Color::dsHoverFill().resolved(this), 0.6);
         fillContinuousRoundedRect(painter, box, 8, fill);
     }
+    // The ring runs along the edge, clear of the label inside.
+    if (hasKeyboardFocus(this))
+        paintFocusRing(painter, FocusRingShape::rounded(box, 8), appearanceName(this));
     if (!m_content.filled && m_content.text.isEmpty()) {
         // A symbol alone, centred in its square.
         const qreal side = IconRegistry::sideForPointSize(m_content.symbolPointSize);

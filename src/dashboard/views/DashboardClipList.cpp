@@ -7,6 +7,7 @@
 #include "dashboard/MainDashboardModel.h"
 #include "platform/Clock.h"
 #include "ui/DragPicture.h"
+#include "ui/FocusRing.h"
 #include "ui/AccessibleChildren.h"
 #include "ui/ClipImage.h"
 #include "ui/PageParts.h"
@@ -838,6 +839,26 @@ void DashboardClipListView::paintEvent(QPaintEvent* event)
         m_delegate->paintClip(painter, m_geometry.itemRect(row), item, state, viewport());
         ++m_paintedRows;
     }
+    // The keyboard's place: the current clip's row, or the list's edge while
+    // none is current.
+    if (hasKeyboardFocus(this)) {
+        const int current = m_dashboard.selectedItemID ? m_model->rowOf(*m_dashboard.selectedItemID) : -1;
+        const QRectF ring = current >= 0 ? QRectF(m_geometry.itemRect(current))
+                                         : QRectF(viewport()->rect()).translated(0, offset);
+        paintFocusRing(painter, FocusRingShape::rounded(ring, 8), appearanceName(this));
+    }
+}
+
+void DashboardClipListView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    viewport()->update();
+}
+
+void DashboardClipListView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusOutEvent(event);
+    viewport()->update();
 }
 
 int DashboardClipListView::modifiersOf(Qt::KeyboardModifiers modifiers) const
@@ -1037,9 +1058,9 @@ void DashboardClipListView::contextMenuEvent(QContextMenuEvent* event)
 void DashboardClipListView::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::NoModifier) {
+    if ((modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) == Qt::NoModifier) {
         m_keyRepeat = event->isAutoRepeat();
-        if (m_dashboard.handleListKey(event->key())) {
+        if (m_dashboard.handleListKey(event->key(), modifiersOf(modifiers))) {
             event->accept();
             return;
         }
@@ -1047,6 +1068,11 @@ void DashboardClipListView::keyPressEvent(QKeyEvent* event)
     }
     // Page keys and the rest scroll or go on to the window.
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void DashboardClipListView::selectAll()
+{
+    m_dashboard.selectAllVisible();
 }
 
 bool DashboardClipListView::viewportEvent(QEvent* event)

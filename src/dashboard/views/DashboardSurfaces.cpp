@@ -212,6 +212,8 @@ QScrollArea* seeThroughScrollArea(QWidget* content, bool indicators, QWidget* pa
     else
         setSlimScrollBars(scroll);
     scroll->setWidgetResizable(true);
+    // The content's controls are the stops; reaching one scrolls it into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     // The scroll area fills its content itself unless told otherwise.
     for (QWidget* widget : {static_cast<QWidget*>(scroll), scroll->viewport(), content})

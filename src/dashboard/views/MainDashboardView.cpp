@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "shell/UpdateController.h"
 #include "stats/views/StatsView.h"
+#include "ui/ComponentEffects.h"
 #include "ui/AppearancePalette.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
@@ -28,7 +29,6 @@
 #include <QDialog>
 #include <QApplication>
 #include <QBackingStore>
-#include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -114,7 +114,9 @@ QWidget* hairline(Qt::Orientation orientation, QWidget* parent)
     return line;
 }
 
-// The dimmed backdrop behind the new-clip modal; a click on it closes.
+// The dimmed backdrop behind the new-clip modal over a blurred picture of
+// the window; a click on it closes. A live blur effect on the window drew
+// the scrolled list's rows shifted and doubled.
 class Backdrop : public QWidget {
 public:
     Backdrop(std::function<void()> onClick, QWidget* parent)
@@ -123,10 +125,24 @@ public:
     {
     }
 
+    // The blurred picture of `window`, taken again when its size changed.
+    void showBlurred(QWidget* window)
+    {
+        const QSize size = window->size() * window->devicePixelRatioF();
+        if (m_picture.size() == size && m_at == window->pos())
+            return;
+        m_picture = blurredImage(window->grab().toImage(), 2);
+        m_at = window->pos();
+        update();
+    }
+    const QImage& picture() const { return m_picture; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (!m_picture.isNull())
+            painter.drawImage(QRectF(m_at, m_picture.deviceIndependentSize()), m_picture);
         painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.18)));
     }
     void mousePressEvent(QMouseEvent* event) override
@@ -138,6 +154,8 @@ protected:
 
 private:
     std::function<void()> m_onClick;
+    QImage m_picture;
+    QPoint m_at;
 };
 
 // The locked board's symbol: "lock.fill" in the board's colour on a
@@ -895,7 +913,6 @@ void MainDashboardView::refreshOverlay()
         if (isVisible())
             transitionOut(m_overlay, TransitionStyle::opacity, AnimationTimings::standard());
         m_overlay->deleteLater();
-        m_shell->setGraphicsEffect(nullptr);
         // The focus goes back where it was before the card opened.
         if (QWidget* before = focusBeforeCard(m_overlay))
             before->setFocus(Qt::OtherFocusReason);
@@ -917,9 +934,6 @@ void MainDashboardView::refreshOverlay()
         QTimer::singleShot(0, this, dismiss);
         return;
     }
-    auto* blur = new QGraphicsBlurEffect(m_shell);
-    blur->setBlurRadius(2);
-    m_shell->setGraphicsEffect(blur);
     auto* backdrop = new Backdrop(dismiss, this);
     modal->setParent(backdrop);
     m_overlay = backdrop;
@@ -985,6 +999,7 @@ void MainDashboardView::placeOverlays()
     m_toast->setGeometry((width() - toast.width()) / 2, height() - 24 - toast.height(), toast.width(), toast.height());
     if (m_overlay) {
         m_overlay->setGeometry(rect());
+        static_cast<Backdrop*>(m_overlay)->showBlurred(m_shell);
         if (modal) {
             const QSize modalSize = modal->sizeHint().boundedTo(size() - QSize(40, 40));
             modal->setGeometry(

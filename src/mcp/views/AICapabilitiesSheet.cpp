@@ -133,6 +133,7 @@ AICapabilitiesSheet::AICapabilitiesSheet(CodeBlockContext context, std::function
         top->addLayout(texts, 1);
         cardLayout->addLayout(top);
         auto* block = new CodeBlock(useCase.prompt, context, card);
+        block->setCopyName(QStringLiteral("Copy prompt: ") + useCase.title);
         m_blocks.append(block);
         cardLayout->addWidget(block);
         body->addWidget(card);

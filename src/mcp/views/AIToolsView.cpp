@@ -5,6 +5,7 @@
 #include "shell/AppIconView.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
+#include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
@@ -256,6 +257,8 @@ void AIToolsClientTile::paintEvent(QPaintEvent*)
         painter.setPen(QPen(Color::dsAccent().opacity(0.55 * amount).resolved(appearance), 1.5));
         painter.drawPath(continuousRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 7.25));
     }
+    if (hasKeyboardFocus(this))
+        paintFocusRing(painter, FocusRingShape::rounded(bounds, 8), appearance);
 }
 
 // MARK: - Tab row
@@ -326,6 +329,8 @@ void AIToolsTabRow::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(row.right() - 50, row.top(), 42, row.height()), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(*m_badge));
     }
+    if (hasKeyboardFocus(this))
+        paintFocusRing(painter, FocusRingShape::rounded(row, 7), appearance);
 }
 
 // MARK: - Page
@@ -590,7 +595,9 @@ QWidget* AIToolsView::makeConnectTab()
         tryLayout->setContentsMargins(0, 0, 0, 0);
         tryLayout->setSpacing(6);
         tryLayout->addWidget(smallText(m_model.tryItLead(), Color::tertiaryLabelColor(), tryIt));
-        tryLayout->addWidget(new CodeBlock(AIToolsModel::tryItPrompt(), m_codeBlocks, tryIt));
+        auto* prompt = new CodeBlock(AIToolsModel::tryItPrompt(), m_codeBlocks, tryIt);
+        prompt->setCopyName(QStringLiteral("Copy prompt"));
+        tryLayout->addWidget(prompt);
     }
     rows->addWidget(makeStep(3, answered, QStringLiteral("Ask it about something you copied"), tryIt));
     layout->addWidget(card);
@@ -643,7 +650,9 @@ QWidget* AIToolsView::makeClientDetail(const MCPClient& client)
         byHandLayout->setContentsMargins(0, 6, 0, 0);
         byHandLayout->setSpacing(6);
         byHandLayout->addWidget(smallText(m_model.byHandText(), Color::tertiaryLabelColor(), byHand));
-        byHandLayout->addWidget(new CodeBlock(m_model.setup().configSnippet(client), m_codeBlocks, byHand));
+        auto* snippet = new CodeBlock(m_model.setup().configSnippet(client), m_codeBlocks, byHand);
+        snippet->setCopyName(QStringLiteral("Copy configuration"));
+        byHandLayout->addWidget(snippet);
         byHand->setVisible(m_byHandOpen);
         layout->addWidget(byHand);
         connect(toggle, &QAbstractButton::toggled, this, [this, byHand, toggle](bool open) {
@@ -655,7 +664,10 @@ QWidget* AIToolsView::makeClientDetail(const MCPClient& client)
         layout->addWidget(smallText(
             kind == MCPClient::Format::Kind::command ? QStringLiteral("Run this once in Terminal:") : client.finishHint,
             Color::tertiaryLabelColor(), detail));
-        layout->addWidget(new CodeBlock(m_model.setup().configSnippet(client), m_codeBlocks, detail));
+        auto* snippet = new CodeBlock(m_model.setup().configSnippet(client), m_codeBlocks, detail);
+        snippet->setCopyName(kind == MCPClient::Format::Kind::command ? QStringLiteral("Copy command")
+                                                                      : QStringLiteral("Copy configuration"));
+        layout->addWidget(snippet);
         if (const std::optional<QString> warning = m_model.outdatedWarning()) {
             auto* line = smallText(*warning, Color::dsBrown(), detail, QFont::Medium);
             line->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));

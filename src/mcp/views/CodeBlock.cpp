@@ -1,6 +1,7 @@
 #include "mcp/views/CodeBlock.h"
 
 #include "ui/DSButtons.h"
+#include "ui/FocusRing.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
 #include "ui/Transitions.h"
@@ -58,6 +59,14 @@ CodeBlock::CodeBlock(const QString& text, CodeBlockContext context, QWidget* par
     field->setFixedHeight(int(std::ceil(lines * lineSpacing + 2 * 10 + 4)));
     layout->addWidget(field, 1);
     m_field = field;
+    // The box is a Tab stop only while the keys have something to scroll:
+    // a line wider than the box. It rings while it has the focus.
+    const auto followWidth = [field](int, int maximum) {
+        field->setFocusPolicy(maximum > 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    connect(field->horizontalScrollBar(), &QScrollBar::rangeChanged, field, followWidth);
+    followWidth(0, field->horizontalScrollBar()->maximum());
+    field->installEventFilter(this);
     m_button = new DSButton(QString(), DSButtonStyle::icon(26), this);
     m_button->setSymbol(QStringLiteral("doc.on.doc"));
     m_button->setToolTip(QStringLiteral("Copy"));
@@ -69,6 +78,19 @@ CodeBlock::CodeBlock(const QString& text, CodeBlockContext context, QWidget* par
     layout->addLayout(buttonColumn);
     connect(m_button, &QAbstractButton::clicked, this, &CodeBlock::copy);
     setAccessibleName(text);
+}
+
+void CodeBlock::setCopyName(const QString& name)
+{
+    m_button->setToolTip(name);
+    m_button->setAccessibleName(name);
+}
+
+bool CodeBlock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CodeBlock::copy()
@@ -119,6 +141,8 @@ void CodeBlock::paintEvent(QPaintEvent*)
     painter.fillPath(continuousRoundedRect(bounds, 8), blockFill().resolved(appearance));
     painter.setPen(QPen(Color::dsBorder().resolved(appearance), 1));
     painter.drawPath(continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
+    if (hasKeyboardFocus(m_field))
+        paintFocusRing(painter, FocusRingShape::rounded(bounds, 8), appearance);
 }
 
 } // namespace pindra

@@ -40,6 +40,10 @@ public:
     QString text() const { return m_text; }
     bool isCopied() const { return m_copied; }
     DSButton* copyButton() const { return m_button; }
+    // What the copy button says it copies ("Copy prompt"); "Copy" alone
+    // until set.
+    void setCopyName(const QString& name);
+    QPlainTextEdit* field() const { return m_field; }
     void copy();
 
     // The timing of the check mark coming and going: a spring, or the quick
@@ -50,6 +54,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setCopied(bool copied);

@@ -3,6 +3,7 @@
 #include "paste/views/PasteViewParts.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
+#include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
@@ -54,6 +55,8 @@ public:
         if (hovering)
             IconRegistry::paint(*painter, QRectF(row.right() - 28, row.center().y() - 8, 16, 16),
                                 QStringLiteral("plus.circle.fill"), Color::dsAccent().resolved(view));
+        if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus())
+            paintFocusRing(*painter, FocusRingShape::rounded(row, 8), appearanceName(view));
         painter->restore();
     }
 };

@@ -2,6 +2,7 @@
 
 #include "paste/views/PasteViewParts.h"
 #include "ui/DSButtons.h"
+#include "ui/RadioGroup.h"
 #include "ui/DSLabels.h"
 #include "ui/DSSelection.h"
 #include "ui/FocusRing.h"
@@ -231,6 +232,8 @@ protected:
         const QRectF sub(left, 26, width() - left - 10, 16);
         painter.drawText(sub, Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(m_subtitle, Qt::ElideRight, int(sub.width())));
+        if (hasKeyboardFocus(this))
+            paintFocusRing(painter, FocusRingShape::rounded(QRectF(rect()), 8), appearanceName(this));
     }
 
 private:
@@ -278,6 +281,8 @@ protected:
         painter.setPen(ink);
         painter.drawText(QRectF(x + iconSide + 6, 0, width() - x - iconSide - 6, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasKeyboardFocus(this))
+            paintFocusRing(painter, FocusRingShape::rounded(QRectF(rect()), 8), appearanceName(this));
     }
 
 private:
@@ -546,6 +551,9 @@ QWidget* CombineSheet::buildSeparatorColumn()
         ++index;
     }
     merge->addLayout(grid);
+    // Each set of separators is one choice: one Tab stop, arrows inside.
+    makeRadioGroup(QList<QAbstractButton*>(m_stackRows.begin(), m_stackRows.end()));
+    makeRadioGroup(QList<QAbstractButton*>(m_chips.begin(), m_chips.end()));
     merge->addSpacing(6);
     merge->addWidget(new DSGroupLabel(QStringLiteral("Preview"), m_mergePane));
     m_previewStack = new PreviewBox(m_mergePane);

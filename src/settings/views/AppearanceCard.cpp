@@ -1,6 +1,7 @@
 #include "settings/views/AppearanceCard.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/FocusRing.h"
 #include "ui/Painting.h"
 
 #include <QPainter>
@@ -90,17 +91,25 @@ void AppearanceCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Color(Color::rgb(229, 231, 235), Color::rgb(46, 46, 50)).resolved(this), 1));
     painter.drawRoundedRect(preview.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const qreal chosen = std::clamp<qreal>(chosenAmount(), 0, 1);
-    const qreal ringOpacity = std::max(chosen, hasFocus() ? 0.4 : 0.0);
-    if (ringOpacity > 0) {
+    if (chosen > 0) {
         QColor accent = Color::dsAccent().resolved(this);
-        accent.setAlphaF(ringOpacity);
+        accent.setAlphaF(chosen);
         painter.setPen(QPen(accent, 2));
         painter.drawRoundedRect(ring.adjusted(1, 1, -1, -1), 11, 11);
     }
     // The weight turns halfway; the ink blends.
-    painter.setFont(systemFont(12, chosen >= 0.5 ? QFont::DemiBold : QFont::Normal));
+    const QFont font = systemFont(12, chosen >= 0.5 ? QFont::DemiBold : QFont::Normal);
+    painter.setFont(font);
     painter.setPen(mixColors(Color::secondaryLabelColor().resolved(this), Color::labelColor().resolved(this), chosen));
-    painter.drawText(QRectF(0, ring.bottom() + 8, width(), 18), Qt::AlignCenter, text());
+    const QRectF title(0, ring.bottom() + 8, width(), 18);
+    painter.drawText(title, Qt::AlignCenter, text());
+    // The chosen card is also the focused one as arrows choose: the focus
+    // rings the title, apart from the chosen ring.
+    if (hasKeyboardFocus(this)) {
+        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text());
+        const QRectF pill(title.center().x() - textWidth / 2 - 10, title.top() - 1, textWidth + 20, title.height() + 2);
+        paintFocusRing(painter, FocusRingShape::pill(pill), appearanceName(this));
+    }
 }
 
 } // namespace pindra

@@ -3,8 +3,10 @@
 #include "settings/SettingsChoices.h"
 #include "settings/views/SettingsComponents.h"
 #include "ui/DSLabels.h"
+#include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/RadioGroup.h"
 #include "ui/WheelFocus.h"
 
 #include <QHBoxLayout>
@@ -196,6 +198,9 @@ protected:
             textBox.setLeft(textBox.left() + 13);
         }
         painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (hasKeyboardFocus(this))
+            paintFocusRing(painter, FocusRingShape::pill(box), appearanceName(this),
+                           chosen >= 0.5 ? FocusRingGround::accent : FocusRingGround::surface);
     }
 
 private:
@@ -267,6 +272,7 @@ HistoryLimitControl::HistoryLimitControl(qint64 limit, std::function<void(qint64
     chips->addStretch(1);
     layout->addLayout(chips);
     refresh();
+    makeRadioGroup(QList<QAbstractButton*>(m_chips.begin(), m_chips.end()));
 }
 
 Color HistoryLimitControl::tint() const

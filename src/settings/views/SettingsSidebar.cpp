@@ -1,5 +1,7 @@
 #include "settings/views/SettingsSidebar.h"
 
+#include "ui/RadioGroup.h"
+
 #include "settings/views/SettingsComponents.h"
 #include "ui/IconRegistry.h"
 
@@ -138,6 +140,7 @@ SettingsSidebar::SettingsSidebar(QWidget* parent)
         connect(row, &QAbstractButton::clicked, this, [this, pane] { Q_EMIT paneChosen(pane); });
     }
     layout->addStretch(1);
+    makeRadioGroup(group->buttons(), QAccessible::PageTab);
 }
 
 void SettingsSidebar::setSelected(SettingsPane pane)

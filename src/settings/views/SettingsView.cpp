@@ -14,6 +14,7 @@
 #include "settings/EraseAllData.h"
 #include "settings/SettingsChoices.h"
 #include "settings/views/AppearanceCard.h"
+#include "ui/RadioGroup.h"
 #include "settings/views/FeedbackSections.h"
 #include "settings/views/HistoryLimitControl.h"
 #include "settings/views/IgnoreAppsDialog.h"
@@ -181,6 +182,8 @@ SettingsView::SettingsView(Services services, bool isEmbedded, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The pane's controls are the stops; reaching one scrolls it into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     setSlimScrollBars(m_scroll);
     layout->addWidget(m_scroll, 1);
 
@@ -368,6 +371,7 @@ QWidget* SettingsView::makeGeneralPane()
         });
     }
     group->setExclusive(false);
+    makeRadioGroup(group->buttons());
     connect(m_state.get(), &SettingsState::themeModeChanged, cards, [group](const QString& mode) {
         for (QAbstractButton* button : group->buttons()) {
             auto* card = static_cast<AppearanceCard*>(button);

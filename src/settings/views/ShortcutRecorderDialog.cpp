@@ -1,5 +1,7 @@
 #include "settings/views/ShortcutRecorderDialog.h"
 
+#include "ui/AccessibleRole.h"
+
 #include "platform/HotKeys.h"
 #include "settings/views/SettingsComponents.h"
 #include "ui/AppearancePalette.h"
@@ -97,6 +99,10 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(ShortcutAction action, ShortcutRe
     m_keyBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     frameLayout->addWidget(m_keyBox);
     layout->addWidget(m_keyFrame);
+    // The box where the keys land is the focused element a screen reader
+    // announces: the keys held so far, and how to record.
+    setAccessibleRole(m_keyFrame, QAccessible::EditableText);
+    m_keyFrame->setFocusPolicy(Qt::StrongFocus);
 
     m_messageSlot = new QWidget(this);
     auto* messageLayout = new QVBoxLayout(m_messageSlot);
@@ -139,6 +145,7 @@ void ShortcutRecorderDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     m_recorder->startRecording();
     grabKeyboard();
+    m_keyFrame->setFocus(Qt::OtherFocusReason);
     refresh();
 }
 
@@ -186,6 +193,11 @@ void ShortcutRecorderDialog::refresh()
     m_keyBox->setText(m_recorder->keyBoxText());
     m_keyBox->setColor(m_recorder->captured() ? Color::labelColor() : Color::secondaryLabelColor());
     m_keyBox->setAccessibleName(m_recorder->keyBoxText());
+    m_keyFrame->setAccessibleName(m_recorder->keyBoxText());
+    QString hint = ShortcutRecorder::instructions();
+    if (const auto& message = m_recorder->message())
+        hint = message->text + u' ' + hint;
+    m_keyFrame->setAccessibleDescription(hint);
     delete m_message;
     m_message = nullptr;
     if (const auto& message = m_recorder->message()) {

@@ -128,7 +128,9 @@ SnippetEditor::SnippetEditor(SnippetEditorModel::Dependencies deps, const QUuid&
     m_name->setPlaceholderText(QStringLiteral("Name this snippet"));
     m_name->setAccessibleName(QStringLiteral("Snippet name"));
     m_name->setFont(systemFont(17, QFont::DemiBold));
+    m_name->setTextMargins(5, 0, 5, 0);
     setClearBase(m_name);
+    addFocusRingOverlay(m_name);
     nameColumn->addWidget(m_name);
     m_usage = new PageText(QString(), systemFont(11), Color::secondaryLabelColor(), nameRow);
     nameColumn->addWidget(m_usage);

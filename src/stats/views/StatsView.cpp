@@ -131,6 +131,8 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's controls are the stops; reaching one scrolls it into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(m_scroll);
 
     auto* canvas = new PageCanvas;

@@ -1,6 +1,7 @@
 #include "dashboard/views/detail/DetailWidgets.h"
 
 #include "ui/ClipImage.h"
+#include "ui/FocusRing.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
 
@@ -282,6 +283,10 @@ NumberedTextBox::NumberedTextBox(const QStringList& lines, const QFont& font, QW
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSlimScrollBars(m_scroll);
+    // The box scrolls by keys, not the text inside it, which keeps its
+    // whole size: the box is the stop while there is something to scroll.
+    m_text->setFocusPolicy(Qt::ClickFocus);
+    makeScrollStopWhileScrollable(m_scroll);
     // Where the two bars meet shows the box, not a filled square.
     auto* corner = new QWidget;
     corner->setAutoFillBackground(false);

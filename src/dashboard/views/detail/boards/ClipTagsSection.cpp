@@ -16,6 +16,7 @@
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
 #include "ui/PopupPlacement.h"
+#include "ui/RadioGroup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -420,6 +421,7 @@ AddTagPopoverContent::AddTagPopoverContent(TagEditorModel& editor, const Clipboa
         connect(swatch, &QAbstractButton::clicked, this, [this, hex] { m_editor.chooseTagColor(hex); });
     }
     swatchRow->addStretch(1);
+    makeRadioGroup(group->buttons());
     colorBlock->addLayout(swatchRow);
     layout->addLayout(colorBlock);
 

@@ -1,5 +1,7 @@
 #include "dashboard/views/detail/boards/TagEditorModel.h"
 
+#include "ui/ColorHelpers.h"
+
 #include "core/ClipboardManager.h"
 #include "dashboard/MainDashboardModel.h"
 
@@ -25,10 +27,7 @@ QStringList TagEditorModel::tagAvailableColors()
 
 QString TagEditorModel::colorName(const QString& hex)
 {
-    static const QStringList names{u"Blue"_s,  u"Purple"_s, u"Pink"_s, u"Red"_s,
-                                   u"Amber"_s, u"Green"_s,  u"Cyan"_s, u"Gray"_s};
-    const qsizetype index = tagAvailableColors().indexOf(hex.toUpper());
-    return index >= 0 ? names.at(index) : u"#"_s + hex.toUpper();
+    return pindra::colorName(hex);
 }
 
 bool TagEditorModel::isPopoverShown() const
