@@ -344,6 +344,8 @@ int main(int argc, char** argv)
                 notice->showText(text);
         });
     };
+    // Why a copy or a text handed in was not kept, the same way.
+    history.setNoticeShower(pasteDeps.showNotice);
     PasteEngine pasteEngine(std::move(pasteDeps));
     PasteEngine::setShared(&pasteEngine);
 
@@ -549,6 +551,7 @@ int main(int argc, char** argv)
     SnippetExpander::setShared(nullptr);
     PasteEngine::setShared(nullptr);
     history.setAppRuleLookup(nullptr);
+    history.setNoticeShower({});
     CloudBackup::setShared(nullptr);
     SnippetStore::setShared(nullptr);
     AppRuleStore::setShared(nullptr);

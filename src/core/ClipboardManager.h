@@ -229,7 +229,12 @@ public:
     // the main thread.
     void captureText(const QString& text, const std::optional<ClipFlavors>& flavors = std::nullopt);
     // A text handed in from outside: captured while paused and unfiltered.
-    void addTextFromService(const QString& text);
+    // A blank text is ignored and one over the limit of such texts refused
+    // with a notice, before anything copies it; false when nothing is kept.
+    bool addTextFromService(const QString& text);
+    // Tells the user why something copied or handed in was not kept. None:
+    // the refusal is only logged.
+    void setNoticeShower(std::function<void(const QString& text)> show) { m_showNotice = std::move(show); }
 
     // Enrichment after capture.
     void recognizeText(const QImage& image, const ClipboardItem& item);
@@ -404,6 +409,8 @@ private:
     // write of its own, whatever window is in front; else the front one.
     std::optional<RunningApplication> captureSource() const;
     void applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors);
+    // Logs `text` and shows it to the user when there is a way to.
+    void showRefusal(const QString& text);
     // The main thread's part of captureText.
     void addCapturedText(const QString& text, const std::optional<ClipFlavors>& flavors,
                          const DetectedClipType& detected, const std::optional<QString>& name,
@@ -453,6 +460,7 @@ private:
     Executor& m_storageExecutor;
     NotificationCenter& m_notifications;
     HistoryServices m_services;
+    std::function<void(const QString& text)> m_showNotice;
     SemanticIndexFeed m_semanticFeed; // what the meaning index was handed
     Pasteboard* m_pasteboard = nullptr;
     Sounds* m_sounds = nullptr;

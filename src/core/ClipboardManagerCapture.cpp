@@ -3,10 +3,12 @@
 
 #include "core/ClipboardManager.h"
 
+#include "content/ClipTextLimit.h"
 #include "content/TrackingParameters.h"
 #include "core/ClipClassification.h"
 #include "core/PrivacySettings.h"
 #include "core/SensitiveContent.h"
+#include "platform/Log.h"
 #include "platform/WorkerPool.h"
 
 #include <QBuffer>
@@ -464,17 +466,29 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
         Qt::QueuedConnection);
 }
 
-void ClipboardManager::addTextFromService(const QString& text)
+bool ClipboardManager::addTextFromService(const QString& text)
 {
-    if (text.trimmed().isEmpty())
-        return;
+    if (QStringView(text).trimmed().isEmpty())
+        return false;
+    if (isTooLongForAClip(text)) {
+        showRefusal(kClipTextTooLong);
+        return false;
+    }
     if (PrivacySettings::cleanLinksEnabled(m_preferences)) {
         if (const auto cleaned = removeTrackingParameters(text)) {
             captureText(*cleaned);
-            return;
+            return true;
         }
     }
     captureText(text);
+    return true;
+}
+
+void ClipboardManager::showRefusal(const QString& text)
+{
+    logInfo(text);
+    if (m_showNotice)
+        m_showNotice(text);
 }
 
 void ClipboardManager::applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors)
