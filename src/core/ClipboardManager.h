@@ -224,7 +224,8 @@ public:
     // Capture. Each adds or moves up its clip on the next turn of the event
     // loop; an image's file is written at once.
     void captureFiles(const QList<QUrl>& urls);
-    void captureImage(const QImage& image, const std::optional<QByteArray>& gifData = std::nullopt);
+    // `original`: the bytes as copied (a GIF, a PNG), stored as they are.
+    void captureImage(const QImage& image, const std::optional<QByteArray>& original = std::nullopt);
     // Classifies the text on a worker, then adds or refreshes its clip on
     // the main thread.
     void captureText(const QString& text, const std::optional<ClipFlavors>& flavors = std::nullopt);
@@ -411,6 +412,9 @@ private:
     void applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors);
     // Logs `text` and shows it to the user when there is a way to.
     void showRefusal(const QString& text);
+    // Whether an image on offer was too large to read or has more pixels
+    // than an image clip may.
+    bool imageOverTheCap(const Pasteboard& pasteboard) const;
     // The main thread's part of captureText.
     void addCapturedText(const QString& text, const std::optional<ClipFlavors>& flavors,
                          const DetectedClipType& detected, const std::optional<QString>& name,
@@ -422,7 +426,7 @@ private:
     // enforceHistoryLimit() for callers that announce the change themselves:
     // a capture at the limit is one change of the history, not two.
     bool trimToHistoryLimit();
-    void writeImageFile(const ClipboardItem& item, const QImage& image, const std::optional<QByteArray>& gifData);
+    void writeImageFile(const ClipboardItem& item, const QImage& image, const std::optional<QByteArray>& original);
     bool richLinkPreviewsEnabled() const;
 
     // Clips by normalised text (contentKey), so finding an equal clip does

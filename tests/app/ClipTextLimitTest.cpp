@@ -75,7 +75,8 @@ TEST_F(ClipTextLimitPathsTest, EveryPathKeepsTheLimitWithOneMessage)
          }},
         {"new-clip form, text",
          [this](const QString& text) -> std::optional<QString> {
-             CreateClipModel form(*manager, std::nullopt, [] {}, clock);
+             CreateClipModel form(
+                 *manager, std::nullopt, [] {}, clock);
              form.setTextContent(text);
              EXPECT_EQ(form.canSave(), !form.limitNotice());
              form.saveClip();
@@ -83,7 +84,8 @@ TEST_F(ClipTextLimitPathsTest, EveryPathKeepsTheLimitWithOneMessage)
          }},
         {"new-clip form, code",
          [this](const QString& text) -> std::optional<QString> {
-             CreateClipModel form(*manager, std::nullopt, [] {}, clock);
+             CreateClipModel form(
+                 *manager, std::nullopt, [] {}, clock);
              form.setSelectedCategory(NewClipCategory::code);
              form.setCodeContent(text);
              EXPECT_EQ(form.canSave(), !form.limitNotice());
