@@ -873,6 +873,7 @@ private:
             xclip.waitForFinished(20000);
             QThread::msleep(3000);
             m_figures.largeCopyBlockMs = probe.longestBetween(largeFrom, probe.now());
+            printEach(m_count, "main-thread block of the 50 MB copy", {m_figures.largeCopyBlockMs});
             std::vector<double> smallBlocks;
             for (int i = 0; i < 20; ++i) {
                 const double from = probe.now();
