@@ -13,7 +13,8 @@
 //         dashboard and, at the end, sixteen over another application's
 //         window; the dashboard (the bus's Reopen) to its window mapped;
 //         "deploy cluster" typed into its search key by key; captures of a
-//         new clipboard owner's text with the dashboard open; Text, Links
+//         new clipboard owner's text with the dashboard open, then a copy of
+//         50 MB and twenty small copies after it; Text, Links
 //         and Code chosen in the Clips column, each followed by All Clips;
 //         search_clips through `pindra --mcp`, for words many clips hold and
 //         for words none holds; start to the dashboard (opened by the start)
@@ -460,6 +461,9 @@ struct Figures {
     double searchKeyBlockWorstMs = -1;
     double captureBlockMs = -1;
     double captureListedMs = -1;
+    double largeCopyBlockMs = -1;
+    double smallAfterLargeBlockMs = -1;
+    double smallAfterLargeBlockWorstMs = -1;
     double categoryBlockMs = -1;
     double allClipsBlockMs = -1;
     double mcpSearchMs = -1;
@@ -848,10 +852,40 @@ private:
                 QThread::msleep(1000);
                 captureBlocks.push_back(probe.longestBetween(from, probe.now()));
             }
-            owner.stop();
-            serving.join();
             m_figures.captureListedMs = median(listed);
             m_figures.captureBlockMs = median(captureBlocks);
+
+            // A copy of 50 MB (xclip hands it over in pieces), then small
+            // copies while it stays in the history: each one's block.
+            QTemporaryDir folder;
+            const QString largeFile = folder.filePath(QStringLiteral("large.txt"));
+            {
+                QFile file(largeFile);
+                const QByteArray line = "a line of a very large copy, 50 MB of text in all\n";
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(line.repeated(50 * 1024 * 1024 / line.size()));
+            }
+            QProcess xclip;
+            xclip.setStandardInputFile(largeFile);
+            const double largeFrom = probe.now();
+            xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                  QStringLiteral("-i"), QStringLiteral("-loops"), QStringLiteral("1")});
+            xclip.waitForFinished(20000);
+            QThread::msleep(3000);
+            m_figures.largeCopyBlockMs = probe.longestBetween(largeFrom, probe.now());
+            printEach(m_count, "main-thread block of the 50 MB copy", {m_figures.largeCopyBlockMs});
+            std::vector<double> smallBlocks;
+            for (int i = 0; i < 20; ++i) {
+                const double from = probe.now();
+                owner.take(QStringLiteral("small copy %1 after the large one").arg(i).toUtf8());
+                QThread::msleep(1000);
+                smallBlocks.push_back(probe.longestBetween(from, probe.now()));
+            }
+            printEach(m_count, "main-thread block of each small copy after a 50 MB one", smallBlocks);
+            m_figures.smallAfterLargeBlockMs = median(smallBlocks);
+            m_figures.smallAfterLargeBlockWorstMs = *std::max_element(smallBlocks.begin(), smallBlocks.end());
+            owner.stop();
+            serving.join();
         }
         if (readMemory("captures"))
             return true;
@@ -1126,6 +1160,11 @@ void printTable(const std::map<int, Figures>& runs)
     line("capture with the dashboard open: main-thread block (ms)", small.captureBlockMs, large.captureBlockMs,
          "under 16 ms", 16);
     line("  copy to the clip listed on the bus (ms)", small.captureListedMs, large.captureListedMs, "under 50 ms", 50);
+    line("a 50 MB copy: main-thread block (ms)", small.largeCopyBlockMs, large.largeCopyBlockMs, "under 100 ms", 100);
+    line("  each of 20 small copies after it (ms, median)", small.smallAfterLargeBlockMs, large.smallAfterLargeBlockMs,
+         "under 16 ms", 16);
+    line("  the slowest small copy (ms)", small.smallAfterLargeBlockWorstMs, large.smallAfterLargeBlockWorstMs,
+         "under 16 ms", 16);
     line("selecting a category: main-thread block (ms, median)", small.categoryBlockMs, large.categoryBlockMs,
          "under 16 ms", 16);
     line("selecting All Clips: main-thread block (ms, median)", small.allClipsBlockMs, large.allClipsBlockMs,

@@ -1,5 +1,6 @@
 #include "app/AppIntents.h"
 
+#include "content/ClipTextLimit.h"
 #include "content/Graphemes.h"
 #include "core/ClipboardManager.h"
 #include "mcp/MCPTools.h"
@@ -19,7 +20,7 @@ QString message(PindraIntentError error)
     case PindraIntentError::emptyText:
         return QStringLiteral("There was no text to save.");
     case PindraIntentError::textTooLong:
-        return MCPTools::kSaveTextTooLong;
+        return kClipTextTooLong;
     }
     return {};
 }
@@ -191,13 +192,11 @@ IntentResult<ClipEntity> AppIntents::saveClip(const QString& text, const Clock& 
     ClipboardManager* store = ClipboardManager::shared();
     if (!store)
         return PindraIntentError::notRunning;
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return PindraIntentError::emptyText;
-    // The limit of the AI tool that saves a clip: a text of megabytes would
-    // stall every view of the history.
-    if (hasMoreGraphemesThan(trimmed, MCPTools::kSaveTextLimit))
+    if (isTooLongForAClip(text))
         return PindraIntentError::textTooLong;
+    const QString trimmed = text.trimmed();
 
     ClipboardItem item;
     item.content = trimmed;

@@ -353,6 +353,8 @@ int main(int argc, char** argv)
         return currentDisplaySession() == DisplaySession::wayland && delegatePointer
                && !hasNotificationServer(QDBusConnection::sessionBus()) && delegatePointer->showNoticeInOpenPanel(text);
     };
+    // Why a copy or a text handed in was not kept, the same way.
+    history.setNoticeShower(pasteDeps.showNotice);
     PasteEngine pasteEngine(std::move(pasteDeps));
 
     // A pause of capture from any path is said where every desktop shows
@@ -609,6 +611,7 @@ int main(int argc, char** argv)
     SnippetExpander::setShared(nullptr);
     PasteEngine::setShared(nullptr);
     history.setAppRuleLookup(nullptr);
+    history.setNoticeShower({});
     CloudBackup::setShared(nullptr);
     SnippetStore::setShared(nullptr);
     AppRuleStore::setShared(nullptr);

@@ -4,6 +4,7 @@
 #include "core/SealedFileRead.h"
 #include "core/SecureStore.h"
 #include "platform/AtomicFile.h"
+#include "platform/ImageLimits.h"
 #include "platform/Log.h"
 
 #include <QCoreApplication>
@@ -214,6 +215,8 @@ ClipboardManager::ClipboardManager(Dependencies deps, QObject* parent)
     , m_fileState(std::make_shared<FileState>())
 {
     m_classifier.setMaxThreadCount(1);
+    // The history keeps images up to the capture cap; its readers must open them.
+    allowDecodingImagesUpToTheCap();
     // Pins and boards decide which clips count towards the limit.
     connect(this, &ClipboardManager::collectionsChanged, this, [this] {
         m_countedClips.reset();

@@ -238,12 +238,18 @@ public:
     // Capture. Each adds or moves up its clip on the next turn of the event
     // loop; an image's file is written at once.
     void captureFiles(const QList<QUrl>& urls);
-    void captureImage(const QImage& image, const std::optional<QByteArray>& gifData = std::nullopt);
+    // `original`: the bytes as copied (a GIF, a PNG), stored as they are.
+    void captureImage(const QImage& image, const std::optional<QByteArray>& original = std::nullopt);
     // Classifies the text on a worker, then adds or refreshes its clip on
     // the main thread.
     void captureText(const QString& text, const std::optional<ClipFlavors>& flavors = std::nullopt);
     // A text handed in from outside: captured while paused and unfiltered.
-    void addTextFromService(const QString& text);
+    // A blank text is ignored and one over the limit of such texts refused
+    // with a notice, before anything copies it; false when nothing is kept.
+    bool addTextFromService(const QString& text);
+    // Tells the user why something copied or handed in was not kept. None:
+    // the refusal is only logged.
+    void setNoticeShower(std::function<void(const QString& text)> show) { m_showNotice = std::move(show); }
 
     // Enrichment after capture.
     void recognizeText(const QImage& image, const ClipboardItem& item);
@@ -420,6 +426,11 @@ private:
     // write of its own, whatever window is in front; else the front one.
     std::optional<RunningApplication> captureSource() const;
     void applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors);
+    // Logs `text` and shows it to the user when there is a way to.
+    void showRefusal(const QString& text);
+    // Whether an image on offer was too large to read or has more pixels
+    // than an image clip may.
+    bool imageOverTheCap(const Pasteboard& pasteboard) const;
     // The main thread's part of captureText.
     void addCapturedText(const QString& text, const std::optional<ClipFlavors>& flavors,
                          const DetectedClipType& detected, const std::optional<QString>& name,
@@ -431,7 +442,7 @@ private:
     // enforceHistoryLimit() for callers that announce the change themselves:
     // a capture at the limit is one change of the history, not two.
     bool trimToHistoryLimit();
-    void writeImageFile(const ClipboardItem& item, const QImage& image, const std::optional<QByteArray>& gifData);
+    void writeImageFile(const ClipboardItem& item, const QImage& image, const std::optional<QByteArray>& original);
     bool richLinkPreviewsEnabled() const;
 
     // Clips by normalised text (contentKey), so finding an equal clip does
@@ -469,6 +480,7 @@ private:
     Executor& m_storageExecutor;
     NotificationCenter& m_notifications;
     HistoryServices m_services;
+    std::function<void(const QString& text)> m_showNotice;
     SemanticIndexFeed m_semanticFeed; // what the meaning index was handed
     Pasteboard* m_pasteboard = nullptr;
     Sounds* m_sounds = nullptr;

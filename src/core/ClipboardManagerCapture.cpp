@@ -3,10 +3,13 @@
 
 #include "core/ClipboardManager.h"
 
+#include "content/ClipTextLimit.h"
 #include "content/TrackingParameters.h"
 #include "core/ClipClassification.h"
 #include "core/PrivacySettings.h"
 #include "core/SensitiveContent.h"
+#include "platform/ImageLimits.h"
+#include "platform/Log.h"
 #include "platform/WorkerPool.h"
 
 #include <QBuffer>
@@ -243,6 +246,18 @@ void ClipboardManager::captureStage(const Pasteboard& pasteboard, const std::opt
                 return;
             }
         }
+        // An image over the cap is refused, not taken for the text beside it.
+        if (imageOverTheCap(pasteboard)) {
+            showRefusal(kImageTooLarge);
+            return;
+        }
+        // A PNG from elsewhere is kept as it came: encoding a large one
+        // again would hold up this thread for seconds.
+        const QByteArray png = m_capturingOwnWrite ? QByteArray() : pasteboard.data(PasteboardType::png);
+        if (const QImage image = png.isEmpty() ? QImage() : QImage::fromData(png, "PNG"); !image.isNull()) {
+            captureImage(image, png);
+            return;
+        }
         const QImage image = pasteboard.image();
         if (!image.isNull()) {
             captureImage(image);
@@ -267,6 +282,21 @@ void ClipboardManager::captureStage(const Pasteboard& pasteboard, const std::opt
     if (m_services.formatting)
         flavors = m_services.formatting->captureClipFormatting(pasteboard);
     captureText(*text, flavors);
+}
+
+bool ClipboardManager::imageOverTheCap(const Pasteboard& pasteboard) const
+{
+    const QStringList leftOut = pasteboard.typesLeftOut();
+    for (const QString& type : pasteboard.types()) {
+        if (!type.startsWith(QLatin1String("image/")))
+            continue;
+        if (leftOut.contains(type))
+            return true;
+        // Our own writes hold the picture itself, which was one of ours.
+        if (!m_capturingOwnWrite && imageHasTooManyPixels(pasteboard.data(type)))
+            return true;
+    }
+    return false;
 }
 
 // MARK: - Capture
@@ -406,7 +436,7 @@ void ClipboardManager::addCapturedText(const QString& text, const std::optional<
     scheduleSave();
 }
 
-void ClipboardManager::captureImage(const QImage& image, const std::optional<QByteArray>& gifData)
+void ClipboardManager::captureImage(const QImage& image, const std::optional<QByteArray>& original)
 {
     // The source of a picture: our own window in front means the picture
     // came from elsewhere, most likely a screenshot, unless we wrote it.
@@ -441,7 +471,7 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
     item.timestamp = m_clock.now();
     item.sourceAppName = name ? name : std::optional(QString::fromLatin1(kScreenshotName));
     item.sourceAppBundleID = bundleID;
-    writeImageFile(item, image, gifData);
+    writeImageFile(item, image, original);
 
     QMetaObject::invokeMethod(
         this,
@@ -464,17 +494,29 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
         Qt::QueuedConnection);
 }
 
-void ClipboardManager::addTextFromService(const QString& text)
+bool ClipboardManager::addTextFromService(const QString& text)
 {
-    if (text.trimmed().isEmpty())
-        return;
+    if (QStringView(text).trimmed().isEmpty())
+        return false;
+    if (isTooLongForAClip(text)) {
+        showRefusal(kClipTextTooLong);
+        return false;
+    }
     if (PrivacySettings::cleanLinksEnabled(m_preferences)) {
         if (const auto cleaned = removeTrackingParameters(text)) {
             captureText(*cleaned);
-            return;
+            return true;
         }
     }
     captureText(text);
+    return true;
+}
+
+void ClipboardManager::showRefusal(const QString& text)
+{
+    logInfo(text);
+    if (m_showNotice)
+        m_showNotice(text);
 }
 
 void ClipboardManager::applyFlavors(ClipboardItem& item, const std::optional<ClipFlavors>& flavors)

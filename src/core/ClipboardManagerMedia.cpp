@@ -15,11 +15,11 @@
 namespace pindra {
 
 void ClipboardManager::writeImageFile(const ClipboardItem& item, const QImage& image,
-                                      const std::optional<QByteArray>& gifData)
+                                      const std::optional<QByteArray>& original)
 {
     QByteArray bytes;
-    if (gifData) {
-        bytes = *gifData;
+    if (original) {
+        bytes = *original;
     } else {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))

@@ -211,7 +211,7 @@ void MCPBridge::answerToolCall(const rapidjson::Value& id, const rapidjson::Valu
     sendJSONRPCResponse(id, result, "result");
 }
 
-static_assert(kMCPMaxRequestLine > MCPTools::kSaveTextLimit * 12, "a text the save tool takes must fit in a line");
+static_assert(kMCPMaxRequestLine > kClipTextLimit * 12, "a text the save tool takes must fit in a line");
 
 int runMcpBridge(int inputFD, MCPBridge& bridge)
 {

@@ -52,14 +52,9 @@ private:
     QString m_clientLabel = kMCPDefaultClient;
 };
 
-// The longest request line: the save tool's 200,000 characters, each written
-// as the escaped surrogate pair "\uD83D\uDE00" (12 bytes), and room for the
-// rest of the request.
-inline constexpr qsizetype kMCPMaxRequestLine = 200000 * 12 + 1024 * 1024;
 // How much of a refused line's start is searched for its id.
 inline constexpr qsizetype kMCPIdSearchLength = 4096;
 inline constexpr int kMCPInvalidRequest = -32600;
-inline const QString kMCPLineTooLong = QStringLiteral("The request is too long.");
 
 // The bridge's read loop: one request a line until the end of `inputFD`;
 // blank lines, lines that are not JSON and JSON that is not an object are

@@ -31,11 +31,10 @@ namespace {
 
 MCPServer* sharedServer = nullptr;
 
-const QString kRequestTooLarge = QStringLiteral("Request too large.");
 // The grant key of a verified client names the client, not a program.
 const QString kVerifiedGrantPrefix = QStringLiteral("mcp-client:");
 
-static_assert(MCPServer::kMaxRequestLineBytes >= MCPTools::kSaveTextLimit * 12 + kMCPReadChunk,
+static_assert(kMCPMaxRequestLine >= kClipTextLimit * 12 + kMCPReadChunk,
               "a request with the longest text a tool takes must fit");
 
 // Programs that desktop entries run to start something else: a process of
@@ -299,39 +298,52 @@ std::optional<MCPCallingApp> MCPServer::resolveCallingApp(pid_t pid)
 void MCPServer::serveConnection(Connection& connection)
 {
     const int fd = connection.fd;
+    const QByteArray tooLong = [] {
+        rapidjson::Document answer(rapidjson::kObjectType);
+        writeAnswerText(answer, false, kMCPLineTooLong);
+        return encodeAnswerLine(answer) + '\n';
+    }();
     QByteArray buffer(kMCPReadChunk, Qt::Uninitialized);
     QByteArray pending;
+    // A line longer than any request is not kept: it is answered when it
+    // ends, and the connection serves the next one.
+    bool skipping = false;
     for (;;) {
         const ssize_t count = ::read(fd, buffer.data(), size_t(buffer.size()));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
+        QByteArrayView data(buffer.constData(), count);
+        if (skipping) {
+            const qsizetype end = data.indexOf('\n');
+            if (end < 0)
+                continue;
+            skipping = false;
+            writeAll(fd, tooLong);
+            data = data.sliced(end + 1);
+        }
         // Only the new bytes can hold a line feed.
         qsizetype searchFrom = pending.size();
-        pending.append(buffer.constData(), count);
+        pending.append(data);
         qsizetype start = 0;
         qsizetype end;
         while ((end = pending.indexOf('\n', searchFrom)) >= 0) {
-            QByteArray answer = handleRequestLine(pending.mid(start, end - start), connection.callingApp);
+            QByteArray answer = end - start > kMCPMaxRequestLine
+                                    ? tooLong
+                                    : handleRequestLine(pending.mid(start, end - start), connection.callingApp) + '\n';
             start = end + 1;
             searchFrom = start;
-            answer.append('\n');
             // A peer that has gone makes this fail; its next read ends the
             // connection.
             writeAll(fd, answer);
         }
         pending.remove(0, start);
-        // No tool takes a line this long: one that never ends would
-        // otherwise take all memory.
-        if (pending.size() > kMaxRequestLineBytes) {
-            rapidjson::Document answer(rapidjson::kObjectType);
-            writeAnswerText(answer, false, kRequestTooLarge);
-            const QByteArray line = encodeAnswerLine(answer) + '\n';
-            writeAll(fd, line);
-            logError(
-                QStringLiteral("MCP: closed a connection whose request passed %1 bytes").arg(kMaxRequestLineBytes));
-            break;
+        if (pending.size() > kMCPMaxRequestLine) {
+            skipping = true;
+            pending.clear();
+            pending.squeeze();
+            logInfo(QStringLiteral("MCP: skipped a request longer than %1 bytes").arg(kMCPMaxRequestLine));
         }
     }
     {

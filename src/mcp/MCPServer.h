@@ -70,11 +70,6 @@ public:
 
     static constexpr std::chrono::milliseconds kAcceptBackoff{100};
     static constexpr int kMaxAncestors = 16;
-    // The longest text a tool takes is 200,000 characters; escaped in JSON
-    // one may take 12 bytes (a surrogate pair as two "\uXXXX"), and the
-    // rest of the request gets one read's worth. A connection whose
-    // unfinished line grows past this is answered with an error and closed.
-    static constexpr qsizetype kMaxRequestLineBytes = 200000 * 12 + 65536;
     // Connections served at once; further ones are closed at once.
     static constexpr qsizetype kMaxConnections = 16;
 

@@ -133,6 +133,10 @@ MCPToolResult MCPSocketClient::forwardToolCall(const QString& client, const QStr
     const std::optional<QByteArray> encoded = encodeJSONLine(request);
     if (!encoded)
         return {false, kMCPCannotEncode};
+    // Written again the request can grow (a solidus takes two bytes): the
+    // application would refuse it whole, so it is not sent.
+    if (encoded->size() > kMCPMaxRequestLine)
+        return {false, kMCPLineTooLong};
 
     std::optional<QByteArray> answerLine;
     if (sendToApp(*encoded))

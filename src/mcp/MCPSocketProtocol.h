@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/ClipTextLimit.h"
 #include "platform/Paths.h"
 
 #include <QByteArray>
@@ -30,6 +31,13 @@ std::optional<sockaddr_un> mcpSocketAddress(const QString& path);
 QString ownExecutablePath();
 
 inline constexpr qsizetype kMCPReadChunk = 65536;
+// The longest request line, one limit for the bridge's input and for the
+// application's socket: the longest clip text, each character written as the
+// escaped surrogate pair "\uD83D\uDE00" (12 bytes), and room for the rest
+// of the request. A longer line is answered with kMCPLineTooLong by whichever
+// side meets it first and skipped; the connection stays.
+inline constexpr qsizetype kMCPMaxRequestLine = kClipTextLimit * 12 + 1024 * 1024;
+inline const QString kMCPLineTooLong = QStringLiteral("The request is too long.");
 inline constexpr int kMCPConnectAttempts = 40;
 inline constexpr std::chrono::milliseconds kMCPConnectPause{250};
 

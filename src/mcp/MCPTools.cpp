@@ -1,6 +1,7 @@
 #include "mcp/MCPTools.h"
 
 #include "boards/BoardQuery.h"
+#include "content/ClipTextLimit.h"
 #include "content/Graphemes.h"
 #include "core/ClipboardManager.h"
 #include "search/ClipMatching.h"
@@ -495,11 +496,12 @@ MCPToolOutcome MCPTools::listBoards()
 
 MCPToolOutcome MCPTools::saveClip(const MCPToolArguments& arguments)
 {
-    const QString text = arguments.trimmedText("text");
-    if (text.isEmpty())
+    QString raw = arguments.text("text").value_or(QString());
+    if (QStringView(raw).trimmed().isEmpty())
         return failure(QStringLiteral("There was no text to save."));
-    if (hasMoreGraphemesThan(text, kSaveTextLimit))
-        return failure(kSaveTextTooLong);
+    if (isTooLongForAClip(raw))
+        return failure(kClipTextTooLong);
+    const QString text = std::move(raw).trimmed();
     std::optional<QUuid> boardID;
     if (const auto board = arguments.nonEmptyText("board")) {
         const auto found = findBoard(*board, m_history->collections());

@@ -55,9 +55,6 @@ class MCPTools final : public QObject, public MCPToolRunner {
 public:
     static constexpr qsizetype kListTextLimit = 4000;
     static constexpr qsizetype kFullTextLimit = 20000;
-    // The longest text saved as a clip, in characters as people count them.
-    static constexpr qsizetype kSaveTextLimit = 200000;
-    static inline const QString kSaveTextTooLong = QStringLiteral("That text is too long to save as a clip.");
 
     struct Dependencies {
         // None until the history exists: every tool then says so.

@@ -126,9 +126,14 @@ void MimePasteboard::writeFileURLs(const QList<QUrl>& urls)
     mime->setUrls(urls);
     // GNOME-family file managers paste files only from their own type.
     QByteArray copied("copy");
-    for (const QUrl& url : urls)
+    QStringList paths;
+    for (const QUrl& url : urls) {
         copied += '\n' + url.toEncoded();
+        paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    }
     mime->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    // A text field takes the paths, one a line.
+    mime->setText(paths.join(QLatin1Char('\n')));
     replaceContents(mime);
 }
 

@@ -81,6 +81,8 @@ public:
     virtual QImage image() const = 0;
     // The bytes of one type; empty when that type is not on offer.
     virtual QByteArray data(const QString& type) const = 0;
+    // Types a read found too large to keep (so data() has nothing for them).
+    virtual QStringList typesLeftOut() const { return {}; }
 
     // What capture reads, without holding up the calling thread: `done`
     // gets the content as it was read (valid during the call only), on this

@@ -1,4 +1,5 @@
 #include "content/views/ClipEditSheet.h"
+#include "content/ClipTextLimit.h"
 #include "content/views/CreateClipModalView.h"
 #include "content/views/EditorControls.h"
 #include "content/views/LinkCardView.h"
@@ -170,6 +171,11 @@ TEST_F(EditorViewsTest, GalleryOfTheNewClipCard)
         card->model().setSelectedCategory(NewClipCategory::code);
         card->model().setSelectedLanguage(QStringLiteral("Python"));
         card->codeEditor()->setPlainText(QStringLiteral("def total(rows):\n    return sum(r.amount for r in rows)\n"));
+        return card;
+    });
+    render("new-clip-too-long", [&] {
+        auto* card = new CreateClipModalView(*manager, std::nullopt, {});
+        card->textEditor()->setPlainText((QString(79, 'a') + QLatin1Char('\n')).repeated(2501));
         return card;
     });
     render("new-clip-color", [&] {
@@ -445,6 +451,27 @@ TEST_F(EditorViewsTest, TheNewClipCardSavesFromTheKeyboardOnlyWhenItCan)
     ASSERT_EQ(manager->items().size(), 1);
     EXPECT_EQ(manager->items().first().content, QStringLiteral("a  b\nc"));
     EXPECT_EQ(manager->items().first().collectionID, manager->collections().first().id);
+}
+
+TEST_F(EditorViewsTest, TheNewClipCardSaysWhenItsTextIsTooLong)
+{
+    CreateClipModalView card(*manager, std::nullopt, {});
+    card.show();
+    settle();
+    EXPECT_TRUE(card.limitNoticeText()->isHidden());
+    const QString tooLong = QString(kClipTextLimit + 1, 'a');
+    for (const NewClipCategory category : {NewClipCategory::text, NewClipCategory::code}) {
+        card.model().setSelectedCategory(category);
+        (category == NewClipCategory::text ? card.textEditor() : card.codeEditor())->setPlainText(tooLong);
+        settle();
+        EXPECT_FALSE(card.limitNoticeText()->isHidden());
+        EXPECT_EQ(card.limitNoticeText()->text(), QStringLiteral("That text is too long to save as a clip."));
+        EXPECT_FALSE(card.saveButton()->isEnabled());
+    }
+    card.codeEditor()->setPlainText(QStringLiteral("short"));
+    settle();
+    EXPECT_TRUE(card.limitNoticeText()->isHidden());
+    EXPECT_TRUE(card.saveButton()->isEnabled());
 }
 
 TEST_F(EditorViewsTest, TheNewClipCardFollowsItsCategoryAndHeight)

@@ -108,6 +108,89 @@ TEST_F(CaptureTest, ImageFilesHoldPNGOrTheGIFBytes)
     EXPECT_TRUE(first().imageFileName()->endsWith(".png"));
 }
 
+// A PNG of `width` × `height` pixels whose header alone says so: enough for
+// whoever reads the size first.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(1, 1, QImage::Format_RGB32).save(&buffer, "PNG");
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = char(width >> (24 - 8 * i));
+        png[20 + i] = char(height >> (24 - 8 * i));
+    }
+    // The header's checksum covers its type and data.
+    quint32 crc = 0xFFFFFFFF;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(png[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char(crc >> (24 - 8 * i));
+    return png;
+}
+
+QByteArray encodedPNG(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return png;
+}
+
+// Images up to the cap are kept whatever their pixel count, as they came;
+// one over it is refused with a notice, and the text beside it is not
+// taken instead.
+TEST_F(CaptureTest, ImagesAroundTheCap)
+{
+    start();
+    QStringList notices;
+    manager->setNoticeShower([&](const QString& text) { notices << text; });
+    QImage square(6000, 6000, QImage::Format_RGB888);
+    square.fill(qRgb(30, 160, 90));
+    QImage atCap(8192, 8192, QImage::Format_Grayscale8);
+    atCap.fill(200);
+    struct Case {
+        const char* name;
+        QByteArray png;
+        QStringList leftOut;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a 6,000 px square", encodedPNG(square), {}, true},
+        {"as many pixels as the cap has bytes", encodedPNG(atCap), {}, true},
+        {"one row over", pngHeaderOnly(8192, 8193), {}, false},
+        {"far over", pngHeaderOnly(100000, 100000), {}, false},
+        {"too large to read", {}, {"image/png"}, false},
+    };
+    square = {};
+    atCap = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setItems({});
+        notices.clear();
+        QList<PasteboardData> formats{{"text/plain", "caption"}};
+        if (!c.png.isEmpty())
+            formats.append({"image/png", c.png});
+        pasteboard.copyLeavingOut(formats, c.leftOut);
+        poll();
+        if (c.kept) {
+            EXPECT_TRUE(notices.isEmpty());
+            ASSERT_EQ(manager->items().size(), 1);
+            EXPECT_EQ(first().type, ClipboardType::image);
+            EXPECT_EQ(mediaFile(*first().imageFileName()), c.png);
+            EXPECT_FALSE(manager->thumbnail(first(), 64).isNull());
+        } else {
+            EXPECT_EQ(notices, QStringList{"That image is too large to keep as a clip."});
+            EXPECT_TRUE(manager->items().isEmpty());
+        }
+    }
+}
+
 TEST_F(CaptureTest, TheSameImageTwiceGivesTwoClipsAndTwoFiles)
 {
     start();

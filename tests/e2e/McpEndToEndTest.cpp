@@ -5,6 +5,7 @@
 #include "core/ClipboardManager.h"
 #include "support/HomeStores.h"
 #include "core/SecureStore.h"
+#include "mcp/MCPSocketProtocol.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -391,6 +392,65 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
     EXPECT_EQ(entries.size(), toolCalls);
     for (const auto& entry : entries)
         EXPECT_EQ(entry.toObject().value("client").toString(), "Claude");
+}
+
+// The bridge and the application keep to one line limit: a line over it
+// gets the too-long message from whichever side meets it first, and the
+// next request is answered as usual.
+TEST_F(McpEndToEndTest, OverlongLinesGetTheTooLongMessageAndTheBridgeGoesOn)
+{
+    startApp();
+    bridge.setProcessChannelMode(QProcess::SeparateChannels);
+    bridge.setReadChannel(QProcess::StandardOutput);
+    bridge.start(pindra(), {QStringLiteral("--mcp")});
+    ASSERT_TRUE(bridge.waitForStarted(kStepMs));
+    call(QStringLiteral("initialize"),
+         {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}, {"version", "1"}}}});
+
+    // A save_clip line of exactly `length` bytes whose text repeats `filler`.
+    const auto saveLine = [](int id, qsizetype length, char filler) {
+        const QByteArray head = R"({"jsonrpc":"2.0","id":)" + QByteArray::number(id)
+                                + R"(,"method":"tools/call","params":{"name":"save_clip","arguments":{"text":")";
+        const QByteArray tail = "\"}}}";
+        return head + QByteArray(length - head.size() - tail.size(), filler) + tail;
+    };
+    const qsizetype limit = kMCPMaxRequestLine;
+    struct Case {
+        const char* name;
+        qsizetype length;
+        char filler;
+        // The tool's own answer, or none for the bridge's JSON-RPC error.
+        std::optional<QString> toolAnswer;
+    };
+    const Case cases[] = {
+        {"at the limit", limit, 'a', QStringLiteral("That text is too long to save as a clip.")},
+        {"one over", limit + 1, 'a', std::nullopt},
+        {"far over", limit * 4, 'a', std::nullopt},
+        // Forwarded, each solidus takes two bytes: the bridge meets it first.
+        {"at the limit, longer once forwarded", limit, '/', QStringLiteral("The request is too long.")},
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int longID = ++id;
+        bridge.write(saveLine(longID, c.length, c.filler) + '\n');
+        QDeadlineTimer deadline(kStepMs * 2);
+        while (!bridge.canReadLine() && !deadline.hasExpired())
+            bridge.waitForReadyRead(int(deadline.remainingTime()));
+        ASSERT_TRUE(bridge.canReadLine()) << "no answer";
+        const QJsonObject answer = QJsonDocument::fromJson(bridge.readLine()).object();
+        if (c.toolAnswer) {
+            EXPECT_EQ(answer.value("id").toInt(), longID);
+            const QJsonObject result = answer.value("result").toObject();
+            EXPECT_TRUE(result.value("isError").toBool());
+            EXPECT_EQ(result.value("content").toArray().at(0).toObject().value("text").toString(), *c.toolAnswer);
+        } else {
+            EXPECT_EQ(answer.value("id").toInt(), longID);
+            EXPECT_EQ(answer.value("error").toObject().value("message").toString(), "The request is too long.");
+        }
+        // The next request goes through to the application.
+        EXPECT_EQ(boards(), QStringList{"Work: 0"});
+    }
 }
 
 } // namespace

@@ -455,46 +455,51 @@ TEST_F(MCPServerTest, AFailingAcceptBacksOffInsteadOfSpinning)
         EXPECT_EQ(pause, 100ms);
 }
 
-TEST_F(MCPServerTest, ALineLongerThanAnyToolTakesIsRefusedAndTheConnectionClosed)
+// The bridge refuses longer lines with the same message by the same limit,
+// so an AI application hears the same whichever side meets the line first.
+TEST_F(MCPServerTest, ALineLongerThanTheSharedLimitIsRefusedAndTheConnectionServesTheNext)
 {
     MCPServer server(handler, options());
     ASSERT_TRUE(server.startListening());
-    const auto [sent, received] = offMainThread([&] {
-        const int fd = connectTo(socketPath);
-        // A request that never ends, written until the server stops taking it.
-        const QByteArray start = R"({"id":1,"tool":"save_clip","arguments":{"text":")";
-        ::send(fd, start.constData(), size_t(start.size()), MSG_NOSIGNAL);
-        const QByteArray chunk(65536, 'a');
-        qsizetype total = start.size();
-        while (total <= MCPServer::kMaxRequestLineBytes + chunk.size()) {
-            const ssize_t written = ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
-            if (written <= 0)
-                break;
-            total += written;
-        }
-        QByteArray answer = readLines(fd, 2);
-        ::close(fd);
-        return std::pair{total, answer};
-    });
-    EXPECT_GT(sent, MCPServer::kMaxRequestLineBytes);
-    // One error answer, then the end of the stream.
-    EXPECT_EQ(received, R"({"ok":false,"error":"Request too large."})"
-                        "\n");
-    EXPECT_TRUE(handler.calls.isEmpty());
-
-    // A text of the longest size a tool takes, fully escaped, still fits.
-    const QByteArray escaped = QByteArray(R"(\ud83d\ude00)").repeated(200000);
-    const QByteArray request = R"({"id":2,"tool":"save_clip","arguments":{"text":")" + escaped + "\"}}\n";
-    ASSERT_LT(request.size(), MCPServer::kMaxRequestLineBytes);
-    const QByteArray answer = offMainThread([&] {
-        const int fd = connectTo(socketPath);
-        writeAll(fd, request);
-        QByteArray bytes = readLines(fd, 1);
-        ::close(fd);
-        return bytes;
-    });
-    EXPECT_EQ(answer, R"({"id":2,"ok":true,"content":"done"})"
-                      "\n");
+    // A save request whose line is `length` bytes, without its line feed.
+    const auto saveLine = [](int id, qsizetype length) {
+        const QByteArray head = R"({"id":)" + QByteArray::number(id) + R"(,"tool":"save_clip","arguments":{"text":")";
+        const QByteArray tail = "\"}}";
+        return head + QByteArray(length - head.size() - tail.size(), 'a') + tail;
+    };
+    const QByteArray done = R"({"id":%1,"ok":true,"content":"done"})"
+                            "\n";
+    const QByteArray tooLong = R"({"ok":false,"error":"The request is too long."})"
+                               "\n";
+    struct Case {
+        const char* name;
+        qsizetype length;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the limit", kMCPMaxRequestLine, false},
+        {"one over", kMCPMaxRequestLine + 1, true},
+        {"far over", kMCPMaxRequestLine * 4, true},
+    };
+    const int fd = offMainThread([&] { return connectTo(socketPath); });
+    ASSERT_GE(fd, 0);
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.calls.clear();
+        const int longID = ++id;
+        const int nextID = ++id;
+        const QByteArray received = offMainThread([&] {
+            writeAll(fd, saveLine(longID, c.length) + "\n" + R"({"id":)" + QByteArray::number(nextID)
+                             + R"(,"tool":"list_boards"})" + "\n");
+            return readLines(fd, 2);
+        });
+        const QByteArray first = c.refused ? tooLong : QByteArray(done).replace("%1", QByteArray::number(longID));
+        EXPECT_EQ(received, first + QByteArray(done).replace("%1", QByteArray::number(nextID)));
+        ASSERT_EQ(handler.calls.size(), c.refused ? 1 : 2);
+        EXPECT_EQ(handler.calls.last().tool, u"list_boards");
+    }
+    ::close(fd);
 }
 
 TEST_F(MCPServerTest, ServesABoundedNumberOfConnectionsAtOnce)

@@ -38,7 +38,8 @@ struct WriteCase {
 class PasteboardWriteTest : public ::testing::TestWithParam<WriteCase> { };
 
 // What a write puts on the clipboard is what the readers give back, and
-// nothing of one kind leaks into another (a URL list is not a text).
+// nothing of one kind leaks into another (files are offered as the text of
+// their paths, but a text is no file).
 TEST_P(PasteboardWriteTest, readersSeeWhatWasWritten)
 {
     const WriteCase& c = GetParam();
@@ -63,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Pasteboard& p) {
                       p.writeFileURLs({QUrl(u"file:///tmp/a b.txt"_s), QUrl(u"file:///tmp/c"_s)});
                   },
-                  {u"text/uri-list"_s, u"x-special/gnome-copied-files"_s},
-                  std::nullopt,
+                  {u"text/uri-list"_s, u"x-special/gnome-copied-files"_s, u"text/plain"_s},
+                  u"/tmp/a b.txt\n/tmp/c"_s,
                   {QUrl(u"file:///tmp/a b.txt"_s), QUrl(u"file:///tmp/c"_s)},
                   false},
         WriteCase{"image", [](Pasteboard& p) { p.writeImage(testImage()); }, {u"image/png"_s}, std::nullopt, {}, true},

@@ -280,6 +280,21 @@ TEST_F(DataControlSwayTest, ownCopiesReachOtherClientsAndCountOnce)
     EXPECT_EQ(after->text, u"after"_s);
 }
 
+// Files copied back paste into a file manager and, as their paths, into
+// any text field.
+TEST_F(DataControlSwayTest, filesWrittenAreOfferedAsFilesAndAsTheirPaths)
+{
+    pasteboard->writeFileURLs({QUrl::fromLocalFile(u"/tmp/one file"_s), QUrl::fromLocalFile(u"/tmp/Grüße"_s)});
+    const std::pair<QString, QByteArray> offered[] = {
+        {u"text/uri-list"_s, "file:///tmp/one%20file\r\nfile:///tmp/Gr%C3%BC%C3%9Fe\r\n"},
+        {u"x-special/gnome-copied-files"_s, "copy\nfile:///tmp/one%20file\nfile:///tmp/Gr%C3%BC%C3%9Fe"},
+        {u"text/plain"_s, u"/tmp/one file\n/tmp/Grüße"_s.toUtf8()},
+        {u"text/plain;charset=utf-8"_s, u"/tmp/one file\n/tmp/Grüße"_s.toUtf8()},
+    };
+    for (const auto& [type, bytes] : offered)
+        EXPECT_EQ(pasteElsewhere(type), bytes) << type.toStdString();
+}
+
 TEST_F(DataControlSwayTest, thePrimarySelectionIsLeftAlone)
 {
     const qint64 before = pasteboard->changeCount();

@@ -156,6 +156,21 @@ TEST_F(QtPasteboardX11Test, ownWriteCountsAtOnceAndOnlyOnce)
     EXPECT_EQ(m_pasteboard.string(), u"after"_s);
 }
 
+// Files copied back paste into a file manager and, as their paths, into
+// any text field.
+TEST_F(QtPasteboardX11Test, filesWrittenAreOfferedAsFilesAndAsTheirPaths)
+{
+    m_pasteboard.writeFileURLs({QUrl::fromLocalFile(u"/tmp/one file"_s), QUrl::fromLocalFile(u"/tmp/Grüße"_s)});
+    const std::pair<QString, QByteArray> offered[] = {
+        {u"text/uri-list"_s, "file:///tmp/one%20file\r\nfile:///tmp/Gr%C3%BC%C3%9Fe\r\n"},
+        {u"x-special/gnome-copied-files"_s, "copy\nfile:///tmp/one%20file\nfile:///tmp/Gr%C3%BC%C3%9Fe"},
+        {u"text/plain"_s, u"/tmp/one file\n/tmp/Grüße"_s.toUtf8()},
+        {u"UTF8_STRING"_s, u"/tmp/one file\n/tmp/Grüße"_s.toUtf8()},
+    };
+    for (const auto& [target, bytes] : offered)
+        EXPECT_EQ(readElsewhere(target), bytes) << target.toStdString();
+}
+
 TEST_F(QtPasteboardX11Test, ownWritesReachOtherClients)
 {
     m_pasteboard.writeFileURLs({QUrl::fromLocalFile(u"/tmp/one file"_s), QUrl::fromLocalFile(u"/tmp/two"_s)});

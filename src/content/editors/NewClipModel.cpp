@@ -1,5 +1,6 @@
 #include "content/editors/NewClipModel.h"
 
+#include "content/ClipTextLimit.h"
 #include "content/ColorParsing.h"
 #include "content/Graphemes.h"
 #include "content/LinkPreview.h"
@@ -161,8 +162,17 @@ void CreateClipModel::setLinkTitle(const QString& title)
     assign(m_linkTitle, title);
 }
 
+std::optional<QString> CreateClipModel::limitNotice() const
+{
+    const bool tooLong = (m_category == NewClipCategory::text && isTooLongForAClip(m_text))
+                         || (m_category == NewClipCategory::code && isTooLongForAClip(m_code));
+    return tooLong ? std::optional(kClipTextTooLong) : std::nullopt;
+}
+
 bool CreateClipModel::canSave() const
 {
+    if (limitNotice())
+        return false;
     switch (m_category) {
     case NewClipCategory::text:
         return !m_text.trimmed().isEmpty();

@@ -84,6 +84,9 @@ public:
     static int characterCount(const QString& text);
     static int wordCount(const QString& text);
 
+    // The too-long notice while the text or code form holds more than a clip
+    // made from typed or pasted text may; Save is off meanwhile.
+    std::optional<QString> limitNotice() const;
     bool canSave() const;
     bool canSuggestTitle() const;
     // "12 characters · 3 words" of the text form.

@@ -205,6 +205,9 @@ QWidget* CreateClipModalView::buildForm()
         page->setParent(form);
         layout->addWidget(page);
     }
+    // The light theme's orange is too pale to read as text on the card.
+    m_limitNotice = new DSText(QString(), systemFont(11), Color(Color::rgb(178, 80, 0), Color::orange().dark()), form);
+    layout->addWidget(m_limitNotice, 0, Qt::AlignLeft);
     layout->addWidget(buildBoardRow());
     return form;
 }
@@ -390,6 +393,8 @@ void CreateClipModalView::refresh()
     m_suggest->setEnabled(m_model.canSuggestTitle());
     setLabelText(m_fetchError, m_model.fetchError().value_or(QString()));
     m_fetchError->setVisible(m_model.fetchError().has_value());
+    setLabelText(m_limitNotice, m_model.limitNotice().value_or(QString()));
+    m_limitNotice->setVisible(m_model.limitNotice().has_value());
 
     QList<std::pair<QString, QVariant>> boards;
     for (const NewClipBoardChoice& choice : m_model.boardChoices())

@@ -71,6 +71,7 @@ public:
     DSButton* suggestButton() const { return m_suggest; }
     PlainLineEdit* linkTitleField() const { return m_linkTitle; }
     DSText* fetchErrorText() const { return m_fetchError; }
+    DSText* limitNoticeText() const { return m_limitNotice; }
     EditorMenuPicker* boardMenu() const { return m_board; }
     DSButton* cancelButton() const { return m_cancel; }
     DSButton* saveButton() const { return m_save; }
@@ -115,6 +116,7 @@ private:
     DSButton* m_suggest = nullptr;
     PlainLineEdit* m_linkTitle = nullptr;
     DSText* m_fetchError = nullptr;
+    DSText* m_limitNotice = nullptr;
     EditorMenuPicker* m_board = nullptr;
     DSButton* m_cancel = nullptr;
     DSButton* m_save = nullptr;

@@ -22,6 +22,15 @@ public:
         copy(std::move(mime));
     }
     void copyString(const QString& text) { copyData({{PasteboardType::plainText, text.toUtf8()}}); }
+    // A copy whose `leftOut` types are offered but were too large to read.
+    void copyLeavingOut(QList<PasteboardData> formats, const QStringList& leftOut)
+    {
+        for (const QString& type : leftOut)
+            formats.append({type, QByteArray()});
+        copyData(formats);
+        m_leftOut = leftOut;
+    }
+    QStringList typesLeftOut() const override { return m_leftOut; }
 
     // While set, reads of the whole content wait for answerSnapshots(), as
     // with an owner that is slow to answer.
@@ -46,6 +55,7 @@ public:
     void copy(std::unique_ptr<QMimeData> mime)
     {
         m_contents = std::move(mime);
+        m_leftOut.clear();
         bumpChangeCount();
         if (m_tellsChanges)
             tellChanged();
@@ -60,11 +70,16 @@ protected:
     {
         return m_contents && !m_contents->formats().isEmpty() ? m_contents.get() : nullptr;
     }
-    void setContents(QMimeData* data) override { m_contents.reset(data); }
+    void setContents(QMimeData* data) override
+    {
+        m_contents.reset(data);
+        m_leftOut.clear();
+    }
 
 private:
     std::unique_ptr<QMimeData> m_contents;
     QList<SnapshotHandler> m_heldSnapshots;
+    QStringList m_leftOut;
     bool m_tellsChanges = false;
 };
 

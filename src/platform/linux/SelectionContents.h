@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ImageLimits.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -19,6 +21,8 @@ namespace pindra {
 struct SelectionContents {
     QStringList types;
     QHash<QString, QByteArray> data;
+    // Types read but left out for their size, under their stored names.
+    QStringList leftOut;
 };
 
 // The limits of one read of another client's clipboard. Each request to the
@@ -27,7 +31,7 @@ struct SelectionContents {
 struct SelectionReadLimits {
     std::chrono::milliseconds perRequest{1000};
     // A larger format is left out of the result.
-    qsizetype maxFormatBytes = 64 * 1024 * 1024;
+    qsizetype maxFormatBytes = kMaxClipboardFormatBytes;
 };
 
 // X11's names of plain text (also offered by Wayland clients for XWayland).

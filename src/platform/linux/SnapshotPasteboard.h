@@ -41,6 +41,12 @@ public:
     {
     }
 
+    QStringList typesLeftOut() const override
+    {
+        const auto* snapshot = dynamic_cast<const SnapshotMimeData*>(m_mime.get());
+        return snapshot ? snapshot->selection().leftOut : QStringList();
+    }
+
 protected:
     const QMimeData* contents() const override
     {

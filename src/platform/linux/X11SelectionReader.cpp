@@ -47,7 +47,7 @@ bool isProtocolTarget(const QString& name)
 // One request's outcome: bytes, the owner's refusal (or a format too large
 // to keep), or a failure that drops the whole read.
 struct Fetched {
-    enum class Outcome { data, refused, failed };
+    enum class Outcome { data, refused, tooLarge, failed };
     Outcome outcome = Outcome::failed;
     QByteArray bytes;
     xcb_atom_t type = XCB_NONE;
@@ -146,7 +146,8 @@ struct X11SelectionReader::Worker {
 
     // The whole property, deleted as it is read (which also tells an INCR
     // owner to go on); none when it is larger than the limit.
-    std::optional<Reply<xcb_get_property_reply_t>> takeProperty(xcb_window_t window, xcb_atom_t property)
+    std::optional<Reply<xcb_get_property_reply_t>> takeProperty(xcb_window_t window, xcb_atom_t property,
+                                                                bool* tooLarge = nullptr)
     {
         const uint32_t longs = uint32_t(limits.maxFormatBytes / 4 + 1);
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
@@ -157,6 +158,8 @@ struct X11SelectionReader::Worker {
         if (reply->bytes_after > 0) {
             xcb_delete_property(connection, window, property);
             xcb_flush(connection);
+            if (tooLarge)
+                *tooLarge = true;
             return std::nullopt;
         }
         return reply;
@@ -189,9 +192,10 @@ struct X11SelectionReader::Worker {
         if (notify->property != property)
             return fetched;
 
-        auto reply = takeProperty(window, property);
+        bool tooLarge = false;
+        auto reply = takeProperty(window, property, &tooLarge);
         if (!reply) {
-            fetched.outcome = Fetched::Outcome::refused;
+            fetched.outcome = tooLarge ? Fetched::Outcome::tooLarge : Fetched::Outcome::refused;
             return fetched;
         }
         fetched.type = (*reply)->type;
@@ -231,7 +235,7 @@ struct X11SelectionReader::Worker {
             if (fetched.bytes.size() + length > limits.maxFormatBytes) {
                 // Too large to keep: the rest goes to a window that is about to go.
                 fetched.bytes.clear();
-                fetched.outcome = Fetched::Outcome::refused;
+                fetched.outcome = Fetched::Outcome::tooLarge;
                 return fetched;
             }
             fetched.bytes.append(static_cast<const char*>(xcb_get_property_value(value->get())), length);
@@ -278,7 +282,7 @@ struct X11SelectionReader::Worker {
         if (offered.outcome == Fetched::Outcome::failed)
             return std::nullopt;
         SelectionContents contents;
-        if (offered.outcome == Fetched::Outcome::refused)
+        if (offered.outcome == Fetched::Outcome::refused || offered.outcome == Fetched::Outcome::tooLarge)
             return contents;
         // A list of atoms, or it is no answer to TARGETS.
         if (offered.format != 32 || (offered.type != atom && offered.type != targets))
@@ -307,6 +311,10 @@ struct X11SelectionReader::Worker {
             const Fetched fetched = fetch(window, byName.value(name), properties[nextProperty++]);
             if (fetched.outcome == Fetched::Outcome::failed)
                 return std::nullopt;
+            if (fetched.outcome == Fetched::Outcome::tooLarge) {
+                contents.leftOut.append(as);
+                continue;
+            }
             // Only bytes are kept: an answer in another shape (atoms, numbers) is dropped.
             if (fetched.outcome != Fetched::Outcome::data || fetched.format != 8 || fetched.type == atom
                 || fetched.type == targets)

@@ -448,8 +448,10 @@ struct DataControlClipboard::Worker {
             const Fetch outcome = fetch(offer, name, startGeneration, bytes);
             if (outcome == Fetch::failed)
                 return std::nullopt;
-            if (outcome == Fetch::leftOut)
+            if (outcome == Fetch::leftOut) {
+                contents.leftOut.append(as);
                 continue;
+            }
             if (name == QLatin1String("STRING"))
                 bytes = QString::fromLatin1(bytes).toUtf8();
             contents.data.insert(as, bytes);
