@@ -1,3 +1,16 @@
+# The headers nearly every file of a target includes, parsed once per
+# target rather than once per file: Qt's core, RapidJSON and the standard
+# library below everything; Qt's widgets for the views; GoogleTest and
+# QtTest for the tests. A header a file uses is still included by the file:
+# a build with CMAKE_DISABLE_PRECOMPILE_HEADERS=ON compiles the same.
+set(PINDRA_PCH_CORE <algorithm> <functional> <memory> <optional> <vector> <QByteArray> <QDateTime>
+  <QHash> <QList> <QObject> <QString> <QStringList> <QUuid> <rapidjson/document.h> <rapidjson/writer.h>)
+set(PINDRA_PCH_WIDGETS ${PINDRA_PCH_CORE} <QHBoxLayout> <QPainter> <QVBoxLayout> <QWidget>)
+set(PINDRA_PCH_TESTS ${PINDRA_PCH_WIDGETS} <gtest/gtest.h> <QTest>)
+function(pindra_precompile target set)
+  target_precompile_headers(${target} PRIVATE ${PINDRA_PCH_${set}})
+endfunction()
+
 # One static library per area: every .cpp/.h directly in the folder
 # (plus the listed sub-folders) belongs to it.
 function(pindra_add_library name dir)
@@ -17,6 +30,11 @@ function(pindra_add_library name dir)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
+  if(pindra_ui IN_LIST ARG_PUBLIC_LINK OR Qt6::Widgets IN_LIST ARG_PUBLIC_LINK)
+    pindra_precompile(${name} WIDGETS)
+  else()
+    pindra_precompile(${name} CORE)
+  endif()
 endfunction()
 
 # A test's own code runs for milliseconds: compiling it without optimisation
@@ -51,6 +69,7 @@ function(pindra_add_tests area)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE pindra_test_support ${ARG_LINK})
   pindra_unoptimized_test_code(${target})
+  pindra_precompile(${target} TESTS)
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
   endif()
