@@ -7,6 +7,11 @@ SANITIZE_DIR ?= build-sanitize
 # libFuzzer targets (clang), in a folder of their own; each runs this long.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
+# ccache keys paths below the source folder relative to it, and not the
+# build folder's path the debug information would add: a second clone, or
+# a worktree, reuses what another compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: all deps configure build run test format-check sanitize-configure test-sanitize test-sanitize-libs fuzz bench clean
 

@@ -1,3 +1,16 @@
+# The headers nearly every file of a target includes, parsed once per
+# target rather than once per file: Qt's core, RapidJSON and the standard
+# library below everything; Qt's widgets for the views; GoogleTest and
+# QtTest for the tests. A header a file uses is still included by the file:
+# a build with CMAKE_DISABLE_PRECOMPILE_HEADERS=ON compiles the same.
+set(PINDRA_PCH_CORE <algorithm> <functional> <memory> <optional> <vector> <QByteArray> <QDateTime>
+  <QHash> <QList> <QObject> <QString> <QStringList> <QUuid> <rapidjson/document.h> <rapidjson/writer.h>)
+set(PINDRA_PCH_WIDGETS ${PINDRA_PCH_CORE} <QHBoxLayout> <QPainter> <QVBoxLayout> <QWidget>)
+set(PINDRA_PCH_TESTS ${PINDRA_PCH_WIDGETS} <gtest/gtest.h> <QTest>)
+function(pindra_precompile target set)
+  target_precompile_headers(${target} PRIVATE ${PINDRA_PCH_${set}})
+endfunction()
+
 # One static library per area: every .cpp/.h directly in the folder
 # (plus the listed sub-folders) belongs to it.
 function(pindra_add_library name dir)
@@ -17,6 +30,11 @@ function(pindra_add_library name dir)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
+  if(pindra_ui IN_LIST ARG_PUBLIC_LINK OR Qt6::Widgets IN_LIST ARG_PUBLIC_LINK)
+    pindra_precompile(${name} WIDGETS)
+  else()
+    pindra_precompile(${name} CORE)
+  endif()
 endfunction()
 
 # A test's own code runs for milliseconds: compiling it without optimisation
@@ -33,7 +51,14 @@ set(PINDRA_PRIVATE_SESSION ${PROJECT_SOURCE_DIR}/tests/support/private-session.s
 # through it in place of a test's own fake.
 set(PINDRA_TEST_BUS_CONFIG ${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf)
 
-# One test executable per area, from every .cpp in tests/<area>/.
+# One test executable per area, from every .cpp in tests/<area>/. Its cases
+# run in shards: each shard is one ctest test, one process in one private
+# session, so the session and Qt start once per shard rather than once per
+# case; cases sharing a process must pass in any order. A shard is named
+# <area>.<index>of<count> and labelled with the area (`ctest -L`), so a build
+# of a few areas runs their cases alone; a failing, crashing or hanging case
+# is named in its output (tests/support/TestMain.cpp). A case is stopped
+# after 120 s there; the shard's own limit only catches a stuck start.
 function(pindra_add_tests area)
   cmake_parse_arguments(ARG "" "FILTER" "LINK" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${area}/*.cpp)
@@ -44,18 +69,24 @@ function(pindra_add_tests area)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE pindra_test_support ${ARG_LINK})
   pindra_unoptimized_test_code(${target})
-  # Test discovery runs every case through this prefix.
-  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PINDRA_PRIVATE_SESSION})
+  pindra_precompile(${target} TESTS)
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
   endif()
-  # A case's ctest name is its suite, test and case name; its parameter's
-  # bytes, which change from build to build, stay out. Its label is the area
-  # (`ctest -L`), so a build of a few areas runs their cases alone.
-  gtest_discover_tests(${target}
-    TEST_FILTER "${ARG_FILTER}"
-    NO_PRETTY_VALUES
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${area})
+  # About five files' cases to a shard: enough shards to keep the cores
+  # busy, few enough that start-up stays small.
+  list(LENGTH sources files)
+  math(EXPR shards "(${files} + 4) / 5")
+  if(shards LESS 2)
+    set(shards 2)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(name ${area}.${index}of${shards})
+    add_test(NAME ${name} COMMAND ${PINDRA_PRIVATE_SESSION} $<TARGET_FILE:${target}> --gtest_filter=${ARG_FILTER})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT 600 LABELS ${area}
+      FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+  endforeach()
 endfunction()

@@ -228,12 +228,18 @@ TEST_F(DashboardClipListTest, RowsAreDrawnAgainOnlyWhenWhatTheyShowChanged)
          true},
         {"cards", [&] { model->setGridView(true); }, true},
     };
+    // Draws what is due without taking a result from the worker: the list
+    // arrives only when a step takes it, however soon the worker made it.
+    const auto drawDue = [] {
+        for (const QEvent::Type type : {QEvent::LayoutRequest, QEvent::UpdateLater, QEvent::UpdateRequest})
+            QCoreApplication::sendPostedEvents(nullptr, type);
+    };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        QCoreApplication::processEvents();
+        drawDue();
         paints = 0;
         step.act();
-        QCoreApplication::processEvents();
+        drawDue();
         EXPECT_EQ(paints > 0, step.drawn);
     }
     viewport()->removeEventFilter(&counter);

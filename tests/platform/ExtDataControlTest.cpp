@@ -168,21 +168,23 @@ TEST_F(ExtDataControlTest, ownCopiesAreOfferedThroughADataControlSourceAndReadBa
     EXPECT_EQ(compositor.paste("image/png"), png);
     // A type not on offer gives nothing, and the pipe is closed rather than left open.
     EXPECT_EQ(compositor.paste("text/html"), QByteArray());
-    // Our own copy is no change of another client's...
-    QTest::qWait(100);
-    EXPECT_EQ(changes.load(), before);
-    // ...and reads as what we offered.
+    // Our own copy reads as what we offered...
     const ReadResult own = readNow(*clipboard);
     ASSERT_TRUE(own.contents);
     EXPECT_EQ(own.contents->data.value(u"text/plain"_s), "von Pindra kopiert");
     EXPECT_EQ(own.contents->data.value(u"image/png"_s), png);
+    // ...and is no change of another client's: a copy made after it is
+    // told, and is the only change told since.
+    ASSERT_TRUE(copyElsewhere({{{"text/plain", "marker after our copy"}}}));
+    EXPECT_EQ(changes.load(), before + 1) << "our own copy was told as a change";
 
-    // Emptying the clipboard withdraws it.
+    // Emptying the clipboard withdraws what is on it, and is no change either.
+    const int beforeEmptying = changes.load();
     clipboard->write({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return compositor.isEmpty(); }, waitMs));
     EXPECT_EQ(compositor.paste("text/plain;charset=utf-8"), std::nullopt);
-    QTest::qWait(100);
-    EXPECT_EQ(changes.load(), before);
+    ASSERT_TRUE(copyElsewhere({{{"text/plain", "marker after emptying"}}}));
+    EXPECT_EQ(changes.load(), beforeEmptying + 1) << "emptying the clipboard was told as a change";
 
     // Another application's next copy replaces ours and counts again.
     clipboard->write({{u"text/plain"_s, "ours again"}});

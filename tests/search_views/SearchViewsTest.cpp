@@ -3,6 +3,7 @@
 
 #include "TokenPrinting.h"
 
+#include "ui/AppearancePalette.h"
 #include "ui/DSPanel.h"
 #include "ui/Gallery.h"
 #include "ui/Painting.h"
@@ -413,12 +414,14 @@ TEST(SearchSuggestionMenuTest, KeptShadowFollowsTheRowsAndTheAppearance)
     kept.show();
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        kept.setProperty(appearanceProperty, step.appearance);
+        // As the application changes a shown window's appearance: its
+        // palette with it.
+        setWidgetAppearance(kept, step.appearance);
         kept.setSuggestions(step.suggestions);
         kept.adjustSize();
         SearchSuggestionMenu fresh(step.suggestions, {}, noIcon);
         fresh.setAttribute(Qt::WA_DontShowOnScreen);
-        fresh.setProperty(appearanceProperty, step.appearance);
+        setWidgetAppearance(fresh, step.appearance);
         fresh.show();
         fresh.adjustSize();
         ASSERT_EQ(kept.size(), fresh.size());
@@ -473,7 +476,7 @@ TEST(SearchSuggestionMenuTest, FadeFramesMatchTheOpacityEffectAsTheMenuChanges)
     host.show();
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        host.setProperty(appearanceProperty, step.appearance);
+        setWidgetAppearance(host, step.appearance);
         kept->setSuggestions(step.suggestions);
         kept->adjustSize();
         kept->move(step.at);
@@ -486,7 +489,7 @@ TEST(SearchSuggestionMenuTest, FadeFramesMatchTheOpacityEffectAsTheMenuChanges)
         QWidget freshHost;
         freshHost.setAttribute(Qt::WA_DontShowOnScreen);
         freshHost.resize(host.size());
-        freshHost.setProperty(appearanceProperty, step.appearance);
+        setWidgetAppearance(freshHost, step.appearance);
         auto* fresh = new SearchSuggestionMenu(step.suggestions, {}, noIcon, &freshHost);
         auto* effect = new QGraphicsOpacityEffect(fresh);
         effect->setOpacity(step.opacity);

@@ -361,27 +361,40 @@ TEST(FloatingPanelWindowTest, TheSurfaceRoomComesFromTheContentHeldNow)
 }
 
 // The window manager reads a window's whole icon as it maps it: a panel
-// carries the application's icon at its small sizes only, drawn the same.
+// carries the application's icon at its small sizes only, up to 48 pixels,
+// each drawn as the application's.
 TEST(FloatingPanelWindowTest, APanelCarriesTheSmallSizesOfTheApplicationIcon)
 {
-    const QIcon before = QGuiApplication::windowIcon();
-    const QIcon application = AppIcon::icon();
-    QGuiApplication::setWindowIcon(application);
-    FakeCompositor compositor(true);
-    FloatingPanelWindow panel(QRect(0, 0, 380, 460), nullptr, &compositor);
-    QGuiApplication::setWindowIcon(before);
-
-    QList<QSize> small;
-    for (const int side : AppIcon::kSides) {
-        if (side <= FloatingPanelWindow::kLargestIconSide)
-            small << QSize(side, side);
+    // An icon of the test's own, each size a colour of its own, around the
+    // largest size kept.
+    QIcon sized;
+    for (const int side : {16, 40, 48, 49, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(QColor::fromHsv(side % 360, 200, 200));
+        sized.addPixmap(pixmap);
     }
-    ASSERT_FALSE(small.isEmpty());
-    ASSERT_LT(small.size(), AppIcon::kSides.size());
-    const QIcon icon = panel.windowIcon();
-    EXPECT_EQ(icon.availableSizes(), small);
-    for (const QSize& size : small)
-        EXPECT_TRUE(icon.pixmap(size, 1.0).toImage() == application.pixmap(size, 1.0).toImage()) << size.width();
+    struct Case {
+        const char* name;
+        QIcon icon;
+        QList<QSize> expected;
+    };
+    const Case cases[] = {
+        {"the application's", AppIcon::icon(), {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}}},
+        {"sizes around the largest kept", sized, {{16, 16}, {40, 40}, {48, 48}}},
+    };
+    const QIcon before = QGuiApplication::windowIcon();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::setWindowIcon(c.icon);
+        FakeCompositor compositor(true);
+        FloatingPanelWindow panel(QRect(0, 0, 380, 460), nullptr, &compositor);
+        QGuiApplication::setWindowIcon(before);
+
+        const QIcon icon = panel.windowIcon();
+        EXPECT_EQ(icon.availableSizes(), c.expected);
+        for (const QSize& size : c.expected)
+            EXPECT_TRUE(icon.pixmap(size, 1.0).toImage() == c.icon.pixmap(size, 1.0).toImage()) << size.width();
+    }
 }
 
 } // namespace

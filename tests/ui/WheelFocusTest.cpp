@@ -30,6 +30,8 @@ TEST(WheelFocusTest, OnlyTheFocusedControlTakesTheWheel)
     dropDown->addItems({QStringLiteral("Unlimited"), QStringLiteral("1 Year"), QStringLiteral("1 Month")});
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setRange(0, 6);
+    // A control that would take the focus from the wheel, then the value.
+    slider->setFocusPolicy(Qt::WheelFocus);
     takeWheelOnlyWithFocus(*slider);
     layout->addWidget(dropDown);
     layout->addSpacing(800);
@@ -37,16 +39,15 @@ TEST(WheelFocusTest, OnlyTheFocusedControlTakesTheWheel)
     page.setWidget(column);
     page.resize(300, 200);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-
-    // A stock slider would take the focus from the wheel, then the value.
-    EXPECT_EQ(slider->focusPolicy(), Qt::StrongFocus);
-    EXPECT_EQ(test::expectWheelScrollsPastControls(page), 2);
-    EXPECT_EQ(dropDown->currentIndex(), 0);
-
-    // Focused, the drop-down still lets the wheel pass; the slider takes it.
+    // In an active window, where a control given the focus has it.
     page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    EXPECT_EQ(test::expectWheelScrollsPastControls(page), 2);
+    EXPECT_EQ(dropDown->currentIndex(), 0);
+    EXPECT_EQ(slider->value(), 0);
+
+    // Focused, the drop-down still lets the wheel pass; the slider takes it.
     dropDown->setFocus();
     ASSERT_TRUE(dropDown->hasFocus());
     for (const int notches : {-1, 1})

@@ -28,6 +28,9 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int waitMs = 10000;
+// A type only the marker copies offer: a marker is told apart from any
+// other change.
+const QString markerType = u"application/x-pindra-test-marker"_s;
 
 QImage testImage()
 {
@@ -136,10 +139,10 @@ protected:
     }
 
     // What wl-paste reads from the clipboard as `type`; none when it finds nothing.
-    std::optional<QByteArray> pasteElsewhere(const QString& type)
+    std::optional<QByteArray> pasteElsewhere(const QString& type, const QStringList& extra = {})
     {
         QProcess paster;
-        paster.start(u"wl-paste"_s, {u"--no-newline"_s, u"--type"_s, type});
+        paster.start(u"wl-paste"_s, QStringList{u"--no-newline"_s, u"--type"_s, type} + extra);
         // Our content is served from the clipboard's own thread: this one may wait.
         if (!paster.waitForFinished(waitMs)) {
             paster.kill();
@@ -252,9 +255,11 @@ TEST_F(DataControlSwayTest, ownCopiesReachOtherClientsAndCountOnce)
     EXPECT_EQ(afterWrite, before + 1);
     EXPECT_EQ(pasteElsewhere(u"text/plain;charset=utf-8"_s), u"von Pindra kopiert"_s.toUtf8());
     EXPECT_EQ(pasteElsewhere(u"UTF8_STRING"_s), u"von Pindra kopiert"_s.toUtf8());
-    QTest::qWait(200);
-    EXPECT_EQ(pasteboard->changeCount(), afterWrite);
     EXPECT_EQ(pasteboard->string(), u"von Pindra kopiert"_s);
+    // The compositor tells us of our own copy too; that is not counted again:
+    // a copy of another client made after it is the one change since.
+    ASSERT_TRUE(copyElsewhere("marker", markerType));
+    EXPECT_EQ(pasteboard->changeCount(), afterWrite + 1) << "our own copy was counted twice";
 
     pasteboard->writeImage(testImage());
     const auto png = pasteElsewhere(u"image/png"_s);
@@ -270,11 +275,11 @@ TEST_F(DataControlSwayTest, ownCopiesReachOtherClientsAndCountOnce)
     pasteboard->clearContents();
     EXPECT_EQ(pasteboard->changeCount(), beforeClear + 1);
     EXPECT_EQ(pasteElsewhere(u"text/plain"_s), std::nullopt);
-    QTest::qWait(200);
-    EXPECT_EQ(pasteboard->changeCount(), beforeClear + 1);
 
-    // The next copy of another client counts again.
+    // The next copy of another client counts again, and is the one change
+    // since the clipboard was emptied.
     ASSERT_TRUE(copyElsewhere("after", u"text/plain;charset=utf-8"_s));
+    EXPECT_EQ(pasteboard->changeCount(), beforeClear + 2) << "emptying the clipboard was counted twice";
     auto after = snapshot();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->text, u"after"_s);
@@ -301,8 +306,13 @@ TEST_F(DataControlSwayTest, thePrimarySelectionIsLeftAlone)
     auto& owner = owners.emplace_back(std::make_unique<QProcess>());
     owner->start(u"wl-copy"_s, {u"--foreground"_s, u"--primary"_s, u"selected with the mouse"_s});
     ASSERT_TRUE(owner->waitForStarted(waitMs));
-    QTest::qWait(500);
-    EXPECT_EQ(pasteboard->changeCount(), before);
+    // Once the selection is there for other clients, a clipboard copy made
+    // after it is the one change told.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pasteElsewhere(u"text/plain"_s, {u"--primary"_s}) == "selected with the mouse"; }, waitMs))
+        << "wl-copy never took the primary selection";
+    ASSERT_TRUE(copyElsewhere("marker", markerType));
+    EXPECT_EQ(pasteboard->changeCount(), before + 1) << "the primary selection was counted";
 }
 
 // The history store over the session's pasteboard: copies of other

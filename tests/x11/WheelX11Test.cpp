@@ -33,20 +33,43 @@ using namespace Qt::StringLiterals;
 
 QByteArray displayName;
 
+// Counts the wheel events the window system hands to the application's
+// windows: each notch is one, however the widgets then handle it.
+class NotchCounter : public QObject {
+public:
+    NotchCounter() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel && watched->isWindowType())
+            ++count;
+        return false;
+    }
+};
+
 // Moves the pointer to the centre of `widget` and turns the wheel down by
-// `notches`, as a user scrolling the page would.
-void wheelDownOver(Display* x, const QWidget& widget, int notches)
+// `notches`, as a user scrolling the page would; returns once the
+// application has handled every notch.
+::testing::AssertionResult wheelDownOver(Display* x, const QWidget& widget, int notches)
 {
     const QPoint centre = widget.mapToGlobal(widget.rect().center());
     XTestFakeMotionEvent(x, -1, centre.x(), centre.y(), CurrentTime);
     XSync(x, False);
-    QTest::qWait(100);
+    if (!test::waitFor([&] { return widget.underMouse(); }, 3000))
+        return ::testing::AssertionFailure() << "the pointer never reached the control";
+    NotchCounter notchesHandled;
     for (int i = 0; i < notches; ++i) {
         XTestFakeButtonEvent(x, 5, True, CurrentTime);
         XTestFakeButtonEvent(x, 5, False, CurrentTime);
         XSync(x, False);
         QTest::qWait(60);
     }
+    if (!test::waitFor([&] { return notchesHandled.count >= notches; }, 5000))
+        return ::testing::AssertionFailure()
+               << "only " << notchesHandled.count << " of " << notches << " notches reached the application";
+    return ::testing::AssertionSuccess();
 }
 
 void showOnDesktop(QWidget& window, QSize size)
@@ -141,14 +164,13 @@ TEST_F(WheelX11Test, ScrollingTheHistoryPaneOverKeepHistoryForChangesNothing)
     const QString shown = keep->currentText();
     const qint64 limit = manager->historyLimit();
 
-    wheelDownOver(x, *keep, 4);
-    EXPECT_TRUE(test::waitFor([&] { return area->verticalScrollBar()->value() > scrolled; }, 3000))
-        << "the page did not scroll";
+    ASSERT_TRUE(wheelDownOver(x, *keep, 4));
+    EXPECT_GT(area->verticalScrollBar()->value(), scrolled) << "the page did not scroll";
     EXPECT_EQ(keep->currentText(), shown);
     EXPECT_EQ(manager->historyDays(), 0);
     EXPECT_EQ(manager->historyLimit(), limit);
-    scheduler.advance(60);
-    QTest::qWait(200);
+    // The sweep runs now, with whatever limit the notches left.
+    manager->purgeExpiredItems();
     EXPECT_EQ(manager->items().size(), 17) << "clips were removed";
 
     // Focused, as after a click that closed its menu, it still lets the
@@ -190,9 +212,8 @@ TEST_F(WheelX11Test, ScrollingTheBoardEditorOverARulePickerChangesNoRule)
     ASSERT_LT(scrolled, area->verticalScrollBar()->maximum()) << "the editor has no room to scroll";
     ASSERT_FALSE(picker->hasFocus());
 
-    wheelDownOver(x, *picker, 4);
-    EXPECT_TRUE(test::waitFor([&] { return area->verticalScrollBar()->value() > scrolled; }, 3000))
-        << "the editor did not scroll";
+    ASSERT_TRUE(wheelDownOver(x, *picker, 4));
+    EXPECT_GT(area->verticalScrollBar()->value(), scrolled) << "the editor did not scroll";
     EXPECT_EQ(editor.model().ruleSet(), rules);
     EXPECT_EQ(manager->items().size(), 17);
     XCloseDisplay(x);
