@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,34 @@ QByteArray valueText(const rapidjson::Value& value)
     JsonWriter writer(buffer);
     value.Accept(writer);
     return toByteArray(buffer);
+}
+
+QByteArray unknownMembers(const rapidjson::Value& record, std::initializer_list<std::string_view> known)
+{
+    if (!record.IsObject())
+        return {};
+    rapidjson::Document unknown(rapidjson::kObjectType);
+    for (const auto& member : record.GetObject()) {
+        if (std::any_of(known.begin(), known.end(), [&](std::string_view key) { return keyEquals(member.name, key); }))
+            continue;
+        rapidjson::Value name(member.name, unknown.GetAllocator());
+        rapidjson::Value value(member.value, unknown.GetAllocator());
+        unknown.AddMember(name, value, unknown.GetAllocator());
+    }
+    return unknown.MemberCount() > 0 ? valueText(unknown) : QByteArray();
+}
+
+void writeUnknownMembers(JsonWriter& writer, const QByteArray& members)
+{
+    if (members.isEmpty())
+        return;
+    rapidjson::Document document;
+    if (!parse(document, members).ok() || !document.IsObject())
+        return;
+    for (const auto& member : document.GetObject()) {
+        writer.Key(member.name.GetString(), member.name.GetStringLength());
+        member.value.Accept(writer);
+    }
 }
 
 namespace {
@@ -79,9 +108,8 @@ bool repairCount(rapidjson::Value& record, std::string_view key, Allocator* addI
     std::optional<double> number = numberOf(*value);
     if (value->IsString()) {
         bool ok = false;
-        const qint64 parsed = QString::fromUtf8(value->GetString(), qsizetype(value->GetStringLength()))
-                                  .trimmed()
-                                  .toLongLong(&ok);
+        const qint64 parsed
+            = QString::fromUtf8(value->GetString(), qsizetype(value->GetStringLength())).trimmed().toLongLong(&ok);
         number = ok ? std::optional<double>(double(parsed)) : std::nullopt;
     }
     qint64 count = 0;

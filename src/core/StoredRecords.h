@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 // Stored lists are read record by record: a record that cannot be read costs
 // itself, never its file. A wrong type or an impossible value is repaired
@@ -89,6 +90,12 @@ Result<RecordsRead<T>> readRecords(const QByteArray& json, Decode&& decode, cons
         return parsed.error();
     return readRecords<T>(document, std::forward<Decode>(decode), repair, unknownKind);
 }
+
+// The members of `record` whose names are not in `known` (a newer version's),
+// as one compact JSON object; empty when there are none.
+QByteArray unknownMembers(const rapidjson::Value& record, std::initializer_list<std::string_view> known);
+// Writes such members back into the object being written.
+void writeUnknownMembers(JsonWriter& writer, const QByteArray& members);
 
 // Repairs of one member of a record; each returns true when it changed it.
 // A count that is not a whole number of zero or more becomes its integer

@@ -47,6 +47,7 @@ void writeJson(JsonWriter& writer, const MCPLogEntry& entry)
     json::writeText(writer, "request", entry.request);
     json::writeText(writer, "outcome", rawValue(entry.outcome));
     json::writeInteger(writer, "clipCount", entry.clipCount);
+    json::writeUnknownMembers(writer, entry.unknownMembers);
     writer.EndObject();
 }
 
@@ -66,6 +67,7 @@ Result<MCPLogEntry> mcpLogEntryFromJson(const rapidjson::Value& object)
         reader.failInvalid("clipCount", QStringLiteral("must not be negative"));
     if (!reader.ok())
         return reader.error();
+    entry.unknownMembers = json::unknownMembers(object, {"id", "date", "client", "request", "outcome", "clipCount"});
     return entry;
 }
 

@@ -24,6 +24,8 @@ struct MCPLogEntry {
     QString request;
     Outcome outcome = Outcome::allowed;
     qint64 clipCount = 0;
+    // Members a newer version wrote, as one JSON object: written back unchanged.
+    QByteArray unknownMembers;
 
     bool operator==(const MCPLogEntry&) const = default;
 

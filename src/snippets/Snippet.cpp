@@ -16,6 +16,7 @@ void writeJson(JsonWriter& writer, const Snippet& snippet)
     if (snippet.lastUsedAt)
         json::writeDate(writer, "lastUsedAt", *snippet.lastUsedAt);
     json::writeInteger(writer, "useCount", snippet.useCount);
+    json::writeUnknownMembers(writer, snippet.unknownMembers);
     writer.EndObject();
 }
 
@@ -37,6 +38,8 @@ Result<Snippet> snippetFromJson(const rapidjson::Value& object)
         reader.failInvalid("useCount", QStringLiteral("must not be negative"));
     if (!reader.ok())
         return reader.error();
+    snippet.unknownMembers = json::unknownMembers(
+        object, {"id", "name", "abbreviation", "content", "isEnabled", "createdAt", "lastUsedAt", "useCount"});
     return snippet;
 }
 

@@ -29,6 +29,8 @@ struct Snippet {
     Date createdAt = SystemClock::instance().now();
     std::optional<Date> lastUsedAt;
     qint64 useCount = 0;
+    // Members a newer version wrote, as one JSON object: written back unchanged.
+    QByteArray unknownMembers;
 
     bool operator==(const Snippet&) const = default;
 };

@@ -26,8 +26,12 @@ QString mixedText()
 std::vector<QString> texts()
 {
     const QString mixed = mixedText();
-    std::vector<QString> list{mixed, mixed + mixed + mixed, QStringLiteral("\\"), QStringLiteral("\""),
-                              QStringLiteral("\\\""), QString(QChar(u'\0'))};
+    std::vector<QString> list{mixed,
+                              mixed + mixed + mixed,
+                              QStringLiteral("\\"),
+                              QStringLiteral("\""),
+                              QStringLiteral("\\\""),
+                              QString(QChar(u'\0'))};
     // Each control character alone, short and past the writer's 16-byte scan.
     for (char16_t c = 0; c < 0x20; ++c) {
         list.push_back(QStringLiteral("\\") + QChar(c));

@@ -151,6 +151,21 @@ TEST_F(MCPLogStoreTest, ADamagedEntryCostsItselfAndIsKeptAside)
     }
 }
 
+// Members a newer version wrote are kept and written back unchanged.
+TEST_F(MCPLogStoreTest, MembersOfANewerVersionAreWrittenBack)
+{
+    const QByteArray future = R"({"tool":"search","args":[1,"two"]})";
+    writeSealed(fileName, R"([{"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":1,"client":"c","request":"old",)"
+                          R"("outcome":"allowed","clipCount":1,"detail":)"
+                              + future + "}]");
+    auto store = makeStore();
+    ASSERT_EQ(store->entries().size(), 1);
+    store->append(entry("new"));
+    executor.runAll();
+    EXPECT_TRUE(openFile(fileName).contains("\"detail\":" + future));
+    EXPECT_TRUE(RecordSetAside::records(secureStore, storePath(fileName)).isEmpty());
+}
+
 // Only a file whose syntax is broken is kept aside whole.
 TEST_F(MCPLogStoreTest, ALogWithBrokenSyntaxIsKeptAsideWhole)
 {

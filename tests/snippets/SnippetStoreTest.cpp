@@ -288,6 +288,21 @@ TEST_F(SnippetStoreTest, ADamagedSnippetCostsItselfAndIsKeptAside)
     }
 }
 
+// Members a newer version wrote are kept and written back unchanged.
+TEST_F(SnippetStoreTest, MembersOfANewerVersionAreWrittenBack)
+{
+    const QByteArray future = R"({"folder":"work","tags":["a"]})";
+    QByteArray json = encodeSnippets({makeSnippet(QStringLiteral(";ok"))});
+    json.insert(json.size() - 2, ",\"group\":" + future);
+    writePlain(filePath(), sealed(json));
+    auto store = makeStore();
+    ASSERT_EQ(store->snippets().size(), 1);
+    store->save();
+    store->waitForWrites();
+    EXPECT_TRUE(openedFile().contains("\"group\":" + future));
+    EXPECT_EQ(decodeSnippets(openedFile())->first(), store->snippets().first());
+}
+
 TEST_F(SnippetStoreTest, FileThatCannotBeReadAtAllIsSetAsideToo)
 {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("snippets.json")));
