@@ -1,5 +1,6 @@
 #include "app/SettingsSetAsideNotice.h"
 
+#include "core/StoredRecords.h"
 #include "platform/linux/JsonPreferences.h"
 #include "ui/ConfirmationDialog.h"
 
@@ -28,6 +29,33 @@ ConfirmationDialog* tellIfSettingsSetAside(const JsonPreferences& preferences)
                                      where)
             .inWindow(QStringLiteral("Pindra")),
         {});
+}
+
+ConfirmationDialog* tellIfRecordsSetAside(SecureStore& store, const QStringList& storePaths)
+{
+    qsizetype count = 0;
+    for (const QString& path : storePaths)
+        count += RecordSetAside::untold(store, path);
+    if (count == 0 || storePaths.isEmpty())
+        return nullptr;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(storePaths.first()).absolutePath());
+    const QString title = count == 1
+                              ? QStringLiteral(
+                                  "Pindra could not fully read 1 stored record, so it was repaired or left out. "
+                                  "Everything else is kept.")
+                              : QStringLiteral(
+                                    "Pindra could not fully read %1 stored records, so they were repaired or left "
+                                    "out. Everything else is kept.")
+                                    .arg(count);
+    const QString where = QStringLiteral("Each is kept as it was in the files ending in \u201C.set-aside-records\u201D "
+                                         "in %1.")
+                              .arg(folder);
+    return ConfirmationDialog::ask(nullptr,
+                                   ConfirmationQuestion::notice(title, where).inWindow(QStringLiteral("Pindra")),
+                                   [&store, storePaths](bool) {
+                                       for (const QString& path : storePaths)
+                                           RecordSetAside::markTold(store, path);
+                                   });
 }
 
 } // namespace pindra

@@ -588,6 +588,12 @@ int main(int argc, char** argv)
     delegate.applicationDidFinishLaunching();
     // After the start's first write has moved a damaged settings file aside.
     const QPointer<ConfirmationDialog> settingsNotice = tellIfSettingsSetAside(preferences);
+    // Damaged records found while the stores were read, told until read.
+    const QDir storeFolder(paths.storeFolder());
+    const QPointer<ConfirmationDialog> recordsNotice = tellIfRecordsSetAside(
+        secureStore,
+        {history.storageURL(), history.collectionsURL(), storeFolder.filePath(QLatin1String(SnippetStore::kFileName)),
+         storeFolder.filePath(QLatin1String(MCPLogStore::kFileName))});
     QObject::connect(&history, &ClipboardManager::itemsChanged, [&memoryReturn] { memoryReturn.noteWork(); });
     // With the history as context: gone before the memory return is.
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &history,
@@ -598,6 +604,7 @@ int main(int argc, char** argv)
 
     const int status = app.exec();
     delete settingsNotice;
+    delete recordsNotice;
 
     // Quit, however it was asked for: both flushes, in order.
     delegate.applicationShouldTerminate();

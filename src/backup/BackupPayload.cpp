@@ -119,14 +119,21 @@ qint64 applyBackupPayload(const BackupPayload& payload, const BackupStores& stor
     if (!history)
         return 0;
 
-    Result<QList<ClipboardItem>> items = decodeClipboardItems(payload.history);
-    Result<QList<ClipboardCollection>> boards = decodeClipboardCollections(payload.collections);
-    const qint64 added = history->mergeBackup(items ? *items : QList<ClipboardItem>(),
-                                              boards ? *boards : QList<ClipboardCollection>());
+    // Record by record: a damaged clip or board costs itself. What could
+    // not be read (or is of a kind this version does not know) is kept
+    // beside the stores, as damage found in their own files is.
+    auto items = readClipboardItems(payload.history, payload.createdAt);
+    auto boards = readClipboardCollections(payload.collections);
+    QList<QByteArray> clipsAside;
+    if (items)
+        clipsAside = items->setAside + items->carried;
+    history->keepDamagedRecords(clipsAside, boards ? boards->setAside : QList<QByteArray>());
+    const qint64 added = history->mergeBackup(items ? items->records : QList<ClipboardItem>(),
+                                              boards ? boards->records : QList<ClipboardCollection>());
 
     if (stores.snippets) {
-        if (const Result<QList<Snippet>> snippets = decodeSnippets(payload.snippets))
-            stores.snippets->importSnippets(*snippets);
+        if (const auto snippets = readSnippets(payload.snippets, payload.createdAt))
+            stores.snippets->importSnippets(snippets->records);
     }
     if (stores.rules) {
         if (const Result<QList<AppRule>> rules = decodeAppRules(payload.appRules))

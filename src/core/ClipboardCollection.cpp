@@ -51,4 +51,29 @@ Result<QList<ClipboardCollection>> decodeClipboardCollections(const QByteArray& 
     return json::decodeArray<ClipboardCollection>(json, clipboardCollectionFromJson);
 }
 
+namespace {
+
+bool repairBoard(rapidjson::Value& record, json::Allocator& allocator)
+{
+    bool changed = false;
+    // What keeps a board's clips safe is the safe value of these flags.
+    for (const char* flag : {"keepsClips", "isLocked"}) {
+        if (const rapidjson::Value* value = JsonReader::member(record, flag); value && !value->IsBool()) {
+            record.RemoveMember(flag);
+            record.AddMember(rapidjson::Value(flag, allocator), rapidjson::Value(true), allocator);
+            changed = true;
+        }
+    }
+    changed = json::repairFlag(record, "showInPopup", allocator) || changed;
+    changed = json::dropUnlessText(record, "note") || changed;
+    return changed;
+}
+
+} // namespace
+
+Result<json::RecordsRead<ClipboardCollection>> readClipboardCollections(const QByteArray& json)
+{
+    return json::readRecords<ClipboardCollection>(json, clipboardCollectionFromJson, repairBoard);
+}
+
 } // namespace pindra

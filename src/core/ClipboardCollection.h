@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BoardRules.h"
+#include "core/StoredRecords.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -35,5 +36,9 @@ Result<ClipboardCollection> clipboardCollectionFromJson(const rapidjson::Value& 
 QByteArray encodeClipboardCollections(const QList<ClipboardCollection>& boards);
 // All or nothing: one board that fails to decode fails the whole list.
 Result<QList<ClipboardCollection>> decodeClipboardCollections(const QByteArray& json);
+// Record by record (core/StoredRecords.h): a bad flag is repaired to the
+// value that keeps the board's clips safe (kept, locked), any other damage
+// leaves that board out.
+Result<json::RecordsRead<ClipboardCollection>> readClipboardCollections(const QByteArray& json);
 
 } // namespace pindra

@@ -313,6 +313,10 @@ public:
         m_state = State::start;
     }
 
+    // Stops at a member this version does not know, so that the caller can
+    // read the clip in a way that keeps it.
+    void stopAtUnknownMembers() { m_stopAtUnknown = true; }
+
     bool failed() const { return m_error.has_value(); }
     const Error& error() const { return *m_error; }
     QList<ClipboardItem> takeItems() { return std::move(m_items); }
@@ -386,9 +390,11 @@ public:
     {
         if (m_skipDepth > 0)
             return true;
-        if (m_state == State::clip)
+        if (m_state == State::clip) {
             m_field = fieldOf(std::string_view(name, length));
-        else
+            if (m_field == Field::unknown && m_stopAtUnknown)
+                return fail(json::makeError(json::invalidValue, QStringLiteral("a member this version does not know")));
+        } else
             m_tagField = tagFieldOf(std::string_view(name, length));
         return true;
     }
@@ -834,6 +840,7 @@ private:
     ValueCache<QUuid> m_boards;
     ValueCache<qint64> m_revisions;
     std::optional<Error> m_error;
+    bool m_stopAtUnknown = false;
 };
 
 std::string_view ClipDecoder::keyName(Field field)
@@ -1067,6 +1074,15 @@ void writeJson(JsonWriter& writer, const ClipboardItem& item)
         json::writeInteger(writer, "useCount", item.useCount);
     if (item.lastUsedAt)
         json::writeDate(writer, "lastUsedAt", *item.lastUsedAt);
+    if (const OptionalBytes& unknown = item.extras->unknownMembers) {
+        rapidjson::Document members;
+        if (json::parse(members, *unknown).ok() && members.IsObject()) {
+            for (const auto& member : members.GetObject()) {
+                writer.Key(member.name.GetString(), member.name.GetStringLength());
+                member.value.Accept(writer);
+            }
+        }
+    }
     writer.EndObject();
 }
 
@@ -1099,7 +1115,7 @@ QByteArray encodeClipboardItems(const QList<ClipboardItem>& items)
 }
 
 bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink,
-                          const std::function<bool()>& keepGoing)
+                          const std::function<bool()>& keepGoing, const QList<QByteArray>& carried)
 {
     constexpr size_t kPiece = size_t(1) << 20;
     rapidjson::StringBuffer buffer(nullptr, kPiece + 64 * 1024);
@@ -1118,6 +1134,8 @@ bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function
         if (buffer.GetSize() >= kPiece && !flush())
             return false;
     }
+    for (const QByteArray& record : carried)
+        writer.RawValue(record.constData(), size_t(record.size()), rapidjson::kObjectType);
     writer.EndArray();
     return writer.IsComplete() && flush();
 }
@@ -1140,6 +1158,94 @@ Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json)
     if (failure)
         return json::parseError(*failure);
     return decoder.takeItems();
+}
+
+namespace {
+
+bool isUnknownKind(const rapidjson::Value& record)
+{
+    const rapidjson::Value* type = JsonReader::member(record, "type");
+    return type && type->IsString() && !typeFromName(json::stringView(*type));
+}
+
+Result<ClipboardItem> clipKeepingUnknownMembers(const rapidjson::Value& record)
+{
+    Result<ClipboardItem> item = clipboardItemFromJson(record);
+    if (!item.ok() || !record.IsObject())
+        return item;
+    rapidjson::Document unknown(rapidjson::kObjectType);
+    for (const auto& member : record.GetObject()) {
+        if (fieldOf(json::stringView(member.name)) != Field::unknown)
+            continue;
+        rapidjson::Value name(member.name, unknown.GetAllocator());
+        rapidjson::Value value(member.value, unknown.GetAllocator());
+        unknown.AddMember(name, value, unknown.GetAllocator());
+    }
+    if (unknown.MemberCount() > 0)
+        (*item).extras.edit().unknownMembers = json::valueText(unknown);
+    return item;
+}
+
+bool repairClip(rapidjson::Value& record, json::Allocator& allocator, Date fileTime)
+{
+    bool changed = false;
+    const auto note = [&](bool repaired) { changed = repaired || changed; };
+    note(json::repairCount(record, "useCount"));
+    for (const char* flag : {"isDeleted", "isSensitive", "isOneTimeCode", "hasRichText"})
+        note(json::repairFlag(record, flag, allocator));
+    note(json::repairFlag(record, "isPinned", allocator, true));
+    note(json::repairTime(record, "timestamp", allocator, fileTime, true));
+    note(json::repairTime(record, "lastUsedAt", allocator, std::nullopt));
+    // A revision of a preview only asks for it to be made again.
+    if (const rapidjson::Value* revision = JsonReader::member(record, "linkPreviewRevision");
+        revision && !revision->IsInt64()) {
+        record.RemoveMember("linkPreviewRevision");
+        changed = true;
+    }
+    // Descriptions of a clip, never what it holds or where it is kept.
+    for (const char* text : {"title", "linkTitle", "linkDescription", "linkMetadataImageUrl", "linkIconFileName",
+                             "linkSiteName", "sourceAppBundleID", "sourceAppName", "sourceURL", "sourceTitle",
+                             "language", "extractedText", "barcodePayload", "richTextLabel"})
+        note(json::dropUnlessText(record, text));
+    if (const rapidjson::Value* data = JsonReader::member(record, "linkMetadataData");
+        data && (!data->IsString() || !json::decodeBase64(json::stringView(*data)))) {
+        record.RemoveMember("linkMetadataData");
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+Result<json::RecordsRead<ClipboardItem>> readClipboardItems(QByteArray json, Date fileTime,
+                                                            const std::function<QByteArray()>& readAgain)
+{
+    // Without a way to read the text again, a copy of it is kept.
+    const QByteArray kept = readAgain ? QByteArray() : json;
+    if (Status valid = json::checkUtf8(json.constData(), size_t(json.size())); !valid)
+        return valid.error();
+    {
+        ClipDecoder decoder(ClipDecoder::Mode::list, json.size() / 160 + 16);
+        decoder.stopAtUnknownMembers();
+        if (!readAgain)
+            json.detach();
+        rapidjson::InsituStringStream input(json.data());
+        const std::optional<json::ParseFailure> failure = json::readEvents<rapidjson::kParseInsituFlag>(input, decoder);
+        if (!decoder.failed()) {
+            if (failure)
+                return json::parseError(*failure);
+            json::RecordsRead<ClipboardItem> read;
+            read.records = decoder.takeItems();
+            return read;
+        }
+    }
+    json = readAgain ? readAgain() : kept;
+    return json::readRecords<ClipboardItem>(
+        json, clipKeepingUnknownMembers,
+        [fileTime](rapidjson::Value& record, json::Allocator& allocator) {
+            return repairClip(record, allocator, fileTime);
+        },
+        isUnknownKind);
 }
 
 } // namespace pindra

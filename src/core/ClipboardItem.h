@@ -3,6 +3,7 @@
 #include "core/ClipText.h"
 #include "core/Json.h"
 #include "core/SharedOptional.h"
+#include "core/StoredRecords.h"
 #include "platform/Date.h"
 #include "platform/Error.h"
 
@@ -65,6 +66,9 @@ struct ClipExtras {
     SharedOptional<qint64> linkPreviewRevision;
     OptionalText extractedText;
     OptionalText barcodePayload;
+    // Members this version does not know (a newer one's), as one JSON
+    // object: written back unchanged.
+    OptionalBytes unknownMembers;
 
     bool operator==(const ClipExtras&) const = default;
 };
@@ -133,10 +137,21 @@ Result<ClipboardItem> clipboardItemFromJson(const rapidjson::Value& object);
 QByteArray encodeClipboardItems(const QList<ClipboardItem>& items);
 // The same text handed to `sink` in pieces of about a megabyte; false when
 // the sink refused one, or when `keepGoing` (asked before each clip) said no.
+// `carried` are records kept unchanged after the clips (see readClipboardItems).
 bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink,
-                          const std::function<bool()>& keepGoing = {});
+                          const std::function<bool()>& keepGoing = {}, const QList<QByteArray>& carried = {});
 // All or nothing: one clip that fails to decode fails the whole list. Takes
 // the text by value: it is parsed in place (move it in to spare a copy).
 Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json);
+
+// The same list read record by record (core/StoredRecords.h): only broken
+// syntax or a document that is not an array fails it. A clip with a bad
+// count, flag or time is repaired (a missing or bad time becomes `fileTime`),
+// one with a bad id, content, board or tags is left out; a clip of a kind
+// this version does not know is carried unchanged. The text is first decoded
+// in place; when that finds anything to repair or carry, `readAgain` gives
+// the text once more for the slower reading (none reads a copy kept before).
+Result<json::RecordsRead<ClipboardItem>> readClipboardItems(QByteArray json, Date fileTime,
+                                                            const std::function<QByteArray()>& readAgain = {});
 
 } // namespace pindra

@@ -570,7 +570,7 @@ bool ClipboardManager::trimToHistoryLimit()
     // Fewer clips than the limit: nothing to count.
     if (m_historyLimit <= 0 || m_items.size() <= m_historyLimit)
         return false;
-    const QSet<QUuid> keepingBoards = keepingBoardIDs();
+    const BoardKeeping keepingBoards = boardKeeping();
     const auto counted = [&](const ClipboardItem& item) { return countsTowardsLimit(item, keepingBoards); };
     if (!m_countedClips)
         m_countedClips = std::count_if(m_items.cbegin(), m_items.cend(), counted);
@@ -590,22 +590,23 @@ bool ClipboardManager::trimToHistoryLimit()
     return !removed.isEmpty();
 }
 
-QSet<QUuid> ClipboardManager::keepingBoardIDs() const
+ClipboardManager::BoardKeeping ClipboardManager::boardKeeping() const
 {
-    QSet<QUuid> ids;
+    BoardKeeping boards;
+    boards.incomplete = m_boardsUnknown;
     for (const auto& board : std::as_const(m_collections)) {
+        boards.known.insert(board.id);
         if (board.keepsClips)
-            ids.insert(board.id);
+            boards.keeping.insert(board.id);
     }
-    return ids;
+    return boards;
 }
 
-bool ClipboardManager::countsTowardsLimit(const ClipboardItem& item, const QSet<QUuid>& keepingBoards) const
+bool ClipboardManager::countsTowardsLimit(const ClipboardItem& item, const BoardKeeping& boards) const
 {
     if (item.isPinned)
         return false;
-    // With the boards unknown, any board might keep its clips.
-    return !item.collectionID || (!m_boardsUnknown && !keepingBoards.contains(*item.collectionID));
+    return !item.collectionID || !boards.keeps(*item.collectionID);
 }
 
 void ClipboardManager::removeTrimmedClip(const ClipboardItem& item)
@@ -656,8 +657,9 @@ void ClipboardManager::deleteLinkMedia(const ClipboardItem& item)
 struct ClipboardManager::HistoryHold {
     enum class State { waiting, encoding, encoded, givenUp };
 
-    explicit HistoryHold(const QList<ClipboardItem>& items, bool mayGiveUp)
+    explicit HistoryHold(const QList<ClipboardItem>& items, const QList<QByteArray>& carried, bool mayGiveUp)
         : items(items)
+        , carried(carried)
         , mayGiveUp(mayGiveUp)
     {
     }
@@ -666,6 +668,8 @@ struct ClipboardManager::HistoryHold {
     std::condition_variable released;
     // The store's list, shared; gone once encoded or given up.
     std::optional<QList<ClipboardItem>> items;
+    // Clips of kinds this version does not know, written back as they were.
+    const QList<QByteArray> carried;
     const bool mayGiveUp;
     State state = State::waiting;
     // Asked by the encoder before each clip.
@@ -681,7 +685,8 @@ struct ClipboardManager::HistoryHold {
             return false;
         state = State::encoding;
         lock.unlock();
-        const bool done = encodeClipboardItems(*items, sink, [this] { return !stop.load(std::memory_order_relaxed); });
+        const bool done = encodeClipboardItems(
+            *items, sink, [this] { return !stop.load(std::memory_order_relaxed); }, carried);
         lock.lock();
         givenUp = stop.load();
         state = givenUp ? State::givenUp : State::encoded;
@@ -798,7 +803,7 @@ Status ClipboardManager::performHistorySave(bool synchronously)
                            && (!m_firstSaveGivenUp || now.secondsSince(*m_firstSaveGivenUp) < kLongestGivenUpSeconds);
     if (!mayGiveUp)
         m_firstSaveGivenUp.reset();
-    auto hold = std::make_shared<HistoryHold>(m_items, mayGiveUp);
+    auto hold = std::make_shared<HistoryHold>(m_items, m_carriedClips, mayGiveUp);
     HistorySnapshot snapshot{hold, m_storageURL, m_backupStorageURL, now, m_fileState, &m_secureStore};
     m_savedHistoryRevision = m_itemsRevision;
     if (!synchronously) {
@@ -822,6 +827,11 @@ Status ClipboardManager::performHistorySave(bool synchronously)
 
 void ClipboardManager::saveCollections(bool synchronously)
 {
+    // An unreadable boards file stays where it is until there is a board
+    // to write in its place.
+    if (m_boardsFileUnreadable && m_collections.isEmpty())
+        return;
+    m_boardsFileUnreadable = false;
     if (m_collectionsBlocked && !recoverBlockedFiles()) {
         const Error error = SecureStore::error(SecureStore::StoreError::keyUnavailable);
         logError(QStringLiteral("Collections save failed"), error);
@@ -1001,10 +1011,47 @@ void ClipboardManager::setBlocked(bool& flag, bool blocked)
         Q_EMIT keyUnavailableChanged();
 }
 
+bool ClipboardManager::boardRecordsUnread() const
+{
+    // A boards file kept aside whole may hold any board.
+    const QFileInfo file(m_collectionsURL);
+    if (!file.dir()
+             .entryList({file.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden | QDir::System)
+             .isEmpty())
+        return true;
+    // A board record kept aside counts until a board of its id is read.
+    QSet<QUuid> known;
+    for (const auto& board : std::as_const(m_collections))
+        known.insert(board.id);
+    for (const QByteArray& record : RecordSetAside::records(m_secureStore, m_collectionsURL)) {
+        rapidjson::Document document;
+        std::optional<QUuid> id;
+        if (json::parse(document, record).ok()) {
+            if (const rapidjson::Value* value = JsonReader::member(document, "id"); value && value->IsString())
+                id = json::uuidFromChars(json::stringView(*value));
+        }
+        if (!id || !known.contains(*id))
+            return true;
+    }
+    return false;
+}
+
+void ClipboardManager::keepDamagedRecords(const QList<QByteArray>& clips, const QList<QByteArray>& boards)
+{
+    RecordSetAside::keep(m_secureStore, m_storageURL, clips, m_clock.now());
+    if (boards.isEmpty())
+        return;
+    RecordSetAside::keep(m_secureStore, m_collectionsURL, boards, m_clock.now());
+    m_boardsUnknown = boardRecordsUnread();
+    m_countedClips.reset();
+}
+
 void ClipboardManager::loadCollections()
 {
+    m_boardsFileUnreadable = false;
     if (!QFileInfo::exists(m_collectionsURL)) {
         setCollections({});
+        m_boardsUnknown = boardRecordsUnread();
         return;
     }
     const auto fail = [&](const Error& error) {
@@ -1020,20 +1067,31 @@ void ClipboardManager::loadCollections()
     }
     if (loaded.outcome == LoadedFile::Outcome::failed) {
         m_fileState->add(m_collectionsURL);
+        m_boardsFileUnreadable = true;
         fail(loaded.error);
         return;
     }
-    auto decoded = decodeClipboardCollections(loaded.plain);
+    auto decoded = readClipboardCollections(loaded.plain);
     if (!decoded) {
         m_fileState->add(m_collectionsURL);
+        m_boardsFileUnreadable = true;
         fail(decoded.error());
         return;
     }
-    m_boardsUnknown = false;
-    setCollections(std::move(*decoded));
+    bool rewrite = loaded.wasPlain;
+    if (!decoded->setAside.isEmpty()) {
+        logInfo(QStringLiteral("Boards: %1 damaged boards repaired, %2 left out")
+                    .arg(decoded->repaired)
+                    .arg(decoded->leftOut()));
+        if (!RecordSetAside::keep(m_secureStore, m_collectionsURL, decoded->setAside, m_clock.now()).ok())
+            m_fileState->add(m_collectionsURL);
+        rewrite = true;
+    }
+    setCollections(std::move((*decoded).records));
+    m_boardsUnknown = boardRecordsUnread();
     // The file holds what was read.
     m_savedCollectionsRevision = m_collectionsRevision;
-    if (loaded.wasPlain)
+    if (rewrite)
         saveCollections(true);
 }
 
@@ -1074,9 +1132,18 @@ void ClipboardManager::loadHistory()
     // must not outlive the migration; a sealed one is the history's last
     // good copy and stays.
     bool dropBackup = loaded.wasPlain;
-    Result<QList<ClipboardItem>> decoded = loaded.outcome == LoadedFile::Outcome::ok
-                                               ? decodeClipboardItems(std::move(loaded.plain))
-                                               : Result<QList<ClipboardItem>>(loaded.error);
+    using ClipsRead = json::RecordsRead<ClipboardItem>;
+    // Records are read one by one: only a file that cannot be opened, or
+    // whose syntax is broken, fails as a whole.
+    const auto readRecords = [this](const QString& path, LoadedFile& file) -> Result<ClipsRead> {
+        const Date fileTime = Date::fromDateTime(QFileInfo(path).lastModified());
+        return readClipboardItems(std::move(file.plain), fileTime, [this, path] {
+            LoadedFile again = readSealedFile(path);
+            return again.outcome == LoadedFile::Outcome::ok ? std::move(again.plain) : QByteArray();
+        });
+    };
+    Result<ClipsRead> decoded = loaded.outcome == LoadedFile::Outcome::ok ? readRecords(source, loaded)
+                                                                          : Result<ClipsRead>(loaded.error);
     if (!decoded) {
         // Whatever made the file unusable (it cannot be read, opened or
         // decoded), the backup copy may still hold the history.
@@ -1093,7 +1160,7 @@ void ClipboardManager::loadHistory()
             failureExit(backup, backup.error, {source, m_backupStorageURL});
             return;
         }
-        auto fromBackup = decodeClipboardItems(std::move(backup.plain));
+        auto fromBackup = readRecords(m_backupStorageURL, backup);
         if (!fromBackup) {
             failureExit(backup, fromBackup.error(), {source, m_backupStorageURL});
             return;
@@ -1104,9 +1171,20 @@ void ClipboardManager::loadHistory()
         rewrite = true;
         dropBackup = backup.wasPlain;
     }
+    if (!decoded->setAside.isEmpty()) {
+        logInfo(QStringLiteral("History: %1 damaged clips repaired, %2 left out")
+                    .arg(decoded->repaired)
+                    .arg(decoded->leftOut()));
+        // Kept before the history is written without them; should that
+        // fail, the whole file goes aside instead of being written over.
+        if (!RecordSetAside::keep(m_secureStore, m_storageURL, decoded->setAside, m_clock.now()).ok())
+            m_fileState->add(source);
+        rewrite = true;
+    }
+    m_carriedClips = std::move((*decoded).carried);
 
     // Drop repeated identifiers, keeping the first, in place.
-    QList<ClipboardItem> items = std::move(*decoded);
+    QList<ClipboardItem> items = std::move((*decoded).records);
     QSet<QUuid> seen;
     seen.reserve(items.size());
     const auto repeated = [&](const ClipboardItem& item) {
@@ -1125,14 +1203,13 @@ void ClipboardManager::loadHistory()
     setBlocked(m_historyBlocked, false);
 
     relaxDefaultLimits(m_preferences, m_historyLimit, m_oneTimeCodeMinutes, m_items, m_clock.now(), [this] {
-        const QSet<QUuid> keepingBoards = keepingBoardIDs();
+        const BoardKeeping keepingBoards = boardKeeping();
         return qint64(std::count_if(m_items.cbegin(), m_items.cend(), [&](const ClipboardItem& item) {
             return countsTowardsLimit(item, keepingBoards);
         }));
     });
-    // Unknown boards may keep their clips: no trimming until they are known.
-    if (!m_boardsUnknown)
-        enforceHistoryLimit();
+    // Clips on boards not known are spared while a board could not be read.
+    enforceHistoryLimit();
     refreshSemanticIndex();
 
     if (rewrite) {
@@ -1252,7 +1329,7 @@ qint64 ClipboardManager::mergeBackup(const QList<ClipboardItem>& items, const QL
     setCollections(std::move(boards));
     setItems(std::move(merged));
     relaxDefaultLimits(m_preferences, m_historyLimit, m_oneTimeCodeMinutes, m_items, m_clock.now(), [this] {
-        const QSet<QUuid> keepingBoards = keepingBoardIDs();
+        const BoardKeeping keepingBoards = boardKeeping();
         return qint64(std::count_if(m_items.cbegin(), m_items.cend(), [&](const ClipboardItem& item) {
             return countsTowardsLimit(item, keepingBoards);
         }));
@@ -1323,6 +1400,8 @@ void ClipboardManager::resetAllData()
     QFile::remove(m_backupStorageURL);
     // Files kept aside because they could not be read go too.
     m_fileState->clear();
+    RecordSetAside::remove(m_storageURL);
+    RecordSetAside::remove(m_collectionsURL);
     const QDir store(m_storeFolder);
     for (const QString& name :
          store.entryList({QStringLiteral("history.json.bak.unreadable-*"), QStringLiteral("history.json.unreadable-*"),
@@ -1363,6 +1442,8 @@ void ClipboardManager::resetAllData()
 
     // What is erased needs no key that could not be read.
     m_boardsUnknown = false;
+    m_boardsFileUnreadable = false;
+    m_carriedClips.clear();
     m_countedClips.reset();
     setBlocked(m_historyBlocked, false);
     setBlocked(m_collectionsBlocked, false);

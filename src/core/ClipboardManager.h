@@ -356,6 +356,10 @@ public:
     // Adds the clips and boards of a restored backup that are not here yet;
     // returns the number of clips added.
     qint64 mergeBackup(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections);
+    // Keeps clip and board records that could not be read (from a backup)
+    // in the stores' set-aside files; a board among them keeps the clips on
+    // boards not known, as a damaged board of the boards file does.
+    void keepDamagedRecords(const QList<QByteArray>& clips, const QList<QByteArray>& boards);
     // Erases the history, boards, media, key, settings and other stores.
     void resetAllData();
 
@@ -414,8 +418,23 @@ private:
     // does the save keep the list and the change copy it.
     QList<ClipboardItem>& writableItems();
     void removeTrimmedClip(const ClipboardItem& item);
-    QSet<QUuid> keepingBoardIDs() const;
-    bool countsTowardsLimit(const ClipboardItem& item, const QSet<QUuid>& keepingBoards) const;
+    // Which boards keep their clips from the history limit and the age rules.
+    // While a board record could not be read, a clip on a board not known
+    // may be on it, and is kept.
+    struct BoardKeeping {
+        QSet<QUuid> keeping;
+        QSet<QUuid> known;
+        bool incomplete = false;
+        bool keeps(const QUuid& board) const
+        {
+            return keeping.contains(board) || (incomplete && !known.contains(board));
+        }
+    };
+    BoardKeeping boardKeeping() const;
+    // Whether a board record kept aside (or a boards file kept aside whole)
+    // has no board of its own read.
+    bool boardRecordsUnread() const;
+    bool countsTowardsLimit(const ClipboardItem& item, const BoardKeeping& boards) const;
     qsizetype indexOf(const QUuid& id) const;
 
     // Capture internals.
@@ -573,9 +592,15 @@ private:
     std::shared_ptr<FileState> m_fileState;
     bool m_historyBlocked = false;
     bool m_collectionsBlocked = false;
-    // The boards file could not be read: clips may sit on boards that keep
-    // their clips, which the history limit must not remove.
+    // A board record (or the whole boards file) could not be read: clips
+    // on boards not known may sit on boards that keep their clips, which
+    // neither the history limit nor the age rules may remove.
     bool m_boardsUnknown = false;
+    // The boards file was found unreadable whole: it is not replaced while
+    // no board is known.
+    bool m_boardsFileUnreadable = false;
+    // History records of kinds this version does not know: kept unchanged.
+    QList<QByteArray> m_carriedClips;
 };
 
 // The history without the clips put by hand on the boards in `hidden`.

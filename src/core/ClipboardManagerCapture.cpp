@@ -561,7 +561,7 @@ void ClipboardManager::addNewClip(ClipboardItem item)
 {
     // Before the list changes: the index build reads it until it is done.
     contentIndex();
-    if (m_countedClips && countsTowardsLimit(item, keepingBoardIDs()))
+    if (m_countedClips && countsTowardsLimit(item, boardKeeping()))
         ++*m_countedClips;
     writableItems().prepend(std::move(item));
     indexContent(m_items.first());

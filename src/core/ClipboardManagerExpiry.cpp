@@ -57,15 +57,11 @@ void ClipboardManager::sweepExpiredClips()
                                                ? limitSeconds(m_historyDays * 24 * 60)
                                                : std::nullopt;
     const std::optional<double> codeLimit = limitSeconds(m_oneTimeCodeMinutes);
-    QSet<QUuid> keepingBoards;
-    for (const auto& board : std::as_const(m_collections)) {
-        if (board.keepsClips)
-            keepingBoards.insert(board.id);
-    }
+    const BoardKeeping keepingBoards = boardKeeping();
 
     QSet<QUuid> expired;
     for (const auto& item : std::as_const(m_items)) {
-        if (item.isPinned || (item.collectionID && keepingBoards.contains(*item.collectionID)))
+        if (item.isPinned || (item.collectionID && keepingBoards.keeps(*item.collectionID)))
             continue;
         std::optional<double> shortest = ageLimit;
         const auto consider = [&](std::optional<double> limit) {

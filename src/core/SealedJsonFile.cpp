@@ -1,5 +1,6 @@
 #include "core/SealedJsonFile.h"
 
+#include "core/StoredRecords.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
@@ -46,6 +47,7 @@ void SealedJsonFile::load(const std::function<Status(const QByteArray& json)>& d
         m_state->setAsideBeforeWrite = true;
         return;
     }
+    m_loadedFileTime = Date::fromDateTime(QFileInfo(m_path).lastModified());
     QByteArray plain = std::move(*bytes);
     if (SecureStore::isEncrypted(plain)) {
         auto opened = m_secureStore.decrypt(plain);
@@ -63,6 +65,14 @@ void SealedJsonFile::load(const std::function<Status(const QByteArray& json)>& d
         logError(failed, decoded.error());
         m_state->setAsideBeforeWrite = true;
     }
+}
+
+void SealedJsonFile::keepSetAsideRecords(const QList<QByteArray>& records)
+{
+    if (records.isEmpty())
+        return;
+    if (!RecordSetAside::keep(m_secureStore, m_path, records, m_clock.now()).ok())
+        m_state->setAsideBeforeWrite = true;
 }
 
 void SealedJsonFile::write(std::function<QByteArray()> encode)
@@ -119,6 +129,7 @@ void SealedJsonFile::remove(Removal removal)
         for (const QString& name : folder.entryList({file.fileName() + QStringLiteral(".unreadable-*")},
                                                     QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(folder.filePath(name));
+        RecordSetAside::remove(path);
         state->setAsideBeforeWrite = false;
     });
 }

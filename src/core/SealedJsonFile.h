@@ -43,6 +43,14 @@ public:
     // is) and hands the JSON to `decode`, whose error marks the file
     // unreadable. A missing file is no error and `decode` is not called.
     void load(const std::function<Status(const QByteArray& json)>& decode);
+    // The time the file read by load() was last written: what a record
+    // missing its own time is given.
+    Date loadedFileTime() const { return m_loadedFileTime; }
+
+    // Keeps damaged records met by `decode` in the store's set-aside file
+    // (core/StoredRecords.h), before anything is written over them; should
+    // that fail, the whole file goes aside before the first write instead.
+    void keepSetAsideRecords(const QList<QByteArray>& records);
 
     // Queues sealing what `encode` gives and writing it atomically with mode
     // 0600. `encode` runs on the storage executor. Refused, with a log line,
@@ -73,6 +81,7 @@ private:
     const Clock& m_clock;
     QString m_path;
     bool m_blocked = false;
+    Date m_loadedFileTime;
     // Shared with the tasks on the storage executor.
     std::shared_ptr<State> m_state;
 };

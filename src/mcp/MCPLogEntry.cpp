@@ -47,6 +47,7 @@ void writeJson(JsonWriter& writer, const MCPLogEntry& entry)
     json::writeText(writer, "request", entry.request);
     json::writeText(writer, "outcome", rawValue(entry.outcome));
     json::writeInteger(writer, "clipCount", entry.clipCount);
+    json::writeUnknownMembers(writer, entry.unknownMembers);
     writer.EndObject();
 }
 
@@ -62,8 +63,11 @@ Result<MCPLogEntry> mcpLogEntryFromJson(const rapidjson::Value& object)
     entry.request = reader.required<QString>(object, "request");
     entry.outcome = reader.requiredEnum<Outcome>(object, "outcome", mcpLogOutcomeFromRawValue);
     entry.clipCount = reader.required<qint64>(object, "clipCount");
+    if (entry.clipCount < 0)
+        reader.failInvalid("clipCount", QStringLiteral("must not be negative"));
     if (!reader.ok())
         return reader.error();
+    entry.unknownMembers = json::unknownMembers(object, {"id", "date", "client", "request", "outcome", "clipCount"});
     return entry;
 }
 
@@ -75,6 +79,15 @@ QByteArray encodeMCPLogEntries(const QList<MCPLogEntry>& entries)
 Result<QList<MCPLogEntry>> decodeMCPLogEntries(const QByteArray& json)
 {
     return json::decodeArray<MCPLogEntry>(json, mcpLogEntryFromJson);
+}
+
+Result<json::RecordsRead<MCPLogEntry>> readMCPLogEntries(const QByteArray& json, Date fileTime)
+{
+    return json::readRecords<MCPLogEntry>(
+        json, mcpLogEntryFromJson, [fileTime](rapidjson::Value& record, json::Allocator& allocator) {
+            const bool counted = json::repairCount(record, "clipCount", &allocator);
+            return json::repairTime(record, "date", allocator, fileTime, true) || counted;
+        });
 }
 
 } // namespace pindra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/StoredRecords.h"
 #include "platform/Date.h"
 #include "platform/Error.h"
 
@@ -23,6 +24,8 @@ struct MCPLogEntry {
     QString request;
     Outcome outcome = Outcome::allowed;
     qint64 clipCount = 0;
+    // Members a newer version wrote, as one JSON object: written back unchanged.
+    QByteArray unknownMembers;
 
     bool operator==(const MCPLogEntry&) const = default;
 
@@ -45,5 +48,8 @@ Result<MCPLogEntry> mcpLogEntryFromJson(const rapidjson::Value& object);
 QByteArray encodeMCPLogEntries(const QList<MCPLogEntry>& entries);
 // All or nothing: one entry that fails to decode fails the whole list.
 Result<QList<MCPLogEntry>> decodeMCPLogEntries(const QByteArray& json);
+// Record by record (core/StoredRecords.h): a bad count or time is repaired (a
+// missing time becomes `fileTime`), any other damage leaves that entry out.
+Result<json::RecordsRead<MCPLogEntry>> readMCPLogEntries(const QByteArray& json, Date fileTime);
 
 } // namespace pindra

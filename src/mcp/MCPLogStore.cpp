@@ -35,14 +35,20 @@ void MCPLogStore::setShared(MCPLogStore* store)
 
 void MCPLogStore::load()
 {
-    m_file.load([this](const QByteArray& json) -> Status {
-        auto decoded = decodeMCPLogEntries(json);
+    bool damaged = false;
+    m_file.load([this, &damaged](const QByteArray& json) -> Status {
+        auto decoded = readMCPLogEntries(json, m_file.loadedFileTime());
         if (!decoded)
             return decoded.error();
         // As stored: neither sorted again nor cut to the limit.
-        m_entries = std::move(*decoded);
+        m_entries = std::move((*decoded).records);
+        m_file.keepSetAsideRecords(decoded->setAside);
+        damaged = !decoded->setAside.isEmpty();
         return {};
     });
+    // The file then holds no record that was set aside.
+    if (damaged)
+        save();
 }
 
 void MCPLogStore::append(const MCPLogEntry& entry)

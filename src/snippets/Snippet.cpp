@@ -16,6 +16,7 @@ void writeJson(JsonWriter& writer, const Snippet& snippet)
     if (snippet.lastUsedAt)
         json::writeDate(writer, "lastUsedAt", *snippet.lastUsedAt);
     json::writeInteger(writer, "useCount", snippet.useCount);
+    json::writeUnknownMembers(writer, snippet.unknownMembers);
     writer.EndObject();
 }
 
@@ -33,8 +34,12 @@ Result<Snippet> snippetFromJson(const rapidjson::Value& object)
     snippet.createdAt = reader.required<Date>(object, "createdAt");
     snippet.lastUsedAt = reader.optional<Date>(object, "lastUsedAt");
     snippet.useCount = reader.required<qint64>(object, "useCount");
+    if (snippet.useCount < 0)
+        reader.failInvalid("useCount", QStringLiteral("must not be negative"));
     if (!reader.ok())
         return reader.error();
+    snippet.unknownMembers = json::unknownMembers(
+        object, {"id", "name", "abbreviation", "content", "isEnabled", "createdAt", "lastUsedAt", "useCount"});
     return snippet;
 }
 
@@ -46,6 +51,18 @@ QByteArray encodeSnippets(const QList<Snippet>& snippets)
 Result<QList<Snippet>> decodeSnippets(const QByteArray& json)
 {
     return json::decodeArray<Snippet>(json, snippetFromJson);
+}
+
+Result<json::RecordsRead<Snippet>> readSnippets(const QByteArray& json, Date fileTime)
+{
+    return json::readRecords<Snippet>(
+        json, snippetFromJson, [fileTime](rapidjson::Value& record, json::Allocator& allocator) {
+            bool changed = json::repairCount(record, "useCount", &allocator);
+            changed = json::repairFlag(record, "isEnabled", allocator, true) || changed;
+            changed = json::repairTime(record, "createdAt", allocator, fileTime, true) || changed;
+            changed = json::repairTime(record, "lastUsedAt", allocator, std::nullopt) || changed;
+            return changed;
+        });
 }
 
 } // namespace pindra

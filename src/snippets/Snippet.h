@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoredRecords.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
 #include "platform/Error.h"
@@ -28,6 +29,8 @@ struct Snippet {
     Date createdAt = SystemClock::instance().now();
     std::optional<Date> lastUsedAt;
     qint64 useCount = 0;
+    // Members a newer version wrote, as one JSON object: written back unchanged.
+    QByteArray unknownMembers;
 
     bool operator==(const Snippet&) const = default;
 };
@@ -40,5 +43,9 @@ Result<Snippet> snippetFromJson(const rapidjson::Value& object);
 QByteArray encodeSnippets(const QList<Snippet>& snippets);
 // All or nothing: one snippet that fails to decode fails the whole list.
 Result<QList<Snippet>> decodeSnippets(const QByteArray& json);
+// Record by record (core/StoredRecords.h): a bad flag, count or time is
+// repaired (a missing creation time becomes `fileTime`), any other damage
+// leaves that snippet out.
+Result<json::RecordsRead<Snippet>> readSnippets(const QByteArray& json, Date fileTime);
 
 } // namespace pindra

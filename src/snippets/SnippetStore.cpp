@@ -61,13 +61,19 @@ void SnippetStore::setShared(SnippetStore* store)
 
 void SnippetStore::load()
 {
-    m_file.load([this](const QByteArray& json) -> Status {
-        auto decoded = decodeSnippets(json);
+    bool damaged = false;
+    m_file.load([this, &damaged](const QByteArray& json) -> Status {
+        auto decoded = readSnippets(json, m_file.loadedFileTime());
         if (!decoded)
             return decoded.error();
-        m_snippets = std::move(*decoded);
+        m_snippets = std::move((*decoded).records);
+        m_file.keepSetAsideRecords(decoded->setAside);
+        damaged = !decoded->setAside.isEmpty();
         return {};
     });
+    // The file then holds no record that was set aside.
+    if (damaged)
+        save();
 }
 
 void SnippetStore::changeSnippets(QList<Snippet> snippets)

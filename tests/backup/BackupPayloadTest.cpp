@@ -7,6 +7,9 @@
 #include "snippets/Snippet.h"
 #include "snippets/SnippetStore.h"
 #include "support/HistoryFixture.h"
+#include "core/StoredRecords.h"
+
+#include <QJsonDocument>
 
 #include <QCoreApplication>
 
@@ -295,6 +298,65 @@ TEST_F(BackupPayloadTest, UndecodablePartsAreSkippedAndTheRestIsMerged)
 
     // Without a history nothing is merged.
     EXPECT_EQ(applyBackupPayload(payload, {nullptr, &snippets, &rules}), 0);
+}
+
+// A restore reads the backup's clips and boards record by record: a damaged
+// one costs itself, and is kept beside the store it would have gone to.
+TEST_F(BackupPayloadTest, ADamagedClipOrBoardInABackupCostsItselfAlone)
+{
+    const QByteArray goodClip = encodeClipboardItems({clip("restored", 100)}).chopped(1).sliced(1);
+    const QByteArray goodBoard = encodeClipboardCollections({board("Kept")}).chopped(1).sliced(1);
+    const QByteArray clipBase = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","type":"text","isPinned":false,)";
+    struct Case {
+        const char* what;
+        QByteArray clip;
+        qsizetype clipsRestored;
+        QByteArray board;
+        qsizetype boardsRestored;
+    };
+    const Case cases[] = {
+        {"count as text", clipBase + R"("content":"second","timestamp":5,"useCount":"3"})", 2, {}, 1},
+        {"time as text", clipBase + R"("content":"second","timestamp":"later"})", 2, {}, 1},
+        {"pin as text",
+         R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","type":"text","isPinned":"yes",)"
+         R"("content":"second","timestamp":5})",
+         2,
+         {},
+         1},
+        {"content missing", clipBase + R"("timestamp":5})", 1, {}, 1},
+        {"board of the wrong shape", clipBase + R"("content":"second","timestamp":5,"collectionID":[1]})", 1, {}, 1},
+        {"board colour as number",
+         {},
+         1,
+         R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"B","icon":"i","colorHex":5})",
+         1},
+        {"board flag as text",
+         {},
+         1,
+         R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","name":"B","icon":"i","colorHex":"FFFFFF","keepsClips":"no"})",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(storeFolder()).removeRecursively();
+        auto manager = makeManager();
+        BackupPayload payload;
+        payload.createdAt = Date::fromReferenceSeconds(750000000);
+        payload.history = "[" + goodClip + (c.clip.isEmpty() ? QByteArray() : "," + c.clip) + "]";
+        payload.collections = "[" + goodBoard + (c.board.isEmpty() ? QByteArray() : "," + c.board) + "]";
+        payload.snippets = payload.appRules = "[]";
+
+        EXPECT_EQ(applyBackupPayload(payload, {manager.get(), nullptr, nullptr}), c.clipsRestored);
+        EXPECT_EQ(manager->collections().size(), c.boardsRestored);
+        const QList<QByteArray> clipsAside = RecordSetAside::records(secureStore, storePath("history.json"));
+        const QList<QByteArray> boardsAside = RecordSetAside::records(secureStore, storePath("collections.json"));
+        EXPECT_EQ(clipsAside.size(), c.clip.isEmpty() ? 0 : 1);
+        EXPECT_EQ(boardsAside.size(), c.board.isEmpty() ? 0 : 1);
+        if (!c.clip.isEmpty()) {
+            EXPECT_EQ(QJsonDocument::fromJson("[" + clipsAside.value(0) + "]"),
+                      QJsonDocument::fromJson("[" + c.clip + "]"));
+        }
+    }
 }
 
 } // namespace

@@ -518,7 +518,8 @@ TEST_F(ClipboardManagerTest, HistoryLoadCases)
 {
     const QByteArray good = encodeClipboardItems({clip("from backup", 1)});
     const QByteArray primary = encodeClipboardItems({clip("primary", 2)});
-    const QByteArray undecodable = R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","content":"x","type":"text"}])";
+    // Not a list of clips: a file whose shape is broken is unusable whole.
+    const QByteArray undecodable = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","content":"x","type":"text"})";
 
     struct Case {
         const char* name;
@@ -742,7 +743,7 @@ TEST_F(ClipboardManagerTest, UnreadableHistoryIsSetAsideBeforeTheFirstWrite)
 
 TEST_F(ClipboardManagerTest, UndecodablePrimaryIsKeptAsideWhenTheBackupReplacesIt)
 {
-    const QByteArray undecodable = *secureStore.encrypt(R"([{"content":"no id"}])");
+    const QByteArray undecodable = *secureStore.encrypt(R"([{"content":"no id"})");
     writeFile("history.json", undecodable);
     writeSealed("history.json.bak", encodeClipboardItems({clip("backup", 1)}));
     auto manager = makeManager();
@@ -1035,13 +1036,17 @@ TEST_F(ClipboardManagerTest, CollectionsLoadCases)
         EXPECT_TRUE(appLogMessages(log).isEmpty());
         EXPECT_TRUE(SecureStore::isEncrypted(readFile("collections.json")));
     }
-    const QByteArray broken = *secureStore.encrypt(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E"}])");
+    const QByteArray broken = *secureStore.encrypt(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E"})");
     writeFile("collections.json", broken);
     LogCapture log;
     auto manager = makeManager();
     EXPECT_TRUE(manager->collections().isEmpty());
     ASSERT_EQ(appLogMessages(log).size(), 1);
     EXPECT_TRUE(appLogMessages(log)[0].startsWith("Collections load failed: "));
+    // Not replaced while there is no board to write in its place.
+    manager->saveCollections(true);
+    EXPECT_EQ(readFile("collections.json"), broken);
+    manager->setCollections({board});
     manager->saveCollections(true);
     QStringList aside = QDir(storeFolder()).entryList({"collections.json.unreadable-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
@@ -1115,8 +1120,9 @@ TEST_F(ClipboardManagerTest, UnreadableBoardsStopTheLoadFromTrimming)
     writeFile("collections.json", "PNDR1 damaged beyond repair");
     preferences.setValue("historyLimit", QVariant::fromValue<qint64>(2));
 
+    // Only clips on no board count; the limit trims those already at the load.
     auto manager = makeManager();
-    EXPECT_EQ(manager->items().size(), 8);
+    EXPECT_EQ(manager->items().size(), 7);
     manager->enforceHistoryLimit();
     EXPECT_EQ(contents(manager->items()),
               (QStringList{"kept 0", "kept 1", "kept 2", "kept 3", "kept 4", "loose 1", "loose 2"}));

@@ -1,8 +1,12 @@
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPSettings.h"
 
+#include "core/StoredRecords.h"
+
 #include "support/Files.h"
 #include "support/HistoryFixture.h"
+
+#include <QJsonDocument>
 
 namespace pindra {
 namespace {
@@ -88,28 +92,93 @@ TEST_F(MCPLogStoreTest, TheCodingHasEveryKeyWithRawOutcomes)
     }
 }
 
-TEST_F(MCPLogStoreTest, OneIncompleteEntryLoadsAnEmptyLogAndIsKeptAside)
+// One damaged entry costs itself: a bad count or time is repaired, anything
+// else leaves the entry out; either way it is kept as it was beside the log.
+TEST_F(MCPLogStoreTest, ADamagedEntryCostsItselfAndIsKeptAside)
 {
     const QByteArray good
-        = R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":1,"client":"c","request":"r","outcome":"allowed","clipCount":1})";
-    const QList<QByteArray> broken{
-        R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":"c","request":"r","outcome":"allowed"})",
-        R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":"c","request":"r","outcome":"approved","clipCount":1})",
-        R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":"today","client":"c","request":"r","outcome":"allowed","clipCount":1})",
+        = R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":1,"client":"c","request":"good","outcome":"allowed","clipCount":1})";
+    const QDateTime fileTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    struct Case {
+        QByteArray bad;
+        qsizetype kept;
+        std::function<void(const MCPLogEntry&)> check;
     };
-    for (const QByteArray& bad : broken) {
+    const Case cases[] = {
+        {R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":"c","request":"r","outcome":"allowed"})", 2,
+         [](const MCPLogEntry& e) { EXPECT_EQ(e.clipCount, 0); }},
+        {R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":"c","request":"r","outcome":"allowed","clipCount":-5})",
+         2, [](const MCPLogEntry& e) { EXPECT_EQ(e.clipCount, 0); }},
+        {R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":"c","request":"r","outcome":"allowed","clipCount":"3"})",
+         2, [](const MCPLogEntry& e) { EXPECT_EQ(e.clipCount, 3); }},
+        {R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":"today","client":"c","request":"r","outcome":"allowed","clipCount":1})",
+         2, [&](const MCPLogEntry& e) { EXPECT_EQ(e.date, Date::fromDateTime(fileTime)); }},
+        {R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":-1e300,"client":"c","request":"r","outcome":"allowed","clipCount":1})",
+         2, [&](const MCPLogEntry& e) { EXPECT_EQ(e.date, Date::fromDateTime(fileTime)); }},
+        {R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":"c","request":"r","outcome":"approved","clipCount":1})",
+         1,
+         {}},
+        {R"({"id":"AAAAAAAA","date":1,"client":"c","request":"r","outcome":"allowed","clipCount":1})", 1, {}},
+        {R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","date":1,"client":5,"request":"r","outcome":"allowed","clipCount":1})",
+         1,
+         {}},
+        {R"("just text")", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad.constData());
         QDir(storeFolder()).removeRecursively();
         QDir().mkpath(storeFolder());
-        writeSealed(fileName, "[" + good + "," + bad + "]");
+        writeSealed(fileName, "[" + good + "," + c.bad + "]");
+        {
+            QFile file(storePath(fileName));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(fileTime, QFileDevice::FileModificationTime));
+        }
         auto store = makeStore();
-        EXPECT_TRUE(store->entries().isEmpty()) << bad.constData();
+        ASSERT_EQ(store->entries().size(), c.kept);
+        EXPECT_EQ(store->entries().first().request, QStringLiteral("good"));
+        if (c.check)
+            c.check(store->entries().last());
+        const QList<QByteArray> aside = RecordSetAside::records(secureStore, storePath(fileName));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(QJsonDocument::fromJson("[" + aside[0] + "]"), QJsonDocument::fromJson("[" + c.bad + "]"));
+        EXPECT_EQ(RecordSetAside::untold(secureStore, storePath(fileName)), 1);
 
-        // The unreadable file is kept, not overwritten.
-        store->append(entry("new"));
+        // The log is written again without the damage; no file goes aside whole.
         executor.runAll();
-        EXPECT_EQ(requests(storedEntries()), QStringList{"new"});
+        EXPECT_EQ(storedEntries().size(), c.kept);
         EXPECT_EQ(storeEntries().size(), 2) << storeEntries().join(", ").toStdString();
     }
+}
+
+// Members a newer version wrote are kept and written back unchanged.
+TEST_F(MCPLogStoreTest, MembersOfANewerVersionAreWrittenBack)
+{
+    const QByteArray future = R"({"tool":"search","args":[1,"two"]})";
+    writeSealed(fileName, R"([{"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":1,"client":"c","request":"old",)"
+                          R"("outcome":"allowed","clipCount":1,"detail":)"
+                              + future + "}]");
+    auto store = makeStore();
+    ASSERT_EQ(store->entries().size(), 1);
+    store->append(entry("new"));
+    executor.runAll();
+    EXPECT_TRUE(openFile(fileName).contains("\"detail\":" + future));
+    EXPECT_TRUE(RecordSetAside::records(secureStore, storePath(fileName)).isEmpty());
+}
+
+// Only a file whose syntax is broken is kept aside whole.
+TEST_F(MCPLogStoreTest, ALogWithBrokenSyntaxIsKeptAsideWhole)
+{
+    const QByteArray broken = *secureStore.encrypt(R"([{"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE","date":1,)");
+    writeFile(fileName, broken);
+    auto store = makeStore();
+    EXPECT_TRUE(store->entries().isEmpty());
+    store->append(entry("new"));
+    executor.runAll();
+    EXPECT_EQ(requests(storedEntries()), QStringList{"new"});
+    const QStringList aside = QDir(storeFolder()).entryList({fileName + ".unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(aside[0]), broken);
 }
 
 TEST_F(MCPLogStoreTest, APlainArrayIsReadAndSealedOnTheNextAppend)

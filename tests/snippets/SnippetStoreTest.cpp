@@ -1,6 +1,7 @@
 #include "snippets/SnippetStore.h"
 
 #include "core/SecureStore.h"
+#include "core/StoredRecords.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/fake/ManualExecutor.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -182,8 +184,6 @@ TEST_F(SnippetStoreTest, PlainFileLoadsAndIsSealedAtTheNextSave)
 TEST_F(SnippetStoreTest, UnreadableFileIsSetAsideNotOverwritten)
 {
     const Snippet good = makeSnippet(QStringLiteral(";ok"));
-    QByteArray missingUseCount = encodeSnippets({good, makeSnippet(QStringLiteral(";x"))});
-    missingUseCount.replace(missingUseCount.lastIndexOf(",\"useCount\":0"), 13, "");
     FakeSecretStore otherSecrets;
     SecureStore otherKey(otherSecrets);
     struct Case {
@@ -192,8 +192,8 @@ TEST_F(SnippetStoreTest, UnreadableFileIsSetAsideNotOverwritten)
     };
     const Case cases[] = {
         {"not JSON", "{{{ not json"},
-        {"one snippet lacks useCount", missingUseCount},
-        {"sealed, lacks useCount", sealed(missingUseCount)},
+        {"not an array", sealed("{\"snippets\":[]}")},
+        {"cut short", sealed(encodeSnippets({good}).chopped(2))},
         {"sealed under another key", *otherKey.encrypt(encodeSnippets({good}))},
         {"damaged envelope", "PNDR1" + QByteArray(40, 'x')},
         {"invalid UTF-8", "[\"\xff\"]"},
@@ -219,6 +219,88 @@ TEST_F(SnippetStoreTest, UnreadableFileIsSetAsideNotOverwritten)
         EXPECT_EQ(contentsOf(folder.filePath(aside.first())), c.bytes);
         EXPECT_EQ(openedFile(), encodeSnippets({good}));
     }
+}
+
+// One damaged snippet costs itself: a bad flag, count or time is repaired,
+// anything else leaves it out; either way it is kept as it was beside the
+// store, and the file is written again without it.
+TEST_F(SnippetStoreTest, ADamagedSnippetCostsItselfAndIsKeptAside)
+{
+    const Snippet good = makeSnippet(QStringLiteral(";ok"));
+    const QDateTime fileTime(QDate(2026, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    const auto with = [](const QByteArray& members) {
+        return R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","name":"N","abbreviation":";x","content":"c")" + members
+               + "}";
+    };
+    struct Case {
+        const char* what;
+        QByteArray bad;
+        qsizetype kept;
+        std::function<void(const Snippet&)> check;
+    };
+    const Case cases[] = {
+        {"missing count", with(R"(,"isEnabled":true,"createdAt":1)"), 2,
+         [](const Snippet& s) { EXPECT_EQ(s.useCount, 0); }},
+        {"negative count", with(R"(,"isEnabled":true,"createdAt":1,"useCount":-5)"), 2,
+         [](const Snippet& s) { EXPECT_EQ(s.useCount, 0); }},
+        {"fractional count", with(R"(,"isEnabled":true,"createdAt":1,"useCount":2.5)"), 2,
+         [](const Snippet& s) { EXPECT_EQ(s.useCount, 2); }},
+        {"flag as text", with(R"(,"isEnabled":"yes","createdAt":1,"useCount":1)"), 2,
+         [](const Snippet& s) { EXPECT_FALSE(s.isEnabled); }},
+        {"time as text", with(R"(,"isEnabled":true,"createdAt":"now","useCount":1)"), 2,
+         [&](const Snippet& s) { EXPECT_EQ(s.createdAt, Date::fromDateTime(fileTime)); }},
+        {"last use far ahead", with(R"(,"isEnabled":true,"createdAt":1,"useCount":1,"lastUsedAt":1e300)"), 2,
+         [](const Snippet& s) { EXPECT_FALSE(s.lastUsedAt); }},
+        {"content as number",
+         R"({"id":"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEF","name":"N","abbreviation":";x","content":5,"isEnabled":true,"createdAt":1,"useCount":1})",
+         1,
+         {}},
+        {"malformed id",
+         R"({"id":"A","name":"N","abbreviation":";x","content":"c","isEnabled":true,"createdAt":1,"useCount":1})",
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder.filePath(name));
+        QByteArray json = encodeSnippets({good});
+        json.insert(json.size() - 1, "," + c.bad);
+        writePlain(filePath(), sealed(json));
+        {
+            QFile file(filePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(fileTime, QFileDevice::FileModificationTime));
+        }
+        auto store = makeStore();
+        ASSERT_EQ(store->snippets().size(), c.kept);
+        EXPECT_EQ(store->snippets().first(), good);
+        if (c.check)
+            c.check(store->snippets().last());
+        const QList<QByteArray> aside = RecordSetAside::records(secureStore, filePath());
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(QJsonDocument::fromJson("[" + aside[0] + "]"), QJsonDocument::fromJson("[" + c.bad + "]"));
+        store->waitForWrites();
+        auto stored = decodeSnippets(openedFile());
+        ASSERT_TRUE(stored.ok());
+        EXPECT_EQ(stored->size(), c.kept);
+        EXPECT_TRUE(asideFiles().isEmpty());
+    }
+}
+
+// Members a newer version wrote are kept and written back unchanged.
+TEST_F(SnippetStoreTest, MembersOfANewerVersionAreWrittenBack)
+{
+    const QByteArray future = R"({"folder":"work","tags":["a"]})";
+    QByteArray json = encodeSnippets({makeSnippet(QStringLiteral(";ok"))});
+    json.insert(json.size() - 2, ",\"group\":" + future);
+    writePlain(filePath(), sealed(json));
+    auto store = makeStore();
+    ASSERT_EQ(store->snippets().size(), 1);
+    store->save();
+    store->waitForWrites();
+    EXPECT_TRUE(openedFile().contains("\"group\":" + future));
+    EXPECT_EQ(decodeSnippets(openedFile())->first(), store->snippets().first());
 }
 
 TEST_F(SnippetStoreTest, FileThatCannotBeReadAtAllIsSetAsideToo)
