@@ -329,7 +329,7 @@ void MCPServer::serveConnection(Connection& connection)
         qsizetype start = 0;
         qsizetype end;
         while ((end = pending.indexOf('\n', searchFrom)) >= 0) {
-            QByteArray answer = end - start > kMCPMaxRequestLine
+            QByteArray answer = end - start > kMCPMaxForwardedLine
                                     ? tooLong
                                     : handleRequestLine(pending.mid(start, end - start), connection.callingApp) + '\n';
             start = end + 1;
@@ -339,11 +339,11 @@ void MCPServer::serveConnection(Connection& connection)
             writeAll(fd, answer);
         }
         pending.remove(0, start);
-        if (pending.size() > kMCPMaxRequestLine) {
+        if (pending.size() > kMCPMaxForwardedLine) {
             skipping = true;
             pending.clear();
             pending.squeeze();
-            logInfo(QStringLiteral("MCP: skipped a request longer than %1 bytes").arg(kMCPMaxRequestLine));
+            logInfo(QStringLiteral("MCP: skipped a request longer than %1 bytes").arg(kMCPMaxForwardedLine));
         }
     }
     {

@@ -135,7 +135,7 @@ MCPToolResult MCPSocketClient::forwardToolCall(const QString& client, const QStr
         return {false, kMCPCannotEncode};
     // Written again the request can grow (a solidus takes two bytes): the
     // application would refuse it whole, so it is not sent.
-    if (encoded->size() > kMCPMaxRequestLine)
+    if (encoded->size() > kMCPMaxForwardedLine)
         return {false, kMCPLineTooLong};
 
     std::optional<QByteArray> answerLine;

@@ -31,12 +31,16 @@ std::optional<sockaddr_un> mcpSocketAddress(const QString& path);
 QString ownExecutablePath();
 
 inline constexpr qsizetype kMCPReadChunk = 65536;
-// The longest request line, one limit for the bridge's input and for the
-// application's socket: the longest clip text, each character written as the
+// The longest request line an AI application may send the bridge: the
+// longest clip text, each character written as the
 // escaped surrogate pair "\uD83D\uDE00" (12 bytes), and room for the rest
 // of the request. A longer line is answered with kMCPLineTooLong by whichever
 // side meets it first and skipped; the connection stays.
 inline constexpr qsizetype kMCPMaxRequestLine = kClipTextLimit * 12 + 1024 * 1024;
+// The application allows the bridge room for what it adds to a request it
+// forwards (the client's name, the set-up secret), so a line the bridge took
+// is not refused for the bridge's own additions.
+inline constexpr qsizetype kMCPMaxForwardedLine = kMCPMaxRequestLine + 64 * 1024;
 inline const QString kMCPLineTooLong = QStringLiteral("The request is too long.");
 inline constexpr int kMCPConnectAttempts = 40;
 inline constexpr std::chrono::milliseconds kMCPConnectPause{250};

@@ -253,7 +253,8 @@ TEST_F(DamagedRecordsTest, ADamagedBoardCostsItselfAndTheClipsOfUnknownBoardsSta
         SCOPED_TRACE(start);
         auto manager = makeManager();
         manager->enforceHistoryLimit();
-        manager->sweepExpiredClips(clock.now().addingSeconds(1e9));
+        clock.advance(1e9);
+        manager->sweepExpiredClips();
         EXPECT_EQ(manager->collections().size(), 1);
         EXPECT_EQ(countOf(*manager, "kept "), 300);
         EXPECT_EQ(countOf(*manager, "on the damaged board "), 20);

@@ -172,6 +172,18 @@ protected:
 
     static QString pindra() { return QStringLiteral(PINDRA_EXECUTABLE); }
 
+    // The bridge as Claude's set-up starts it: with the secret it was given.
+    void startBridge()
+    {
+        bridge.setProcessChannelMode(QProcess::SeparateChannels);
+        bridge.setReadChannel(QProcess::StandardOutput);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PINDRA_MCP_SECRET"), QString::fromLatin1(kSecret));
+        bridge.setProcessEnvironment(environment);
+        bridge.start(pindra(), {QStringLiteral("--mcp")});
+        ASSERT_TRUE(bridge.waitForStarted(kStepMs));
+    }
+
     void startApp()
     {
         app.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -259,13 +271,7 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
 {
     startApp();
 
-    bridge.setProcessChannelMode(QProcess::SeparateChannels);
-    bridge.setReadChannel(QProcess::StandardOutput);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PINDRA_MCP_SECRET"), QString::fromLatin1(kSecret));
-    bridge.setProcessEnvironment(environment);
-    bridge.start(pindra(), {QStringLiteral("--mcp")});
-    ASSERT_TRUE(bridge.waitForStarted(kStepMs));
+    startBridge();
 
     const QJsonObject initialized = call(
         QStringLiteral("initialize"),
@@ -400,10 +406,7 @@ TEST_F(McpEndToEndTest, AnAIApplicationReadsAndChangesTheHistoryThroughTheBridge
 TEST_F(McpEndToEndTest, OverlongLinesGetTheTooLongMessageAndTheBridgeGoesOn)
 {
     startApp();
-    bridge.setProcessChannelMode(QProcess::SeparateChannels);
-    bridge.setReadChannel(QProcess::StandardOutput);
-    bridge.start(pindra(), {QStringLiteral("--mcp")});
-    ASSERT_TRUE(bridge.waitForStarted(kStepMs));
+    startBridge();
     call(QStringLiteral("initialize"),
          {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}, {"version", "1"}}}});
 

@@ -477,9 +477,9 @@ TEST_F(MCPServerTest, ALineLongerThanTheSharedLimitIsRefusedAndTheConnectionServ
         bool refused;
     };
     const Case cases[] = {
-        {"at the limit", kMCPMaxRequestLine, false},
-        {"one over", kMCPMaxRequestLine + 1, true},
-        {"far over", kMCPMaxRequestLine * 4, true},
+        {"at the limit", kMCPMaxForwardedLine, false},
+        {"one over", kMCPMaxForwardedLine + 1, true},
+        {"far over", kMCPMaxForwardedLine * 4, true},
     };
     const int fd = offMainThread([&] { return connectTo(socketPath); });
     ASSERT_GE(fd, 0);
