@@ -99,6 +99,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // `count` clips a minute apart ("clip 0" newest) in a list shorter than
+    // they are.
+    void makeShortListOf(int count)
+    {
+        QList<ClipboardItem> items;
+        for (int i = 0; i < count; ++i)
+            items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
+        seed(items);
+        makeList(QSize(800, 300));
+    }
+
     // A text, a link, a colour, code, a file, an image, a masked secret, a
     // pinned one-time code and an e-mail address.
     void seedEveryKind()
@@ -401,11 +412,7 @@ TEST_F(DashboardClipListTest, ShiftArrowsExtendCtrlSpaceTicksAndCtrlASelectsAll)
 // column header.
 TEST_F(DashboardClipListTest, TheCurrentRowIsScrolledWholeIntoViewByEveryKey)
 {
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 60; ++i)
-        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
-    seed(items);
-    makeList(QSize(800, 300));
+    makeShortListOf(60);
     view->setFocus();
     QScrollBar* bar = view->verticalScrollBar();
     const auto currentInView = [&] {
@@ -469,11 +476,7 @@ TEST_F(DashboardClipListTest, LinkCardsReadOnlyMediaNamesForTheirPicture)
 
 TEST_F(DashboardClipListTest, AnotherSectionStartsAtTheTopWhileNewClipsKeepThePlace)
 {
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 60; ++i)
-        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
-    seed(items);
-    makeList(QSize(800, 300));
+    makeShortListOf(60);
     QScrollBar* bar = view->verticalScrollBar();
     bar->setValue(400);
     manager->insertClip(made("a new clip", 0));
@@ -487,11 +490,7 @@ TEST_F(DashboardClipListTest, AnotherSectionStartsAtTheTopWhileNewClipsKeepThePl
 // arrow key repeats, else in a short animation.
 TEST_F(DashboardClipListTest, TheSelectedClipIsScrolledToTheMiddle)
 {
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 60; ++i)
-        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
-    seed(items);
-    makeList(QSize(800, 300));
+    makeShortListOf(60);
     view->setFocus();
     QScrollBar* bar = view->verticalScrollBar();
     const auto middleOf = [&](const QString& content) {
@@ -515,11 +514,7 @@ TEST_F(DashboardClipListTest, TheSelectedClipIsScrolledToTheMiddle)
 // Selecting a clip near the top never leaves the column header half cut.
 TEST_F(DashboardClipListTest, TheColumnHeaderShowsWholeOrNotAtAllAfterASelection)
 {
-    QList<ClipboardItem> items;
-    for (int i = 0; i < 30; ++i)
-        items.append(made(QStringLiteral("clip %1").arg(i), i * 60.0));
-    seed(items);
-    makeList(QSize(800, 300));
+    makeShortListOf(30);
     view->setFocus();
     QScrollBar* bar = view->verticalScrollBar();
     const QRect header = view->geometry().columnHeaderRect();
