@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdio>
+
 namespace pindra {
 namespace {
 
@@ -39,7 +41,12 @@ public:
         environment.insert(u"QT_FONT_DPI"_s, u"192"_s);
         environment.insert(u"QT_ENABLE_HIGHDPI_SCALING"_s, u"0"_s);
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
+            const QByteArray output = m_process.readAllStandardError();
+            errors += output;
+            std::fwrite(output.constData(), 1, size_t(output.size()), stderr);
+        });
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             static const QRegularExpression line(u"^view:(\\d+)x(\\d+)$"_s);
             while (m_process.canReadLine()) {
@@ -57,6 +64,8 @@ public:
 
     // The size the card's view last took.
     QSize viewSize;
+    // What the card's process printed on its error output.
+    QByteArray errors;
 
 private:
     QProcess m_process;
@@ -106,6 +115,9 @@ TEST(ApprovalCardSwayTest, theCardTakesTheSizeOfEachRequestWhileShown)
     card.answer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize == first; }, waitMs));
     EXPECT_TRUE(swayShows(first)) << "sway shows " << sizeText() << " for a card of " << first.height();
+
+    // Its fades ask no window opacity, which Wayland cannot give.
+    EXPECT_FALSE(card.errors.contains("window opacity")) << card.errors.toStdString();
 }
 
 } // namespace

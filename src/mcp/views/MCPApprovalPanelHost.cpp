@@ -57,7 +57,7 @@ void MCPApprovalPanelHost::present()
         build();
     place();
     m_model.cardPresenting();
-    m_panel->setWindowOpacity(0);
+    m_panel->setPanelOpacity(0);
     m_panel->show();
     m_panel->raise();
     fade(1, kFadeInMs, false);
@@ -107,7 +107,7 @@ void MCPApprovalPanelHost::fade(qreal to, int durationMs, bool hideAtEnd)
     QPointer<FloatingPanelWindow> panel = m_panel;
     connect(animation, &QVariantAnimation::valueChanged, this, [panel](const QVariant& value) {
         if (panel)
-            panel->setWindowOpacity(value.toReal());
+            panel->setPanelOpacity(value.toReal());
     });
     const quint64 presentation = m_presentations;
     connect(animation, &QVariantAnimation::finished, this, [this, panel, hideAtEnd, presentation] {
