@@ -17,6 +17,7 @@ void writeJson(JsonWriter& writer, const ClipboardCollection& board)
         json::writeKey(writer, "rules");
         writeJson(writer, *board.rules);
     }
+    json::writeUnknownMembers(writer, board.unknownMembers);
     writer.EndObject();
 }
 
@@ -37,6 +38,8 @@ Result<ClipboardCollection> clipboardCollectionFromJson(const rapidjson::Value& 
     board.rules = reader.optionalWith<BoardRules>(object, "rules", boardRulesFromJson);
     if (!reader.ok())
         return reader.error();
+    board.unknownMembers = json::unknownMembers(
+        object, {"id", "name", "icon", "colorHex", "isLocked", "keepsClips", "note", "showInPopup", "rules"});
     return board;
 }
 

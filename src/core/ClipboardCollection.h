@@ -24,6 +24,8 @@ struct ClipboardCollection {
     QString note;
     bool showInPopup = false;
     std::optional<BoardRules> rules;
+    // Members a newer version wrote, as one JSON object: written back unchanged.
+    QByteArray unknownMembers;
 
     bool operator==(const ClipboardCollection&) const = default;
 };

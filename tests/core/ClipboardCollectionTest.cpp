@@ -114,21 +114,31 @@ TEST(ClipboardCollectionTest, RoundTrips)
     EXPECT_EQ(encodeClipboardCollections(*decoded), json);
 }
 
+// Keys this version does not know (a newer one's) are kept and written
+// back after the known ones.
 TEST(ClipboardCollectionTest, MissingAndNullKeysGiveDefaults)
 {
-    const QByteArray cases[] = {
-        arrayOf(kMinimalBoard),
-        boardWith(R"("isLocked":null,"keepsClips":null,"note":null,"showInPopup":null,"rules":null)"),
-        boardWith(R"("unknown":[1,{"a":2}],"Rules":5)"),
+    const struct {
+        QByteArray json;
+        QByteArray unknown;
+    } cases[] = {
+        {arrayOf(kMinimalBoard), {}},
+        {boardWith(R"("isLocked":null,"keepsClips":null,"note":null,"showInPopup":null,"rules":null)"), {}},
+        {boardWith(R"("unknown":[1,{"a":2}],"Rules":5)"), R"({"unknown":[1,{"a":2}],"Rules":5})"},
     };
-    for (const QByteArray& json : cases) {
-        auto decoded = decodeClipboardCollections(json);
-        ASSERT_TRUE(decoded.ok()) << json.toStdString();
+    for (const auto& c : cases) {
+        auto decoded = decodeClipboardCollections(c.json);
+        ASSERT_TRUE(decoded.ok()) << c.json.toStdString();
         ASSERT_EQ(decoded->size(), 1);
-        const ClipboardCollection& board = decoded->first();
-        EXPECT_TRUE(board == manualBoard()) << json.toStdString();
+        ClipboardCollection board = decoded->first();
+        EXPECT_EQ(board.unknownMembers, c.unknown) << c.json.toStdString();
         EXPECT_TRUE(board.keepsClips);
-        EXPECT_EQ(encodeClipboardCollections(*decoded), encodeClipboardCollections({manualBoard()}));
+        QByteArray expected = encodeClipboardCollections({manualBoard()});
+        if (!c.unknown.isEmpty())
+            expected.insert(expected.size() - 2, "," + c.unknown.mid(1, c.unknown.size() - 2));
+        EXPECT_EQ(encodeClipboardCollections(*decoded), expected);
+        board.unknownMembers.clear();
+        EXPECT_TRUE(board == manualBoard()) << c.json.toStdString();
     }
 }
 

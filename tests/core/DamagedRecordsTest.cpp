@@ -183,6 +183,27 @@ TEST_F(DamagedRecordsTest, MembersOfANewerVersionAreWrittenBackUnchanged)
     EXPECT_TRUE(openFile("history.json").contains("\"fromTheFuture\":" + future));
 }
 
+TEST_F(DamagedRecordsTest, BoardMembersOfANewerVersionAreWrittenBackUnchanged)
+{
+    const QByteArray future = R"({"sortKey":[2,{"by":"name"}]})";
+    ClipboardCollection board;
+    board.name = QStringLiteral("Work");
+    QByteArray boards = encodeClipboardCollections({board});
+    boards.insert(boards.size() - 2, ",\"layout\":" + future);
+    writeSealed("collections.json", boards);
+    auto manager = makeManager();
+    ASSERT_EQ(manager->collections().size(), 1);
+    EXPECT_TRUE(setAside("collections.json").isEmpty());
+    // A change of the board rewrites the file, the unknown member with it.
+    ClipboardCollection renamed = manager->collections().first();
+    renamed.name = QStringLiteral("Projects");
+    manager->updateCollection(renamed);
+    manager->saveChangesNow();
+    const QByteArray stored = openFile("collections.json");
+    EXPECT_TRUE(stored.contains("\"layout\":" + future)) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("\"Projects\""));
+}
+
 // The backup copy is read record by record too when the history file's
 // syntax is broken.
 TEST_F(DamagedRecordsTest, ABrokenHistoryFallsBackToTheBackupReadRecordByRecord)
