@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/WindowPlacement.h"
+
+#include <QList>
+
+namespace pindra {
+
+// A compositor whose desk the test sets, and that records each placement.
+// A title in `unmapped` is not mapped yet: its placements fail.
+class FakeWindowPlacement final : public WindowPlacement {
+public:
+    struct Placed {
+        QString title;
+        QRect frame;
+        bool decorated = false;
+        bool operator==(const Placed&) const = default;
+    };
+
+    std::optional<Desk> desk() override
+    {
+        ++deskQueries;
+        return current;
+    }
+    bool place(const QString& title, const QRect& frame, bool decorated) override
+    {
+        ++attempts;
+        if (unmapped.contains(title))
+            return false;
+        placed.append({title, frame, decorated});
+        return true;
+    }
+
+    std::optional<Desk> current;
+    QStringList unmapped;
+    QList<Placed> placed;
+    int attempts = 0;
+    int deskQueries = 0;
+};
+
+} // namespace pindra

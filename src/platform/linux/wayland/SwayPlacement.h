@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/WindowPlacement.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace pindra {
+
+// sway's placement through its IPC socket ($SWAYSOCK), in the i3 IPC
+// protocol: "i3-ipc", the payload's length and the message type (native
+// byte order), then the payload. The tree tells the outputs, the focused
+// window and this process's windows (by process and exact title); commands
+// name a window by its container id alone, so no title ever goes into one.
+class SwayPlacement final : public WindowPlacement {
+public:
+    // The messages used, by their numbers in the protocol.
+    enum class Message : quint32 { runCommand = 0, getTree = 4 };
+    // A tree of many windows stays well within this.
+    static constexpr qsizetype kMaxReply = 16 * 1024 * 1024;
+
+    SwayPlacement(QByteArray socketPath, qint64 processIdentifier);
+
+    std::optional<Desk> desk() override;
+    bool place(const QString& title, const QRect& frame, bool decorated) override;
+
+    // One message and its reply's payload; none when sway does not answer
+    // in time or the reply is not of the same type.
+    std::optional<QByteArray> ask(Message type, QByteArrayView payload = {}) const;
+
+private:
+    // Whether every command of the list succeeded.
+    bool run(const QByteArray& commands) const;
+
+    QByteArray m_socketPath;
+    qint64 m_processIdentifier;
+};
+
+} // namespace pindra
