@@ -40,11 +40,14 @@ public:
     // None when the compositor does not answer.
     virtual std::optional<Desk> desk() = 0;
 
-    // Floats this process's mapped window of exactly `title` and puts its
-    // content at `frame`. `decorated` keeps the compositor's title bar and
-    // border around it (outside `frame`); without, it has none. False when
-    // no such window is mapped (yet) or the compositor refused.
-    virtual bool place(const QString& title, const QRect& frame, bool decorated) = 0;
+    // Floats this process's mapped window of exactly `title`, without the
+    // compositor's border, its content at `frame`. False when no such
+    // window is mapped (yet) or the compositor refused.
+    virtual bool place(const QString& title, const QRect& frame) = 0;
+    // The same for a window that keeps the compositor's title bar and
+    // border: its content takes `size`, less where `area` cannot hold it
+    // with them, and the whole window is centred in `area`.
+    virtual bool centre(const QString& title, const QSize& size, const QRect& area) = 0;
 };
 
 // The compositor's placement where Qt runs on Wayland and $SWAYSOCK (sway)

@@ -122,7 +122,7 @@ TEST_P(HyprlandPlaceTest, floatsResizesAndMovesOnlyItsOwnWindowByAddress)
     const PlaceCase& c = GetParam();
     HyprlandStandIn hyprland({{"j/clients", c.clients}, {"[[BATCH]]", c.batchReply}});
     HyprlandPlacement placement(hyprland.path, kOwn);
-    EXPECT_EQ(placement.place(c.title, QRect(10, -20, 380, 460), false), c.placed);
+    EXPECT_EQ(placement.place(c.title, QRect(10, -20, 380, 460)), c.placed);
     const QList<QByteArray> batches = hyprland.batches();
     if (c.batch) {
         ASSERT_EQ(batches.size(), 1);
@@ -139,7 +139,8 @@ const QByteArray kPopupBatch = "[[BATCH]]dispatch setfloating address:0x5a1;"
 INSTANTIATE_TEST_SUITE_P(
     Cases, HyprlandPlaceTest,
     ::testing::Values(
-        PlaceCase{"own window by title", "[" + client("0x9", kOwn, "Pindra") + "," + client("0x5a1", kOwn, "Pindra Cursor Popup") + "]",
+        PlaceCase{"own window by title",
+                  "[" + client("0x9", kOwn, "Pindra") + "," + client("0x5a1", kOwn, "Pindra Cursor Popup") + "]",
                   QStringLiteral("Pindra Cursor Popup"), "okokok", kPopupBatch, true},
         PlaceCase{"answers apart", "[" + client("0x5a1", kOwn, "Pindra Cursor Popup") + "]",
                   QStringLiteral("Pindra Cursor Popup"), "ok\n\nok\n\nok\n", kPopupBatch, true},
@@ -160,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("Pindra Cursor Popup"), "okokNo such window found", kPopupBatch, false},
         PlaceCase{"clients not JSON", "[{\"address\":", QStringLiteral("Pindra Cursor Popup"), "okokok", std::nullopt,
                   false},
-        PlaceCase{"a pid that is text", "[" + client("0x5a1", kOwn, "Pindra Cursor Popup").replace("4242", "\"4242\"") + "]",
+        PlaceCase{"a pid that is text",
+                  "[" + client("0x5a1", kOwn, "Pindra Cursor Popup").replace("4242", "\"4242\"") + "]",
                   QStringLiteral("Pindra Cursor Popup"), "okokok", std::nullopt, false}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) {
         std::string name = info.param.name;
@@ -211,13 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                  WindowPlacement::Desk{QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1040), QPoint(2500, 300),
                                        QRect(100, 200, 640, 480), 99}},
         DeskCase{"pointer on the focused monitor", kTwoMonitors, R"({"x":5,"y":6})", "{}",
-                 WindowPlacement::Desk{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050), QPoint(5, 6),
-                                       std::nullopt}},
+                 WindowPlacement::Desk{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050), QPoint(5, 6), std::nullopt}},
         DeskCase{"no pointer: the focused monitor", kTwoMonitors, "unknown request", kActive,
                  WindowPlacement::Desk{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050), std::nullopt,
                                        QRect(100, 200, 640, 480), 99}},
-        DeskCase{"reserved larger than the monitor", R"([{"x":0,"y":0,"width":800,"height":600,"focused":true,"reserved":[0,700,0,0]}])",
-                 "", "", WindowPlacement::Desk{QRect(0, 0, 800, 600), QRect(0, 0, 800, 600), std::nullopt, std::nullopt}},
+        DeskCase{"reserved larger than the monitor",
+                 R"([{"x":0,"y":0,"width":800,"height":600,"focused":true,"reserved":[0,700,0,0]}])", "", "",
+                 WindowPlacement::Desk{QRect(0, 0, 800, 600), QRect(0, 0, 800, 600), std::nullopt, std::nullopt}},
         DeskCase{"sizes out of range", R"([{"x":0,"y":0,"width":1e300,"height":600,"focused":true}])", "", "",
                  std::nullopt},
         DeskCase{"monitors not a list", R"({"x":0})", "", "", std::nullopt},
@@ -230,6 +232,16 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+TEST(HyprlandPlacementTest, aWindowIsCentredAtItsSizeAsFarAsTheAreaHoldsIt)
+{
+    HyprlandStandIn hyprland({{"j/clients", "[" + client("0xd", kOwn, "Pindra") + "]"}, {"[[BATCH]]", "okokok"}});
+    HyprlandPlacement placement(hyprland.path, kOwn);
+    EXPECT_TRUE(placement.centre(QStringLiteral("Pindra"), QSize(1100, 720), QRect(100, 30, 1000, 1050)));
+    EXPECT_EQ(hyprland.batches(), QList<QByteArray>{"[[BATCH]]dispatch setfloating address:0xd;"
+                                                    "dispatch resizewindowpixel exact 1000 720,address:0xd;"
+                                                    "dispatch movewindowpixel exact 100 195,address:0xd"});
+}
 
 TEST(HyprlandPlacementTest, socketPathIsUnderTheRuntimeFolderOnlyForAPlainSignature)
 {
@@ -251,9 +263,8 @@ TEST(HyprlandPlacementTest, aSilentSocketCostsAtMostTheTimeout)
     ASSERT_EQ(::listen(listener, 8), 0);
     HyprlandPlacement placement(path, kOwn);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(placement.place(QStringLiteral("Pindra"), QRect(0, 0, 10, 10), false));
-    EXPECT_LT(std::chrono::steady_clock::now() - start,
-              std::chrono::milliseconds(WindowPlacement::kTimeoutMs * 3));
+    EXPECT_FALSE(placement.place(QStringLiteral("Pindra"), QRect(0, 0, 10, 10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(WindowPlacement::kTimeoutMs * 3));
     ::close(listener);
 }
 

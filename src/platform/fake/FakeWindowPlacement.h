@@ -12,8 +12,9 @@ class FakeWindowPlacement final : public WindowPlacement {
 public:
     struct Placed {
         QString title;
+        // Where placed; for a centred window its size and the area.
         QRect frame;
-        bool decorated = false;
+        std::optional<QRect> centredIn;
         bool operator==(const Placed&) const = default;
     };
 
@@ -22,12 +23,20 @@ public:
         ++deskQueries;
         return current;
     }
-    bool place(const QString& title, const QRect& frame, bool decorated) override
+    bool place(const QString& title, const QRect& frame) override
     {
         ++attempts;
         if (unmapped.contains(title))
             return false;
-        placed.append({title, frame, decorated});
+        placed.append({title, frame, std::nullopt});
+        return true;
+    }
+    bool centre(const QString& title, const QSize& size, const QRect& area) override
+    {
+        ++attempts;
+        if (unmapped.contains(title))
+            return false;
+        placed.append({title, QRect(QPoint(), size), area});
         return true;
     }
 

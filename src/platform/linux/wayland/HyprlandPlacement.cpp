@@ -122,8 +122,7 @@ std::optional<WindowPlacement::Desk> HyprlandPlacement::desk()
         const std::optional<Monitor> monitor = monitorOf(value);
         if (!monitor)
             continue;
-        const bool better = pointer ? monitor->frame.contains(*pointer)
-                                    : monitor->focused;
+        const bool better = pointer ? monitor->frame.contains(*pointer) : monitor->focused;
         if (!chosen || (better && !(pointer ? chosen->frame.contains(*pointer) : chosen->focused)))
             chosen = monitor;
     }
@@ -141,18 +140,23 @@ std::optional<WindowPlacement::Desk> HyprlandPlacement::desk()
     return desk;
 }
 
-bool HyprlandPlacement::place(const QString& title, const QRect& frame, bool decorated)
+bool HyprlandPlacement::centre(const QString& title, const QSize& size, const QRect& area)
 {
-    // Hyprland draws its borders outside the window's own rectangle.
-    Q_UNUSED(decorated);
+    const QSize bounded = size.boundedTo(area.size());
+    return place(title, QRect(area.x() + (area.width() - bounded.width()) / 2,
+                              area.y() + (area.height() - bounded.height()) / 2, bounded.width(), bounded.height()));
+}
+
+bool HyprlandPlacement::place(const QString& title, const QRect& frame)
+{
     const std::optional<rapidjson::Document> clients = parsed(ask("j/clients"));
     if (!clients || !clients->IsArray())
         return false;
     QByteArray batch;
     for (const rapidjson::Value& client : clients->GetArray()) {
         const std::optional<QString> address = text(client, "address");
-        if (number(client, "pid", kProcessLimit) != m_processIdentifier || text(client, "title") != title
-            || !address || !isAddress(*address) || (member(client, "mapped") && !flag(client, "mapped")))
+        if (number(client, "pid", kProcessLimit) != m_processIdentifier || text(client, "title") != title || !address
+            || !isAddress(*address) || (member(client, "mapped") && !flag(client, "mapped")))
             continue;
         const QByteArray window = ",address:" + address->toLatin1();
         if (!batch.isEmpty())

@@ -19,7 +19,9 @@ public:
     HyprlandPlacement(QByteArray socketPath, qint64 processIdentifier);
 
     std::optional<Desk> desk() override;
-    bool place(const QString& title, const QRect& frame, bool decorated) override;
+    bool place(const QString& title, const QRect& frame) override;
+    // Hyprland draws its borders outside the window's own rectangle.
+    bool centre(const QString& title, const QSize& size, const QRect& area) override;
 
     // The socket of the instance named `signature` under `runtimeFolder`;
     // none for a signature that is no plain file name.

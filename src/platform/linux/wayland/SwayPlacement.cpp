@@ -4,7 +4,7 @@
 #include "platform/linux/wayland/CompositorJson.h"
 #include "platform/linux/wayland/LocalSocketExchange.h"
 
-#include <QtEndian>
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -153,8 +153,8 @@ std::optional<WindowPlacement::Desk> SwayPlacement::desk()
         for (const rapidjson::Value& workspace : workspaces->GetArray()) {
             if (text(workspace, "name") != shown)
                 continue;
-            if (const std::optional<QRect> area = rect(member(workspace, "rect")); area && frame->contains(*area)
-                                                                                   && !area->isEmpty())
+            if (const std::optional<QRect> area = rect(member(workspace, "rect"));
+                area && frame->contains(*area) && !area->isEmpty())
                 desk.outputAvailable = *area;
         }
     }
@@ -167,7 +167,22 @@ std::optional<WindowPlacement::Desk> SwayPlacement::desk()
     return desk;
 }
 
-bool SwayPlacement::place(const QString& title, const QRect& frame, bool decorated)
+bool SwayPlacement::place(const QString& title, const QRect& frame)
+{
+    return floatAndPlace(title, false, [&](const QMargins& decoration) { return frame.marginsAdded(decoration); });
+}
+
+bool SwayPlacement::centre(const QString& title, const QSize& size, const QRect& area)
+{
+    return floatAndPlace(title, true, [&](const QMargins& decoration) {
+        const QSize outer = (size.grownBy(decoration)).boundedTo(area.size());
+        return QRect(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2,
+                     outer.width(), outer.height());
+    });
+}
+
+bool SwayPlacement::floatAndPlace(const QString& title, bool decorated,
+                                  const std::function<QRect(const QMargins& decoration)>& frameOf)
 {
     const auto ownWindows = [&](const rapidjson::Value& tree) {
         QList<qint64> ids;
@@ -196,7 +211,22 @@ bool SwayPlacement::place(const QString& title, const QRect& frame, bool decorat
         return false;
 
     // Floating, a window has the border and title bar it keeps: the
-    // container around the content takes them in.
+    // container around the content takes them in. Read back, the tree
+    // shows whether sway has settled the window there (it may still be
+    // waiting for the client, whose later commit may change its size).
+    QHash<qint64, QRect> wanted;
+    const auto decorationOf = [](const rapidjson::Value& node) {
+        const std::optional<QRect> outer = rect(member(node, "rect"));
+        const std::optional<QRect> inner = rect(member(node, "window_rect"));
+        // The title bar lies above the rectangle sway gives.
+        const int titleBar = rect(member(node, "deco_rect")).value_or(QRect()).height();
+        if (!outer || !inner)
+            return QMargins();
+        const auto bounded = [](int side) { return std::clamp(side, 0, kDecorationLimit); };
+        return QMargins(bounded(inner->x()), bounded(inner->y() + titleBar),
+                        bounded(outer->width() - inner->x() - inner->width()),
+                        bounded(outer->height() - inner->y() - inner->height()));
+    };
     const std::optional<rapidjson::Document> floated = parsed(ask(Message::getTree));
     if (!floated)
         return false;
@@ -205,17 +235,11 @@ bool SwayPlacement::place(const QString& title, const QRect& frame, bool decorat
         const auto id = number(node, "id", kIdLimit);
         if (!id || !ids.contains(*id))
             return;
-        QMargins decoration;
-        const std::optional<QRect> outer = rect(member(node, "rect"));
-        const std::optional<QRect> inner = rect(member(node, "window_rect"));
-        if (outer && inner) {
-            const auto bounded = [](int side) { return std::clamp(side, 0, kDecorationLimit); };
-            decoration = QMargins(bounded(inner->x()), bounded(inner->y()),
-                                  bounded(outer->width() - inner->x() - inner->width()),
-                                  bounded(outer->height() - inner->y() - inner->height()));
-        }
-        const QRect container = frame.marginsAdded(decoration);
-        placing += QStringLiteral("[con_id=%1] resize set width %2 px height %3 px, move absolute position %4 px %5 px;")
+        const QMargins decoration = decorationOf(node);
+        const QRect container = frameOf(decoration);
+        wanted.insert(*id, container.marginsRemoved(decoration));
+        placing += QStringLiteral(
+                       "[con_id=%1] resize set width %2 px height %3 px, move absolute position %4 px %5 px;")
                        .arg(*id)
                        .arg(container.width())
                        .arg(container.height())
@@ -223,7 +247,19 @@ bool SwayPlacement::place(const QString& title, const QRect& frame, bool decorat
                        .arg(container.y())
                        .toLatin1();
     });
-    return !placing.isEmpty() && run(placing);
+    if (placing.isEmpty() || !run(placing))
+        return false;
+    const std::optional<rapidjson::Document> placed = parsed(ask(Message::getTree));
+    if (!placed)
+        return false;
+    qsizetype settled = 0;
+    walk(*placed, [&](const rapidjson::Value& node) {
+        const auto id = number(node, "id", kIdLimit);
+        if (id && wanted.contains(*id) && contentOf(node) == wanted.value(*id)
+            && frameOf(decorationOf(node)).marginsRemoved(decorationOf(node)) == wanted.value(*id))
+            ++settled;
+    });
+    return settled == wanted.size();
 }
 
 } // namespace pindra

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
+
 namespace pindra {
 
 // sway's placement through its IPC socket ($SWAYSOCK), in the i3 IPC
@@ -22,13 +24,18 @@ public:
     SwayPlacement(QByteArray socketPath, qint64 processIdentifier);
 
     std::optional<Desk> desk() override;
-    bool place(const QString& title, const QRect& frame, bool decorated) override;
+    bool place(const QString& title, const QRect& frame) override;
+    bool centre(const QString& title, const QSize& size, const QRect& area) override;
 
     // One message and its reply's payload; none when sway does not answer
     // in time or the reply is not of the same type.
     std::optional<QByteArray> ask(Message type, QByteArrayView payload = {}) const;
 
 private:
+    // Floats the windows and then gives each the container frame that
+    // `frameOf` makes of its decoration (title bar and border).
+    bool floatAndPlace(const QString& title, bool decorated,
+                       const std::function<QRect(const QMargins& decoration)>& frameOf);
     // Whether every command of the list succeeded.
     bool run(const QByteArray& commands) const;
 
