@@ -148,6 +148,37 @@ void CaretLocator::prepare(const std::optional<RunningApplication>& application)
                                    m_preparedProcess);
 }
 
+std::optional<QRect> CaretLocator::caretInWindow(const std::optional<RunningApplication>& application)
+{
+    const qint64 prepared = std::exchange(m_preparedProcess, 0);
+    if (!application)
+        return std::nullopt;
+    m_prepared.waitForFinished();
+    const Found found = prepared != 0 && prepared == application->processIdentifier
+                            ? m_prepared.result()
+                            : find(m_deps.accessibility, application->processIdentifier);
+    const AccessibleElementPtr focused = found.trusted && found.application ? found.application->focusedElement()
+                                                                            : nullptr;
+    const std::optional<TextRange> selection = focused ? focused->selectedTextRange() : std::nullopt;
+    if (!selection)
+        return std::nullopt;
+    const auto usable = [](const std::optional<QRectF>& rect) {
+        // Toolkits answer (0, 0) for ranges they cannot place.
+        return rect && rect->topLeft() != QPointF(0, 0) && !isEmpty(*rect) && rect->x() >= 0 && rect->y() >= 0;
+    };
+    // The selection, the character after the caret, else the right edge of
+    // the one before it, as on screen.
+    if (const auto rect = focused->boundsForRangeInWindow(*selection); usable(rect))
+        return toRect(*rect);
+    if (const auto rect = focused->boundsForRangeInWindow({selection->location, 1}); usable(rect))
+        return toRect(*rect);
+    if (selection->location >= 1) {
+        if (const auto rect = focused->boundsForRangeInWindow({selection->location - 1, 1}); usable(rect))
+            return toRect(QRectF(rect->right(), rect->y(), 0, rect->height()));
+    }
+    return std::nullopt;
+}
+
 QRect CaretLocator::caretRect(const std::optional<RunningApplication>& application, QPoint mousePosition)
 {
     const QRect mouse(mousePosition, QSize(0, 0));

@@ -51,6 +51,9 @@ public:
     // application has the process: the next caretRect for the same process
     // uses these answers once instead of asking again while the user waits.
     void prepare(const std::optional<RunningApplication>& application) override;
+    // The caret of the focused element in its window's own coordinates, as
+    // the bus tells it; the fuller tree is not asked for here.
+    std::optional<QRect> caretInWindow(const std::optional<RunningApplication>& application) override;
 
     // The screen that starts at (0, 0), else the first; none without screens.
     static std::optional<ScreenFrame> primaryScreen(const QList<ScreenFrame>& screens);

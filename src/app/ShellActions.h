@@ -58,6 +58,14 @@ public:
     // Called while nobody waits, with the application the next caretRect
     // will most likely be asked about, so that it can find it ahead.
     virtual void prepare(const std::optional<RunningApplication>& application) { (void)application; }
+    // The caret relative to the top left of the application's focused
+    // window, where the compositor keeps windows' places from their
+    // clients (Wayland); none when it cannot be told.
+    virtual std::optional<QRect> caretInWindow(const std::optional<RunningApplication>& application)
+    {
+        (void)application;
+        return std::nullopt;
+    }
 };
 
 // Opens a clip's recorded source again.

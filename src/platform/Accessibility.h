@@ -43,6 +43,13 @@ public:
     // Of a text: the selection, or the caret as an empty range.
     virtual std::optional<TextRange> selectedTextRange() const = 0;
     virtual std::optional<QRectF> boundsForRange(const TextRange& range) const = 0;
+    // The same relative to the top left of the element's window, for
+    // desktops that keep windows' places from their clients (Wayland).
+    virtual std::optional<QRectF> boundsForRangeInWindow(const TextRange& range) const
+    {
+        (void)range;
+        return std::nullopt;
+    }
 
     virtual std::optional<QPointF> position() const = 0;
     virtual std::optional<QSizeF> size() const = 0;

@@ -50,6 +50,40 @@ protected:
     QList<int> sleeps;
 };
 
+// On Wayland only the window knows where it is: the caret is read in the
+// window's own coordinates, with the same fallbacks as on screen.
+TEST_F(CaretLocatorTest, TheCaretWithinItsWindow)
+{
+    using Bounds = QMap<std::pair<qint64, qint64>, QRectF>;
+    struct Case {
+        const char* name;
+        std::optional<TextRange> selection;
+        Bounds inWindow;
+        bool trusted;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        {"selection", TextRange{10, 5}, {{{10, 5}, QRectF(100, 200, 50, 18)}}, true, QRect(100, 200, 50, 18)},
+        {"an answer at (0, 0) is no answer: the next character",
+         TextRange{10, 0},
+         {{{10, 0}, QRectF(0, 0, 0, 18)}, {{10, 1}, QRectF(100, 200, 8, 18)}},
+         true,
+         QRect(100, 200, 8, 18)},
+        {"end of text", TextRange{10, 0}, {{{9, 1}, QRectF(92, 200, 8, 18)}}, true, QRect(100, 200, 0, 18)},
+        {"left of the window", TextRange{10, 5}, {{{10, 5}, QRectF(-40, 200, 50, 18)}}, true, std::nullopt},
+        {"no selection", std::nullopt, {{{10, 5}, QRectF(100, 200, 50, 18)}}, true, std::nullopt},
+        {"not trusted", TextRange{10, 5}, {{{10, 5}, QRectF(100, 200, 50, 18)}}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.trusted = c.trusted;
+        focusField(c.selection)->boundsInWindow = c.inWindow;
+        CaretLocator locator(CaretLocator::Dependencies{accessibility, enhanced, [this] { return screens; },
+                                                        [this](int ms) { sleeps << ms; }});
+        EXPECT_EQ(locator.caretInWindow(target), c.expected);
+    }
+}
+
 TEST_F(CaretLocatorTest, SelectionAndCaretFallbacks)
 {
     using Bounds = QMap<std::pair<qint64, qint64>, QRectF>;

@@ -31,6 +31,13 @@ public:
             return std::nullopt;
         return *it;
     }
+    std::optional<QRectF> boundsForRangeInWindow(const TextRange& range) const override
+    {
+        const auto it = boundsInWindow.find({range.location, range.length});
+        if (it == boundsInWindow.end())
+            return std::nullopt;
+        return *it;
+    }
     std::optional<QPointF> position() const override { return pos; }
     std::optional<QSizeF> size() const override { return extent; }
     std::optional<QString> title() const override { return titleText; }
@@ -63,6 +70,8 @@ public:
     AccessibleElementPtr main;
     std::optional<TextRange> selection;
     QMap<std::pair<qint64, qint64>, QRectF> bounds;
+    // Relative to the element's window.
+    QMap<std::pair<qint64, qint64>, QRectF> boundsInWindow;
     std::optional<QPointF> pos;
     std::optional<QSizeF> extent;
     std::optional<QString> titleText;

@@ -131,6 +131,16 @@ public:
 
     std::optional<QRectF> boundsForRange(const TextRange& range) const override
     {
+        return extentsOf(range, ATSPI_COORD_TYPE_SCREEN);
+    }
+
+    std::optional<QRectF> boundsForRangeInWindow(const TextRange& range) const override
+    {
+        return extentsOf(range, ATSPI_COORD_TYPE_WINDOW);
+    }
+
+    std::optional<QRectF> extentsOf(const TextRange& range, AtspiCoordType origin) const
+    {
         if (range.location < 0 || range.length < 0 || range.location + range.length > G_MAXINT)
             return std::nullopt;
         std::lock_guard lock(atspiMutex());
@@ -142,9 +152,8 @@ public:
         const gint start = gint(range.location);
         // One character: its extents, which more toolkits answer than ranges.
         AtspiRect* rect = range.length == 1
-                              ? atspi_text_get_character_extents(text, start, ATSPI_COORD_TYPE_SCREEN, &error)
-                              : atspi_text_get_range_extents(text, start, start + gint(range.length),
-                                                             ATSPI_COORD_TYPE_SCREEN, &error);
+                              ? atspi_text_get_character_extents(text, start, origin, &error)
+                              : atspi_text_get_range_extents(text, start, start + gint(range.length), origin, &error);
         g_object_unref(text);
         return takeRect(rect, error);
     }
