@@ -559,6 +559,68 @@ QPoint AppDelegate::mousePosition() const
     return m_deps.mousePosition ? m_deps.mousePosition() : QCursor::pos();
 }
 
+std::optional<WindowPlacement::Desk> AppDelegate::compositorDesk() const
+{
+    return m_deps.placement ? m_deps.placement->desk() : std::nullopt;
+}
+
+namespace {
+
+// Tried again until the window is mapped and placed, while it shows under
+// the same title and no later placement replaced this one. Once placed it
+// is looked at once more: the client's own late answer to an earlier
+// configure may have resized it.
+void retryPlacement(const std::function<bool()>& place, const QPointer<QWidget>& window, const QString& title,
+                    const QVariant& generation, int attemptsLeft, bool confirming = false)
+{
+    if (!window || !window->isVisible() || window->windowTitle() != title
+        || window->property("pindraPlacement") != generation)
+        return;
+    const bool placed = place();
+    if (attemptsLeft <= 1 || (placed && confirming))
+        return;
+    QTimer::singleShot(placed ? AppDelegate::kPlacementConfirmMs : AppDelegate::kPlacementRetryMs, window,
+                       [place, window, title, generation, attemptsLeft, placed] {
+                           retryPlacement(place, window, title, generation, attemptsLeft - 1, placed);
+                       });
+}
+
+} // namespace
+
+void AppDelegate::placeWhenMapped(QWidget* window, std::function<bool(WindowPlacement&, const QString&)> place)
+{
+    if (!m_deps.placement || !window)
+        return;
+    const QVariant generation = window->property("pindraPlacement").toLongLong() + 1;
+    window->setProperty("pindraPlacement", generation);
+    const QString title = window->windowTitle();
+    const std::function<bool()> attempt = [placement = m_deps.placement, place = std::move(place), title] {
+        return place(*placement, title);
+    };
+    // Mapped only once the compositor has answered the show: on a later
+    // turn of the event loop.
+    QTimer::singleShot(0, window, [attempt, window = QPointer<QWidget>(window), title, generation] {
+        retryPlacement(attempt, window, title, generation, kPlacementAttempts);
+    });
+}
+
+void AppDelegate::placeThroughCompositor(QWidget* window, const QRect& frame)
+{
+    placeWhenMapped(
+        window, [frame](WindowPlacement& placement, const QString& title) { return placement.place(title, frame); });
+}
+
+void AppDelegate::floatCentred(QWidget* window)
+{
+    const std::optional<WindowPlacement::Desk> desk = compositorDesk();
+    if (!desk || !window)
+        return;
+    const QRect area = desk->outputAvailable;
+    placeWhenMapped(window, [size = window->size(), area](WindowPlacement& placement, const QString& title) {
+        return placement.centre(title, size, area);
+    });
+}
+
 void AppDelegate::animate(const PanelAnimation& animation, std::function<void()> completion)
 {
     m_deps.animator(animation, std::move(completion));

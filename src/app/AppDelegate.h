@@ -9,6 +9,7 @@
 #include "dashboard/DashboardCategory.h"
 #include "paste/Separators.h"
 #include "platform/Scheduler.h"
+#include "platform/WindowPlacement.h"
 #include "platform/Workspace.h"
 #include "ui/FloatingPanelWindow.h"
 
@@ -124,6 +125,9 @@ public:
         // The screens, the primary one first; default: the desktop's.
         std::function<QList<ScreenGeometry>()> screens = {};
         std::function<QPoint()> mousePosition = {};
+        // The compositor's own placement (sway, Hyprland): panels and
+        // windows are placed through it, on its outputs, once mapped.
+        WindowPlacement* placement = nullptr;
         PanelAnimator animator = {};
         // How often the front application is looked at.
         double activeApplicationPollInterval = 0.5;
@@ -142,6 +146,11 @@ public:
     static constexpr double kCursorPreparationDelay = 2.0;
     static constexpr double kCursorPreparationAfterClose = 0.05;
     static constexpr double kCursorPreparationAfterSwitch = 0.05;
+    // A window is placed through the compositor once it is mapped: tried
+    // at each of these steps until it is.
+    static constexpr int kPlacementRetryMs = 25;
+    static constexpr int kPlacementAttempts = 40;
+    static constexpr int kPlacementConfirmMs = 300;
 
     explicit AppDelegate(Dependencies deps, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -236,6 +245,19 @@ private:
     static bool isOwnApplication(const RunningApplication& application);
     QList<ScreenGeometry> screens() const;
     QPoint mousePosition() const;
+    // Where the compositor places windows through its IPC, what it says of
+    // the output the user works on; else none.
+    std::optional<WindowPlacement::Desk> compositorDesk() const;
+    // Gives `frame` to the compositor for `window`, shown now, once it is
+    // mapped.
+    void placeThroughCompositor(QWidget* window, const QRect& frame);
+    // Calls `place` with the window's title until the compositor has the
+    // window mapped and placed, or gives up.
+    void placeWhenMapped(QWidget* window, std::function<bool(WindowPlacement&, const QString&)> place);
+    // A window of Pindra's own, just shown: where the compositor places
+    // windows, floating at its own size (as far as the output holds it),
+    // centred on the focused output.
+    void floatCentred(QWidget* window);
     void animate(const PanelAnimation& animation, std::function<void()> completion);
     void closePopoverPanel();
     void showPopoverPanel(const QRect& frame);
@@ -244,6 +266,10 @@ private:
     // made: the hot key then only maps it when that application is still
     // the target. Made while no popup is open.
     FloatingPanelWindow* makeCursorPanel();
+    // The cursor popup's frame where the compositor places it: at the caret
+    // in the focused window, else at the pointer, else centred on the
+    // output in use.
+    QRect cursorPopupFrameOnDesk(const WindowPlacement::Desk& desk, FloatingPanelWindow* panel);
     void prepareCursorPopup();
     void prepareCursorPopupLater(double seconds);
     void dropPreparedCursorPopup();

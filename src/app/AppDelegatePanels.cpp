@@ -87,6 +87,12 @@ void AppDelegate::togglePopover()
     }
     recordPasteTarget();
     closeCursorPopup();
+    // The compositor places it: at the top right of the output in use.
+    if (const std::optional<WindowPlacement::Desk> desk = compositorDesk()) {
+        showFullScreenPopover({desk->outputAvailable, desk->outputAvailable});
+        placeThroughCompositor(m_fullScreenPopover, m_fullScreenPopover->geometry());
+        return;
+    }
     const QList<ScreenGeometry> screenList = screens();
     const std::optional<ScreenGeometry> screen = PanelPlacement::screenContaining(mousePosition(), screenList);
     if (!screen)
@@ -252,15 +258,22 @@ void AppDelegate::showCursorPopup()
     m_isCursorPopupOpen = true;
     ++m_cursorPopupGeneration;
 
-    // The pointer is read once (a round trip to the display server): the
-    // caret falls back to the same point the screen is chosen by.
-    const QPoint mouse = mousePosition();
-    const QRect caret = m_deps.caret ? m_deps.caret->caretRect(m_lastActiveApp, mouse) : QRect(mouse, QSize(1, 1));
-    const QList<ScreenGeometry> screenList = screens();
-    const std::optional<ScreenGeometry> screen = PanelPlacement::cursorPopupScreen(caret, mouse, screenList);
-    const QRect available = screen ? screen->available : QRect(caret.topLeft() - QPoint(500, 500), QSize(1000, 1000));
-    // The window's own size: around the panel it may keep room for a shadow.
-    panel->setGeometry(PanelPlacement::cursorPopupFrame(caret, available, panel->panelSize(), panel->surfaceMargins()));
+    const std::optional<WindowPlacement::Desk> desk = compositorDesk();
+    if (desk) {
+        panel->setGeometry(cursorPopupFrameOnDesk(*desk, panel));
+    } else {
+        // The pointer is read once (a round trip to the display server): the
+        // caret falls back to the same point the screen is chosen by.
+        const QPoint mouse = mousePosition();
+        const QRect caret = m_deps.caret ? m_deps.caret->caretRect(m_lastActiveApp, mouse) : QRect(mouse, QSize(1, 1));
+        const QList<ScreenGeometry> screenList = screens();
+        const std::optional<ScreenGeometry> screen = PanelPlacement::cursorPopupScreen(caret, mouse, screenList);
+        const QRect available = screen ? screen->available
+                                       : QRect(caret.topLeft() - QPoint(500, 500), QSize(1000, 1000));
+        // The window's own size: around the panel it may keep room for a shadow.
+        panel->setGeometry(
+            PanelPlacement::cursorPopupFrame(caret, available, panel->panelSize(), panel->surfaceMargins()));
+    }
 
     closePopoverPanel();
     closeShelf();
@@ -271,6 +284,35 @@ void AppDelegate::showCursorPopup()
     panel->show();
     panel->raise();
     panel->activateWindow();
+    if (desk)
+        placeThroughCompositor(panel, panel->geometry());
+}
+
+QRect AppDelegate::cursorPopupFrameOnDesk(const WindowPlacement::Desk& desk, FloatingPanelWindow* panel)
+{
+    const QSize size = panel->panelSize();
+    const QMargins surface = panel->surfaceMargins();
+    // The caret as the accessibility bus tells it within the focused
+    // window, which the compositor places.
+    std::optional<QRect> caret;
+    if (m_deps.caret && desk.focusedWindow) {
+        // The compositor knows the focused window's process where the
+        // desktop's list of windows does not tell it.
+        std::optional<RunningApplication> target = m_lastActiveApp;
+        if (desk.focusedProcess > 0 && (!target || target->processIdentifier <= 0)) {
+            target = target.value_or(RunningApplication{});
+            target->processIdentifier = desk.focusedProcess;
+        }
+        // Our own windows would be asked from this very thread.
+        const bool own = target && target->processIdentifier == QCoreApplication::applicationPid();
+        if (const std::optional<QRect> inWindow = own ? std::nullopt : m_deps.caret->caretInWindow(target))
+            caret = inWindow->translated(desk.focusedWindow->topLeft());
+    }
+    if (!caret && desk.pointer)
+        caret = QRect(*desk.pointer, QSize(1, 1));
+    if (!caret)
+        return PanelPlacement::centred(size, desk.outputAvailable);
+    return PanelPlacement::cursorPopupFrame(*caret, desk.outputAvailable, size, surface);
 }
 
 void AppDelegate::closeCursorPopup()
@@ -352,6 +394,18 @@ void AppDelegate::showShelf()
     closePopoverPanel();
     closeCursorPopup();
 
+    // The compositor places it along the bottom of the output in use; it
+    // moves no window by steps, so the shelf does not slide in.
+    if (const std::optional<WindowPlacement::Desk> desk = compositorDesk()) {
+        m_shelfWindow->setGeometry(PanelPlacement::shelfShownFrame(desk->outputAvailable));
+        m_shelfWindow->setPanelOpacity(1.0);
+        m_isShelfShown = true;
+        m_shelfWindow->show();
+        m_shelfWindow->raise();
+        m_shelfWindow->activateWindow();
+        placeThroughCompositor(m_shelfWindow, m_shelfWindow->geometry());
+        return;
+    }
     const std::optional<ScreenGeometry> screen = PanelPlacement::screenContaining(mousePosition(), screenList);
     const QRect available = screen ? screen->available : m_shelfWindow->geometry();
     m_shelfWindow->setGeometry(PanelPlacement::shelfHiddenFrame(available));

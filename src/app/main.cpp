@@ -74,6 +74,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/SecretStore.h"
 #include "platform/SessionLayers.h"
+#include "platform/WindowPlacement.h"
 #include "platform/SerialExecutor.h"
 #include "platform/SentenceEmbedder.h"
 #include "platform/SessionEvents.h"
@@ -215,6 +216,9 @@ int main(int argc, char** argv)
     // manager runs, live.
     const std::unique_ptr<Compositor> compositor = makeCompositor();
     Compositor::setShared(compositor.get());
+    // sway and Hyprland place Pindra's windows where asked through their
+    // sockets; elsewhere on Wayland the compositor places them.
+    const std::unique_ptr<WindowPlacement> windowPlacement = makeWindowPlacement();
 
     JsonPreferences preferences(paths.preferencesFile());
     migrateBundlePreferences(preferences, paths);
@@ -566,6 +570,7 @@ int main(int argc, char** argv)
         .startMcpServer = [&mcpServer] { mcpServer.startListening(); },
         .stopMcpServer = [&mcpServer] { mcpServer.stopListening(); },
         .mousePosition = panelPointer(hotKeys, [] { return QCursor::pos(); }),
+        .placement = windowPlacement.get(),
     });
     delegatePointer = &delegate;
     std::unique_ptr<StatusBar> statusBar = makeSystemTrayStatusBar();

@@ -4,6 +4,7 @@
 #include "core/PrivacySettings.h"
 #include "panels/PasteNotice.h"
 #include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeWindowPlacement.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "shell/ShortcutRegistrar.h"
 #include "support/HistoryFixture.h"
@@ -48,6 +49,14 @@ public:
     void prepare(const std::optional<RunningApplication>& application) override
     {
         prepared << (application ? application->bundleIdentifier.value_or(QString()) : QStringLiteral("none"));
+    }
+    // Within the focused window, as Wayland's accessibility tells it.
+    std::optional<QRect> inWindow;
+    QList<qint64> askedInWindow;
+    std::optional<QRect> caretInWindow(const std::optional<RunningApplication>& application) override
+    {
+        askedInWindow << (application ? application->processIdentifier : 0);
+        return inWindow;
     }
 };
 
@@ -140,6 +149,8 @@ protected:
     // Set: the pointer is read as the application reads it, this layer's
     // press first.
     const HotKeys* hotKeys = nullptr;
+    // Set: the compositor places the windows.
+    FakeWindowPlacement* placement = nullptr;
 
     void SetUp() override
     {
@@ -189,6 +200,7 @@ protected:
         };
         if (hotKeys)
             deps.mousePosition = panelPointer(*hotKeys, deps.mousePosition);
+        deps.placement = placement;
         deps.animator = [this](const PanelAnimation& animation, std::function<void()> completion) {
             animations.append({animation, std::move(completion)});
         };
@@ -663,6 +675,79 @@ TEST_F(AppDelegateTest, TheCursorPopupWithoutACaretOpensAtThePointerReadOnceOnIt
     EXPECT_EQ(caret.pointers, QList<QPoint>{pointer});
     // 8 below the pointer, kept 8 inside the second screen's right edge.
     EXPECT_EQ(shell.cursorWindow()->geometry(), QRect(2812, 209, 380, 460));
+}
+
+// Where the compositor places windows (sway, Hyprland), the popup goes by
+// its outputs: at the caret within the focused window, else at the pointer
+// where the compositor tells it, else centred on the output in use.
+TEST_F(AppDelegateTest, TheCompositorPlacesTheCursorPopupAtTheCaretInTheFocusedWindowElseThePointer)
+{
+    FakeWindowPlacement compositor;
+    placement = &compositor;
+    const QRect output(1920, 0, 1280, 1024);
+    struct Case {
+        const char* name;
+        std::optional<QRect> caretInWindow;
+        std::optional<QPoint> pointer;
+        QRect frame;
+    };
+    const Case cases[] = {
+        // 8 below the caret at (2010, 120) in the window at (2000, 100).
+        {"caret", QRect(10, 20, 2, 18), QPoint(3150, 200), QRect(2010, 146, 380, 460)},
+        // 8 below the pointer, kept 8 inside the output's right edge.
+        {"pointer", std::nullopt, QPoint(3150, 200), QRect(2812, 209, 380, 460)},
+        {"neither", std::nullopt, std::nullopt, QRect(2370, 282, 380, 460)},
+    };
+    AppDelegate& shell = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        compositor.current = WindowPlacement::Desk{output, output, c.pointer, QRect(2000, 100, 800, 600), 77};
+        compositor.placed.clear();
+        caret.inWindow = c.caretInWindow;
+        caret.askedInWindow.clear();
+        pointerReads = 0;
+        shell.showCursorPopup();
+        ASSERT_NE(shell.cursorWindow(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !compositor.placed.isEmpty(); }, 2000));
+        const QList<FakeWindowPlacement::Placed> expected{{kCursorPopupTitle, c.frame, std::nullopt}};
+        EXPECT_EQ(compositor.placed, expected);
+        // The desktop's own pointer is no use there; the focused window's
+        // process is asked where the list of windows tells none.
+        EXPECT_EQ(pointerReads, 0);
+        EXPECT_EQ(caret.askedInWindow, QList<qint64>{77});
+        shell.closeCursorPopup();
+        finishAnimations();
+    }
+}
+
+// A window is given to the compositor once it is mapped, tried until then;
+// the clip list at the top right of the output in use, the shelf along its
+// bottom.
+TEST_F(AppDelegateTest, TheCompositorPlacesThePanelsOnceMapped)
+{
+    FakeWindowPlacement compositor;
+    placement = &compositor;
+    const QRect output(1920, 0, 1280, 1024);
+    const QRect available(1920, 30, 1280, 994);
+    compositor.current = WindowPlacement::Desk{output, available, std::nullopt, std::nullopt, 0};
+    AppDelegate& shell = make();
+    compositor.unmapped = {kShelfTitle};
+    shell.showShelf();
+    QTest::qWait(3 * AppDelegate::kPlacementRetryMs);
+    EXPECT_TRUE(compositor.placed.isEmpty());
+    EXPECT_GE(compositor.attempts, 2);
+    compositor.unmapped.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !compositor.placed.isEmpty(); }, 2000));
+    EXPECT_EQ(compositor.placed.value(0),
+              (FakeWindowPlacement::Placed{kShelfTitle, QRect(1920, 744, 1280, 280), std::nullopt}));
+    shell.closeShelf();
+    finishAnimations();
+
+    compositor.placed.clear();
+    shell.togglePopover();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !compositor.placed.isEmpty(); }, 2000));
+    EXPECT_EQ(compositor.placed.value(0),
+              (FakeWindowPlacement::Placed{kClipListTitle, QRect(2804, 38, 380, 480), std::nullopt}));
 }
 
 TEST_F(AppDelegateTest, APopupOpenedByItsHotKeyIsPlacedByThePointerOfThePressWithoutReadingIt)

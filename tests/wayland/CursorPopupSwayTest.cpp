@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace pindra {
@@ -58,6 +60,8 @@ protected:
         environment.insert(u"XDG_CACHE_HOME"_s, home->filePath(u"cache"_s));
         environment.insert(u"XDG_RUNTIME_DIR"_s, home->filePath(u"runtime"_s));
         environment.insert(u"PINDRA_SECRET_STORE"_s, u"file"_s);
+        // As a sway session has it: Pindra places its windows through it.
+        environment.insert(u"SWAYSOCK"_s, test::SwayIpc().socketPath());
         app = std::make_unique<QProcess>();
         app->setProcessEnvironment(environment);
         app->setProcessChannelMode(QProcess::MergedChannels);
@@ -98,10 +102,10 @@ protected:
     }
 
     // The hot key's binding line, as sway runs it.
-    static ::testing::AssertionResult pressHotKey()
+    static ::testing::AssertionResult pressHotKey(ShortcutAction action = ShortcutAction::cursorHUD)
     {
         QProcess shell;
-        shell.start(u"/bin/sh"_s, {u"-c"_s, compositor_bindings::command(ShortcutAction::cursorHUD)});
+        shell.start(u"/bin/sh"_s, {u"-c"_s, compositor_bindings::command(action)});
         if (!shell.waitForFinished(waitMs) || shell.exitCode() != 0)
             return ::testing::AssertionFailure() << "the binding's command failed: " << shell.readAll().toStdString();
         return ::testing::AssertionSuccess();
@@ -112,10 +116,57 @@ protected:
     VirtualKeyboardInjector keyboard;
 };
 
-// Without layer-shell (not buildable against Debian 12's Qt) the popup is an
-// ordinary window of a fixed size: sway floats it, centred on the output that
-// has the focus, where it keeps the keyboard until the action closes it or
-// the focus moves on.
+// The panels open where they do on X11, on the output in use: the cursor
+// popup at the caret, else (sway tells no pointer) centred on the focused
+// output; the clip list at its top right; the shelf along its bottom.
+TEST_F(CursorPopupSwayTest, thePanelsOpenInTheirPlacesOnTheFocusedOutput)
+{
+    ASSERT_TRUE(sway.command({u"create_output"_s}));
+    const auto outputs = sway.outputs();
+    ASSERT_GE(outputs.size(), 2);
+    const auto disableSecond = qScopeGuard([&] { sway.command({u"output"_s, outputs.last().name, u"disable"_s}); });
+    const test::SwayIpc::Output output = outputs.last();
+    ASSERT_TRUE(sway.command({u"focus"_s, u"output"_s, output.name}));
+    const QRect area = output.rect;
+
+    struct Case {
+        ShortcutAction action;
+        QString title;
+        std::function<QRect(const QSize& size)> frame;
+    };
+    const Case cases[] = {
+        {ShortcutAction::cursorHUD, kPopup,
+         [&](const QSize& size) {
+             return QRect(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                          size.width(), size.height());
+         }},
+        {ShortcutAction::menuBarPopover, u"Pindra Clip List"_s,
+         [&](const QSize&) { return QRect(area.x() + area.width() - 380 - 16, area.y() + 8, 380, 480); }},
+        {ShortcutAction::shelf, u"Pindra Paste Shelf"_s,
+         [&](const QSize&) { return QRect(area.x(), area.y() + area.height() - 280, area.width(), 280); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        ASSERT_TRUE(pressHotKey(c.action));
+        test::SwayIpc::Window panel;
+        const auto placed = [&] {
+            const std::optional<test::SwayIpc::Window> found = sway.window(c.title);
+            if (found)
+                panel = *found;
+            return found && found->output == output.name && found->content == c.frame(found->content.size());
+        };
+        EXPECT_TRUE(QTest::qWaitFor(placed, waitMs))
+            << "on " << panel.output.toStdString() << " at " << panel.content.x() << "," << panel.content.y() << " "
+            << panel.content.width() << "x" << panel.content.height();
+        EXPECT_EQ(panel.rect, panel.content) << "sway drew a border around the panel";
+        ASSERT_TRUE(pressHotKey(c.action));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sway.window(c.title); }, waitMs)) << "the action did not close it";
+    }
+}
+
+// Without a caret (sway tells no pointer) the popup is centred on the
+// output that has the focus, where it keeps the keyboard until the action
+// closes it or the focus moves on.
 TEST_F(CursorPopupSwayTest, theDBusHotKeyActionOpensTheCursorPopupCentredOnTheActiveOutput)
 {
     ASSERT_TRUE(sway.command({u"create_output"_s}));

@@ -30,6 +30,8 @@ public:
     }
 
     bool isValid() const { return !m_socket.isEmpty(); }
+    // For $SWAYSOCK.
+    QString socketPath() const { return m_socket; }
 
     // Runs a command ("focus output HEADLESS-2"); whether sway carried it out.
     bool command(const QStringList& words) const
@@ -76,6 +78,11 @@ public:
         bool focused = false;
         // The size of the client's own surface, without sway's border.
         QSize contentSize;
+        bool floating = false;
+        // The client's own surface, where it is on the layout.
+        QRect content;
+        // The whole window, its title bar too.
+        QRect frame;
     };
     std::optional<Window> window(const QString& title) const
     {
@@ -108,9 +115,17 @@ private:
             output = node.value(QStringLiteral("name")).toString();
         // Views are the nodes with a surface; the "visible" field is theirs.
         if (node.value(QStringLiteral("name")).toString() == title && node.contains(QStringLiteral("visible"))
-            && node.value(QStringLiteral("visible")).toBool())
-            return Window{output, rectOf(node), node.value(QStringLiteral("focused")).toBool(),
-                          rectOf(node, QStringLiteral("window_rect")).size()};
+            && node.value(QStringLiteral("visible")).toBool()) {
+            const QRect inner = rectOf(node, QStringLiteral("window_rect"));
+            const int title = rectOf(node, QStringLiteral("deco_rect")).height();
+            return Window{output,
+                          rectOf(node),
+                          node.value(QStringLiteral("focused")).toBool(),
+                          inner.size(),
+                          node.value(QStringLiteral("type")).toString() == QLatin1String("floating_con"),
+                          inner.translated(rectOf(node).topLeft()),
+                          rectOf(node).adjusted(0, -title, 0, 0)};
+        }
         for (const QString& children : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
             for (const QJsonValue& child : node.value(children).toArray()) {
                 if (auto found = find(child.toObject(), title, output))
