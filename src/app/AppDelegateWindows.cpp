@@ -86,7 +86,8 @@ void AppDelegate::setActivationPolicy(ActivationPolicy policy)
 void AppDelegate::openDashboard(DashboardCategory category)
 {
     setActivationPolicy(ActivationPolicy::regular);
-    if (!m_window) {
+    const bool opening = !m_window;
+    if (opening) {
         m_window = m_preparedDashboard ? m_preparedDashboard.data() : makeDashboardWindow();
         m_preparedDashboard.clear();
         saveDashboardFrame();
@@ -96,6 +97,10 @@ void AppDelegate::openDashboard(DashboardCategory category)
     closeShelf();
     closeCursorPopup();
     bringToFront(m_window);
+    // A tiling compositor would squeeze it into a tile narrower than its
+    // least size.
+    if (opening)
+        floatCentred(m_window);
     // On the next turn of the event loop, so a new dashboard sees it.
     QTimer::singleShot(0, this, [self = QPointer<AppDelegate>(this), category] {
         if (self)
@@ -170,7 +175,8 @@ void AppDelegate::showSettings()
         return;
     }
     setActivationPolicy(ActivationPolicy::regular);
-    if (!m_settingsWindow) {
+    const bool opening = !m_settingsWindow;
+    if (opening) {
         auto* window = new ShellWindow;
         window->setObjectName(QStringLiteral("PindraSettingsWindow"));
         window->setWindowTitle(QStringLiteral("Pindra Settings"));
@@ -191,6 +197,8 @@ void AppDelegate::showSettings()
     closePopoverPanel();
     closeFullScreenPopover();
     bringToFront(m_settingsWindow);
+    if (opening)
+        floatCentred(m_settingsWindow);
 }
 
 void AppDelegate::showFeedback()
@@ -202,7 +210,8 @@ void AppDelegate::showFeedback()
 void AppDelegate::showOnboarding()
 {
     setActivationPolicy(ActivationPolicy::regular);
-    if (!m_onboardingWindow) {
+    const bool opening = !m_onboardingWindow;
+    if (opening) {
         auto* window = new ShellWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                                     | Qt::CustomizeWindowHint);
         window->setObjectName(QStringLiteral("PindraOnboardingWindow"));
@@ -221,6 +230,8 @@ void AppDelegate::showOnboarding()
         m_onboardingWindow = window;
     }
     bringToFront(m_onboardingWindow);
+    if (opening)
+        floatCentred(m_onboardingWindow);
 }
 
 void AppDelegate::completeOnboarding()
@@ -238,7 +249,8 @@ void AppDelegate::completeOnboarding()
 
 void AppDelegate::showAboutWindow()
 {
-    if (!m_aboutWindow) {
+    const bool opening = !m_aboutWindow;
+    if (opening) {
         QWidget* content = m_deps.makeAboutView ? m_deps.makeAboutView() : new QWidget;
         auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                                 | Qt::CustomizeWindowHint);
@@ -254,6 +266,8 @@ void AppDelegate::showAboutWindow()
         m_aboutWindow = window;
     }
     bringToFront(m_aboutWindow);
+    if (opening)
+        floatCentred(m_aboutWindow);
 }
 
 void AppDelegate::checkForUpdates()

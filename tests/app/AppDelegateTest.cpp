@@ -722,8 +722,8 @@ TEST_F(AppDelegateTest, TheCompositorPlacesTheCursorPopupAtTheCaretInTheFocusedW
 
 // A window is given to the compositor once it is mapped, tried until then;
 // the clip list at the top right of the output in use, the shelf along its
-// bottom.
-TEST_F(AppDelegateTest, TheCompositorPlacesThePanelsOnceMapped)
+// bottom, the dashboard centred at its own size.
+TEST_F(AppDelegateTest, TheCompositorPlacesPanelsAndWindowsOnceMapped)
 {
     FakeWindowPlacement compositor;
     placement = &compositor;
@@ -748,6 +748,16 @@ TEST_F(AppDelegateTest, TheCompositorPlacesThePanelsOnceMapped)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !compositor.placed.isEmpty(); }, 2000));
     EXPECT_EQ(compositor.placed.value(0),
               (FakeWindowPlacement::Placed{kClipListTitle, QRect(2804, 38, 380, 480), std::nullopt}));
+    shell.closeFullScreenPopover();
+    finishAnimations();
+
+    compositor.placed.clear();
+    shell.openDashboard(DashboardCategory::all);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !compositor.placed.isEmpty(); }, 2000));
+    ASSERT_NE(shell.dashboardWindow(), nullptr);
+    EXPECT_EQ(compositor.placed.value(0),
+              (FakeWindowPlacement::Placed{QStringLiteral("Pindra"), QRect(QPoint(), shell.dashboardWindow()->size()),
+                                           available}));
 }
 
 TEST_F(AppDelegateTest, APopupOpenedByItsHotKeyIsPlacedByThePointerOfThePressWithoutReadingIt)

@@ -116,6 +116,57 @@ protected:
     VirtualKeyboardInjector keyboard;
 };
 
+// Every window of Pindra's floats, each at its own size and place: the
+// dashboard and the settings whole and centred on the output, not squeezed
+// into a tile narrower than their least size.
+TEST_F(CursorPopupSwayTest, theDashboardAndSettingsFloatWholeAtTheirOwnSizeCentred)
+{
+    struct Case {
+        QString title;
+        // The window's own size, and the room it leaves on a screen for a
+        // window manager's frame.
+        QSize size;
+        QSize room;
+    };
+    const QList<test::SwayIpc::Output> outputs = sway.outputs();
+    for (const Case& c : {Case{u"Pindra"_s, QSize(1100, 720), QSize(4, 36)},
+                          Case{u"Pindra Settings"_s, QSize(820, 680), QSize(16, 64)}}) {
+        SCOPED_TRACE(c.title.toStdString());
+        if (c.title == u"Pindra Settings") {
+            // Its key on the dashboard's application menu.
+            ASSERT_TRUE(sway.command({uR"([title="^Pindra$"])"_s, u"focus"_s}));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return sway.window(u"Pindra"_s).value_or(test::SwayIpc::Window{}).focused; }, waitMs));
+            ASSERT_TRUE(keyboard.isAvailable());
+            keyboard.press(Qt::Key_Comma, Qt::ControlModifier);
+        }
+        test::SwayIpc::Window window;
+        test::SwayIpc::Output output;
+        // As far as the output holds it with sway's title bar and border.
+        QSize expected;
+        const auto placed = [&] {
+            const std::optional<test::SwayIpc::Window> found = sway.window(c.title);
+            if (!found)
+                return false;
+            window = *found;
+            for (const auto& candidate : outputs) {
+                if (candidate.name == window.output)
+                    output = candidate;
+            }
+            expected = c.size.boundedTo(output.rect.size() - c.room)
+                           .boundedTo(output.rect.size() - (window.frame.size() - window.content.size()));
+            return window.floating && window.content.size() == expected;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(placed, waitMs))
+            << "floating " << window.floating << ", " << window.content.width() << "x" << window.content.height()
+            << " for " << expected.width() << "x" << expected.height();
+        EXPECT_TRUE(output.rect.contains(window.frame))
+            << window.frame.x() << "," << window.frame.y() << " " << window.frame.width() << "x"
+            << window.frame.height() << " is not whole on the output";
+        EXPECT_LE((window.frame.center() - output.rect.center()).manhattanLength(), 2) << "not centred";
+    }
+}
+
 // The panels open where they do on X11, on the output in use: the cursor
 // popup at the caret, else (sway tells no pointer) centred on the focused
 // output; the clip list at its top right; the shelf along its bottom.

@@ -68,6 +68,8 @@ std::optional<quint32> evdevKeyCode(Qt::Key key)
         return KEY_UP;
     case Qt::Key_Down:
         return KEY_DOWN;
+    case Qt::Key_Comma:
+        return KEY_COMMA;
     default:
         return std::nullopt;
     }
