@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <QThread>
 #include <QVBoxLayout>
@@ -29,12 +32,18 @@ const QString kTitle = u"Caret target"_s;
 int runTarget(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
+    // A main window: Qt's bridge counts window coordinates from a window of
+    // that role.
+    QMainWindow window;
     window.setWindowTitle(kTitle);
-    auto* layout = new QVBoxLayout(&window);
-    auto* edit = new QLineEdit(u"hello world"_s, &window);
+    auto* central = new QWidget(&window);
+    auto* layout = new QVBoxLayout(central);
+    auto* edit = new QLineEdit(u"hello world"_s, central);
     layout->addWidget(edit);
+    window.setCentralWidget(central);
     window.resize(400, 120);
+    // Away from the screen's corner: its own coordinates differ from the screen's.
+    window.move(300, 200);
     window.show();
     window.activateWindow();
     edit->setFocus();
@@ -104,6 +113,13 @@ TEST_F(AtSpiAccessibilityTest, ReadsTheWindowFocusAndCaretOfAnotherApplication)
     EXPECT_GT(character->width(), 0);
     EXPECT_GT(character->height(), 0);
     EXPECT_TRUE(frame.contains(character->center())) << "character outside its window";
+    // The same character in its window's own coordinates.
+    ASSERT_GT(frame.x(), 0);
+    const std::optional<QRectF> inWindow = field->boundsForRangeInWindow({5, 1});
+    ASSERT_TRUE(inWindow);
+    EXPECT_EQ(inWindow->size(), character->size());
+    EXPECT_LE(std::abs(inWindow->x() - (character->x() - frame.x())), 1);
+    EXPECT_LE(std::abs(inWindow->y() - (character->y() - frame.y())), 1);
 
     const auto children = window->children();
     ASSERT_TRUE(children);
