@@ -15,8 +15,8 @@ namespace pindra {
 // a tiling compositor squeezes every window into a tile: through the socket
 // a window is made floating and given a frame. Rectangles are the
 // compositor's: logical pixels of its whole layout. Each call is a few
-// round trips over a local socket, each waited for at most kTimeoutMs; what
-// the compositor answers is read as untrusted. Main thread.
+// round trips over a local socket, all of them waited for at most
+// kTimeoutMs; what the compositor answers is read as untrusted. Main thread.
 class WindowPlacement {
 public:
     static constexpr int kTimeoutMs = 150;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -262,9 +264,14 @@ TEST(HyprlandPlacementTest, aSilentSocketCostsAtMostTheTimeout)
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 8), 0);
     HyprlandPlacement placement(path, kOwn);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(placement.place(QStringLiteral("Pindra"), QRect(0, 0, 10, 10)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(WindowPlacement::kTimeoutMs * 3));
+    // Every round trip of a call waits on the same budget.
+    for (const auto& call : std::initializer_list<std::function<bool()>>{
+             [&] { return placement.place(QStringLiteral("Pindra"), QRect(0, 0, 10, 10)); },
+             [&] { return placement.desk().has_value(); }}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(call());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(WindowPlacement::kTimeoutMs * 2));
+    }
     ::close(listener);
 }
 

@@ -100,18 +100,23 @@ std::optional<QByteArray> HyprlandPlacement::socketPath(const QByteArray& runtim
     return runtimeFolder + "/hypr/" + signature + "/.socket.sock";
 }
 
-std::optional<QByteArray> HyprlandPlacement::ask(const QByteArray& request) const
+std::optional<QByteArray> HyprlandPlacement::ask(const TimeBudget& budget, const QByteArray& request) const
 {
-    return exchangeOnLocalSocket(m_socketPath, request, kTimeoutMs, kMaxReply);
+    const int left = budget.leftMs();
+    if (left <= 0)
+        return std::nullopt;
+    return exchangeOnLocalSocket(m_socketPath, request, left, kMaxReply);
 }
 
 std::optional<WindowPlacement::Desk> HyprlandPlacement::desk()
 {
-    const std::optional<rapidjson::Document> monitors = parsed(ask("j/monitors"));
+    const TimeBudget budget(kTimeoutMs);
+    const std::optional<rapidjson::Document> monitors = parsed(ask(budget, "j/monitors"));
     if (!monitors || !monitors->IsArray())
         return std::nullopt;
     std::optional<QPoint> pointer;
-    if (const std::optional<rapidjson::Document> cursor = parsed(ask("j/cursorpos")); cursor && cursor->IsObject()) {
+    if (const std::optional<rapidjson::Document> cursor = parsed(ask(budget, "j/cursorpos"));
+        cursor && cursor->IsObject()) {
         const auto x = number(*cursor, "x");
         const auto y = number(*cursor, "y");
         if (x && y)
@@ -129,7 +134,8 @@ std::optional<WindowPlacement::Desk> HyprlandPlacement::desk()
     if (!chosen)
         return std::nullopt;
     Desk desk{chosen->frame, chosen->available, pointer, std::nullopt, 0};
-    if (const std::optional<rapidjson::Document> active = parsed(ask("j/activewindow")); active && active->IsObject()) {
+    if (const std::optional<rapidjson::Document> active = parsed(ask(budget, "j/activewindow"));
+        active && active->IsObject()) {
         const std::optional<QPoint> at = pair(member(*active, "at"));
         const std::optional<QPoint> size = pair(member(*active, "size"));
         if (at && size && size->x() > 0 && size->y() > 0) {
@@ -149,7 +155,8 @@ bool HyprlandPlacement::centre(const QString& title, const QSize& size, const QR
 
 bool HyprlandPlacement::place(const QString& title, const QRect& frame)
 {
-    const std::optional<rapidjson::Document> clients = parsed(ask("j/clients"));
+    const TimeBudget budget(kTimeoutMs);
+    const std::optional<rapidjson::Document> clients = parsed(ask(budget, "j/clients"));
     if (!clients || !clients->IsArray())
         return false;
     QByteArray batch;
@@ -169,7 +176,7 @@ bool HyprlandPlacement::place(const QString& title, const QRect& frame)
     }
     if (batch.isEmpty())
         return false;
-    const std::optional<QByteArray> reply = ask("[[BATCH]]" + batch);
+    const std::optional<QByteArray> reply = ask(budget, "[[BATCH]]" + batch);
     if (!reply)
         return false;
     // One "ok" a dispatch, with or without space between them; anything

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WindowPlacement.h"
+#include "platform/linux/wayland/LocalSocketExchange.h"
 
 #include <QByteArray>
 
@@ -28,7 +29,8 @@ public:
     static std::optional<QByteArray> socketPath(const QByteArray& runtimeFolder, const QByteArray& signature);
 
 private:
-    std::optional<QByteArray> ask(const QByteArray& request) const;
+    // None when Hyprland does not answer within what is left of `budget`.
+    std::optional<QByteArray> ask(const TimeBudget& budget, const QByteArray& request) const;
 
     QByteArray m_socketPath;
     qint64 m_processIdentifier;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -16,5 +17,24 @@ namespace pindra {
 std::optional<QByteArray> exchangeOnLocalSocket(const QByteArray& path, QByteArrayView request, int timeoutMs,
                                                 qsizetype maxReply,
                                                 const std::function<bool(const QByteArray&)>& isWhole = {});
+
+// The time that several exchanges of one call share.
+class TimeBudget {
+public:
+    explicit TimeBudget(int milliseconds)
+        : m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds))
+    {
+    }
+    // Whole milliseconds left; 0 once spent.
+    int leftMs() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline
+                                                                                - std::chrono::steady_clock::now());
+        return left.count() > 0 ? int(left.count()) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_deadline;
+};
 
 } // namespace pindra

@@ -87,8 +87,11 @@ SwayPlacement::SwayPlacement(QByteArray socketPath, qint64 processIdentifier)
 {
 }
 
-std::optional<QByteArray> SwayPlacement::ask(Message type, QByteArrayView payload) const
+std::optional<QByteArray> SwayPlacement::ask(const TimeBudget& budget, Message type, QByteArrayView payload) const
 {
+    const int left = budget.leftMs();
+    if (left <= 0)
+        return std::nullopt;
     QByteArray request(kMagic, kMagicSize);
     const quint32 header[2] = {quint32(payload.size()), quint32(type)};
     request.append(reinterpret_cast<const char*>(header), sizeof header);
@@ -101,8 +104,8 @@ std::optional<QByteArray> SwayPlacement::ask(Message type, QByteArrayView payloa
         const qint64 length = headerField(received, kMagicSize);
         return received.size() >= kHeaderSize + std::min<qint64>(length, kMaxReply);
     };
-    const std::optional<QByteArray> reply = exchangeOnLocalSocket(m_socketPath, request, kTimeoutMs,
-                                                                  kHeaderSize + kMaxReply, isWhole);
+    const std::optional<QByteArray> reply = exchangeOnLocalSocket(m_socketPath, request, left, kHeaderSize + kMaxReply,
+                                                                  isWhole);
     if (!reply || reply->size() < kHeaderSize || std::memcmp(reply->constData(), kMagic, kMagicSize) != 0)
         return std::nullopt;
     const qint64 length = headerField(*reply, kMagicSize);
@@ -112,9 +115,9 @@ std::optional<QByteArray> SwayPlacement::ask(Message type, QByteArrayView payloa
     return reply->mid(kHeaderSize);
 }
 
-bool SwayPlacement::run(const QByteArray& commands) const
+bool SwayPlacement::run(const TimeBudget& budget, const QByteArray& commands) const
 {
-    const std::optional<rapidjson::Document> results = parsed(ask(Message::runCommand, commands));
+    const std::optional<rapidjson::Document> results = parsed(ask(budget, Message::runCommand, commands));
     if (!results || !results->IsArray() || results->Empty())
         return false;
     return std::all_of(results->Begin(), results->End(),
@@ -123,7 +126,8 @@ bool SwayPlacement::run(const QByteArray& commands) const
 
 std::optional<WindowPlacement::Desk> SwayPlacement::desk()
 {
-    const std::optional<rapidjson::Document> tree = parsed(ask(Message::getTree));
+    const TimeBudget budget(kTimeoutMs);
+    const std::optional<rapidjson::Document> tree = parsed(ask(budget, Message::getTree));
     if (!tree || !tree->IsObject())
         return std::nullopt;
     // The root lists its outputs most recently focused first.
@@ -169,19 +173,20 @@ std::optional<WindowPlacement::Desk> SwayPlacement::desk()
 
 bool SwayPlacement::place(const QString& title, const QRect& frame)
 {
-    return floatAndPlace(title, false, [&](const QMargins& decoration) { return frame.marginsAdded(decoration); });
+    return floatAndPlace(TimeBudget(kTimeoutMs), title, false,
+                         [&](const QMargins& decoration) { return frame.marginsAdded(decoration); });
 }
 
 bool SwayPlacement::centre(const QString& title, const QSize& size, const QRect& area)
 {
-    return floatAndPlace(title, true, [&](const QMargins& decoration) {
+    return floatAndPlace(TimeBudget(kTimeoutMs), title, true, [&](const QMargins& decoration) {
         const QSize outer = (size.grownBy(decoration)).boundedTo(area.size());
         return QRect(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2,
                      outer.width(), outer.height());
     });
 }
 
-bool SwayPlacement::floatAndPlace(const QString& title, bool decorated,
+bool SwayPlacement::floatAndPlace(const TimeBudget& budget, const QString& title, bool decorated,
                                   const std::function<QRect(const QMargins& decoration)>& frameOf)
 {
     const auto ownWindows = [&](const rapidjson::Value& tree) {
@@ -194,7 +199,7 @@ bool SwayPlacement::floatAndPlace(const QString& title, bool decorated,
         });
         return ids;
     };
-    const std::optional<rapidjson::Document> tree = parsed(ask(Message::getTree));
+    const std::optional<rapidjson::Document> tree = parsed(ask(budget, Message::getTree));
     if (!tree)
         return false;
     const QList<qint64> ids = ownWindows(*tree);
@@ -207,7 +212,7 @@ bool SwayPlacement::floatAndPlace(const QString& title, bool decorated,
             floating += ", border none";
         floating += ';';
     }
-    if (!run(floating))
+    if (!run(budget, floating))
         return false;
 
     // Floating, a window has the border and title bar it keeps: the
@@ -227,7 +232,7 @@ bool SwayPlacement::floatAndPlace(const QString& title, bool decorated,
                         bounded(outer->width() - inner->x() - inner->width()),
                         bounded(outer->height() - inner->y() - inner->height()));
     };
-    const std::optional<rapidjson::Document> floated = parsed(ask(Message::getTree));
+    const std::optional<rapidjson::Document> floated = parsed(ask(budget, Message::getTree));
     if (!floated)
         return false;
     QByteArray placing;
@@ -247,9 +252,9 @@ bool SwayPlacement::floatAndPlace(const QString& title, bool decorated,
                        .arg(container.y())
                        .toLatin1();
     });
-    if (placing.isEmpty() || !run(placing))
+    if (placing.isEmpty() || !run(budget, placing))
         return false;
-    const std::optional<rapidjson::Document> placed = parsed(ask(Message::getTree));
+    const std::optional<rapidjson::Document> placed = parsed(ask(budget, Message::getTree));
     if (!placed)
         return false;
     qsizetype settled = 0;

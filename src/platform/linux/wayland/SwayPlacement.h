@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WindowPlacement.h"
+#include "platform/linux/wayland/LocalSocketExchange.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -27,17 +28,17 @@ public:
     bool place(const QString& title, const QRect& frame) override;
     bool centre(const QString& title, const QSize& size, const QRect& area) override;
 
-    // One message and its reply's payload; none when sway does not answer
-    // in time or the reply is not of the same type.
-    std::optional<QByteArray> ask(Message type, QByteArrayView payload = {}) const;
-
 private:
+    // One message and its reply's payload; none when sway does not answer
+    // within what is left of `budget` or the reply is not of the same type.
+    std::optional<QByteArray> ask(const TimeBudget& budget, Message type, QByteArrayView payload = {}) const;
+
     // Floats the windows and then gives each the container frame that
     // `frameOf` makes of its decoration (title bar and border).
-    bool floatAndPlace(const QString& title, bool decorated,
+    bool floatAndPlace(const TimeBudget& budget, const QString& title, bool decorated,
                        const std::function<QRect(const QMargins& decoration)>& frameOf);
     // Whether every command of the list succeeded.
-    bool run(const QByteArray& commands) const;
+    bool run(const TimeBudget& budget, const QByteArray& commands) const;
 
     QByteArray m_socketPath;
     qint64 m_processIdentifier;
