@@ -1,7 +1,8 @@
 // The Wayland tests run against a private headless sway that this main
 // starts. Run with --text-window, the same program is instead the tests'
 // own Wayland application: a line edit that prints each change of its text,
-// and takes the title a line "title:<text>" on its input gives. Run with
+// and takes the title a line "title:<text>" on its input gives, and the text
+// "select:<before>\t<selected>\t<after>" gives, with its middle selected. Run with
 // --approval-card, it is Pindra's approval card (see ApprovalCardSwayTest).
 
 #include "PrivateSway.h"
@@ -94,8 +95,15 @@ int runTextWindow(int argc, char** argv)
     QLineEdit edit;
     edit.setWindowTitle(QString::fromUtf8(argc > 3 ? argv[3] : "Paste target"));
     onInputLines(&app, [&](const QByteArray& line) {
-        if (line.startsWith("title:"))
+        if (line.startsWith("title:")) {
             edit.setWindowTitle(QString::fromUtf8(line.mid(6)));
+        } else if (line.startsWith("select:")) {
+            const QStringList parts = QString::fromUtf8(line.mid(7)).split(u'\t');
+            edit.setText(parts.join(QString()));
+            edit.setSelection(int(parts.value(0).size()), int(parts.value(1).size()));
+            std::printf("selected\n");
+            std::fflush(stdout);
+        }
     });
     edit.resize(480, 48);
     QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {
