@@ -76,6 +76,8 @@ public:
         bool focused = false;
         // The size of the client's own surface, without sway's border.
         QSize contentSize;
+        // Where that surface lies on the screen.
+        QRect contentRect;
     };
     std::optional<Window> window(const QString& title) const
     {
@@ -108,9 +110,12 @@ private:
             output = node.value(QStringLiteral("name")).toString();
         // Views are the nodes with a surface; the "visible" field is theirs.
         if (node.value(QStringLiteral("name")).toString() == title && node.contains(QStringLiteral("visible"))
-            && node.value(QStringLiteral("visible")).toBool())
-            return Window{output, rectOf(node), node.value(QStringLiteral("focused")).toBool(),
-                          rectOf(node, QStringLiteral("window_rect")).size()};
+            && node.value(QStringLiteral("visible")).toBool()) {
+            const QRect rect = rectOf(node);
+            const QRect surface = rectOf(node, QStringLiteral("window_rect"));
+            return Window{output, rect, node.value(QStringLiteral("focused")).toBool(), surface.size(),
+                          surface.translated(rect.topLeft())};
+        }
         for (const QString& children : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
             for (const QJsonValue& child : node.value(children).toArray()) {
                 if (auto found = find(child.toObject(), title, output))

@@ -53,7 +53,8 @@ void onInputLines(QObject* owner, std::function<void(const QByteArray&)> handle)
 
 // The approval card over a centre of its own: "ask:<summary>" queues a
 // request, "answer" answers the one shown. Each size the card's view takes
-// is printed as "view:<width>x<height>".
+// is printed as "view:<width>x<height>", and each place of the card in its
+// window as "card:<x>,<y>,<width>,<height>".
 int runApprovalCard(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -64,9 +65,18 @@ int runApprovalCard(int argc, char** argv)
     pindra::MCPApprovalPanelHost host(center, clock, scheduler);
     center.setPanel(&host);
     QSize lastSize;
+    QRect lastCard;
     const auto report = [&] {
         pindra::MCPApprovalView* view = host.view();
-        if (!view || view->size() == lastSize)
+        if (!view)
+            return;
+        const QRect card = view->cardRect().translated(view->mapTo(view->window(), QPoint(0, 0)));
+        if (card != lastCard) {
+            lastCard = card;
+            std::printf("card:%d,%d,%d,%d\n", card.x(), card.y(), card.width(), card.height());
+            std::fflush(stdout);
+        }
+        if (view->size() == lastSize)
             return;
         lastSize = view->size();
         std::printf("view:%dx%d\n", lastSize.width(), lastSize.height());
