@@ -20,6 +20,8 @@ packages=(
   # Wayland sessions. The desktop portal is its front end only: each desktop
   # brings the back end that gives its hot keys and typing (KDE, GNOME, Hyprland).
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland sway wl-clipboard xdg-desktop-portal
+  # What the panels show under sway, read back by the tests.
+  grim
   libtesseract-dev libleptonica-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
   libqrencode-dev

@@ -178,15 +178,20 @@ void IntentsBusObject::ClearHistory()
 
 // MARK: - Services
 
-ServicesBusObject::ServicesBusObject(NotificationCenter& notifications, QObject* parent)
+ServicesBusObject::ServicesBusObject(NotificationCenter& notifications, Pasteboard* selection, QObject* parent)
     : QObject(parent)
-    , m_services(notifications)
+    , m_services(notifications, selection)
 {
 }
 
 void ServicesBusObject::saveToPindra(const QString& text)
 {
-    m_services.saveToPindra(text);
+    if (!text.isEmpty()) {
+        m_services.saveToPindra(text);
+        return;
+    }
+    setDelayedReply(true);
+    m_services.saveToPindra({}, [bus = connection(), call = message()] { bus.send(call.createReply()); });
 }
 
 void ServicesBusObject::pasteFromPindra()
@@ -196,7 +201,12 @@ void ServicesBusObject::pasteFromPindra()
 
 QString ServicesBusObject::removeLinkTracking(const QString& text)
 {
-    return PindraServices::removeLinkTracking(text);
+    if (!text.isEmpty())
+        return PindraServices::removeLinkTracking(text);
+    setDelayedReply(true);
+    m_services.removeLinkTrackingInSelection(
+        [bus = connection(), call = message()](const QString& result) { bus.send(call.createReply(result)); });
+    return {};
 }
 
 // MARK: - Shell
@@ -253,10 +263,11 @@ void ShellBusObject::Reopen()
 
 // MARK: - Service
 
-AppBusService::AppBusService(NotificationCenter& notifications, IntentConfirmation& confirmation, QObject* parent)
+AppBusService::AppBusService(NotificationCenter& notifications, IntentConfirmation& confirmation, Pasteboard* selection,
+                             QObject* parent)
     : QObject(parent)
     , m_intents(new IntentsBusObject(confirmation, this))
-    , m_services(new ServicesBusObject(notifications, this))
+    , m_services(new ServicesBusObject(notifications, selection, this))
     , m_shell(new ShellBusObject(notifications, this))
 {
     qDBusRegisterMetaType<QList<QVariantMap>>();

@@ -15,6 +15,7 @@
 namespace pindra {
 
 class NotificationCenter;
+class Pasteboard;
 
 // The history as other programs reach it on the session bus: the service
 // "com.pindra.app" with one object per area. Failures come back as errors
@@ -59,15 +60,20 @@ private:
     IntentConfirmation& m_confirmation;
 };
 
+// A text-taking service called with an empty text (as a desktop key runs
+// it) works on the selected text and answers once it has.
 class ServicesBusObject final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.pindra.app.Services")
 public:
-    explicit ServicesBusObject(NotificationCenter& notifications, QObject* parent = nullptr);
+    explicit ServicesBusObject(NotificationCenter& notifications, Pasteboard* selection = nullptr,
+                               QObject* parent = nullptr);
 
 public Q_SLOTS:
     void saveToPindra(const QString& text);
     void pasteFromPindra();
+    // Given a text: the text cleaned. Given none: the selected link cleaned
+    // and pasted over it (see PindraServices).
     QString removeLinkTracking(const QString& text);
 
 private:
@@ -112,7 +118,9 @@ private:
 class AppBusService final : public QObject {
     Q_OBJECT
 public:
-    AppBusService(NotificationCenter& notifications, IntentConfirmation& confirmation, QObject* parent = nullptr);
+    // `selection`: where the services read the selected text.
+    AppBusService(NotificationCenter& notifications, IntentConfirmation& confirmation, Pasteboard* selection = nullptr,
+                  QObject* parent = nullptr);
     ~AppBusService() override;
 
     // Registers the objects, then the service name; false (logged) when

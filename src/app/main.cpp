@@ -315,7 +315,7 @@ int main(int argc, char** argv)
     // Intents, services and the shelf's toggle for other programs, on the
     // session bus when there is one.
     IntentConfirmationDialog confirmation;
-    AppBusService bus(NotificationCenter::defaultCenter(), confirmation);
+    AppBusService bus(NotificationCenter::defaultCenter(), confirmation, &pasteboard);
 
     // Pastes go to the recorded application; terminals take Ctrl+Shift+V.
     ClipCopier copier({history, pasteboard, preferences, secureStore, sounds.get()});

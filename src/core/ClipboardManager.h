@@ -247,6 +247,9 @@ public:
     // A blank text is ignored and one over the limit of such texts refused
     // with a notice, before anything copies it; false when nothing is kept.
     bool addTextFromService(const QString& text);
+    // A text from outside that was too large even to be read is refused
+    // with the same notice.
+    void refuseTooLongTextFromService();
     // Tells the user why something copied or handed in was not kept. None:
     // the refusal is only logged.
     void setNoticeShower(std::function<void(const QString& text)> show) { m_showNotice = std::move(show); }

@@ -512,6 +512,11 @@ bool ClipboardManager::addTextFromService(const QString& text)
     return true;
 }
 
+void ClipboardManager::refuseTooLongTextFromService()
+{
+    showRefusal(kClipTextTooLong);
+}
+
 void ClipboardManager::showRefusal(const QString& text)
 {
     logInfo(text);

@@ -51,6 +51,15 @@ struct PasteboardData {
     QByteArray bytes;
 };
 
+// What the primary selection held when it was read.
+struct SelectedText {
+    // None when nothing is selected, the selection offers no text (or is
+    // marked as not to be kept), or its owner did not answer in time.
+    std::optional<QString> text;
+    // A text was offered, but larger than a read takes.
+    bool tooLarge = false;
+};
+
 // The system clipboard. Its "it changed" notification is a hint, not a
 // promise (not every desktop sends it), so callers poll `changeCount()` and
 // may also look at once when told of a change: the count grows on every
@@ -91,6 +100,13 @@ public:
     // before this returns, with itself.
     using SnapshotHandler = std::function<void(const Pasteboard* contents)>;
     virtual void readSnapshot(SnapshotHandler done) { done(this); }
+
+    // The text the user last selected in any application (the primary
+    // selection), read without holding up the calling thread: `done` gets
+    // it on this thread. Where the desktop has none that can be read, it
+    // gets nothing.
+    using SelectionHandler = std::function<void(const SelectedText& selected)>;
+    virtual void readPrimarySelection(SelectionHandler done) { done({}); }
 
     // Each of these replaces the whole content and bumps the change count.
     virtual void clearContents() = 0;

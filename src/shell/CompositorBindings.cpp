@@ -11,6 +11,9 @@ namespace {
 const QString kCall = u"gdbus call --session --dest com.pindra.app --object-path /com/pindra/app/Shell --method "
                       u"com.pindra.app.Shell."_s;
 
+const QString kServiceCall = u"gdbus call --session --dest com.pindra.app --object-path /com/pindra/app/Services "
+                             u"--method com.pindra.app.Services."_s;
+
 } // namespace
 
 Desktop desktopFrom(const std::function<QByteArray(const char* name)>& variable)
@@ -72,6 +75,51 @@ QString whereToAdd(Desktop desktop)
     }
     return u"This desktop gives applications no global keys. In your desktop’s keyboard settings, add a custom "
            u"shortcut for each of these keys that runs its command:"_s;
+}
+
+const QList<ServiceAction>& serviceActions()
+{
+    static const QList<ServiceAction> actions{
+        {u"Save to Pindra"_s, kServiceCall + u"saveToPindra ''"_s},
+        {u"Paste from Pindra…"_s, kServiceCall + u"pasteFromPindra"_s},
+        {u"Remove Link Tracking"_s, kServiceCall + u"removeLinkTracking ''"_s},
+    };
+    return actions;
+}
+
+QStringList serviceLines(Desktop desktop)
+{
+    QStringList lines;
+    for (const ServiceAction& action : serviceActions()) {
+        switch (desktop) {
+        case Desktop::sway:
+            lines << u"bindsym KEYS exec "_s + action.command;
+            break;
+        case Desktop::hyprland:
+            lines << u"bind = MODIFIERS, KEY, exec, "_s + action.command;
+            break;
+        case Desktop::other:
+            lines << action.title + u": "_s + action.command;
+            break;
+        }
+    }
+    return lines;
+}
+
+QString serviceLinesIntroduction(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::sway:
+        return u"The actions on selected text have no keys of their own. Add these lines to sway’s configuration "
+               u"with your keys in place of KEYS (for example Mod4+Shift+s):"_s;
+    case Desktop::hyprland:
+        return u"The actions on selected text have no keys of their own. Add these lines to Hyprland’s "
+               u"configuration with your keys in place of MODIFIERS and KEY (for example SUPER SHIFT and s):"_s;
+    case Desktop::other:
+        break;
+    }
+    return u"The actions on selected text have no keys of their own. In your desktop’s keyboard settings, add a "
+           u"custom shortcut with keys of your choice for each that runs its command:"_s;
 }
 
 } // namespace pindra::compositor_bindings

@@ -3,6 +3,7 @@
 #include "shell/Shortcuts.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,22 @@ QString line(Desktop desktop, quint32 keyCode, quint32 modifiers, const QString&
 
 // Where the lines go, for the text above them.
 QString whereToAdd(Desktop desktop);
+
+// The D-Bus actions on the selected text (the services), in their order:
+// the title, and the command that runs the action. The actions that take a
+// text are handed none, so that they read the selection.
+struct ServiceAction {
+    QString title;
+    QString command;
+};
+const QList<ServiceAction>& serviceActions();
+// The lines that bind them, in the desktop's notation. They have no keys
+// of their own: sway's lines hold KEYS where the user's keys go, Hyprland's
+// MODIFIERS and KEY, and elsewhere the action's title stands before its
+// command.
+QStringList serviceLines(Desktop desktop);
+// What the lines are and where they go, for the text above them.
+QString serviceLinesIntroduction(Desktop desktop);
 
 } // namespace compositor_bindings
 

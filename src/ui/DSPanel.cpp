@@ -93,24 +93,36 @@ PanelChrome::PanelChrome(Context context, qreal cornerRadius, QWidget* content, 
 QMargins PanelChrome::chromeMargins() const
 {
     const PanelChromeStyle s = style(m_context, m_cornerRadius);
-    if (!s.shadow || FloatingPanelWindow::drawsOpaque(this))
+    if (!s.shadow || !m_shadowShown || FloatingPanelWindow::drawsOpaque(this))
         return QMargins();
     return shadowMargins(*s.shadow);
 }
 
+void PanelChrome::setShadowShown(bool shown)
+{
+    if (shown == m_shadowShown)
+        return;
+    m_shadowShown = shown;
+    updateMargins();
+}
+
+void PanelChrome::updateMargins()
+{
+    const QMargins margins = chromeMargins();
+    if (layout() && layout()->contentsMargins() != margins) {
+        layout()->setContentsMargins(margins);
+        layout()->activate();
+        clipContent();
+        Q_EMIT chromeMarginsChanged();
+    }
+    m_surfaceKey.clear();
+    update();
+}
+
 bool PanelChrome::event(QEvent* event)
 {
-    if (event->type() == FloatingPanelWindow::surfaceModeEvent()) {
-        const QMargins margins = chromeMargins();
-        if (layout() && layout()->contentsMargins() != margins) {
-            layout()->setContentsMargins(margins);
-            layout()->activate();
-            clipContent();
-            Q_EMIT chromeMarginsChanged();
-        }
-        m_surfaceKey.clear();
-        update();
-    }
+    if (event->type() == FloatingPanelWindow::surfaceModeEvent())
+        updateMargins();
     return QWidget::event(event);
 }
 
@@ -176,7 +188,7 @@ void PanelChrome::paintSurface(QPainter& painter, const QString& appearance) con
         base.setAlpha(255);
         painter.fillRect(rect(), base);
     }
-    if (s.shadow && !opaque) {
+    if (s.shadow && m_shadowShown && !opaque) {
         QPointF origin;
         const QImage shadow = shadowImage(shape, *s.shadow, appearance, &origin);
         if (!shadow.isNull())

@@ -50,8 +50,11 @@ public:
     qreal cornerRadius() const { return m_cornerRadius; }
     QWidget* content() const { return m_content; }
     // The room around the content kept for the shadow (floating only, and
-    // none in a panel drawn without a compositor).
+    // none in a panel drawn without a compositor or without its shadow).
     QMargins chromeMargins() const;
+    // A panel whose window would cut the shadow off where that shows (see
+    // FloatingPanelWindow::cutShadowsShow) goes without it: on by default.
+    void setShadowShown(bool shown);
     // The panel's surface inside the widget.
     QRectF surfaceRect() const;
 
@@ -68,8 +71,11 @@ private:
     class Outline;
 
     void clipContent();
+    // Takes the room the shadow needs now.
+    void updateMargins();
 
     Context m_context;
+    bool m_shadowShown = true;
     qreal m_cornerRadius;
     QWidget* m_content;
     Outline* m_outline = nullptr;

@@ -63,6 +63,12 @@ bool FloatingPanelWindow::canFadeWindows()
     return can;
 }
 
+bool FloatingPanelWindow::cutShadowsShow()
+{
+    static const bool show = QGuiApplication::platformName().startsWith(u"wayland");
+    return show;
+}
+
 void FloatingPanelWindow::setPanelOpacity(qreal opacity)
 {
     if (canFadeWindows())

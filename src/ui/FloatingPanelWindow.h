@@ -37,6 +37,11 @@ public:
     // Whether the platform can make a whole window see-through. Qt's Wayland
     // plugin cannot (and warns at each try): panels do not fade there.
     static bool canFadeWindows();
+    // Whether every edge of a panel's window shows on the screen wherever
+    // it lies, because the compositor places it (Wayland): a shadow that a
+    // window cuts off shows there as a grey band along the cut, so a panel
+    // whose window is tighter than its shadow draws none.
+    static bool cutShadowsShow();
     // The window's opacity, where the platform can set it; elsewhere nothing
     // is asked of it.
     void setPanelOpacity(qreal opacity);

@@ -48,7 +48,7 @@ protected:
 
         manager = makeManager();
         ClipboardManager::setShared(manager.get());
-        service = std::make_unique<AppBusService>(notifications, confirmation);
+        service = std::make_unique<AppBusService>(notifications, confirmation, &pasteboard);
         ASSERT_TRUE(service->registerOn(*server));
     }
 
@@ -261,6 +261,19 @@ TEST_F(AppBusServiceTest, ServicesAndShellPostAndReturnText)
     call(AppBus::kServicesPath, AppBus::kServicesInterface, "saveToPindra", {QStringLiteral("selected")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->items().isEmpty(); }, kWaitMs));
     EXPECT_EQ(contents(manager->items()), QStringList{"selected"});
+
+    // No text, as a desktop key calls them: the selection's, answered once read.
+    pasteboard.primarySelection = {QStringLiteral("https://example.com/?utm_source=x&q=1")};
+    const QDBusMessage selected = call(AppBus::kServicesPath, AppBus::kServicesInterface, "removeLinkTracking",
+                                       {QString()});
+    ASSERT_EQ(selected.type(), QDBusMessage::ReplyMessage) << selected.errorMessage().toStdString();
+    EXPECT_EQ(selected.arguments().value(0).toString(), "https://example.com/?q=1");
+    pasteboard.primarySelection = {QStringLiteral("selected on screen")};
+    const QDBusMessage saved = call(AppBus::kServicesPath, AppBus::kServicesInterface, "saveToPindra", {QString()});
+    EXPECT_EQ(saved.type(), QDBusMessage::ReplyMessage) << saved.errorMessage().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager->items().size() == 2; }, kWaitMs));
+    EXPECT_EQ(contents(manager->items()), (QStringList{"selected on screen", "selected"}));
+    EXPECT_EQ(pasteboard.primaryReads, 2);
 }
 
 // Where the desktop gives no global keys, the compositor's key bindings call

@@ -1,5 +1,8 @@
 #include "app/PindraServices.h"
 
+#include "paste/ClipCopier.h"
+#include "paste/PasteEngine.h"
+#include "platform/fake/RecordingKeyInjector.h"
 #include "support/HistoryFixture.h"
 
 #include <QCoreApplication>
@@ -70,6 +73,149 @@ TEST_F(PindraServicesTest, SavedSelectionBecomesAClipWhileTheClipboardStays)
     EXPECT_EQ(contents(manager->items()), QStringList{"  selected text\n"});
     EXPECT_EQ(pasteboard.changeCount(), changeCount);
     EXPECT_EQ(pasteboard.string(), "what the user copied");
+}
+
+// A desktop key runs a service with no text: it works on the selection.
+class PindraServicesSelectionTest : public PindraServicesTest {
+protected:
+    void SetUp() override
+    {
+        PindraServicesTest::SetUp();
+        manager->setNoticeShower([this](const QString& text) { notices << text; });
+        keys.onPress = [this](const RecordingKeyInjector::Press& press) {
+            pasted << pasteboard.string().value_or(QStringLiteral("<none>"));
+            EXPECT_EQ(press.key, Qt::Key_V);
+            EXPECT_EQ(press.modifiers, Qt::ControlModifier);
+        };
+        copier = std::make_unique<ClipCopier>(
+            ClipCopier::Dependencies{*manager, pasteboard, preferences, secureStore, nullptr});
+        PasteEngine::Dependencies deps{copier.get(), pasteboard, preferences, keys, scheduler};
+        deps.showNotice = [this](const QString& text) { notices << text; };
+        engine = std::make_unique<PasteEngine>(std::move(deps));
+        PasteEngine::setShared(engine.get());
+    }
+    void TearDown() override
+    {
+        PasteEngine::setShared(nullptr);
+        PindraServicesTest::TearDown();
+    }
+
+    RecordingKeyInjector keys;
+    QStringList notices;
+    QStringList pasted;
+    std::unique_ptr<ClipCopier> copier;
+    std::unique_ptr<PasteEngine> engine;
+    PindraServices selecting{notifications, &pasteboard};
+};
+
+TEST_F(PindraServicesSelectionTest, EachServiceWithAndWithoutText)
+{
+    const QString link = QStringLiteral("https://example.com/page?utm_source=news&id=7&fbclid=abc");
+    const QString cleaned = QStringLiteral("https://example.com/page?id=7");
+    const QString tooLong = QStringLiteral("That text is too long to save as a clip.");
+    struct Case {
+        const char* name;
+        const char* service; // "save" or "clean"
+        QString given; // empty: the selection is read
+        SelectedText selection;
+        bool keysAvailable;
+        QStringList clips; // the history afterwards
+        QString result; // what "clean" answers
+        QStringList pasted; // the clipboard at each paste key
+        QString clipboard; // the clipboard afterwards
+        QStringList notices;
+        int reads;
+    };
+    const QList<Case> cases{
+        {"save, given",
+         "save",
+         "given text",
+         {QStringLiteral("selected")},
+         true,
+         {"given text"},
+         {},
+         {},
+         "copied",
+         {},
+         0},
+        {"save, selection",
+         "save",
+         {},
+         {QStringLiteral(" selected\n")},
+         true,
+         {" selected\n"},
+         {},
+         {},
+         "copied",
+         {},
+         1},
+        {"save, nothing selected", "save", {}, {}, true, {}, {}, {}, "copied", {}, 1},
+        {"save, selection too large", "save", {}, {std::nullopt, true}, true, {}, {}, {}, "copied", {tooLong}, 1},
+        {"clean, given", "clean", link, {QStringLiteral("selected")}, true, {}, cleaned, {}, "copied", {}, 0},
+        {"clean, selected link",
+         "clean",
+         {},
+         {" " + link + "\n"},
+         true,
+         {},
+         " " + cleaned + "\n",
+         {" " + cleaned + "\n"},
+         " " + cleaned + "\n",
+         {},
+         1},
+        {"clean, link without keys",
+         "clean",
+         {},
+         {link},
+         false,
+         {},
+         cleaned,
+         {},
+         cleaned,
+         {QStringLiteral("Press Ctrl+V to paste")},
+         1},
+        {"clean, plain word", "clean", {}, {QStringLiteral("word")}, true, {}, "word", {}, "copied", {}, 1},
+        {"clean, clean link", "clean", {}, {cleaned}, true, {}, cleaned, {}, "copied", {}, 1},
+        {"clean, nothing selected", "clean", {}, {}, true, {}, "", {}, "copied", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setItems({});
+        pasteboard.copyString(QStringLiteral("copied"));
+        manager->setLastChangeCount(pasteboard.changeCount());
+        pasteboard.primarySelection = c.selection;
+        pasteboard.primaryReads = 0;
+        keys.available = c.keysAvailable;
+        notices.clear();
+        pasted.clear();
+
+        bool done = false;
+        QString result;
+        if (QByteArrayView(c.service) == "save") {
+            selecting.saveToPindra(c.given, [&] { done = true; });
+        } else if (c.given.isEmpty()) {
+            selecting.removeLinkTrackingInSelection([&](const QString& answer) {
+                result = answer;
+                done = true;
+            });
+        } else {
+            result = PindraServices::removeLinkTracking(c.given);
+            done = true;
+        }
+        scheduler.advance(1);
+        manager->waitForBackgroundWork();
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(done);
+        EXPECT_EQ(pasteboard.primaryReads, c.reads);
+        EXPECT_EQ(contents(manager->items()), c.clips);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(pasted, c.pasted);
+        EXPECT_EQ(pasteboard.string(), c.clipboard);
+        EXPECT_EQ(notices, c.notices);
+        // The cleaned link on the clipboard is no copy of the user's.
+        EXPECT_EQ(manager->lastChangeCount(), pasteboard.changeCount());
+    }
 }
 
 TEST_F(PindraServicesTest, WithoutAHistorySavingDoesNothing)

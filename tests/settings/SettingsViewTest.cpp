@@ -647,6 +647,15 @@ TEST_F(SettingsViewTest, WithoutGlobalKeysTheShortcutsPaneShowsTheDesktopsBindin
     std::unique_ptr<SettingsView> withKeys(makeView());
     EXPECT_FALSE(withKeys->paneContent()->findChild<QPlainTextEdit*>(u"desktopBindingLines"_s));
 
+    // The actions on selected text are bound in the desktop either way.
+    for (SettingsView* shown : {view.get(), withKeys.get()}) {
+        auto* services = shown->paneContent()->findChild<QPlainTextEdit*>(u"serviceBindingLines"_s);
+        ASSERT_TRUE(services);
+        EXPECT_EQ(services->toPlainText(), compositor_bindings::serviceLines(desktop).join(u'\n'));
+        EXPECT_EQ(services->toPlainText().count(u"bindsym KEYS exec gdbus call"_s), 3);
+        EXPECT_TRUE(services->isReadOnly());
+    }
+
     // A desktop that binds the keys itself (the portal) says which it chose.
     keys.desktopTriggers.insert(1, u"Meta+Alt+V"_s);
     Q_EMIT keys.desktopAnswered();

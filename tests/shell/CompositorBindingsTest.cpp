@@ -85,5 +85,30 @@ TEST(CompositorBindingsTest, TheRegistrarListsTheShortcutsSetAndQuickPaste)
     EXPECT_EQ(registrar.desktopBindingLines(Desktop::sway).size(), 2);
 }
 
+// The actions on selected text have no keys: each desktop's line leaves
+// them to the user, and the text-taking ones hand in no text.
+TEST(CompositorBindingsTest, TheServicesLinesInEachDesktopsNotation)
+{
+    const QString call = u"gdbus call --session --dest com.pindra.app --object-path /com/pindra/app/Services "
+                         u"--method com.pindra.app.Services."_s;
+    const std::vector<std::pair<Desktop, QStringList>> cases{
+        {Desktop::sway,
+         {u"bindsym KEYS exec "_s + call + u"saveToPindra ''"_s, u"bindsym KEYS exec "_s + call + u"pasteFromPindra"_s,
+          u"bindsym KEYS exec "_s + call + u"removeLinkTracking ''"_s}},
+        {Desktop::hyprland,
+         {u"bind = MODIFIERS, KEY, exec, "_s + call + u"saveToPindra ''"_s,
+          u"bind = MODIFIERS, KEY, exec, "_s + call + u"pasteFromPindra"_s,
+          u"bind = MODIFIERS, KEY, exec, "_s + call + u"removeLinkTracking ''"_s}},
+        {Desktop::other,
+         {u"Save to Pindra: "_s + call + u"saveToPindra ''"_s, u"Paste from Pindra…: "_s + call + u"pasteFromPindra"_s,
+          u"Remove Link Tracking: "_s + call + u"removeLinkTracking ''"_s}},
+    };
+    for (const auto& [desktop, lines] : cases) {
+        SCOPED_TRACE(int(desktop));
+        EXPECT_EQ(serviceLines(desktop), lines);
+        EXPECT_FALSE(serviceLinesIntroduction(desktop).isEmpty());
+    }
+}
+
 } // namespace
 } // namespace pindra

@@ -2,6 +2,7 @@
 // private sway (Qt on Wayland, its own home), its hot-key actions called as
 // the line the settings give for sway's configuration runs them.
 
+#include "Screenshot.h"
 #include "SwayIpc.h"
 
 #include "platform/linux/wayland/VirtualKeyboardInjector.h"
@@ -11,6 +12,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -274,6 +276,41 @@ TEST_F(CursorPopupSwayTest, thePanelsAskNoWindowOpacityOfWayland)
     }
     QTest::qWait(500);
     EXPECT_FALSE(log.contains("window opacity")) << log.toStdString();
+}
+
+// The shelf's card lies inside its window with room beside it: there the
+// screen behind shows through unchanged. A shadow the window cut off would
+// show as a grey band.
+TEST_F(CursorPopupSwayTest, besideTheShelfTheScreenBehindShowsUnchanged)
+{
+    const std::optional<QImage> before = test::screenshot();
+    ASSERT_TRUE(before) << "grim could not read the screen";
+    const auto callShell = [](const QString& method) {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            u"com.pindra.app"_s, u"/com/pindra/app/Shell"_s, u"com.pindra.app.Shell"_s, method));
+        return reply.type() == QDBusMessage::ReplyMessage;
+    };
+    ASSERT_TRUE(callShell(u"ShowShelf"_s));
+    const auto closeShelf = qScopeGuard([&] { callShell(u"ToggleShelf"_s); });
+    std::optional<test::SwayIpc::Window> shelf;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shelf = sway.window(u"Pindra Paste Shelf"_s)).has_value(); }, waitMs))
+        << "the shelf never mapped";
+    // It has slid in.
+    QTest::qWait(1000);
+    const std::optional<QImage> after = test::screenshot();
+    ASSERT_TRUE(after) << "grim could not read the screen";
+
+    constexpr int side = 20;
+    const QRect window = shelf->content;
+    for (const QRect& strip : {QRect(window.left(), window.top(), side, window.height()),
+                               QRect(window.right() - side + 1, window.top(), side, window.height())}) {
+        SCOPED_TRACE(strip.x());
+        // The dashboard behind may redraw a few pixels as it loses the keyboard.
+        EXPECT_LT(test::changedPixels(*before, *after, strip), strip.width() * strip.height() / 100);
+    }
+    // The shelf itself is there.
+    EXPECT_GT(test::changedPixels(*before, *after, window.adjusted(side, 0, -side, 0)),
+              (window.width() - 2 * side) * window.height() / 4);
 }
 
 } // namespace

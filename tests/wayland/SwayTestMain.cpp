@@ -1,7 +1,8 @@
 // The Wayland tests run against a private headless sway that this main
 // starts. Run with --text-window, the same program is instead the tests'
 // own Wayland application: a line edit that prints each change of its text,
-// and takes the title a line "title:<text>" on its input gives. Run with
+// and takes the title a line "title:<text>" on its input gives, and the text
+// "select:<before>\t<selected>\t<after>" gives, with its middle selected. Run with
 // --approval-card, it is Pindra's approval card (see ApprovalCardSwayTest).
 
 #include "PrivateSway.h"
@@ -52,7 +53,8 @@ void onInputLines(QObject* owner, std::function<void(const QByteArray&)> handle)
 
 // The approval card over a centre of its own: "ask:<summary>" queues a
 // request, "answer" answers the one shown. Each size the card's view takes
-// is printed as "view:<width>x<height>".
+// is printed as "view:<width>x<height>", and each place of the card in its
+// window as "card:<x>,<y>,<width>,<height>".
 int runApprovalCard(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -63,9 +65,18 @@ int runApprovalCard(int argc, char** argv)
     pindra::MCPApprovalPanelHost host(center, clock, scheduler);
     center.setPanel(&host);
     QSize lastSize;
+    QRect lastCard;
     const auto report = [&] {
         pindra::MCPApprovalView* view = host.view();
-        if (!view || view->size() == lastSize)
+        if (!view)
+            return;
+        const QRect card = view->cardRect().translated(view->mapTo(view->window(), QPoint(0, 0)));
+        if (card != lastCard) {
+            lastCard = card;
+            std::printf("card:%d,%d,%d,%d\n", card.x(), card.y(), card.width(), card.height());
+            std::fflush(stdout);
+        }
+        if (view->size() == lastSize)
             return;
         lastSize = view->size();
         std::printf("view:%dx%d\n", lastSize.width(), lastSize.height());
@@ -94,8 +105,15 @@ int runTextWindow(int argc, char** argv)
     QLineEdit edit;
     edit.setWindowTitle(QString::fromUtf8(argc > 3 ? argv[3] : "Paste target"));
     onInputLines(&app, [&](const QByteArray& line) {
-        if (line.startsWith("title:"))
+        if (line.startsWith("title:")) {
             edit.setWindowTitle(QString::fromUtf8(line.mid(6)));
+        } else if (line.startsWith("select:")) {
+            const QStringList parts = QString::fromUtf8(line.mid(7)).split(u'\t');
+            edit.setText(parts.join(QString()));
+            edit.setSelection(int(parts.value(0).size()), int(parts.value(1).size()));
+            std::printf("selected\n");
+            std::fflush(stdout);
+        }
     });
     edit.resize(480, 48);
     QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {

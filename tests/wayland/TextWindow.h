@@ -2,8 +2,8 @@
 
 // The tests' own Wayland application: this test program run with
 // --text-window (see SwayTestMain.cpp), a line edit that prints each change
-// of its text, and "focused" once it has the keyboard; its title is set by
-// the test.
+// of its text, and "focused" once it has the keyboard; its title and a
+// selected text are set by the test.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -46,6 +46,27 @@ public:
 
     // The window takes this title, as an application names a new document.
     void retitle(const QString& title) { m_process.write(QStringLiteral("title:%1\n").arg(title).toUtf8()); }
+
+    // The window shows the three texts, the middle one selected (none of
+    // them holds a tab or a line break).
+    ::testing::AssertionResult select(const QString& before, const QString& selected, const QString& after)
+    {
+        const qsizetype done = m_lines.count(QStringLiteral("selected")) + 1;
+        m_process.write(QStringLiteral("select:%1\t%2\t%3\n").arg(before, selected, after).toUtf8());
+        if (QTest::qWaitFor([&] { return m_lines.count(QStringLiteral("selected")) == done; }, waitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the window never selected the text";
+    }
+
+    // The last text the window showed.
+    QString text() const
+    {
+        for (auto it = m_lines.crbegin(); it != m_lines.crend(); ++it) {
+            if (it->startsWith(QStringLiteral("text:")))
+                return it->mid(5);
+        }
+        return {};
+    }
 
     void close()
     {

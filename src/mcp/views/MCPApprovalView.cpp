@@ -2,6 +2,7 @@
 
 #include "mcp/views/MCPApprovalPrompt.h"
 #include "ui/DSPanel.h"
+#include "ui/FloatingPanelWindow.h"
 
 #include <QEvent>
 
@@ -18,6 +19,9 @@ MCPApprovalView::MCPApprovalView(MCPApprovalViewModel& model, QWidget* parent)
     m_prompt = new MCPApprovalPrompt(m_model.content(),
                                      [this](MCPApprovalDecision decision) { m_model.answer(decision); });
     m_chrome = new PanelChrome(PanelChrome::Context::floating, kCornerRadius, m_prompt, this);
+    // The view cuts the shadow off at the card's sides: where the window's
+    // edges show, that would be a grey band.
+    m_chrome->setShadowShown(!FloatingPanelWindow::cutShadowsShow());
     connect(&m_model, &MCPApprovalViewModel::changed, this, &MCPApprovalView::refresh);
     // Without a compositor the chrome keeps no shadow room.
     connect(m_chrome, &PanelChrome::chromeMarginsChanged, this, &MCPApprovalView::placeCard);

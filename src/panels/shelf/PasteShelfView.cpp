@@ -41,6 +41,14 @@ constexpr int kSideMargin = 20;
 constexpr int kBottomMargin = 12;
 constexpr qreal kMainCardRadius = 20;
 
+// The room below the card. Where the window's edges show (Wayland), the
+// shadows go and the card sits on the window's lower edge: a shadow the
+// window cut off there would show as a grey band.
+int bottomMargin()
+{
+    return FloatingPanelWindow::cutShadowsShow() ? 0 : kBottomMargin;
+}
+
 // Charcoal in a dark appearance, white in a light one, at an opacity.
 Color controlFill(double opacity)
 {
@@ -142,6 +150,9 @@ public:
     explicit MainCard(QWidget* parent)
         : QWidget(parent)
     {
+        // Its shadow reaches past the window's edges, which cut it off.
+        if (FloatingPanelWindow::cutShadowsShow())
+            return;
         setGraphicsEffect(new ShapeShadowEffect(
             [this] {
                 return ShadowedLook{continuousRoundedRect(QRectF(rect()), kMainCardRadius),
@@ -631,9 +642,9 @@ void PasteShelfView::layoutOverlays()
     const int width = this->width();
     const int height = this->height();
     const int cardHeight = kTopBarHeight + 1 + kCardListHeight;
-    m_mainCard->setGeometry(kSideMargin, std::max(0, height - kBottomMargin - cardHeight),
+    m_mainCard->setGeometry(kSideMargin, std::max(0, height - bottomMargin() - cardHeight),
                             std::max(0, width - 2 * kSideMargin),
-                            std::min(cardHeight, std::max(0, height - kBottomMargin)));
+                            std::min(cardHeight, std::max(0, height - bottomMargin())));
     const auto prune = [](QList<QPointer<QWidget>>& list) {
         list.removeIf([](const QPointer<QWidget>& card) { return card.isNull() || card->isHidden(); });
     };
@@ -647,7 +658,7 @@ void PasteShelfView::layoutOverlays()
         const int natural = m_preview->hasHeightForWidth() ? m_preview->heightForWidth(m_preview->width())
                                                            : m_preview->sizeHint().height();
         const int previewHeight = std::min(natural, std::max(0, height - 16));
-        m_preview->setGeometry((width - m_preview->width()) / 2, std::max(0, height - kBottomMargin - previewHeight),
+        m_preview->setGeometry((width - m_preview->width()) / 2, std::max(0, height - bottomMargin() - previewHeight),
                                m_preview->width(), previewHeight);
         m_preview->raise();
     }

@@ -51,6 +51,15 @@ public:
         for (const SnapshotHandler& done : held)
             done(readable ? this : nullptr);
     }
+    // What reads of the primary selection find; each read is counted.
+    SelectedText primarySelection;
+    int primaryReads = 0;
+    void readPrimarySelection(SelectionHandler done) override
+    {
+        ++primaryReads;
+        done(primarySelection);
+    }
+
     // Takes any content, e.g. one holding a QImage or URL objects.
     void copy(std::unique_ptr<QMimeData> mime)
     {

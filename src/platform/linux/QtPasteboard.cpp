@@ -43,6 +43,22 @@ void QtPasteboard::readSnapshot(SnapshotHandler done)
     });
 }
 
+void QtPasteboard::readPrimarySelection(SelectionHandler done)
+{
+    if (!m_reader) {
+        done({});
+        return;
+    }
+    if (!m_primaryReader)
+        m_primaryReader = std::make_unique<X11SelectionReader>(QByteArray(), SelectionReadLimits{},
+                                                               X11SelectionReader::Selection::primary);
+    m_primaryReader->read([this, done = std::move(done)](std::optional<SelectionContents> contents) mutable {
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), selected = selectedText(contents)] { done(selected); },
+            Qt::QueuedConnection);
+    });
+}
+
 const QMimeData* QtPasteboard::contents() const
 {
     const QMimeData* mime = m_clipboard->mimeData(QClipboard::Clipboard);

@@ -25,6 +25,10 @@ public:
     // Changes are told through the X selection-change events (XFixes) Qt
     // follows.
     void readSnapshot(SnapshotHandler done) override;
+    // On X11 PRIMARY, on the same kind of connection of its own; elsewhere
+    // Qt reads the primary selection only while one of our windows has the
+    // keyboard, so nothing is read.
+    void readPrimarySelection(SelectionHandler done) override;
 
 protected:
     const QMimeData* contents() const override;
@@ -35,6 +39,8 @@ private:
 
     QClipboard* m_clipboard;
     std::unique_ptr<X11SelectionReader> m_reader;
+    // Made on the first read of PRIMARY.
+    std::unique_ptr<X11SelectionReader> m_primaryReader;
     // Qt reports our own writes as changes too; the write counts itself.
     bool m_writing = false;
 };

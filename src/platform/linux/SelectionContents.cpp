@@ -48,6 +48,25 @@ SelectionPlan planSelectionRead(const QStringList& offered)
     return plan;
 }
 
+SelectionPlan planSelectionTextRead(const QStringList& offered)
+{
+    SelectionPlan plan = planSelectionRead(offered);
+    plan.wanted.removeIf([](const auto& wanted) { return wanted.second != PasteboardType::plainText; });
+    return plan;
+}
+
+SelectedText selectedText(const std::optional<SelectionContents>& contents)
+{
+    if (!contents)
+        return {};
+    if (contents->leftOut.contains(PasteboardType::plainText))
+        return {std::nullopt, true};
+    const auto found = contents->data.constFind(PasteboardType::plainText);
+    if (found == contents->data.cend())
+        return {};
+    return {QString::fromUtf8(*found)};
+}
+
 void OfferedTypes::add(QByteArrayView name)
 {
     if (m_overflowed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ImageLimits.h"
+#include "platform/Pasteboard.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 namespace pindra {
@@ -49,6 +51,12 @@ struct SelectionPlan {
 
 // `offered`: the owner's type names, without protocol targets.
 SelectionPlan planSelectionRead(const QStringList& offered);
+// The same with only the plain text to read: what a read of the primary
+// selection needs.
+SelectionPlan planSelectionTextRead(const QStringList& offered);
+
+// The text a read found (none: the read failed).
+SelectedText selectedText(const std::optional<SelectionContents>& contents);
 
 // The types one offer names, as its owner announces them one at a time:
 // each once, and no more than kMaxTypes, so that an owner announcing

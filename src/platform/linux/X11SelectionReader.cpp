@@ -59,6 +59,7 @@ struct Fetched {
 struct X11SelectionReader::Worker {
     QByteArray display;
     Limits limits;
+    Selection which = Selection::clipboard;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -69,7 +70,7 @@ struct X11SelectionReader::Worker {
     // Reader thread only.
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_NONE;
-    xcb_atom_t clipboard = XCB_NONE, targets = XCB_NONE, incr = XCB_NONE, atom = XCB_NONE;
+    xcb_atom_t selection = XCB_NONE, targets = XCB_NONE, incr = XCB_NONE, atom = XCB_NONE;
     xcb_atom_t properties[kRequestProperties] = {};
 
     void run()
@@ -115,13 +116,13 @@ struct X11SelectionReader::Worker {
         for (int i = 0; i < screenNumber && screens.rem; ++i)
             xcb_screen_next(&screens);
         root = screens.data->root;
-        clipboard = intern("CLIPBOARD");
+        selection = intern(which == Selection::primary ? "PRIMARY" : "CLIPBOARD");
         targets = intern("TARGETS");
         incr = intern("INCR");
         atom = intern("ATOM");
         for (int i = 0; i < kRequestProperties; ++i)
             properties[i] = intern(QByteArray("PINDRA_SELECTION_" + QByteArray::number(i)).constData());
-        return clipboard != XCB_NONE && targets != XCB_NONE && incr != XCB_NONE;
+        return selection != XCB_NONE && targets != XCB_NONE && incr != XCB_NONE;
     }
 
     // The next event that `matches`, until `deadline`; null on time-out, a
@@ -170,7 +171,7 @@ struct X11SelectionReader::Worker {
         Fetched fetched;
         const Clock::time_point deadline = Clock::now() + limits.perRequest;
         xcb_delete_property(connection, window, property);
-        xcb_convert_selection(connection, window, clipboard, target, property, XCB_CURRENT_TIME);
+        xcb_convert_selection(connection, window, selection, target, property, XCB_CURRENT_TIME);
         xcb_flush(connection);
 
         auto notified = waitFor(
@@ -178,7 +179,7 @@ struct X11SelectionReader::Worker {
                 if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
                     return false;
                 auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-                return notify->requestor == window && notify->selection == clipboard && notify->target == target;
+                return notify->requestor == window && notify->selection == selection && notify->target == target;
             },
             deadline);
         if (!notified)
@@ -257,7 +258,7 @@ struct X11SelectionReader::Worker {
         if (!connect())
             return std::nullopt;
         Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr));
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
         if (!owner)
             return std::nullopt;
         if (owner->owner == XCB_NONE)
@@ -302,7 +303,8 @@ struct X11SelectionReader::Worker {
             byName.insert(name, atoms[i]);
             offeredNames.append(name);
         }
-        SelectionPlan plan = planSelectionRead(offeredNames);
+        SelectionPlan plan = which == Selection::primary ? planSelectionTextRead(offeredNames)
+                                                         : planSelectionRead(offeredNames);
         contents.types = std::move(plan.types);
 
         for (const auto& [name, as] : plan.wanted) {
@@ -328,11 +330,12 @@ struct X11SelectionReader::Worker {
     }
 };
 
-X11SelectionReader::X11SelectionReader(QByteArray display, Limits limits)
+X11SelectionReader::X11SelectionReader(QByteArray display, Limits limits, Selection selection)
     : m_worker(std::make_shared<Worker>())
 {
     m_worker->display = std::move(display);
     m_worker->limits = limits;
+    m_worker->which = selection;
     m_worker->thread = std::thread([worker = m_worker.get()] { worker->run(); });
 }
 

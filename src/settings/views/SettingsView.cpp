@@ -76,6 +76,32 @@ QWidget* hbox(std::initializer_list<QWidget*> widgets, int spacing = 8)
     return row;
 }
 
+// The D-Bus actions on selected text as the panes list them: title and detail.
+const std::pair<QString, QString> kServiceEntries[] = {
+    {u"Save to Pindra"_s, u"Saves the selected text as a clip without replacing what's on your clipboard"_s},
+    {u"Paste from Pindra…"_s, u"Opens quick paste; the clip you pick replaces the selected text"_s},
+    {u"Remove Link Tracking"_s, u"For selected links; removes utm_source, fbclid and similar in place"_s},
+};
+
+// Lines for the desktop's configuration: one a line, unwrapped, to be
+// copied whole, and at most `shownLines` tall.
+QPlainTextEdit* bindingLinesBox(const QStringList& lines, const QString& objectName, const QString& accessibleName,
+                                int shownLines)
+{
+    auto* box = new QPlainTextEdit(lines.join(u'\n'));
+    box->setObjectName(objectName);
+    box->setAccessibleName(accessibleName);
+    box->setReadOnly(true);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setTabChangesFocus(true);
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const int shown = std::min<int>(int(lines.size()), shownLines);
+    setSlimScrollBars(box);
+    box->setFixedHeight(QFontMetrics(box->font()).lineSpacing() * shown + 2 * box->frameWidth() + 12
+                        + box->horizontalScrollBar()->sizeHint().height());
+    return box;
+}
+
 // The shortcut picker of one action: a menu button showing the current value.
 class ShortcutPickerButton final : public QPushButton {
 public:
@@ -401,12 +427,7 @@ QWidget* SettingsView::makeGeneralPane()
     layout->addWidget(app);
 
     auto* services = new SettingsSection(u"D-Bus Actions"_s, column);
-    const std::pair<QString, QString> entries[] = {
-        {u"Save to Pindra"_s, u"Saves the selected text as a clip without replacing what's on your clipboard"_s},
-        {u"Paste from Pindra…"_s, u"Opens quick paste; the clip you pick replaces the selected text"_s},
-        {u"Remove Link Tracking"_s, u"For selected links; removes utm_source, fbclid and similar in place"_s},
-    };
-    for (const auto& [title, detail] : entries)
+    for (const auto& [title, detail] : kServiceEntries)
         services->addRow(SettingsSection::makeRow(new SettingsRowLabel(title, detail), nullptr));
     if (m_services.keyboardSettings) {
         auto* open = new SettingsTextButton(u"Open Keyboard Settings…"_s);
@@ -419,9 +440,8 @@ QWidget* SettingsView::makeGeneralPane()
     }
     services->setFooterText(
         u"There is no right-click Services menu here: these are D-Bus actions of com.pindra.app. To bind one to "
-        u"keys, add a custom shortcut in your desktop's keyboard settings that runs, for example: gdbus call --session "
-        u"--dest com.pindra.app --object-path /com/pindra/app/Services --method "
-        u"com.pindra.app.Services.pasteFromPindra"_s);
+        u"keys, add a custom shortcut in your desktop's keyboard settings that runs, for example: "_s
+        + compositor_bindings::serviceActions()[1].command);
     layout->addWidget(services);
     layout->addStretch(1);
     return column;
@@ -484,20 +504,9 @@ QWidget* SettingsView::makeShortcutsPane()
         const compositor_bindings::Desktop desktop = m_services.desktop;
         footerLayout->addWidget(settingsText(compositor_bindings::whereToAdd(desktop), 11, QFont::Normal,
                                              Color::secondaryLabelColor(), true));
-        // One binding a line, unwrapped, to be copied whole.
-        const QStringList bindings = m_services.shortcuts.desktopBindingLines(desktop);
-        auto* lines = new QPlainTextEdit(bindings.join(u'\n'));
-        lines->setObjectName(u"desktopBindingLines"_s);
-        lines->setAccessibleName(u"Lines that bind the shortcuts in the desktop"_s);
-        lines->setReadOnly(true);
-        lines->setLineWrapMode(QPlainTextEdit::NoWrap);
-        lines->setTabChangesFocus(true);
-        lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        const int shown = std::min<int>(int(bindings.size()), 6);
-        setSlimScrollBars(lines);
-        lines->setFixedHeight(QFontMetrics(lines->font()).lineSpacing() * shown + 2 * lines->frameWidth() + 12
-                              + lines->horizontalScrollBar()->sizeHint().height());
-        footerLayout->addWidget(lines);
+        footerLayout->addWidget(bindingLinesBox(m_services.shortcuts.desktopBindingLines(desktop),
+                                                u"desktopBindingLines"_s,
+                                                u"Lines that bind the shortcuts in the desktop"_s, 6));
     }
     open->setFooter(footer);
     connect(&m_services.shortcuts, &ShortcutRegistrar::shortcutFailuresChanged, column, [this] {
@@ -525,6 +534,23 @@ QWidget* SettingsView::makeShortcutsPane()
     paste->setFooterText(
         u"In the cursor popup, Ctrl+Tab switches between kinds and the boards you’ve added to the popup."_s);
     layout->addWidget(paste);
+
+    // The actions on selected text are bound in the desktop on every
+    // desktop: they have no keys here.
+    auto* services = new SettingsSection(u"D-Bus Actions"_s, column);
+    for (const auto& [title, detail] : kServiceEntries)
+        services->addRow(SettingsSection::makeRow(new SettingsRowLabel(title, detail), nullptr));
+    auto* servicesFooter = new QWidget;
+    auto* servicesLayout = new QVBoxLayout(servicesFooter);
+    servicesLayout->setContentsMargins(0, 0, 0, 0);
+    servicesLayout->setSpacing(4);
+    servicesLayout->addWidget(settingsText(compositor_bindings::serviceLinesIntroduction(m_services.desktop), 11,
+                                           QFont::Normal, Color::secondaryLabelColor(), true));
+    servicesLayout->addWidget(bindingLinesBox(compositor_bindings::serviceLines(m_services.desktop),
+                                              u"serviceBindingLines"_s,
+                                              u"Lines that bind the D-Bus actions in the desktop"_s, 3));
+    services->setFooter(servicesFooter);
+    layout->addWidget(services);
     layout->addStretch(1);
     return column;
 }

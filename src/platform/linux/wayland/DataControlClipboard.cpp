@@ -124,6 +124,9 @@ struct DataControlClipboard::Worker {
     wl_proxy* selection = nullptr;
     // Grows with every selection event: a read that sees it move gives up.
     quint64 generation = 0;
+    // The same for the primary selection, which is only ever read.
+    wl_proxy* primary = nullptr;
+    quint64 primaryGeneration = 0;
     // Our own content while it is the clipboard's.
     wl_proxy* ownSource = nullptr;
     std::shared_ptr<const Formats> ownFormats;
@@ -163,7 +166,7 @@ struct DataControlClipboard::Worker {
     static void onSelection(void* data, wl_proxy*, wl_proxy* offer)
     {
         auto* self = static_cast<Worker*>(data);
-        if (self->selection && self->selection != offer)
+        if (self->selection && self->selection != offer && self->selection != self->primary)
             self->destroyOffer(self->selection);
         self->selection = offer;
         ++self->generation;
@@ -180,12 +183,15 @@ struct DataControlClipboard::Worker {
         // The seat went away: nothing more can be read or written.
         static_cast<Worker*>(data)->broken = true;
     }
-    // The primary selection is left alone.
+    // The primary selection is kept for reads of it; its changes are no
+    // changes of the clipboard.
     static void onPrimarySelection(void* data, wl_proxy*, wl_proxy* offer)
     {
         auto* self = static_cast<Worker*>(data);
-        if (offer && offer != self->selection)
-            self->destroyOffer(offer);
+        if (self->primary && self->primary != offer && self->primary != self->selection)
+            self->destroyOffer(self->primary);
+        self->primary = offer;
+        ++self->primaryGeneration;
     }
     static void onSend(void* data, wl_proxy* source, const char* mimeType, int32_t fd)
     {
@@ -371,7 +377,10 @@ struct DataControlClipboard::Worker {
     enum class Fetch { data, leftOut, failed };
 
     // One format of the current selection into `bytes`.
-    Fetch fetch(wl_proxy* offer, const QString& type, quint64 startGeneration, QByteArray& bytes)
+    // `watched` is the generation of the selection the offer is, which
+    // must stay at `startGeneration`.
+    Fetch fetch(wl_proxy* offer, const QString& type, const quint64& watched, quint64 startGeneration,
+                QByteArray& bytes)
     {
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -387,7 +396,7 @@ struct DataControlClipboard::Worker {
             if (left <= 0 || stopping.load() || broken)
                 break;
             const short events = pump(readEnd, int(left));
-            if (generation != startGeneration)
+            if (watched != startGeneration)
                 break;
             if (!(events & (POLLIN | POLLHUP | POLLERR)))
                 continue;
@@ -436,16 +445,31 @@ struct DataControlClipboard::Worker {
         }
         if (!selection)
             return contents;
-        const quint64 startGeneration = generation;
-        wl_proxy* const offer = selection;
+        return readOffer(selection, generation, &planSelectionRead);
+    }
+
+    std::optional<SelectionContents> readPrimaryOnce()
+    {
+        if (!display || broken)
+            return std::nullopt;
+        if (!primary)
+            return SelectionContents{};
+        return readOffer(primary, primaryGeneration, &planSelectionTextRead);
+    }
+
+    std::optional<SelectionContents> readOffer(wl_proxy* offer, const quint64& watched,
+                                               SelectionPlan (*planRead)(const QStringList&))
+    {
+        SelectionContents contents;
+        const quint64 startGeneration = watched;
         const OfferedTypes& offered = offerTypes[offer];
-        SelectionPlan plan = planSelectionRead(offered.list());
+        SelectionPlan plan = planRead(offered.list());
         if (offered.overflowed())
             plan.wanted.clear();
         contents.types = std::move(plan.types);
         for (const auto& [name, as] : plan.wanted) {
             QByteArray bytes;
-            const Fetch outcome = fetch(offer, name, startGeneration, bytes);
+            const Fetch outcome = fetch(offer, name, watched, startGeneration, bytes);
             if (outcome == Fetch::failed)
                 return std::nullopt;
             if (outcome == Fetch::leftOut) {
@@ -568,6 +592,13 @@ void DataControlClipboard::read(Handler done)
 {
     m_worker->post(
         [worker = m_worker.get(), done = std::move(done)](bool run) { done(run ? worker->readOnce() : std::nullopt); });
+}
+
+void DataControlClipboard::readPrimary(Handler done)
+{
+    m_worker->post([worker = m_worker.get(), done = std::move(done)](bool run) {
+        done(run ? worker->readPrimaryOnce() : std::nullopt);
+    });
 }
 
 void DataControlClipboard::write(QList<std::pair<QString, QByteArray>> formats)

@@ -12,7 +12,7 @@
 
 namespace pindra {
 
-// The Wayland clipboard (not the primary selection) through the
+// The Wayland clipboard, and the text of the primary selection, through the
 // data-control protocol (ext-data-control-v1 where the compositor offers
 // it, else zwlr_data_control_unstable_v1), on a connection and a thread of
 // its own: it needs no focused window, and an owner that is slow to answer,
@@ -45,6 +45,10 @@ public:
     // answer in time, the clipboard changed during the read or the
     // compositor cannot be reached. Reads follow one after the other.
     void read(Handler done);
+    // The same for the primary selection (what the user last selected),
+    // of which only the text is read; it stays empty where the compositor
+    // speaks the wlroots protocol before its version 2.
+    void readPrimary(Handler done);
 
     // Offers `formats` (type, bytes) as the new clipboard content, served
     // from the clipboard's thread until another client replaces it; no

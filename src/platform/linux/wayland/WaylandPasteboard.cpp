@@ -93,6 +93,15 @@ void WaylandPasteboard::readSnapshot(SnapshotHandler done)
     });
 }
 
+void WaylandPasteboard::readPrimarySelection(SelectionHandler done)
+{
+    m_clipboard->readPrimary([this, done = std::move(done)](std::optional<SelectionContents> contents) mutable {
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), selected = selectedText(contents)] { done(selected); },
+            Qt::QueuedConnection);
+    });
+}
+
 const QMimeData* WaylandPasteboard::contents() const
 {
     const QMimeData* mime = m_own ? m_own.get() : m_lastRead.get();

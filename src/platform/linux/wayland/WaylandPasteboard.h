@@ -24,6 +24,7 @@ public:
     static std::unique_ptr<WaylandPasteboard> connect(const QByteArray& display = {}, SelectionReadLimits limits = {});
 
     void readSnapshot(SnapshotHandler done) override;
+    void readPrimarySelection(SelectionHandler done) override;
 
 protected:
     const QMimeData* contents() const override;
