@@ -1,6 +1,9 @@
 #include "app/NoticePresenter.h"
 
+#include "panels/PasteNotice.h"
 #include "platform/linux/DesktopNotification.h"
+
+#include <QPointer>
 
 namespace pindra {
 
@@ -22,6 +25,25 @@ NoticePresenter desktopNoticePresenter(QDBusConnection bus, NoticePresenter fall
         lasting.withdraw();
         if (withdraw)
             withdraw();
+    };
+    return presenter;
+}
+
+NoticePresenter pasteNoticePresenter(PasteNotice& notice)
+{
+    const QPointer<PasteNotice> window(&notice);
+    NoticePresenter presenter;
+    presenter.show = [window](const QString& text, bool lasting) {
+        if (!window)
+            return;
+        if (lasting)
+            window->showUntilWithdrawn(text);
+        else
+            window->showText(text);
+    };
+    presenter.withdraw = [window] {
+        if (window)
+            window->withdraw();
     };
     return presenter;
 }

@@ -19,4 +19,9 @@ struct NoticePresenter {
 // lasting notice wherever it was shown.
 NoticePresenter desktopNoticePresenter(QDBusConnection bus, NoticePresenter fallback);
 
+class PasteNotice;
+// Pindra's own notice window, which takes no keyboard focus: a lasting
+// notice stays up until withdrawn. Does nothing once the window is gone.
+NoticePresenter pasteNoticePresenter(PasteNotice& notice);
+
 } // namespace pindra

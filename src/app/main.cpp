@@ -360,11 +360,7 @@ int main(int argc, char** argv)
 
     // A pause of capture from any path is said where every desktop shows
     // it; one with no end stays up until capture resumes.
-    NoticePresenter incognitoFallback;
-    incognitoFallback.show = [notice = QPointer<PasteNotice>(&pasteNotice)](const QString& text, bool) {
-        if (notice)
-            notice->showText(text);
-    };
+    NoticePresenter incognitoFallback = pasteNoticePresenter(pasteNotice);
     NoticePresenter incognitoPresenter = desktopNoticePresenter(QDBusConnection::sessionBus(), incognitoFallback);
     IncognitoNotice incognitoNotice(history, std::move(incognitoPresenter));
     PasteEngine::setShared(&pasteEngine);
