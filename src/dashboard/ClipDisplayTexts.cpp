@@ -153,8 +153,10 @@ QString displayTitle(const ClipboardItem& item)
         return trimmed;
     switch (item.type) {
     case ClipboardType::image: {
-        const QString text = item.extras->extractedText.value_or(QString()).trimmed();
-        if (!text.isEmpty()) {
+        // What was read in the picture: its text, else the code it shows
+        // (a QR code the sheet copied holds no text).
+        for (const OptionalText& read : {item.extras->extractedText, item.extras->barcodePayload}) {
+            const QString text = read.value_or(QString()).trimmed();
             for (const QString& piece : splitLines(text)) {
                 if (std::any_of(piece.cbegin(), piece.cend(), [](QChar c) { return c != u' ' && c != u'\t'; }))
                     return piece;
