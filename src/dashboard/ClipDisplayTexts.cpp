@@ -7,6 +7,7 @@
 #include "content/LinkPreview.h"
 #include "core/ClipClassification.h"
 #include "dashboard/ClipActions.h"
+#include "search/DateFormatting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,18 +187,7 @@ QString displayTitle(const ClipboardItem& item)
 
 QString relativeTimeText(const ClipboardItem& item, Date now, const QLocale& locale)
 {
-    const qint64 s = qint64(now.secondsSince(item.timestamp));
-    if (s < 60)
-        return QStringLiteral("Just now");
-    if (s < 3600)
-        return QString::number(s / 60) + QStringLiteral("m ago");
-    if (s < 86400)
-        return QString::number(s / 3600) + QStringLiteral("h ago");
-    if (s < 172800)
-        return QStringLiteral("Yesterday");
-    if (s < 604800)
-        return QString::number(s / 86400) + QStringLiteral("d ago");
-    return locale.toString(item.timestamp.toDateTime().toLocalTime().date(), QStringLiteral("MMM d"));
+    return relativeTimeText(item.timestamp, now, locale);
 }
 
 QString displayHost(const QString& text)
