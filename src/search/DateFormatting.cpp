@@ -3,13 +3,10 @@
 #include "platform/IcuText.h"
 
 #include <unicode/dtptngen.h>
-#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
 #include <QHash>
-
-#include <cmath>
 
 #include <memory>
 #include <mutex>
