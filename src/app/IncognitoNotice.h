@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/NoticePresenter.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
 
@@ -20,11 +21,7 @@ class ClipboardManager;
 class IncognitoNotice final : public QObject {
     Q_OBJECT
 public:
-    struct Presenter {
-        // `lasting`: stays up until `withdraw`.
-        std::function<void(const QString& text, bool lasting)> show;
-        std::function<void()> withdraw;
-    };
+    using Presenter = NoticePresenter;
 
     IncognitoNotice(ClipboardManager& manager, Presenter presenter, const Clock& clock = SystemClock::instance());
 

@@ -1,7 +1,6 @@
 #include "app/SaveProblemNotice.h"
 
-#include "platform/Log.h"
-#include "platform/linux/DesktopNotification.h"
+#include <memory>
 
 namespace pindra {
 
@@ -23,18 +22,23 @@ QString saveProblemText(ClipboardManager::SaveProblem problem)
     return {};
 }
 
-void tellSaveProblems(ClipboardManager& manager, QDBusConnection bus)
+void tellSaveProblems(ClipboardManager& manager, NoticePresenter presenter)
 {
-    auto told = std::make_shared<ClipboardManager::SaveProblem>(ClipboardManager::SaveProblem::none);
-    QObject::connect(&manager, &ClipboardManager::saveProblemChanged, &manager, [&manager, bus, told] {
-        const ClipboardManager::SaveProblem problem = manager.saveProblem();
-        const ClipboardManager::SaveProblem before = std::exchange(*told, problem);
-        QString text = saveProblemText(problem);
-        if (problem == ClipboardManager::SaveProblem::none && before != ClipboardManager::SaveProblem::none)
-            text = QStringLiteral("Pindra saved your clips again.");
-        if (text.isEmpty())
+    using Problem = ClipboardManager::SaveProblem;
+    auto told = std::make_shared<Problem>(Problem::none);
+    QObject::connect(&manager, &ClipboardManager::saveProblemChanged, &manager, [&manager, presenter, told] {
+        const Problem problem = manager.saveProblem();
+        const Problem before = std::exchange(*told, problem);
+        if (problem == before)
             return;
-        notifyDesktop(bus, text, [text] { logError(QStringLiteral("No notification server took: %1").arg(text)); });
+        if (before != Problem::none && presenter.withdraw)
+            presenter.withdraw();
+        if (!presenter.show)
+            return;
+        if (problem == Problem::none)
+            presenter.show(QStringLiteral("Pindra saved your clips again."), false);
+        else
+            presenter.show(saveProblemText(problem), true);
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/NoticePresenter.h"
 #include "core/ClipboardManager.h"
 
-#include <QDBusConnection>
 #include <QString>
 
 namespace pindra {
@@ -11,8 +11,9 @@ namespace pindra {
 // to do. Empty for none.
 QString saveProblemText(ClipboardManager::SaveProblem problem);
 
-// Tells the user through the desktop's notifications each time the history
-// or the boards cannot be saved, or can again.
-void tellSaveProblems(ClipboardManager& manager, QDBusConnection bus);
+// Tells the user each time the history or the boards cannot be saved, in a
+// notice that stays until read or until a save succeeds again, which
+// withdraws it and says so briefly.
+void tellSaveProblems(ClipboardManager& manager, NoticePresenter presenter);
 
 } // namespace pindra

@@ -30,6 +30,7 @@
 #include "app/SaveProblemNotice.h"
 #include "shell/InstalledApps.h"
 #include "app/IncognitoNotice.h"
+#include "app/NoticePresenter.h"
 #include "app/IntentConfirmationDialog.h"
 #include "app/PasswordPrompt.h"
 #include "shell/ShortcutRegistrar.h"
@@ -363,38 +364,8 @@ int main(int argc, char** argv)
 
     // A pause of capture from any path is said where every desktop shows
     // it; one with no end stays up until capture resumes.
-    struct LastingNotice {
-        quint64 generation = 0;
-        std::optional<uint> id;
-    };
-    auto lastingNotice = std::make_shared<LastingNotice>();
-    IncognitoNotice::Presenter incognitoPresenter;
-    incognitoPresenter.show = [&pasteNotice, lastingNotice](const QString& text, bool lasting) {
-        auto fallBack = [notice = QPointer<PasteNotice>(&pasteNotice), text] {
-            if (notice)
-                notice->showText(text);
-        };
-        if (!lasting) {
-            notifyDesktop(QDBusConnection::sessionBus(), text, fallBack);
-            return;
-        }
-        const quint64 generation = ++lastingNotice->generation;
-        notifyDesktopUntilClosed(
-            QDBusConnection::sessionBus(), text,
-            [lastingNotice, generation](uint id) {
-                // Withdrawn while the server was still answering.
-                if (lastingNotice->generation != generation)
-                    closeDesktopNotification(QDBusConnection::sessionBus(), id);
-                else
-                    lastingNotice->id = id;
-            },
-            fallBack);
-    };
-    incognitoPresenter.withdraw = [lastingNotice] {
-        ++lastingNotice->generation;
-        if (const auto id = std::exchange(lastingNotice->id, std::nullopt))
-            closeDesktopNotification(QDBusConnection::sessionBus(), *id);
-    };
+    NoticePresenter incognitoFallback = pasteNoticePresenter(pasteNotice);
+    NoticePresenter incognitoPresenter = desktopNoticePresenter(QDBusConnection::sessionBus(), incognitoFallback);
     IncognitoNotice incognitoNotice(history, std::move(incognitoPresenter));
     PasteEngine::setShared(&pasteEngine);
 
@@ -589,7 +560,11 @@ int main(int argc, char** argv)
         mcpLog.waitForWrites();
     });
     // Clips that cannot be saved (a full disk, a locked keyring) are told.
-    tellSaveProblems(history, QDBusConnection::sessionBus());
+    NoticePresenter saveProblemLog;
+    saveProblemLog.show = [](const QString& text, bool) {
+        logError(QStringLiteral("No notification server took: %1").arg(text));
+    };
+    tellSaveProblems(history, desktopNoticePresenter(QDBusConnection::sessionBus(), saveProblemLog));
     delegate.applicationDidFinishLaunching();
     // After the start's first write has moved a damaged settings file aside.
     const QPointer<ConfirmationDialog> settingsNotice = tellIfSettingsSetAside(preferences);

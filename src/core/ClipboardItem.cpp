@@ -394,8 +394,11 @@ public:
             m_field = fieldOf(std::string_view(name, length));
             if (m_field == Field::unknown && m_stopAtUnknown)
                 return fail(json::makeError(json::invalidValue, QStringLiteral("a member this version does not know")));
-        } else
+        } else {
             m_tagField = tagFieldOf(std::string_view(name, length));
+            if (m_tagField == TagField::unknown && m_stopAtUnknown)
+                return fail(json::makeError(json::invalidValue, QStringLiteral("a member this version does not know")));
+        }
         return true;
     }
 
@@ -943,7 +946,7 @@ std::optional<ClipboardType> clipboardTypeFromRawValue(const QString& raw)
 
 size_t qHash(const ClipTag& tag, size_t seed)
 {
-    return qHashMulti(seed, tag.id, tag.name, tag.colorHex);
+    return qHashMulti(seed, tag.id, tag.name, tag.colorHex, tag.unknownMembers.value_or(QByteArray()));
 }
 
 QStringList ClipboardItem::filePaths() const
@@ -1019,6 +1022,8 @@ void writeJson(JsonWriter& writer, const ClipTag& tag)
     json::writeUuid(writer, "id", tag.id);
     json::writeText(writer, "name", tag.name);
     json::writeText(writer, "colorHex", tag.colorHex);
+    if (tag.unknownMembers)
+        json::writeUnknownMembers(writer, *tag.unknownMembers);
     writer.EndObject();
 }
 
@@ -1183,7 +1188,43 @@ Result<ClipboardItem> clipKeepingUnknownMembers(const rapidjson::Value& record)
     }
     if (unknown.MemberCount() > 0)
         (*item).extras.edit().unknownMembers = json::valueText(unknown);
+    // The clip decoded, so every tag in its (last) list did, in order.
+    if (const rapidjson::Value* tags = JsonReader::member(record, "tags");
+        tags && tags->IsArray() && qsizetype(tags->Size()) == (*item).tags.size()) {
+        for (rapidjson::SizeType i = 0; i < tags->Size(); ++i) {
+            QByteArray members = json::unknownMembers((*tags)[i], {"id", "name", "colorHex"});
+            if (!members.isEmpty())
+                (*item).tags[i].unknownMembers = std::move(members);
+        }
+    }
     return item;
+}
+
+// A tag that cannot be read costs itself, not its clip; tags that are not a
+// list cost the clip its tags.
+bool repairTags(rapidjson::Value& record)
+{
+    rapidjson::Value* tags = nullptr;
+    for (auto& member : record.GetObject()) {
+        if (json::keyEquals(member.name, "tags"))
+            tags = &member.value;
+    }
+    if (!tags || tags->IsNull())
+        return false;
+    if (!tags->IsArray()) {
+        tags->SetNull();
+        return true;
+    }
+    bool changed = false;
+    for (auto it = tags->Begin(); it != tags->End();) {
+        if (clipTagFromJson(*it).ok()) {
+            ++it;
+        } else {
+            it = tags->Erase(it);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 bool repairClip(rapidjson::Value& record, json::Allocator& allocator, Date fileTime)
@@ -1196,6 +1237,7 @@ bool repairClip(rapidjson::Value& record, json::Allocator& allocator, Date fileT
     note(json::repairFlag(record, "isPinned", allocator, true));
     note(json::repairTime(record, "timestamp", allocator, fileTime, true));
     note(json::repairTime(record, "lastUsedAt", allocator, std::nullopt));
+    note(repairTags(record));
     // A revision of a preview only asks for it to be made again.
     if (const rapidjson::Value* revision = JsonReader::member(record, "linkPreviewRevision");
         revision && !revision->IsInt64()) {

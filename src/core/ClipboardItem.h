@@ -35,9 +35,20 @@ constexpr std::array<ClipboardType, 6> allClipboardTypes{ClipboardType::text,  C
 
 // A user tag on a clip.
 struct ClipTag {
+    ClipTag() = default;
+    ClipTag(QUuid id_, QString name_, QString colorHex_)
+        : id(id_)
+        , name(std::move(name_))
+        , colorHex(std::move(colorHex_))
+    {
+    }
+
     QUuid id = QUuid::createUuid();
     QString name;
     QString colorHex; // hex digits without "#"
+    // Members a newer version wrote, as one JSON object: written back
+    // unchanged. One pointer, as most tags have none.
+    OptionalBytes unknownMembers;
 
     bool operator==(const ClipTag&) const = default;
 };
@@ -147,7 +158,8 @@ Result<QList<ClipboardItem>> decodeClipboardItems(QByteArray json);
 // The same list read record by record (core/StoredRecords.h): only broken
 // syntax or a document that is not an array fails it. A clip with a bad
 // count, flag or time is repaired (a missing or bad time becomes `fileTime`),
-// one with a bad id, content, board or tags is left out; a clip of a kind
+// a damaged tag is dropped from its clip (tags that are not a list all of
+// them), a clip with a bad id, content or board is left out; a clip of a kind
 // this version does not know is carried unchanged. The text is first decoded
 // in place; when that finds anything to repair or carry, `readAgain` gives
 // the text once more for the slower reading (none reads a copy kept before).

@@ -439,7 +439,8 @@ void ClipboardManager::addCapturedText(const QString& text, const std::optional<
 void ClipboardManager::captureImage(const QImage& image, const std::optional<QByteArray>& original)
 {
     // The source of a picture: our own window in front means the picture
-    // came from elsewhere, most likely a screenshot, unless we wrote it.
+    // came from elsewhere, unless we wrote it. Only a screenshot tool's
+    // picture is a screenshot; one from nowhere known has no source.
     const std::optional<RunningApplication> front = captureSource();
     std::optional<QString> name = front ? front->localizedName : std::nullopt;
     std::optional<QString> bundleID = front ? front->bundleIdentifier : std::nullopt;
@@ -454,8 +455,8 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
             name = other->localizedName;
             bundleID = other->bundleIdentifier;
         } else {
-            name = QString::fromLatin1(kScreenshotName);
-            bundleID = QString::fromLatin1(kScreenshotBundleID);
+            name = std::nullopt;
+            bundleID = std::nullopt;
         }
     }
     if (isScreenshotTool(bundleID)) {
@@ -469,7 +470,7 @@ void ClipboardManager::captureImage(const QImage& image, const std::optional<QBy
     item.content = QString::fromLatin1(kImageContent);
     item.type = ClipboardType::image;
     item.timestamp = m_clock.now();
-    item.sourceAppName = name ? name : std::optional(QString::fromLatin1(kScreenshotName));
+    item.sourceAppName = name;
     item.sourceAppBundleID = bundleID;
     writeImageFile(item, image, original);
 

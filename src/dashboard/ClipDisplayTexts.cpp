@@ -7,6 +7,7 @@
 #include "content/LinkPreview.h"
 #include "core/ClipClassification.h"
 #include "dashboard/ClipActions.h"
+#include "search/DateFormatting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -153,8 +154,10 @@ QString displayTitle(const ClipboardItem& item)
         return trimmed;
     switch (item.type) {
     case ClipboardType::image: {
-        const QString text = item.extras->extractedText.value_or(QString()).trimmed();
-        if (!text.isEmpty()) {
+        // What was read in the picture: its text, else the code it shows
+        // (a QR code the sheet copied holds no text).
+        for (const OptionalText& read : {item.extras->extractedText, item.extras->barcodePayload}) {
+            const QString text = read.value_or(QString()).trimmed();
             for (const QString& piece : splitLines(text)) {
                 if (std::any_of(piece.cbegin(), piece.cend(), [](QChar c) { return c != u' ' && c != u'\t'; }))
                     return piece;
@@ -184,18 +187,7 @@ QString displayTitle(const ClipboardItem& item)
 
 QString relativeTimeText(const ClipboardItem& item, Date now, const QLocale& locale)
 {
-    const qint64 s = qint64(now.secondsSince(item.timestamp));
-    if (s < 60)
-        return QStringLiteral("Just now");
-    if (s < 3600)
-        return QString::number(s / 60) + QStringLiteral("m ago");
-    if (s < 86400)
-        return QString::number(s / 3600) + QStringLiteral("h ago");
-    if (s < 172800)
-        return QStringLiteral("Yesterday");
-    if (s < 604800)
-        return QString::number(s / 86400) + QStringLiteral("d ago");
-    return locale.toString(item.timestamp.toDateTime().toLocalTime().date(), QStringLiteral("MMM d"));
+    return relativeTimeText(item.timestamp, now, locale);
 }
 
 QString displayHost(const QString& text)

@@ -24,7 +24,7 @@ QString maskedText(const QString& text, bool masked);
 qsizetype displayLineCount(const QString& text);
 
 QString displayTitle(const ClipboardItem& item);
-// "Just now", "5m ago", "3h ago", "Yesterday", "2d ago", then "Mar 4".
+// The clip's age as every view shows it (search/DateFormatting.h).
 QString relativeTimeText(const ClipboardItem& item, Date now, const QLocale& locale = QLocale());
 // The host of a link without a leading "www.", or the domain of an e-mail
 // address; the trimmed text when neither can be read.

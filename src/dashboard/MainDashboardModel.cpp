@@ -533,8 +533,18 @@ QString MainDashboardModel::boardRowIcon(const ClipboardCollection& board) const
 
 // MARK: - Navigation
 
+void MainDashboardModel::dropDateFiltersEnteringTrash(DashboardCategory category)
+{
+    if (category != DashboardCategory::trash || (selectedCategory == category && !selectedBoard))
+        return;
+    SearchQuery kept = query;
+    kept.tokens.removeIf([](const SearchToken& token) { return token.kind == SearchToken::Kind::date; });
+    setQuery(kept);
+}
+
 void MainDashboardModel::selectCategory(DashboardCategory category)
 {
+    dropDateFiltersEnteringTrash(category);
     selectedBoard.reset();
     selectedCategory = category;
     selectedItemID.reset();
@@ -862,6 +872,7 @@ void MainDashboardModel::onShowDashboardCategory(const QVariant& object)
 {
     if (object.metaType() != QMetaType::fromType<DashboardCategory>())
         return;
+    dropDateFiltersEnteringTrash(object.value<DashboardCategory>());
     selectedCategory = object.value<DashboardCategory>();
     selectedBoard.reset();
     changedState();

@@ -205,7 +205,9 @@ public:
     // icon, "folder.fill" when it has none.
     QString boardRowIcon(const ClipboardCollection& board) const;
 
-    // Navigation.
+    // Navigation. Going to the Trash leaves the date filters of the page
+    // before out of its search: deleted clips are looked for by what they
+    // hold, not by a board's days.
     void selectCategory(DashboardCategory category);
     // The same, with the page switch animated as a move through the rail is
     // ("Save as Snippet…" going to the snippets page).
@@ -385,6 +387,7 @@ Q_SIGNALS:
     void shownListEdited(const ShownListEdit& edit);
 
 private:
+    void dropDateFiltersEnteringTrash(DashboardCategory category);
     void changedState()
     {
         // While the search field has the focus, a long history's

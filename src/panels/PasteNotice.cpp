@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pindra {
 
@@ -22,6 +24,10 @@ constexpr qreal kPointSize = 13;
 constexpr int kHeight = 40;
 constexpr int kPadding = 18;
 constexpr int kGap = 8;
+// Above and below a text that wraps; from the edges of the screen.
+constexpr int kLinePadding = 10;
+constexpr int kMargin = 16;
+constexpr qreal kMinTextWidth = 120;
 
 } // namespace
 
@@ -34,7 +40,7 @@ PasteNotice::PasteNotice()
     setFocusPolicy(Qt::NoFocus);
     m_hide.setSingleShot(true);
     m_hide.setInterval(kShownMs);
-    connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
+    connect(&m_hide, &QTimer::timeout, this, &PasteNotice::shortNoticeEnded);
 }
 
 PasteNotice::PasteNotice(QWidget* panel)
@@ -45,39 +51,104 @@ PasteNotice::PasteNotice(QWidget* panel)
     hide();
     m_hide.setSingleShot(true);
     m_hide.setInterval(kShownMs);
-    connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
+    connect(&m_hide, &QTimer::timeout, this, &PasteNotice::shortNoticeEnded);
 }
 
 void PasteNotice::showText(const QString& text)
 {
     m_text = text;
-    setAccessibleName(text);
-    resize(sizeHint());
-    // Low in the middle of the screen the user works on, clear of the text
-    // cursor the panel was opened at; or of the panel that holds it.
+    present();
+    m_hide.start();
+}
+
+void PasteNotice::showUntilWithdrawn(const QString& text)
+{
+    m_lasting = text;
+    // A short notice up now has its time; the lasting one follows it.
+    if (m_hide.isActive())
+        return;
+    m_text = text;
+    present();
+}
+
+void PasteNotice::withdraw()
+{
+    m_lasting.clear();
+    if (!m_hide.isActive())
+        hide();
+}
+
+void PasteNotice::shortNoticeEnded()
+{
+    if (m_lasting.isEmpty()) {
+        hide();
+        return;
+    }
+    m_text = m_lasting;
+    present();
+}
+
+QRect PasteNotice::area() const
+{
+    if (parentWidget())
+        return parentWidget()->rect();
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (parentWidget()) {
-        const QRect area = parentWidget()->rect();
-        move(area.center().x() - width() / 2, area.bottom() - area.height() / 5 - height());
-    } else if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.center().x() - width() / 2, area.bottom() - area.height() / 5 - height());
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+qreal PasteNotice::textWidthLimit() const
+{
+    const QRect bounds = area();
+    if (!bounds.isValid())
+        return std::numeric_limits<qreal>::max();
+    const qreal side = IconRegistry::sideForPointSize(kPointSize);
+    return std::max<qreal>(kMinTextWidth, bounds.width() - 2 * kMargin - (kPadding + side + kGap + kPadding));
+}
+
+void PasteNotice::present()
+{
+    setAccessibleName(m_text);
+    resize(sizeHint());
+    // Low in the middle of the screen the user works on, clear of the text
+    // cursor the panel was opened at; or of the panel that holds it. Never
+    // past an edge.
+    const QRect bounds = area();
+    if (bounds.isValid()) {
+        const int left = bounds.left() + kMargin;
+        const int right = std::max(left, bounds.right() + 1 - kMargin - width());
+        const int top = bounds.top() + kMargin;
+        const int bottom = std::max(top, bounds.bottom() + 1 - kMargin - height());
+        move(std::clamp(bounds.center().x() - width() / 2, left, right),
+             std::clamp(bounds.bottom() - bounds.height() / 5 - height(), top, bottom));
     }
     show();
     raise();
     update();
-    m_hide.start();
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 }
 
 QSize PasteNotice::sizeHint() const
 {
-    const qreal text = QFontMetricsF(systemFont(kPointSize, QFont::DemiBold)).horizontalAdvance(m_text);
+    const QFontMetricsF metrics(systemFont(kPointSize, QFont::DemiBold));
     const qreal side = IconRegistry::sideForPointSize(kPointSize);
-    return {int(std::ceil(kPadding + side + kGap + text + kPadding)), kHeight};
+    const qreal limit = textWidthLimit();
+    QSizeF text(metrics.horizontalAdvance(m_text), 0);
+    int height = kHeight;
+    if (text.width() > limit) {
+        text = metrics.boundingRect(QRectF(0, 0, limit, 1e6), Qt::TextWordWrap, m_text).size();
+        height = std::max(kHeight, int(std::ceil(text.height())) + 2 * kLinePadding);
+    }
+    return {int(std::ceil(kPadding + side + kGap + text.width() + kPadding)), height};
+}
+
+QRectF PasteNotice::textRect() const
+{
+    const qreal side = IconRegistry::sideForPointSize(kPointSize);
+    const qreal left = kPadding + side + kGap;
+    return QRectF(left, 0, width() - left - kPadding + 1, height());
 }
 
 void PasteNotice::paintEvent(QPaintEvent*)
@@ -88,7 +159,7 @@ void PasteNotice::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if (Compositor::sharedIsCompositing() || parentWidget())
-        painter.fillPath(continuousRoundedRect(bounds, bounds.height() / 2.0), pill);
+        painter.fillPath(continuousRoundedRect(bounds, kHeight / 2.0), pill);
     else
         painter.fillRect(bounds, pill);
     const qreal side = IconRegistry::sideForPointSize(kPointSize);
@@ -96,7 +167,7 @@ void PasteNotice::paintEvent(QPaintEvent*)
                         ink);
     painter.setPen(ink);
     painter.setFont(systemFont(kPointSize, QFont::DemiBold));
-    painter.drawText(QRectF(kPadding + side + kGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
+    painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, m_text);
 }
 
 } // namespace pindra

@@ -3,13 +3,10 @@
 #include "platform/IcuText.h"
 
 #include <unicode/dtptngen.h>
-#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
 #include <QHash>
-
-#include <cmath>
 
 #include <memory>
 #include <mutex>
@@ -89,35 +86,20 @@ QString shortTimeHourLabel(int hour, const SearchContext& context)
     return context.locale.toString(moment.time(), QLocale::ShortFormat);
 }
 
-QString relativeTimeText(Date date, const SearchContext& context)
+QString relativeTimeText(Date date, Date now, const QLocale& locale)
 {
-    const double seconds = std::max(0.0, context.now.secondsSince(date));
-    struct Step {
-        double seconds;
-        URelativeDateTimeUnit unit;
-    };
-    static constexpr Step steps[] = {
-        {365 * 86400.0, UDAT_REL_UNIT_YEAR}, {30 * 86400.0, UDAT_REL_UNIT_MONTH}, {7 * 86400.0, UDAT_REL_UNIT_WEEK},
-        {86400.0, UDAT_REL_UNIT_DAY},        {3600.0, UDAT_REL_UNIT_HOUR},        {60.0, UDAT_REL_UNIT_MINUTE},
-    };
-    double amount = std::floor(seconds);
-    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
-    for (const Step& step : steps) {
-        if (seconds >= step.seconds) {
-            amount = std::floor(seconds / step.seconds);
-            unit = step.unit;
-            break;
-        }
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(context.locale), nullptr, UDAT_STYLE_SHORT,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
-    icu::UnicodeString text;
-    if (U_SUCCESS(status))
-        formatter.formatNumeric(-amount, unit, text, status);
-    if (U_FAILURE(status) || text.isEmpty())
-        return context.locale.toString(context.local(date), QLocale::ShortFormat);
-    return qtText(text);
+    const qint64 s = qint64(now.secondsSince(date));
+    if (s < 60)
+        return QStringLiteral("Just now");
+    if (s < 3600)
+        return QString::number(s / 60) + QStringLiteral("m ago");
+    if (s < 86400)
+        return QString::number(s / 3600) + QStringLiteral("h ago");
+    if (s < 172800)
+        return QStringLiteral("Yesterday");
+    if (s < 604800)
+        return QString::number(s / 86400) + QStringLiteral("d ago");
+    return locale.toString(date.toDateTime().toLocalTime().date(), QStringLiteral("MMM d"));
 }
 
 } // namespace pindra

@@ -24,8 +24,9 @@ std::optional<QDateTime> thisHourToday(int hour, const SearchContext& context);
 // reads as midnight. The current time when the hour cannot be made.
 QString shortTimeHourLabel(int hour, const SearchContext& context);
 
-// How long ago `date` was, in the locale's short relative wording ("5 min.
-// ago", "vor 5 Min."), in the largest whole unit from seconds to years.
-QString relativeTimeText(Date date, const SearchContext& context);
+// How long ago `date` was, in the one form every list, card and pane shows
+// a clip's age in: "Just now" (also for a time ahead of `now`), "5m ago",
+// "3h ago", "Yesterday", "2d ago", then the local day ("Mar 4").
+QString relativeTimeText(Date date, Date now, const QLocale& locale = QLocale());
 
 } // namespace pindra

@@ -15,7 +15,4 @@ namespace pindra {
 QString formatClockTime(const QDateTime& date);
 QString formatClockTime(const QDateTime& date, const QLocale& locale);
 
-// Abbreviated distance from `reference` to `date`: "5 min. ago", "in 2 days".
-QString formatRelativeTime(const QDateTime& date, const QDateTime& reference);
-
 } // namespace pindra

@@ -1,12 +1,16 @@
 #include "app/AppIntents.h"
 #include "app/IncognitoNotice.h"
+#include "app/NoticePresenter.h"
+#include "panels/PasteNotice.h"
 
 #include "support/HistoryFixture.h"
 
 #include <QLocale>
+#include <QTest>
 
 using namespace pindra;
 using namespace pindra::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -79,6 +83,32 @@ TEST_F(IncognitoNoticeTest, EveryPathOfPauseAndResumeShowsANotice)
     shown.clear();
     manager->resume();
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// Where no notification server answers, a pause with no end stays in
+// Pindra's own notice window until capture resumes, which takes no focus.
+TEST_F(IncognitoNoticeTest, WithNoNotificationServerAPauseWithNoEndStaysUntilItEnds)
+{
+    PasteNotice window;
+    IncognitoNotice desktop(*manager,
+                            desktopNoticePresenter(QDBusConnection::sessionBus(), pasteNoticePresenter(window)), clock);
+    const QString paused = u"Capture paused until you resume it."_s;
+    AppIntents::setIncognito(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
+    EXPECT_EQ(window.text(), paused);
+    EXPECT_FALSE(window.hasFocus());
+    QTest::qWait(PasteNotice::kShownMs + 500);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.text(), paused);
+
+    AppIntents::setIncognito(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.text() == u"Capture resumed."_s; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, PasteNotice::kShownMs + 3000));
+    // A pause that ends by itself is only told for a while.
+    manager->pause(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
+    EXPECT_TRUE(window.text().startsWith(u"Capture paused for 1 minute"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, PasteNotice::kShownMs + 3000));
 }
 
 } // namespace

@@ -231,8 +231,10 @@ TEST_F(CaptureTest, ImageSource)
     noIdentity.localizedName = "Mystery";
     const Case cases[] = {
         {"an application", fakeApplication("org.gnome.Loupe", "Image Viewer"), {}, "Image Viewer", "org.gnome.Loupe"},
-        {"no front application", std::nullopt, {}, "Screenshot", std::nullopt},
-        {"a front application without a name", unnamed, {}, "Screenshot", "org.example.Viewer"},
+        // Only a screenshot tool's picture is a screenshot; one from an
+        // unknown source is shown as an image.
+        {"no front application", std::nullopt, {}, std::nullopt, std::nullopt},
+        {"a front application without a name", unnamed, {}, std::nullopt, "org.example.Viewer"},
         {"a name holding screenshot",
          fakeApplication("org.example.shot", "My SCREENSHOT tool"),
          {},
@@ -262,8 +264,8 @@ TEST_F(CaptureTest, ImageSource)
         {"ourselves alone",
          fakeApplication(own, "Pindra"),
          {fakeApplication(own, "Pindra")},
-         "Screenshot",
-         "com.apple.screencapture"},
+         std::nullopt,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,6 +277,7 @@ TEST_F(CaptureTest, ImageSource)
         ASSERT_EQ(manager->items().size(), 1);
         EXPECT_EQ(first().sourceAppName, c.sourceName);
         EXPECT_EQ(first().sourceAppBundleID, c.sourceID);
+        EXPECT_EQ(first().sourceDisplayName(), c.sourceName.value_or(QStringLiteral("Image")));
         manager->clearHistory();
     }
 }

@@ -535,6 +535,16 @@ TEST(ClipboardItemTest, EqualityCoversTags)
     EXPECT_EQ(qHash(copy), qHash(a.tags[0]));
     copy.name = QStringLiteral("Work");
     EXPECT_NE(copy, a.tags[0]);
+
+    // What a newer version wrote into the tag is part of it.
+    ClipTag future = a.tags[0];
+    future.unknownMembers = QByteArray(R"({"x":1})");
+    EXPECT_NE(future, a.tags[0]);
+    EXPECT_NE(qHash(future), qHash(a.tags[0]));
+    ClipTag same = future;
+    same.unknownMembers = QByteArray(R"({"x":1})");
+    EXPECT_EQ(same, future);
+    EXPECT_EQ(qHash(same), qHash(future));
 }
 
 // Values that repeat across the history (application, language, site,

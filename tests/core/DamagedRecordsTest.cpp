@@ -97,6 +97,18 @@ std::vector<DamageCase> clipDamages()
         return [expected](const ClipboardItem& item, Date) { EXPECT_EQ(item.useCount, expected); };
     };
     const auto atFileTime = [](const ClipboardItem& item, Date fileTime) { EXPECT_EQ(item.timestamp, fileTime); };
+    const auto tagNames = [](QStringList expected) {
+        return [expected](const ClipboardItem& item, Date) {
+            QStringList names;
+            for (const ClipTag& tag : item.tags)
+                names << tag.name;
+            EXPECT_EQ(names, expected);
+        };
+    };
+    const auto tag = [](const char* name) {
+        return QByteArray(R"({"id":"AAAAAAAA-BBBB-CCCC-DDDD-000000000001","name":")") + name
+               + R"(","colorHex":"1877F2"})";
+    };
     return {
         {"negative count", "useCount", "-5", Outcome::repaired, useCount(0)},
         {"fractional count", "useCount", "1.5", Outcome::repaired, useCount(1)},
@@ -119,10 +131,16 @@ std::vector<DamageCase> clipDamages()
         {"missing id", "id", "", Outcome::leftOut},
         {"missing content", "content", "", Outcome::leftOut},
         {"content as number", "content", "42", Outcome::leftOut},
-        {"tags as text", "tags", "\"work\"", Outcome::leftOut},
-        {"tag as number", "tags", "[5]", Outcome::leftOut},
-        {"tag without a name", "tags", R"([{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","colorHex":"FF0000"}])",
-         Outcome::leftOut},
+        // A damaged tag costs itself; the clip's other tags stay.
+        {"tags as text", "tags", "\"work\"", Outcome::repaired, tagNames({})},
+        {"tag as number", "tags", "[5," + tag("kept") + "]", Outcome::repaired, tagNames({"kept"})},
+        {"tag without a name", "tags",
+         R"([{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","colorHex":"FF0000"},)" + tag("kept") + "]",
+         Outcome::repaired, tagNames({"kept"})},
+        {"tag with a malformed id", "tags", "[" + tag("kept") + R"(,{"id":"AAAA","name":"bad","colorHex":"FF0000"}])",
+         Outcome::repaired, tagNames({"kept"})},
+        {"tag colour as number", "tags", R"([{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","name":"bad","colorHex":5}])",
+         Outcome::repaired, tagNames({})},
         {"board as number", "collectionID", "7", Outcome::leftOut},
         {"board as a short text", "collectionID", "\"abc\"", Outcome::leftOut},
         {"type as number", "type", "3", Outcome::leftOut},
@@ -170,17 +188,40 @@ TEST_F(DamagedRecordsTest, EachDamagedClipCostsItselfAndIsKeptAside)
     }
 }
 
+// Of a clip and of a tag on it.
 TEST_F(DamagedRecordsTest, MembersOfANewerVersionAreWrittenBackUnchanged)
 {
     const QByteArray future = R"({"shelf":[1,{"x":"y"}],"note":"n"})";
-    writeHistory(historyWith(clipRecord(2, "fromTheFuture", future)));
-    auto manager = makeManager();
-    ASSERT_EQ(manager->items().size(), 5);
-    EXPECT_TRUE(setAside().isEmpty());
-    // A change rewrites the history, the unknown member with it.
-    manager->setItems(manager->items());
-    manager->saveHistory(true);
-    EXPECT_TRUE(openFile("history.json").contains("\"fromTheFuture\":" + future));
+    const QByteArray tagWithFuture = R"({"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","name":"work",)"
+                                     R"("colorHex":"1877F2","fromTheFuture":)"
+                                     + future + "}";
+    const struct {
+        const char* name;
+        QByteArray record;
+        QByteArray written;
+    } cases[] = {
+        {"clip", clipRecord(2, "fromTheFuture", future), "\"fromTheFuture\":" + future},
+        {"tag", clipRecord(2, "tags", "[" + tagWithFuture + "]"), "\"tags\":[" + tagWithFuture + "]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(storeFolder()).removeRecursively();
+        writeHistory(historyWith(c.record));
+        auto manager = makeManager();
+        ASSERT_EQ(manager->items().size(), 5);
+        EXPECT_TRUE(setAside().isEmpty());
+        // A change rewrites the history, the unknown member with it.
+        manager->setItems(manager->items());
+        manager->saveHistory(true);
+        manager.reset();
+        const QByteArray stored = openFile("history.json");
+        EXPECT_TRUE(stored.contains(c.written)) << stored.toStdString();
+        // And again after a start that reads the written file.
+        auto again = makeManager();
+        again->setItems(again->items());
+        again->saveHistory(true);
+        EXPECT_TRUE(openFile("history.json").contains(c.written));
+    }
 }
 
 TEST_F(DamagedRecordsTest, BoardMembersOfANewerVersionAreWrittenBackUnchanged)

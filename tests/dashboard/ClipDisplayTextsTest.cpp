@@ -34,6 +34,10 @@ TEST(ClipDisplayTextsTest, Titles)
     ClipboardItem image = clip("Image Content", ClipboardType::image);
     ClipboardItem scanned = image;
     scanned.extras.edit().extractedText = QStringLiteral("\n  \t \nInvoice 42  \nTotal");
+    ClipboardItem qrCode = image;
+    qrCode.extras.edit().barcodePayload = QStringLiteral("https://example.com/menu\nsecond");
+    ClipboardItem scannedQRCode = scanned;
+    scannedQRCode.extras.edit().barcodePayload = QStringLiteral("https://example.com/menu");
     ClipboardItem files = clip("/home/u/a.pdf\n/home/u/b.txt\n\n/home/u/c", ClipboardType::file);
     const struct {
         const char* name;
@@ -46,6 +50,8 @@ TEST(ClipDisplayTextsTest, Titles)
         {"e-mail text", clip("  ann@example.com \n"), "ann@example.com"},
         {"image without text", image, uuidText(image.id) + ".png"},
         {"image text: first line with content, untrimmed", scanned, "Invoice 42  "},
+        {"image of a code without text: the code's first line", qrCode, "https://example.com/menu"},
+        {"image text before its code", scannedQRCode, "Invoice 42  "},
         {"colour", clip("#ff0000", ClipboardType::color), "Red · #FF0000"},
         {"no file", clip("", ClipboardType::file), "Files"},
         {"one file", clip("/home/u/a.pdf", ClipboardType::file), "a.pdf"},

@@ -274,6 +274,49 @@ TEST_F(ClipListHeaderTest, CtrlEEditsTheShownBoardOnly)
     EXPECT_EQ(model->boardDraft->board.id, notes.id);
 }
 
+// Going to the Trash leaves the date filters of the page before out of its
+// search; what else was searched for stays, and a date filter chosen in the
+// Trash stays while it is shown.
+TEST_F(ClipListHeaderTest, TheTrashSearchLeavesThePageDateFiltersBehind)
+{
+    makeHeader();
+    const SearchToken today = SearchToken::date(DateScope::of(DateScope::Kind::today));
+    const SearchToken images = SearchToken::type(ClipboardType::image);
+    const struct {
+        const char* name;
+        std::function<void()> from;
+        std::function<void()> toTrash;
+        SearchQuery expected;
+    } cases[] = {
+        {"a board's date filter",
+         [&] { model->selectBoard(notes); },
+         [&] { model->selectCategory(DashboardCategory::trash); },
+         {"draft", {images}}},
+        {"a category's date filters",
+         [&] { model->selectCategory(DashboardCategory::text); },
+         [&] { model->moveToCategory(DashboardCategory::trash); },
+         {"draft", {images}}},
+        {"from the command bus",
+         [&] { model->selectBoard(notes); },
+         [&] { model->onShowDashboardCategory(QVariant::fromValue(DashboardCategory::trash)); },
+         {"draft", {images}}},
+        {"chosen in the Trash",
+         [&] { model->selectCategory(DashboardCategory::trash); },
+         [&] { model->selectCategory(DashboardCategory::trash); },
+         {"draft", {today, images}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.from();
+        model->setQuery({"draft", {today, images}});
+        c.toTrash();
+        refresh();
+        EXPECT_EQ(model->selectedCategory, DashboardCategory::trash);
+        EXPECT_EQ(model->query.text, c.expected.text);
+        EXPECT_EQ(model->query.tokens, c.expected.tokens);
+    }
+}
+
 TEST_F(ClipListHeaderTest, TheTrashToolbarRestoresAndOnlyAsksBeforeDeletingForGood)
 {
     makeHeader();

@@ -50,7 +50,8 @@ TEST(HourLabels, ShortTimeFollowsTheLocale)
     EXPECT_EQ(shortTimeHourLabel(24, de), QStringLiteral("00:00"));
 }
 
-TEST(RelativeTime, LargestWholeUnitInTheLocalesWords)
+// A clip's age reads the same in every list, card and pane.
+TEST(RelativeTime, OneFormEverywhere)
 {
     const auto us = searchContextAt(2026, 3, 11, 12, 0, "en_US");
     struct Case {
@@ -58,16 +59,18 @@ TEST(RelativeTime, LargestWholeUnitInTheLocalesWords)
         const char* text;
     };
     const Case cases[] = {
-        {0, "0 sec. ago"},         {42, "42 sec. ago"},       {5 * 60 + 59, "5 min. ago"}, {3 * 3600 + 10, "3 hr. ago"},
-        {2 * 86400, "2 days ago"}, {15 * 86400, "2 wk. ago"}, {70 * 86400, "2 mo. ago"},   {800 * 86400, "2 yr. ago"},
+        {-500, "Just now"},      {0, "Just now"},       {59, "Just now"},   {60, "1m ago"},
+        {9 * 60 + 59, "9m ago"}, {3599, "59m ago"},     {3600, "1h ago"},   {86399, "23h ago"},
+        {86400, "Yesterday"},    {172799, "Yesterday"}, {172800, "2d ago"}, {604799, "6d ago"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(relativeTimeText(us.now.addingSeconds(-c.secondsAgo), us), QString::fromUtf8(c.text)) << c.secondsAgo;
-    // A time ahead of now (a clock set back) reads as now.
-    EXPECT_EQ(relativeTimeText(us.now.addingSeconds(30), us), QStringLiteral("0 sec. ago"));
-
-    const auto de = searchContextAt(2026, 3, 11, 12, 0, "de_DE");
-    EXPECT_EQ(relativeTimeText(de.now.addingSeconds(-5 * 60), de), QString::fromUtf8("vor 5 Min."));
+        EXPECT_EQ(relativeTimeText(us.now.addingSeconds(-c.secondsAgo), us.now, us.locale), QString::fromUtf8(c.text))
+            << c.secondsAgo;
+    // A week or more: the day, in the locale's month names.
+    const Date lastMonth = us.now.addingSeconds(-30 * 86400.0);
+    const QDate day = lastMonth.toDateTime().toLocalTime().date();
+    EXPECT_EQ(relativeTimeText(lastMonth, us.now, QLocale("en_US")), QLocale("en_US").toString(day, "MMM d"));
+    EXPECT_EQ(relativeTimeText(lastMonth, us.now, QLocale("de_DE")), QLocale("de_DE").toString(day, "MMM d"));
 }
 
 } // namespace

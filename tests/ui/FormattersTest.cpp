@@ -65,56 +65,6 @@ TEST(ColourTextTest, Texts)
     }
 }
 
-TEST(RelativeTimeTest, LargestWholeUnit)
-{
-    const QDateTime reference(QDate(2024, 3, 15), QTime(12, 0), QTimeZone::utc());
-    auto at = [](int y, int m, int d, int h, int min, int s = 0, int ms = 0) {
-        return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), QTimeZone::utc());
-    };
-    struct Case {
-        QDateTime date;
-        QString expected;
-    };
-    const std::vector<Case> cases = {
-        {reference, "0 sec. ago"},
-        {reference.addMSecs(500), "0 sec. ago"},
-        {reference.addSecs(-5), "5 sec. ago"},
-        {reference.addSecs(-59), "59 sec. ago"},
-        {reference.addSecs(-60), "1 min. ago"},
-        {reference.addSecs(-5 * 60 - 59), "5 min. ago"},
-        {reference.addSecs(-2 * 3600), "2 hr. ago"},
-        {reference.addSecs(-(23 * 3600 + 59 * 60)), "23 hr. ago"},
-        {reference.addDays(-1), "1 day ago"},
-        {reference.addDays(-3), "3 days ago"},
-        {reference.addDays(-14), "2 wk. ago"},
-        // 29 days, one second short of a calendar month.
-        {at(2024, 2, 15, 12, 0, 1), "4 wk. ago"},
-        {at(2024, 2, 15, 12, 0), "1 mo. ago"},
-        {at(2023, 12, 15, 12, 0), "3 mo. ago"},
-        {at(2023, 3, 15, 12, 0), "1 yr. ago"},
-        {at(2021, 3, 16, 12, 0), "2 yr. ago"},
-        {reference.addMSecs(1500), "in 1 sec."},
-        {reference.addSecs(5 * 60), "in 5 min."},
-        {reference.addDays(1), "in 1 day"},
-        {reference.addDays(2), "in 2 days"},
-        {reference.addDays(21), "in 3 wk."},
-        {at(2025, 3, 15, 12, 0), "in 1 yr."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.date.toString(Qt::ISODateWithMs).toStdString());
-        EXPECT_EQ(formatRelativeTime(c.date, reference), c.expected);
-    }
-    // Another year and month on the calendar, but only 90 minutes apart.
-    EXPECT_EQ(formatRelativeTime(at(2023, 12, 31, 23, 0), at(2024, 1, 1, 0, 30)), "1 hr. ago");
-    EXPECT_EQ(formatRelativeTime(at(2024, 1, 1, 0, 30), at(2023, 12, 31, 23, 0)), "in 1 hr.");
-}
-
-TEST(RelativeTimeTest, SameInstantInAnotherZone)
-{
-    const QDateTime reference(QDate(2024, 3, 15), QTime(12, 0), QTimeZone::utc());
-    EXPECT_EQ(formatRelativeTime(reference.toOffsetFromUtc(5 * 3600).addSecs(-90), reference), "1 min. ago");
-}
-
 TEST(ClockTimeTest, ShortTimeOfTheLocale)
 {
     const QDateTime afternoon(QDate(2024, 3, 15), QTime(15, 42, 30));

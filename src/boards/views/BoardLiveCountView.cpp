@@ -162,8 +162,8 @@ void BoardLiveCountSection::refresh()
     for (qsizetype i = 0; i < preview.size(); ++i) {
         const ClipboardItem& item = preview.at(i);
         m_rows->addWidget(new MatchPreviewRow(item, item.collectionID == m_model.board().id,
-                                              relativeTimeText(item.timestamp, context), i + 1 < preview.size(),
-                                              m_rowsBox));
+                                              relativeTimeText(item.timestamp, context.now, context.locale),
+                                              i + 1 < preview.size(), m_rowsBox));
     }
     m_rowsBox->setVisible(!preview.isEmpty());
 }

@@ -14,6 +14,7 @@
 #include "search/views/SearchViewModel.h"
 #include "ui/ClipImage.h"
 #include "ui/DSPanel.h"
+#include "search/DateFormatting.h"
 #include "ui/Formatters.h"
 #include "ui/DSLabels.h"
 #include "ui/IconRegistry.h"
@@ -427,7 +428,7 @@ void ClipboardItemRow::rebuild()
     }
     m_tile = tile;
 
-    const QString age = formatRelativeTime(m_item.timestamp.toDateTime(), m_services.clock.now().toDateTime());
+    const QString age = relativeTimeText(m_item.timestamp, m_services.clock.now());
     const QString line = m_item.sourceAppName ? *m_item.sourceAppName + QStringLiteral(" \u00B7 ") + age : age;
     if (m_title) {
         m_title->setText(previewText());

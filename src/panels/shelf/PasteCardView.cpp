@@ -9,6 +9,7 @@
 #include "ui/AppearancePalette.h"
 #include "ui/ClipImage.h"
 #include "ui/ColorHelpers.h"
+#include "search/DateFormatting.h"
 #include "ui/Formatters.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
@@ -458,7 +459,7 @@ void PasteCardView::paintEvent(QPaintEvent*)
         drawSymbol(painter, QPointF(right - side / 2, row.center().y()), QStringLiteral("pin.fill"), 10, Qt::white);
         right -= side + 6;
     }
-    const QString age = formatRelativeTime(m_item.timestamp.toDateTime(), m_services.clock.now().toDateTime());
+    const QString age = relativeTimeText(m_item.timestamp, m_services.clock.now());
     drawLine(painter, QRectF(x, row.top(), std::max(0.0, right - x), row.height()), age, systemFont(10, QFont::Medium),
              QColor(255, 255, 255, int(0.85 * 255)));
 }

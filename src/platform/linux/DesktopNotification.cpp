@@ -70,4 +70,37 @@ void closeDesktopNotification(QDBusConnection bus, uint id)
     bus.asyncCall(close);
 }
 
+LastingDesktopNotice::LastingDesktopNotice(QDBusConnection bus)
+    : m_bus(std::move(bus))
+    , m_shown(std::make_shared<Shown>())
+{
+}
+
+void LastingDesktopNotice::show(const QString& text, std::function<void()> failed)
+{
+    withdraw();
+    const quint64 generation = m_shown->generation;
+    notifyDesktopUntilClosed(
+        m_bus, text,
+        [bus = m_bus, shown = m_shown, generation](uint id) {
+            // Withdrawn or replaced while the server was still answering.
+            if (shown->generation != generation)
+                closeDesktopNotification(bus, id);
+            else
+                shown->id = id;
+        },
+        [shown = m_shown, generation, failed = std::move(failed)] {
+            // A state that ended meanwhile is not told elsewhere either.
+            if (shown->generation == generation && failed)
+                failed();
+        });
+}
+
+void LastingDesktopNotice::withdraw()
+{
+    ++m_shown->generation;
+    if (const auto id = std::exchange(m_shown->id, std::nullopt))
+        closeDesktopNotification(m_bus, *id);
+}
+
 } // namespace pindra
