@@ -91,6 +91,7 @@
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "platform/linux/DesktopOpener.h"
+#include "platform/linux/PortalFileChooser.h"
 #include "platform/linux/MemoryReturn.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/TerminalEmulators.h"
@@ -98,6 +99,7 @@
 #include "platform/linux/LocalSearchIndex.h"
 #include "platform/linux/PortalAppearance.h"
 #include "ui/DesignTokens.h"
+#include "ui/QtFileDialogChooser.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -480,6 +482,11 @@ int main(int argc, char** argv)
     dashboardContent.reduceMotion = [&appearance] { return appearance.reduceMotion(); };
     dashboardContent.settings = [makeSettings] { return makeSettings(/*embedded=*/true); };
     dashboardContent.opener = &opener;
+    // Save dialogs are the desktop's own, through its portal; Qt's where
+    // no portal answers.
+    QtFileDialogChooser widgetFileChooser;
+    PortalFileChooser fileChooser(QDBusConnection::sessionBus(), widgetFileChooser);
+    dashboardContent.fileChooser = &fileChooser;
     dashboardContent.previews = &previews;
     dashboardContent.clipSource = &clipSources;
     // The statistics records, read on a worker once the first window is up.
