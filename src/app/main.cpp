@@ -35,6 +35,7 @@
 #include "shell/ShortcutRegistrar.h"
 #include "app/PreferenceMigration.h"
 #include "ui/AccessibleRole.h"
+#include "ui/ItemListAccessible.h"
 #include "app/PreviewFiles.h"
 #include "backup/CloudBackup.h"
 #include "backup/views/DialogBackupPrompts.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Before the accessibility bridge first asks for the application.
     listPopupsInAccessibleTree();
+    installItemListAccessible();
     QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PINDRA_VERSION));
