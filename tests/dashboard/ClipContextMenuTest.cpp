@@ -272,6 +272,7 @@ TEST_F(ClipContextMenuTest, SavingAsksTheDesktopPortalsFileChooser)
         uint response;
         bool written;
         bool fallback;
+        QString uri = {};
     };
     const std::vector<Case> cases{
         {"chosen", true, true, 0, true, false},
@@ -279,6 +280,8 @@ TEST_F(ClipContextMenuTest, SavingAsksTheDesktopPortalsFileChooser)
         {"ended otherwise", true, true, 2, false, false},
         {"no portal", false, false, 0, true, true},
         {"a portal without the chooser", true, false, 0, true, true},
+        // Only a local file is written to.
+        {"not a local file", true, true, 0, false, false, "sftp://example.com/Saved%20note.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,7 +293,9 @@ TEST_F(ClipContextMenuTest, SavingAsksTheDesktopPortalsFileChooser)
                 portal->versions.insert(fileChooser, 3);
             QVariantMap results;
             if (c.response == 0)
-                results.insert("uris", QStringList{QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded)});
+                results.insert(
+                    "uris",
+                    QStringList{c.uri.isEmpty() ? QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded) : c.uri});
             portal->answers.insert("SaveFile", {c.response, results});
             portal->delays.insert("SaveFile", 50);
             ASSERT_TRUE(portal->start()) << "no private session bus";
