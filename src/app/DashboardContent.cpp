@@ -117,7 +117,10 @@ MainDashboardView::Sheets dashboardSheets(const DashboardContent& content)
             if (found != items.cend())
                 item = *found;
         }
-        return new QRCodeSheet(request.text, std::move(done), content.pasteboard, content.privacy, std::move(item));
+        auto* sheet = new QRCodeSheet(request.text, std::move(done), content.pasteboard, content.privacy,
+                                      std::move(item));
+        sheet->setFileChooser(content.fileChooser);
+        return sheet;
     };
     // The sheet closes itself (Cancel, a paste, Save as Clip).
     sheets.combine = [content](const CombineRequest& request, std::function<void()>) -> QWidget* {
@@ -148,6 +151,7 @@ ClipActionServices dashboardClipActions(const DashboardContent& content)
         return services;
     services.pasteboard = &content.pasteboard;
     services.opener = content.opener;
+    services.fileChooser = content.fileChooser;
     services.sounds = content.sounds;
     services.snippets = &content.snippets;
     if (PreviewFiles* previews = content.previews) {

@@ -27,6 +27,7 @@ class PreviewFiles;
 class ClipSourceOpening;
 class Pasteboard;
 class Preferences;
+class FileChooser;
 class PrivacySettings;
 class Scheduler;
 class SnippetStore;
@@ -65,6 +66,8 @@ struct DashboardContent {
     std::function<QWidget*()> settings = {};
     // What the clip actions open, write and go back to.
     Opener* opener = nullptr;
+    // Where save dialogs ask; Qt's own dialog when none.
+    FileChooser* fileChooser = nullptr;
     PreviewFiles* previews = nullptr;
     ClipSourceOpening* clipSource = nullptr;
     // The statistics records kept beside the history, so the statistics

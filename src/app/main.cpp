@@ -36,6 +36,7 @@
 #include "shell/ShortcutRegistrar.h"
 #include "app/PreferenceMigration.h"
 #include "ui/AccessibleRole.h"
+#include "ui/ItemListAccessible.h"
 #include "app/PreviewFiles.h"
 #include "backup/CloudBackup.h"
 #include "backup/views/DialogBackupPrompts.h"
@@ -93,6 +94,7 @@
 #include "platform/linux/AtSpiAccessibility.h"
 #include "platform/linux/DesktopEntryIndex.h"
 #include "platform/linux/DesktopOpener.h"
+#include "platform/linux/PortalFileChooser.h"
 #include "platform/linux/MemoryReturn.h"
 #include "platform/linux/JsonPreferences.h"
 #include "platform/linux/TerminalEmulators.h"
@@ -100,6 +102,7 @@
 #include "platform/linux/LocalSearchIndex.h"
 #include "platform/linux/PortalAppearance.h"
 #include "ui/DesignTokens.h"
+#include "ui/QtFileDialogChooser.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -184,6 +187,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Before the accessibility bridge first asks for the application.
     listPopupsInAccessibleTree();
+    installItemListAccessible();
     QCoreApplication::setApplicationName(QStringLiteral("Pindra"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("pindra.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PINDRA_VERSION));
@@ -455,6 +459,11 @@ int main(int argc, char** argv)
     dashboardContent.reduceMotion = [&appearance] { return appearance.reduceMotion(); };
     dashboardContent.settings = [makeSettings] { return makeSettings(/*embedded=*/true); };
     dashboardContent.opener = &opener;
+    // Save dialogs are the desktop's own, through its portal; Qt's where
+    // no portal answers.
+    QtFileDialogChooser widgetFileChooser;
+    PortalFileChooser fileChooser(QDBusConnection::sessionBus(), widgetFileChooser);
+    dashboardContent.fileChooser = &fileChooser;
     dashboardContent.previews = &previews;
     dashboardContent.clipSource = &clipSources;
     // The statistics records, read on a worker once the first window is up.

@@ -163,12 +163,20 @@ void addFileRows(RowBuilder& rows, const ClipboardItem& item)
 void addTextRows(RowBuilder& rows, const ClipboardItem& item)
 {
     const QString start = leadingGraphemes(item.content, kCasePreviewLength);
+    // The case rows show the start of what they copy; screen readers hear
+    // all of it.
+    const bool cut = start.size() < item.content.size();
+    const auto whole = [&rows, cut](const auto& convert) { return cut && !rows.masked ? convert() : QString(); };
     rows.add(PanelAction::pasteIntoCurrentApp, "Paste into Current App", "arrow.turn.up.right",
              "Direct automatic Ctrl+V");
     rows.addFromContent(PanelAction::copyUppercase, "Copy in UPPERCASE", "textformat.size.larger", uppercased(start));
+    rows.rows.last().wholeSubtitle = whole([&] { return uppercased(item.content); });
     rows.addFromContent(PanelAction::copyLowercase, "Copy in lowercase", "textformat.size.smaller", lowercased(start));
+    rows.rows.last().wholeSubtitle = whole([&] { return lowercased(item.content); });
+    const QString titleCase = capitalizedText(item.content);
     rows.addFromContent(PanelAction::copyTitleCase, "Copy in Title Case", "textformat",
-                        leadingGraphemes(capitalizedText(item.content), kCasePreviewLength));
+                        leadingGraphemes(titleCase, kCasePreviewLength));
+    rows.rows.last().wholeSubtitle = whole([&] { return titleCase; });
     rows.add(PanelAction::writeWithAI, "Write with AI…", "sparkles", "Fix grammar, summarise, rewrite");
     if (!rows.masked && fitsQRCode(item.content))
         rows.add(PanelAction::showTextQRCode, "Show QR Code", "qrcode", "Scan it with your phone", item.content);

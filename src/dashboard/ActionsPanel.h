@@ -64,6 +64,10 @@ struct ActionsPanelRow {
     // What the row opens or copies when that is not the clip itself: the
     // address of an open row, the text of a copy row. Never shown.
     QString argument;
+    // The subtitle whole where it shows only its beginning (the case rows'
+    // first characters): what screen readers hear. Empty: the subtitle is
+    // whole.
+    QString wholeSubtitle = {};
 
     // These rows open a menu instead of acting: the further copies of a
     // text, and where to share.

@@ -45,6 +45,24 @@ QStringList splitLines(QStringView text)
     return lines;
 }
 
+// The `n`th line of the text that is not blank (0 the first), trimmed and
+// whole; empty when there is none. Reads no further than that line.
+QString nonBlankLine(QStringView text, int n)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLineBreak(text[i]))
+            continue;
+        const QStringView line = text.mid(start, i - start).trimmed();
+        if (!line.isEmpty() && n-- == 0)
+            return line.toString();
+        if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return {};
+}
+
 qsizetype characterCount(const QString& text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -273,6 +291,25 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
         const QString rest = graphemes(lines.first()).mid(25, 65).join(QString());
         return QStringLiteral("…") + rest;
     }
+    return textCounts(item, locale);
+}
+
+QString spokenSubtitle(const ClipboardItem& item, const QLocale& locale)
+{
+    if (item.type != ClipboardType::text || isEmailAddress(item.content))
+        return clipSubtitle(item, locale);
+    // What the row cuts is given whole: the second line, and for a text of
+    // one long line (its name reads the line) the counts, not a piece of it.
+    const QStringList lines = previewLines(item.content);
+    if (lines.size() >= 2)
+        return nonBlankLine(item.content.toString(), 1);
+    if (lines.size() == 1 && hasMoreGraphemesThan(lines.first(), 35))
+        return textCounts(item, locale);
+    return clipSubtitle(item, locale);
+}
+
+QString textCounts(const ClipboardItem& item, const QLocale& locale)
+{
     const qsizetype units = item.content.size();
     if (units > 19999)
         return locale.toString(units) + QStringLiteral(" characters");
@@ -281,9 +318,9 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
            + QString::number(units) + QStringLiteral(" characters");
 }
 
-QString rowSubtitle(const ClipboardItem& item, const std::optional<QString>& sourceLabel, bool masked)
+QString rowSubtitle(const ClipboardItem& item, const std::optional<QString>& sourceLabel, bool masked, bool spoken)
 {
-    const QString subtitle = maskedText(clipSubtitle(item), masked);
+    const QString subtitle = maskedText(spoken && !masked ? spokenSubtitle(item) : clipSubtitle(item), masked);
     if (item.type == ClipboardType::link || item.type == ClipboardType::file || !item.sourceURL)
         return subtitle;
     if (!sourceLabel || sourceLabel->isEmpty())

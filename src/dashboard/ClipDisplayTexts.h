@@ -33,12 +33,21 @@ QString displayHost(const QString& text);
 QStringList previewLines(const QString& text);
 // The second line of a list row: the source label (a page's host, a
 // document's name) and the subtitle. A masked clip's subtitle is masked.
-QString rowSubtitle(const ClipboardItem& item, const std::optional<QString>& sourceLabel, bool masked);
+// `spoken` gives the subtitle screen readers hear (spokenSubtitle).
+QString rowSubtitle(const ClipboardItem& item, const std::optional<QString>& sourceLabel, bool masked,
+                    bool spoken = false);
 // "12 bytes", "3 KB", "1.2 MB" for texts and stored images; "—" otherwise.
 QString sizeText(const ClipboardItem& item, const QString& mediaFolder, const QLocale& locale = QLocale());
 QString byteCountText(qint64 bytes, const QLocale& locale = QLocale());
 // A kind and a fact about the content, on one line.
 QString clipSubtitle(const ClipboardItem& item, const QLocale& locale = QLocale());
+// The subtitle as screen readers hear it, never cut: a text's second line
+// whole where the row shows its first 300 characters, and for a text of
+// one long line its counts ("12 words · 80 characters") where the row
+// shows a piece from its middle. Otherwise the subtitle.
+QString spokenSubtitle(const ClipboardItem& item, const QLocale& locale = QLocale());
+// "12 words · 80 characters", or "25,000 characters" for a long text.
+QString textCounts(const ClipboardItem& item, const QLocale& locale = QLocale());
 
 // The information section of the detail pane.
 struct InfoRow {

@@ -115,7 +115,8 @@ ClipAccessibleTexts clipAccessibleTexts(const ClipboardItem& item, bool masked, 
     QString title = displayTitle(item).simplified();
     if (item.isPinned)
         title += QStringLiteral(", Pinned");
-    return {title, listRowSubtitle(item, false) + QStringLiteral(", ") + dateCellText(item, now)};
+    return {title, rowSubtitle(item, clipSourceLabel(item), false, /*spoken=*/true) + QStringLiteral(", ")
+                       + dateCellText(item, now)};
 }
 
 std::optional<QString> dragText(const ClipboardItem& item, bool masked)

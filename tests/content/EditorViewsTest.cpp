@@ -8,6 +8,7 @@
 #include "content/views/TagFlowLayout.h"
 #include "core/PrivacySettings.h"
 #include "platform/fake/FakeAppearance.h"
+#include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/ScriptedLanguageModel.h"
 #include "platform/linux/UnavailableLanguageModel.h"
 #include "support/HistoryFixture.h"
@@ -19,6 +20,8 @@
 
 #include <QAccessible>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -560,14 +563,21 @@ TEST_F(EditorViewsTest, TheQRSheetClosesOnReturnAndSavesWhereItIsTold)
     QTemporaryDir dir;
     QRCodeSheet sheet(
         QStringLiteral("https://example.com"), [&] { ++done; }, clipboard);
-    QString proposed;
-    sheet.setSaveLocation([&](const QString& name) {
-        proposed = name;
-        return dir.filePath(QStringLiteral("code.png"));
-    });
+    FakeFileChooser chooser;
+    sheet.setFileChooser(&chooser);
     sheet.show();
+    // Cancelled: nothing is written.
     sheet.saveButton()->click();
-    EXPECT_EQ(proposed, QStringLiteral("QR Code.png"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chooser.requests.size(), 1);
+    EXPECT_EQ(chooser.requests[0].proposedName, QStringLiteral("QR Code.png"));
+    EXPECT_EQ(chooser.requests[0].patterns, QStringList{QStringLiteral("*.png")});
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    // The chosen file is written once the chooser answers, not before.
+    chooser.choice = dir.filePath(QStringLiteral("code.png"));
+    sheet.saveButton()->click();
+    EXPECT_FALSE(QFile::exists(*chooser.choice));
+    QCoreApplication::processEvents();
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("code.png"))).size(), sheet.model().image().size());
     sheet.copyButton()->click();
     EXPECT_EQ(sheet.copyButton()->text(), QStringLiteral("Copied"));

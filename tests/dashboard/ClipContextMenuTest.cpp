@@ -6,14 +6,21 @@
 #include "dashboard/views/ClipContextMenu.h"
 #include "dashboard/views/MainDashboardView.h"
 #include "ui/ConfirmationDialog.h"
+#include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/RecordingOpener.h"
+#include "platform/linux/PortalFileChooser.h"
+#include "support/FakeDesktopPortal.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #ifndef PINDRA_GALLERY_DIR
 #define PINDRA_GALLERY_DIR "gallery"
@@ -245,6 +252,91 @@ TEST_F(ClipContextMenuTest, TheSaveDialogAnswersOnceAndFailuresAreShown)
     auto* box = window.findChild<ConfirmationDialog*>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().contains("No such file"));
+}
+
+// "Save to File…" asks the desktop's own file chooser through its portal,
+// without waiting for it: the file the portal gives back is the one
+// written, a cancel writes nothing, and only where no portal answers (none
+// on the bus, or one without the chooser) is Qt's dialog asked instead.
+TEST_F(ClipContextMenuTest, SavingAsksTheDesktopPortalsFileChooser)
+{
+    const QString fileChooser = QStringLiteral("org.freedesktop.portal.FileChooser");
+    QTemporaryDir dir;
+    const QString target = dir.filePath("Saved note #1.txt");
+    const ClipboardItem note = made("Meeting notes", 1);
+    seed({note});
+    struct Case {
+        const char* what;
+        bool portal;
+        bool offersChooser;
+        uint response;
+        bool written;
+        bool fallback;
+        QString uri = {};
+    };
+    const std::vector<Case> cases{
+        {"chosen", true, true, 0, true, false},
+        {"cancelled", true, true, 1, false, false},
+        {"ended otherwise", true, true, 2, false, false},
+        {"no portal", false, false, 0, true, true},
+        {"a portal without the chooser", true, false, 0, true, true},
+        // Only a local file is written to.
+        {"not a local file", true, true, 0, false, false, "sftp://example.com/Saved%20note.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        std::unique_ptr<FakeDesktopPortal> portal;
+        if (c.portal) {
+            portal = std::make_unique<FakeDesktopPortal>();
+            if (c.offersChooser)
+                portal->versions.insert(fileChooser, 3);
+            QVariantMap results;
+            if (c.response == 0)
+                results.insert(
+                    "uris",
+                    QStringList{c.uri.isEmpty() ? QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded) : c.uri});
+            portal->answers.insert("SaveFile", {c.response, results});
+            portal->delays.insert("SaveFile", 50);
+            ASSERT_TRUE(portal->start()) << "no private session bus";
+        }
+        FakeFileChooser fallback;
+        fallback.choice = target;
+        PortalFileChooser chooser(QDBusConnection::sessionBus(), fallback);
+        QWidget window;
+        ClipActions::Dependencies deps{*model, *manager, pasteboard, opener, preferences};
+        useWindowDialogs(deps, &window, &chooser);
+        ClipActions actions(std::move(deps));
+        actions.perform(ClipCommand::saveToFile, note);
+        EXPECT_FALSE(QFile::exists(target)) << "written before the chooser answered";
+
+        if (c.written) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 5000));
+            QFile written(target);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(written.readAll(), "Meeting notes");
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->callsOf("SaveFile").isEmpty(); }, 5000));
+            QTest::qWait(300);
+            EXPECT_TRUE(QDir(dir.path()).isEmpty());
+        }
+        EXPECT_EQ(fallback.requests.size(), c.fallback ? 1 : 0);
+        if (c.portal && c.offersChooser) {
+            // Asked as the portal reads it: the title, the proposed name and
+            // the starting folder as a byte string ending in a zero.
+            const QList<FakeDesktopPortal::Call> calls = portal->callsOf("SaveFile");
+            ASSERT_EQ(calls.size(), 1);
+            EXPECT_EQ(calls[0].interface, fileChooser);
+            EXPECT_EQ(calls[0].arguments.value(1).toString(), "Save to File");
+            const QVariantMap options = calls[0].arguments.value(2).toMap();
+            EXPECT_TRUE(options.value("current_name").toString().endsWith(".txt"));
+            const QByteArray folder = options.value("current_folder").toByteArray();
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(folder.endsWith('\0'));
+            }
+            EXPECT_TRUE(options.contains("filters"));
+        }
+    }
 }
 
 TEST_F(ClipContextMenuTest, Pictures)

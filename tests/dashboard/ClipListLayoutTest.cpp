@@ -3,6 +3,7 @@
 
 #include "DashboardFixture.h"
 
+#include "content/Graphemes.h"
 #include "dashboard/ClipDisplayTexts.h"
 #include "dashboard/ClipListLayout.h"
 #include "dashboard/ClipListTexts.h"
@@ -308,6 +309,35 @@ TEST_F(ClipListTextsTest, TextCardsShowTheFirstLineAndWhatFollows)
     EXPECT_EQ(longOne.headline.size(), 800);
     EXPECT_FALSE(longOne.body.contains("hidden"));
     EXPECT_EQ(codeCardExcerpt(QString(900, u'y')).size(), 500);
+}
+
+// A row cuts its subtitle to fit (the second line to 300 characters, a
+// piece from the middle of one long line); what a screen reader hears as the
+// row's description is never cut.
+TEST_F(ClipListTextsTest, RowDescriptionsAreWhole)
+{
+    const QString longLine = "The quarterly report is due on Friday and " + QString(400, u'x') + " end";
+    const QString oneLine = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor";
+    struct Case {
+        const char* name;
+        QString content;
+        QString shown;
+        QString heard;
+    };
+    const Case cases[] = {
+        {"a long second line", "Agenda\n\n  " + longLine + "  \nthird", leadingGraphemes(longLine, 300), longLine},
+        {"one long line", oneLine, "…" + oneLine.mid(25, 65), "12 words \u00B7 78 characters"},
+        {"a short text", "Two words", "2 words \u00B7 9 characters", "2 words \u00B7 9 characters"},
+        {"two short lines", "Agenda\r\nBudget", "Budget", "Budget"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipboardItem item = made(c.content, 120);
+        EXPECT_EQ(listRowSubtitle(item, false), c.shown);
+        const QString description = clipAccessibleTexts(item, false, clock.now()).description;
+        EXPECT_EQ(description, c.heard + ", 2m ago");
+        EXPECT_FALSE(description.contains(u'…'));
+    }
 }
 
 TEST_F(ClipListTextsTest, FileCardsNameTheFolderOfOneFileOrCountThem)

@@ -171,6 +171,36 @@ TEST(ActionsPanelTest, SubtitlesPreviewWhatEachRowCopies)
     EXPECT_EQ(rowTitled(rows, "Copy in Title Case").subtitle, "Die Straße Ist Lang Xxxxxxxxxx");
 }
 
+// Screen readers hear what a case row copies whole, not the start it shows;
+// a short clip's subtitle is already whole, and a masked clip says nothing.
+TEST(ActionsPanelTest, CaseRowsGiveScreenReadersTheWholeText)
+{
+    const QString longText = "die straße ist lang " + QString(30, u'x') + " ende";
+    struct Case {
+        const char* name;
+        QString content;
+        bool masked;
+        const char* title;
+        QString whole;
+    };
+    const Case cases[] = {
+        {"upper", longText, false, "Copy in UPPERCASE", "DIE STRASSE IST LANG " + QString(30, u'X') + " ENDE"},
+        {"lower", longText.toUpper(), false, "Copy in lowercase",
+         "die strasse ist lang " + QString(30, u'x') + " ende"},
+        {"title", longText, false, "Copy in Title Case", "Die Straße Ist Lang X" + QString(29, u'x') + " Ende"},
+        {"short", "kurz", false, "Copy in UPPERCASE", QString()},
+        {"masked", longText, true, "Copy in UPPERCASE", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActionsPanelRow row = rowTitled(actionsPanel(clip(ClipboardType::text, c.content), c.masked), c.title);
+        EXPECT_EQ(row.wholeSubtitle, c.whole);
+        if (!c.whole.isEmpty()) {
+            EXPECT_TRUE(c.whole.startsWith(row.subtitle));
+        }
+    }
+}
+
 struct MaskCase {
     const char* name;
     ClipboardItem item;

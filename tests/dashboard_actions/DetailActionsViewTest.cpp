@@ -118,6 +118,20 @@ TEST_F(DetailActionsViewTest, RowsRunTheirActionOrOpenTheirMenu)
     EXPECT_EQ(ran.size(), 2);
 }
 
+// A row whose subtitle shows the start of what it copies is described to
+// screen readers by all of it.
+TEST_F(DetailActionsViewTest, RowDescriptionsAreWhole)
+{
+    const QString text = QStringLiteral("the meeting moves to thursday at noon in room four");
+    const ClipboardItem item = store(clip(ClipboardType::text, text));
+    ActionsPanelView panel(*manager, &privacy, item, handlers());
+    ActionRowButton* upper = rowButton(panel, "Copy in UPPERCASE");
+    ASSERT_NE(upper, nullptr);
+    EXPECT_LT(upper->row().subtitle.size(), text.size());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(upper)->text(QAccessible::Description), text.toUpper());
+    EXPECT_EQ(rowButton(panel, "Paste into Current App")->accessibleDescription(), "Direct automatic Ctrl+V");
+}
+
 TEST_F(DetailActionsViewTest, PanelFollowsRecognisedTextAndReveals)
 {
     ClipboardItem image = clip(ClipboardType::image, "Image");

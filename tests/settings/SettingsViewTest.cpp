@@ -18,6 +18,7 @@
 #include "ui/SharedAppearanceGuard.h"
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
+#include "ui/DSDropDown.h"
 #include "settings/views/FeedbackSections.h"
 #include "settings/views/HistoryLimitControl.h"
 #include "settings/views/IgnoreAppsDialog.h"
@@ -27,6 +28,7 @@
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
+#include "support/KeyboardWalk.h"
 #include "ui/Gallery.h"
 
 #include <QAbstractSlider>
@@ -173,13 +175,85 @@ TEST_F(SettingsViewTest, PickersFollowValuesChangedInTheOtherSettingsView)
     window->selectPane(SettingsPane::shortcuts);
     page->selectPane(SettingsPane::shortcuts);
     const auto pickerText = [](SettingsView* view) {
-        QPushButton* picker = findNamed<QPushButton>(view->paneContent(), u"Cursor popup shortcut"_s);
-        return picker ? picker->text() : QString();
+        auto* picker = findNamed<QComboBox>(view->paneContent(), u"Cursor popup"_s);
+        return picker ? picker->currentText() : QString();
     };
     ASSERT_FALSE(pickerText(window.get()).isEmpty());
     pindra::setShortcut(*manager, u"cmd_opt_v"_s, ShortcutAction::cursorHUD);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pickerText(window.get()) == u"Alt+Super+V"_s; }, 2000));
     EXPECT_EQ(pickerText(page.get()), u"Alt+Super+V"_s);
+}
+
+// The Keyboard Shortcuts pickers are the design system's drop-downs: named
+// by their row's label with the shortcut as their value, showing a ring
+// when tabbed to, opened and chosen from the keyboard. "Custom…" opens the
+// recorder and the shortcut shown stays until one is saved.
+TEST_F(SettingsViewTest, ShortcutPickersAreDropDownsChosenFromTheKeyboard)
+{
+    const struct {
+        const char* label;
+        ShortcutAction action;
+    } rows[] = {
+        {"Cursor popup", ShortcutAction::cursorHUD},
+        {"Tray popover", ShortcutAction::menuBarPopover},
+        {"Pause capture", ShortcutAction::incognito},
+    };
+    preferences.setValue(u"settings.tab"_s, u"shortcuts"_s);
+    std::unique_ptr<SettingsView> view(makeView(false));
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto away = [&] {
+        return findNamed<QAbstractButton>(view->paneContent(), u"Paste recent clips by number"_s);
+    };
+    for (const auto& row : rows) {
+        const QString label = QString::fromLatin1(row.label);
+        SCOPED_TRACE(row.label);
+        QCoreApplication::processEvents();
+        // Found again after each choice: the pane may be made again.
+        const auto picker = [&] { return findNamed<DSDropDown>(view->paneContent(), label); };
+        ASSERT_TRUE(picker()) << "no drop-down named by its label";
+        const QString shown = picker()->currentText();
+        ASSERT_FALSE(shown.isEmpty());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(picker());
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->role(), QAccessible::ComboBox);
+        EXPECT_EQ(face->text(QAccessible::Name), label);
+        EXPECT_EQ(face->text(QAccessible::Value), shown);
+        ASSERT_TRUE(away());
+        EXPECT_TRUE(test::showsFocusWhenTabbedTo(picker(), away()));
+
+        // Typing opens the menu on the matching item; Return takes it.
+        picker()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker(), u"No"_s);
+        ASSERT_TRUE(picker()->view()->isVisible()) << "the menu did not open";
+        QTest::keyClick(picker()->view(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pindra::shortcut(*manager, row.action) == u"disabled"_s; }, 2000));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(picker());
+        EXPECT_EQ(picker()->currentText(), u"None"_s);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(picker())->text(QAccessible::Value), u"None"_s);
+
+        // "Custom…", the last item, opens the recorder; nothing is stored.
+        picker()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker(), Qt::Key_Down);
+        ASSERT_TRUE(picker()->view()->isVisible());
+        QTest::keyClick(picker()->view(), Qt::Key_End);
+        QTest::keyClick(picker()->view(), Qt::Key_Return);
+        ShortcutRecorderDialog* recorder = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                recorder = view->findChild<ShortcutRecorderDialog*>();
+                return recorder != nullptr;
+            },
+            2000));
+        EXPECT_EQ(pindra::shortcut(*manager, row.action), u"disabled"_s);
+        EXPECT_EQ(picker()->currentText(), u"None"_s);
+        recorder->reject();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
 }
 
 TEST_F(SettingsViewTest, TheHistoryLimitControlWritesTheStoreAndFollowsIt)
@@ -715,6 +789,10 @@ TEST_F(SettingsViewTest, GalleryOfEveryPane)
         }),
         gallery::Settle::byPrepare);
     preferences.setValue(u"settings.tab"_s, u"shortcuts"_s);
+    gallery::renderBoth(
+        u"settings-shortcuts-picker-focused"_s, [this] { return makeView(); }, QSize(760, 400),
+        focusedBy([](QWidget* view) { return findNamed<DSDropDown>(view, u"Tray popover"_s); }),
+        gallery::Settle::byPrepare);
     pindra::setShortcut(*manager, u"cmd_shift_v"_s, ShortcutAction::incognito);
     registrar.registerHotKeys();
     gallery::renderBoth(

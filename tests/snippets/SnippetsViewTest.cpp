@@ -10,10 +10,12 @@
 #include "ui/DSButtons.h"
 #include "ui/DSTextField.h"
 #include "ui/Gallery.h"
+#include "ui/ItemListAccessible.h"
 #include "ui/PageParts.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QListView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -102,6 +104,31 @@ TEST_F(SnippetsViewTest, RowsExposeTheirTextAndState)
     view->searchField()->setText(QStringLiteral("nothing"));
     EXPECT_EQ(model->rowCount(), 0);
     ASSERT_NE(view->editor(), nullptr) << "the selected snippet stays open";
+}
+
+// The list's current snippet is the focused element for screen readers
+// only while the list has the keyboard's focus.
+TEST_F(SnippetsViewTest, TheCurrentSnippetReadsAsFocusedOnlyWhileTheListIs)
+{
+    installItemListAccessible();
+    fill();
+    std::unique_ptr<SnippetsView> view = activeView();
+    QListView* list = view->list();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(1, 0));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->hasFocus(); }, 2000));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(face);
+    QAccessibleInterface* row = face->child(1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Home address, 1 Main St, Springfield, ;addr"));
+    EXPECT_TRUE(row->state().focused);
+
+    view->searchField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->searchField()->hasFocus(); }, 2000));
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_FALSE(row->state().focused);
+    EXPECT_EQ(face->focusChild(), nullptr);
 }
 
 TEST_F(SnippetsViewTest, ShownAgainThePageStartsAfresh)

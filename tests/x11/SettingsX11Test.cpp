@@ -25,7 +25,8 @@
 #include <QScreen>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QTest>
 
 #include <X11/Xlib.h>
@@ -119,18 +120,18 @@ TEST_F(SettingsX11Test, TrayOpensSettingsARecordedShortcutOpensTheCursorPopup)
 
     // "Custom…" of the cursor popup's picker opens the recorder.
     view->selectPane(SettingsPane::shortcuts);
-    QPushButton* picker = nullptr;
-    for (QPushButton* button : view->findChildren<QPushButton*>()) {
-        if (button->accessibleName() == u"Cursor popup shortcut"_s)
-            picker = button;
+    QComboBox* picker = nullptr;
+    for (QComboBox* box : view->findChildren<QComboBox*>()) {
+        if (box->accessibleName() == u"Cursor popup"_s)
+            picker = box;
     }
     ASSERT_NE(picker, nullptr);
-    ASSERT_NE(picker->menu(), nullptr);
-    Q_EMIT picker->menu()->aboutToShow();
-    for (QAction* action : picker->menu()->actions()) {
-        if (action->text() == u"Custom…"_s)
-            action->trigger();
-    }
+    const int custom = picker->findText(u"Custom…"_s);
+    ASSERT_GE(custom, 0);
+    picker->setFocus(Qt::TabFocusReason);
+    picker->showPopup();
+    picker->view()->setCurrentIndex(picker->model()->index(custom, 0));
+    QTest::keyClick(picker->view(), Qt::Key_Return);
     ShortcutRecorderDialog* recorder = nullptr;
     ASSERT_TRUE(test::waitFor([&] {
         recorder = view->findChild<ShortcutRecorderDialog*>();

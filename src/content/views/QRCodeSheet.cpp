@@ -3,10 +3,11 @@
 #include "content/views/EditorControls.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
+#include "ui/QtFileDialogChooser.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -66,17 +67,8 @@ QRCodeSheet::QRCodeSheet(const QString& text, std::function<void()> onDone, Past
     , m_model(text, privacy, std::move(item))
     , m_onDone(std::move(onDone))
     , m_pasteboard(pasteboard)
-    , m_saveLocation([this](const QString& proposed) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        QFileDialog dialog(this, QStringLiteral("Save QR Code"), folder + QLatin1Char('/') + proposed,
-                           QStringLiteral("PNG image (*.png)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("png"));
-        dialog.setMimeTypeFilters({QStringLiteral("image/png")});
-        dialog.selectFile(proposed);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                       : QString();
-    })
+    , m_ownChooser(std::make_unique<QtFileDialogChooser>(this))
+    , m_chooser(m_ownChooser.get())
 {
     setFixedWidth(kWidth);
     setAccessibleName(QStringLiteral("QR Code"));
@@ -136,14 +128,27 @@ void QRCodeSheet::copyImage()
     m_model.copyImage(m_pasteboard);
 }
 
+void QRCodeSheet::setFileChooser(FileChooser* chooser)
+{
+    m_chooser = chooser ? chooser : m_ownChooser.get();
+}
+
 void QRCodeSheet::saveImage()
 {
-    if (!m_model.canExport() || !m_saveLocation)
+    if (!m_model.canExport())
         return;
-    const QString path = m_saveLocation(QString::fromLatin1(QRCodeSheetModel::kProposedFileName));
-    if (path.isEmpty())
-        return;
-    m_model.saveImage(path);
+    const SaveFileRequest request{QStringLiteral("Save QR Code"),
+                                  QString::fromLatin1(QRCodeSheetModel::kProposedFileName),
+                                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                  QStringLiteral("PNG image"),
+                                  {QStringLiteral("*.png")}};
+    // The sheet may be gone when the answer comes; it saves the code it
+    // shows then.
+    QPointer<QRCodeSheet> self(this);
+    m_chooser->chooseSaveFile(request, window()->windowHandle(), [self](std::optional<QString> path) {
+        if (self && path && !path->isEmpty())
+            self->m_model.saveImage(*path);
+    });
 }
 
 void QRCodeSheet::refresh()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "content/editors/QRCodeModel.h"
+#include "platform/FileChooser.h"
 
 #include <QDialog>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace pindra {
 
@@ -18,9 +20,6 @@ class Pasteboard;
 class QRCodeSheet : public QWidget {
     Q_OBJECT
 public:
-    // Asks where to save, proposing a file name; empty when cancelled.
-    using SaveLocation = std::function<QString(const QString& proposedName)>;
-
     // `privacy` and `item` let the sheet hide the text and the code when the
     // clip is masked while it is open; without them it never masks.
     QRCodeSheet(const QString& text, std::function<void()> onDone, Pasteboard& pasteboard,
@@ -28,8 +27,9 @@ public:
                 QWidget* parent = nullptr);
 
     QRCodeSheetModel& model() { return m_model; }
-    // The save panel; tests put their own in.
-    void setSaveLocation(SaveLocation location) { m_saveLocation = std::move(location); }
+    // Where "Save…" asks for the file: the desktop's chooser; Qt's own
+    // dialog until one is given.
+    void setFileChooser(FileChooser* chooser);
 
     // Parts, for the presenter and tests.
     QWidget* codeView() const { return m_code; }
@@ -55,7 +55,8 @@ private:
     QRCodeSheetModel m_model;
     std::function<void()> m_onDone;
     Pasteboard& m_pasteboard;
-    SaveLocation m_saveLocation;
+    std::unique_ptr<FileChooser> m_ownChooser;
+    FileChooser* m_chooser = nullptr;
     QWidget* m_code = nullptr;
     DSText* m_tooLong = nullptr;
     DSText* m_text = nullptr;

@@ -4,8 +4,8 @@
 #include "ui/ConfirmationDialog.h"
 #include "ui/DesignTokens.h"
 #include "ui/IconRegistry.h"
+#include "ui/QtFileDialogChooser.h"
 
-#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QStandardPaths>
@@ -73,38 +73,26 @@ void addEntries(QMenu& menu, const QList<ClipMenuItem>& items, const ClipboardIt
 
 } // namespace
 
-void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window)
+void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window, FileChooser* chooser)
 {
     QPointer<QWidget> owner(window);
-    deps.chooseSaveLocation = [owner](const SaveRequest& request, std::function<void(std::optional<QString>)> done) {
-        auto* dialog = new QFileDialog(owner, request.title);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(QStringLiteral("*.") + request.fileExtension);
-        dialog->setDefaultSuffix(request.fileExtension);
+    std::shared_ptr<FileChooser> ownChooser;
+    if (!chooser) {
+        ownChooser = std::make_shared<QtFileDialogChooser>(window);
+        chooser = ownChooser.get();
+    }
+    deps.chooseSaveLocation = [owner, chooser, ownChooser](const SaveRequest& request,
+                                                           std::function<void(std::optional<QString>)> done) {
         // Pictures start in the pictures folder, texts in the documents.
         const bool picture = request.fileExtension == u"png" || request.fileExtension == u"gif";
         const QString folder = QStandardPaths::writableLocation(picture ? QStandardPaths::PicturesLocation
                                                                         : QStandardPaths::DocumentsLocation);
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            dialog->setDirectory(folder);
-        dialog->selectFile(request.proposedName);
-        // The answer comes once, from the dialog's end whatever else it sent
-        // before: the chosen file, or none when closed or gone with its window.
-        auto answer = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
-        const auto once = [answer](std::optional<QString> path) {
-            if (const auto give = std::exchange(*answer, {}))
-                give(std::move(path));
-        };
-        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, once](int result) {
-            const QStringList chosen = dialog->selectedFiles();
-            once(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first()) : std::nullopt);
-        });
-        QObject::connect(dialog, &QObject::destroyed, [once] { once(std::nullopt); });
-        // On its own beside the dashboard, which stays usable meanwhile.
-        dialog->setWindowModality(Qt::NonModal);
-        dialog->show();
+        const SaveFileRequest asked{request.title,
+                                    request.proposedName,
+                                    QFileInfo(folder).isDir() ? folder : QString(),
+                                    {},
+                                    {QStringLiteral("*.") + request.fileExtension}};
+        chooser->chooseSaveFile(asked, owner ? owner->window()->windowHandle() : nullptr, std::move(done));
     };
     deps.showFailure = [owner](const QString& message) {
         ConfirmationDialog::ask(owner, ConfirmationQuestion::notice(message).inWindow(QStringLiteral("Pindra")), {});

@@ -10,6 +10,7 @@ class QWidget;
 
 namespace pindra {
 
+class FileChooser;
 class MainDashboardModel;
 
 // Fills the "Add to Board" submenu for a clip; the board picker supplies it.
@@ -21,6 +22,8 @@ struct ClipActionServices {
     Opener* opener = nullptr;
     Sounds* sounds = nullptr;
     SnippetStore* snippets = nullptr;
+    // The desktop's save dialog; Qt's own when none.
+    FileChooser* fileChooser = nullptr;
     std::function<std::optional<QString>(const QByteArray& data, const QString& fileExtension)> writePreviewFile = {};
     std::function<bool(const ClipboardItem&)> canOpenClipSource = {};
     std::function<void(const ClipboardItem&)> openClipSource = {};
@@ -28,9 +31,9 @@ struct ClipActionServices {
     std::function<AddToBoardMenuFiller(MainDashboardModel&)> addToBoardMenu = {};
 };
 
-// Asks where to save with a file dialog over `window` that does not block,
-// and shows failures in a warning box over it.
-void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window);
+// Asks where to save through `chooser` (Qt's own dialog when none) over
+// `window` without blocking, and shows failures in a warning box over it.
+void useWindowDialogs(ClipActions::Dependencies& deps, QWidget* window, FileChooser* chooser = nullptr);
 
 // Puts the entries into `menu`: titles with their symbols, separators,
 // submenus and the destructive style; choosing an entry calls `run` with

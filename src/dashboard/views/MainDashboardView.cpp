@@ -223,7 +223,7 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
         deps.writePreviewFile = clip.writePreviewFile;
         deps.canOpenClipSource = clip.canOpenClipSource;
         deps.openClipSource = clip.openClipSource;
-        useWindowDialogs(deps, this);
+        useWindowDialogs(deps, this, clip.fileChooser);
         m_clipActions = std::make_unique<ClipActions>(std::move(deps));
     }
     setMinimumSize(820, 560);

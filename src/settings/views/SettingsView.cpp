@@ -36,9 +36,8 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QLabel>
-#include <QMenu>
+#include <QSignalBlocker>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -102,61 +101,59 @@ QPlainTextEdit* bindingLinesBox(const QStringList& lines, const QString& objectN
     return box;
 }
 
-// The shortcut picker of one action: a menu button showing the current value.
-class ShortcutPickerButton final : public QPushButton {
+// The shortcut picker of one action: the design system's drop-down of the
+// action's menu, named by its row's label. "Custom…" opens the recorder and
+// leaves the shown shortcut as it was until one is saved.
+class ShortcutPicker final : public DSDropDown {
 public:
-    ShortcutPickerButton(ShortcutAction action, ClipboardManager& manager, const KeyLayout* layout,
-                         std::function<void(ShortcutAction)> record, QWidget* parent = nullptr)
-        : QPushButton(parent)
+    ShortcutPicker(const QString& label, ShortcutAction action, ClipboardManager& manager, const KeyLayout* layout,
+                   std::function<void(ShortcutAction)> record, QWidget* parent = nullptr)
+        : DSDropDown(label, parent)
         , m_action(action)
         , m_manager(manager)
         , m_layout(layout)
         , m_record(std::move(record))
     {
-        setAccessibleName(shortcut_action::title(action) + u" shortcut"_s);
-        setMenu(new QMenu(this));
-        connect(menu(), &QMenu::aboutToShow, this, [this] { fillMenu(); });
+        setSizeAdjustPolicy(QComboBox::AdjustToContents);
         refresh();
+        connect(this, &QComboBox::activated, this, [this](int index) {
+            const QString tag = itemData(index).toString();
+            // After the box has finished with the choice: the items are
+            // made again, and the recorder takes the keyboard.
+            QMetaObject::invokeMethod(
+                this, [this, tag] { select(tag); }, Qt::QueuedConnection);
+        });
     }
 
     void refresh()
     {
-        const QString current = ShortcutPickerModel::currentIdentifier(pindra::shortcut(m_manager, m_action), m_layout);
-        QString shown = u"None"_s;
-        for (const ShortcutMenuRow& row :
-             ShortcutPickerModel::rows(m_action, pindra::shortcut(m_manager, m_action), m_layout)) {
-            if (!row.isSeparator && row.tag == current)
-                shown = row.title;
+        const QSignalBlocker quiet(this);
+        clear();
+        const QString stored = pindra::shortcut(m_manager, m_action);
+        const QString current = ShortcutPickerModel::currentIdentifier(stored, m_layout);
+        int shown = -1;
+        for (const ShortcutMenuRow& row : ShortcutPickerModel::rows(m_action, stored, m_layout)) {
+            if (row.isSeparator) {
+                insertSeparator(count());
+                continue;
+            }
+            addItem(row.title, row.tag);
+            if (row.tag == current)
+                shown = count() - 1;
         }
-        setText(shown);
-        setAccessibleDescription(shown);
+        setCurrentIndex(shown);
+        updateGeometry();
     }
 
 private:
-    void fillMenu()
-    {
-        menu()->clear();
-        const QString current = ShortcutPickerModel::currentIdentifier(pindra::shortcut(m_manager, m_action), m_layout);
-        for (const ShortcutMenuRow& row :
-             ShortcutPickerModel::rows(m_action, pindra::shortcut(m_manager, m_action), m_layout)) {
-            if (row.isSeparator) {
-                menu()->addSeparator();
-                continue;
-            }
-            QAction* item = menu()->addAction(row.title);
-            item->setCheckable(row.tag == current);
-            item->setChecked(row.tag == current);
-            connect(item, &QAction::triggered, this, [this, tag = row.tag] { select(tag); });
-        }
-    }
     void select(const QString& tag)
     {
-        if (const std::optional<QString> id = ShortcutPickerModel::identifierToStore(m_action, tag)) {
+        const std::optional<QString> id = ShortcutPickerModel::identifierToStore(m_action, tag);
+        if (id)
             pindra::setShortcut(m_manager, *id, m_action);
-            refresh();
-        } else if (m_record) {
+        refresh();
+        if (!id && m_record)
             m_record(m_action);
-        }
     }
 
     ShortcutAction m_action;
@@ -476,9 +473,10 @@ QWidget* SettingsView::makeShortcutsPane()
         {u"Pause capture", u"Stops saving copies for 15 minutes.", ShortcutAction::incognito},
     };
     for (const auto& row : rows) {
-        auto* picker = new ShortcutPickerButton(row.action, m_services.manager, m_services.hotKeys,
-                                                [this](ShortcutAction action) { recordShortcut(action); });
-        open->addRow(buttonRow(QString::fromUtf16(row.title), QString::fromUtf16(row.subtitle), picker));
+        const QString title = QString::fromUtf16(row.title);
+        auto* picker = new ShortcutPicker(title, row.action, m_services.manager, m_services.hotKeys,
+                                          [this](ShortcutAction action) { recordShortcut(action); });
+        open->addRow(buttonRow(title, QString::fromUtf16(row.subtitle), picker));
     }
     auto* footer = new QWidget;
     auto* footerLayout = new QVBoxLayout(footer);

@@ -167,11 +167,19 @@ QString handleText(const QVariant& value)
     return value.toString();
 }
 
-PendingRequest::PendingRequest(QDBusConnection bus, Answer answer, QObject* parent)
+PendingRequest::PendingRequest(QDBusConnection bus, Answer answer, QObject* parent, std::function<void()> unanswered)
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_answer(std::move(answer))
+    , m_unanswered(std::move(unanswered))
 {
+}
+
+void PendingRequest::fail()
+{
+    if (m_unanswered && !m_done)
+        m_answer = [unanswered = std::move(m_unanswered)](uint, const QVariantMap&) { unanswered(); };
+    finish(ended, {});
 }
 
 void PendingRequest::listen(const QString& requestPath)
@@ -195,12 +203,12 @@ void PendingRequest::finish(uint code, const QVariantMap& results)
 }
 
 void request(QDBusConnection bus, QObject* owner, const QString& interface, const QString& method,
-             QVariantList arguments, QVariantMap options, Answer answer)
+             QVariantList arguments, QVariantMap options, Answer answer, std::function<void()> unanswered)
 {
     const QString token = nextToken();
     options.insert(u"handle_token"_s, token);
     arguments << options;
-    auto* pending = new PendingRequest(bus, std::move(answer), owner);
+    auto* pending = new PendingRequest(bus, std::move(answer), owner, std::move(unanswered));
     // The portal names the request after our name on the bus and the token;
     // listening before the call hears an answer that comes at once.
     QString sender = bus.baseService().mid(1);

@@ -25,8 +25,10 @@ uint interfaceVersion(const QDBusConnection& bus, const QString& interface);
 // signal: `options` gets a handle token of its own and goes last among the
 // arguments. `answer` runs once, with the Response of this request only,
 // or with `ended` when the call itself failed; never after `owner` is gone.
+// Given `unanswered`, a call that failed (no portal on the bus, or none
+// with the interface) runs it instead of `answer`.
 void request(QDBusConnection bus, QObject* owner, const QString& interface, const QString& method,
-             QVariantList arguments, QVariantMap options, Answer answer);
+             QVariantList arguments, QVariantMap options, Answer answer, std::function<void()> unanswered = {});
 
 // A request or session handle token used by nothing else in this process:
 // the portal names both after our bus name and the token, so two of our
@@ -58,9 +60,9 @@ QString handleText(const QVariant& value);
 class PendingRequest final : public QObject {
     Q_OBJECT
 public:
-    PendingRequest(QDBusConnection bus, Answer answer, QObject* parent);
+    PendingRequest(QDBusConnection bus, Answer answer, QObject* parent, std::function<void()> unanswered = {});
     void listen(const QString& requestPath);
-    void fail() { finish(ended, {}); }
+    void fail();
 
 public Q_SLOTS:
     void response(uint code, const QVariantMap& results) { finish(code, results); }
@@ -70,6 +72,7 @@ private:
 
     QDBusConnection m_bus;
     Answer m_answer;
+    std::function<void()> m_unanswered;
     QStringList m_paths;
     bool m_done = false;
 };

@@ -78,7 +78,8 @@ ActionRowButton::ActionRowButton(const ActionsPanelRow& row, QWidget* parent)
 {
     setText(row.title);
     setAccessibleName(row.title);
-    setAccessibleDescription(row.subtitle);
+    // Whole, where the subtitle shows only the start.
+    setAccessibleDescription(row.wholeSubtitle.isEmpty() ? row.subtitle : row.wholeSubtitle);
     setEnabled(row.enabled);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
