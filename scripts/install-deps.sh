@@ -20,6 +20,9 @@ packages=(
   # Wayland sessions. The desktop portal is its front end only: each desktop
   # brings the back end that gives its hot keys and typing (KDE, GNOME, Hyprland).
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland sway wl-clipboard xdg-desktop-portal
+  # The desktop tests also start Plasma's KWin and GNOME's mutter (with
+  # XWayland), each with its portal back end; KDE's is a Qt 5 program.
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 mutter xwayland xdg-desktop-portal-gnome
   libtesseract-dev libleptonica-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
   libqrencode-dev
