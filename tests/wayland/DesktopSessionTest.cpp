@@ -258,18 +258,27 @@ TEST(DesktopSessionTest, thePasteKeyReachesTheFocusedWindowOrIsReportedUndeliver
         owner.start(u"wl-copy"_s, {u"--foreground"_s, u"pasted from the clipboard"_s});
         ASSERT_TRUE(owner.waitForStarted(waitMs));
     }
-    QTest::qWait(300);
-    keys->press(Qt::Key_V, Qt::ControlModifier);
     const auto stopOwner = qScopeGuard([&] {
         owner.kill();
         owner.waitForFinished(waitMs);
     });
+    QTest::qWait(300);
+    keys->press(Qt::Key_V, Qt::ControlModifier);
     if (desktop() == Desktop::gnome) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return refused; }, PortalKeyInjector::kWaitLimitMs + 2000));
         EXPECT_FALSE(window.showsWithin(u"pasted from the clipboard"_s, 500));
         return;
     }
     EXPECT_TRUE(window.shows(u"pasted from the clipboard"_s));
+    // Pastes in a row, each as one Ctrl+V: keys that reach the window out
+    // of order type a bare "v" or nothing.
+    QString shown = u"pasted from the clipboard"_s;
+    for (int paste = 2; paste <= 10; ++paste) {
+        SCOPED_TRACE(paste);
+        keys->press(Qt::Key_V, Qt::ControlModifier);
+        shown += u"pasted from the clipboard"_s;
+        ASSERT_TRUE(window.shows(shown));
+    }
     EXPECT_FALSE(refused);
 }
 
