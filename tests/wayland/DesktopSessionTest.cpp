@@ -141,7 +141,7 @@ private:
     QByteArray m_log;
 };
 
-// A user's key presses, for a copy: the compositors take a client's copy
+// A user's key presses, for a copy: sway and mutter take a client's copy
 // only after input to it (the copy names the input event). Through the
 // keys Pindra itself would send (sway's virtual keyboard, Plasma's portal,
 // which gives them without asking), and at mutter, whose portal asks the
