@@ -5,7 +5,7 @@
 // user's answer cannot be answered here: the stand-in portal's tests cover
 // what follows an answer.
 
-#include "PrivateDesktop.h"
+#include "PrivateWaylandDesktop.h"
 #include "TextWindow.h"
 
 #include "platform/HotKeys.h"
@@ -56,7 +56,7 @@ const QString kAppId = u"org.pindra.TestTextWindow"_s;
 
 Desktop desktop()
 {
-    return test::PrivateDesktop::current ? test::PrivateDesktop::current->desktop() : Desktop::sway;
+    return test::PrivateWaylandDesktop::current ? test::PrivateWaylandDesktop::current->desktop() : Desktop::sway;
 }
 
 // The pindra executable in the desktop, as the desktop starts it (Qt picks
@@ -75,7 +75,7 @@ public:
             return ::testing::AssertionFailure() << "could not write the settings";
         defaults.close();
 
-        const test::PrivateDesktop& session = *test::PrivateDesktop::current;
+        const test::PrivateWaylandDesktop& session = *test::PrivateWaylandDesktop::current;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(u"QT_QPA_PLATFORM"_s);
         environment.insert(u"WAYLAND_DISPLAY"_s, QString::fromUtf8(session.socket()));

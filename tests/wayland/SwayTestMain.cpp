@@ -1,13 +1,13 @@
 // The Wayland tests run against a private headless sway that this main
 // starts, or with --desktop KDE or --desktop GNOME against KWin or mutter
-// and that desktop's portal (PrivateDesktop). Run with --text-window, the
-// same program is instead the tests' own Wayland application: a line edit
-// that prints each change of its text, takes the title a line
+// and that desktop's portal (PrivateWaylandDesktop). Run with --text-window,
+// the same program is instead the tests' own Wayland application: a line
+// edit that prints each change of its text, takes the title a line
 // "title:<text>" on its input gives, and copies the text a line
 // "copy:<text>" gives; it prints "key" at the first key it gets. Run with
 // --approval-card, it is Pindra's approval card (see ApprovalCardSwayTest).
 
-#include "PrivateDesktop.h"
+#include "PrivateWaylandDesktop.h"
 
 #include "mcp/MCPApprovalCenter.h"
 #include "mcp/views/MCPApprovalPanelHost.h"
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
-        pindra::test::PrivateDesktop session(desktop);
+        pindra::test::PrivateWaylandDesktop session(desktop);
         QString why;
         if (!session.startForThisProcess(why)) {
             std::fprintf(stderr, "%s\n", why.toUtf8().constData());
@@ -171,9 +171,9 @@ int main(int argc, char** argv)
                         desktop == pindra::test::Desktop::kde ? "KWin" : "mutter", pindra::test::desktopName(desktop));
             return pindra::test::kSkippedExitCode;
         }
-        pindra::test::PrivateDesktop::current = &session;
+        pindra::test::PrivateWaylandDesktop::current = &session;
         result = RUN_ALL_TESTS();
-        pindra::test::PrivateDesktop::current = nullptr;
+        pindra::test::PrivateWaylandDesktop::current = nullptr;
     }
     return result;
 }

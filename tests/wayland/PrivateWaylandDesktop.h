@@ -54,14 +54,14 @@ inline const char* desktopName(Desktop desktop)
     return "sway";
 }
 
-class PrivateDesktop {
+class PrivateWaylandDesktop {
 public:
-    explicit PrivateDesktop(Desktop desktop)
+    explicit PrivateWaylandDesktop(Desktop desktop)
         : m_desktop(desktop)
     {
     }
 
-    ~PrivateDesktop()
+    ~PrivateWaylandDesktop()
     {
         // The portal first: it would complain of the back end and the
         // compositor going.
@@ -74,7 +74,7 @@ public:
     }
 
     // The one the running tests use.
-    static inline PrivateDesktop* current = nullptr;
+    static inline PrivateWaylandDesktop* current = nullptr;
 
     Desktop desktop() const { return m_desktop; }
     // Whether it was KWin or mutter that did not start (not sway, not a portal).
