@@ -40,6 +40,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace pindra {
@@ -134,12 +136,49 @@ public:
     }
 
     const QByteArray& log() const { return m_log; }
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     QTemporaryDir m_home;
     QProcess m_process;
     QByteArray m_log;
 };
+
+// The windows of process `pid` that the window manager lists on an X
+// display (mutter's XWayland, where Pindra runs on GNOME).
+QList<unsigned long> windowsOf(const QByteArray& display, const QByteArray& authority, qint64 pid)
+{
+    qputenv("XAUTHORITY", authority);
+    Display* x = XOpenDisplay(display.constData());
+    qunsetenv("XAUTHORITY");
+    if (!x)
+        return {};
+    const auto property = [x](Window window, const char* name, Atom type, unsigned long& count) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 4096, False, type, &actual, &format, &count,
+                           &after, &data);
+        return data;
+    };
+    QList<unsigned long> found;
+    unsigned long count = 0;
+    if (unsigned char* data = property(DefaultRootWindow(x), "_NET_CLIENT_LIST", XA_WINDOW, count)) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            unsigned long pids = 0;
+            if (unsigned char* owner = property(windows[i], "_NET_WM_PID", XA_CARDINAL, pids)) {
+                if (pids == 1 && qint64(*reinterpret_cast<const unsigned long*>(owner)) == pid)
+                    found << windows[i];
+                XFree(owner);
+            }
+        }
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return found;
+}
 
 // A user's key presses, for a copy: sway and mutter take a client's copy
 // only after input to it (the copy names the input event). Through the
@@ -286,8 +325,8 @@ TEST(DesktopSessionTest, thePasteKeyReachesTheFocusedWindowOrIsReportedUndeliver
 // GNOME 43 has no GlobalShortcuts portal and sway none without a portal: on
 // each, the hot keys say they are unavailable (the settings then show the
 // D-Bus lines to bind in the desktop), and such a line run as the desktop
-// runs it reaches the running application: its clip list comes to the
-// front where the desktop tells which window is in front.
+// runs it reaches the running application: its clip list opens (comes to
+// the front where the desktop tells which window is in front).
 TEST(DesktopSessionTest, hotKeysWithoutTheDesktopsBindingFallBackToTheBusLines)
 {
     const std::unique_ptr<HotKeys> hotKeys = makeHotKeys([](quint32) { return u"Open the clip list"_s; });
@@ -319,6 +358,13 @@ TEST(DesktopSessionTest, hotKeysWithoutTheDesktopsBindingFallBackToTheBusLines)
     if (desktop() != Desktop::gnome) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return front() == kAppId; }, waitMs)) << front().toStdString();
     }
+    // GNOME tells no application which window is in front, but lists the
+    // windows of Pindra, an X11 client there.
+    const test::PrivateWaylandDesktop& session = *test::PrivateWaylandDesktop::current;
+    const auto pindraWindows = [&] {
+        return windowsOf(session.x11Display(), session.xauthority(), pindra.processId());
+    };
+    const QList<unsigned long> before = desktop() == Desktop::gnome ? pindraWindows() : QList<unsigned long>();
     QProcess shell;
     shell.setProcessChannelMode(QProcess::MergedChannels);
     shell.start(u"/bin/sh"_s, {u"-c"_s, compositor_bindings::command(ShortcutAction::menuBarPopover)});
@@ -326,7 +372,18 @@ TEST(DesktopSessionTest, hotKeysWithoutTheDesktopsBindingFallBackToTheBusLines)
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAll().toStdString();
     if (desktop() != Desktop::gnome) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return front() == u"com.pindra.app"_s; }, waitMs)) << front().toStdString();
+        return;
     }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const unsigned long window : pindraWindows()) {
+                if (!before.contains(window))
+                    return true;
+            }
+            return false;
+        },
+        waitMs))
+        << "no new window of Pindra's; it had " << before.size();
 }
 
 // The application of the window in front: sway's toplevel list, KWin's
