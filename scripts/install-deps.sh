@@ -22,6 +22,9 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland sway wl-clipboard xdg-desktop-portal
   # What the panels show under sway, read back by the tests.
   grim
+  # The desktop tests also start Plasma's KWin and GNOME's mutter (with
+  # XWayland), each with its portal back end; KDE's is a Qt 5 program.
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 mutter xwayland xdg-desktop-portal-gnome
   libtesseract-dev libleptonica-dev tesseract-ocr-eng libzbar-dev
   libpam0g-dev libpam-wrapper
   libqrencode-dev

@@ -145,6 +145,26 @@ TEST_F(PortalKeyInjectorTest, OnlyTheCurrentPastesKeysAreSent)
     EXPECT_EQ(refusals, 0);
 }
 
+// The portal handles each call on a thread of its own, so keys sent at once
+// can reach the desktop out of order (Plasma typed a bare "v" for Ctrl+V):
+// each key goes once the one before it was answered.
+TEST_F(PortalKeyInjectorTest, EachKeyWaitsForTheAnswerToTheOneBefore)
+{
+    portal = std::make_unique<FakeDesktopPortal>();
+    portal->versions.insert(kRemoteDesktop, 2);
+    portal->answers.insert(u"Start"_s, {0, {{u"devices"_s, 1u}}});
+    portal->replyDelays.insert(u"NotifyKeyboardKeycode"_s, 30);
+    ASSERT_TRUE(portal->start());
+    const auto injector = connect();
+    ASSERT_TRUE(injector);
+    injector->press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return injector->isReady(); }, kWaitMs));
+    injector->press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 8; }, kWaitMs));
+    EXPECT_EQ(keycodes(*portal), kCtrlV + kCtrlV);
+    EXPECT_EQ(portal->mostUnanswered(u"NotifyKeyboardKeycode"_s), 0);
+}
+
 TEST_F(PortalKeyInjectorTest, NoPortalIsNoInjector)
 {
     EXPECT_FALSE(connect());

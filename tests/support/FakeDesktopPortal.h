@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 
 namespace pindra::test {
@@ -51,6 +52,9 @@ public:
     QHash<QString, int> delays;
     // What a method that is no request answers; nothing when absent.
     QHash<QString, QVariantList> replies;
+    // How long such a method takes to answer, in milliseconds (the real
+    // portal handles each call on a thread of its own).
+    QHash<QString, int> replyDelays;
     // Runs on the portal's thread after each call is recorded, before it is
     // answered (a stand-in that acts on a call).
     std::function<void(const Call&)> onCall;
@@ -94,6 +98,13 @@ public:
                 found << call;
         }
         return found;
+    }
+
+    // The most calls of `method` still unanswered when another one came.
+    int mostUnanswered(const QString& method) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_mostUnanswered.value(method);
     }
 
     // Calls a method of another client from the portal's connection,
@@ -142,7 +153,21 @@ public:
         }
         const QVariantMap options = arguments.isEmpty() ? QVariantMap() : arguments.last().toMap();
         if (!options.contains(QStringLiteral("handle_token"))) {
-            connection.send(message.createReply(replies.value(message.member())));
+            const QString method = message.member();
+            {
+                const QMutexLocker lock(&m_mutex);
+                m_mostUnanswered[method] = std::max(m_mostUnanswered.value(method), m_unanswered.value(method));
+            }
+            const QDBusMessage reply = message.createReply(replies.value(method));
+            if (replyDelays.value(method) <= 0) {
+                connection.send(reply);
+                return true;
+            }
+            ++m_unanswered[method];
+            QTimer::singleShot(replyDelays.value(method), this, [this, connection, reply, method] {
+                --m_unanswered[method];
+                connection.send(reply);
+            });
             return true;
         }
         QString sender = message.service().mid(1);
@@ -192,6 +217,9 @@ private:
     QList<Call> m_calls;
     // Request and session paths handed out, on the portal's thread.
     QSet<QString> m_paths;
+    // Calls not yet answered, by method, on the portal's thread.
+    QHash<QString, int> m_unanswered;
+    QHash<QString, int> m_mostUnanswered;
 };
 
 } // namespace pindra::test

@@ -1,11 +1,14 @@
 // The Wayland tests run against a private headless sway that this main
-// starts. Run with --text-window, the same program is instead the tests'
-// own Wayland application: a line edit that prints each change of its text,
-// and takes the title a line "title:<text>" on its input gives, and the text
-// "select:<before>\t<selected>\t<after>" gives, with its middle selected. Run with
+// starts, or with --desktop KDE or --desktop GNOME against KWin or mutter
+// and that desktop's portal (PrivateWaylandDesktop). Run with --text-window,
+// the same program is instead the tests' own Wayland application: a line
+// edit that prints each change of its text, takes the title a line
+// "title:<text>" on its input gives, copies the text a line "copy:<text>"
+// gives, and shows the text "select:<before>\t<selected>\t<after>" gives,
+// with its middle selected; it prints "key" at the first key it gets. Run with
 // --approval-card, it is Pindra's approval card (see ApprovalCardSwayTest).
 
-#include "PrivateSway.h"
+#include "PrivateWaylandDesktop.h"
 
 #include "mcp/MCPApprovalCenter.h"
 #include "mcp/views/MCPApprovalPanelHost.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSocketNotifier>
@@ -113,8 +117,24 @@ int runTextWindow(int argc, char** argv)
             edit.setSelection(int(parts.value(0).size()), int(parts.value(1).size()));
             std::printf("selected\n");
             std::fflush(stdout);
+        } else if (line.startsWith("copy:")) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(line.mid(5)));
         }
     });
+    // Says when a key reaches it, once.
+    struct KeyWatch : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && !told) {
+                told = true;
+                std::printf("key\n");
+                std::fflush(stdout);
+            }
+            return false;
+        }
+        bool told = false;
+    } keyWatch;
+    edit.installEventFilter(&keyWatch);
     edit.resize(480, 48);
     QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {
         std::printf("text:%s\n", text.toUtf8().constData());
@@ -143,13 +163,35 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--approval-card") == 0)
         return runApprovalCard(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    pindra::test::PrivateSway sway;
-    if (!sway.startForThisProcess())
-        return 1;
+    pindra::test::Desktop desktop = pindra::test::Desktop::sway;
+    if (argc > 2 && std::strcmp(argv[1], "--desktop") == 0) {
+        if (std::strcmp(argv[2], "KDE") == 0)
+            desktop = pindra::test::Desktop::kde;
+        else if (std::strcmp(argv[2], "GNOME") == 0)
+            desktop = pindra::test::Desktop::gnome;
+    }
+    // Qt stays off the compositor: the tests' windows are processes of their own.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     int result = 0;
     {
         QApplication app(argc, argv);
+        pindra::test::PrivateWaylandDesktop session(desktop);
+        QString why;
+        if (!session.startForThisProcess(why)) {
+            std::fprintf(stderr, "%s\n", why.toUtf8().constData());
+            std::fflush(stderr);
+            // Where KWin or mutter cannot run (a container without what they
+            // need), their cases are skipped, and say why; anything else
+            // that does not start is a failure.
+            if (!session.compositorFailed())
+                return 1;
+            std::printf("Skipped: %s could not start here, so the %s cases did not run\n",
+                        desktop == pindra::test::Desktop::kde ? "KWin" : "mutter", pindra::test::desktopName(desktop));
+            return pindra::test::kSkippedExitCode;
+        }
+        pindra::test::PrivateWaylandDesktop::current = &session;
         result = RUN_ALL_TESTS();
+        pindra::test::PrivateWaylandDesktop::current = nullptr;
     }
     return result;
 }

@@ -68,16 +68,31 @@ public:
         return {};
     }
 
+    // The window puts `text` on the clipboard, as a user's copy in it would.
+    void copy(const QString& text) { m_process.write(QStringLiteral("copy:%1\n").arg(text).toUtf8()); }
+
     void close()
     {
         m_process.kill();
         m_process.waitForFinished(waitMs);
     }
 
-    // Whether the window showed `text` (now or within the wait).
-    ::testing::AssertionResult shows(const QString& text)
+    // Whether a key was pressed in the window (within the wait).
+    ::testing::AssertionResult pressedKey() { return pressedKeyWithin(waitMs); }
+
+    ::testing::AssertionResult pressedKeyWithin(int ms)
     {
-        if (QTest::qWaitFor([&] { return m_lines.contains(QStringLiteral("text:") + text); }, waitMs))
+        if (QTest::qWaitFor([&] { return m_lines.contains(QStringLiteral("key")); }, ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no key reached the window";
+    }
+
+    // Whether the window showed `text` (now or within the wait).
+    ::testing::AssertionResult shows(const QString& text) { return showsWithin(text, waitMs); }
+
+    ::testing::AssertionResult showsWithin(const QString& text, int ms)
+    {
+        if (QTest::qWaitFor([&] { return m_lines.contains(QStringLiteral("text:") + text); }, ms))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "the window's texts were: " << m_lines.join(QStringLiteral(" | ")).toStdString();

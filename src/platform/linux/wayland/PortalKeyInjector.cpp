@@ -8,6 +8,7 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 
 #include <linux/input-event-codes.h>
 
@@ -22,6 +23,8 @@ constexpr uint kKeyboard = 1;
 constexpr uint kPersistent = 2;
 
 const QString kSessionInterface = u"org.freedesktop.portal.Session"_s;
+// How long a key waits for the portal's answer to the one before it.
+constexpr int kKeyAnswerMs = 1000;
 
 } // namespace
 
@@ -176,15 +179,31 @@ void PortalKeyInjector::waitedTooLong()
 void PortalKeyInjector::sendKeys()
 {
     m_waitLimit.stop();
-    while (!m_keys.empty()) {
-        const Key key = m_keys.front();
-        m_keys.pop_front();
-        QDBusMessage call = QDBusMessage::createMethodCall(portal::service, portal::path, interface,
-                                                           u"NotifyKeyboardKeycode"_s);
-        call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(key.code)
-             << uint(key.pressed ? 1 : 0);
-        m_bus.send(call);
-    }
+    m_sending.insert(m_sending.end(), m_keys.begin(), m_keys.end());
+    m_keys.clear();
+    sendNextKey();
+}
+
+void PortalKeyInjector::sendNextKey()
+{
+    // The portal handles each call on a thread of its own, so keys sent at
+    // once can reach the desktop out of order (Plasma then types a bare "v"
+    // for Ctrl+V): each key waits for the answer to the one before.
+    if (m_keyUnanswered || m_sending.empty() || m_session.isEmpty())
+        return;
+    const Key key = m_sending.front();
+    m_sending.pop_front();
+    QDBusMessage call = QDBusMessage::createMethodCall(portal::service, portal::path, interface,
+                                                       u"NotifyKeyboardKeycode"_s);
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(key.code)
+         << uint(key.pressed ? 1 : 0);
+    m_keyUnanswered = true;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kKeyAnswerMs), this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_keyUnanswered = false;
+        sendNextKey();
+    });
 }
 
 void PortalKeyInjector::sessionClosed()
@@ -192,6 +211,8 @@ void PortalKeyInjector::sessionClosed()
     // The next press opens a new one; the restore token spares the question.
     m_bus.disconnect(portal::service, m_session, kSessionInterface, u"Closed"_s, this, SLOT(sessionClosed()));
     m_session.clear();
+    // A later session starts with no key of this one held.
+    m_sending.clear();
     if (m_state != State::refused)
         m_state = State::idle;
 }

@@ -76,6 +76,7 @@ private:
     void selectDevices();
     void startDevices();
     void sendKeys();
+    void sendNextKey();
     void refuse(const QString& why);
     void waitedTooLong();
     // Calls a portal method that answers through a Request object's
@@ -88,6 +89,10 @@ private:
     State m_state = State::idle;
     QString m_session;
     std::deque<Key> m_keys;
+    // Keys of the running session on their way, each sent once the portal
+    // answered the one before.
+    std::deque<Key> m_sending;
+    bool m_keyUnanswered = false;
     // Runs from the first press that waits.
     QTimer m_waitLimit;
 };
