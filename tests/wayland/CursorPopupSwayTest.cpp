@@ -295,10 +295,13 @@ TEST_F(CursorPopupSwayTest, besideTheShelfTheScreenBehindShowsUnchanged)
     std::optional<test::SwayIpc::Window> shelf;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (shelf = sway.window(u"Pindra Paste Shelf"_s)).has_value(); }, waitMs))
         << "the shelf never mapped";
-    // It has slid in.
+    // It has slid in, and been moved to its place where the compositor
+    // allows that: read where it lies now.
     QTest::qWait(1000);
     const std::optional<QImage> after = test::screenshot();
     ASSERT_TRUE(after) << "grim could not read the screen";
+    shelf = sway.window(u"Pindra Paste Shelf"_s);
+    ASSERT_TRUE(shelf.has_value()) << "the shelf closed by itself";
 
     constexpr int side = 20;
     const QRect window = shelf->content;
