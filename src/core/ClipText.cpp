@@ -103,6 +103,52 @@ QString ClipText::toString() const
     return json::textFromUtf8(std::string_view(m_bytes.constData(), size_t(m_bytes.size())));
 }
 
+QString ClipText::leading(qsizetype units) const
+{
+    if (units <= 0)
+        return {};
+    if (m_utf16) {
+        const QStringView view = utf16View(m_bytes);
+        if (view.size() <= units)
+            return view.toString();
+        const bool splitsPair = view[units - 1].isHighSurrogate() && view[units].isLowSurrogate();
+        return view.first(splitsPair ? units - 1 : units).toString();
+    }
+    // Up to the first byte of the character that would not fit.
+    qsizetype taken = 0;
+    qsizetype end = 0;
+    for (; end < m_bytes.size(); ++end) {
+        const auto byte = uchar(m_bytes[end]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        taken += byte >= 0xF0 ? 2 : 1;
+        if (taken > units)
+            break;
+    }
+    return json::textFromUtf8(std::string_view(m_bytes.constData(), size_t(end)));
+}
+
+QString ClipText::excerpt(qsizetype units) const
+{
+    if (units <= 0)
+        return {};
+    // White space at the start is read in growing pieces until a character
+    // that is none shows up.
+    for (qsizetype span = units;; span *= 2) {
+        QString head = leading(span);
+        qsizetype start = 0;
+        while (start < head.size() && head[start].isSpace())
+            ++start;
+        const bool whole = head.size() < span - 1;
+        if (start < head.size() || whole) {
+            head = head.sliced(start);
+            if (head.size() > units)
+                head.truncate(head[units - 1].isHighSurrogate() && head[units].isLowSurrogate() ? units - 1 : units);
+            return head.trimmed();
+        }
+    }
+}
+
 qsizetype ClipText::size() const noexcept
 {
     if (m_utf16)

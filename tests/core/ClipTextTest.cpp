@@ -36,6 +36,48 @@ const QList<Case>& cases()
     return all;
 }
 
+// Every prefix length of every kind of text: what a view reads of a long
+// text is the same beginning the whole text has, without half a pair.
+TEST(ClipTextTest, TheBeginningOfATextIsItsOwnFirstUnits)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const ClipText text(c.text);
+        for (qsizetype units = 0; units <= c.text.size() + 1; ++units) {
+            SCOPED_TRACE(units);
+            const QString leading = text.leading(units);
+            EXPECT_EQ(c.text.first(leading.size()), leading);
+            // Only a pair that would be split is left out.
+            const bool splitsPair = units > 0 && units < c.text.size() && c.text[units - 1].isHighSurrogate()
+                                    && c.text[units].isLowSurrogate();
+            EXPECT_EQ(leading.size(), std::min(units, c.text.size()) - (splitsPair ? 1 : 0));
+        }
+    }
+}
+
+TEST(ClipTextTest, AnExcerptSkipsLeadingWhiteSpaceAndIsTheTrimmedTextWhenItFits)
+{
+    const QString spaces(5000, u' ');
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype units;
+        QString excerpt;
+    } table[] = {
+        {"fits", QStringLiteral("  short text \n"), 100, QStringLiteral("short text")},
+        {"cut", QStringLiteral("abcdefghij"), 4, QStringLiteral("abcd")},
+        {"cut before a trailing space", QStringLiteral("abc defgh"), 4, QStringLiteral("abc")},
+        {"far more white space than units", spaces + QStringLiteral("word and more"), 4, QStringLiteral("word")},
+        {"only white space", spaces, 10, QString()},
+        {"a pair at the cut", QStringLiteral("ab🎉"), 3, QStringLiteral("ab")},
+        {"Japanese after white space", spaces + QStringLiteral("日本語のテキスト"), 3, QStringLiteral("日本語")},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ClipText(row.text).excerpt(row.units), row.excerpt);
+    }
+}
+
 TEST(ClipTextTest, EveryKindOfTextReadsBackAsItWasWritten)
 {
     for (const Case& c : cases()) {
