@@ -266,7 +266,7 @@ void ClipboardManager::captureStage(const Pasteboard& pasteboard, const std::opt
     }
 
     const std::optional<QString> text = pasteboard.string();
-    if (!text || text->trimmed().isEmpty())
+    if (!text || QStringView(*text).trimmed().isEmpty())
         return;
 
     if (PrivacySettings::cleanLinksEnabled(m_preferences) || (rules && rules->cleansLinks(bundleID))) {

@@ -7,6 +7,7 @@
 
 #include "platform/SessionLayers.h"
 #include "platform/linux/SelectionContents.h"
+#include "platform/linux/SnapshotPasteboard.h"
 #include "platform/linux/QtPasteboard.h"
 #include "platform/linux/wayland/DataControlClipboard.h"
 #include "platform/linux/wayland/WaylandPasteboard.h"
@@ -92,6 +93,8 @@ TEST_F(ExtDataControlTest, aCopyOfAnotherApplicationIsReadWithItsTypes)
     EXPECT_EQ(read.contents->types, (QStringList{u"text/html"_s, u"text/plain;charset=utf-8"_s, u"text/plain"_s,
                                                  u"application/x-private"_s}));
     EXPECT_EQ(read.contents->data.value(u"text/plain"_s), "Grüße aus Wayland");
+    // Decoded on the reading thread.
+    EXPECT_EQ(read.contents->text, u"Grüße aus Wayland"_s);
     EXPECT_EQ(read.contents->data.value(u"text/html"_s), html);
     EXPECT_FALSE(read.contents->data.contains(u"application/x-private"_s));
     // Only what capture keeps was asked of the owner, text once.
@@ -122,6 +125,31 @@ TEST_F(ExtDataControlTest, aVeryLongListOfTypesIsCappedAndKeepsNothing)
     EXPECT_EQ(read.contents->types.first(), u"text/plain"_s);
     EXPECT_TRUE(read.contents->data.isEmpty());
     EXPECT_TRUE(compositor.readsAsked().isEmpty());
+}
+
+// Capture reads the text the reading thread decoded, shared rather than
+// decoded again, and the bytes beside it as they came.
+TEST(SnapshotPasteboardTest, TheTextDecodedOnTheReadingThreadIsTheOneRead)
+{
+    SelectionContents contents;
+    contents.types = {u"text/plain"_s, u"text/html"_s};
+    contents.data.insert(u"text/plain"_s, "Grüße aus X");
+    contents.data.insert(u"text/html"_s, "<b>Grüße</b>");
+    decodePlainText(contents);
+    ASSERT_EQ(contents.text, u"Grüße aus X"_s);
+    const SnapshotPasteboard snapshot(contents);
+    const std::optional<QString> text = snapshot.string();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isSharedWith(*contents.text));
+    EXPECT_EQ(snapshot.data(u"text/plain"_s), QByteArray("Grüße aus X"));
+    EXPECT_EQ(snapshot.data(u"text/html"_s), QByteArray("<b>Grüße</b>"));
+
+    // Nothing to decode without plain text.
+    SelectionContents image;
+    image.types = {u"image/png"_s};
+    image.data.insert(u"image/png"_s, "PNG");
+    decodePlainText(image);
+    EXPECT_FALSE(image.text);
 }
 
 TEST(OfferedTypesTest, EachTypeOnceUpToTheCap)

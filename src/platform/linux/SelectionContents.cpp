@@ -48,6 +48,13 @@ SelectionPlan planSelectionRead(const QStringList& offered)
     return plan;
 }
 
+void decodePlainText(SelectionContents& contents)
+{
+    const auto found = contents.data.constFind(PasteboardType::plainText);
+    if (found != contents.data.cend())
+        contents.text = QString::fromUtf8(*found);
+}
+
 void OfferedTypes::add(QByteArrayView name)
 {
     if (m_overflowed)

@@ -566,8 +566,9 @@ DataControlClipboard::Protocol DataControlClipboard::protocol() const
 
 void DataControlClipboard::read(Handler done)
 {
-    m_worker->post(
-        [worker = m_worker.get(), done = std::move(done)](bool run) { done(run ? worker->readOnce() : std::nullopt); });
+    m_worker->post([worker = m_worker.get(), done = std::move(done)](bool run) {
+        done(run ? withDecodedText(worker->readOnce()) : std::nullopt);
+    });
 }
 
 void DataControlClipboard::write(QList<std::pair<QString, QByteArray>> formats)
