@@ -1,5 +1,6 @@
 #include "core/ClipText.h"
 
+#include "content/Graphemes.h"
 #include "core/Json.h"
 
 #include <QHashFunctions>
@@ -153,10 +154,26 @@ qsizetype ClipText::size() const noexcept
 {
     if (m_utf16)
         return m_bytes.size() / 2;
-    // One unit per byte that is no continuation, two for a four-byte sequence.
+    // One unit per byte that is no continuation, two for a four-byte sequence;
+    // eight bytes of ASCII at a time.
     qsizetype units = 0;
-    for (const char c : m_bytes) {
-        const uchar byte = uchar(c);
+    const char* data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (!(word & 0x8080808080808080ULL)) {
+            units += 8;
+            continue;
+        }
+        for (qsizetype j = i; j < i + 8; ++j) {
+            const auto byte = uchar(data[j]);
+            units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    for (; i < size; ++i) {
+        const auto byte = uchar(data[i]);
         units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
     }
     return units;
@@ -181,6 +198,20 @@ bool ClipText::equals(QStringView text) const noexcept
     if (text.size() > m_bytes.size() || m_bytes.size() > 3 * text.size())
         return false;
     return QAnyStringView::equal(QUtf8StringView(m_bytes), text);
+}
+
+QString leadingGraphemes(const ClipText& text, qsizetype count)
+{
+    if (!text.isLong())
+        return leadingGraphemes(text.toString(), count);
+    // A beginning that holds more than the clusters taken, or the whole
+    // text: the cut after the last one is where the whole text has it.
+    for (qsizetype units = 4 * count + 64;; units *= 2) {
+        const QString head = text.leading(units);
+        QString taken = leadingGraphemes(head, count);
+        if (taken.size() < head.size() || head.size() < units - 1)
+            return taken;
+    }
 }
 
 size_t qHash(const ClipText& text, size_t seed) noexcept

@@ -104,6 +104,10 @@ private:
 
 size_t qHash(const ClipText& text, size_t seed = 0) noexcept;
 
+// The first `count` grapheme clusters of the text, or all of it, reading no
+// more of a long text than they take.
+QString leadingGraphemes(const ClipText& text, qsizetype count);
+
 } // namespace pindra
 
 Q_DECLARE_TYPEINFO(pindra::ClipText, Q_RELOCATABLE_TYPE);

@@ -1040,8 +1040,7 @@ bool writeContent(JsonWriter& writer, const ClipText& content)
 }
 
 // A clip, its content written by `content`; false when that stopped.
-template <typename ContentWriter>
-bool writeClip(JsonWriter& writer, const ClipboardItem& item, ContentWriter&& content)
+template <typename ContentWriter> bool writeClip(JsonWriter& writer, const ClipboardItem& item, ContentWriter&& content)
 {
     writer.StartObject();
     json::writeUuid(writer, "id", item.id);

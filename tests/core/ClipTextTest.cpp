@@ -1,3 +1,4 @@
+#include "content/Graphemes.h"
 #include "core/ClipText.h"
 #include "core/ClipboardItem.h"
 
@@ -75,6 +76,32 @@ TEST(ClipTextTest, AnExcerptSkipsLeadingWhiteSpaceAndIsTheTrimmedTextWhenItFits)
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ClipText(row.text).excerpt(row.units), row.excerpt);
+    }
+}
+
+// A long text's first clusters are read from its beginning alone, and are
+// the whole text's, also where a cluster runs on for thousands of units.
+TEST(ClipTextTest, TheFirstGraphemesOfALongTextAreThoseOfTheWholeText)
+{
+    const QString filler(ClipText::kLongTextBytes, u'x');
+    const auto repeated = [](const QString& piece, qsizetype times) { return piece.repeated(times); };
+    const struct {
+        const char* name;
+        QString text;
+    } table[] = {
+        {"ASCII", QStringLiteral("first line\n") + filler},
+        {"combining accents", repeated(QStringLiteral("e\u0301"), 3000) + filler},
+        {"family emoji", repeated(QStringLiteral("👨\u200D👩\u200D👧"), 2000) + filler},
+        {"flags", repeated(QStringLiteral("🇩🇪🇫🇷"), 2000) + filler},
+        {"one cluster of thousands of marks", QStringLiteral("a") + QString(20000, QChar(0x0301)) + filler},
+        {"kept in UTF-16", QString(40000, QChar(0x65E5)) + QStringLiteral("\n") + filler},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const ClipText text(row.text);
+        ASSERT_TRUE(text.isLong());
+        for (const qsizetype count : {1, 300, 4000})
+            EXPECT_EQ(leadingGraphemes(text, count), leadingGraphemes(row.text, count)) << count;
     }
 }
 
