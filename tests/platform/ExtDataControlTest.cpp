@@ -6,6 +6,7 @@
 #include "FakeDataControlCompositor.h"
 
 #include "platform/SessionLayers.h"
+#include "platform/WorkerPool.h"
 #include "platform/linux/SelectionContents.h"
 #include "platform/linux/SnapshotPasteboard.h"
 #include "platform/linux/QtPasteboard.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <condition_variable>
@@ -150,6 +152,23 @@ TEST(SnapshotPasteboardTest, TheTextDecodedOnTheReadingThreadIsTheOneRead)
     image.data.insert(u"image/png"_s, "PNG");
     decodePlainText(image);
     EXPECT_FALSE(image.text);
+}
+
+// A read of megabytes is let go of on a worker, and let go of all the same.
+TEST(SnapshotPasteboardTest, AReadOfMegabytesIsLetGoOf)
+{
+    const QByteArray large(4 << 20, 'x');
+    {
+        SelectionContents contents;
+        contents.types = {u"text/plain"_s};
+        contents.data.insert(u"text/plain"_s, large);
+        decodePlainText(contents);
+        const SnapshotPasteboard snapshot(std::move(contents));
+        EXPECT_EQ(snapshot.string()->size(), large.size());
+        EXPECT_FALSE(large.isDetached());
+    }
+    workerPool().waitForDone();
+    EXPECT_TRUE(large.isDetached());
 }
 
 TEST(OfferedTypesTest, EachTypeOnceUpToTheCap)

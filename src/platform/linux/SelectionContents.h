@@ -31,6 +31,9 @@ struct SelectionContents {
 
 // Decodes the plain text that was read, if any, into `contents.text`.
 void decodePlainText(SelectionContents& contents);
+// Lets go of what a read holds, on a worker when that is a copy of
+// megabytes: giving its pages back would hold up the calling thread.
+void letGo(SelectionContents&& contents);
 // What the readers hand over: the contents with their plain text decoded.
 inline std::optional<SelectionContents> withDecodedText(std::optional<SelectionContents> contents)
 {

@@ -17,6 +17,7 @@ public:
         : m_contents(std::move(contents))
     {
     }
+    ~SnapshotMimeData() override { letGo(std::move(m_contents)); }
 
     const SelectionContents& selection() const { return m_contents; }
     QStringList formats() const override { return m_contents.types; }
