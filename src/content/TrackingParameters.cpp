@@ -67,11 +67,13 @@ std::optional<QString> percentDecoded(QStringView text)
 
 std::optional<QString> removeTrackingParameters(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    for (QChar c : trimmed) {
+    // Read where it lies: a long text has white space early and is no address.
+    const QStringView view = QStringView(text).trimmed();
+    for (QChar c : view) {
         if (c.isSpace())
             return std::nullopt;
     }
+    const QString trimmed = view.toString();
     const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;

@@ -108,6 +108,11 @@ bool isEmailAddress(const QString& text)
     return emailAddressPattern().match(candidate).hasMatch();
 }
 
+bool isEmailAddress(const ClipText& text)
+{
+    return !text.isLong() && isEmailAddress(text.toString());
+}
+
 QList<std::pair<QString, QRegularExpression>> clipClassificationPatterns()
 {
     return {{kHexColor, hexColorPattern()},

@@ -28,6 +28,9 @@ DetectedClipType detectClipType(const QString& text);
 
 // Whether the text is one e-mail address, optionally after "mailto:".
 bool isEmailAddress(const QString& text);
+// A clip's text: a long one (ClipText::isLong) is never read whole, and is no
+// address (one has at most 254 characters).
+bool isEmailAddress(const ClipText& text);
 
 // The patterns of colours and e-mail addresses as written and as matched,
 // for checks of what matching costs.

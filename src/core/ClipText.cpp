@@ -1,5 +1,6 @@
 #include "core/ClipText.h"
 
+#include "content/Graphemes.h"
 #include "core/Json.h"
 
 #include <QHashFunctions>
@@ -103,14 +104,76 @@ QString ClipText::toString() const
     return json::textFromUtf8(std::string_view(m_bytes.constData(), size_t(m_bytes.size())));
 }
 
+QString ClipText::leading(qsizetype units) const
+{
+    if (units <= 0)
+        return {};
+    if (m_utf16) {
+        const QStringView view = utf16View(m_bytes);
+        if (view.size() <= units)
+            return view.toString();
+        const bool splitsPair = view[units - 1].isHighSurrogate() && view[units].isLowSurrogate();
+        return view.first(splitsPair ? units - 1 : units).toString();
+    }
+    // Up to the first byte of the character that would not fit.
+    qsizetype taken = 0;
+    qsizetype end = 0;
+    for (; end < m_bytes.size(); ++end) {
+        const auto byte = uchar(m_bytes[end]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        taken += byte >= 0xF0 ? 2 : 1;
+        if (taken > units)
+            break;
+    }
+    return json::textFromUtf8(std::string_view(m_bytes.constData(), size_t(end)));
+}
+
+QString ClipText::excerpt(qsizetype units) const
+{
+    if (units <= 0)
+        return {};
+    // White space at the start is read in growing pieces until a character
+    // that is none shows up.
+    for (qsizetype span = units;; span *= 2) {
+        QString head = leading(span);
+        qsizetype start = 0;
+        while (start < head.size() && head[start].isSpace())
+            ++start;
+        const bool whole = head.size() < span - 1;
+        if (start < head.size() || whole) {
+            head = head.sliced(start);
+            if (head.size() > units)
+                head.truncate(head[units - 1].isHighSurrogate() && head[units].isLowSurrogate() ? units - 1 : units);
+            return head.trimmed();
+        }
+    }
+}
+
 qsizetype ClipText::size() const noexcept
 {
     if (m_utf16)
         return m_bytes.size() / 2;
-    // One unit per byte that is no continuation, two for a four-byte sequence.
+    // One unit per byte that is no continuation, two for a four-byte sequence;
+    // eight bytes of ASCII at a time.
     qsizetype units = 0;
-    for (const char c : m_bytes) {
-        const uchar byte = uchar(c);
+    const char* data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (!(word & 0x8080808080808080ULL)) {
+            units += 8;
+            continue;
+        }
+        for (qsizetype j = i; j < i + 8; ++j) {
+            const auto byte = uchar(data[j]);
+            units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    for (; i < size; ++i) {
+        const auto byte = uchar(data[i]);
         units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
     }
     return units;
@@ -135,6 +198,20 @@ bool ClipText::equals(QStringView text) const noexcept
     if (text.size() > m_bytes.size() || m_bytes.size() > 3 * text.size())
         return false;
     return QAnyStringView::equal(QUtf8StringView(m_bytes), text);
+}
+
+QString leadingGraphemes(const ClipText& text, qsizetype count)
+{
+    if (!text.isLong())
+        return leadingGraphemes(text.toString(), count);
+    // A beginning that holds more than the clusters taken, or the whole
+    // text: the cut after the last one is where the whole text has it.
+    for (qsizetype units = 4 * count + 64;; units *= 2) {
+        const QString head = text.leading(units);
+        QString taken = leadingGraphemes(head, count);
+        if (taken.size() < head.size() || head.size() < units - 1)
+            return taken;
+    }
 }
 
 size_t qHash(const ClipText& text, size_t seed) noexcept

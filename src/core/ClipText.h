@@ -45,6 +45,17 @@ public:
     QString toString() const;
     operator QString() const { return toString(); }
 
+    // A text of more stored bytes than this is long: views read only its
+    // beginning, so a clip of megabytes costs them no more than a short one.
+    static constexpr qsizetype kLongTextBytes = 64 * 1024;
+    bool isLong() const noexcept { return m_bytes.size() > kLongTextBytes; }
+    // The first `units` UTF-16 units at most, converted from the stored form
+    // alone; a surrogate pair is never split.
+    QString leading(qsizetype units) const;
+    // The text from its first character that is no white space, up to
+    // `units` units, trimmed: the whole text trimmed when that is as short.
+    QString excerpt(qsizetype units) const;
+
     bool isEmpty() const noexcept { return m_bytes.isEmpty(); }
     // In UTF-16 code units, as QString::size.
     qsizetype size() const noexcept;
@@ -72,6 +83,9 @@ public:
 
     friend bool operator==(const ClipText& a, const ClipText& b) noexcept
     {
+        // Copies of one clip share their bytes: no need to read megabytes.
+        if (a.m_bytes.constData() == b.m_bytes.constData() && a.m_bytes.size() == b.m_bytes.size())
+            return a.m_utf16 == b.m_utf16;
         return a.m_utf16 == b.m_utf16 && a.m_bytes == b.m_bytes;
     }
     friend bool operator==(const ClipText& a, QStringView b) noexcept { return a.equals(b); }
@@ -89,6 +103,10 @@ private:
 };
 
 size_t qHash(const ClipText& text, size_t seed = 0) noexcept;
+
+// The first `count` grapheme clusters of the text, or all of it, reading no
+// more of a long text than they take.
+QString leadingGraphemes(const ClipText& text, qsizetype count);
 
 } // namespace pindra
 

@@ -5,11 +5,13 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -1027,19 +1029,29 @@ void writeJson(JsonWriter& writer, const ClipTag& tag)
     writer.EndObject();
 }
 
-void writeJson(JsonWriter& writer, const ClipboardItem& item)
+namespace {
+
+bool writeContent(JsonWriter& writer, const ClipText& content)
+{
+    if (content.isUtf16()) {
+        const QByteArray& units = content.storedBytes();
+        json::writeText(writer, QStringView(reinterpret_cast<const char16_t*>(units.constData()), units.size() / 2));
+    } else {
+        // Already UTF-8, written without a conversion.
+        const QByteArray& utf8 = content.storedBytes();
+        json::writeString(writer, utf8.constData(), size_t(utf8.size()));
+    }
+    return true;
+}
+
+// A clip, its content written by `content`; false when that stopped.
+template <typename ContentWriter> bool writeClip(JsonWriter& writer, const ClipboardItem& item, ContentWriter&& content)
 {
     writer.StartObject();
     json::writeUuid(writer, "id", item.id);
     json::writeKey(writer, "content");
-    if (item.content.isUtf16()) {
-        const QByteArray& units = item.content.storedBytes();
-        json::writeText(writer, QStringView(reinterpret_cast<const char16_t*>(units.constData()), units.size() / 2));
-    } else {
-        // Already UTF-8, written without a conversion.
-        const QByteArray& utf8 = item.content.storedBytes();
-        json::writeString(writer, utf8.constData(), size_t(utf8.size()));
-    }
+    if (!content(writer, item.content))
+        return false;
     json::writeKey(writer, "type");
     const std::string_view type = typeName(item.type);
     writer.String(type.data(), rapidjson::SizeType(type.size()));
@@ -1089,6 +1101,62 @@ void writeJson(JsonWriter& writer, const ClipboardItem& item)
         }
     }
     writer.EndObject();
+    return true;
+}
+
+// A long content, escaped as the writer escapes it, straight into `buffer`
+// a piece at a time: each piece is handed on and the save may stop between
+// two, so a clip of megabytes neither grows the buffer to its size nor holds
+// up a store that gives the save up.
+bool writeContentInPieces(JsonWriter& writer, rapidjson::StringBuffer& buffer, const ClipText& content,
+                          const std::function<bool()>& handOn, const std::function<bool()>& keepGoing)
+{
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    const auto put = [&](const char* text, size_t length) {
+        if (!json::needsEscape(text, length)) {
+            std::memcpy(buffer.Push(length), text, length);
+            return;
+        }
+        const std::string quoted = json::quotedString(text, length);
+        std::memcpy(buffer.Push(quoted.size() - 2), quoted.data() + 1, quoted.size() - 2);
+    };
+    const auto next = [&] { return handOn() && (!keepGoing || keepGoing()); };
+    // The opening quote goes through the writer, which places what comes
+    // before a value.
+    writer.RawValue("\"", 1, rapidjson::kStringType);
+    const QByteArray& bytes = content.storedBytes();
+    if (!content.isUtf16()) {
+        // JSON escapes only ASCII bytes: UTF-8 is cut anywhere.
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+            put(bytes.constData() + at, size_t(std::min(kPiece, bytes.size() - at)));
+            if (!next())
+                return false;
+        }
+    } else {
+        const QStringView units(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        for (qsizetype at = 0; at < units.size();) {
+            qsizetype end = std::min(at + kPiece, units.size());
+            // A piece ends before a high surrogate, so each converts as it
+            // would within the whole text.
+            if (end < units.size() && units[end - 1].isHighSurrogate())
+                --end;
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            const QByteArray utf8 = encoder.encode(units.sliced(at, end - at));
+            put(utf8.constData(), size_t(utf8.size()));
+            at = end;
+            if (!next())
+                return false;
+        }
+    }
+    *buffer.Push(1) = '"';
+    return true;
+}
+
+} // namespace
+
+void writeJson(JsonWriter& writer, const ClipboardItem& item)
+{
+    writeClip(writer, item, writeContent);
 }
 
 Result<ClipTag> clipTagFromJson(const rapidjson::Value& object)
@@ -1131,11 +1199,16 @@ bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function
         buffer.Clear();
         return taken;
     };
+    const std::function<bool()> handOn = flush;
+    const auto inPieces = [&](JsonWriter& to, const ClipText& content) {
+        return writeContentInPieces(to, buffer, content, handOn, keepGoing);
+    };
     writer.StartArray();
     for (const ClipboardItem& item : items) {
         if (keepGoing && !keepGoing())
             return false;
-        writeJson(writer, item);
+        if (!(item.content.isLong() ? writeClip(writer, item, inPieces) : writeClip(writer, item, writeContent)))
+            return false;
         if (buffer.GetSize() >= kPiece && !flush())
             return false;
     }

@@ -453,13 +453,23 @@ private:
     // Whether an image on offer was too large to read or has more pixels
     // than an image clip may.
     bool imageOverTheCap(const Pasteboard& pasteboard) const;
+    // A copied text as the classifier's thread made it ready: its stored
+    // form and the hash of its normalised form, taken there so that the main
+    // thread reads no text of megabytes.
+    struct PreparedText {
+        ClipText content;
+        ContentIndex::Hash hashFunction = nullptr;
+        quint64 keyHash = 0;
+    };
+    static PreparedText prepareText(const QString& text);
     // The main thread's part of captureText.
-    void addCapturedText(const QString& text, const std::optional<ClipFlavors>& flavors,
+    void addCapturedText(const PreparedText& text, const std::optional<ClipFlavors>& flavors,
                          const DetectedClipType& detected, const std::optional<QString>& name,
                          const std::optional<QString>& bundleID, bool oneTimeCode, bool secret);
     void lookUpSource(const QUuid& id);
-    void addNewClip(ClipboardItem item);
-    void moveClipToFront(qsizetype index);
+    // `keyHash`: the index's hash of the clip's text, when it is known.
+    void addNewClip(ClipboardItem item, std::optional<quint64> keyHash = std::nullopt);
+    void moveClipToFront(qsizetype index, std::optional<quint64> keyHash = std::nullopt);
     void settleFrontClip();
     // enforceHistoryLimit() for callers that announce the change themselves:
     // a capture at the limit is one change of the history, not two.
@@ -471,8 +481,10 @@ private:
     // not read the whole history. Image clips are left out: they never match.
     static constexpr qsizetype kContentIndexedAtOnce = 2000;
     static QString contentKey(const QString& content);
-    void indexContent(const ClipboardItem& item);
+    void indexContent(const ClipboardItem& item, std::optional<quint64> keyHash = std::nullopt);
     void unindexContent(const ClipboardItem& item);
+    // The index's hash of the clip's text; kept, not taken again, for a long one.
+    quint64 keyHashOf(const ClipboardItem& item);
     // Builds the index on a worker: normalising every text of a long
     // history would hold up the start.
     void rebuildContentIndex();
@@ -486,6 +498,7 @@ private:
     // The first clip in list order with an equal text that takes part in
     // de-duplication; -1 when none.
     qsizetype findEqualClip(const QString& content, bool fileClipsOnly);
+    qsizetype findEqualClip(const ClipText& content, quint64 keyHash, bool fileClipsOnly);
     void moveOneStageTowardsDeletion(qsizetype index);
     void removeForGood(const std::function<bool(const ClipboardItem&)>& chosen, bool saveWhenNone);
     bool recoverBlockedFiles();

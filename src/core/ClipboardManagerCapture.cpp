@@ -266,7 +266,7 @@ void ClipboardManager::captureStage(const Pasteboard& pasteboard, const std::opt
     }
 
     const std::optional<QString> text = pasteboard.string();
-    if (!text || text->trimmed().isEmpty())
+    if (!text || QStringView(*text).trimmed().isEmpty())
         return;
 
     if (PrivacySettings::cleanLinksEnabled(m_preferences) || (rules && rules->cleansLinks(bundleID))) {
@@ -364,25 +364,41 @@ void ClipboardManager::captureText(const QString& text, const std::optional<Clip
     // Classifying runs many patterns over up to 20,000 characters, so it runs
     // on the classifier's one thread (copies keep their order) and only the
     // result is applied here, on the main thread.
+    // So is the stored form and the hash of the normalised text: a copy of
+    // megabytes then costs this thread no more than a short one.
     m_classifier.start([this, text, flavors, name, bundleID] {
         const DetectedClipType detected = detectClipType(text);
         const bool oneTimeCode = looksLikeOneTimeCode(text, bundleID);
         const bool secret = looksLikeSecret(text);
+        PreparedText prepared = prepareText(text);
         QMetaObject::invokeMethod(
             this,
-            [this, text, flavors, detected, name, bundleID, oneTimeCode, secret] {
-                addCapturedText(text, flavors, detected, name, bundleID, oneTimeCode, secret);
+            [this, prepared = std::move(prepared), flavors, detected, name, bundleID, oneTimeCode, secret] {
+                addCapturedText(prepared, flavors, detected, name, bundleID, oneTimeCode, secret);
             },
             Qt::QueuedConnection);
     });
 }
 
-void ClipboardManager::addCapturedText(const QString& text, const std::optional<ClipFlavors>& flavors,
+ClipboardManager::PreparedText ClipboardManager::prepareText(const QString& text)
+{
+    PreparedText prepared;
+    prepared.content = ClipText(text);
+    prepared.hashFunction = ContentIndex::defaultHash();
+    prepared.keyHash = ContentIndex::hashWith(prepared.hashFunction, contentKey(text));
+    return prepared;
+}
+
+void ClipboardManager::addCapturedText(const PreparedText& text, const std::optional<ClipFlavors>& flavors,
                                        const DetectedClipType& detected, const std::optional<QString>& name,
                                        const std::optional<QString>& bundleID, bool oneTimeCode, bool secret)
 {
     const Date now = m_clock.now();
-    const qsizetype found = findEqualClip(text, false);
+    // A hash taken with another function than the index's is taken again.
+    const quint64 keyHash = text.hashFunction == contentIndex().hashFunction()
+                                ? text.keyHash
+                                : contentIndex().hashOf(contentKey(text.content.toString()));
+    const qsizetype found = findEqualClip(text.content, keyHash, false);
     QUuid id;
     if (found >= 0) {
         ClipboardItem& item = writableItems()[found];
@@ -402,13 +418,13 @@ void ClipboardManager::addCapturedText(const QString& text, const std::optional<
             item.isSensitive = true;
         }
         applyFlavors(item, flavors);
-        moveClipToFront(found);
+        moveClipToFront(found, keyHash);
         id = m_items.first().id;
         lookUpSource(id);
         indexInSpotlight(m_items.first());
     } else {
         ClipboardItem item;
-        item.content = text;
+        item.content = text.content;
         item.type = detected.type;
         item.timestamp = now;
         item.isSensitive = secret;
@@ -424,7 +440,7 @@ void ClipboardManager::addCapturedText(const QString& text, const std::optional<
         }
         applyFlavors(item, flavors);
         id = item.id;
-        addNewClip(std::move(item));
+        addNewClip(std::move(item), keyHash);
         lookUpSource(id);
         indexInSpotlight(m_items.first());
         trimToHistoryLimit();
@@ -563,21 +579,23 @@ void ClipboardManager::lookUpSource(const QUuid& id)
 
 // MARK: - Placing clips in the history
 
-void ClipboardManager::addNewClip(ClipboardItem item)
+void ClipboardManager::addNewClip(ClipboardItem item, std::optional<quint64> keyHash)
 {
     // Before the list changes: the index build reads it until it is done.
     contentIndex();
     if (m_countedClips && countsTowardsLimit(item, boardKeeping()))
         ++*m_countedClips;
     writableItems().prepend(std::move(item));
-    indexContent(m_items.first());
+    indexContent(m_items.first(), keyHash);
 }
 
-void ClipboardManager::moveClipToFront(qsizetype index)
+void ClipboardManager::moveClipToFront(qsizetype index, std::optional<quint64> keyHash)
 {
     const ClipboardItem& item = std::as_const(m_items)[index];
+    if (!keyHash && item.type != ClipboardType::image)
+        keyHash = keyHashOf(item);
     // The timestamp is what the clip is found by.
-    contentIndex().forEachCandidate(contentKey(item.content), [&](ContentIndex::Entry& entry) {
+    contentIndex().forEachCandidate(keyHash.value_or(0), [&](ContentIndex::Entry& entry) {
         if (entry.id == item.id)
             entry.timestamp = item.timestamp;
     });
@@ -619,17 +637,30 @@ QString ClipboardManager::contentKey(const QString& content)
     return content.normalized(QString::NormalizationForm_C);
 }
 
-void ClipboardManager::indexContent(const ClipboardItem& item)
+void ClipboardManager::indexContent(const ClipboardItem& item, std::optional<quint64> keyHash)
 {
-    if (item.type != ClipboardType::image)
-        contentIndex().insert(contentKey(item.content), {item.id, item.timestamp});
+    if (item.type == ClipboardType::image)
+        return;
+    ContentIndex& index = contentIndex();
+    index.insert(keyHash ? *keyHash : index.hashOf(contentKey(item.content)), {item.id, item.timestamp},
+                 item.content.isLong());
 }
 
 void ClipboardManager::unindexContent(const ClipboardItem& item)
 {
     if (item.type == ClipboardType::image)
         return;
-    contentIndex().remove(contentKey(item.content), item.id);
+    contentIndex().remove(keyHashOf(item), item.id);
+}
+
+quint64 ClipboardManager::keyHashOf(const ClipboardItem& item)
+{
+    ContentIndex& index = contentIndex();
+    if (item.content.isLong()) {
+        if (const std::optional<quint64> kept = index.rememberedHash(item.id))
+            return *kept;
+    }
+    return index.hashOf(contentKey(item.content));
 }
 
 void ClipboardManager::rebuildContentIndex()
@@ -639,7 +670,7 @@ void ClipboardManager::rebuildContentIndex()
         index.reserve(items.size());
         for (const ClipboardItem& item : items) {
             if (item.type != ClipboardType::image)
-                index.insert(contentKey(item.content), {item.id, item.timestamp});
+                index.insert(index.hashOf(contentKey(item.content)), {item.id, item.timestamp}, item.content.isLong());
         }
         return index;
     };
@@ -687,11 +718,17 @@ qsizetype ClipboardManager::locate(const QUuid& id, Date timestamp) const
 
 qsizetype ClipboardManager::findEqualClip(const QString& content, bool fileClipsOnly)
 {
-    const QString key = contentKey(content);
+    return findEqualClip(ClipText(content), contentIndex().hashOf(contentKey(content)), fileClipsOnly);
+}
+
+qsizetype ClipboardManager::findEqualClip(const ClipText& content, quint64 keyHash, bool fileClipsOnly)
+{
+    // Only made when a clip of the same hash holds other characters.
+    std::optional<QString> key;
     qsizetype best = -1;
     QList<QUuid> stale;
     ContentIndex& index = contentIndex();
-    index.forEachCandidate(key, [&](const ContentIndex::Entry& entry) {
+    index.forEachCandidate(keyHash, [&](const ContentIndex::Entry& entry) {
         const qsizetype position = locate(entry.id, entry.timestamp);
         if (position < 0) {
             stale << entry.id;
@@ -705,13 +742,17 @@ qsizetype ClipboardManager::findEqualClip(const QString& content, bool fileClips
         if (isInLockedBoard(item))
             return;
         // The index holds hashes: another text may share this one's.
-        if (item.content != content && contentKey(item.content) != key)
-            return;
+        if (!(item.content == content)) {
+            if (!key)
+                key = contentKey(content);
+            if (contentKey(item.content) != *key)
+                return;
+        }
         if (best < 0 || position < best)
             best = position;
     });
     for (const QUuid& id : std::as_const(stale))
-        index.remove(key, id);
+        index.remove(keyHash, id);
     return best;
 }
 

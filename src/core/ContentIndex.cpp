@@ -20,30 +20,44 @@ void ContentIndex::setDefaultHash(Hash hash)
     g_defaultHash.store(hash);
 }
 
-quint64 ContentIndex::hashOf(QStringView key) const
+ContentIndex::Hash ContentIndex::defaultHash()
+{
+    return g_defaultHash.load();
+}
+
+quint64 ContentIndex::hashWith(Hash hash, QStringView key)
 {
     // Seeded per process, so texts cannot be made to collide on purpose.
-    return m_hash ? m_hash(key) : quint64(qHash(key, QHashSeed::globalSeed()));
+    return hash ? hash(key) : quint64(qHash(key, QHashSeed::globalSeed()));
 }
 
 void ContentIndex::clear()
 {
     m_first.clear();
     m_more.clear();
+    m_remembered.clear();
 }
 
-void ContentIndex::insert(QStringView key, const Entry& entry)
+void ContentIndex::insert(quint64 hash, const Entry& entry, bool remember)
 {
-    const quint64 hash = hashOf(key);
     if (const auto first = m_first.find(hash); first == m_first.end())
         m_first.insert(hash, entry);
     else
         m_more.insert(hash, entry);
+    if (remember)
+        m_remembered.insert(entry.id, hash);
 }
 
-void ContentIndex::remove(QStringView key, const QUuid& id)
+std::optional<quint64> ContentIndex::rememberedHash(const QUuid& id) const
 {
-    const quint64 hash = hashOf(key);
+    const auto found = m_remembered.constFind(id);
+    return found == m_remembered.cend() ? std::nullopt : std::optional(*found);
+}
+
+void ContentIndex::remove(quint64 hash, const QUuid& id)
+{
+    if (const auto found = m_remembered.find(id); found != m_remembered.end() && *found == hash)
+        m_remembered.erase(found);
     const auto first = m_first.find(hash);
     if (first == m_first.end())
         return;

@@ -6,6 +6,9 @@
 #include <QStringView>
 #include <QUuid>
 
+#include <optional>
+#include <utility>
+
 namespace pindra {
 
 // Clips by a 64-bit hash of their normalised text, so finding an equal clip
@@ -30,23 +33,38 @@ public:
     void reserve(qsizetype size) { m_first.reserve(size); }
     void clear();
 
-    void insert(QStringView key, const Entry& entry);
+    // The hash indexes made now use, and the one this index uses: a hash
+    // taken on another thread is this index's when the two are the same.
+    static Hash defaultHash();
+    Hash hashFunction() const { return m_hash; }
+    static quint64 hashWith(Hash hash, QStringView key);
+    quint64 hashOf(QStringView key) const { return hashWith(m_hash, key); }
+
+    void insert(QStringView key, const Entry& entry) { insert(hashOf(key), entry); }
+    // `remember`: the hash is kept by the clip's id, so that a clip of a
+    // long text is removed or looked up again without reading its text.
+    void insert(quint64 hash, const Entry& entry, bool remember = false);
     // Removes the entry of clip `id` filed under `key`, if there is one.
-    void remove(QStringView key, const QUuid& id);
+    void remove(QStringView key, const QUuid& id) { remove(hashOf(key), id); }
+    void remove(quint64 hash, const QUuid& id);
+    // The hash a clip was inserted with when it was remembered.
+    std::optional<quint64> rememberedHash(const QUuid& id) const;
     // Calls `visit(Entry&)` for every entry whose key has the hash of `key`.
-    template <typename Visit> void forEachCandidate(QStringView key, Visit&& visit);
+    template <typename Visit> void forEachCandidate(QStringView key, Visit&& visit)
+    {
+        forEachCandidate(hashOf(key), std::forward<Visit>(visit));
+    }
+    template <typename Visit> void forEachCandidate(quint64 hash, Visit&& visit);
 
 private:
-    quint64 hashOf(QStringView key) const;
-
     Hash m_hash;
     QHash<quint64, Entry> m_first;
     QMultiHash<quint64, Entry> m_more;
+    QHash<QUuid, quint64> m_remembered;
 };
 
-template <typename Visit> void ContentIndex::forEachCandidate(QStringView key, Visit&& visit)
+template <typename Visit> void ContentIndex::forEachCandidate(quint64 hash, Visit&& visit)
 {
-    const quint64 hash = hashOf(key);
     const auto first = m_first.find(hash);
     if (first == m_first.end())
         return;

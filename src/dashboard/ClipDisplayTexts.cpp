@@ -156,20 +156,29 @@ QStringList previewLines(const QString& text)
     return lines;
 }
 
+namespace {
+
+// previewLines of a clip's text, reading only as much of a long one.
+QStringList clipPreviewLines(const ClipText& text)
+{
+    return previewLines(leadingGraphemes(text, 4000));
+}
+
+} // namespace
+
 QString displayTitle(const ClipboardItem& item)
 {
     if (item.extras->title)
         return *item.extras->title;
-    const QString trimmed = item.content.trimmed();
     if (item.type == ClipboardType::link) {
         if (item.extras->linkTitle && !item.extras->linkTitle->isEmpty())
             return *item.extras->linkTitle;
         if (const std::optional<LinkPreview> preview = LinkPreview::fromURLString(item.content))
             return preview->title;
-        return trimmed;
+        return item.content.trimmed();
     }
     if (isEmailAddress(item.content))
-        return trimmed;
+        return item.content.trimmed();
     switch (item.type) {
     case ClipboardType::image: {
         // What was read in the picture: its text, else the code it shows
@@ -195,7 +204,7 @@ QString displayTitle(const ClipboardItem& item)
         return first + QStringLiteral(" + ") + QString::number(paths.size() - 1) + QStringLiteral(" more");
     }
     default: {
-        const QStringList lines = previewLines(item.content);
+        const QStringList lines = clipPreviewLines(item.content);
         if (!lines.isEmpty())
             return leadingGraphemes(lines.first(), 300);
         return leadingGraphemes(item.content, 300).trimmed();
@@ -284,7 +293,7 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
     default:
         break;
     }
-    const QStringList lines = previewLines(item.content);
+    const QStringList lines = clipPreviewLines(item.content);
     if (lines.size() >= 2)
         return leadingGraphemes(lines[1], 300);
     if (lines.size() == 1 && hasMoreGraphemesThan(lines.first(), 35)) {

@@ -95,6 +95,22 @@ QString codeCardExcerpt(const QString& content)
     return leadingGraphemes(cardExcerpt(content), 500);
 }
 
+QString cardExcerpt(const ClipText& content)
+{
+    return leadingGraphemes(content, 800).trimmed();
+}
+
+// An excerpt is its own excerpt.
+TextCardPreview textCardPreview(const ClipText& content)
+{
+    return textCardPreview(cardExcerpt(content));
+}
+
+QString codeCardExcerpt(const ClipText& content)
+{
+    return codeCardExcerpt(cardExcerpt(content));
+}
+
 QString fileCardDetail(const ClipboardItem& item)
 {
     const QStringList paths = item.filePaths();

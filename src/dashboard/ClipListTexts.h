@@ -48,6 +48,10 @@ QString cardExcerpt(const QString& content);
 TextCardPreview textCardPreview(const QString& content);
 // The code card's excerpt: the first 500 characters of the card excerpt.
 QString codeCardExcerpt(const QString& content);
+// The same of a clip's text, reading only as much of a long one.
+QString cardExcerpt(const ClipText& content);
+TextCardPreview textCardPreview(const ClipText& content);
+QString codeCardExcerpt(const ClipText& content);
 // A file card's second line: the one file's folder, else "3 files".
 QString fileCardDetail(const ClipboardItem& item);
 

@@ -170,7 +170,11 @@ VisibleClips MainDashboardModel::visibleList() const
                && memo.category == selectedCategory && memo.query == query && memo.sortOption == sortOption
                && memo.semanticScores == semanticScores;
     };
-    const bool onWorker = manager.items().size() >= m_listWorkerMinimum;
+    // On a worker for a long history, and for one that holds a long text.
+    const QList<ClipboardItem>& items = manager.items();
+    const bool onWorker = items.size() >= m_listWorkerMinimum
+                          || std::any_of(items.cbegin(), items.cend(),
+                                         [](const ClipboardItem& item) { return item.content.isLong(); });
     // A list that moves with the clock is kept a moment when it came from
     // the worker, so that the views reading it after its delivery do not
     // start it again.
@@ -362,8 +366,12 @@ bool MainDashboardModel::placesInShownList(const HistoryLedger& ledger, const QL
     // it is; any other is searched again.
     if (rowsRemoved)
         return false;
-    const SearchMatcher matcher = memo.query.matcher(memo.collections, true, context());
+    // A long text is searched on a worker, with the rest of the history.
     const QList<ClipboardItem>& items = m_deps.manager.items();
+    if (std::any_of(touched.cbegin(), touched.cend(),
+                    [&](qsizetype position) { return items[position].content.isLong(); }))
+        return false;
+    const SearchMatcher matcher = memo.query.matcher(memo.collections, true, context());
     return std::all_of(touched.cbegin(), touched.cend(), [&](qsizetype position) {
         return matcher.evaluate(items[position], true) == SearchMatcher::Outcome::rejected;
     });

@@ -768,6 +768,79 @@ TEST_F(CaptureTest, EqualClipsAreFoundAfterEveryChangeOfTheHistory)
     ContentIndex::setDefaultHash(nullptr);
 }
 
+// A long text is made ready off the main thread with the hash of its
+// normal form, and kept by that hash: it is found again, and left out once
+// gone, as a short one is, whatever the hash.
+TEST_F(CaptureTest, LongTextsAreFoundAgainAfterEveryChange)
+{
+    const QString filler(ClipText::kLongTextBytes, u'x');
+    const QString longText = QStringLiteral("long ") + filler;
+    const QString composed = QStringLiteral("caf\u00E9 ") + filler;
+    const QString decomposed = QStringLiteral("cafe\u0301 ") + filler;
+    const auto none = [](ClipboardManager&, const QUuid&) {};
+    struct Case {
+        const char* name;
+        QString kept;
+        std::function<void(ClipboardManager&, const QUuid&)> change;
+        QString copied;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"the same text again", longText, none, longText, true},
+        {"canonically equivalent spellings", composed, none, decomposed, true},
+        {"another last character", longText, none, longText + QStringLiteral("!"), false},
+        {"deleted for good", longText, [](ClipboardManager& m, const QUuid& id) { m.removeItemsPermanently({id}); },
+         longText, false},
+        {"in the trash", longText, [](ClipboardManager& m, const QUuid& id) { m.deleteItem(id); }, longText, true},
+        {"edited", longText, [](ClipboardManager& m, const QUuid& id) { m.updateContent(QStringLiteral("short"), id); },
+         longText, false},
+        {"handed back in a list", longText, [](ClipboardManager& m, const QUuid&) { m.setItems(m.items()); }, longText,
+         true},
+    };
+    const std::pair<const char*, ContentIndex::Hash> hashes[] = {
+        {"seeded hash", nullptr},
+        {"one hash for all", [](QStringView) { return quint64(7); }},
+    };
+    for (const auto& [hashName, hash] : hashes) {
+        SCOPED_TRACE(hashName);
+        ContentIndex::setDefaultHash(hash);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            start();
+            copyAndPoll(QStringLiteral("short before"));
+            clock.advance(1);
+            copyAndPoll(c.kept);
+            ASSERT_TRUE(first().content.isLong());
+            c.change(*manager, first().id);
+            settle();
+            const qsizetype before = manager->items().size();
+            clock.advance(1);
+            copyAndPoll(QStringLiteral("short after"));
+            clock.advance(1);
+            copyAndPoll(c.copied);
+            EXPECT_EQ(manager->items().size(), c.moves ? before + 1 : before + 2);
+            // An equal clip keeps its own spelling.
+            EXPECT_EQ(first().content, c.moves ? c.kept : c.copied);
+            manager->setItems({});
+        }
+    }
+    ContentIndex::setDefaultHash(nullptr);
+}
+
+TEST_F(CaptureTest, ALongClipDeletedForGoodIsLetGoOf)
+{
+    start();
+    copyAndPoll(QStringLiteral("long ") + QString(4 * ClipText::kLongTextBytes, u'x'));
+    const ClipText held = first().content;
+    ASSERT_FALSE(held.storedBytes().isDetached());
+    manager->removeItemsPermanently({first().id});
+    settle();
+    executor.runAll();
+    settle();
+    // Nothing but this test holds the text any more.
+    EXPECT_TRUE(held.storedBytes().isDetached());
+}
+
 TEST_F(CaptureTest, EqualClipsAreFoundAfterLoading)
 {
     start();

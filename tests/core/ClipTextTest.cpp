@@ -1,3 +1,4 @@
+#include "content/Graphemes.h"
 #include "core/ClipText.h"
 #include "core/ClipboardItem.h"
 
@@ -34,6 +35,74 @@ const QList<Case>& cases()
         {"high surrogate last", QStringLiteral("ends with ") + QChar(0xD83C), true},
     };
     return all;
+}
+
+// Every prefix length of every kind of text: what a view reads of a long
+// text is the same beginning the whole text has, without half a pair.
+TEST(ClipTextTest, TheBeginningOfATextIsItsOwnFirstUnits)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const ClipText text(c.text);
+        for (qsizetype units = 0; units <= c.text.size() + 1; ++units) {
+            SCOPED_TRACE(units);
+            const QString leading = text.leading(units);
+            EXPECT_EQ(c.text.first(leading.size()), leading);
+            // Only a pair that would be split is left out.
+            const bool splitsPair = units > 0 && units < c.text.size() && c.text[units - 1].isHighSurrogate()
+                                    && c.text[units].isLowSurrogate();
+            EXPECT_EQ(leading.size(), std::min(units, c.text.size()) - (splitsPair ? 1 : 0));
+        }
+    }
+}
+
+TEST(ClipTextTest, AnExcerptSkipsLeadingWhiteSpaceAndIsTheTrimmedTextWhenItFits)
+{
+    const QString spaces(5000, u' ');
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype units;
+        QString excerpt;
+    } table[] = {
+        {"fits", QStringLiteral("  short text \n"), 100, QStringLiteral("short text")},
+        {"cut", QStringLiteral("abcdefghij"), 4, QStringLiteral("abcd")},
+        {"cut before a trailing space", QStringLiteral("abc defgh"), 4, QStringLiteral("abc")},
+        {"far more white space than units", spaces + QStringLiteral("word and more"), 4, QStringLiteral("word")},
+        {"only white space", spaces, 10, QString()},
+        {"a pair at the cut", QStringLiteral("ab🎉"), 3, QStringLiteral("ab")},
+        {"Japanese after white space", spaces + QStringLiteral("日本語のテキスト"), 3, QStringLiteral("日本語")},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ClipText(row.text).excerpt(row.units), row.excerpt);
+    }
+}
+
+// A long text's first clusters are read from its beginning alone, and are
+// the whole text's, also where a cluster runs on for thousands of units.
+TEST(ClipTextTest, TheFirstGraphemesOfALongTextAreThoseOfTheWholeText)
+{
+    const QString filler(ClipText::kLongTextBytes, u'x');
+    const auto repeated = [](const QString& piece, qsizetype times) { return piece.repeated(times); };
+    const struct {
+        const char* name;
+        QString text;
+    } table[] = {
+        {"ASCII", QStringLiteral("first line\n") + filler},
+        {"combining accents", repeated(QStringLiteral("e\u0301"), 3000) + filler},
+        {"family emoji", repeated(QStringLiteral("👨\u200D👩\u200D👧"), 2000) + filler},
+        {"flags", repeated(QStringLiteral("🇩🇪🇫🇷"), 2000) + filler},
+        {"one cluster of thousands of marks", QStringLiteral("a") + QString(20000, QChar(0x0301)) + filler},
+        {"kept in UTF-16", QString(40000, QChar(0x65E5)) + QStringLiteral("\n") + filler},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const ClipText text(row.text);
+        ASSERT_TRUE(text.isLong());
+        for (const qsizetype count : {1, 300, 4000})
+            EXPECT_EQ(leadingGraphemes(text, count), leadingGraphemes(row.text, count)) << count;
+    }
 }
 
 TEST(ClipTextTest, EveryKindOfTextReadsBackAsItWasWritten)

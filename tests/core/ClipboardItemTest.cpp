@@ -148,6 +148,65 @@ TEST(ClipboardItemTest, EncodingInPiecesGivesTheSameText)
     EXPECT_FALSE(encodeClipboardItems(items, [](QByteArrayView) { return false; }));
 }
 
+// Long texts are handed out a piece at a time, with the save asked between
+// pieces whether to go on; joined, the pieces are the text made at once,
+// whatever falls on a cut: an escaped character, a surrogate pair, a lone
+// surrogate.
+TEST(ClipboardItemTest, LongTextsAreEncodedInPiecesAsTheyAreAtOnce)
+{
+    constexpr qsizetype kMiB = qsizetype(1) << 20;
+    auto around = [&](QString text, qsizetype cut, const QString& across) {
+        text.replace(cut - 1, across.size(), across);
+        return text;
+    };
+    const QString plain(3 * kMiB, u'a');
+    // More than half of it outside Latin, so that it is kept in UTF-16.
+    const QString wide(3 * kMiB, QChar(0x65E5));
+    const struct {
+        const char* name;
+        QString text;
+    } table[] = {
+        {"escapes at the cuts", around(around(plain, kMiB, QStringLiteral("\"\n")), 2 * kMiB, QStringLiteral("\\\t"))},
+        {"UTF-8 sequences at the cuts", around(plain, kMiB, QStringLiteral("é日🎉"))},
+        {"a pair at a cut in UTF-16", around(wide, kMiB, QStringLiteral("🎉"))},
+        {"a lone high surrogate at a cut", around(wide, kMiB, QString(QChar(0xD83C)))},
+        {"a lone high surrogate last", wide + QChar(0xD83C)},
+        {"a lone low surrogate after a cut", around(wide, kMiB + 1, QString(QChar(0xDF89)))},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        ClipboardItem item = fullClip();
+        item.content = row.text;
+        ASSERT_TRUE(item.content.isLong());
+        const QList<ClipboardItem> items{minimalClip(), item, fullClip()};
+        QByteArray joined;
+        int asked = 0;
+        ASSERT_TRUE(encodeClipboardItems(
+            items,
+            [&](QByteArrayView piece) {
+                joined += piece;
+                return true;
+            },
+            [&] { return ++asked > 0; }, {}));
+        EXPECT_EQ(joined, encodeClipboardItems(items));
+        // Before each clip and after each piece of the long one.
+        EXPECT_GE(asked, 3 + 3);
+    }
+    // A save given up within a long text stops there.
+    ClipboardItem item = minimalClip();
+    item.content = plain;
+    int pieces = 0;
+    int asked = 0;
+    EXPECT_FALSE(encodeClipboardItems(
+        {item},
+        [&](QByteArrayView) {
+            ++pieces;
+            return true;
+        },
+        [&] { return ++asked < 3; }, {}));
+    EXPECT_EQ(pieces, 2);
+}
+
 TEST(ClipboardItemTest, RoundTripsEveryField)
 {
     ClipboardItem second = minimalClip();

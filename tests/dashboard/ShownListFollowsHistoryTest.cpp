@@ -89,6 +89,10 @@ TEST_F(ShownListFollowsHistoryTest, ChangesOfTheHistoryGiveTheListADashboardOpen
         {"a new clip the search finds", DashboardCategory::all, "deploy", [&] { capture("deploy fresh"); }, false},
         {"a new clip of another category", DashboardCategory::links, "", [&] { capture("fresh words"); }, true},
         {"a new clip of the category", DashboardCategory::links, "", [&] { capture("https://example.com/new"); }, true},
+        {"a long clip the search does not find", DashboardCategory::all, "deploy",
+         [&] { capture(QStringLiteral("lunch ") + QString(ClipText::kLongTextBytes, u'x')); }, false},
+        {"a long clip the search finds", DashboardCategory::all, "deploy",
+         [&] { capture(QStringLiteral("deploy ") + QString(ClipText::kLongTextBytes, u'x')); }, false},
         {"a copy of an older clip moves to the top", DashboardCategory::all, "", [&] { capture("deploy clip 14"); },
          true},
         {"the same in the search", DashboardCategory::all, "deploy", [&] { capture("deploy clip 14"); }, false},
@@ -151,6 +155,21 @@ TEST_F(ShownListFollowsHistoryTest, ChangesOfTheHistoryGiveTheListADashboardOpen
         EXPECT_EQ(selected(*shown), selected(*fresh));
         manager->setHistoryLimit(0);
     }
+}
+
+// A long text is searched on a worker, also in a history short enough to
+// be listed on the main thread otherwise.
+TEST_F(ShownListFollowsHistoryTest, AShortHistoryHoldingALongTextIsListedOnAWorker)
+{
+    auto shown = makeModel(DashboardCategory::all);
+    const QStringList before = contents(shown->filteredItems());
+    capture(QStringLiteral("long ") + QString(ClipText::kLongTextBytes, u'x'));
+    shown->setQuery({QStringLiteral("lunch"), {}});
+    // The list before, until the worker's is there.
+    EXPECT_EQ(contents(shown->filteredItems()).size(), before.size() + 1);
+    settle(*shown);
+    EXPECT_EQ(contents(shown->filteredItems()), afresh(DashboardCategory::all, shown->query));
+    EXPECT_EQ(contents(shown->filteredItems()).size(), 10);
 }
 
 // The list's rows follow a capture row by row, and nothing the dashboard

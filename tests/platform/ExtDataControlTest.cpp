@@ -6,7 +6,9 @@
 #include "FakeDataControlCompositor.h"
 
 #include "platform/SessionLayers.h"
+#include "platform/WorkerPool.h"
 #include "platform/linux/SelectionContents.h"
+#include "platform/linux/SnapshotPasteboard.h"
 #include "platform/linux/QtPasteboard.h"
 #include "platform/linux/wayland/DataControlClipboard.h"
 #include "platform/linux/wayland/WaylandPasteboard.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <condition_variable>
@@ -92,6 +95,8 @@ TEST_F(ExtDataControlTest, aCopyOfAnotherApplicationIsReadWithItsTypes)
     EXPECT_EQ(read.contents->types, (QStringList{u"text/html"_s, u"text/plain;charset=utf-8"_s, u"text/plain"_s,
                                                  u"application/x-private"_s}));
     EXPECT_EQ(read.contents->data.value(u"text/plain"_s), "Grüße aus Wayland");
+    // Decoded on the reading thread.
+    EXPECT_EQ(read.contents->text, u"Grüße aus Wayland"_s);
     EXPECT_EQ(read.contents->data.value(u"text/html"_s), html);
     EXPECT_FALSE(read.contents->data.contains(u"application/x-private"_s));
     // Only what capture keeps was asked of the owner, text once.
@@ -122,6 +127,48 @@ TEST_F(ExtDataControlTest, aVeryLongListOfTypesIsCappedAndKeepsNothing)
     EXPECT_EQ(read.contents->types.first(), u"text/plain"_s);
     EXPECT_TRUE(read.contents->data.isEmpty());
     EXPECT_TRUE(compositor.readsAsked().isEmpty());
+}
+
+// Capture reads the text the reading thread decoded, shared rather than
+// decoded again, and the bytes beside it as they came.
+TEST(SnapshotPasteboardTest, TheTextDecodedOnTheReadingThreadIsTheOneRead)
+{
+    SelectionContents contents;
+    contents.types = {u"text/plain"_s, u"text/html"_s};
+    contents.data.insert(u"text/plain"_s, "Grüße aus X");
+    contents.data.insert(u"text/html"_s, "<b>Grüße</b>");
+    decodePlainText(contents);
+    ASSERT_EQ(contents.text, u"Grüße aus X"_s);
+    const SnapshotPasteboard snapshot(contents);
+    const std::optional<QString> text = snapshot.string();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isSharedWith(*contents.text));
+    EXPECT_EQ(snapshot.data(u"text/plain"_s), QByteArray("Grüße aus X"));
+    EXPECT_EQ(snapshot.data(u"text/html"_s), QByteArray("<b>Grüße</b>"));
+
+    // Nothing to decode without plain text.
+    SelectionContents image;
+    image.types = {u"image/png"_s};
+    image.data.insert(u"image/png"_s, "PNG");
+    decodePlainText(image);
+    EXPECT_FALSE(image.text);
+}
+
+// A read of megabytes is let go of on a worker, and let go of all the same.
+TEST(SnapshotPasteboardTest, AReadOfMegabytesIsLetGoOf)
+{
+    const QByteArray large(4 << 20, 'x');
+    {
+        SelectionContents contents;
+        contents.types = {u"text/plain"_s};
+        contents.data.insert(u"text/plain"_s, large);
+        decodePlainText(contents);
+        const SnapshotPasteboard snapshot(std::move(contents));
+        EXPECT_EQ(snapshot.string()->size(), large.size());
+        EXPECT_FALSE(large.isDetached());
+    }
+    workerPool().waitForDone();
+    EXPECT_TRUE(large.isDetached());
 }
 
 TEST(OfferedTypesTest, EachTypeOnceUpToTheCap)

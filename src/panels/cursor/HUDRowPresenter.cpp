@@ -13,11 +13,19 @@ namespace pindra {
 
 namespace {
 
+// More than a row shows at any width.
+constexpr qsizetype kRowTextUnits = 2000;
+
 QString oneLine(const QString& text)
 {
     QString line = text.trimmed();
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return line;
+}
+
+QString oneLine(const ClipText& text)
+{
+    return oneLine(text.isLong() ? text.excerpt(kRowTextUnits) : text.toString());
 }
 
 } // namespace

@@ -61,6 +61,12 @@ QString oneLine(const QString& text)
     return line;
 }
 
+// Of a long text, far more than a row shows.
+QString oneLine(const ClipText& text)
+{
+    return oneLine(text.isLong() ? text.excerpt(2000) : text.toString());
+}
+
 // The kind tile: a tinted symbol on a rounded square of its tint.
 class SymbolTile : public QWidget {
 public:

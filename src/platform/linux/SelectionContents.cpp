@@ -1,6 +1,11 @@
 #include "platform/linux/SelectionContents.h"
 
 #include "platform/Pasteboard.h"
+#include "platform/WorkerPool.h"
+
+#include <QThreadPool>
+
+#include <memory>
 
 namespace pindra {
 
@@ -65,6 +70,25 @@ SelectedText selectedText(const std::optional<SelectionContents>& contents)
     if (found == contents->data.cend())
         return {};
     return {QString::fromUtf8(*found)};
+}
+
+void decodePlainText(SelectionContents& contents)
+{
+    const auto found = contents.data.constFind(PasteboardType::plainText);
+    if (found != contents.data.cend())
+        contents.text = QString::fromUtf8(*found);
+}
+
+void letGo(SelectionContents&& contents)
+{
+    constexpr qsizetype kLetGoOnAWorkerFrom = qsizetype(1) << 20;
+    qsizetype bytes = contents.text ? contents.text->size() * 2 : 0;
+    for (const QByteArray& data : std::as_const(contents.data))
+        bytes += data.size();
+    if (bytes < kLetGoOnAWorkerFrom)
+        return;
+    auto held = std::make_shared<SelectionContents>(std::move(contents));
+    workerPool().start([held = std::move(held)] {});
 }
 
 void OfferedTypes::add(QByteArrayView name)

@@ -25,7 +25,23 @@ struct SelectionContents {
     QHash<QString, QByteArray> data;
     // Types read but left out for their size, under their stored names.
     QStringList leftOut;
+    // The plain text decoded on the reading thread: a copy of megabytes
+    // costs the thread that takes it no decoding.
+    std::optional<QString> text;
 };
+
+// Decodes the plain text that was read, if any, into `contents.text`.
+void decodePlainText(SelectionContents& contents);
+// Lets go of what a read holds, on a worker when that is a copy of
+// megabytes: giving its pages back would hold up the calling thread.
+void letGo(SelectionContents&& contents);
+// What the readers hand over: the contents with their plain text decoded.
+inline std::optional<SelectionContents> withDecodedText(std::optional<SelectionContents> contents)
+{
+    if (contents)
+        decodePlainText(*contents);
+    return contents;
+}
 
 // The limits of one read of another client's clipboard. Each request to the
 // owner has a time limit, and each format a size limit; an owner that misses

@@ -17,14 +17,18 @@ public:
         : m_contents(std::move(contents))
     {
     }
+    ~SnapshotMimeData() override { letGo(std::move(m_contents)); }
 
     const SelectionContents& selection() const { return m_contents; }
     QStringList formats() const override { return m_contents.types; }
     bool hasFormat(const QString& type) const override { return m_contents.types.contains(type); }
 
 protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override
+    QVariant retrieveData(const QString& type, QMetaType asked) const override
     {
+        // The text decoded on the reading thread, shared rather than decoded again.
+        if (m_contents.text && asked == QMetaType::fromType<QString>() && type == PasteboardType::plainText)
+            return *m_contents.text;
         const auto found = m_contents.data.constFind(type);
         return found == m_contents.data.cend() ? QVariant() : QVariant(*found);
     }

@@ -85,7 +85,7 @@ struct X11SelectionReader::Worker {
                 done = std::move(queue.front());
                 queue.pop_front();
             }
-            std::optional<SelectionContents> contents = readOnce();
+            std::optional<SelectionContents> contents = withDecodedText(readOnce());
             done(std::move(contents));
         }
         if (connection)

@@ -590,8 +590,9 @@ DataControlClipboard::Protocol DataControlClipboard::protocol() const
 
 void DataControlClipboard::read(Handler done)
 {
-    m_worker->post(
-        [worker = m_worker.get(), done = std::move(done)](bool run) { done(run ? worker->readOnce() : std::nullopt); });
+    m_worker->post([worker = m_worker.get(), done = std::move(done)](bool run) {
+        done(run ? withDecodedText(worker->readOnce()) : std::nullopt);
+    });
 }
 
 void DataControlClipboard::readPrimary(Handler done)

@@ -84,8 +84,12 @@ void WaylandPasteboard::readSnapshot(SnapshotHandler done)
                     done(nullptr);
                     return;
                 }
-                if (!m_own)
-                    m_lastRead = std::make_unique<SnapshotMimeData>(*contents);
+                if (!m_own) {
+                    // The bytes alone are kept: the decoded text of a copy of
+                    // megabytes would double what stays held.
+                    m_lastRead = std::make_unique<SnapshotMimeData>(
+                        SelectionContents{contents->types, contents->data, contents->leftOut, std::nullopt});
+                }
                 const SnapshotPasteboard snapshot(std::move(*contents));
                 done(&snapshot);
             },
