@@ -85,6 +85,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <functional>
@@ -483,6 +484,8 @@ struct Figures {
     // First visits of the pages of the rail: main-thread block of each.
     std::vector<std::pair<std::string, double>> pageFirstVisitBlockMs;
     double pageRevisitBlockMs = -1; // the same pages again, the slowest
+    // The introductions some pages open on their first visit, closed.
+    std::vector<std::pair<std::string, double>> introductionCloseBlockMs;
     double searchAfterPagesKeyBlockMs = -1;
     double searchAfterPagesKeyBlockWorstMs = -1;
     bool ok = true;
@@ -999,14 +1002,30 @@ private:
             QThread::msleep(1500);
             return probe.longestBetween(from, probe.now());
         };
+        // A page shown for the first time may open its introduction over
+        // the dashboard, which takes the dashboard's input until it is
+        // closed: closed with Escape, as a user reading on would.
+        auto closeIntroduction = [&](const char* page) {
+            const QByteArray title = std::strcmp(page, "AI") == 0      ? "AI Tools"
+                                     : std::strcmp(page, "Rules") == 0 ? "App Rules"
+                                                                       : page;
+            if (!test::findViewableWindow(x, DefaultRootWindow(x), title))
+                return;
+            const double from = probe.now();
+            watcher.press({}, XK_Escape);
+            QThread::msleep(1000);
+            m_figures.introductionCloseBlockMs.emplace_back(page, probe.longestBetween(from, probe.now()));
+        };
         std::vector<double> again;
         for (int round = 0; round < 2; ++round) {
             for (const auto& [name, y] : pages) {
                 const double block = clickRail(y);
-                if (round == 0)
+                if (round == 0) {
                     m_figures.pageFirstVisitBlockMs.emplace_back(name, block);
-                else
+                    closeIntroduction(name);
+                } else {
                     again.push_back(block);
+                }
             }
         }
         if (!again.empty())
@@ -1279,6 +1298,15 @@ void printTable(const std::map<int, Figures>& runs)
         };
         line("first visit of " + named[i].first + ": main-thread block (ms)", blockOf(small), blockOf(large),
              "under 16 ms", 16);
+    }
+    for (size_t i = 0; i < large.introductionCloseBlockMs.size() || i < small.introductionCloseBlockMs.size(); ++i) {
+        const auto& named = i < large.introductionCloseBlockMs.size() ? large.introductionCloseBlockMs
+                                                                      : small.introductionCloseBlockMs;
+        auto blockOf = [&](const Figures& figures) {
+            return i < figures.introductionCloseBlockMs.size() ? figures.introductionCloseBlockMs[i].second : -1.0;
+        };
+        line("  closing the introduction of " + named[i].first + " (ms)", blockOf(small), blockOf(large), "under 16 ms",
+             16);
     }
     line("  floor: each page visited again, the slowest (ms)", small.pageRevisitBlockMs, large.pageRevisitBlockMs, "",
          0);
