@@ -21,7 +21,9 @@
 //         viewable and painted; a smart board clicked in the Clips column,
 //         and the board editor opened on it from the board's menu (the home
 //         holds three smart boards and a manual one, whose same steps are
-//         their floor).
+//         their floor); then each page of the rail visited for the first
+//         time and once more, and the dashboard's search typed again once
+//         every page has been built.
 // Floors of the same run: reading, decrypting and parsing the history file
 //         in a fresh process, as the application starts; a trivial Qt
 //         window, with the same hot key registration and window flags,
@@ -35,7 +37,7 @@
 // PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
 // application under a profiler; its memory figures are then the wrapper's.
 // With --until STEP (start, popup, popup x8, dashboard, search, captures,
-// categories, mcp search, boards)
+// categories, mcp search, boards, pages)
 // the application is stopped after that step, so a profile's memory left at
 // the end is what that step holds. PINDRA_BENCH_SMAPS=DIR copies the
 // application's /proc smaps into DIR after each step's memory is read, to
@@ -61,6 +63,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QCryptographicHash>
 #include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,6 +85,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <functional>
@@ -111,6 +115,7 @@ constexpr int kPopupOpenings = 16;
 constexpr int kPopupsBeforeMemory = 8;
 constexpr char kLoadFloor[] = "--load-floor";
 const QString kService = QStringLiteral("com.pindra.app");
+constexpr QByteArrayView kBridgeSecret = "bench-secret-0123456789abcdef";
 
 double msSince(const QElapsedTimer& timer)
 {
@@ -473,7 +478,16 @@ struct Figures {
     double manualBoardSelectBlockMs = -1;
     double manualBoardEditorBlockMs = -1;
     double mcpRareSearchMs = -1;
+    double mcpRareSearchWorstMs = -1;
     double startToDashboardMs = -1;
+    double firstPopupMapMs = -1;
+    // First visits of the pages of the rail: main-thread block of each.
+    std::vector<std::pair<std::string, double>> pageFirstVisitBlockMs;
+    double pageRevisitBlockMs = -1; // the same pages again, the slowest
+    // The introductions some pages open on their first visit, closed.
+    std::vector<std::pair<std::string, double>> introductionCloseBlockMs;
+    double searchAfterPagesKeyBlockMs = -1;
+    double searchAfterPagesKeyBlockWorstMs = -1;
     bool ok = true;
 };
 
@@ -540,8 +554,9 @@ private:
             qputenv(name, QFile::encodeName(value.isEmpty() ? m_home.path() : path(value)));
         qputenv("PINDRA_SECRET_STORE", "file");
 
-        // The bridge's caller is this program; a desktop entry names it, and
-        // the settings let its searches through without asking.
+        // The bridge presents the secret set-up gave Claude (the settings
+        // hold its digest), and the settings let its searches through
+        // without asking; a desktop entry names this program, its caller.
         QFile entry(path(QStringLiteral("data/applications/pindra-bench-runner.desktop")));
         entry.open(QIODevice::WriteOnly);
         entry.write("[Desktop Entry]\nType=Application\nName=Bench Runner\nExec=\""
@@ -550,9 +565,12 @@ private:
         entry.close();
         QFile defaults(path(QStringLiteral("config/Pindra/defaults.json")));
         defaults.open(QIODevice::WriteOnly);
+        const QByteArray digest = QCryptographicHash::hash(kBridgeSecret, QCryptographicHash::Sha256).toHex();
         defaults.write(QStringLiteral(R"({"hasCompletedOnboarding": true, "historyLimit": %1, "mcp.enabled": true,
-                          "mcpAlwaysAllowed": ["Claude Code in Bench Runner\u001Fpindra-bench-runner"]})")
+                          "mcpClientSecrets": {"claude": "%2"},
+                          "mcpAlwaysAllowed": ["Claude\u001Fmcp-client:claude"]})")
                            .arg(m_count)
+                           .arg(QString::fromLatin1(digest))
                            .toUtf8());
         defaults.close();
 
@@ -773,6 +791,7 @@ private:
                 return;
         }
         printEach(m_count, "the cursor popup mapped by the hot key", maps);
+        m_figures.firstPopupMapMs = maps.front();
         m_figures.popupMapMs = median(maps);
         m_figures.popupMapWorstMs = *std::max_element(maps.begin(), maps.end());
         if (measureStepsWithProbe(watcher))
@@ -897,7 +916,9 @@ private:
         // search_clips through the AI applications' bridge.
         {
             QProcess bridge;
-            bridge.setProcessEnvironment(applicationEnvironment());
+            QProcessEnvironment environment = applicationEnvironment();
+            environment.insert(QStringLiteral("PINDRA_MCP_SECRET"), QString::fromLatin1(kBridgeSecret));
+            bridge.setProcessEnvironment(environment);
             bridge.setReadChannel(QProcess::StandardOutput);
             bridge.start(QStringLiteral(PINDRA_EXECUTABLE), {QStringLiteral("--mcp")});
             int id = 1;
@@ -914,9 +935,13 @@ private:
                 call(QStringLiteral("initialize"),
                      {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}}}});
                 // The median of five answers; -1 for a failed one.
+                std::vector<double> searches;
                 auto searchMs = [&](const char* query) {
-                    std::vector<double> searches;
+                    searches.clear();
                     for (int i = 0; i < 5; ++i) {
+                        // An AI application writes each call after reading
+                        // the last answer: seconds apart, not back to back.
+                        QThread::msleep(1000);
                         QElapsedTimer timer;
                         timer.start();
                         const QJsonObject answer = call(
@@ -930,6 +955,8 @@ private:
                 m_figures.mcpSearchMs = searchMs("deploy cluster");
                 // A query no clip holds, even with a typo: every clip is read.
                 m_figures.mcpRareSearchMs = searchMs("zyxwvu qqqqjj");
+                printEach(m_count, "MCP search_clips for words no clip holds", searches);
+                m_figures.mcpRareSearchWorstMs = *std::max_element(searches.begin(), searches.end());
                 bridge.closeWriteChannel();
                 if (!bridge.waitForFinished(5000))
                     bridge.kill();
@@ -938,7 +965,95 @@ private:
         if (readMemory("mcp search"))
             return true;
         measureBoardSteps(watcher, probe);
-        return readMemory("boards");
+        if (readMemory("boards"))
+            return true;
+        measurePages(watcher, probe);
+        return readMemory("pages");
+    }
+
+    // Each page of the rail clicked for the first time, then once more; then
+    // the clip list again and its search typed key by key, as it is met
+    // once every page has been built.
+    void measurePages(MapWatcher& watcher, MainThreadProbe& probe)
+    {
+        Display* x = watcher.display();
+        const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Window window = test::findViewableWindow(x, DefaultRootWindow(x), "Pindra");
+        XWindowAttributes attributes{};
+        if (!window || !XGetWindowAttributes(x, window, &attributes)) {
+            XSetErrorHandler(before);
+            return;
+        }
+        // The buttons of the rail, from the window's top left corner: below
+        // the application's icon, Clips, then a separator, Snippets, Rules
+        // and AI, a separator, Stats and Trash; Settings at the bottom.
+        const int button = 59, step = button + 4, separator = 13 + 4, top = 8 + 14 + 38 + 16 + 2;
+        auto centre = [&](int index, int separators) {
+            return top + index * step + separators * separator + button / 2;
+        };
+        const std::pair<const char*, int> pages[] = {
+            {"Snippets", centre(1, 1)}, {"Rules", centre(2, 1)}, {"AI", centre(3, 1)},
+            {"Stats", centre(4, 2)},    {"Trash", centre(5, 2)}, {"Settings", attributes.height - 8 - 14 - button / 2},
+        };
+        const int clipsRow = centre(0, 0);
+        auto clickRail = [&](int y) {
+            const double from = probe.now();
+            watcher.clickIn("Pindra", QPoint(36, y));
+            QThread::msleep(1500);
+            return probe.longestBetween(from, probe.now());
+        };
+        // A page shown for the first time may open its introduction over
+        // the dashboard, which takes the dashboard's input until it is
+        // closed: closed with Escape, as a user reading on would.
+        auto closeIntroduction = [&](const char* page) {
+            const QByteArray title = std::strcmp(page, "AI") == 0      ? "AI Tools"
+                                     : std::strcmp(page, "Rules") == 0 ? "App Rules"
+                                                                       : page;
+            if (!test::findViewableWindow(x, DefaultRootWindow(x), title))
+                return;
+            const double from = probe.now();
+            watcher.press({}, XK_Escape);
+            QThread::msleep(1000);
+            m_figures.introductionCloseBlockMs.emplace_back(page, probe.longestBetween(from, probe.now()));
+        };
+        std::vector<double> again;
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [name, y] : pages) {
+                const double block = clickRail(y);
+                if (round == 0) {
+                    m_figures.pageFirstVisitBlockMs.emplace_back(name, block);
+                    closeIntroduction(name);
+                } else {
+                    again.push_back(block);
+                }
+            }
+        }
+        if (!again.empty())
+            m_figures.pageRevisitBlockMs = *std::max_element(again.begin(), again.end());
+        std::string visits;
+        for (const auto& [name, block] : m_figures.pageFirstVisitBlockMs)
+            visits += " " + name + " " + std::to_string(block).substr(0, std::to_string(block).find('.') + 2);
+        std::fprintf(stderr, "%d clips: first visit of each page, main-thread block (ms):%s\n", m_count,
+                     visits.c_str());
+
+        clickRail(clipsRow);
+        watcher.press({XK_Control_L}, XK_f);
+        QThread::msleep(300);
+        watcher.press({XK_Control_L}, XK_a);
+        watcher.press({}, XK_BackSpace);
+        QThread::msleep(1500);
+        std::vector<double> blocks;
+        double last = probe.now();
+        watcher.type(QStringLiteral("deploy cluster"), [&](int) {
+            QThread::msleep(250);
+            const double now = probe.now();
+            blocks.push_back(probe.longestBetween(last, now));
+            last = now;
+        });
+        printEach(m_count, "main-thread block after each key of the search, every page visited", blocks);
+        m_figures.searchAfterPagesKeyBlockMs = median(blocks);
+        m_figures.searchAfterPagesKeyBlockWorstMs = *std::max_element(blocks.begin(), blocks.end());
+        XSetErrorHandler(before);
     }
 
     // The dashboard brought to the front with its search emptied, then the
@@ -1125,8 +1240,8 @@ void printTable(const std::map<int, Figures>& runs)
         const auto found = figures.memory.find(step);
         return found == figures.memory.end() ? -1.0 : found->second.resident;
     };
-    for (const char* step :
-         {"start", "popup", "popup x8", "dashboard", "search", "captures", "categories", "mcp search", "boards"})
+    for (const char* step : {"start", "popup", "popup x8", "dashboard", "search", "captures", "categories",
+                             "mcp search", "boards", "pages"})
         line(std::string("resident memory after ") + step + " (MB)", resident(small, step), resident(large, step),
              memoryText, memoryGoal);
     // VmHWM only grows: the highest of the steps read is the one after the last.
@@ -1152,6 +1267,7 @@ void printTable(const std::map<int, Figures>& runs)
          popupLimit);
     line("  over another application, the slowest (ms)", small.popupOverOtherWorstMs, large.popupOverOtherWorstMs, "",
          0);
+    line("  the first after start (ms)", small.firstPopupMapMs, large.firstPopupMapMs, "under 16 ms", 16);
     line("  floor: a trivial Qt window by the same key (ms)", small.trivialMapMs, large.trivialMapMs, "", 0);
     line("Reopen to the dashboard mapped (ms)", small.dashboardMapMs, large.dashboardMapMs, "(no goal)", 0);
     line("dashboard search, main-thread block per key (ms, median)", small.searchKeyBlockMs, large.searchKeyBlockMs,
@@ -1170,8 +1286,34 @@ void printTable(const std::map<int, Figures>& runs)
     line("selecting All Clips: main-thread block (ms, median)", small.allClipsBlockMs, large.allClipsBlockMs,
          "under 16 ms", 16);
     line("MCP search_clips through the bridge (ms, median)", small.mcpSearchMs, large.mcpSearchMs, "under 50 ms", 50);
-    line("  a query matching no clip (ms, median)", small.mcpRareSearchMs, large.mcpRareSearchMs, "under 50 ms", 50);
+    line("  a query matching no clip (ms, median)", small.mcpRareSearchMs, large.mcpRareSearchMs, "under 20 ms", 20);
+    line("  a query matching no clip, the slowest (ms)", small.mcpRareSearchWorstMs, large.mcpRareSearchWorstMs, "", 0);
+    line("  floor: a query many clips match (ms, median)", small.mcpSearchMs, large.mcpSearchMs, "", 0);
     printBoardRows(small, large, line);
+    for (size_t i = 0; i < large.pageFirstVisitBlockMs.size() || i < small.pageFirstVisitBlockMs.size(); ++i) {
+        const auto& named = i < large.pageFirstVisitBlockMs.size() ? large.pageFirstVisitBlockMs
+                                                                   : small.pageFirstVisitBlockMs;
+        auto blockOf = [&](const Figures& figures) {
+            return i < figures.pageFirstVisitBlockMs.size() ? figures.pageFirstVisitBlockMs[i].second : -1.0;
+        };
+        line("first visit of " + named[i].first + ": main-thread block (ms)", blockOf(small), blockOf(large),
+             "under 16 ms", 16);
+    }
+    for (size_t i = 0; i < large.introductionCloseBlockMs.size() || i < small.introductionCloseBlockMs.size(); ++i) {
+        const auto& named = i < large.introductionCloseBlockMs.size() ? large.introductionCloseBlockMs
+                                                                      : small.introductionCloseBlockMs;
+        auto blockOf = [&](const Figures& figures) {
+            return i < figures.introductionCloseBlockMs.size() ? figures.introductionCloseBlockMs[i].second : -1.0;
+        };
+        line("  closing the introduction of " + named[i].first + " (ms)", blockOf(small), blockOf(large), "under 16 ms",
+             16);
+    }
+    line("  floor: each page visited again, the slowest (ms)", small.pageRevisitBlockMs, large.pageRevisitBlockMs, "",
+         0);
+    line("search after every page visited, per key (ms, median)", small.searchAfterPagesKeyBlockMs,
+         large.searchAfterPagesKeyBlockMs, "under 16 ms", 16);
+    line("  the longest key (ms)", small.searchAfterPagesKeyBlockWorstMs, large.searchAfterPagesKeyBlockWorstMs,
+         "under 16 ms", 16);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "mcp/MCPTools.h"
+#include "onboarding/FeatureIntro.h"
 #include "shell/ShortcutRegistrar.h"
 #include "paste/PasteEngine.h"
 #include "platform/Log.h"
@@ -187,7 +188,14 @@ void AppDelegate::applicationDidFinishLaunching()
             prepareCursorPopupLater(kCursorPreparationDelay);
         }
     };
-    connect(&m_deps.preferences.changes(), &PreferenceChanges::changed, this, remakePreparedCursor);
+    // An introduction marked seen is none of those settings: closing one
+    // would let go of the popup, whose lists of a long history take a while
+    // to free, and make it again.
+    connect(&m_deps.preferences.changes(), &PreferenceChanges::changed, this,
+            [remakePreparedCursor](const QString& key) {
+                if (!featureIntroSeenKeys().contains(key))
+                    remakePreparedCursor();
+            });
     for (auto signal : {&ClipboardManager::collectionsChanged, &ClipboardManager::unlockedBoardIDsChanged,
                         &ClipboardManager::monitoringStateChanged})
         connect(&m_deps.manager, signal, this, remakePreparedCursor);

@@ -7,6 +7,7 @@
 #include "search/ClipMatching.h"
 #include "search/ParallelChunks.h"
 #include "search/SemanticSearch.h"
+#include "search/WorkerPriority.h"
 #include "platform/JsonWriting.h"
 #include "platform/linux/MemoryReturn.h"
 
@@ -110,6 +111,7 @@ MCPTools::MCPTools(Dependencies deps, QObject* parent)
 {
     // One search at a time reads the history; its chunks use the free threads.
     m_searchPool.setMaxThreadCount(1);
+    m_indexPool.setMaxThreadCount(1);
 }
 
 QSet<QUuid> MCPTools::lockedBoardIDs(const QList<ClipboardCollection>& collections)
@@ -252,6 +254,8 @@ void MCPTools::runTool(const QString& tool, const MCPToolArguments& arguments, s
         done(failure(QStringLiteral("Pindra isn't ready yet.")));
         return;
     }
+    // An AI application that calls one tool mostly goes on to search.
+    startWordIndex();
     if (tool == u"search_clips") {
         // Answers later, from a worker.
         searchClips(arguments, std::move(done));
@@ -317,14 +321,16 @@ MCPTools::~MCPTools()
 {
     // The searches read only their own copies; their answers go nowhere now.
     m_searchPool.waitForDone();
+    m_indexPool.waitForDone();
 }
 
-MCPTools::SearchFound MCPTools::findMatches(const SearchRequest& request)
+MCPTools::SearchFound MCPTools::findMatches(const SearchRequest& request, const HistoryWordIndex* index)
 {
     const QList<ClipboardItem>& items = request.items;
     const SearchMatcher filterMatcher = request.filters.matcher(request.collections, true, request.context);
     const SearchMatcher fullMatcher = request.full.matcher(request.collections, true, request.context);
     const QSet<QUuid> locked = lockedBoardIDs(request.collections);
+    const bool noneMatch = index && fullMatcher.provesNoMatch(*index);
 
     // Clips are marked newest first, in growing blocks, each in chunks on
     // the free threads too, until the newest `limit` matches are known:
@@ -345,7 +351,7 @@ MCPTools::SearchFound MCPTools::findMatches(const SearchRequest& request)
             for (qsizetype k = from; k < to; ++k) {
                 const ClipboardItem& item = items[order[size_t(k)]];
                 if (isShared(item, locked) && filterMatcher.matches(item))
-                    marks[size_t(k)] = fullMatcher.matches(item) ? matched : filtered;
+                    marks[size_t(k)] = !noneMatch && fullMatcher.matches(item) ? matched : filtered;
             }
         });
         found += std::count(marks.begin() + marked, marks.begin() + blockEnd, matched);
@@ -383,7 +389,8 @@ void MCPTools::searchClips(const MCPToolArguments& arguments, std::function<void
     // The history is read on a worker from copies that share its clips, so
     // a long one never holds up the main thread; the answer comes back here.
     m_searchPool.start([this, request = std::move(request), byMeaning, done = std::move(done)]() mutable {
-        SearchFound found = findMatches(request);
+        const HistoryWordIndex* index = followedWordIndex(request.items);
+        SearchFound found = findMatches(request, index);
         if (found.strict.size() >= request.limit || !byMeaning) {
             MCPToolOutcome answer = searchAnswer(request.query, std::move(found.strict), request.limit,
                                                  request.collections);
@@ -401,6 +408,33 @@ void MCPTools::searchClips(const MCPToolArguments& arguments, std::function<void
                              std::move(found.strict), std::move(done));
             },
             Qt::QueuedConnection);
+    });
+}
+
+const HistoryWordIndex* MCPTools::followedWordIndex(const QList<ClipboardItem>& items)
+{
+    if (!m_wordIndex) {
+        std::lock_guard lock(m_madeIndexLock);
+        m_wordIndex = std::move(m_madeIndex);
+    }
+    if (!m_wordIndex)
+        return nullptr;
+    // Brought up to the clips searched: only new and changed ones are read.
+    m_wordIndex->follow(items);
+    return m_wordIndex.get();
+}
+
+void MCPTools::startWordIndex()
+{
+    if (m_indexStarted || !m_history || m_history->items().isEmpty())
+        return;
+    m_indexStarted = true;
+    m_indexPool.start([this, items = m_history->items()] {
+        runBelowInteractiveWork();
+        auto made = std::make_unique<HistoryWordIndex>();
+        made->follow(items);
+        std::lock_guard lock(m_madeIndexLock);
+        m_madeIndex = std::move(made);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
 #include "platform/Clock.h"
+#include "search/ClipMatching.h"
 #include "search/SearchContext.h"
 #include "search/SearchQuery.h"
 
@@ -17,6 +18,8 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -69,6 +72,9 @@ public:
 
     void runTool(const QString& tool, const MCPToolArguments& arguments,
                  std::function<void(MCPToolOutcome)> done) override;
+    // Waits until the index of the history's words that the first tool
+    // call started has been made; the searches after it read the index.
+    void waitForWordIndex() { m_indexPool.waitForDone(); }
 
     // The clips an AI application may see, in the history's order.
     static QList<ClipboardItem> sharedClips(const QList<ClipboardItem>& items,
@@ -113,7 +119,14 @@ private:
         std::vector<bool> inBase;
     };
     void searchClips(const MCPToolArguments& arguments, std::function<void(MCPToolOutcome)> done);
-    static SearchFound findMatches(const SearchRequest& request);
+    // With `index` (following the request's clips), a term no clip holds
+    // is answered without reading them.
+    // Starts making the index of the history's words, once.
+    void startWordIndex();
+    // The index brought up to `items`, or none while it is being made. On
+    // the searches' thread.
+    const HistoryWordIndex* followedWordIndex(const QList<ClipboardItem>& items);
+    static SearchFound findMatches(const SearchRequest& request, const HistoryWordIndex* index = nullptr);
     MCPToolOutcome listRecentClips(const MCPToolArguments& arguments);
     MCPToolOutcome getClip(const MCPToolArguments& arguments);
     MCPToolOutcome listBoards();
@@ -134,6 +147,15 @@ private:
     QPointer<ClipboardManager> m_history;
     QPointer<SemanticSearch> m_semanticSearch;
     const Clock& m_clock;
+    // The words the history holds, read and changed by the searches only,
+    // one at a time; none until the first is made.
+    std::unique_ptr<HistoryWordIndex> m_wordIndex;
+    // The first is made below interactive work on a thread of its own, so
+    // that no search waits for it, and handed over to the searches here.
+    QThreadPool m_indexPool;
+    std::mutex m_madeIndexLock;
+    std::unique_ptr<HistoryWordIndex> m_madeIndex;
+    bool m_indexStarted = false;
     QThreadPool m_searchPool;
 };
 

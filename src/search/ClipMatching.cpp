@@ -559,6 +559,258 @@ void SearchTextCache::clear()
     m_vocabulary.clear();
 }
 
+// MARK: HistoryWordIndex
+
+namespace {
+
+constexpr int kPieceBits = 21;
+
+size_t pieceBit(const char* at)
+{
+    const quint64 key = quint64(quint8(at[0])) | quint64(quint8(at[1])) << 8 | quint64(quint8(at[2])) << 16;
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kPieceBits));
+}
+
+} // namespace
+
+HistoryWordIndex::HistoryWordIndex()
+{
+    clear();
+}
+
+void HistoryWordIndex::clear()
+{
+    m_held.clear();
+    m_pieces.assign(size_t(1) << (kPieceBits - 6), 0);
+    m_words.clear();
+    m_table.assign(1024, 0);
+    m_wordCount = 0;
+    m_removed = 0;
+}
+
+HistoryWordIndex::Held::Held(const ClipboardItem& item)
+    : id(item.id)
+    , type(item.type)
+    , content(item.content)
+    , extras(item.extras)
+    , source{item.sourceAppName, item.language, item.sourceTitle, item.sourceURL}
+    , tags(item.tags)
+{
+}
+
+bool HistoryWordIndex::Held::holds(const ClipboardItem& item) const
+{
+    auto same = [](const OptionalText& a, const OptionalText& b) {
+        return a.has_value() == b.has_value() && (!a || &*a == &*b);
+    };
+    const QByteArray& bytes = item.content.storedBytes();
+    const QByteArray& heldBytes = content.storedBytes();
+    return id == item.id && type == item.type && bytes.constData() == heldBytes.constData()
+           && bytes.size() == heldBytes.size() && item.content.isUtf16() == content.isUtf16()
+           && &*item.extras == &*extras && same(item.sourceAppName, source[0]) && same(item.language, source[1])
+           && same(item.sourceTitle, source[2]) && same(item.sourceURL, source[3])
+           && item.tags.constData() == tags.constData() && item.tags.size() == tags.size();
+}
+
+void HistoryWordIndex::follow(const QList<ClipboardItem>& items)
+{
+    // Mostly nothing changed since the last search.
+    if (m_held.size() == size_t(items.size())) {
+        qsizetype i = 0;
+        while (i < items.size() && m_held[size_t(i)].holds(items[i]))
+            ++i;
+        if (i == items.size())
+            return;
+    }
+    // Clips keep their order around new and removed ones: each is looked
+    // for where the one before it was found, then by its id.
+    std::vector<Held> next;
+    next.reserve(size_t(items.size()));
+    QHash<QUuid, qsizetype> positions;
+    std::vector<qsizetype> fresh;
+    qsizetype offset = 0;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ClipboardItem& item = items[i];
+        qsizetype at = i + offset;
+        if (at < 0 || at >= qsizetype(m_held.size()) || m_held[size_t(at)].id != item.id) {
+            if (positions.isEmpty()) {
+                positions.reserve(qsizetype(m_held.size()));
+                for (size_t k = 0; k < m_held.size(); ++k)
+                    positions.insert(m_held[k].id, qsizetype(k));
+            }
+            at = positions.value(item.id, -1);
+            if (at >= 0 && m_held[size_t(at)].id != item.id)
+                at = -1; // taken by an earlier clip of the same id
+            if (at >= 0)
+                offset = at - i;
+        }
+        if (at >= 0 && m_held[size_t(at)].holds(item)) {
+            next.push_back(std::move(m_held[size_t(at)]));
+            m_held[size_t(at)].id = QUuid();
+            ++kept;
+            continue;
+        }
+        fresh.push_back(i);
+        next.emplace_back(item);
+    }
+    addAll(items, fresh);
+    m_removed += qsizetype(m_held.size()) - kept;
+    m_held = std::move(next);
+    // Words and pieces of clips gone only cost time: made again once they
+    // may be most of it.
+    if (m_removed > 1000 && m_removed > qsizetype(m_held.size())) {
+        clear();
+        follow(items);
+    }
+}
+
+namespace {
+
+// A buffer that grew for a very large clip is not kept for the next: it
+// would hold that much memory for as long as the index or thread lives.
+void letGoOfLargeText(FoldedClip& folded)
+{
+    if (folded.text.capacity() > (1 << 20))
+        folded.text = QString();
+}
+
+// The folded texts of a clip and its clip words, as the filter reads them.
+template <typename Words> void foldForIndex(const ClipboardItem& item, FoldedClip& folded, Words&& word)
+{
+    foldClip(item, folded);
+    thread_local std::vector<CharacterKey> characters;
+    forEachClipWord(folded, [&](QStringView run, bool simple) {
+        if (!simple) {
+            characters.clear();
+            appendCharacterKeys(run, characters);
+            if (characters.size() >= 3)
+                word(run);
+        } else if (run.size() >= 3) {
+            word(run);
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+void HistoryWordIndex::add(const ClipboardItem& item)
+{
+    foldForIndex(item, m_scratch, [this](QStringView word) { addWord(word); });
+    addPieces(m_scratch.text.toUtf8());
+    letGoOfLargeText(m_scratch);
+}
+
+void HistoryWordIndex::addAll(const QList<ClipboardItem>& items, const std::vector<qsizetype>& positions)
+{
+    constexpr qsizetype kChunk = 1024;
+    const qsizetype count = qsizetype(positions.size());
+    if (count < 4 * kChunk) {
+        for (const qsizetype position : positions)
+            add(items[position]);
+        return;
+    }
+    // Folding is most of the work: chunks fold on the free threads too, each
+    // into words of its own, which are merged here after.
+    struct Found {
+        QSet<QString> words;
+    };
+    const qsizetype chunks = (count + kChunk - 1) / kChunk;
+    std::vector<Found> found(static_cast<size_t>(chunks));
+    forEachChunk(chunks, true, [&](qsizetype chunk) {
+        Found& mine = found[size_t(chunk)];
+        thread_local FoldedClip folded;
+        const qsizetype end = std::min(count, (chunk + 1) * kChunk);
+        for (qsizetype k = chunk * kChunk; k < end; ++k) {
+            foldForIndex(items[positions[size_t(k)]], folded, [&](QStringView word) {
+                if (!mine.words.contains(word.toString()))
+                    mine.words.insert(word.toString());
+            });
+            const QByteArray text = folded.text.toUtf8();
+            for (qsizetype i = 0; i + 3 <= text.size(); ++i) {
+                const size_t bit = pieceBit(text.constData() + i);
+                const quint64 mask = quint64(1) << (bit & 63);
+                std::atomic_ref<quint64> cell(m_pieces[bit >> 6]);
+                if (!(cell.load(std::memory_order_relaxed) & mask))
+                    cell.fetch_or(mask, std::memory_order_relaxed);
+            }
+            letGoOfLargeText(folded);
+        }
+    });
+    for (const Found& mine : found) {
+        for (const QString& word : mine.words)
+            addWord(word);
+    }
+}
+
+void HistoryWordIndex::addPieces(QByteArrayView text)
+{
+    for (qsizetype i = 0; i + 3 <= text.size(); ++i) {
+        const size_t bit = pieceBit(text.data() + i);
+        m_pieces[bit >> 6] |= quint64(1) << (bit & 63);
+    }
+}
+
+bool HistoryWordIndex::mayHoldText(QByteArrayView folded) const
+{
+    for (qsizetype i = 0; i + 3 <= folded.size(); ++i) {
+        const size_t bit = pieceBit(folded.data() + i);
+        if (!(m_pieces[bit >> 6] & (quint64(1) << (bit & 63))))
+            return false;
+    }
+    return true;
+}
+
+void HistoryWordIndex::addWord(QStringView word)
+{
+    const size_t mask = m_table.size() - 1;
+    for (size_t cell = qHash(word) & mask;; cell = (cell + 1) & mask) {
+        const quint32 start = m_table[cell];
+        if (start == 0)
+            break;
+        const qsizetype from = qsizetype(start - 1);
+        if (QStringView(m_words).sliced(from).startsWith(word) && m_words.size() > from + word.size()
+            && m_words.at(from + word.size()) == QChar(0))
+            return;
+    }
+    if (size_t(m_wordCount + 1) * 2 > m_table.size()) {
+        std::vector<quint32> grown(m_table.size() * 2, 0);
+        const size_t grownMask = grown.size() - 1;
+        for (const quint32 start : m_table) {
+            if (start == 0)
+                continue;
+            const qsizetype from = qsizetype(start - 1);
+            const QStringView existing(m_words.constData() + from, m_words.indexOf(QChar(0), from) - from);
+            size_t cell = qHash(existing) & grownMask;
+            while (grown[cell])
+                cell = (cell + 1) & grownMask;
+            grown[cell] = start;
+        }
+        m_table = std::move(grown);
+    }
+    const size_t mask2 = m_table.size() - 1;
+    size_t cell = qHash(word) & mask2;
+    while (m_table[cell])
+        cell = (cell + 1) & mask2;
+    m_table[cell] = quint32(m_words.size() + 1);
+    m_words.append(word);
+    m_words.append(QChar(0));
+    ++m_wordCount;
+}
+
+bool HistoryWordIndex::anyWord(const std::function<bool(QStringView)>& word) const
+{
+    const QStringView words = m_words;
+    for (qsizetype from = 0; from < words.size();) {
+        const qsizetype end = words.indexOf(QChar(0), from);
+        if (word(words.sliced(from, end - from)))
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
 int editDistance(const QStringList& a, const QStringList& b)
 {
     std::vector<int> rows;
@@ -740,6 +992,25 @@ bool SearchMatcher::mayHoldCloseWord(QStringView folded, const Term& term)
             return false;
     }
     return true;
+}
+
+bool SearchMatcher::provesNoMatch(const HistoryWordIndex& index) const
+{
+    for (const Term& term : m_termInfo) {
+        if (index.mayHoldText(term.utf8))
+            continue;
+        if (!m_relaxed || !term.relaxed)
+            return true;
+        const bool close = index.anyWord([&](QStringView word) {
+            const bool simple = std::none_of(word.begin(), word.end(), [](QChar c) {
+                return c.isSurrogate() || (c.unicode() >= 0x300 && isMark(c.unicode()));
+            });
+            return isClose(term, word, simple);
+        });
+        if (!close)
+            return true;
+    }
+    return false;
 }
 
 bool SearchMatcher::closeWordIn(const FoldedClip& clip, const Term& term) const

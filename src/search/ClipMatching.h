@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,58 @@ private:
     FoldedClip m_scratch;
 };
 
+// What the clips of a history hold, kept from one search to the next so
+// that a search can tell at once that no clip holds a term: every
+// three-byte piece of the folded texts the filter reads, and every clip
+// word typo tolerance reads. Both only grow until the index is made again,
+// so a clip removed since still counts: the index may say a term could be
+// there when it is not, never the other way. Clips are followed by their
+// texts, which it holds so that a text at the same address is the same
+// text. One thread at a time.
+class HistoryWordIndex {
+public:
+    HistoryWordIndex();
+    // Folds the clips it has not seen as they are now.
+    void follow(const QList<ClipboardItem>& items);
+    bool isEmpty() const { return m_held.empty(); }
+    // False when no clip followed holds the folded text as it is.
+    bool mayHoldText(QByteArrayView folded) const;
+    // Calls `word(word)` for every clip word followed until it returns true;
+    // returns whether it did.
+    bool anyWord(const std::function<bool(QStringView)>& word) const;
+    qsizetype wordCount() const { return m_wordCount; }
+
+private:
+    // A clip as it was followed, its texts held.
+    struct Held {
+        QUuid id;
+        ClipboardType type = ClipboardType::text;
+        ClipText content;
+        SharedRecord<ClipExtras> extras;
+        std::array<OptionalText, 4> source;
+        QList<ClipTag> tags;
+
+        explicit Held(const ClipboardItem& item);
+        bool holds(const ClipboardItem& item) const;
+    };
+    void clear();
+    void add(const ClipboardItem& item);
+    // The clips at `positions` of `items`.
+    void addAll(const QList<ClipboardItem>& items, const std::vector<qsizetype>& positions);
+    void addPieces(QByteArrayView text);
+    void addWord(QStringView word);
+
+    std::vector<Held> m_held; // in the order they were last followed
+    std::vector<quint64> m_pieces; // a bit per hashed piece
+    // The words one after another, each ended by U+0000, and a table of
+    // where each starts (plus one; 0 is a free cell) by its hash.
+    QString m_words;
+    std::vector<quint32> m_table;
+    qsizetype m_wordCount = 0;
+    qsizetype m_removed = 0; // clips dropped or changed since the index was made
+    FoldedClip m_scratch;
+};
+
 // A query turned into a predicate over clips.
 class SearchMatcher {
 public:
@@ -168,6 +221,10 @@ public:
     // `cancelled` turns true the chunks not yet begun are skipped and the
     // result means nothing.
     QList<qsizetype> select(const QList<ClipboardItem>& items, const std::atomic<bool>* cancelled = nullptr) const;
+
+    // True when the index shows that no clip it followed holds some term,
+    // even with a typo: then no such clip matches.
+    bool provesNoMatch(const HistoryWordIndex& index) const;
 
     const QStringList& terms() const { return m_terms; }
     const QSet<QString>& relaxedTerms() const { return m_relaxedTerms; }

@@ -159,7 +159,7 @@ std::vector<qint64> countCharacters(const std::vector<const ClipText*>& texts, q
         for (qsizetype i = from; i < to; ++i) {
             if (i + 4 < to)
                 prefetch(texts[size_t(i + 4)]->storedBytes().constData());
-            counts[size_t(i)] = graphemeCount(texts[size_t(i)]->toString());
+            counts[size_t(i)] = storedGraphemeCount(*texts[size_t(i)]);
         }
     });
     return counts;

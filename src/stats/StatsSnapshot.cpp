@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <map>
 
@@ -128,6 +129,32 @@ qsizetype clustersOf(QStringView run)
 }
 
 } // namespace
+
+qint64 storedGraphemeCount(const ClipText& text)
+{
+    // ASCII has one character per byte but for CR LF, which is one.
+    if (!text.isUtf16()) {
+        const QByteArray& bytes = text.storedBytes();
+        const char* data = bytes.constData();
+        const char* const end = data + bytes.size();
+        quint64 high = 0;
+        const char* at = data;
+        for (; at + 8 <= end; at += 8) {
+            quint64 word;
+            std::memcpy(&word, at, 8);
+            high |= word;
+        }
+        for (; at < end; ++at)
+            high |= static_cast<unsigned char>(*at);
+        if (!(high & 0x8080808080808080ull)) {
+            qint64 pairs = 0;
+            for (at = data; (at = static_cast<const char*>(std::memchr(at, '\r', size_t(end - at)))); ++at)
+                pairs += at + 1 < end && at[1] == '\n';
+            return bytes.size() - pairs;
+        }
+    }
+    return graphemeCount(QStringView(text.toString()));
+}
 
 qint64 graphemeCount(QStringView text)
 {

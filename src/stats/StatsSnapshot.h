@@ -130,5 +130,8 @@ std::optional<QString> statsAddressHost(const QString& address);
 
 // User-perceived characters of a text.
 qint64 graphemeCount(QStringView text);
+// The same of a clip's text as it is stored; plain ASCII, as most long
+// copies are, is counted without decoding it.
+qint64 storedGraphemeCount(const ClipText& text);
 
 } // namespace pindra

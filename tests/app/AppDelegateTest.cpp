@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "onboarding/FeatureIntro.h"
 #include "app/PanelPointer.h"
 #include "app/ShellViews.h"
 #include "core/PrivacySettings.h"
@@ -863,6 +864,13 @@ TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgai
         scheduler.advance(AppDelegate::kCursorPreparationDelay);
         EXPECT_NE(shell.preparedCursorWindow(), nullptr);
     }
+    // An introduction marked seen, as closing one does, is not one of them.
+    prepared = shell.preparedCursorWindow();
+    ASSERT_TRUE(prepared);
+    feature_intro::markSeen(FeatureIntro::snippets, preferences);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prepared);
+    EXPECT_EQ(shell.preparedCursorWindow(), prepared.data());
 }
 
 // The popup made ahead follows the application in front, so that the hot

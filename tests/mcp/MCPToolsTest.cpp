@@ -46,6 +46,10 @@ protected:
     MCPToolOutcome run(const QString& tool, const QByteArray& arguments = "{}", SemanticSearch* semantic = nullptr)
     {
         MCPTools tools({manager.get(), semantic, clock});
+        return runOn(tools, tool, arguments);
+    }
+    MCPToolOutcome runOn(MCPTools& tools, const QString& tool, const QByteArray& arguments)
+    {
         std::optional<MCPToolOutcome> result;
         tools.runTool(tool, MCPToolArguments(arguments), [&](MCPToolOutcome outcome) { result = outcome; });
         // A search answers from a worker through the event loop.
@@ -374,6 +378,49 @@ TEST_F(MCPToolsTest, AnsweredToolsLetTheFreeMemoryGoBackOnceQuiet)
         worker.runAll();
         EXPECT_EQ(givenBack, 1);
     }
+}
+
+// Once the index of the history's words is made, searches read it; their
+// answers are the ones a search reading every clip gives.
+TEST_F(MCPToolsTest, SearchesAnswerAsBeforeOnceTheHistoryIsIndexed)
+{
+    FakeSentenceEmbedder embedder;
+    SemanticSearch semantic(embedder, embedderExecutor);
+    ClipboardItem invoice = add("quarterly invoice", 5);
+    ClipboardItem bill = add("bill for the accounts", 10);
+    ClipboardItem cluster = add("deploy the Zürich cluster", 20);
+    ClipboardItem hidden = add("kangaroo secret", 30);
+    hidden.isSensitive = true;
+    setHistory({invoice, bill, cluster, hidden});
+    embedder.setVector("quarterly invoice", {1, 0});
+    embedder.setVector("bill for the accounts", {0.7, 0.714});
+    embedder.setVector("deploy the Zürich cluster", {0, 1});
+    semantic.update({{invoice.id, invoice.content}, {bill.id, bill.content}, {cluster.id, cluster.content}}, {});
+    embedderExecutor.runAll();
+    embedder.setVector("invoice walrus", {1, 0});
+
+    MCPTools tools({manager.get(), &semantic, clock});
+    const QByteArray queries[] = {R"({"query":"zyxwvu qqqqjj"})",  R"({"query":"kangaroo"})",
+                                  R"({"query":"invoice walrus"})", R"({"query":"zurich"})",
+                                  R"({"query":"clustr deploy"})",  R"({"query":"walrus","type":"text"})"};
+    for (int round = 0; round < 2; ++round) {
+        for (const QByteArray& query : queries)
+            EXPECT_EQ(runOn(tools, "search_clips", query), run("search_clips", query, &semantic)) << query.data();
+        tools.waitForWordIndex();
+    }
+    EXPECT_EQ(texts(runOn(tools, "search_clips", R"({"query":"invoice walrus"})")),
+              QStringList({"quarterly invoice", "bill for the accounts"}));
+
+    // Clips saved or changed since are searched too.
+    ASSERT_TRUE(runOn(tools, "save_clip", R"({"text":"a walrus on the beach"})").ok);
+    EXPECT_EQ(texts(runOn(tools, "search_clips", R"({"query":"walrus"})")), QStringList{"a walrus on the beach"});
+    QList<ClipboardItem> items = manager->items();
+    for (ClipboardItem& item : items) {
+        if (item.id == bill.id)
+            item.content = QStringLiteral("bill for the meadow");
+    }
+    manager->setItems(items);
+    EXPECT_EQ(texts(runOn(tools, "search_clips", R"({"query":"meadow"})")), QStringList{"bill for the meadow"});
 }
 
 TEST_F(MCPToolsTest, MeaningFillsUpSearchesOfSeveralWords)

@@ -480,3 +480,88 @@ TEST(SearchTextCache, AnEditedClipIsFoldedAgain)
 }
 
 } // namespace
+
+TEST(HistoryWordIndex, ProvesOnlyThatWordsNoClipHoldsMatchNothing)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    const QString filler = QString("lorem ipsum dolor ").repeated(120); // over 2000 characters
+    QList<ClipboardItem> items{clip("Zürich café at the start"),
+                               clip("RÉSUMÉ of a naïve Päckchen"),
+                               clip("deploy the cluster"),
+                               clip("日本語のテキスト、東京タワー"),
+                               clip("Straße ΣΊΣΥΦΟΣ ﬁnance Ｆｕｌｌ"),
+                               clip("emoji 🎉 party and more"),
+                               clip(filler + "wordafterlimit"),
+                               clip("Image", ClipboardType::image),
+                               clip("#FF0000", ClipboardType::color)};
+    items[2].sourceAppName = "Text Editor";
+    items[2].tags = {ClipTag{QUuid::createUuid(), "Work", "000000"}};
+    items[3].extras.edit().title = "Tokyo notes";
+    HistoryWordIndex index;
+    index.follow(items);
+    struct Case {
+        QString query;
+        bool provedEmpty;
+    };
+    const Case cases[] = {
+        {"zyxwvu qqqqjj", true},
+        {"kangaroo", true},
+        {"deploy kangaroo", true},
+        {"\"cluster deploy\"", true},
+        {"zurich", false},
+        {"zurixh", false},
+        {"zurch", false},
+        {"clustr deploy", false},
+        {"resume naive", false},
+        {"東京", false},
+        {"tokyo", false},
+        {"STRAßE", false},
+        {"σίσυφος", false},
+        {"full", false},
+        {"🎉", false},
+        {"editor work", false},
+        {"wordafterlimit", false},
+        {"screnshot", false},
+        {"red", false},
+        {"ab", false},
+        {"start", false},
+        {"wordafterlimt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        const SearchMatcher matcher = SearchQuery{c.query, {}}.matcher({}, true, context);
+        EXPECT_EQ(matcher.provesNoMatch(index), c.provedEmpty);
+        if (c.provedEmpty) {
+            for (const ClipboardItem& item : items)
+                EXPECT_FALSE(matcher.matches(item)) << item.content.toString().toStdString();
+        }
+    }
+}
+
+TEST(HistoryWordIndex, FollowsNewEditedAndRemovedClips)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    QList<ClipboardItem> items{clip("alpha notes"), clip("other"), clip("third"), clip("fourth")};
+    HistoryWordIndex index;
+    index.follow(items);
+    auto provedEmpty = [&](const QString& text) {
+        return SearchQuery{text, {}}.matcher({}, true, context).provesNoMatch(index);
+    };
+    EXPECT_TRUE(provedEmpty("kangaroo"));
+
+    items.append(clip("a kangaroo"));
+    items[0].content = "gamma notes";
+    items[1].extras.edit().title = "walrus";
+    items[2].tags = {ClipTag{QUuid::createUuid(), "urgent", "000000"}};
+    items[3].sourceTitle = "meadow";
+    ASSERT_TRUE(provedEmpty("gamma") && provedEmpty("walrus") && provedEmpty("urgent") && provedEmpty("meadow"));
+    index.follow(items);
+    for (const QString text : {"kangaroo", "gamma", "gama", "walrus", "urgent", "meadow"})
+        EXPECT_FALSE(provedEmpty(text)) << text.toStdString();
+
+    // A clip removed may still be counted as present, never the other way.
+    items.removeFirst();
+    index.follow(items);
+    EXPECT_TRUE(provedEmpty("zyxwvu"));
+    EXPECT_FALSE(provedEmpty("walrus"));
+}

@@ -386,9 +386,16 @@ TEST(StatsSnapshotTest, GraphemeCountMatchesFullSegmentation)
         QStringLiteral("grün Zürich päckchen résumé naïve 12345678\u0308"),
         QStringLiteral("\u0301 leading mark"),
         QStringLiteral("ends with prepend \u0600"),
+        QStringLiteral("\r\r\n\n\r CR and LF in every order\r"),
+        QStringLiteral("\t\x01\x1f\x7f controls\r\n"),
+        QStringLiteral("\n"),
     };
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
         EXPECT_EQ(graphemeCount(text), graphemes(text).size()) << text.toStdString();
+        // As a clip stores it: ASCII is counted without decoding.
+        EXPECT_EQ(storedGraphemeCount(ClipText(text)), graphemes(text).size()) << text.toStdString();
+    }
+    EXPECT_FALSE(ClipText(texts[2]).isUtf16());
 }
 
 // Calendar days, not 24-hour steps: a day of 23 or 25 hours is still one

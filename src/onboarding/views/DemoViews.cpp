@@ -151,12 +151,25 @@ qreal drawLine(QPainter& painter, const QRectF& rect, const QString& text, const
     return textWidth(font, shown);
 }
 
+// A rounded rectangle's shadow, blurred at the least size that shows its
+// corners and stretched. The demos paint on every frame they play: a shadow
+// kept by its exact shape was blurred anew as its card moved, and a
+// window's is too large to be kept at all.
+void paintRoundedShadow(QPainter& painter, const QRectF& rect, qreal radius, const DSShadow& cast,
+                        const QString& appearance)
+{
+    QPointF origin;
+    const QImage image = roundedRectShadowImage(rect.size().toSize(), radius, cast, appearance, &origin);
+    if (!image.isNull())
+        painter.drawImage(origin + rect.topLeft(), image);
+}
+
 void fillCard(QPainter& painter, const QRectF& rect, qreal radius, const QString& appearance,
               std::optional<DSShadow> cast = std::nullopt)
 {
     const QPainterPath shape = continuousRoundedRect(rect, radius);
     if (cast)
-        paintShadow(painter, shape, *cast, appearance);
+        paintRoundedShadow(painter, rect, radius, *cast, appearance);
     painter.fillPath(shape, cardSurface().resolved(appearance));
     painter.strokePath(continuousRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5),
                        QPen(cardBorder().resolved(appearance), 1));
@@ -193,7 +206,7 @@ QRectF paintDemoWindow(QPainter& painter, const QRectF& rect, const QString& tit
                        const std::optional<QIcon>& icon, const QString& appearance)
 {
     const QPainterPath shape = continuousRoundedRect(rect, 10);
-    paintShadow(painter, shape, shadow(0.14, 14, 6), appearance);
+    paintRoundedShadow(painter, rect, 10, shadow(0.14, 14, 6), appearance);
     painter.save();
     painter.setClipPath(shape);
     painter.fillRect(rect, cardSurface().resolved(appearance));
@@ -779,7 +792,7 @@ void AIToolsIntroDemoView::paintScene(QPainter& painter, const QString& appearan
                                                       QSizeF(cardSize.width(), 14 + cardSize.height() * 0.62));
         painter.setOpacity(baseOpacity * frame.opacity);
         const QRectF target(296, 14 + frame.offsetY, cardSize.width() * 0.62, cardSize.height() * 0.62);
-        paintShadow(painter, continuousRoundedRect(target, 16 * 0.62), shadow(0.12, 10, 4), appearance);
+        paintRoundedShadow(painter, target, 16 * 0.62, shadow(0.12, 10, 4), appearance);
         painter.drawPixmap(target, card, QRectF(QPointF(0, 0), QSizeF(card.size())));
         painter.setOpacity(baseOpacity);
     }
