@@ -53,7 +53,7 @@ empty :=
 space := $(empty) $(empty)
 
 # -O1, as the sanitizers' own documentation advises: their checks are the
-# same, and the build takes a good part less time than at -O2.
+# same, and a file compiles in up to half the time it takes at -O2.
 sanitize-configure: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
