@@ -52,9 +52,12 @@ SANITIZE_AREAS ?= platform core paste search
 empty :=
 space := $(empty) $(empty)
 
+# -O1, as the sanitizers' own documentation advises: their checks are the
+# same, and a file compiles in up to half the time it takes at -O2.
 sanitize-configure: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
 	    -DPINDRA_SANITIZE=ON -DPINDRA_WARNINGS_AS_ERRORS=OFF -DPINDRA_BUILD_BENCH=OFF; \
 	fi
 

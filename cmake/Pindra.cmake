@@ -7,8 +7,36 @@ set(PINDRA_PCH_CORE <algorithm> <functional> <memory> <optional> <vector> <QByte
   <QHash> <QList> <QObject> <QString> <QStringList> <QUuid> <rapidjson/document.h> <rapidjson/writer.h>)
 set(PINDRA_PCH_WIDGETS ${PINDRA_PCH_CORE} <QHBoxLayout> <QPainter> <QVBoxLayout> <QWidget>)
 set(PINDRA_PCH_TESTS ${PINDRA_PCH_WIDGETS} <gtest/gtest.h> <QTest>)
+#
+# With GCC, the targets of a set share one precompiled header, made by a
+# target of its own: a header costs as much as compiling a few files, and
+# there are dozens of targets. GCC takes a shared header only if each macro
+# defined when it was made is defined alike where it is used (CMake adds
+# -Winvalid-pch, so a mismatch fails the build), so the maker links only the
+# Qt modules every target of its set links. OWN gives a target whose flags
+# differ (OpenMP) a header of its own. Clang refuses a header made under
+# other command-line macros, so there each target makes its own.
+set(PINDRA_PCH_LINK_CORE Qt6::Core)
+set(PINDRA_PCH_LINK_WIDGETS Qt6::Widgets)
+set(PINDRA_PCH_LINK_TESTS Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest GTest::gmock)
 function(pindra_precompile target set)
-  target_precompile_headers(${target} PRIVATE ${PINDRA_PCH_${set}})
+  cmake_parse_arguments(ARG "OWN" "" "" ${ARGN})
+  if(ARG_OWN OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} PRIVATE ${PINDRA_PCH_${set}})
+    return()
+  endif()
+  set(maker pindra_pch_${set})
+  if(NOT TARGET ${maker})
+    add_library(${maker} OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+    target_link_libraries(${maker} PRIVATE ${PINDRA_PCH_LINK_${set}})
+    target_precompile_headers(${maker} PRIVATE ${PINDRA_PCH_${set}})
+    if(set STREQUAL "TESTS")
+      # As the test code (tests/CMakeLists.txt).
+      pindra_unoptimized_test_code(${maker})
+      target_compile_options(${maker} PRIVATE -pthread)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${maker})
 endfunction()
 
 # One static library per area: every .cpp/.h directly in the folder
@@ -30,10 +58,14 @@ function(pindra_add_library name dir)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
+  set(own)
+  if(OpenMP::OpenMP_CXX IN_LIST ARG_LINK)
+    set(own OWN)
+  endif()
   if(pindra_ui IN_LIST ARG_PUBLIC_LINK OR Qt6::Widgets IN_LIST ARG_PUBLIC_LINK)
-    pindra_precompile(${name} WIDGETS)
+    pindra_precompile(${name} WIDGETS ${own})
   else()
-    pindra_precompile(${name} CORE)
+    pindra_precompile(${name} CORE ${own})
   endif()
 endfunction()
 
@@ -70,6 +102,11 @@ function(pindra_add_tests area)
   target_link_libraries(${target} PRIVATE pindra_test_support ${ARG_LINK})
   pindra_unoptimized_test_code(${target})
   pindra_precompile(${target} TESTS)
+  # lld links a suite in a quarter of the time ld.bfd takes.
+  find_program(PINDRA_LLD ld.lld)
+  if(PINDRA_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
   endif()
@@ -90,3 +127,4 @@ function(pindra_add_tests area)
       FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
   endforeach()
 endfunction()
+

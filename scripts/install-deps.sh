@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang-format
+  build-essential cmake ninja-build pkg-config ccache clang-format lld
   qt6-base-dev qt6-base-dev-tools
   libssl-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev

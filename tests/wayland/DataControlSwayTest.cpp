@@ -253,7 +253,17 @@ TEST_F(DataControlSwayTest, ownCopiesReachOtherClientsAndCountOnce)
     pasteboard->writeString(u"von Pindra kopiert"_s);
     const qint64 afterWrite = pasteboard->changeCount();
     EXPECT_EQ(afterWrite, before + 1);
-    EXPECT_EQ(pasteElsewhere(u"text/plain;charset=utf-8"_s), u"von Pindra kopiert"_s.toUtf8());
+    // The clipboard's own thread hands the copy to the compositor: on a
+    // loaded machine another client may still be served the one before.
+    std::optional<QByteArray> pasted;
+    const bool served = QTest::qWaitFor(
+        [&] {
+            pasted = pasteElsewhere(u"text/plain;charset=utf-8"_s);
+            return pasted == u"von Pindra kopiert"_s.toUtf8();
+        },
+        waitMs);
+    EXPECT_TRUE(served) << "no other client was served our copy";
+    EXPECT_EQ(pasted, u"von Pindra kopiert"_s.toUtf8());
     EXPECT_EQ(pasteElsewhere(u"UTF8_STRING"_s), u"von Pindra kopiert"_s.toUtf8());
     EXPECT_EQ(pasteboard->string(), u"von Pindra kopiert"_s);
     // The compositor tells us of our own copy too; that is not counted again:
