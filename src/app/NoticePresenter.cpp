@@ -1,6 +1,7 @@
 #include "app/NoticePresenter.h"
 
 #include "panels/PasteNotice.h"
+#include "platform/Log.h"
 #include "platform/linux/DesktopNotification.h"
 
 #include <QPointer>
@@ -45,6 +46,17 @@ NoticePresenter pasteNoticePresenter(PasteNotice& notice)
         if (window)
             window->withdraw();
     };
+    return presenter;
+}
+
+NoticePresenter openPanelNoticePresenter(std::function<bool(const QString& text)> showInOpenPanel)
+{
+    NoticePresenter presenter;
+    presenter.show = [showInOpenPanel = std::move(showInOpenPanel)](const QString& text, bool) {
+        if (!showInOpenPanel || !showInOpenPanel(text))
+            logInfo(QStringLiteral("No notification server took the notice: ") + text);
+    };
+    presenter.withdraw = [] {};
     return presenter;
 }
 

@@ -24,4 +24,8 @@ class PasteNotice;
 // notice stays up until withdrawn. Does nothing once the window is gone.
 NoticePresenter pasteNoticePresenter(PasteNotice& notice);
 
+// Where a window of Pindra's own could take the keyboard (Wayland): an open
+// panel says it, else only the log.
+NoticePresenter openPanelNoticePresenter(std::function<bool(const QString& text)> showInOpenPanel);
+
 } // namespace pindra

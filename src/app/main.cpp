@@ -368,7 +368,14 @@ int main(int argc, char** argv)
 
     // A pause of capture from any path is said where every desktop shows
     // it; one with no end stays up until capture resumes.
-    NoticePresenter incognitoFallback = pasteNoticePresenter(pasteNotice);
+    // On Wayland a window of its own could hold the keyboard for as long as
+    // the pause lasts: there an open panel says it, as for a paste.
+    NoticePresenter incognitoFallback = currentDisplaySession() == DisplaySession::wayland
+                                            ? openPanelNoticePresenter([&delegatePointer](const QString& text) {
+                                                  return delegatePointer
+                                                         && delegatePointer->showNoticeInOpenPanel(text);
+                                              })
+                                            : pasteNoticePresenter(pasteNotice);
     NoticePresenter incognitoPresenter = desktopNoticePresenter(QDBusConnection::sessionBus(), incognitoFallback);
     IncognitoNotice incognitoNotice(history, std::move(incognitoPresenter));
     PasteEngine::setShared(&pasteEngine);

@@ -5,6 +5,7 @@
 
 #include "support/HistoryFixture.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QTest>
 
@@ -109,6 +110,39 @@ TEST_F(IncognitoNoticeTest, WithNoNotificationServerAPauseWithNoEndStaysUntilItE
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
     EXPECT_TRUE(window.text().startsWith(u"Capture paused for 1 minute"_s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, PasteNotice::kShownMs + 3000));
+}
+
+// On Wayland no window of Pindra's own tells of a pause, since it could hold
+// the keyboard for as long as the pause lasts: an open panel says it.
+TEST_F(IncognitoNoticeTest, OnWaylandWithNoNotificationServerOnlyAnOpenPanelTellsOfAPause)
+{
+    QStringList inPanel;
+    bool panelOpen = true;
+    IncognitoNotice desktop(
+        *manager,
+        desktopNoticePresenter(QDBusConnection::sessionBus(), openPanelNoticePresenter([&](const QString& text) {
+                                   if (panelOpen)
+                                       inPanel << text;
+                                   return panelOpen;
+                               })),
+        clock);
+    const auto visibleWindows = [] {
+        int count = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            count += widget->isVisible() ? 1 : 0;
+        return count;
+    };
+    AppIntents::setIncognito(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inPanel.isEmpty(); }, 5000));
+    EXPECT_EQ(inPanel, QStringList{u"Capture paused until you resume it."_s});
+    EXPECT_EQ(visibleWindows(), 0);
+
+    panelOpen = false;
+    AppIntents::setIncognito(false);
+    AppIntents::setIncognito(true);
+    QTest::qWait(1000);
+    EXPECT_EQ(inPanel.size(), 1);
+    EXPECT_EQ(visibleWindows(), 0);
 }
 
 } // namespace
