@@ -29,8 +29,8 @@
 //         window, with the same hot key registration and window flags,
 //         mapped by the same key sixteen times, as each popup row is.
 // Main-thread blocks: a thread of this program calls a cheap method of the
-//         application's bus object every 2 ms (removeLinkTracking of an
-//         empty text); how long an answer takes is how long the main
+//         application's bus object every 2 ms (removeLinkTracking of a
+//         one-letter text); how long an answer takes is how long the main
 //         thread was busy. It runs from the dashboard step to the boards,
 //         not while a popup is timed.
 //
@@ -368,14 +368,15 @@ private:
         {
             QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
             // Answered on the main thread from its argument alone: a string
-            // in, the same string out. A method that builds a reply of
+            // in, the same string out (an empty one would read the
+            // selection instead). A method that builds a reply of
             // its own (a list of dictionaries) would add its own work to
             // every block and, asked every 2 ms, load the thread it measures.
             QDBusInterface services(kService, QStringLiteral("/com/pindra/app/Services"),
                                     QStringLiteral("com.pindra.app.Services"), bus);
             while (!m_stop) {
                 const double asked = now();
-                services.call(QStringLiteral("removeLinkTracking"), QString());
+                services.call(QStringLiteral("removeLinkTracking"), QStringLiteral("x"));
                 const double took = now() - asked;
                 {
                     std::lock_guard lock(m_mutex);
