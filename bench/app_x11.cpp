@@ -450,6 +450,21 @@ void printEach(int count, const char* what, const std::vector<double>& values)
     std::fprintf(stderr, "\n");
 }
 
+// Types `text` key by key, a quarter of a second apart: the main thread's
+// longest block after each key.
+std::vector<double> blocksWhileTyping(MapWatcher& watcher, const MainThreadProbe& probe, const QString& text)
+{
+    std::vector<double> blocks;
+    double last = probe.now();
+    watcher.type(text, [&](int) {
+        QThread::msleep(250);
+        const double now = probe.now();
+        blocks.push_back(probe.longestBetween(last, now));
+        last = now;
+    });
+    return blocks;
+}
+
 // The figures of one size.
 struct Figures {
     double textMB = 0;
@@ -832,14 +847,7 @@ private:
         // Its search, typed key by key once the field has the focus.
         watcher.press({XK_Control_L}, XK_f);
         QThread::msleep(500);
-        std::vector<double> blocks;
-        double last = probe.now();
-        watcher.type(QStringLiteral("deploy cluster"), [&](int) {
-            QThread::msleep(250);
-            const double now = probe.now();
-            blocks.push_back(probe.longestBetween(last, now));
-            last = now;
-        });
+        const std::vector<double> blocks = blocksWhileTyping(watcher, probe, QStringLiteral("deploy cluster"));
         printEach(m_count, "main-thread block after each key of the search", blocks);
         m_figures.searchKeyBlockMs = median(blocks);
         m_figures.searchKeyBlockWorstMs = *std::max_element(blocks.begin(), blocks.end());
@@ -1043,14 +1051,7 @@ private:
         watcher.press({XK_Control_L}, XK_a);
         watcher.press({}, XK_BackSpace);
         QThread::msleep(1500);
-        std::vector<double> blocks;
-        double last = probe.now();
-        watcher.type(QStringLiteral("deploy cluster"), [&](int) {
-            QThread::msleep(250);
-            const double now = probe.now();
-            blocks.push_back(probe.longestBetween(last, now));
-            last = now;
-        });
+        const std::vector<double> blocks = blocksWhileTyping(watcher, probe, QStringLiteral("deploy cluster"));
         printEach(m_count, "main-thread block after each key of the search, every page visited", blocks);
         m_figures.searchAfterPagesKeyBlockMs = median(blocks);
         m_figures.searchAfterPagesKeyBlockWorstMs = *std::max_element(blocks.begin(), blocks.end());

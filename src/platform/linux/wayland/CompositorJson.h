@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/JsonParsing.h"
+
+#include <QByteArray>
 #include <QRect>
 #include <QString>
 
@@ -12,6 +15,17 @@
 // another type, or out of any sensible range, and then counts as missing.
 
 namespace pindra::compositor_json {
+
+// A reply as a document; none when it is missing, not UTF-8 or not JSON.
+inline std::optional<rapidjson::Document> parsed(const std::optional<QByteArray>& reply)
+{
+    if (!reply || !QByteArrayView(*reply).isValidUtf8())
+        return std::nullopt;
+    rapidjson::Document document;
+    if (json::readDocument(document, *reply))
+        return std::nullopt;
+    return document;
+}
 
 // Coordinates and sizes beyond this are no real desktop's.
 inline constexpr qint64 kCoordinateLimit = 1 << 20;

@@ -14,16 +14,6 @@ namespace {
 
 constexpr qint64 kProcessLimit = qint64(1) << 40;
 
-std::optional<rapidjson::Document> parsed(const std::optional<QByteArray>& reply)
-{
-    if (!reply || !QByteArrayView(*reply).isValidUtf8())
-        return std::nullopt;
-    rapidjson::Document document;
-    if (json::readDocument(document, *reply))
-        return std::nullopt;
-    return document;
-}
-
 // [x, y] of two numbers.
 std::optional<QPoint> pair(const rapidjson::Value* value)
 {

@@ -69,16 +69,6 @@ std::optional<QRect> contentOf(const rapidjson::Value& node)
     return QRect(outer->topLeft() + inner->topLeft(), inner->size());
 }
 
-std::optional<rapidjson::Document> parsed(const std::optional<QByteArray>& reply)
-{
-    if (!reply || !QByteArrayView(*reply).isValidUtf8())
-        return std::nullopt;
-    rapidjson::Document document;
-    if (json::readDocument(document, *reply))
-        return std::nullopt;
-    return document;
-}
-
 } // namespace
 
 SwayPlacement::SwayPlacement(QByteArray socketPath, qint64 processIdentifier)
