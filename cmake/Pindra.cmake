@@ -58,6 +58,7 @@ function(pindra_add_library name dir)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_LINK})
+  pindra_unity_build(${name})
   set(own)
   if(OpenMP::OpenMP_CXX IN_LIST ARG_LINK)
     set(own OWN)
@@ -67,6 +68,35 @@ function(pindra_add_library name dir)
   else()
     pindra_precompile(${name} CORE ${own})
   endif()
+endfunction()
+
+# Several files of a target compiled as one: the templates and inline code
+# they share (GoogleTest's, Qt's, the standard library's) are instantiated
+# and generated once per batch rather than once per file, which more than
+# halves the time the test code takes to compile. A name at file scope must
+# therefore be distinct across the target's files. Xlib's headers define
+# macros (None, Bool, Status) that break Qt's, so a file including them is
+# compiled alone.
+set(PINDRA_UNITY_BATCH 8 CACHE STRING "Files of a target compiled together (0: all)")
+function(pindra_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PINDRA_UNITY_BATCH})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture in a file's anonymous namespace is no longer in the main file
+    # once included in a batch; GCC warns about that, harmlessly.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      # C sources (the Wayland protocols' glue) and headers stay alone.
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    file(STRINGS ${source} xlib REGEX "^#include <X11/")
+    if(xlib)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # A test's own code runs for milliseconds: compiling it without optimisation
@@ -102,6 +132,7 @@ function(pindra_add_tests area)
   target_link_libraries(${target} PRIVATE pindra_test_support ${ARG_LINK})
   pindra_unoptimized_test_code(${target})
   pindra_precompile(${target} TESTS)
+  pindra_unity_build(${target})
   # lld links a suite in a quarter of the time ld.bfd takes.
   find_program(PINDRA_LLD ld.lld)
   if(PINDRA_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

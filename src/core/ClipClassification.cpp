@@ -1,5 +1,7 @@
 #include "core/ClipClassification.h"
 
+#include "core/CompiledExpression.h"
+
 #include "platform/Pasteboard.h"
 
 #include "content/CodeLanguageDetector.h"
@@ -12,14 +14,6 @@ namespace pindra {
 
 namespace {
 
-// Compiled up front, so that threads sharing a static one only read it.
-QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options = {})
-{
-    QRegularExpression expression(pattern, options | QRegularExpression::UseUnicodePropertiesOption);
-    expression.optimize();
-    return expression;
-}
-
 const QString kHexColor = QStringLiteral("^#([A-Fa-f0-9]{6}|[A-Fa-f0-9]{3}|[A-Fa-f0-9]{8})$");
 // ICU's \s, and its "." that stops at every line terminator, not only LF.
 const QString kFunctionalColor = QStringLiteral("^(rgb|rgba|hsl|hsla)[\\t\\n\\f\\r\\p{Z}]*"
@@ -28,19 +22,20 @@ const QString kEmailAddress = QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\
 
 const QRegularExpression& hexColorPattern()
 {
-    static const QRegularExpression pattern = compiled(kHexColor);
+    static const QRegularExpression pattern = compiledExpression(kHexColor);
     return pattern;
 }
 
 const QRegularExpression& functionalColorPattern()
 {
-    static const QRegularExpression pattern = compiled(kFunctionalColor, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern = compiledExpression(kFunctionalColor,
+                                                                 QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
 const QRegularExpression& emailAddressPattern()
 {
-    static const QRegularExpression pattern = compiled(QRegularExpression::anchoredPattern(kEmailAddress));
+    static const QRegularExpression pattern = compiledExpression(QRegularExpression::anchoredPattern(kEmailAddress));
     return pattern;
 }
 

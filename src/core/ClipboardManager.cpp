@@ -34,7 +34,7 @@ namespace pindra {
 
 namespace {
 
-ClipboardManager* g_shared = nullptr;
+ClipboardManager* g_sharedManager = nullptr;
 
 const QString kHistoryLimitKey = QStringLiteral("historyLimit");
 const QString kHistoryDaysKey = QStringLiteral("historyDays");
@@ -259,18 +259,18 @@ ClipboardManager::~ClipboardManager()
     m_scheduler.cancel(m_pendingSave);
     m_scheduler.cancel(m_purgeTimer);
     m_scheduler.cancel(m_saveRetry);
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedManager == this)
+        g_sharedManager = nullptr;
 }
 
 ClipboardManager* ClipboardManager::shared()
 {
-    return g_shared;
+    return g_sharedManager;
 }
 
 void ClipboardManager::setShared(ClipboardManager* manager)
 {
-    g_shared = manager;
+    g_sharedManager = manager;
 }
 
 QString ClipboardManager::historyFile(const QString& dataHome)

@@ -4,7 +4,7 @@ namespace pindra {
 
 namespace {
 
-PrivacySettings* g_shared = nullptr;
+PrivacySettings* g_sharedPrivacy = nullptr;
 
 // Defaults of the switches.
 constexpr bool kCleanLinksDefault = true;
@@ -39,18 +39,18 @@ PrivacySettings::PrivacySettings(Preferences& preferences, QObject* parent)
 
 PrivacySettings::~PrivacySettings()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedPrivacy == this)
+        g_sharedPrivacy = nullptr;
 }
 
 PrivacySettings* PrivacySettings::shared()
 {
-    return g_shared;
+    return g_sharedPrivacy;
 }
 
 void PrivacySettings::setShared(PrivacySettings* settings)
 {
-    g_shared = settings;
+    g_sharedPrivacy = settings;
 }
 
 bool PrivacySettings::cleanLinksEnabled(const Preferences& preferences)

@@ -23,7 +23,7 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
-std::atomic<SecureStore*> g_shared{nullptr};
+std::atomic<SecureStore*> g_sharedStore{nullptr};
 
 } // namespace
 
@@ -61,12 +61,12 @@ void SecureStore::notifyKeyAvailability()
 
 SecureStore* SecureStore::shared()
 {
-    return g_shared.load();
+    return g_sharedStore.load();
 }
 
 void SecureStore::setShared(SecureStore* store)
 {
-    g_shared.store(store);
+    g_sharedStore.store(store);
 }
 
 Error SecureStore::error(StoreError code)

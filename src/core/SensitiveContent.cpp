@@ -1,5 +1,7 @@
 #include "core/SensitiveContent.h"
 
+#include "core/CompiledExpression.h"
+
 #include "content/Graphemes.h"
 #include "core/ClipboardItem.h"
 #include "platform/Text.h"
@@ -97,14 +99,6 @@ bool looksLikeRandomKey(const QString& text)
     return allHex && (n == 32 || n == 40 || n == 64 || n == 128);
 }
 
-// Compiled up front, so that threads sharing a static one only read it.
-QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options)
-{
-    QRegularExpression expression(pattern, options | QRegularExpression::UseUnicodePropertiesOption);
-    expression.optimize();
-    return expression;
-}
-
 struct OneTimeCodePatterns {
     QRegularExpression keyword;
     QRegularExpression number;
@@ -117,13 +111,14 @@ const OneTimeCodePatterns& oneTimeCodePatterns()
         OneTimeCodePatterns p;
         // ICU folds "ß" to "ss" and "ﬁ" to "fi" in caseless matching; PCRE2
         // folds single characters only, so those two spellings are listed.
-        p.keyword = compiled(
+        p.keyword = compiledExpression(
             QStringLiteral("(?:^|(?![" PINDRA_ICU_TRANSPARENT "])[^" PINDRA_ICU_WORD "])[" PINDRA_ICU_TRANSPARENT "]*"
                            "(?:code|otp|pa(?:ss|\u00DF)code|veri(?:fi|\uFB01)cation|verify|one[- ]time|2fa|pin"
                            "|security code|login code|sign[- ]in)"
                            "(?![" PINDRA_ICU_TRANSPARENT "]|[" PINDRA_ICU_WORD "])"),
             QRegularExpression::CaseInsensitiveOption);
-        p.number = compiled(QStringLiteral("(?<![\\d.,/:-])(\\d{4,8}|\\d{3}[ -]\\d{3})(?![\\d.,/:-]?\\d)"), {});
+        p.number = compiledExpression(QStringLiteral("(?<![\\d.,/:-])(\\d{4,8}|\\d{3}[ -]\\d{3})(?![\\d.,/:-]?\\d)"),
+                                      {});
         p.sourceApps = {
             // macOS
             QStringLiteral("com.apple.MobileSMS"),
@@ -194,7 +189,7 @@ QList<int> decimalDigits(const QString& text)
 
 QRegularExpression wholeText(const QString& pattern)
 {
-    return compiled(QRegularExpression::anchoredPattern(pattern), {});
+    return compiledExpression(QRegularExpression::anchoredPattern(pattern), {});
 }
 
 } // namespace
@@ -214,7 +209,7 @@ bool looksLikeSecret(const QString& text)
             return true;
     }
     if (!hasMoreGraphemesThan(line.toString(), 300)) {
-        static const QRegularExpression assignment = compiled(
+        static const QRegularExpression assignment = compiledExpression(
             QStringLiteral("^[A-Za-z0-9_.-]*(SECRET|TOKEN|PASSWORD|PASSWD|APIKEY|API_KEY|PRIVATE_KEY|ACCESS_KEY)"
                            "[A-Za-z0-9_.-]*[" PINDRA_ICU_SPACE "]*[:=][" PINDRA_ICU_SPACE "]*[^" PINDRA_ICU_SPACE
                            "]{8,}"),

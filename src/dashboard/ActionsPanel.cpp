@@ -22,28 +22,12 @@ bool fitsQRCode(const QString& text)
     return bytes >= 1 && bytes <= kMaxQRCodeBytes;
 }
 
-// An absolute web address with a host.
-bool isWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https";
-}
-
 // The file's path without trailing slashes (the root stays "/").
 QString normalizedPath(QString path)
 {
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
-}
-
-QString lastPathComponent(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 || path == u"/" ? path : path.sliced(slash + 1);
 }
 
 QString parentPath(const QString& path)

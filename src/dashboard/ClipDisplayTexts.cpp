@@ -6,6 +6,7 @@
 #include "content/Graphemes.h"
 #include "content/LinkPreview.h"
 #include "core/ClipClassification.h"
+#include "dashboard/ActionsPanel.h"
 #include "dashboard/ClipActions.h"
 #include "search/DateFormatting.h"
 
@@ -19,8 +20,6 @@
 namespace pindra {
 
 namespace {
-
-const QString kDot = QStringLiteral(" \u00B7 ");
 
 bool isLineBreak(QChar c)
 {
@@ -72,36 +71,6 @@ qsizetype characterCount(const QString& text)
     return count;
 }
 
-// Runs of characters that are not white space.
-qsizetype wordCount(const QString& text)
-{
-    qsizetype words = 0;
-    bool inWord = false;
-    for (QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
-QString afterFirstAt(const QString& text)
-{
-    const qsizetype at = text.indexOf(u'@');
-    return at < 0 ? QString() : text.mid(at + 1);
-}
-
-QString lastPathComponent(const QString& path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    if (trimmed == u"/")
-        return trimmed;
-    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
-}
-
 QString parentFolderName(const QString& path)
 {
     QString trimmed = path;
@@ -134,6 +103,31 @@ InfoRow infoRow(const QString& label, const QString& value, bool highlighted = f
 }
 
 } // namespace
+
+bool isWebAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QString afterFirstAt(const QString& text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    return at < 0 ? QString() : text.mid(at + 1);
+}
+
+QString lastPathComponent(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    if (trimmed == u"/")
+        return trimmed;
+    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+}
 
 QString maskedText(const QString& text, bool masked)
 {
@@ -262,24 +256,25 @@ QString clipSubtitle(const ClipboardItem& item, const QLocale& locale)
                 nonEmpty.append(line.trimmed());
         }
         if (nonEmpty.size() < 2) {
-            return name + kDot + QString::number(n) + (n == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"))
-                   + kDot + QString::number(characterCount(item.content)) + QStringLiteral(" chars");
+            return name + kDetailsDot + QString::number(n)
+                   + (n == 1 ? QStringLiteral(" line") : QStringLiteral(" lines")) + kDetailsDot
+                   + QString::number(characterCount(item.content)) + QStringLiteral(" chars");
         }
         return name + QStringLiteral(" (") + QString::number(n) + QStringLiteral("L) · ") + nonEmpty[1];
     }
     case ClipboardType::link: {
         const QString host = displayHost(item.content);
         if (item.extras->linkDescription && !item.extras->linkDescription->isEmpty())
-            return host + kDot + *item.extras->linkDescription;
+            return host + kDetailsDot + *item.extras->linkDescription;
         const QUrl url(item.content);
         const QString path = url.isValid() ? url.path() : QString();
         if (!path.isEmpty() && path != u"/")
-            return host + kDot + path;
+            return host + kDetailsDot + path;
         return host + QStringLiteral(" · Web Link");
     }
     case ClipboardType::color: {
         if (const std::optional<ColorValue> color = parseColor(item.content))
-            return rgbString(color->toQColor()) + kDot + hslString(color->toQColor());
+            return rgbString(color->toQColor()) + kDetailsDot + hslString(color->toQColor());
         return QStringLiteral("Color Palette · ") + item.content.toUpper();
     }
     case ClipboardType::image: {
@@ -323,7 +318,7 @@ QString textCounts(const ClipboardItem& item, const QLocale& locale)
     if (units > 19999)
         return locale.toString(units) + QStringLiteral(" characters");
     const qsizetype words = wordCount(item.content);
-    return QString::number(words) + (words == 1 ? QStringLiteral(" word") : QStringLiteral(" words")) + kDot
+    return QString::number(words) + (words == 1 ? QStringLiteral(" word") : QStringLiteral(" words")) + kDetailsDot
            + QString::number(units) + QStringLiteral(" characters");
 }
 
@@ -334,7 +329,7 @@ QString rowSubtitle(const ClipboardItem& item, const std::optional<QString>& sou
         return subtitle;
     if (!sourceLabel || sourceLabel->isEmpty())
         return subtitle;
-    return *sourceLabel + kDot + subtitle;
+    return *sourceLabel + kDetailsDot + subtitle;
 }
 
 QString byteCountText(qint64 bytes, const QLocale& locale)

@@ -78,4 +78,13 @@ std::optional<InfoButton> informationButton(const ClipboardItem& item);
 // masked clip's content are masked.
 QList<InfoRow> informationRows(const ClipboardItem& item, bool masked);
 
+// Between the parts of a clip's details.
+inline const QString kDetailsDot = QStringLiteral(" \u00B7 ");
+// An http or https address with a host, as a browser would be handed it.
+bool isWebAddress(const QString& address);
+// What follows the first "@", or nothing.
+QString afterFirstAt(const QString& text);
+// A path's last part, trailing slashes aside; the root stays "/".
+QString lastPathComponent(const QString& path);
+
 } // namespace pindra

@@ -12,8 +12,6 @@ namespace pindra {
 
 namespace {
 
-const QString kDot = QStringLiteral(" \u00B7 ");
-
 } // namespace
 
 KindTileStyle kindTileStyle(const ClipboardItem& item)
@@ -61,7 +59,7 @@ QString listRowSubtitle(const ClipboardItem& item, bool masked)
 QString dateCellText(const ClipboardItem& item, Date now)
 {
     const QString age = relativeTimeText(item, now);
-    return item.isOneTimeCode ? QStringLiteral("Code") + kDot + age : age;
+    return item.isOneTimeCode ? QStringLiteral("Code") + kDetailsDot + age : age;
 }
 
 QString cardExcerpt(const QString& content)

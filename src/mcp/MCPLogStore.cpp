@@ -5,7 +5,7 @@
 namespace pindra {
 
 namespace {
-MCPLogStore* g_shared = nullptr;
+MCPLogStore* g_sharedLog = nullptr;
 } // namespace
 
 MCPLogStore::MCPLogStore(Dependencies deps, QObject* parent)
@@ -19,18 +19,18 @@ MCPLogStore::MCPLogStore(Dependencies deps, QObject* parent)
 
 MCPLogStore::~MCPLogStore()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedLog == this)
+        g_sharedLog = nullptr;
 }
 
 MCPLogStore* MCPLogStore::shared()
 {
-    return g_shared;
+    return g_sharedLog;
 }
 
 void MCPLogStore::setShared(MCPLogStore* store)
 {
-    g_shared = store;
+    g_sharedLog = store;
 }
 
 void MCPLogStore::load()

@@ -3,7 +3,7 @@
 namespace pindra {
 
 namespace {
-MCPSettings* g_shared = nullptr;
+MCPSettings* g_sharedSettings = nullptr;
 } // namespace
 
 MCPSettings::MCPSettings(Preferences& preferences, QObject* parent)
@@ -15,18 +15,18 @@ MCPSettings::MCPSettings(Preferences& preferences, QObject* parent)
 
 MCPSettings::~MCPSettings()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedSettings == this)
+        g_sharedSettings = nullptr;
 }
 
 MCPSettings* MCPSettings::shared()
 {
-    return g_shared;
+    return g_sharedSettings;
 }
 
 void MCPSettings::setShared(MCPSettings* settings)
 {
-    g_shared = settings;
+    g_sharedSettings = settings;
 }
 
 void MCPSettings::setEnabled(bool enabled)

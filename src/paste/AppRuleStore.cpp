@@ -13,7 +13,7 @@ namespace pindra {
 
 namespace {
 
-AppRuleStore* g_shared = nullptr;
+AppRuleStore* g_sharedRules = nullptr;
 
 std::optional<QList<AppRule>> readRules(const QVariant& value, const QString& key)
 {
@@ -44,17 +44,17 @@ AppRuleStore::AppRuleStore(Preferences& preferences, ClipboardManager& history, 
 
 AppRuleStore::~AppRuleStore()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedRules == this)
+        g_sharedRules = nullptr;
 }
 
 AppRuleStore* AppRuleStore::shared()
 {
-    return g_shared;
+    return g_sharedRules;
 }
 void AppRuleStore::setShared(AppRuleStore* store)
 {
-    g_shared = store;
+    g_sharedRules = store;
 }
 
 // MARK: - Storage

@@ -14,7 +14,7 @@ namespace pindra {
 
 namespace {
 
-PasteEngine* g_shared = nullptr;
+PasteEngine* g_sharedEngine = nullptr;
 
 QString noticeText(bool terminal)
 {
@@ -34,12 +34,12 @@ PasteEngine::PasteEngine(Dependencies deps)
 
 PasteEngine* PasteEngine::shared()
 {
-    return g_shared;
+    return g_sharedEngine;
 }
 
 void PasteEngine::setShared(PasteEngine* engine)
 {
-    g_shared = engine;
+    g_sharedEngine = engine;
 }
 
 PasteFormat PasteEngine::formatFor(const std::optional<RunningApplication>& target) const

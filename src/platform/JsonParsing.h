@@ -17,6 +17,12 @@
 
 namespace pindra::json {
 
+// A string value as text; its length, not a terminator, bounds it.
+inline QString textOf(const rapidjson::Value& json)
+{
+    return QString::fromUtf8(json.GetString(), qsizetype(json.GetStringLength()));
+}
+
 // Deeper documents are refused. A DOM read here is at most this deep, so the
 // recursive walks of a DOM (Accept, CopyFrom, a coder's own descent) stay
 // within a few hundred frames.

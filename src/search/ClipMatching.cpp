@@ -123,13 +123,6 @@ bool isLetterOrNumber(char32_t point)
     return QChar::isLetterOrNumber(point);
 }
 
-bool isMark(char32_t point)
-{
-    const auto category = QChar::category(point);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-           || category == QChar::Mark_Enclosing;
-}
-
 // At most `limit` code units, never splitting a surrogate pair.
 QStringView leadingUnits(QStringView text, qsizetype limit)
 {

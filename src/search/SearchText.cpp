@@ -16,18 +16,6 @@ namespace pindra {
 
 namespace {
 
-bool isMark(char32_t codePoint)
-{
-    switch (QChar::category(codePoint)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The whole-text form, for text the per-character table cannot handle.
 QString foldSlowly(QStringView text)
 {

@@ -3,6 +3,7 @@
 #include "core/ClipText.h"
 #include "platform/Text.h"
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -14,6 +15,14 @@ namespace pindra {
 
 // The code point at `i`, a surrogate pair read as one; `i` moves past it.
 char32_t codePointAt(QStringView text, qsizetype& i);
+
+// A combining mark of any kind (non-spacing, spacing or enclosing).
+inline bool isMark(char32_t point)
+{
+    const auto category = QChar::category(point);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+           || category == QChar::Mark_Enclosing;
+}
 
 // The one comparison form of the clip filter: compatibility decomposition,
 // combining marks dropped, case folded, recomposed. "Café", "CAFE" and

@@ -11,7 +11,7 @@ namespace pindra {
 
 namespace {
 
-constexpr char roleProperty[] = "pindraChoiceRole";
+constexpr char choiceRoleProperty[] = "pindraChoiceRole";
 
 class RadioButtonAccessible : public QAccessibleWidget {
 public:
@@ -59,7 +59,7 @@ public:
 QAccessibleInterface* radioFactory(const QString&, QObject* object)
 {
     auto* button = qobject_cast<QAbstractButton*>(object);
-    const QVariant role = button ? button->property(roleProperty) : QVariant();
+    const QVariant role = button ? button->property(choiceRoleProperty) : QVariant();
     if (!role.isValid())
         return nullptr;
     return new RadioButtonAccessible(button, QAccessible::Role(role.toInt()));
@@ -178,7 +178,7 @@ void makeRadioGroup(const QList<QAbstractButton*>& buttons, QAccessible::Role ro
     static const bool installed = (QAccessible::installFactory(radioFactory), true);
     (void)installed;
     for (QAbstractButton* button : buttons) {
-        button->setProperty(roleProperty, int(role));
+        button->setProperty(choiceRoleProperty, int(role));
         // An interface made before (a state change tells one) would keep
         // telling a check box.
         if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button); made && made->role() != role)

@@ -16,8 +16,6 @@
 namespace pindra::test {
 namespace {
 
-const QString kPassword = QStringLiteral("a long enough password");
-
 class CloudBackupSectionTest : public ::testing::Test {
 public:
     QTemporaryDir cloud;

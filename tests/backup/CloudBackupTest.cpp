@@ -7,8 +7,6 @@
 namespace pindra::test {
 namespace {
 
-const QString kPassword = QStringLiteral("a long enough password");
-
 class CloudBackupTest : public ::testing::Test {
 public:
     QTemporaryDir cloud;

@@ -44,6 +44,9 @@ public:
     }
 };
 
+// The password every backup of the tests is made with.
+inline const QString kPassword = QStringLiteral("a long enough password");
+
 // A quick stand-in for the 310000 rounds, so flows run in milliseconds.
 inline Result<QByteArray> quickKey(const QString& password, const QByteArray& salt)
 {

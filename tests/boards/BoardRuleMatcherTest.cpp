@@ -12,7 +12,7 @@ using Type = ClipboardType;
 
 namespace {
 
-struct Case {
+struct RuleCase {
     const char* name;
     BoardRule rule;
     ClipboardItem item;
@@ -36,10 +36,10 @@ Date daysAgo(double days)
 
 const QUuid kBoard = QUuid::fromString(QStringLiteral("{6F1C0B7E-2D3A-4C5B-8E9F-0A1B2C3D4E5F}"));
 
-void runCases(const std::vector<Case>& cases, const SearchContext& context = boardContext(),
+void runCases(const std::vector<RuleCase>& cases, const SearchContext& context = boardContext(),
               const QList<ClipboardCollection>& boards = {})
 {
-    for (const Case& c : cases) {
+    for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
         const BoardRuleMatcher matcher(c.rule, boards, context);
         EXPECT_EQ(matcher.test(c.item), c.expected);

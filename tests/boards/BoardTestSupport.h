@@ -3,17 +3,12 @@
 #include "core/BoardRules.h"
 #include "core/ClipboardItem.h"
 #include "search/SearchTestSupport.h"
+#include "support/QtPrinting.h"
 
 #include <QStringList>
 
 #include <functional>
 #include <ostream>
-
-// Texts in failure messages as text, not as bytes.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace pindra::test {
 

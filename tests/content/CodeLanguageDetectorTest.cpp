@@ -1,6 +1,7 @@
 #include "content/CodeLanguageDetector.h"
 
 #include "support/RegexWork.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,18 @@
 #include <ostream>
 #include <vector>
 
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace pindra {
 namespace {
 
-struct Case {
+struct LanguageCase {
     const char* name;
     QString text;
     std::optional<QString> expected;
 };
 
-void expectDetections(const std::vector<Case>& cases)
+void expectDetections(const std::vector<LanguageCase>& cases)
 {
-    for (const Case& c : cases) {
+    for (const LanguageCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CodeLanguageDetector::detect(c.text), c.expected);
     }

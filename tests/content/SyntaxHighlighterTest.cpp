@@ -28,7 +28,7 @@ namespace {
 constexpr TokenKind plain = TokenKind::plain;
 constexpr TokenKind keyword = TokenKind::keyword;
 
-struct Case {
+struct HighlightCase {
     const char* name;
     QString code;
     QString language;
@@ -38,7 +38,7 @@ struct Case {
 
 TEST(HighlightCodeTest, RunsPerLanguage)
 {
-    const std::vector<Case> cases = {
+    const std::vector<HighlightCase> cases = {
         {"swift, trimmed", "  let x = 1  ", "swift", "let x = 1", {{0, 3, keyword}, {3, 6, plain}}},
         {"id in any case", "let x", "SWIFT", "let x", {{0, 3, keyword}, {3, 2, plain}}},
         {"matching is case-sensitive", "Let x", "swift", "Let x", {{0, 5, plain}}},
@@ -90,7 +90,7 @@ TEST(HighlightCodeTest, RunsPerLanguage)
         {"only white space", " \n\t ", "swift", "", {}},
         {"only white space, no keywords", " \n ", "go", "", {}},
     };
-    for (const Case& c : cases) {
+    for (const HighlightCase& c : cases) {
         SCOPED_TRACE(c.name);
         const HighlightedCode result = highlightCode(c.code, c.language);
         EXPECT_EQ(result.text, c.text);

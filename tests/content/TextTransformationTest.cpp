@@ -10,7 +10,7 @@ namespace {
 
 using T = TextTransformation;
 
-struct Case {
+struct TransformCase {
     TextTransformation transformation;
     const char* input;
     const char* expected; // nullptr: nothing
@@ -21,7 +21,7 @@ std::string shown(const std::optional<QString>& text)
     return text ? "\"" + text->toStdString() + "\"" : "nothing";
 }
 
-void check(const Case& c)
+void check(const TransformCase& c)
 {
     const auto actual = c.transformation.apply(QString::fromUtf8(c.input));
     const std::optional<QString> expected = c.expected ? std::optional<QString>(QString::fromUtf8(c.expected))
@@ -54,7 +54,7 @@ std::string described(const QList<TextTransformationGroup>& groups)
 
 TEST(TextTransformationTest, changesCase)
 {
-    const Case cases[] = {
+    const TransformCase cases[] = {
         {T::uppercase, "stra\u00dfe 1", "STRASSE 1"},
         {T::lowercase, "\u00c9t\u00c9  X", "\u00e9t\u00e9  x"},
         {T::titleCase, "quick  brown", "Quick  Brown"},
@@ -78,7 +78,7 @@ TEST(TextTransformationTest, changesCase)
 
 TEST(TextTransformationTest, encodesAndDecodes)
 {
-    const Case cases[] = {
+    const TransformCase cases[] = {
         {T::base64Encode, "hello \u00e9", "aGVsbG8gw6k="},
         {T::base64Encode, "", ""},
         {T::base64Decode, "aGVsbG8gw6k=", "hello \u00e9"},
@@ -100,7 +100,7 @@ TEST(TextTransformationTest, encodesAndDecodes)
 
 TEST(TextTransformationTest, cleansWhiteSpaceAndLines)
 {
-    const Case cases[] = {
+    const TransformCase cases[] = {
         {T::removeExtraSpaces, " a  b ", " a b "},
         {T::removeExtraSpaces, "a\t\n b\u00a0\u00a0c", "a b c"},
         {T::trimWhitespace, " \n a b \t\n", "a b"},
@@ -118,7 +118,7 @@ TEST(TextTransformationTest, cleansWhiteSpaceAndLines)
 
 TEST(TextTransformationTest, reformatsJSON)
 {
-    const Case cases[] = {
+    const TransformCase cases[] = {
         {T::jsonPrettify, R"({"b":[1,{}],"a":"x/y","c":[],"a":null})",
          "{\n  \"a\" : null,\n  \"b\" : [\n    1,\n    {}\n  ],\n  \"c\" : []\n}"},
         {T::jsonMinify, "{ \"b\" : 1,\n \"a\" : [true, false, 2.5, 1.0, -3] }", R"({"b":1,"a":[true,false,2.5,1,-3]})"},
@@ -146,7 +146,7 @@ TEST(TextTransformationTest, refusesJSONNestedTooDeeply)
 
 TEST(TextTransformationTest, reformatsXML)
 {
-    const Case cases[] = {
+    const TransformCase cases[] = {
         {T::xmlMinify, "<a>\n  <b x=\"1\">t &amp; u</b>\n  <c/>\n</a>", "<a><b x=\"1\">t &amp; u</b><c/></a>"},
         {T::xmlMinify, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a> <b/> </a>",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><b/></a>"},

@@ -6,12 +6,12 @@ using namespace pindra;
 
 namespace {
 
-struct Case {
+struct TrackingCase {
     const char* text;
     const char* expected; // nullptr: nothing
 };
 
-template <size_t N> void expectCleaned(const Case (&cases)[N])
+template <size_t N> void expectCleaned(const TrackingCase (&cases)[N])
 {
     for (const auto& c : cases) {
         const auto actual = removeTrackingParameters(QString::fromUtf8(c.text));
@@ -28,7 +28,7 @@ template <size_t N> void expectCleaned(const Case (&cases)[N])
 
 TEST(TrackingParametersTest, removesTrackingItemsAndKeepsTheRestAsWritten)
 {
-    const Case cases[] = {
+    const TrackingCase cases[] = {
         {"https://example.com/news/?utm_source=news", "https://example.com/news/"},
         {"https://example.com/p?utm_source=a&id=5&fbclid=b#top", "https://example.com/p?id=5#top"},
         {"https://example.com/p?UTM_Medium=x&FBCLID=y&%75tm_term=z&keep=1", "https://example.com/p?keep=1"},
@@ -58,7 +58,7 @@ TEST(TrackingParametersTest, removesTrackingItemsAndKeepsTheRestAsWritten)
 
 TEST(TrackingParametersTest, removesShareIdentifierOnlyOnShareHosts)
 {
-    const Case cases[] = {
+    const TrackingCase cases[] = {
         {"https://youtu.be/abc?si=X1", "https://youtu.be/abc"},
         {"https://www.YouTube.com/watch?v=1&si=X1", "https://www.YouTube.com/watch?v=1"},
         {"https://music.youtube.com/watch?v=1&si=X1", "https://music.youtube.com/watch?v=1"},
@@ -82,7 +82,7 @@ TEST(TrackingParametersTest, tableHoldsTheTwentyFourLowerCaseNames)
 
 TEST(TrackingParametersTest, percentDecodingIsStrict)
 {
-    const Case cases[] = {
+    const TrackingCase cases[] = {
         {"plain", "plain"}, {"%75tm", "utm"}, {"caf%C3%A9", "caf\u00e9"}, {"%2", nullptr},
         {"100%", nullptr},  {"%zz", nullptr}, {"%FF", nullptr},           {"\u00e9%20x", "\u00e9 x"},
     };

@@ -8,7 +8,7 @@ using namespace pindra;
 
 namespace {
 
-struct Case {
+struct ClipTextCase {
     const char* name;
     QString text;
     bool utf16; // the form it is kept in
@@ -19,9 +19,9 @@ QString loneSurrogate(char16_t unit)
     return QStringLiteral("before ") + QChar(unit) + QStringLiteral(" after");
 }
 
-const QList<Case>& cases()
+const QList<ClipTextCase>& cases()
 {
-    static const QList<Case> all{
+    static const QList<ClipTextCase> all{
         {"empty", QString(), false},
         {"ASCII", QStringLiteral("deploy cluster --force"), false},
         {"Latin-1", QStringLiteral("café naïve Straße ±½"), false},
@@ -41,7 +41,7 @@ const QList<Case>& cases()
 // text is the same beginning the whole text has, without half a pair.
 TEST(ClipTextTest, TheBeginningOfATextIsItsOwnFirstUnits)
 {
-    for (const Case& c : cases()) {
+    for (const ClipTextCase& c : cases()) {
         SCOPED_TRACE(c.name);
         const ClipText text(c.text);
         for (qsizetype units = 0; units <= c.text.size() + 1; ++units) {
@@ -107,7 +107,7 @@ TEST(ClipTextTest, TheFirstGraphemesOfALongTextAreThoseOfTheWholeText)
 
 TEST(ClipTextTest, EveryKindOfTextReadsBackAsItWasWritten)
 {
-    for (const Case& c : cases()) {
+    for (const ClipTextCase& c : cases()) {
         SCOPED_TRACE(c.name);
         const ClipText text(c.text);
         EXPECT_EQ(text.toString(), c.text);
@@ -142,7 +142,7 @@ TEST(ClipTextTest, UnequalTextsCompareUnequal)
 TEST(ClipTextTest, ReadFromUtf8IsHeldAsTheTextItself)
 {
     QList<QByteArray> table;
-    for (const Case& c : cases())
+    for (const ClipTextCase& c : cases())
         table.append(c.text.toUtf8());
     table += {QByteArray("ok \xff\xfe bad"),
               QByteArray("cut \xe6\x97"),
@@ -175,7 +175,7 @@ TEST(ClipTextTest, MalformedUtf8ReadsAsQtReadsIt)
 // the bytes the text itself writes, and read back to the same clip.
 TEST(ClipTextTest, HistoryFileIsTheSameAsFromTheTextItself)
 {
-    for (const Case& c : cases()) {
+    for (const ClipTextCase& c : cases()) {
         SCOPED_TRACE(c.name);
         ClipboardItem item;
         item.id = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));

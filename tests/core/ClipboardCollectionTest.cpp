@@ -6,11 +6,11 @@ using namespace pindra;
 
 namespace {
 
-const QUuid kBoardId = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+const QUuid kCollectionId = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
 const QUuid kRuleId = QUuid::fromString(QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001"));
 const QUuid kExclusionId = QUuid::fromString(QStringLiteral("AAAAAAAA-0000-0000-0000-000000000002"));
 
-std::string str(const QByteArray& bytes)
+std::string collectionJson(const QByteArray& bytes)
 {
     return bytes.toStdString();
 }
@@ -18,7 +18,7 @@ std::string str(const QByteArray& bytes)
 ClipboardCollection manualBoard()
 {
     ClipboardCollection board;
-    board.id = kBoardId;
+    board.id = kCollectionId;
     board.name = QStringLiteral("Work");
     board.icon = QStringLiteral("terminal");
     board.colorHex = QStringLiteral("1877F2");
@@ -84,7 +84,7 @@ QByteArray ruleSet(const QByteArray& rules, const QByteArray& exclusions = {})
 
 TEST(ClipboardCollectionTest, WritesBoardWithRules)
 {
-    EXPECT_EQ(str(encodeClipboardCollections({smartBoard(), manualBoard()})),
+    EXPECT_EQ(collectionJson(encodeClipboardCollections({smartBoard(), manualBoard()})),
               R"([{"id":"11111111-2222-3333-4444-555555555555","name":"Work","icon":"terminal","colorHex":"1877F2",)"
               R"("isLocked":true,"keepsClips":false,"note":"recent \"links\"","showInPopup":true,)"
               R"("rules":{"matchAll":false,)"

@@ -9,7 +9,7 @@ using namespace pindra;
 
 namespace {
 
-struct Case {
+struct SensitiveCase {
     QString text;
     bool expected;
 };
@@ -27,7 +27,7 @@ QString mixedWord(qsizetype length)
 
 TEST(SensitiveContentTest, SecretDetection)
 {
-    const Case cases[] = {
+    const SensitiveCase cases[] = {
         {QStringLiteral(""), false},
         {QStringLiteral("  \n\t \r\n "), false},
         {QStringLiteral("Image Content"), false},
@@ -89,7 +89,7 @@ TEST(SensitiveContentTest, SecretDetection)
         {QStringLiteral("a/") + mixedWord(38), true},
         {QStringLiteral("   ") + mixedWord(40) + QStringLiteral("\n\n"), true},
     };
-    for (const Case& c : cases) {
+    for (const SensitiveCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(looksLikeSecret(c.text), c.expected);
         EXPECT_EQ(ClipboardItem::looksLikeSecret(c.text), c.expected);

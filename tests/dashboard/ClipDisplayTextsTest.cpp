@@ -1,4 +1,5 @@
 #include "dashboard/ClipDisplayTexts.h"
+#include "support/QtPrinting.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -8,11 +9,6 @@
 using namespace pindra;
 
 namespace {
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 ClipboardItem clip(const QString& content, ClipboardType type = ClipboardType::text)
 {

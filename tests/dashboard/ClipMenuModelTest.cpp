@@ -1,13 +1,9 @@
 #include "dashboard/ClipMenuModel.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using namespace pindra;
 

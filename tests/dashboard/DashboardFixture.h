@@ -5,16 +5,11 @@
 #include "dashboard/MainDashboardModel.h"
 #include "platform/fake/FakeSentenceEmbedder.h"
 #include "search/SemanticSearch.h"
+#include "support/QtPrinting.h"
 
 #include <QCoreApplication>
 
 #include <ostream>
-
-// Texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace pindra::test {
 

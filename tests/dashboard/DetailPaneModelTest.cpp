@@ -15,7 +15,7 @@ using namespace pindra;
 
 namespace {
 
-ClipboardItem clip(const QString& content, ClipboardType type = ClipboardType::text)
+ClipboardItem paneClip(const QString& content, ClipboardType type = ClipboardType::text)
 {
     ClipboardItem item;
     item.content = content;
@@ -52,12 +52,12 @@ TEST(DetailPaneModelTest, VisitSiteAndSendEmailOpenOnlyBrowsableAddresses)
         std::optional<QString> url;
     };
     const QList<Case> cases{
-        {clip("https://example.com", ClipboardType::link), "Visit Site", "https://example.com"},
-        {clip("www.example.com", ClipboardType::link), "Visit Site", "https://www.example.com"},
-        {clip("javascript:alert(1)", ClipboardType::link), std::nullopt, std::nullopt},
-        {clip("file:///home/ada/.ssh/id_rsa", ClipboardType::link), std::nullopt, std::nullopt},
-        {clip("mailto:ann@example.com"), "Send Email", "mailto:ann@example.com"},
-        {clip("  ann@example.com ", ClipboardType::code), "Send Email", "mailto:ann@example.com"},
+        {paneClip("https://example.com", ClipboardType::link), "Visit Site", "https://example.com"},
+        {paneClip("www.example.com", ClipboardType::link), "Visit Site", "https://www.example.com"},
+        {paneClip("javascript:alert(1)", ClipboardType::link), std::nullopt, std::nullopt},
+        {paneClip("file:///home/ada/.ssh/id_rsa", ClipboardType::link), std::nullopt, std::nullopt},
+        {paneClip("mailto:ann@example.com"), "Send Email", "mailto:ann@example.com"},
+        {paneClip("  ann@example.com ", ClipboardType::code), "Send Email", "mailto:ann@example.com"},
     };
     for (const Case& c : cases) {
         const std::optional<InfoButton> button = informationButton(c.item);
@@ -70,7 +70,7 @@ TEST(DetailPaneModelTest, ThumbnailsByKind)
 {
     QTemporaryDir dir;
     const QString existing = touch(dir, "report.pdf");
-    ClipboardItem link = clip("https://example.com/blog", ClipboardType::link);
+    ClipboardItem link = paneClip("https://example.com/blog", ClipboardType::link);
     link.extras.edit().linkMetadataImageUrl = "meta_1.png";
     link.extras.edit().linkIconFileName = "../icon.png";
     using Kind = ClipThumbnailSpec::Kind;
@@ -81,16 +81,17 @@ TEST(DetailPaneModelTest, ThumbnailsByKind)
         std::optional<QColor> tint;
     };
     const QList<Case> cases{
-        {clip("ann@example.com"), Kind::iconTile, "envelope", emailTint()},
-        {clip("mailto:ann@example.com", ClipboardType::link), Kind::iconTile, "envelope", emailTint()},
-        {clip("plain words"), Kind::iconTile, "text.alignleft", std::nullopt},
-        {clip("not a colour", ClipboardType::color), Kind::iconTile, "text.alignleft", std::nullopt},
-        {clip("#FF0000", ClipboardType::color), Kind::colorSwatch, "", std::nullopt},
-        {clip("Screenshot", ClipboardType::image), Kind::image, "photo", std::nullopt},
-        {clip("let x = 1", ClipboardType::code), Kind::iconTile, "chevron.left.forwardslash.chevron.right", codeTint()},
-        {clip("/nowhere/moved.txt", ClipboardType::file), Kind::iconTile, "folder", fileTint()},
-        {clip(existing, ClipboardType::file), Kind::fileIcon, "", std::nullopt},
-        {clip("not a link at all", ClipboardType::link), Kind::iconTile, "link", linkTint()},
+        {paneClip("ann@example.com"), Kind::iconTile, "envelope", emailTint()},
+        {paneClip("mailto:ann@example.com", ClipboardType::link), Kind::iconTile, "envelope", emailTint()},
+        {paneClip("plain words"), Kind::iconTile, "text.alignleft", std::nullopt},
+        {paneClip("not a colour", ClipboardType::color), Kind::iconTile, "text.alignleft", std::nullopt},
+        {paneClip("#FF0000", ClipboardType::color), Kind::colorSwatch, "", std::nullopt},
+        {paneClip("Screenshot", ClipboardType::image), Kind::image, "photo", std::nullopt},
+        {paneClip("let x = 1", ClipboardType::code), Kind::iconTile, "chevron.left.forwardslash.chevron.right",
+         codeTint()},
+        {paneClip("/nowhere/moved.txt", ClipboardType::file), Kind::iconTile, "folder", fileTint()},
+        {paneClip(existing, ClipboardType::file), Kind::fileIcon, "", std::nullopt},
+        {paneClip("not a link at all", ClipboardType::link), Kind::iconTile, "link", linkTint()},
         {link, Kind::linkTile, "", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -99,9 +100,9 @@ TEST(DetailPaneModelTest, ThumbnailsByKind)
         EXPECT_EQ(spec.symbol, c.symbol) << c.item.content.toStdString();
         EXPECT_EQ(spec.tint, c.tint) << c.item.content.toStdString();
     }
-    EXPECT_EQ(clipThumbnail(clip("#FF000080", ClipboardType::color)).color.alphaF(), 128.0f / 255.0f);
+    EXPECT_EQ(clipThumbnail(paneClip("#FF000080", ClipboardType::color)).color.alphaF(), 128.0f / 255.0f);
     // A masked picture is not shown, even small.
-    EXPECT_EQ(clipThumbnail(clip("QR", ClipboardType::image), true), iconTileSpec("photo"));
+    EXPECT_EQ(clipThumbnail(paneClip("QR", ClipboardType::image), true), iconTileSpec("photo"));
     // Media names with a path are never looked up.
     const ClipThumbnailSpec tile = clipThumbnail(link);
     EXPECT_EQ(tile.imageName, "meta_1.png");
@@ -116,14 +117,14 @@ TEST(DetailPaneModelTest, KindLinesShowNothingOfAMaskedClip)
         QString masked;
     };
     const QList<Case> cases{
-        {clip(" ann@example.com "), "Email Address \u2022 @example.com", "Email Address"},
-        {clip("mailto:ann@example.com", ClipboardType::link), "Email Address \u2022 @example.com", "Email Address"},
-        {clip("https://www.example.com/a", ClipboardType::link), "example.com", "Link"},
-        {clip("hello"), "Text", "Text"},
-        {clip("x", ClipboardType::image), "Image", "Image"},
-        {clip("#fff", ClipboardType::color), "Color", "Color"},
-        {clip("x", ClipboardType::code), "Code", "Code"},
-        {clip("/a", ClipboardType::file), "File", "File"},
+        {paneClip(" ann@example.com "), "Email Address \u2022 @example.com", "Email Address"},
+        {paneClip("mailto:ann@example.com", ClipboardType::link), "Email Address \u2022 @example.com", "Email Address"},
+        {paneClip("https://www.example.com/a", ClipboardType::link), "example.com", "Link"},
+        {paneClip("hello"), "Text", "Text"},
+        {paneClip("x", ClipboardType::image), "Image", "Image"},
+        {paneClip("#fff", ClipboardType::color), "Color", "Color"},
+        {paneClip("x", ClipboardType::code), "Code", "Code"},
+        {paneClip("/a", ClipboardType::file), "File", "File"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(detailKindLine(c.item, false), c.shown) << c.item.content.toStdString();
@@ -138,7 +139,7 @@ TEST(DetailPaneModelTest, PreviewAndSectionsPerKind)
     const QString other = touch(dir, "second.png");
     const QString text = touch(dir, "notes.txt");
     using Kind = PreviewChoice::Kind;
-    ClipboardItem code = clip("print(1)", ClipboardType::code);
+    ClipboardItem code = paneClip("print(1)", ClipboardType::code);
     ClipboardItem python = code;
     python.language = "python";
     struct Case {
@@ -147,33 +148,33 @@ TEST(DetailPaneModelTest, PreviewAndSectionsPerKind)
         Kind kind;
     };
     const QList<Case> cases{
-        {clip("just words"), false, Kind::none},
-        {clip("ann@example.com"), false, Kind::email},
-        {clip("ann@example.com", ClipboardType::link), false, Kind::email},
-        {clip("Screenshot", ClipboardType::image), true, Kind::image},
-        {clip("Screenshot", ClipboardType::image), false, Kind::none},
-        {clip("#10B981", ClipboardType::color), false, Kind::color},
-        {clip("greenish", ClipboardType::color), false, Kind::none},
+        {paneClip("just words"), false, Kind::none},
+        {paneClip("ann@example.com"), false, Kind::email},
+        {paneClip("ann@example.com", ClipboardType::link), false, Kind::email},
+        {paneClip("Screenshot", ClipboardType::image), true, Kind::image},
+        {paneClip("Screenshot", ClipboardType::image), false, Kind::none},
+        {paneClip("#10B981", ClipboardType::color), false, Kind::color},
+        {paneClip("greenish", ClipboardType::color), false, Kind::none},
         {code, false, Kind::code},
-        {clip("https://example.com", ClipboardType::link), false, Kind::link},
-        {clip(png, ClipboardType::file), false, Kind::imageFile},
-        {clip(dir.filePath("deleted.png"), ClipboardType::file), false, Kind::none},
-        {clip(png + "\n" + other, ClipboardType::file), false, Kind::none},
-        {clip(text, ClipboardType::file), false, Kind::none},
+        {paneClip("https://example.com", ClipboardType::link), false, Kind::link},
+        {paneClip(png, ClipboardType::file), false, Kind::imageFile},
+        {paneClip(dir.filePath("deleted.png"), ClipboardType::file), false, Kind::none},
+        {paneClip(png + "\n" + other, ClipboardType::file), false, Kind::none},
+        {paneClip(text, ClipboardType::file), false, Kind::none},
     };
     for (const Case& c : cases)
         EXPECT_EQ(previewChoice(c.item, c.imageLoads).kind, c.kind) << c.item.content.toStdString();
 
     EXPECT_EQ(previewChoice(code, false).language, "text");
     EXPECT_EQ(previewChoice(python, false).language, "python");
-    EXPECT_EQ(previewChoice(clip("#00000000", ClipboardType::color), false).color.alpha, 0);
-    const PreviewChoice email = previewChoice(clip("  ann@example.com "), false);
+    EXPECT_EQ(previewChoice(paneClip("#00000000", ClipboardType::color), false).color.alpha, 0);
+    const PreviewChoice email = previewChoice(paneClip("  ann@example.com "), false);
     EXPECT_EQ(email.address, "ann@example.com");
     EXPECT_EQ(emailSecondLine(email.domain), "Email · example.com");
     EXPECT_EQ(emailSecondLine(""), "Email address");
 
     using S = DetailSection;
-    const ClipboardItem words = clip("just words");
+    const ClipboardItem words = paneClip("just words");
     EXPECT_EQ(detailPaneSections(words, previewChoice(words, false)),
               (QList<S>{S::header, S::actionRow, S::actions, S::board, S::tags, S::content, S::information}));
     ClipboardItem fromPage = code;
@@ -185,9 +186,9 @@ TEST(DetailPaneModelTest, PreviewAndSectionsPerKind)
 
 TEST(DetailPaneModelTest, SourceCards)
 {
-    EXPECT_EQ(sourceCardTexts(clip("x"), "example.com"), std::nullopt);
+    EXPECT_EQ(sourceCardTexts(paneClip("x"), "example.com"), std::nullopt);
 
-    ClipboardItem window = clip("x");
+    ClipboardItem window = paneClip("x");
     window.sourceTitle = "Budget.ods";
     window.sourceAppName = "LibreOffice Calc";
     // The label equal to the title is not said twice.
@@ -195,13 +196,13 @@ TEST(DetailPaneModelTest, SourceCards)
     // Without a page the label is the application's name.
     EXPECT_EQ(sourceCardTexts(window, "LibreOffice Calc"), (SourceCardTexts{"Budget.ods", "LibreOffice Calc"}));
 
-    ClipboardItem page = clip("x");
+    ClipboardItem page = paneClip("x");
     page.sourceURL = "https://example.com/a";
     page.sourceAppName = "Firefox";
     EXPECT_EQ(sourceCardTexts(page, "example.com"), (SourceCardTexts{"Firefox", "Firefox · example.com"}));
     EXPECT_FALSE(isFileSource(page));
 
-    ClipboardItem document = clip("x", ClipboardType::image);
+    ClipboardItem document = paneClip("x", ClipboardType::image);
     document.sourceURL = "file:///home/ada/notes.odt";
     EXPECT_EQ(sourceCardTexts(document, std::nullopt), (SourceCardTexts{"Image", ""}));
     EXPECT_TRUE(isFileSource(document));
@@ -213,9 +214,9 @@ TEST(DetailPaneModelTest, SourceCards)
 
 TEST(DetailPaneModelTest, LinkCards)
 {
-    EXPECT_EQ(linkCardFields(clip("no link here", ClipboardType::link), false), std::nullopt);
+    EXPECT_EQ(linkCardFields(paneClip("no link here", ClipboardType::link), false), std::nullopt);
 
-    ClipboardItem link = clip("https://www.example.com/blog/clipboard-tips", ClipboardType::link);
+    ClipboardItem link = paneClip("https://www.example.com/blog/clipboard-tips", ClipboardType::link);
     link.extras.edit().linkDescription = "";
     const std::optional<LinkCardFields> offline = linkCardFields(link, true);
     ASSERT_TRUE(offline);
@@ -279,13 +280,13 @@ TEST(DetailPaneModelTest, ContentHeadings)
         ContentHeader header;
     };
     const QList<Case> cases{
-        {clip(""), {"Content", "1 line · 0 chars"}},
-        {clip("a\nb\n"), {"Content", "3 lines · 4 chars"}},
-        {clip("a\r\nb"), {"Content", "2 lines · 4 chars"}},
-        {clip("a\rb\rc"), {"Content", "3 lines · 5 chars"}},
-        {clip("let x = 1", ClipboardType::code), {"Code", "1 line · 9 chars"}},
+        {paneClip(""), {"Content", "1 line · 0 chars"}},
+        {paneClip("a\nb\n"), {"Content", "3 lines · 4 chars"}},
+        {paneClip("a\r\nb"), {"Content", "2 lines · 4 chars"}},
+        {paneClip("a\rb\rc"), {"Content", "3 lines · 5 chars"}},
+        {paneClip("let x = 1", ClipboardType::code), {"Code", "1 line · 9 chars"}},
         // UTF-16 units: an emoji counts twice.
-        {clip(QStringLiteral("\U0001F600")), {"Content", "1 line · 2 chars"}},
+        {paneClip(QStringLiteral("\U0001F600")), {"Content", "1 line · 2 chars"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(contentSectionHeader(c.item), c.header) << c.item.content.toStdString();

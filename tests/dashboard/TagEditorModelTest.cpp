@@ -9,7 +9,7 @@
 namespace pindra::test {
 namespace {
 
-ClipTag tag(const QString& name, const QString& colorHex = QStringLiteral("EF4444"))
+ClipTag editorTag(const QString& name, const QString& colorHex = QStringLiteral("EF4444"))
 {
     return ClipTag{QUuid::createUuid(), name, colorHex};
 }
@@ -83,7 +83,7 @@ TEST_F(TagEditorModelTest, AddingANewNameStoresItTrimmedInTheChosenColourOnceIgn
         SCOPED_TRACE(c.name);
         QList<ClipTag> before;
         for (const QString& each : c.before)
-            before << tag(each.section(QLatin1Char(' '), 0, 0), each.section(QLatin1Char(' '), 1));
+            before << editorTag(each.section(QLatin1Char(' '), 0, 0), each.section(QLatin1Char(' '), 1));
         seed({tagged(QStringLiteral("clip"), 1, before)});
         editor.openAddTagPopover();
         editor.chooseTagColor(QStringLiteral("EC4899"));
@@ -100,21 +100,21 @@ TEST_F(TagEditorModelTest, AddingANewNameStoresItTrimmedInTheChosenColourOnceIgn
 
 TEST_F(TagEditorModelTest, ThePopoverOffersOneTagPerNameFromTheNewestClipOutsideTheTrashAndNotTheClipsOwn)
 {
-    seed({tagged(QStringLiteral("newest"), 1, {tag("Work", "10B981"), tag("zeta")}),
-          tagged(QStringLiteral("older"), 50, {tag("work", "EF4444"), tag("Alpha"), tag("home")}),
-          tagged(QStringLiteral("trashed"), 5, {tag("secret")}, true),
-          tagged(QStringLiteral("clip"), 100, {tag("HOME")})});
+    seed({tagged(QStringLiteral("newest"), 1, {editorTag("Work", "10B981"), editorTag("zeta")}),
+          tagged(QStringLiteral("older"), 50, {editorTag("work", "EF4444"), editorTag("Alpha"), editorTag("home")}),
+          tagged(QStringLiteral("trashed"), 5, {editorTag("secret")}, true),
+          tagged(QStringLiteral("clip"), 100, {editorTag("HOME")})});
     // Sorted by name ignoring case; "work" is the newest clip's "Work".
     EXPECT_EQ(names(editor.offeredTags(stored(QStringLiteral("clip")))),
               QStringList({"Alpha EF4444", "Work 10B981", "zeta EF4444"}));
     // A clip that carries every known name is offered nothing.
-    seed({tagged(QStringLiteral("clip"), 1, {tag("a")}), tagged(QStringLiteral("other"), 2, {tag("A")})});
+    seed({tagged(QStringLiteral("clip"), 1, {editorTag("a")}), tagged(QStringLiteral("other"), 2, {editorTag("A")})});
     EXPECT_TRUE(editor.offeredTags(stored(QStringLiteral("clip"))).isEmpty());
 }
 
 TEST_F(TagEditorModelTest, AnOfferedTagIsCopiedByNameAndColourAndClosesThePopover)
 {
-    const ClipTag offered = tag(QStringLiteral("Work"), QStringLiteral("10B981"));
+    const ClipTag offered = editorTag(QStringLiteral("Work"), QStringLiteral("10B981"));
     seed({tagged(QStringLiteral("other"), 1, {offered}), tagged(QStringLiteral("clip"), 2, {})});
     editor.openAddTagPopover();
     editor.setNewTagName(QStringLiteral("typed"));
@@ -131,9 +131,9 @@ TEST_F(TagEditorModelTest, AnOfferedTagIsCopiedByNameAndColourAndClosesThePopove
 
 TEST_F(TagEditorModelTest, RemovingATagTakesOffThatTagOnlyOnThatClip)
 {
-    const ClipTag work = tag(QStringLiteral("work"));
-    seed({tagged(QStringLiteral("clip"), 1, {work, tag(QStringLiteral("home"))}),
-          tagged(QStringLiteral("other"), 2, {tag(QStringLiteral("work"))})});
+    const ClipTag work = editorTag(QStringLiteral("work"));
+    seed({tagged(QStringLiteral("clip"), 1, {work, editorTag(QStringLiteral("home"))}),
+          tagged(QStringLiteral("other"), 2, {editorTag(QStringLiteral("work"))})});
     editor.removeTag(work, id(QStringLiteral("clip")));
     EXPECT_EQ(tagsOf(QStringLiteral("clip")), QStringList({"home EF4444"}));
     EXPECT_EQ(tagsOf(QStringLiteral("other")), QStringList({"work EF4444"}));

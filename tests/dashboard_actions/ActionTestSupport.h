@@ -1,16 +1,11 @@
 #pragma once
 
 #include "core/ClipboardItem.h"
+#include "support/QtPrinting.h"
 
 #include <QString>
 
 #include <ostream>
-
-// Texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace pindra::test {
 

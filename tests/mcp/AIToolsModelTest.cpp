@@ -28,7 +28,7 @@ namespace {
 
 using Connection = MCPClient::Connection;
 using Tab = AIToolsModel::Tab;
-const QString kCommand = test::kAIToolsCommand;
+using test::kAIToolsCommand;
 
 MCPLogEntry entry(const QString& client, MCPLogEntry::Outcome outcome, Date date, qint64 clips = 0)
 {
@@ -57,7 +57,7 @@ protected:
         }
         return *m_model;
     }
-    void connectClaude(const QString& command = kCommand)
+    void connectClaude(const QString& command = kAIToolsCommand)
     {
         installed << QStringLiteral("claude-desktop");
         write(".config/Claude/claude_desktop_config.json",

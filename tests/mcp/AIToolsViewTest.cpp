@@ -38,9 +38,9 @@
 namespace pindra {
 namespace {
 
-const QString kCommand = test::kAIToolsCommand;
 using test::isQuickEaseOut;
 using test::isSpring;
+using test::kAIToolsCommand;
 using test::SharedAppearanceGuard;
 
 // Brings every running transition under `root` to its end, by hand.
@@ -99,7 +99,7 @@ protected:
                   << QStringLiteral("dev.zed.Zed");
         write(".claude.json", "{}");
         write(".config/Claude/claude_desktop_config.json",
-              QStringLiteral(R"({"mcpServers": {"pindra": {"command": "%1"}}})").arg(kCommand).toUtf8());
+              QStringLiteral(R"({"mcpServers": {"pindra": {"command": "%1"}}})").arg(kAIToolsCommand).toUtf8());
         write(".cursor/mcp.json", R"({"mcpServers": {"pindra": {"command": "/old/pindra"}}})");
         settings.setEnabled(true);
         logRequest(QStringLiteral("Claude in Claude"),

@@ -24,7 +24,7 @@ using test::modeOf;
 using test::writePlain;
 using Connection = MCPClient::Connection;
 
-const QString kCommand = QStringLiteral("/opt/pindra/bin/pindra");
+const QString kSetupCommand = QStringLiteral("/opt/pindra/bin/pindra");
 
 const MCPClient& client(const char* id)
 {
@@ -40,7 +40,7 @@ class MCPClientSetupTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    MCPClientSetup setup(const QString& command = kCommand) const
+    MCPClientSetup setup(const QString& command = kSetupCommand) const
     {
         return MCPClientSetup({home.path(), command, [this](const QString& id) { return installedIDs.contains(id); }});
     }
@@ -323,7 +323,7 @@ TEST_F(MCPClientSetupTest, SetUpWritesASecretThatNamesTheApplication)
     InMemoryPreferences preferences;
     MCPClientSecrets secrets(preferences);
     QStringList issued;
-    MCPClientSetup::Environment environment{home.path(), kCommand, {}};
+    MCPClientSetup::Environment environment{home.path(), kSetupCommand, {}};
     environment.issueSecret = [&](const QString& id) {
         issued << id;
         return secrets.issue(id);
@@ -471,7 +471,7 @@ TEST_F(MCPClientSetupTest, ConfigPathsFollowTheConfigHome)
 {
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
-    MCPClientSetup::Environment env{home.path(), kCommand, {}, config.path()};
+    MCPClientSetup::Environment env{home.path(), kSetupCommand, {}, config.path()};
     const MCPClientSetup withConfigHome(env);
     EXPECT_EQ(withConfigHome.configURLs(client("zed")), QStringList{QDir(config.path()).filePath("zed/settings.json")});
     // Files kept directly under the home folder stay there.

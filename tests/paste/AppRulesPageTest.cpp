@@ -18,7 +18,7 @@ using pindra::test::HistoryFixture;
 
 namespace {
 
-AppRule makeRule(const QString& bundleID, const QString& appName)
+AppRule makePageRule(const QString& bundleID, const QString& appName)
 {
     AppRule rule;
     rule.bundleID = bundleID;
@@ -61,14 +61,14 @@ public:
 
 TEST(AppRuleFormTest, SummaryNamesSettingsInTheirOrder)
 {
-    AppRule rule = makeRule("org.gnome.Terminal", "Terminal");
+    AppRule rule = makePageRule("org.gnome.Terminal", "Terminal");
     EXPECT_EQ(ruleSummary(rule, false), QStringLiteral("No settings yet"));
 
     rule.autoPin = true;
     rule.tag = QStringLiteral("work");
     EXPECT_EQ(ruleSummary(rule, true), QStringLiteral("Don't save clips \u00B7 #work \u00B7 Pin automatically"));
 
-    AppRule all = makeRule("x", "X");
+    AppRule all = makePageRule("x", "X");
     all.skipImages = all.keepPrivate = all.cleanLinks = all.snippetsOff = true;
     all.boardID = QUuid::createUuid();
     all.eraseAfterMinutes = 30;
@@ -87,7 +87,7 @@ TEST(AppRuleFormTest, SummaryNamesSettingsInTheirOrder)
         {std::nullopt, 10080, "Erase after 1 week"},
     };
     for (const auto& c : cases) {
-        AppRule r = makeRule("y", "Y");
+        AppRule r = makePageRule("y", "Y");
         r.format = c.format;
         r.eraseAfterMinutes = c.erase;
         EXPECT_EQ(ruleSummary(r, false), QString::fromUtf8(c.summary));
@@ -128,7 +128,7 @@ TEST(AppRuleFormTest, EraseOptionsAndBoardChoices)
 
 TEST(AppRuleFormTest, TagFieldCleansWhatIsTyped)
 {
-    AppRule rule = makeRule("a", "A");
+    AppRule rule = makePageRule("a", "A");
     EXPECT_EQ(tagToCommit(QStringLiteral(" \t#work "), rule), QStringLiteral("work"));
     EXPECT_EQ(tagToCommit(QStringLiteral("#"), rule), std::nullopt);
     EXPECT_EQ(tagToCommit(QStringLiteral("w#o rk"), rule), QStringLiteral("wo rk"));
@@ -211,7 +211,7 @@ TEST_F(AppRulesPageTest, RemovingFromTheSidebarKeepsAnotherSelection)
     page.addSuggestion({"b", "Beta", PasteFormat::markdown});
     EXPECT_EQ(page.selection(), QStringLiteral("b"));
     EXPECT_EQ(store.rule(QStringLiteral("b"))->format, PasteFormat::markdown);
-    EXPECT_EQ(store.rule(QStringLiteral("a")), makeRule("a", "Alpha"));
+    EXPECT_EQ(store.rule(QStringLiteral("a")), makePageRule("a", "Alpha"));
     EXPECT_GE(changed.count(), 2);
 
     page.removeFromSidebar("a");

@@ -16,11 +16,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace pindra {
 namespace {
 
@@ -174,3 +169,4 @@ TEST_F(DesktopOpenerTest, RevealAsksTheFileManagerElseOpensTheFolder)
 } // namespace pindra
 
 #include "DesktopOpenerTest.moc"
+#include "support/QtPrinting.h"

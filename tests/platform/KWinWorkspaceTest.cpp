@@ -16,7 +16,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::FakeDesktopPortal;
 
-constexpr int kWaitMs = 5000;
+constexpr int kwinWaitMs = 5000;
 const QString kFrontWindow = u"com.pindra.app.FrontWindow"_s;
 
 // What a script loaded into KWin calls: its bus name, object path and secret,
@@ -136,15 +136,15 @@ TEST_F(KWinWorkspaceTest, OnlyPindrasOwnScriptIsHeardOnBothKWins)
 
         const QString secret = kwin.script->secret;
         kwin.relay(workspace->objectPath(), {secret, u""_s, u"kate"_s, u"notes.txt — Kate"_s, 4242});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kwinWaitMs));
         EXPECT_EQ(workspace->frontmostApplication()->localizedName, u"Kate"_s);
         EXPECT_EQ(workspace->frontmostApplication()->processIdentifier, 4242);
         EXPECT_EQ(workspace->frontmostApplication()->windowTitle, u"notes.txt — Kate"_s);
         kwin.relay(workspace->objectPath(), {secret, u""_s, u"kate"_s, u"plans.txt — Kate"_s, 4242});
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return workspace->frontmostApplication()->windowTitle == u"plans.txt — Kate"_s; }, kWaitMs));
+            [&] { return workspace->frontmostApplication()->windowTitle == u"plans.txt — Kate"_s; }, kwinWaitMs));
         kwin.relay(workspace->objectPath(), {secret, u"org.example.Unknown"_s, u"unknown"_s, u" "_s, 7});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.example.Unknown"_s; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.example.Unknown"_s; }, kwinWaitMs));
         EXPECT_EQ(workspace->frontmostApplication()->windowTitle, std::nullopt);
 
         // Another program's script, relayed by KWin itself.
@@ -174,17 +174,17 @@ TEST_F(KWinWorkspaceTest, AnUnloadedScriptIsLoadedAgain)
     ASSERT_TRUE(workspace);
     const QString secret = kwin.script->secret;
     kwin.relay(workspace->objectPath(), {secret, u""_s, u"kate"_s, u"notes.txt — Kate"_s, 4242});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kwinWaitMs));
 
     workspace->checkScriptLoaded();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return kwin.kwin.callsOf(u"loadScript"_s).size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kwin.kwin.callsOf(u"loadScript"_s).size() == 2; }, kwinWaitMs));
     EXPECT_EQ(kwin.kwin.callsOf(u"isScriptLoaded"_s).first().arguments.value(0).toString(), workspace->pluginName());
     EXPECT_EQ(front(*workspace), u"(none)"_s);
     // The script runs again (its file then goes) and is heard again.
     const QString reloaded = kwin.kwin.callsOf(u"loadScript"_s).last().arguments.value(0).toString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(reloaded); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(reloaded); }, kwinWaitMs));
     kwin.relay(workspace->objectPath(), {secret, u""_s, u"kate"_s, u"plans.txt — Kate"_s, 4242});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front(*workspace) == u"org.kde.kate"_s; }, kwinWaitMs));
 }
 
 // Set-up fails, and says so, when KWin refuses the script or the script

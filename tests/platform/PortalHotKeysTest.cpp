@@ -18,7 +18,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::FakeDesktopPortal;
 
-constexpr int kWaitMs = 5000;
+constexpr int hotKeysWaitMs = 5000;
 const QString kGlobalShortcuts = u"org.freedesktop.portal.GlobalShortcuts"_s;
 constexpr quint32 kV = 9, k1 = 18, kI = 34;
 
@@ -85,7 +85,7 @@ TEST_F(PortalHotKeysTest, TheUsersAnswerDecides)
         QSignalSpy answered(keys.get(), &HotKeys::desktopAnswered);
         EXPECT_EQ(keys->registerHotKey(kV, 0x300, 1).status, HotKeys::statusOk);
         EXPECT_EQ(keys->registerHotKey(k1, 0x1100, 101).status, HotKeys::statusOk);
-        ASSERT_TRUE(answered.wait(kWaitMs));
+        ASSERT_TRUE(answered.wait(hotKeysWaitMs));
 
         // The stored keys were offered as the preferred triggers, in one call.
         const QList<PortalShortcut> offered{
@@ -113,11 +113,11 @@ TEST_F(PortalHotKeysTest, AnAnswerThatBindsNothingIsNoPortal)
         ASSERT_TRUE(keys);
         QSignalSpy answered(keys.get(), &HotKeys::desktopAnswered);
         EXPECT_EQ(keys->registerHotKey(kV, 0x300, 1).status, HotKeys::statusOk);
-        ASSERT_TRUE(answered.wait(kWaitMs));
+        ASSERT_TRUE(answered.wait(hotKeysWaitMs));
         EXPECT_FALSE(keys->isAvailable());
         EXPECT_EQ(keys->desktopTrigger(1), std::nullopt);
         EXPECT_EQ(keys->registerHotKey(kI, 0xA00, 4).status, HotKeys::statusUnavailable);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->callsOf(u"Close"_s).isEmpty(); }, kWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->callsOf(u"Close"_s).isEmpty(); }, hotKeysWaitMs))
             << "the useless session is closed";
     }
 }
@@ -141,14 +141,14 @@ TEST_F(PortalHotKeysTest, HotKeysAndTheKeyboardShareOnePortal)
     ASSERT_TRUE(keys);
     QSignalSpy answered(keys.get(), &HotKeys::desktopAnswered);
     keys->registerHotKey(kV, 0x300, 1);
-    ASSERT_TRUE(answered.wait(kWaitMs));
+    ASSERT_TRUE(answered.wait(hotKeysWaitMs));
     int refusals = 0;
     const auto injector = PortalKeyInjector::connect(QDBusConnection::sessionBus(), {});
     ASSERT_TRUE(injector);
     injector->setRefusedHandler([&] { ++refusals; });
     injector->press(Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal->callsOf(u"NotifyKeyboardKeycode"_s).size() == 4 || refusals > 0; },
-                                kWaitMs));
+                                hotKeysWaitMs));
     EXPECT_EQ(refusals, 0);
     EXPECT_TRUE(keys->isAvailable());
     EXPECT_EQ(keys->desktopTrigger(1), std::optional<QString>(u"Meta+Shift+V"_s));
@@ -174,7 +174,7 @@ TEST_F(PortalHotKeysTest, PressesOfTheSessionsShortcutsArePassedOn)
     QSignalSpy answered(keys.get(), &HotKeys::desktopAnswered);
     QSignalSpy pressed(keys.get(), &HotKeys::pressed);
     keys->registerHotKey(kV, 0x300, 1);
-    ASSERT_TRUE(answered.wait(kWaitMs));
+    ASSERT_TRUE(answered.wait(hotKeysWaitMs));
     const auto session = portal->callsOf(u"BindShortcuts"_s).value(0).arguments.value(0).value<QDBusObjectPath>();
     ASSERT_FALSE(session.path().isEmpty());
 
@@ -185,7 +185,7 @@ TEST_F(PortalHotKeysTest, PressesOfTheSessionsShortcutsArePassedOn)
     activate(QDBusObjectPath(u"/org/freedesktop/portal/desktop/session/other/x"_s), u"1"_s);
     activate(session, u"7"_s);
     activate(session, u"1"_s);
-    ASSERT_TRUE(pressed.wait(kWaitMs));
+    ASSERT_TRUE(pressed.wait(hotKeysWaitMs));
     QTest::qWait(100);
     ASSERT_EQ(pressed.size(), 1) << "only our session's known shortcuts count";
     EXPECT_EQ(pressed.first().first().toUInt(), 1u);
@@ -198,7 +198,7 @@ TEST_F(PortalHotKeysTest, OnlyAChangedSetIsBoundAgainInANewSession)
     ASSERT_TRUE(keys);
     QSignalSpy answered(keys.get(), &HotKeys::desktopAnswered);
     const auto cursor = keys->registerHotKey(kV, 0x300, 1);
-    ASSERT_TRUE(answered.wait(kWaitMs));
+    ASSERT_TRUE(answered.wait(hotKeysWaitMs));
 
     // A conflict check: registered and let go before the loop turns.
     EXPECT_EQ(keys->registerHotKey(kV, 0x300, 999).status, HotKeys::statusTaken);
@@ -210,7 +210,7 @@ TEST_F(PortalHotKeysTest, OnlyAChangedSetIsBoundAgainInANewSession)
 
     keys->unregisterHotKey(*cursor.ref);
     keys->registerHotKey(kI, 0xA00, 4);
-    ASSERT_TRUE(answered.wait(kWaitMs));
+    ASSERT_TRUE(answered.wait(hotKeysWaitMs));
     ASSERT_EQ(bindings().size(), 2);
     EXPECT_EQ(bindings().last().size(), 1);
     EXPECT_EQ(bindings().last().first().id, u"4"_s);

@@ -16,7 +16,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::FakeDesktopPortal;
 
-constexpr int kWaitMs = 5000;
+constexpr int injectorWaitMs = 5000;
 const QString kRemoteDesktop = u"org.freedesktop.portal.RemoteDesktop"_s;
 
 // The evdev codes and states the portal was asked to press, in order.
@@ -84,14 +84,14 @@ TEST_F(PortalKeyInjectorTest, TheUsersAnswerDecides)
         ASSERT_TRUE(injector);
         EXPECT_TRUE(injector->isAvailable());
         injector->press(Qt::Key_V, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 4 || refusals > 0; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 4 || refusals > 0; }, injectorWaitMs));
         EXPECT_EQ(keycodes(*portal), c.granted ? kCtrlV : Keycodes());
         EXPECT_EQ(refusals, c.granted ? 0 : 1);
         EXPECT_EQ(injector->isAvailable(), c.granted);
         EXPECT_EQ(storedToken, c.granted ? u"token-1"_s : QString());
         if (!c.granted) {
             // Refused for the run: the user is not asked again at each paste.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->callsOf(u"Close"_s).isEmpty(); }, kWaitMs));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->callsOf(u"Close"_s).isEmpty(); }, injectorWaitMs));
             injector->press(Qt::Key_V, Qt::ControlModifier);
             QTest::qWait(100);
             EXPECT_EQ(portal->callsOf(u"CreateSession"_s).size(), 1);
@@ -113,15 +113,15 @@ TEST_F(PortalKeyInjectorTest, KeysThatWaitTooLongAreNotSentLater)
     ASSERT_TRUE(injector);
     injector->press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_FALSE(injector->isReady());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals > 0; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return injector->isReady(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals > 0; }, injectorWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return injector->isReady(); }, injectorWaitMs));
     QTest::qWait(100);
     EXPECT_EQ(keycodes(*portal), Keycodes());
     EXPECT_EQ(refusals, 1);
     EXPECT_TRUE(injector->isAvailable());
 
     injector->press(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 4; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 4; }, injectorWaitMs));
     EXPECT_EQ(keycodes(*portal), kCtrlV);
     EXPECT_EQ(refusals, 1);
 }
@@ -139,7 +139,7 @@ TEST_F(PortalKeyInjectorTest, OnlyTheCurrentPastesKeysAreSent)
     injector->press(Qt::Key_V, Qt::ControlModifier);
     injector->dropWaiting();
     injector->press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !keycodes(*portal).isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keycodes(*portal).isEmpty(); }, injectorWaitMs));
     QTest::qWait(100);
     EXPECT_EQ(keycodes(*portal), (Keycodes{{28, 1}, {28, 0}}));
     EXPECT_EQ(refusals, 0);
@@ -158,9 +158,9 @@ TEST_F(PortalKeyInjectorTest, EachKeyWaitsForTheAnswerToTheOneBefore)
     const auto injector = connect();
     ASSERT_TRUE(injector);
     injector->press(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return injector->isReady(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return injector->isReady(); }, injectorWaitMs));
     injector->press(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 8; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 8; }, injectorWaitMs));
     EXPECT_EQ(keycodes(*portal), kCtrlV + kCtrlV);
     EXPECT_EQ(portal->mostUnanswered(u"NotifyKeyboardKeycode"_s), 0);
 }
@@ -183,9 +183,9 @@ TEST_F(PortalKeyInjectorTest, OneSessionServesLaterPressesAndTheNextRunIsNotAske
         // Presses made while the session starts wait for it, in order.
         injector->press(Qt::Key_V, Qt::ControlModifier);
         injector->press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 6; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 6; }, injectorWaitMs));
         injector->press(Qt::Key_Left);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 8; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keycodes(*portal).size() == 8; }, injectorWaitMs));
         const Keycodes rest{{28, 1}, {28, 0}, {105, 1}, {105, 0}};
         EXPECT_EQ(keycodes(*portal), kCtrlV + rest);
         EXPECT_EQ(portal->callsOf(u"CreateSession"_s).size(), 1);
@@ -198,7 +198,7 @@ TEST_F(PortalKeyInjectorTest, OneSessionServesLaterPressesAndTheNextRunIsNotAske
     const auto again = connect();
     ASSERT_TRUE(again);
     again->press(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->callsOf(u"SelectDevices"_s).size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->callsOf(u"SelectDevices"_s).size() == 2; }, injectorWaitMs));
     const QVariantMap second = portal->callsOf(u"SelectDevices"_s).value(1).arguments.last().toMap();
     EXPECT_EQ(second.value(u"restore_token"_s).toString(), u"token-1"_s);
 }

@@ -86,20 +86,8 @@ TEST(PreferencesTest, TypedReadersAcceptOnlyTheirOwnKindsOfValue)
     }
 }
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writePlain(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
+using test::contentsOf;
+using test::writePlain;
 
 class JsonPreferencesTest : public ::testing::Test {
 protected:

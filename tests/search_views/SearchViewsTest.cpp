@@ -26,15 +26,15 @@
 namespace pindra {
 namespace {
 
-SearchToken notes()
+SearchToken notesToken()
 {
     return SearchToken::app(QStringLiteral("org.example.NoSuchNotes"), QStringLiteral("Notes"));
 }
-SearchToken images()
+SearchToken imagesToken()
 {
     return SearchToken::type(ClipboardType::image);
 }
-SearchToken work()
+SearchToken workToken()
 {
     return SearchToken::tag(QStringLiteral("Work"));
 }
@@ -102,12 +102,12 @@ public:
 TEST(SmartSearchFieldTest, backspaceOnEmptyTextRemovesChipsFromTheEnd)
 {
     FieldHost host;
-    host.setQuery({"", {notes(), images(), work()}});
+    host.setQuery({"", {notesToken(), imagesToken(), workToken()}});
     ASSERT_TRUE(host.showFocused());
     EXPECT_EQ(chipLabels(*host.field), (QStringList{"Notes", "Images", "#Work"}));
 
     QTest::keyClick(host.field->lineEdit(), Qt::Key_Backspace);
-    EXPECT_EQ(host.query.tokens, (QList<SearchToken>{notes(), images()}));
+    EXPECT_EQ(host.query.tokens, (QList<SearchToken>{notesToken(), imagesToken()}));
     EXPECT_EQ(chipLabels(*host.field), (QStringList{"Notes", "Images"}));
     QTest::keyClick(host.field->lineEdit(), Qt::Key_Backspace);
     QTest::keyClick(host.field->lineEdit(), Qt::Key_Backspace);
@@ -123,13 +123,13 @@ TEST(SmartSearchFieldTest, backspaceOnEmptyTextRemovesChipsFromTheEnd)
 TEST(SmartSearchFieldTest, backspaceAfterASpaceEditsTheTextAndKeepsTheChips)
 {
     FieldHost host;
-    host.setQuery({" ", {notes(), work()}});
+    host.setQuery({" ", {notesToken(), workToken()}});
     ASSERT_TRUE(host.showFocused());
     host.field->lineEdit()->end(false);
 
     QTest::keyClick(host.field->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(host.query.text, "");
-    EXPECT_EQ(host.query.tokens, (QList<SearchToken>{notes(), work()}));
+    EXPECT_EQ(host.query.tokens, (QList<SearchToken>{notesToken(), workToken()}));
     EXPECT_EQ(host.field->chips().size(), 2);
 }
 
@@ -137,12 +137,12 @@ TEST(SmartSearchFieldTest, tabTakesTheFirstSuggestionAndKeepsFocus)
 {
     FieldHost host;
     host.setQuery({"pi", {}});
-    host.field->setSuggestions({images(), pinned()});
+    host.field->setSuggestions({imagesToken(), pinned()});
     ASSERT_TRUE(host.showFocused());
 
     QTest::keyClick(host.field->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(host.query.text, "");
-    EXPECT_EQ(host.query.tokens, QList<SearchToken>{images()});
+    EXPECT_EQ(host.query.tokens, QList<SearchToken>{imagesToken()});
     EXPECT_EQ(host.field->lineEdit()->text(), "");
     EXPECT_EQ(chipLabels(*host.field), QStringList{"Images"});
     EXPECT_EQ(host.field->lineEdit()->placeholderText(), "Refine…");
@@ -154,7 +154,7 @@ TEST(SmartSearchFieldTest, shiftTabAndTabWithoutSuggestionsMoveFocusOn)
 {
     FieldHost host;
     host.setQuery({"pi", {}});
-    host.field->setSuggestions({images(), pinned()});
+    host.field->setSuggestions({imagesToken(), pinned()});
     ASSERT_TRUE(host.showFocused());
     QSignalSpy focus(host.field, &SmartSearchField::focusChanged);
 
@@ -175,8 +175,8 @@ TEST(SmartSearchFieldTest, shiftTabAndTabWithoutSuggestionsMoveFocusOn)
 TEST(SmartSearchFieldTest, unfocusedFieldLetsItsKeysThrough)
 {
     FieldHost host;
-    host.setQuery({"", {notes(), work()}});
-    host.field->setSuggestions({images()});
+    host.setQuery({"", {notesToken(), workToken()}});
+    host.field->setSuggestions({imagesToken()});
     ASSERT_TRUE(host.showFocused());
     host.other->setFocus();
     ASSERT_FALSE(host.field->isFocused());
@@ -190,7 +190,7 @@ TEST(SmartSearchFieldTest, unfocusedFieldLetsItsKeysThrough)
     // instead of taking the suggestion.
     QTest::keyClick(host.field->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(host.edits, 0);
-    EXPECT_EQ(host.query.tokens, (QList<SearchToken>{notes(), work()}));
+    EXPECT_EQ(host.query.tokens, (QList<SearchToken>{notesToken(), workToken()}));
     EXPECT_EQ(host.field->chips().size(), 2);
 }
 
@@ -228,7 +228,7 @@ TEST(SmartSearchFieldTest, trailingElementIsTheKeycapOrTheClearButton)
 TEST(SmartSearchFieldTest, clearEmptiesTextAndChipsInOneEditAndKeepsFocus)
 {
     FieldHost host;
-    host.setQuery({"abc", {notes(), work()}});
+    host.setQuery({"abc", {notesToken(), workToken()}});
     ASSERT_TRUE(host.showFocused());
 
     QTest::mouseClick(host.field->clearButton(), Qt::LeftButton);
@@ -246,7 +246,7 @@ TEST(SmartSearchFieldTest, clearEmptiesTextAndChipsInOneEditAndKeepsFocus)
 TEST(SmartSearchFieldTest, closingWhileChipsFadeOutIsSafe)
 {
     auto host = std::make_unique<FieldHost>();
-    host->setQuery({"", {notes(), work()}});
+    host->setQuery({"", {notesToken(), workToken()}});
     host->show();
     host->setQuery({});
     EXPECT_EQ(host->field->findChildren<SearchTokenChip*>().size(), 2);
@@ -257,7 +257,7 @@ TEST(SmartSearchFieldTest, closingWhileChipsFadeOutIsSafe)
 TEST(SmartSearchFieldTest, chipsRemoveButtonRemovesThatChip)
 {
     FieldHost host;
-    host.setQuery({"x", {notes(), images(), work()}});
+    host.setQuery({"x", {notesToken(), imagesToken(), workToken()}});
     host.show();
     SearchTokenChip* middle = host.field->chips().at(1);
     ASSERT_NE(middle->removeButton(), nullptr);
@@ -265,7 +265,7 @@ TEST(SmartSearchFieldTest, chipsRemoveButtonRemovesThatChip)
 
     const QPointer<SearchTokenChip> removed = middle;
     QTest::mouseClick(middle->removeButton(), Qt::LeftButton);
-    EXPECT_EQ(host.query, (SearchQuery{"x", {notes(), work()}}));
+    EXPECT_EQ(host.query, (SearchQuery{"x", {notesToken(), workToken()}}));
     EXPECT_EQ(chipLabels(*host.field), (QStringList{"Notes", "#Work"}));
     // It fades out where it stood, taking no second click, and then goes.
     ASSERT_FALSE(removed.isNull());
@@ -278,7 +278,7 @@ TEST(SmartSearchFieldTest, chipsKeepTheirWidthAndTheTextItsMinimum)
 {
     FieldHost host;
     const SearchToken longTag = SearchToken::tag(QStringLiteral("a-rather-long-tag-name-for-a-chip"));
-    host.setQuery({"", {longTag, notes()}});
+    host.setQuery({"", {longTag, notesToken()}});
     host.show();
     QApplication::processEvents();
     for (SearchTokenChip* chip : host.field->chips())
@@ -288,21 +288,21 @@ TEST(SmartSearchFieldTest, chipsKeepTheirWidthAndTheTextItsMinimum)
     EXPECT_GE(host.field->lineEdit()->width(), 60);
     EXPECT_EQ(host.field->chips().first()->width(), host.field->chips().first()->sizeHint().width());
 
-    SearchTokenChip plain(work(), {});
+    SearchTokenChip plain(workToken(), {});
     EXPECT_EQ(plain.removeButton(), nullptr);
-    SearchTokenChip removable(work(), [] {});
+    SearchTokenChip removable(workToken(), [] {});
     // The button (12) and spacing (4) replace 3 points of the trailing padding.
     EXPECT_EQ(removable.sizeHint().width() - plain.sizeHint().width(), 12 + 4 - 3);
 }
 
 TEST(SearchTokenIconTest, missingApplicationFallsBackToTheGenericSymbol)
 {
-    SearchTokenIcon missing(notes(), 16, noIcon);
+    SearchTokenIcon missing(notesToken(), 16, noIcon);
     EXPECT_FALSE(missing.hasAppIcon());
     QPixmap fallback(16, 16);
     fallback.fill(Qt::transparent);
     QPainter painter(&fallback);
-    SearchTokenIcon::paint(painter, QRectF(0, 0, 16, 16), notes(), QIcon(), lightAppearanceName);
+    SearchTokenIcon::paint(painter, QRectF(0, 0, 16, 16), notesToken(), QIcon(), lightAppearanceName);
     painter.end();
     // Something grey was drawn.
     const QImage image = fallback.toImage();
@@ -314,7 +314,7 @@ TEST(SearchTokenIconTest, missingApplicationFallsBackToTheGenericSymbol)
 
     QPixmap red(16, 16);
     red.fill(Qt::red);
-    SearchTokenIcon found(notes(), 16, [&](const std::optional<QString>& bundleID, const QString& name) {
+    SearchTokenIcon found(notesToken(), 16, [&](const std::optional<QString>& bundleID, const QString& name) {
         EXPECT_EQ(bundleID, QStringLiteral("org.example.NoSuchNotes"));
         EXPECT_EQ(name, "Notes");
         return QIcon(red);
@@ -326,7 +326,7 @@ TEST(SearchSuggestionBarTest, itemsKeepListOrderAndAClickPicksOnce)
 {
     QList<SearchToken> picked;
     SearchSuggestionBar bar(
-        {notes(), images(), pinned()}, [&](const SearchToken& token) { picked.append(token); }, noIcon);
+        {notesToken(), imagesToken(), pinned()}, [&](const SearchToken& token) { picked.append(token); }, noIcon);
     bar.resize(500, 26);
     bar.show();
     QApplication::processEvents();
@@ -341,8 +341,8 @@ TEST(SearchSuggestionBarTest, itemsKeepListOrderAndAClickPicksOnce)
     EXPECT_TRUE(items[1]->findChildren<DSKeycap*>().isEmpty());
 
     QTest::mouseClick(items[1], Qt::LeftButton);
-    EXPECT_EQ(picked, QList<SearchToken>{images()});
-    EXPECT_EQ(bar.suggestions(), (QList<SearchToken>{notes(), images(), pinned()}));
+    EXPECT_EQ(picked, QList<SearchToken>{imagesToken()});
+    EXPECT_EQ(bar.suggestions(), (QList<SearchToken>{notesToken(), imagesToken(), pinned()}));
 
     bar.setSuggestions({});
     EXPECT_TRUE(bar.items().isEmpty());
@@ -352,7 +352,7 @@ TEST(SearchSuggestionMenuTest, hoveredRowIsTintedBesideTheFirst)
 {
     QList<SearchToken> picked;
     SearchSuggestionMenu menu(
-        {notes(), images(), work()}, [&](const SearchToken& token) { picked.append(token); }, noIcon);
+        {notesToken(), imagesToken(), workToken()}, [&](const SearchToken& token) { picked.append(token); }, noIcon);
     menu.show();
     QApplication::processEvents();
     const QList<QAbstractButton*> rows = menu.rows();
@@ -375,7 +375,7 @@ TEST(SearchSuggestionMenuTest, hoveredRowIsTintedBesideTheFirst)
     EXPECT_FALSE(menu.isRowHighlighted(2));
 
     QTest::mouseClick(rows[2], Qt::LeftButton);
-    EXPECT_EQ(picked, QList<SearchToken>{work()});
+    EXPECT_EQ(picked, QList<SearchToken>{workToken()});
 }
 
 TEST(SearchSuggestionMenuTest, emptyListLeavesTheHeadingAlone)
@@ -397,17 +397,17 @@ TEST(SearchSuggestionMenuTest, KeptShadowFollowsTheRowsAndTheAppearance)
         QList<SearchToken> suggestions;
         QString appearance;
     } steps[] = {
-        {"three rows", {notes(), images(), work()}, lightAppearanceName},
-        {"the same again", {notes(), images(), work()}, lightAppearanceName},
+        {"three rows", {notesToken(), imagesToken(), workToken()}, lightAppearanceName},
+        {"the same again", {notesToken(), imagesToken(), workToken()}, lightAppearanceName},
         {"one row", {pinned()}, lightAppearanceName},
         {"dark", {pinned()}, darkAppearanceName},
-        {"more rows in the dark", {notes(), images(), work(), pinned()}, darkAppearanceName},
-        {"light again", {notes(), images(), work(), pinned()}, lightAppearanceName},
+        {"more rows in the dark", {notesToken(), imagesToken(), workToken(), pinned()}, darkAppearanceName},
+        {"light again", {notesToken(), imagesToken(), workToken(), pinned()}, lightAppearanceName},
         // Rows that show the same item stay; the others are made anew.
-        {"one row changed in the middle", {notes(), pinned(), work(), pinned()}, lightAppearanceName},
-        {"the first one gone", {pinned(), work(), pinned()}, lightAppearanceName},
-        {"the first one back", {notes(), pinned(), work(), pinned()}, lightAppearanceName},
-        {"fewer at the end", {notes(), pinned()}, lightAppearanceName},
+        {"one row changed in the middle", {notesToken(), pinned(), workToken(), pinned()}, lightAppearanceName},
+        {"the first one gone", {pinned(), workToken(), pinned()}, lightAppearanceName},
+        {"the first one back", {notesToken(), pinned(), workToken(), pinned()}, lightAppearanceName},
+        {"fewer at the end", {notesToken(), pinned()}, lightAppearanceName},
     };
     SearchSuggestionMenu kept({}, {}, noIcon);
     kept.setAttribute(Qt::WA_DontShowOnScreen);
@@ -458,16 +458,16 @@ TEST(SearchSuggestionMenuTest, FadeFramesMatchTheOpacityEffectAsTheMenuChanges)
         QPoint at;
         qreal opacity;
     } steps[] = {
-        {"faint", {notes(), images(), work()}, lightAppearanceName, -1, {10, 10}, 0.2},
-        {"the same, further in", {notes(), images(), work()}, lightAppearanceName, -1, {10, 14}, 0.6},
-        {"moved within its host", {notes(), images(), work()}, lightAppearanceName, -1, {3, 21}, 0.6},
-        {"a row hovered", {notes(), images(), work()}, lightAppearanceName, 2, {3, 21}, 0.6},
-        {"the hover gone", {notes(), images(), work()}, lightAppearanceName, -1, {3, 21}, 0.7},
-        {"other rows", {pinned(), work()}, lightAppearanceName, -1, {3, 21}, 0.7},
-        {"dark", {pinned(), work()}, darkAppearanceName, -1, {3, 21}, 0.7},
-        {"in place", {pinned(), work()}, darkAppearanceName, -1, {3, 21}, 1.0},
-        {"fading again", {pinned(), work()}, darkAppearanceName, -1, {3, 21}, 0.4},
-        {"gone", {pinned(), work()}, darkAppearanceName, -1, {3, 21}, 0.0},
+        {"faint", {notesToken(), imagesToken(), workToken()}, lightAppearanceName, -1, {10, 10}, 0.2},
+        {"the same, further in", {notesToken(), imagesToken(), workToken()}, lightAppearanceName, -1, {10, 14}, 0.6},
+        {"moved within its host", {notesToken(), imagesToken(), workToken()}, lightAppearanceName, -1, {3, 21}, 0.6},
+        {"a row hovered", {notesToken(), imagesToken(), workToken()}, lightAppearanceName, 2, {3, 21}, 0.6},
+        {"the hover gone", {notesToken(), imagesToken(), workToken()}, lightAppearanceName, -1, {3, 21}, 0.7},
+        {"other rows", {pinned(), workToken()}, lightAppearanceName, -1, {3, 21}, 0.7},
+        {"dark", {pinned(), workToken()}, darkAppearanceName, -1, {3, 21}, 0.7},
+        {"in place", {pinned(), workToken()}, darkAppearanceName, -1, {3, 21}, 1.0},
+        {"fading again", {pinned(), workToken()}, darkAppearanceName, -1, {3, 21}, 0.4},
+        {"gone", {pinned(), workToken()}, darkAppearanceName, -1, {3, 21}, 0.0},
     };
     QWidget host;
     host.setAttribute(Qt::WA_DontShowOnScreen);
@@ -509,7 +509,7 @@ TEST(SearchSuggestionMenuTest, FadeFramesOfTheSameMenuReuseItsPicture)
     QWidget host;
     host.setAttribute(Qt::WA_DontShowOnScreen);
     host.resize(360, 260);
-    auto* menu = new SearchSuggestionMenu({notes(), images(), work()}, {}, noIcon, &host);
+    auto* menu = new SearchSuggestionMenu({notesToken(), imagesToken(), workToken()}, {}, noIcon, &host);
     host.show();
     menu->adjustSize();
     struct PaintCounter : QObject {
@@ -530,11 +530,11 @@ TEST(SearchSuggestionMenuTest, FadeFramesOfTheSameMenuReuseItsPicture)
     host.grab();
     EXPECT_EQ(counter.paints, first);
     // A change of what it shows draws it again.
-    menu->setSuggestions({notes(), work()});
-    menu->setSuggestions({notes(), images(), work()});
+    menu->setSuggestions({notesToken(), workToken()});
+    menu->setSuggestions({notesToken(), imagesToken(), workToken()});
     host.grab();
     EXPECT_EQ(counter.paints, first);
-    menu->setSuggestions({work(), images()});
+    menu->setSuggestions({workToken(), imagesToken()});
     menu->rows().first()->installEventFilter(&counter);
     host.grab();
     EXPECT_GT(counter.paints, first);
@@ -548,10 +548,10 @@ void expectPictures(const QStringList& paths)
 const QList<SearchToken>& galleryTokens()
 {
     static const QList<SearchToken> tokens{
-        notes(),
-        images(),
+        notesToken(),
+        imagesToken(),
         SearchToken::date(DateScope::of(DateScope::Kind::week)),
-        work(),
+        workToken(),
         pinned(),
         SearchToken::site(QStringLiteral("github.com")),
         SearchToken::board(QUuid::fromString(QStringLiteral("{6f1b7d0e-1111-4c2a-9c55-1e2f3a4b5c6d}")),

@@ -14,8 +14,8 @@
 namespace pindra {
 namespace {
 
-Snippet makeSnippet(const QString& abbreviation, const QString& name = QStringLiteral("Name"), bool enabled = true,
-                    const QString& content = QStringLiteral("text"))
+Snippet makePageSnippet(const QString& abbreviation, const QString& name = QStringLiteral("Name"), bool enabled = true,
+                        const QString& content = QStringLiteral("text"))
 {
     return test::snippetOf(abbreviation, name, enabled, content);
 }
@@ -82,7 +82,7 @@ TEST_F(SnippetsPageTest, NewSnippetsTakeTheFirstFreeNumberAndAreSelected)
     EXPECT_TRUE(store->isSavePending());
 
     // Three snippets, one of which uses ;s4: the next is ;s5. A search is cleared.
-    store->setSnippets({makeSnippet(";s4"), makeSnippet(";a"), makeSnippet(";b")});
+    store->setSnippets({makePageSnippet(";s4"), makePageSnippet(";a"), makePageSnippet(";b")});
     page->setFilter(QStringLiteral("zzz"));
     page->createSnippet();
     EXPECT_EQ(store->snippets().first().abbreviation, QStringLiteral(";s5"));
@@ -91,7 +91,7 @@ TEST_F(SnippetsPageTest, NewSnippetsTakeTheFirstFreeNumberAndAreSelected)
 
 TEST_F(SnippetsPageTest, DuplicatesCountUpAndAreSwitchedOn)
 {
-    store->setSnippets({makeSnippet(";sig", QStringLiteral("Email signature"), false)});
+    store->setSnippets({makePageSnippet(";sig", QStringLiteral("Email signature"), false)});
     page->setFilter(QStringLiteral("Email"));
     page->duplicate(store->snippets().first());
     const Snippet copy = store->snippets().first();
@@ -109,7 +109,7 @@ TEST_F(SnippetsPageTest, DuplicatesCountUpAndAreSwitchedOn)
 // falls back to ";s<n>", for duplicates and for "Save as Snippet" alike.
 TEST_F(SnippetsPageTest, FreeAbbreviationSearchIsBounded)
 {
-    store->setSnippets({makeSnippet(QStringLiteral("my addr"), QStringLiteral("Home"))});
+    store->setSnippets({makePageSnippet(QStringLiteral("my addr"), QStringLiteral("Home"))});
     page->duplicate(store->snippets().first());
     EXPECT_EQ(store->snippets().first().abbreviation, QStringLiteral(";s2"));
 
@@ -117,13 +117,13 @@ TEST_F(SnippetsPageTest, FreeAbbreviationSearchIsBounded)
     // each of them): the last candidate is given, and the search still ends.
     QList<Snippet> blockers;
     for (int digit = 0; digit <= 9; ++digit)
-        blockers << makeSnippet(QString::number(digit));
+        blockers << makePageSnippet(QString::number(digit));
     store->setSnippets(blockers);
     const QString given = freeAbbreviation(*store, QStringLiteral("a b"), 2);
     EXPECT_TRUE(given.startsWith(QStringLiteral(";s")));
     EXPECT_TRUE(store->validationMessage(given).has_value());
 
-    store->setSnippets({makeSnippet(";s1"), makeSnippet(";s2")});
+    store->setSnippets({makePageSnippet(";s1"), makePageSnippet(";s2")});
     const Snippet saved = snippetFromText(*store, QStringLiteral("  Meet me at the north gate at noon  "), clock);
     EXPECT_EQ(saved.name, QStringLiteral("Meet me at the north"));
     EXPECT_EQ(saved.abbreviation, QStringLiteral(";s3"));
@@ -141,7 +141,7 @@ TEST_F(SnippetsPageTest, TemplatesFilterAndDelete)
     EXPECT_EQ(store->snippets().first().content, QStringLiteral("{date}"));
     page->createFromTemplate(templates[0]);
     QList<Snippet> more = store->snippets();
-    more << makeSnippet(";x", QStringLiteral("Other"), true, QStringLiteral("A SIG line"));
+    more << makePageSnippet(";x", QStringLiteral("Other"), true, QStringLiteral("A SIG line"));
     store->setSnippets(more);
 
     page->setFilter(QStringLiteral(";SIG"));
@@ -162,7 +162,7 @@ TEST_F(SnippetsPageTest, TemplatesFilterAndDelete)
     EXPECT_EQ(page->selectedID(), store->snippets().first().id);
     EXPECT_FALSE(page->pendingDelete());
 
-    page->requestDelete(makeSnippet(";q", QString()));
+    page->requestDelete(makePageSnippet(";q", QString()));
     EXPECT_EQ(page->deleteTitle(), QStringLiteral("Delete “”?"));
     page->cancelDelete();
     EXPECT_EQ(store->snippets().size(), 2);
@@ -170,7 +170,8 @@ TEST_F(SnippetsPageTest, TemplatesFilterAndDelete)
 
 TEST_F(SnippetsPageTest, FocusRequestTrustAndCopy)
 {
-    store->setSnippets({makeSnippet(";a"), makeSnippet(";b", QStringLiteral("B"), true, QStringLiteral("{date}"))});
+    store->setSnippets(
+        {makePageSnippet(";a"), makePageSnippet(";b", QStringLiteral("B"), true, QStringLiteral("{date}"))});
     store->setFocusRequest(store->snippets().last().id);
     monitor.available = false;
     page->appear();
@@ -210,7 +211,7 @@ protected:
 
 TEST_F(SnippetEditorTest, EveryChangeIsStoredWithTheAbbreviationTrimmed)
 {
-    store->setSnippets({makeSnippet(";a", QStringLiteral("A"))});
+    store->setSnippets({makePageSnippet(";a", QStringLiteral("A"))});
     auto editor = editorFor(store->snippets().first());
     editor->setAbbreviation(QStringLiteral(";addr "));
     EXPECT_EQ(editor->draft().abbreviation, QStringLiteral(";addr "));
@@ -220,7 +221,7 @@ TEST_F(SnippetEditorTest, EveryChangeIsStoredWithTheAbbreviationTrimmed)
     EXPECT_EQ(store->snippets().first().content, QStringLiteral("Hi{time}"));
 
     // A snippet that is not in the store is never written.
-    auto missing = editorFor(makeSnippet(";zz"));
+    auto missing = editorFor(makePageSnippet(";zz"));
     EXPECT_FALSE(missing->isLoaded());
     missing->setName(QStringLiteral("ghost"));
     EXPECT_EQ(store->snippets().size(), 1);
@@ -228,8 +229,8 @@ TEST_F(SnippetEditorTest, EveryChangeIsStoredWithTheAbbreviationTrimmed)
 
 TEST_F(SnippetEditorTest, UsageLineAndFooters)
 {
-    Snippet snippet = makeSnippet(QString(), QStringLiteral("Named"));
-    store->setSnippets({snippet, makeSnippet("addr", QStringLiteral("Home"))});
+    Snippet snippet = makePageSnippet(QString(), QStringLiteral("Named"));
+    store->setSnippets({snippet, makePageSnippet("addr", QStringLiteral("Home"))});
     auto editor = editorFor(snippet);
     const struct {
         qint64 count;
@@ -264,7 +265,7 @@ TEST_F(SnippetEditorTest, UsageLineAndFooters)
 
 TEST_F(SnippetEditorTest, TryItExpandsOnceAndReadsTheClipboardOnlyWhenItMoves)
 {
-    Snippet snippet = makeSnippet(";addr", QStringLiteral("A"), true, QStringLiteral("1 Main St {clipboard}"));
+    Snippet snippet = makePageSnippet(";addr", QStringLiteral("A"), true, QStringLiteral("1 Main St {clipboard}"));
     store->setSnippets({snippet});
     auto editor = editorFor(snippet);
     pasteboard.copyString(QStringLiteral("(copied)"));
@@ -296,10 +297,10 @@ TEST_F(SnippetEditorTest, TryItExpandsOnceAndReadsTheClipboardOnlyWhenItMoves)
 
 TEST(SnippetListRowTest, TitleAndPreview)
 {
-    EXPECT_EQ(SnippetEditorModel::rowTitle(makeSnippet(";a", QString())), QStringLiteral(";a"));
-    EXPECT_EQ(SnippetEditorModel::rowPreview(makeSnippet(";a", "A", true, QStringLiteral("one\ntwo\r\nthree"))),
+    EXPECT_EQ(SnippetEditorModel::rowTitle(makePageSnippet(";a", QString())), QStringLiteral(";a"));
+    EXPECT_EQ(SnippetEditorModel::rowPreview(makePageSnippet(";a", "A", true, QStringLiteral("one\ntwo\r\nthree"))),
               QStringLiteral("one two three"));
-    EXPECT_EQ(SnippetEditorModel::rowPreview(makeSnippet(";a", "A", true, QString())), QStringLiteral("Empty"));
+    EXPECT_EQ(SnippetEditorModel::rowPreview(makePageSnippet(";a", "A", true, QString())), QStringLiteral("Empty"));
 }
 
 } // namespace

@@ -13,11 +13,10 @@
 namespace pindra {
 namespace {
 
-const QTimeZone kBerlin = test::berlin();
 using test::at;
+using test::kBerlin;
 
-// Thursday 14 May 2026, 14:20 in Berlin.
-const Date kNow = at(2026, 5, 14, 14, 20);
+using test::kNow;
 
 class StatsIndexChangeTest : public testing::TestWithParam<int> { };
 

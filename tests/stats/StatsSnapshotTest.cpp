@@ -14,11 +14,10 @@
 namespace pindra {
 namespace {
 
-const QTimeZone kBerlin = test::berlin();
 using test::at;
+using test::kBerlin;
 
-// Thursday 14 May 2026, 14:20 in Berlin.
-const Date kNow = at(2026, 5, 14, 14, 20);
+using test::kNow;
 
 StatsSnapshot make(const QList<ClipboardItem>& items, StatsRange range, Date now = kNow,
                    const QList<ClipboardCollection>& boards = {}, const QTimeZone& zone = kBerlin)

@@ -27,6 +27,10 @@ inline Date at(int year, int month, int day, int hour, int minute = 0, const QTi
     return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), zone));
 }
 
+// The tests' zone, and their "now": Thursday 14 May 2026, 14:20 there.
+inline const QTimeZone kBerlin = berlin();
+inline const Date kNow = at(2026, 5, 14, 14, 20);
+
 inline ClipboardItem clipAt(Date when, ClipboardType type = ClipboardType::text, QString content = QStringLiteral("x"))
 {
     ClipboardItem item;

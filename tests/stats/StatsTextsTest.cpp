@@ -9,8 +9,8 @@
 namespace pindra {
 namespace {
 
-const QTimeZone kBerlin = test::berlin();
 using test::at;
+using test::kBerlin;
 const QLocale kEnglish(QStringLiteral("en_US"));
 const QLocale kGerman(QStringLiteral("de_DE"));
 

@@ -14,10 +14,9 @@
 namespace pindra {
 namespace {
 
-const QTimeZone kBerlin = test::berlin();
+using test::kBerlin;
 
-// Thursday 14 May 2026, 14:20 in Berlin.
-const Date kNow = test::at(2026, 5, 14, 14, 20);
+using test::kNow;
 
 // Long enough that the records are compared in several slices.
 constexpr int kClips = 20000;

@@ -23,12 +23,11 @@
 namespace pindra {
 namespace {
 
-const QTimeZone kBerlin = test::berlin();
 using test::at;
 using test::clipAt;
+using test::kBerlin;
 
-// Thursday 14 May 2026, 14:20.
-const Date kNow = at(2026, 5, 14, 14, 20);
+using test::kNow;
 
 // Six weeks of copying: working hours on weekdays, a few evenings, a range of
 // applications, sites, languages and boards.

@@ -6,7 +6,7 @@ namespace pindra {
 namespace {
 
 const QString clipboardEmoji = QString::fromUcs4(U"\U0001F4CB", 1);
-const QString fire = QString::fromUcs4(U"\U0001F525", 1);
+const QString fireGlyph = QString::fromUcs4(U"\U0001F525", 1);
 
 TEST(BoardGlyphTest, SymbolNamesAreThoseThisSystemCanDraw)
 {
@@ -14,14 +14,14 @@ TEST(BoardGlyphTest, SymbolNamesAreThoseThisSystemCanDraw)
     EXPECT_TRUE(isSystemSymbolName("folder.fill"));
     EXPECT_FALSE(isSystemSymbolName("folder.fil"));
     EXPECT_FALSE(isSystemSymbolName("Folder.fill"));
-    EXPECT_FALSE(isSystemSymbolName(fire));
+    EXPECT_FALSE(isSystemSymbolName(fireGlyph));
 }
 
 TEST(BoardGlyphTest, ContentByIcon)
 {
     EXPECT_EQ(boardGlyphContent("folder.fill", 12), (BoardGlyphContent{true, "folder.fill", 12}));
     // Text is one point larger; an empty icon shows the clipboard emoji.
-    EXPECT_EQ(boardGlyphContent(fire, 12), (BoardGlyphContent{false, fire, 13}));
+    EXPECT_EQ(boardGlyphContent(fireGlyph, 12), (BoardGlyphContent{false, fireGlyph, 13}));
     EXPECT_EQ(boardGlyphContent("", 12), (BoardGlyphContent{false, clipboardEmoji, 13}));
     EXPECT_EQ(boardGlyphContent("folder.fil", 12), (BoardGlyphContent{false, "folder.fil", 13}));
 }
@@ -53,7 +53,7 @@ TEST(BoardGlyphTest, TileGeometryAndOpacities)
     const BoardIconTileLook look = boardIconTileLook("1877F2", 56);
     EXPECT_NEAR(look.cornerRadius, 13.44, 1e-9);
     EXPECT_NEAR(look.glyphSize, 25.2, 1e-9);
-    EXPECT_NEAR(boardGlyphContent(fire, look.glyphSize).pointSize, 26.2, 1e-9);
+    EXPECT_NEAR(boardGlyphContent(fireGlyph, look.glyphSize).pointSize, 26.2, 1e-9);
     EXPECT_NEAR(look.fill.alphaF(), 0.16, 0.001);
     EXPECT_NEAR(look.border.alphaF(), 0.25, 0.001);
     EXPECT_EQ(look.borderWidth, 1);

@@ -13,7 +13,7 @@
 namespace pindra {
 namespace {
 
-const QString fire = QString::fromUcs4(U"\U0001F525", 1);
+const QString fireEmoji = QString::fromUcs4(U"\U0001F525", 1);
 
 // A board's icon and colour as the editor would hold them.
 struct Board {
@@ -63,7 +63,7 @@ TEST_F(BoardIconPickerTest, StartsOnTheSideOfTheIcon)
         BoardIconKind kind;
     };
     for (const Case& c : {Case{"", BoardIconKind::symbols}, Case{"folder.fill", BoardIconKind::symbols},
-                          Case{fire, BoardIconKind::emoji}, Case{"just words", BoardIconKind::emoji}}) {
+                          Case{fireEmoji, BoardIconKind::emoji}, Case{"just words", BoardIconKind::emoji}}) {
         SCOPED_TRACE(c.icon.toStdString());
         Board board{c.icon, "1877F2"};
         auto picker = makePicker(board);
@@ -71,7 +71,7 @@ TEST_F(BoardIconPickerTest, StartsOnTheSideOfTheIcon)
         EXPECT_EQ(picker->kindPicker()->selection(), int(c.kind));
         EXPECT_TRUE(picker->search().isEmpty());
         // The selected cell is the icon's, when the list has it.
-        EXPECT_EQ(picker->grid()->items().contains(c.icon), c.icon == "folder.fill" || c.icon == fire);
+        EXPECT_EQ(picker->grid()->items().contains(c.icon), c.icon == "folder.fill" || c.icon == fireEmoji);
     }
     Board board{"folder.fill", ""};
     auto picker = makePicker(board);
@@ -220,9 +220,9 @@ TEST_F(BoardIconPickerTest, SwitchingListsEmptiesTheSearch)
     EXPECT_EQ(picker->grid()->items().size(), BoardIconCatalog::emojiCatalog().size());
 
     picker->setSearch("fire");
-    EXPECT_EQ(picker->grid()->items().first(), fire);
+    EXPECT_EQ(picker->grid()->items().first(), fireEmoji);
     click(picker->grid(), picker->grid()->cellRect(0).center());
-    EXPECT_EQ(board.icon, fire);
+    EXPECT_EQ(board.icon, fireEmoji);
 
     // The keyboard picks the list too, a segment at a time.
     picker->setSearch("fire");
@@ -235,11 +235,12 @@ TEST_F(BoardIconPickerTest, SwitchingListsEmptiesTheSearch)
 
 TEST_F(BoardIconPickerTest, NoMatchRepeatsTheSearchAsTyped)
 {
-    Board board{fire, "1877F2"};
+    Board board{fireEmoji, "1877F2"};
     auto picker = makePicker(board);
-    picker->setSearch(" " + fire + " ");
+    picker->setSearch(" " + fireEmoji + " ");
     EXPECT_TRUE(picker->showsNoMatch());
-    EXPECT_EQ(picker->noMatchLabel()->text(), QString::fromUtf8("No emoji match “ ") + fire + QString::fromUtf8(" ”."));
+    EXPECT_EQ(picker->noMatchLabel()->text(),
+              QString::fromUtf8("No emoji match “ ") + fireEmoji + QString::fromUtf8(" ”."));
     picker->setSearch("");
     EXPECT_FALSE(picker->showsNoMatch());
 }

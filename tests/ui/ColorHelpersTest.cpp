@@ -6,7 +6,7 @@
 namespace pindra {
 namespace {
 
-std::optional<QString> text(const char* value)
+std::optional<QString> optionalText(const char* value)
 {
     if (value == nullptr)
         return std::nullopt;
@@ -39,7 +39,7 @@ TEST(ColorHelpersTest, badgeByTypeAndEditor)
     for (const Case& c : cases) {
         ClipboardItem item;
         item.type = c.type;
-        item.sourceAppName = text(c.appName);
+        item.sourceAppName = optionalText(c.appName);
         const ClipTypeBadge badge = clipTypeBadge(item);
         const QString what = QString::fromLatin1(c.label) + QLatin1Char('/')
                              + QString::fromUtf8(c.appName ? c.appName : "-");
@@ -81,7 +81,7 @@ TEST(ColorHelpersTest, sourceAppTintByKeyThenType)
         {"", "Safari", ClipboardType::code, Color::purple()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sourceAppTint(text(c.bundleID), text(c.appName), c.type), c.expected)
+        EXPECT_EQ(sourceAppTint(optionalText(c.bundleID), optionalText(c.appName), c.type), c.expected)
             << (c.bundleID ? c.bundleID : "-") << " " << (c.appName ? c.appName : "-");
 }
 

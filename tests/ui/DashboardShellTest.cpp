@@ -25,7 +25,7 @@ using test::isQuickEaseOut;
 using test::isSpring;
 using test::SharedAppearanceGuard;
 
-void hover(QWidget& widget, bool inside)
+void hoverShell(QWidget& widget, bool inside)
 {
     if (inside) {
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -423,9 +423,9 @@ TEST(NavRowTest, ClickRunsTheActionAndLeavesSelectionToTheCaller)
     EXPECT_TRUE(row.isChecked());
     EXPECT_EQ(row.accessibleName(), "Pinned");
 
-    hover(row, true);
+    hoverShell(row, true);
     EXPECT_TRUE(row.hovering());
-    hover(row, false);
+    hoverShell(row, false);
     EXPECT_FALSE(row.hovering());
 }
 
@@ -632,12 +632,12 @@ TEST(RailButtonTest, HoverAndSelectionAnimateWithTheResponsiveMotion)
     fields.icon = "doc.on.doc";
     RailButton button(fields, [&] { ++runs; });
     button.resize(button.sizeHint());
-    hover(button, true);
+    hoverShell(button, true);
     EXPECT_TRUE(button.hovering());
     EXPECT_TRUE(isQuickEaseOut(button.runningAnimation()));
 
     shared.appearance.setReduceMotion(false);
-    hover(button, false);
+    hoverShell(button, false);
     EXPECT_TRUE(isSpring(button.runningAnimation()));
 
     fields.isSelected = true;

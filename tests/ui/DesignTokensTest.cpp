@@ -252,7 +252,7 @@ TEST(DesignTokensTest, switchingTheDesktopAppearanceRecoloursOpenWidgets)
 // ---- Text contrast
 
 // `top` laid over the opaque `bottom`.
-QColor over(const QColor& top, const QColor& bottom)
+QColor composite(const QColor& top, const QColor& bottom)
 {
     const double a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
@@ -262,7 +262,7 @@ QColor over(const QColor& top, const QColor& bottom)
 
 using test::contrastRatio;
 
-struct Surface {
+struct TokenSurface {
     const char* name;
     Color color;
 };
@@ -270,7 +270,7 @@ struct Surface {
 // The surfaces text is drawn on, each laid over the window's canvas as it is
 // on screen: the canvas, cards and fields, raised controls, rows hovered,
 // selected or filled, the shelf and the glass of the rail and sheets.
-QList<Surface> textSurfaces()
+QList<TokenSurface> textSurfaces()
 {
     return {
         {"window", Color::dsWindowBackground()},
@@ -304,10 +304,10 @@ TEST(DesignTokensTest, everyTextTokenReadsOnEverySurfaceItIsDrawnOn)
     };
     for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
         const QColor canvas = Color::dsWindowBackground().resolved(appearance);
-        for (const Surface& surface : textSurfaces()) {
-            const QColor ground = over(surface.color.resolved(appearance), canvas);
+        for (const TokenSurface& surface : textSurfaces()) {
+            const QColor ground = composite(surface.color.resolved(appearance), canvas);
             for (const TextToken& text : texts) {
-                const double ratio = contrastRatio(over(text.color.resolved(appearance), ground), ground);
+                const double ratio = contrastRatio(composite(text.color.resolved(appearance), ground), ground);
                 EXPECT_GE(ratio, text.minimum) << text.name << " on " << surface.name << " in "
                                                << appearance.toStdString() << ": " << ratio << ":1";
             }
@@ -320,7 +320,7 @@ TEST(DesignTokensTest, textTokensKeepTheirOrderPrimarySecondaryTertiary)
     for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
         const QColor canvas = Color::dsWindowBackground().resolved(appearance);
         const auto ratio = [&](const Color& text) {
-            return contrastRatio(over(text.resolved(appearance), canvas), canvas);
+            return contrastRatio(composite(text.resolved(appearance), canvas), canvas);
         };
         EXPECT_GT(ratio(Color::labelColor()), ratio(Color::secondaryLabelColor())) << appearance.toStdString();
         EXPECT_GT(ratio(Color::secondaryLabelColor()), ratio(Color::tertiaryLabelColor())) << appearance.toStdString();

@@ -54,7 +54,7 @@ protected:
     }
 };
 
-QLabel* text(const QString& words)
+QLabel* textLabel(const QString& words)
 {
     auto* label = new Text(words);
     label->setWordWrap(true);
@@ -107,7 +107,7 @@ QWidget* dashboard()
     sidebarBox->setFixedWidth(230);
     row->addWidget(sidebarBox);
 
-    row->addWidget(new DashboardCardChrome(dashboardCardFill(), text("Content area of the dashboard")), 1);
+    row->addWidget(new DashboardCardChrome(dashboardCardFill(), textLabel("Content area of the dashboard")), 1);
     shell->setFixedSize(660, 320);
     hover(hovered);
     return shell;
@@ -136,7 +136,7 @@ TEST(GalleryComponentsTest, clipCards)
                          {"Pinned", false, true, false},
                          {"Hovered", false, false, true}};
             for (const auto& c : cards) {
-                auto* card = new ClipCardChrome(c.selected, c.pinned, text(c.label));
+                auto* card = new ClipCardChrome(c.selected, c.pinned, textLabel(c.label));
                 card->setFixedSize(120, 80);
                 card->setProperty("hovered", c.hovered);
                 row->addWidget(card);
@@ -164,8 +164,8 @@ TEST(GalleryComponentsTest, sensitiveMask)
     expectPictures(gallery::renderBoth("sensitive-mask", [&] {
         auto* box = new QWidget;
         auto* column = new QVBoxLayout(box);
-        column->addWidget(new SensitiveMask(text("sk-live-0123456789"), item, true, privacy));
-        auto* secret = text("password: hunter2\nserver: db.internal.example\nuser: admin");
+        column->addWidget(new SensitiveMask(textLabel("sk-live-0123456789"), item, true, privacy));
+        auto* secret = textLabel("password: hunter2\nserver: db.internal.example\nuser: admin");
         column->addWidget(new SensitiveMask(secret, item, false, privacy));
         box->setFixedWidth(320);
         return box;

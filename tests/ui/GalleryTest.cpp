@@ -99,7 +99,7 @@ TEST(GalleryTest, tokens)
         gallery::checkPictures(gallery::renderBoth(QStringLiteral("tokens"), [] { return new TokenSwatches; })));
 }
 
-void expectPictures(const QStringList& paths)
+void expectGalleryPictures(const QStringList& paths)
 {
     EXPECT_TRUE(gallery::checkPictures(paths));
 }
@@ -144,7 +144,7 @@ QWidget* buttonSheet(const std::function<void(DSButton*, int column)>& setState)
     return sheet;
 }
 
-void hover(QWidget* widget)
+void hoverWidget(QWidget* widget)
 {
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(widget, &enter);
@@ -152,20 +152,20 @@ void hover(QWidget* widget)
 
 TEST(GalleryTest, buttons)
 {
-    expectPictures(gallery::renderBoth(QStringLiteral("buttons-rest"), [] { return buttonSheet({}); }));
-    expectPictures(gallery::renderBoth(
+    expectGalleryPictures(gallery::renderBoth(QStringLiteral("buttons-rest"), [] { return buttonSheet({}); }));
+    expectGalleryPictures(gallery::renderBoth(
         QStringLiteral("buttons-hovered"), [] { return buttonSheet({}); }, {},
         [](QWidget* sheet) {
             for (DSButton* button : sheet->findChildren<DSButton*>())
-                hover(button);
+                hoverWidget(button);
         }));
-    expectPictures(gallery::renderBoth(
+    expectGalleryPictures(gallery::renderBoth(
         QStringLiteral("buttons-pressed"), [] { return buttonSheet({}); }, {},
         [](QWidget* sheet) {
             for (DSButton* button : sheet->findChildren<DSButton*>())
                 button->setDown(true);
         }));
-    expectPictures(gallery::renderBoth(QStringLiteral("buttons-disabled"), [] {
+    expectGalleryPictures(gallery::renderBoth(QStringLiteral("buttons-disabled"), [] {
         QWidget* sheet = buttonSheet({});
         sheet->setEnabled(false);
         return sheet;
@@ -227,19 +227,19 @@ TEST(GalleryTest, panels)
     const auto hoverSecondRow = [](QWidget* panel) {
         const QList<DSListRow*> rows = panel->findChildren<DSListRow*>();
         if (rows.size() > 1)
-            hover(rows[1]);
+            hoverWidget(rows[1]);
     };
-    expectPictures(gallery::renderBoth(
+    expectGalleryPictures(gallery::renderBoth(
         QStringLiteral("panel-floating"),
         [] { return new PanelChrome(PanelChrome::Context::floating, 20, panelContent()); }, {}, hoverSecondRow));
-    expectPictures(gallery::renderBoth(QStringLiteral("panel-embedded"), [] {
+    expectGalleryPictures(gallery::renderBoth(QStringLiteral("panel-embedded"), [] {
         return new PanelChrome(PanelChrome::Context::embedded, 20, panelContent());
     }));
 }
 
 TEST(GalleryTest, labelsAndEmptyStates)
 {
-    expectPictures(gallery::renderBoth(
+    expectGalleryPictures(gallery::renderBoth(
         QStringLiteral("labels"),
         [] {
             auto* sheet = new QWidget;
@@ -262,7 +262,7 @@ TEST(GalleryTest, labelsAndEmptyStates)
 
 TEST(GalleryTest, selectionControls)
 {
-    expectPictures(gallery::renderBoth(
+    expectGalleryPictures(gallery::renderBoth(
         QStringLiteral("selection"),
         [] {
             auto* sheet = new QWidget;

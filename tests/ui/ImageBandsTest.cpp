@@ -52,7 +52,7 @@ QRegion stripes()
     return region;
 }
 
-struct Case {
+struct BandsCase {
     const char* name;
     QPointF at;
     QImage::Format format;
@@ -62,7 +62,7 @@ struct Case {
     bool reachesTheClip = true;
 };
 
-QImage painted(const Draw& draw, const Case& c)
+QImage painted(const Draw& draw, const BandsCase& c)
 {
     QImage image = background();
     QPainter painter(&image);
@@ -77,7 +77,7 @@ QImage painted(const Draw& draw, const Case& c)
 TEST(ImageBandsTest, BandsPaintWhatOneDrawPaints)
 {
     const QRegion holed = QRegion(0, 0, 260, 320) - QRegion(60, 40, 90, 200);
-    const QList<Case> cases{
+    const QList<BandsCase> cases{
         {"no clip", QPointF(10, 12), QImage::Format_ARGB32_Premultiplied, std::nullopt, {}},
         {"a rectangle", QPointF(10, 12), QImage::Format_ARGB32_Premultiplied, QRegion(20, 30, 150, 240), {}},
         {"a hole", QPointF(10, 12), QImage::Format_ARGB32_Premultiplied, holed, {}},
@@ -98,7 +98,7 @@ TEST(ImageBandsTest, BandsPaintWhatOneDrawPaints)
          1,
          false},
     };
-    for (const Case& c : cases) {
+    for (const BandsCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage expected = painted(whole, c);
         EXPECT_EQ(expected != background(), c.reachesTheClip);

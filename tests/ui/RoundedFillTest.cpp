@@ -23,7 +23,7 @@ const Fill kept = [](QPainter& painter, const QRectF& rect, qreal radius, const 
     fillContinuousRoundedRect(painter, rect, radius, color);
 };
 
-struct Case {
+struct FillCase {
     const char* name;
     QRectF rect;
     qreal radius;
@@ -43,7 +43,7 @@ QImage background(QImage::Format format)
     return image;
 }
 
-QImage painted(const Fill& fill, const Case& c, QImage::Format format)
+QImage painted(const Fill& fill, const FillCase& c, QImage::Format format)
 {
     QImage image = background(format);
     QPainter painter(&image);
@@ -57,7 +57,7 @@ QImage painted(const Fill& fill, const Case& c, QImage::Format format)
 TEST(RoundedFillTest, KeptPicturesPaintWhatThePathPaints)
 {
     const QColor tint = QColor::fromRgbF(0.2f, 0.5f, 0.9f, 0.12f);
-    const QList<Case> cases{
+    const QList<FillCase> cases{
         {"whole pixels, translucent", QRectF(10, 8, 36, 36), 36 * 0.27, tint, {}},
         {"whole pixels, opaque", QRectF(10, 8, 36, 36), 9.72, QColor(200, 40, 90), {}},
         {"half pixels", QRectF(10.5, 8.5, 36, 36), 9.72, tint, {}},
@@ -69,7 +69,7 @@ TEST(RoundedFillTest, KeptPicturesPaintWhatThePathPaints)
         {"too large to keep", QRectF(1, 1, 190, 110), 12, tint, {}},
     };
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-        for (const Case& c : cases) {
+        for (const FillCase& c : cases) {
             SCOPED_TRACE(c.name);
             const QImage expected = painted(byPath, c, format);
             ASSERT_NE(expected, background(format));

@@ -24,7 +24,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int waitMs = 20000;
+constexpr int approvalWaitMs = 20000;
 const QString kTitle = u"PindraApprovalCard"_s;
 
 class ApprovalCard {
@@ -32,7 +32,7 @@ public:
     ~ApprovalCard()
     {
         m_process.kill();
-        m_process.waitForFinished(waitMs);
+        m_process.waitForFinished(approvalWaitMs);
     }
 
     // `largeText`: text twice as large, the rest of the card at its size.
@@ -64,7 +64,7 @@ public:
             }
         });
         m_process.start(QCoreApplication::applicationFilePath(), {u"--approval-card"_s});
-        return m_process.waitForStarted(waitMs);
+        return m_process.waitForStarted(approvalWaitMs);
     }
 
     void ask(const QString& summary) { m_process.write(u"ask:%1\n"_s.arg(summary).toUtf8()); }
@@ -95,7 +95,7 @@ TEST(ApprovalCardSwayTest, theCardTakesTheSizeOfEachRequestWhileShown)
                 shown = sway.window(kTitle);
                 return shown && shown->contentSize == size;
             },
-            waitMs);
+            approvalWaitMs);
     };
     const auto sizeText = [&] {
         return shown ? u"%1x%2"_s.arg(shown->contentSize.width()).arg(shown->contentSize.height()).toStdString()
@@ -103,7 +103,7 @@ TEST(ApprovalCardSwayTest, theCardTakesTheSizeOfEachRequestWhileShown)
     };
 
     card.ask(u"See the names of your boards"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize.isValid(); }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize.isValid(); }, approvalWaitMs));
     const QSize first = card.viewSize;
     ASSERT_TRUE(swayShows(first)) << "sway shows " << sizeText();
     const auto output = sway.focusedOutput();
@@ -114,7 +114,7 @@ TEST(ApprovalCardSwayTest, theCardTakesTheSizeOfEachRequestWhileShown)
     card.ask(u"Search for “invoice”, “receipt”, “order confirmation” and “payment reminder” in up to 50 clips "
              u"copied from Mail, Thunderbird and Firefox over the last 30 days"_s);
     card.answer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize.height() > first.height(); }, waitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize.height() > first.height(); }, approvalWaitMs))
         << "the card's view did not grow from " << first.height() << ": it is " << card.viewSize.height();
     const QSize grown = card.viewSize;
     EXPECT_TRUE(swayShows(grown)) << "sway shows " << sizeText() << " for a card of " << grown.height();
@@ -122,7 +122,7 @@ TEST(ApprovalCardSwayTest, theCardTakesTheSizeOfEachRequestWhileShown)
     // ...and shrinks again for a short one.
     card.ask(u"See the names of your boards"_s);
     card.answer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize == first; }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.viewSize == first; }, approvalWaitMs));
     EXPECT_TRUE(swayShows(first)) << "sway shows " << sizeText() << " for a card of " << first.height();
 
     // Its fades ask no window opacity, which Wayland cannot give.
@@ -152,7 +152,7 @@ TEST(ApprovalCardSwayTest, aroundTheCardTheScreenBehindShowsUnchanged)
             shown = sway.window(kTitle);
             return shown && card.cardRect.isValid() && shown->contentSize == card.viewSize;
         },
-        waitMs));
+        approvalWaitMs));
     // Its fade in is over.
     QTest::qWait(800);
     const std::optional<QImage> after = test::screenshot();

@@ -30,7 +30,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int waitMs = 20000;
+constexpr int popupWaitMs = 20000;
 const QString kPopup = u"Pindra Cursor Popup"_s;
 
 class CursorPopupSwayTest : public ::testing::Test {
@@ -77,12 +77,12 @@ protected:
         ASSERT_TRUE(app->waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor(
             [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(u"com.pindra.app"_s).value(); },
-            waitMs))
+            popupWaitMs))
             << "Pindra never took its name on the session bus";
         // The dashboard opens at start and closes the panels: the tests begin
         // once it is there.
         const test::SwayIpc sway;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sway.window(u"Pindra"_s).has_value(); }, waitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sway.window(u"Pindra"_s).has_value(); }, popupWaitMs))
             << "the dashboard did not open";
     }
 
@@ -108,7 +108,7 @@ protected:
     {
         QProcess shell;
         shell.start(u"/bin/sh"_s, {u"-c"_s, compositor_bindings::command(action)});
-        if (!shell.waitForFinished(waitMs) || shell.exitCode() != 0)
+        if (!shell.waitForFinished(popupWaitMs) || shell.exitCode() != 0)
             return ::testing::AssertionFailure() << "the binding's command failed: " << shell.readAll().toStdString();
         return ::testing::AssertionSuccess();
     }
@@ -138,7 +138,7 @@ TEST_F(CursorPopupSwayTest, theDashboardAndSettingsFloatWholeAtTheirOwnSizeCentr
             // Its key on the dashboard's application menu.
             ASSERT_TRUE(sway.command({uR"([title="^Pindra$"])"_s, u"focus"_s}));
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return sway.window(u"Pindra"_s).value_or(test::SwayIpc::Window{}).focused; }, waitMs));
+                [&] { return sway.window(u"Pindra"_s).value_or(test::SwayIpc::Window{}).focused; }, popupWaitMs));
             ASSERT_TRUE(keyboard.isAvailable());
             keyboard.press(Qt::Key_Comma, Qt::ControlModifier);
         }
@@ -159,7 +159,7 @@ TEST_F(CursorPopupSwayTest, theDashboardAndSettingsFloatWholeAtTheirOwnSizeCentr
                            .boundedTo(output.rect.size() - (window.frame.size() - window.content.size()));
             return window.floating && window.content.size() == expected;
         };
-        EXPECT_TRUE(QTest::qWaitFor(placed, waitMs))
+        EXPECT_TRUE(QTest::qWaitFor(placed, popupWaitMs))
             << "floating " << window.floating << ", " << window.content.width() << "x" << window.content.height()
             << " for " << expected.width() << "x" << expected.height();
         EXPECT_TRUE(output.rect.contains(window.frame))
@@ -208,12 +208,13 @@ TEST_F(CursorPopupSwayTest, thePanelsOpenInTheirPlacesOnTheFocusedOutput)
                 panel = *found;
             return found && found->output == output.name && found->content == c.frame(found->content.size());
         };
-        EXPECT_TRUE(QTest::qWaitFor(placed, waitMs))
+        EXPECT_TRUE(QTest::qWaitFor(placed, popupWaitMs))
             << "on " << panel.output.toStdString() << " at " << panel.content.x() << "," << panel.content.y() << " "
             << panel.content.width() << "x" << panel.content.height();
         EXPECT_EQ(panel.rect, panel.content) << "sway drew a border around the panel";
         ASSERT_TRUE(pressHotKey(c.action));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sway.window(c.title); }, waitMs)) << "the action did not close it";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sway.window(c.title); }, popupWaitMs))
+            << "the action did not close it";
     }
 }
 
@@ -242,7 +243,8 @@ TEST_F(CursorPopupSwayTest, theDBusHotKeyActionOpensTheCursorPopupCentredOnTheAc
                 popup = *found;
             return found && found->focused;
         };
-        ASSERT_TRUE(QTest::qWaitFor(shownWithTheKeyboard, waitMs)) << "the cursor popup never mapped with the keyboard";
+        ASSERT_TRUE(QTest::qWaitFor(shownWithTheKeyboard, popupWaitMs))
+            << "the cursor popup never mapped with the keyboard";
         EXPECT_EQ(popup.output, output.name);
         EXPECT_TRUE(output.rect.contains(popup.rect))
             << "the popup " << popup.rect.x() << "," << popup.rect.y() << " " << popup.rect.width() << "x"
@@ -256,11 +258,11 @@ TEST_F(CursorPopupSwayTest, theDBusHotKeyActionOpensTheCursorPopupCentredOnTheAc
 
         if (output.name == outputs.last().name) {
             ASSERT_TRUE(pressHotKey());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !sway.window(kPopup); }, waitMs))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !sway.window(kPopup); }, popupWaitMs))
                 << "the action did not close the cursor popup";
         } else {
             ASSERT_TRUE(sway.command({u"focus"_s, u"output"_s, outputs.last().name}));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !sway.window(kPopup); }, waitMs))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !sway.window(kPopup); }, popupWaitMs))
                 << "the cursor popup stayed open when the focus moved on";
         }
     }
@@ -272,7 +274,7 @@ TEST_F(CursorPopupSwayTest, thePanelsAskNoWindowOpacityOfWayland)
 {
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(pressHotKey());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sway.window(kPopup).has_value() == (i == 0); }, waitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sway.window(kPopup).has_value() == (i == 0); }, popupWaitMs));
     }
     QTest::qWait(500);
     EXPECT_FALSE(log.contains("window opacity")) << log.toStdString();
@@ -293,7 +295,8 @@ TEST_F(CursorPopupSwayTest, besideTheShelfTheScreenBehindShowsUnchanged)
     ASSERT_TRUE(callShell(u"ShowShelf"_s));
     const auto closeShelf = qScopeGuard([&] { callShell(u"ToggleShelf"_s); });
     std::optional<test::SwayIpc::Window> shelf;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (shelf = sway.window(u"Pindra Paste Shelf"_s)).has_value(); }, waitMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (shelf = sway.window(u"Pindra Paste Shelf"_s)).has_value(); }, popupWaitMs))
         << "the shelf never mapped";
     // It has slid in, and been moved to its place where the compositor
     // allows that: read where it lies now.

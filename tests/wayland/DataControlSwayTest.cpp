@@ -27,7 +27,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int waitMs = 10000;
+constexpr int dataControlWaitMs = 10000;
 // A type only the marker copies offer: a marker is told apart from any
 // other change.
 const QString markerType = u"application/x-pindra-test-marker"_s;
@@ -58,7 +58,7 @@ protected:
         for (auto& owner : owners) {
             ::kill(pid_t(owner->processId()), SIGCONT);
             owner->kill();
-            owner->waitForFinished(waitMs);
+            owner->waitForFinished(dataControlWaitMs);
         }
         // The clipboard emptied by the owners' end is told to the pasteboard
         // a moment later; the next test starts once it was.
@@ -87,15 +87,16 @@ protected:
         owner->setStandardOutputFile(QProcess::nullDevice());
         owner->setStandardErrorFile(QProcess::nullDevice());
         owner->start(u"wl-copy"_s, QStringList{u"--foreground"_s, u"--type"_s, type} + extra);
-        if (!owner->waitForStarted(waitMs))
+        if (!owner->waitForStarted(dataControlWaitMs))
             return ::testing::AssertionFailure() << "wl-copy did not start";
         owner->write(bytes);
         owner->closeWriteChannel();
         QElapsedTimer waited;
         waited.start();
         qint64 seen = before;
-        while (waited.elapsed() < waitMs) {
-            if (!QTest::qWaitFor([&] { return pasteboard->changeCount() > seen; }, int(waitMs - waited.elapsed())))
+        while (waited.elapsed() < dataControlWaitMs) {
+            if (!QTest::qWaitFor([&] { return pasteboard->changeCount() > seen; },
+                                 int(dataControlWaitMs - waited.elapsed())))
                 break;
             seen = pasteboard->changeCount();
             if (offers(type))
@@ -113,7 +114,7 @@ protected:
             done = true;
             offered = contents && contents->types().contains(type);
         });
-        return QTest::qWaitFor([&] { return done; }, waitMs) && offered;
+        return QTest::qWaitFor([&] { return done; }, dataControlWaitMs) && offered;
     }
 
     // One snapshot, read the way capture reads it; none when the read failed.
@@ -134,7 +135,7 @@ protected:
                 result = Snapshot{contents->types(), contents->string(), contents->fileURLs(), contents->image(),
                                   contents->data(u"image/png"_s)};
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, waitMs)) << "the read never ended";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, dataControlWaitMs)) << "the read never ended";
         return result;
     }
 
@@ -144,7 +145,7 @@ protected:
         QProcess paster;
         paster.start(u"wl-paste"_s, QStringList{u"--no-newline"_s, u"--type"_s, type} + extra);
         // Our content is served from the clipboard's own thread: this one may wait.
-        if (!paster.waitForFinished(waitMs)) {
+        if (!paster.waitForFinished(dataControlWaitMs)) {
             paster.kill();
             ADD_FAILURE() << "wl-paste did not finish";
             return std::nullopt;
@@ -237,7 +238,7 @@ TEST_F(DataControlSwayTest, anOwnerThatNeverAnswersDoesNotHoldUpTheMainThread)
         ticksWhileWaiting = ticks;
     });
     EXPECT_FALSE(done) << "the read waited on the calling thread";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, dataControlWaitMs));
     EXPECT_GE(elapsed.elapsed(), limits.perRequest.count());
     EXPECT_FALSE(gotContents);
     // A timer every 5 ms over the whole time limit: far more than this
@@ -261,7 +262,7 @@ TEST_F(DataControlSwayTest, ownCopiesReachOtherClientsAndCountOnce)
             pasted = pasteElsewhere(u"text/plain;charset=utf-8"_s);
             return pasted == u"von Pindra kopiert"_s.toUtf8();
         },
-        waitMs);
+        dataControlWaitMs);
     EXPECT_TRUE(served) << "no other client was served our copy";
     EXPECT_EQ(pasted, u"von Pindra kopiert"_s.toUtf8());
     EXPECT_EQ(pasteElsewhere(u"UTF8_STRING"_s), u"von Pindra kopiert"_s.toUtf8());
@@ -315,11 +316,12 @@ TEST_F(DataControlSwayTest, thePrimarySelectionIsLeftAlone)
     const qint64 before = pasteboard->changeCount();
     auto& owner = owners.emplace_back(std::make_unique<QProcess>());
     owner->start(u"wl-copy"_s, {u"--foreground"_s, u"--primary"_s, u"selected with the mouse"_s});
-    ASSERT_TRUE(owner->waitForStarted(waitMs));
+    ASSERT_TRUE(owner->waitForStarted(dataControlWaitMs));
     // Once the selection is there for other clients, a clipboard copy made
     // after it is the one change told.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return pasteElsewhere(u"text/plain"_s, {u"--primary"_s}) == "selected with the mouse"; }, waitMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pasteElsewhere(u"text/plain"_s, {u"--primary"_s}) == "selected with the mouse"; },
+                        dataControlWaitMs))
         << "wl-copy never took the primary selection";
     ASSERT_TRUE(copyElsewhere("marker", markerType));
     EXPECT_EQ(pasteboard->changeCount(), before + 1) << "the primary selection was counted";

@@ -21,7 +21,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int waitMs = 10000;
+constexpr int servicesWaitMs = 10000;
 
 // wl-paste's view of the clipboard or the primary selection; none when it is empty.
 std::optional<QString> paste(bool primary)
@@ -32,7 +32,7 @@ std::optional<QString> paste(bool primary)
         arguments << u"--primary"_s;
     paster.start(u"wl-paste"_s, arguments);
     // The clipboard may be ours, served from its own thread: this one may wait.
-    if (!paster.waitForFinished(waitMs)) {
+    if (!paster.waitForFinished(servicesWaitMs)) {
         paster.kill();
         paster.waitForFinished();
         return std::nullopt;
@@ -48,7 +48,7 @@ public:
     {
         for (auto& owner : owners) {
             owner->kill();
-            owner->waitForFinished(waitMs);
+            owner->waitForFinished(servicesWaitMs);
         }
     }
 
@@ -59,13 +59,13 @@ public:
         if (selected.isEmpty()) {
             QProcess clear;
             clear.start(u"wl-copy"_s, {u"--primary"_s, u"--clear"_s});
-            clear.waitForFinished(waitMs);
-            if (!QTest::qWaitFor([] { return !paste(true); }, waitMs))
+            clear.waitForFinished(servicesWaitMs);
+            if (!QTest::qWaitFor([] { return !paste(true); }, servicesWaitMs))
                 return ::testing::AssertionFailure() << "the primary selection stayed";
             return ::testing::AssertionSuccess();
         }
         own(true, selected);
-        if (!QTest::qWaitFor([&] { return paste(true) == selected; }, waitMs))
+        if (!QTest::qWaitFor([&] { return paste(true) == selected; }, servicesWaitMs))
             return ::testing::AssertionFailure() << "wl-copy never took the primary selection";
         return ::testing::AssertionSuccess();
     }
@@ -76,7 +76,7 @@ public:
     ::testing::AssertionResult copy(const QString& text) override
     {
         own(false, text);
-        if (!QTest::qWaitFor([&] { return paste(false) == text; }, waitMs))
+        if (!QTest::qWaitFor([&] { return paste(false) == text; }, servicesWaitMs))
             return ::testing::AssertionFailure() << "wl-copy never took the clipboard";
         return ::testing::AssertionSuccess();
     }
@@ -93,7 +93,7 @@ private:
         if (primary)
             arguments << u"--primary"_s;
         owner->start(u"wl-copy"_s, arguments << text);
-        owner->waitForStarted(waitMs);
+        owner->waitForStarted(servicesWaitMs);
     }
 
     std::vector<std::unique_ptr<QProcess>> owners;

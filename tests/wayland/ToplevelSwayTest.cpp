@@ -21,7 +21,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int waitMs = 10000;
+constexpr int toplevelWaitMs = 10000;
 const QString kFirst = u"org.pindra.FirstWindow"_s;
 const QString kSecond = u"org.pindra.SecondWindow"_s;
 
@@ -38,7 +38,7 @@ protected:
 
     ::testing::AssertionResult frontBecomes(const QString& appId)
     {
-        if (QTest::qWaitFor([&] { return front() == appId; }, waitMs))
+        if (QTest::qWaitFor([&] { return front() == appId; }, toplevelWaitMs))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the front application stayed " << front().toStdString();
     }
@@ -51,7 +51,7 @@ protected:
 
     ::testing::AssertionResult frontTitleBecomes(const QString& title)
     {
-        if (QTest::qWaitFor([&] { return frontTitle() == title; }, waitMs))
+        if (QTest::qWaitFor([&] { return frontTitle() == title; }, toplevelWaitMs))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the front window's title stayed " << frontTitle().toStdString();
     }
@@ -87,7 +87,7 @@ TEST_F(ToplevelSwayTest, theFrontWindowsApplicationIsFoundAndCanBeBroughtBack)
     EXPECT_TRUE(frontBecomes(kFirst));
 
     second.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return running() == QStringList{kFirst}; }, waitMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running() == QStringList{kFirst}; }, toplevelWaitMs))
         << running().join(u' ').toStdString();
     target.bundleIdentifier = kSecond;
     EXPECT_FALSE(workspace->activate(target));
@@ -117,7 +117,7 @@ TEST_F(ToplevelSwayTest, theFrontWindowsTitleIsToldAndFollowed)
         }
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(behindRetitled, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor(behindRetitled, toplevelWaitMs));
     EXPECT_EQ(frontTitle(), u"Notes"_s);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int waitMs = 10000;
+constexpr int keyboardWaitMs = 10000;
 
 class VirtualKeyboardSwayTest : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
     {
         for (auto& owner : owners) {
             owner->kill();
-            owner->waitForFinished(waitMs);
+            owner->waitForFinished(keyboardWaitMs);
         }
     }
 
@@ -58,7 +58,7 @@ TEST_F(VirtualKeyboardSwayTest, thePasteKeyPastesTheClipboard)
 {
     auto& owner = owners.emplace_back(std::make_unique<QProcess>());
     owner->start(u"wl-copy"_s, {u"--foreground"_s, u"pasted through the virtual keyboard"_s});
-    ASSERT_TRUE(owner->waitForStarted(waitMs));
+    ASSERT_TRUE(owner->waitForStarted(keyboardWaitMs));
     QTest::qWait(300);
     keys.press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(window.shows(u"pasted through the virtual keyboard"_s));

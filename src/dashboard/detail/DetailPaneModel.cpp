@@ -12,8 +12,6 @@ namespace pindra {
 
 namespace {
 
-const QString kDot = QStringLiteral(" \u00B7 ");
-
 bool startsWithWebScheme(const QString& text)
 {
     return text.startsWith(u"http://", Qt::CaseInsensitive) || text.startsWith(u"https://", Qt::CaseInsensitive);
@@ -22,22 +20,6 @@ bool startsWithWebScheme(const QString& text)
 QString withoutMailto(const QString& trimmed)
 {
     return trimmed.startsWith(u"mailto:", Qt::CaseInsensitive) ? trimmed.mid(7).trimmed() : trimmed;
-}
-
-// An http or https address with a host, as a browser would be handed it.
-bool isWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
-
-QString afterFirstAt(const QString& text)
-{
-    const qsizetype at = text.indexOf(u'@');
-    return at < 0 ? QString() : text.mid(at + 1);
 }
 
 bool isImageFileName(const QString& path)
@@ -202,7 +184,7 @@ PreviewChoice previewChoice(const ClipboardItem& item, bool imageLoads)
 
 QString emailSecondLine(const QString& domain)
 {
-    return domain.isEmpty() ? QStringLiteral("Email address") : QStringLiteral("Email") + kDot + domain;
+    return domain.isEmpty() ? QStringLiteral("Email address") : QStringLiteral("Email") + kDetailsDot + domain;
 }
 
 QList<DetailSection> detailPaneSections(const ClipboardItem& item, const PreviewChoice& preview)
@@ -241,7 +223,7 @@ std::optional<SourceCardTexts> sourceCardTexts(const ClipboardItem& item, const 
             continue;
         values.append(*value);
     }
-    texts.detail = values.join(kDot);
+    texts.detail = values.join(kDetailsDot);
     return texts;
 }
 
@@ -321,8 +303,8 @@ ContentHeader contentSectionHeader(const ClipboardItem& item)
     ContentHeader header;
     header.title = item.type == ClipboardType::code ? QStringLiteral("Code") : QStringLiteral("Content");
     const qsizetype lines = displayLineCount(item.content);
-    header.counts = QString::number(lines) + (lines == 1 ? QStringLiteral(" line") : QStringLiteral(" lines")) + kDot
-                    + QString::number(item.content.size()) + QStringLiteral(" chars");
+    header.counts = QString::number(lines) + (lines == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"))
+                    + kDetailsDot + QString::number(item.content.size()) + QStringLiteral(" chars");
     return header;
 }
 

@@ -1,5 +1,7 @@
 #include "panels/cursor/HUDRowPresenter.h"
 
+#include "panels/RowLine.h"
+
 #include "content/ColorParsing.h"
 #include "content/LinkPreview.h"
 #include "core/ClipClassification.h"
@@ -10,25 +12,6 @@
 #include <QUrl>
 
 namespace pindra {
-
-namespace {
-
-// More than a row shows at any width.
-constexpr qsizetype kRowTextUnits = 2000;
-
-QString oneLine(const QString& text)
-{
-    QString line = text.trimmed();
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
-
-QString oneLine(const ClipText& text)
-{
-    return oneLine(text.isLong() ? text.excerpt(kRowTextUnits) : text.toString());
-}
-
-} // namespace
 
 HUDBadgeKind hudBadgeKind(const ClipboardItem& item, bool hasThumbnail, bool singleFileExists)
 {

@@ -27,8 +27,6 @@ namespace pindra {
 
 namespace {
 
-constexpr qreal kTileRadius = ClipRowChrome::kTileRadius;
-
 // The stack position on a filled accent circle.
 class StackBadge : public QWidget {
 public:
@@ -85,7 +83,7 @@ QPixmap genericTile(const QColor& base, const QColor& fill, const QString& symbo
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF rect(0, 0, side, side);
-        const QPainterPath shape = continuousRoundedRect(rect, kTileRadius);
+        const QPainterPath shape = continuousRoundedRect(rect, ClipRowChrome::kTileRadius);
         painter.fillPath(shape, base);
         painter.fillPath(shape, fill);
         const qreal symbolSide = IconRegistry::sideForPointSize(11);
@@ -169,7 +167,7 @@ void HUDKindBadge::setItem(ClipboardManager& manager, const ClipboardItem& item)
     }
     m_kind = hudBadgeKind(item, !m_thumbnail.isNull(), singleFileExists);
     if (m_kind == HUDBadgeKind::linkTile) {
-        m_link = new LinkPreviewThumbnail(*LinkPreview::fromURLString(item.content), kTileRadius, true,
+        m_link = new LinkPreviewThumbnail(*LinkPreview::fromURLString(item.content), ClipRowChrome::kTileRadius, true,
                                           linkMediaImage(manager, item.extras->linkMetadataImageUrl),
                                           linkMediaImage(manager, item.extras->linkIconFileName), this);
         m_link->setGeometry(rect());
@@ -197,7 +195,7 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF tile(0, 0, ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
-    const QPainterPath shape = continuousRoundedRect(tile, kTileRadius);
+    const QPainterPath shape = continuousRoundedRect(tile, ClipRowChrome::kTileRadius);
     painter.fillPath(shape, Color::dsHoverFill().resolved(this));
 
     switch (m_kind) {
@@ -211,7 +209,8 @@ void HUDKindBadge::paintEvent(QPaintEvent*)
     }
     case HUDBadgeKind::swatch: {
         painter.fillPath(shape, parseColor(m_item.content)->toQColor());
-        const QPainterPath inner = continuousRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius - 0.5);
+        const QPainterPath inner = continuousRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5),
+                                                         ClipRowChrome::kTileRadius - 0.5);
         painter.strokePath(inner, QPen(QColor(0, 0, 0, 26), 1));
         return;
     }
@@ -407,7 +406,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tile(0, 0, ClipRowChrome::kTileSide, ClipRowChrome::kTileSide);
-        painter.fillPath(continuousRoundedRect(tile, kTileRadius), Color::dsViolet().opacity(0.12).resolved(this));
+        painter.fillPath(continuousRoundedRect(tile, ClipRowChrome::kTileRadius),
+                         Color::dsViolet().opacity(0.12).resolved(this));
         const qreal side = IconRegistry::sideForPointSize(11);
         IconRegistry::paint(painter, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
                             QStringLiteral("text.insert"), Color::dsViolet().resolved(this));

@@ -1,5 +1,7 @@
 #include "panels/popover/ClipboardItemRow.h"
 
+#include "panels/RowLine.h"
+
 #include "content/ColorParsing.h"
 #include "content/Graphemes.h"
 #include "content/views/LinkPreviewThumbnail.h"
@@ -43,7 +45,6 @@ namespace pindra {
 namespace {
 
 constexpr int kTileSide = ClipRowChrome::kTileSide;
-constexpr qreal kTileRadius = ClipRowChrome::kTileRadius;
 constexpr int kThumbnailPixels = 64;
 constexpr qsizetype kImageTextLimit = 45;
 constexpr qsizetype kTextLimit = 50;
@@ -52,19 +53,6 @@ constexpr qsizetype kTextLimit = 50;
 QString cut(const QString& text, qsizetype limit)
 {
     return hasMoreGraphemesThan(text, limit) ? leadingGraphemes(text, limit) + QStringLiteral("...") : text;
-}
-
-QString oneLine(const QString& text)
-{
-    QString line = text.trimmed();
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
-
-// Of a long text, far more than a row shows.
-QString oneLine(const ClipText& text)
-{
-    return oneLine(text.isLong() ? text.excerpt(2000) : text.toString());
 }
 
 // The kind tile: a tinted symbol on a rounded square of its tint.
@@ -85,7 +73,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         const Color fill = m_tint ? m_tint->opacity(0.12) : Color::dsHoverFill();
-        painter.fillPath(continuousRoundedRect(box, kTileRadius), fill.resolved(this));
+        painter.fillPath(continuousRoundedRect(box, ClipRowChrome::kTileRadius), fill.resolved(this));
         const qreal side = IconRegistry::sideForPointSize(11);
         const QRectF symbolBox(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
         const Color ink = m_tint ? *m_tint : Color::secondaryLabelColor();
@@ -115,11 +103,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         const QRectF box(rect());
-        const QPainterPath shape = continuousRoundedRect(box, kTileRadius);
+        const QPainterPath shape = continuousRoundedRect(box, ClipRowChrome::kTileRadius);
         if (m_image.isNull()) {
             painter.fillPath(shape, m_swatch);
             painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.1f), 1));
-            painter.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius - 0.5));
+            painter.drawPath(
+                continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), ClipRowChrome::kTileRadius - 0.5));
             return;
         }
         if (m_clipped) {
@@ -220,7 +209,7 @@ QWidget* makeTile(const RowTile& tile)
     case RowTile::Kind::colorSwatch:
         return new PictureTile({}, tile.swatch, true);
     case RowTile::Kind::link: {
-        auto* thumbnail = new LinkPreviewThumbnail(*tile.link, kTileRadius, true, tile.image, tile.icon);
+        auto* thumbnail = new LinkPreviewThumbnail(*tile.link, ClipRowChrome::kTileRadius, true, tile.image, tile.icon);
         thumbnail->setFixedSize(kTileSide, kTileSide);
         return thumbnail;
     }

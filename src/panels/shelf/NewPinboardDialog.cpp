@@ -27,7 +27,7 @@ Color dialogOutline()
     return Color(Color::dsGray200().light(), Color::dsGray800().dark());
 }
 
-constexpr qreal kRadius = 12;
+constexpr qreal kDialogRadius = 12;
 
 } // namespace
 
@@ -120,7 +120,7 @@ NewPinboardDialog::NewPinboardDialog(PasteShelfModel& model, QWidget* parent)
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model.closeNewCollectionDialog(); });
     connect(m_create, &QAbstractButton::clicked, this, [this] { m_model.createCollection(); });
 
-    setGraphicsEffect(new ShelfOverlayEffect(this, kRadius, DSShadow{Color::black().opacity(0.15), 20, 8}, 1.0));
+    setGraphicsEffect(new ShelfOverlayEffect(this, kDialogRadius, DSShadow{Color::black().opacity(0.15), 20, 8}, 1.0));
     refresh();
 }
 
@@ -149,7 +149,7 @@ void NewPinboardDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius);
+    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kDialogRadius);
     painter.fillPath(shape, dialogFill().resolved(this));
     painter.setPen(QPen(dialogOutline().resolved(this), 1));
     painter.drawPath(shape);

@@ -20,12 +20,12 @@ using namespace ShelfPainting;
 
 namespace {
 
-constexpr qreal kRadius = 16;
+constexpr qreal kCardRadius = 16;
 
 // A hairline in the card's divider colour.
-class Divider : public QWidget {
+class CardDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent)
+    explicit CardDivider(QWidget* parent)
         : QWidget(parent)
     {
         setFixedHeight(1);
@@ -93,7 +93,7 @@ ShelfPreviewCard::ShelfPreviewCard(const ClipboardItem& item, ClipboardManager& 
     m_close->setAccessibleName(QStringLiteral("Close"));
     header->addWidget(m_close);
     column->addLayout(header);
-    column->addWidget(new Divider(this));
+    column->addWidget(new CardDivider(this));
 
     // The clip in full; a sensitive one is masked until revealed, so its
     // text can be neither read, selected nor dragged out.
@@ -134,7 +134,7 @@ ShelfPreviewCard::ShelfPreviewCard(const ClipboardItem& item, ClipboardManager& 
             onCopy();
     });
 
-    setGraphicsEffect(new ShelfOverlayEffect(this, kRadius, DSShadow{Color::black().opacity(0.20), 20, 8}, 0.95));
+    setGraphicsEffect(new ShelfOverlayEffect(this, kCardRadius, DSShadow{Color::black().opacity(0.20), 20, 8}, 0.95));
 }
 
 SensitiveMask* ShelfPreviewCard::mask() const
@@ -158,7 +158,7 @@ void ShelfPreviewCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QString appearance = appearanceName(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    const QPainterPath shape = continuousRoundedRect(bounds, kRadius);
+    const QPainterPath shape = continuousRoundedRect(bounds, kCardRadius);
     painter.fillPath(shape, regularMaterial().resolved(appearance));
     painter.setPen(QPen(QBrush(cardStrokeGradient().resolved(bounds, appearance)), 0.5));
     painter.drawPath(shape);

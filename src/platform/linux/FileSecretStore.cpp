@@ -20,10 +20,7 @@ namespace {
 // kept as text so that a store or remove rewrites the others unchanged.
 using SecretTable = QMap<QString, QMap<QString, QString>>;
 
-QString textOf(const rapidjson::Value& json)
-{
-    return QString::fromUtf8(json.GetString(), qsizetype(json.GetStringLength()));
-}
+using json::textOf;
 
 Error formatError(const QString& path, const QString& reason)
 {

@@ -132,10 +132,7 @@ bool isValidUtf8(const rapidjson::Value& json)
     return true;
 }
 
-QString textOf(const rapidjson::Value& json)
-{
-    return QString::fromUtf8(json.GetString(), qsizetype(json.GetStringLength()));
-}
+using json::textOf;
 
 // Control characters written raw inside strings, as an older writer did,
 // taken as if they were escaped.

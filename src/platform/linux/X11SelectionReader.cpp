@@ -20,7 +20,7 @@ namespace pindra {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // A target list longer than this is cut: no owner offers that many types.
 constexpr int kMaxTargets = 256;
@@ -35,7 +35,7 @@ struct Free {
 };
 template <typename T> using Reply = std::unique_ptr<T, Free>;
 
-bool isProtocolTarget(const QString& name)
+bool isSelectionProtocolTarget(const QString& name)
 {
     static const QStringList targets = {QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"),
                                         QStringLiteral("TIMESTAMP"),       QStringLiteral("SAVE_TARGETS"),
@@ -127,7 +127,7 @@ struct X11SelectionReader::Worker {
 
     // The next event that `matches`, until `deadline`; null on time-out, a
     // broken connection or a stop.
-    template <typename Matches> Reply<xcb_generic_event_t> waitFor(Matches matches, Clock::time_point deadline)
+    template <typename Matches> Reply<xcb_generic_event_t> waitFor(Matches matches, SteadyClock::time_point deadline)
     {
         for (;;) {
             while (xcb_generic_event_t* raw = xcb_poll_for_event(connection)) {
@@ -137,7 +137,8 @@ struct X11SelectionReader::Worker {
             }
             if (xcb_connection_has_error(connection) || stopping.load())
                 return nullptr;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now())
+                                  .count();
             if (left <= 0)
                 return nullptr;
             pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
@@ -169,7 +170,7 @@ struct X11SelectionReader::Worker {
     Fetched fetch(xcb_window_t window, xcb_atom_t target, xcb_atom_t property)
     {
         Fetched fetched;
-        const Clock::time_point deadline = Clock::now() + limits.perRequest;
+        const SteadyClock::time_point deadline = SteadyClock::now() + limits.perRequest;
         xcb_delete_property(connection, window, property);
         xcb_convert_selection(connection, window, selection, target, property, XCB_CURRENT_TIME);
         xcb_flush(connection);
@@ -298,7 +299,7 @@ struct X11SelectionReader::Worker {
         QStringList offeredNames;
         for (int i = 0; i < count; ++i) {
             const QString name = atomName(cookies[size_t(i)]);
-            if (name.isEmpty() || isProtocolTarget(name) || byName.contains(name))
+            if (name.isEmpty() || isSelectionProtocolTarget(name) || byName.contains(name))
                 continue;
             byName.insert(name, atoms[i]);
             offeredNames.append(name);

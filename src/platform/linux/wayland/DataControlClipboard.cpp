@@ -35,7 +35,7 @@ namespace pindra {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // How long a start waits for the compositor's list of globals.
 constexpr auto kConnectWait = std::chrono::seconds(3);
@@ -89,7 +89,7 @@ struct PendingWrite {
     int fd = -1;
     std::shared_ptr<const QByteArray> bytes;
     qsizetype offset = 0;
-    Clock::time_point stallDeadline;
+    SteadyClock::time_point stallDeadline;
 };
 
 using Formats = QList<std::pair<QString, QByteArray>>;
@@ -204,7 +204,8 @@ struct DataControlClipboard::Worker {
         for (const auto& [offeredType, bytes] : *self->ownFormats) {
             if (offeredType == type) {
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-                self->writes.push_back({fd, std::make_shared<const QByteArray>(bytes), 0, Clock::now() + kWriteStall});
+                self->writes.push_back(
+                    {fd, std::make_shared<const QByteArray>(bytes), 0, SteadyClock::now() + kWriteStall});
                 self->serveWrites({});
                 return;
             }
@@ -285,7 +286,7 @@ struct DataControlClipboard::Worker {
     // writable (all are tried when empty).
     void serveWrites(const std::vector<int>& ready)
     {
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         for (auto it = writes.begin(); it != writes.end();) {
             bool done = false;
             if (ready.empty() || std::find(ready.begin(), ready.end(), it->fd) != ready.end()) {
@@ -389,10 +390,11 @@ struct DataControlClipboard::Worker {
                                type.toUtf8().constData(), pipeFds[1]);
         ::close(pipeFds[1]);
         const int readEnd = pipeFds[0];
-        const Clock::time_point deadline = Clock::now() + limits.perRequest;
+        const SteadyClock::time_point deadline = SteadyClock::now() + limits.perRequest;
         Fetch outcome = Fetch::failed;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now())
+                                  .count();
             if (left <= 0 || stopping.load() || broken)
                 break;
             const short events = pump(readEnd, int(left));

@@ -15,12 +15,6 @@ namespace pindra {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kSessionInterface = u"org.freedesktop.portal.Session"_s;
-
-} // namespace
-
 QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut)
 {
     argument.beginStructure();
@@ -126,7 +120,7 @@ void PortalHotKeys::bind(const QList<PortalShortcut>& shortcuts)
 {
     // A session binds once: other shortcuts need a new one.
     if (!m_session.isEmpty())
-        m_bus.send(QDBusMessage::createMethodCall(portal::service, m_session, kSessionInterface, u"Close"_s));
+        m_bus.send(QDBusMessage::createMethodCall(portal::service, m_session, portal::sessionInterface, u"Close"_s));
     m_session.clear();
     m_triggers.clear();
     const quint64 generation = ++m_generation;
@@ -136,7 +130,8 @@ void PortalHotKeys::bind(const QList<PortalShortcut>& shortcuts)
             const QString session = portal::handleText(results.value(u"session_handle"_s));
             if (generation != m_generation) {
                 if (!session.isEmpty())
-                    m_bus.send(QDBusMessage::createMethodCall(portal::service, session, kSessionInterface, u"Close"_s));
+                    m_bus.send(
+                        QDBusMessage::createMethodCall(portal::service, session, portal::sessionInterface, u"Close"_s));
                 return;
             }
             if (response != portal::granted || session.isEmpty()) {
@@ -171,7 +166,8 @@ void PortalHotKeys::answered(uint response, const QVariantMap& results)
                       u"calls"_s);
         m_refused = true;
         if (!m_session.isEmpty())
-            m_bus.send(QDBusMessage::createMethodCall(portal::service, m_session, kSessionInterface, u"Close"_s));
+            m_bus.send(
+                QDBusMessage::createMethodCall(portal::service, m_session, portal::sessionInterface, u"Close"_s));
         m_session.clear();
         Q_EMIT desktopAnswered();
         return;

@@ -22,7 +22,6 @@ constexpr uint kKeyboard = 1;
 // Kept until the user revokes it.
 constexpr uint kPersistent = 2;
 
-const QString kSessionInterface = u"org.freedesktop.portal.Session"_s;
 // How long a key waits for the portal's answer to the one before it.
 constexpr int kKeyAnswerMs = 1000;
 
@@ -118,7 +117,8 @@ void PortalKeyInjector::startSession()
                     refuse(u"no session"_s);
                     return;
                 }
-                m_bus.connect(portal::service, m_session, kSessionInterface, u"Closed"_s, this, SLOT(sessionClosed()));
+                m_bus.connect(portal::service, m_session, portal::sessionInterface, u"Closed"_s, this,
+                              SLOT(sessionClosed()));
                 selectDevices();
             });
 }
@@ -209,7 +209,7 @@ void PortalKeyInjector::sendNextKey()
 void PortalKeyInjector::sessionClosed()
 {
     // The next press opens a new one; the restore token spares the question.
-    m_bus.disconnect(portal::service, m_session, kSessionInterface, u"Closed"_s, this, SLOT(sessionClosed()));
+    m_bus.disconnect(portal::service, m_session, portal::sessionInterface, u"Closed"_s, this, SLOT(sessionClosed()));
     m_session.clear();
     // A later session starts with no key of this one held.
     m_sending.clear();
@@ -225,7 +225,7 @@ void PortalKeyInjector::refuse(const QString& why)
     const bool waiting = !m_keys.empty();
     dropWaiting();
     if (!m_session.isEmpty())
-        m_bus.send(QDBusMessage::createMethodCall(portal::service, m_session, kSessionInterface, u"Close"_s));
+        m_bus.send(QDBusMessage::createMethodCall(portal::service, m_session, portal::sessionInterface, u"Close"_s));
     if (waiting)
         reportRefused();
 }

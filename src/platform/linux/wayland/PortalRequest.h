@@ -11,6 +11,8 @@ namespace pindra::portal {
 
 inline const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
 inline const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+// A session the portal opened for us: closed through it.
+inline const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 
 // The portal's answers to a request.
 constexpr uint granted = 0, cancelled = 1, ended = 2;

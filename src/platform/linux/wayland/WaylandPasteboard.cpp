@@ -14,7 +14,7 @@ namespace {
 using Formats = QList<std::pair<QString, QByteArray>>;
 
 // Qt's name for an image it holds as a QImage.
-constexpr QLatin1StringView qtImageType{"application/x-qt-image"};
+constexpr QLatin1StringView qtImageFormat{"application/x-qt-image"};
 
 void addFormat(Formats& formats, const QString& type, const QByteArray& bytes)
 {
@@ -31,7 +31,7 @@ Formats offeredFormats(const QMimeData& mime)
 {
     Formats formats;
     for (const QString& type : mime.formats()) {
-        if (type == qtImageType) {
+        if (type == qtImageFormat) {
             const QImage image = qvariant_cast<QImage>(mime.imageData());
             QByteArray png;
             QBuffer buffer(&png);

@@ -26,7 +26,7 @@ constexpr int kPickerHeight = 32;
 constexpr qreal kPickerRadius = 8;
 constexpr int kPickerPadding = 10;
 constexpr int kPickerSpacing = 8;
-constexpr qreal kDotSide = 8;
+constexpr qreal kBoardDotSide = 8;
 
 void paintSymbol(QPainter& painter, const QPointF& leadingCenter, qreal pointSize, const QString& symbol,
                  const QColor& tint)
@@ -157,8 +157,8 @@ void BoardPickerButton::paintEvent(QPaintEvent*)
     if (m_label.board) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_label.dot.resolved(this));
-        painter.drawEllipse(QRectF(x, middle - kDotSide / 2, kDotSide, kDotSide));
-        x += kDotSide + kPickerSpacing;
+        painter.drawEllipse(QRectF(x, middle - kBoardDotSide / 2, kBoardDotSide, kBoardDotSide));
+        x += kBoardDotSide + kPickerSpacing;
         font = systemFont(12, QFont::Medium);
         ink = Color::labelColor().resolved(this);
     } else {

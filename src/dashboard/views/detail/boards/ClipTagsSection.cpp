@@ -37,7 +37,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
+QColor fadedBy(QColor color, qreal alpha)
 {
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
@@ -63,10 +63,9 @@ void paintChip(QPainter& painter, const QWidget& widget, const ClipTag& tag, con
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF rect(widget.rect());
     const QColor tint = hexColorOrSystemBlue(tag.colorHex).resolved(&widget);
-    painter.fillPath(capsulePath(rect), withAlpha(tint, look.fill));
+    painter.fillPath(capsulePath(rect), fadedBy(tint, look.fill));
     const qreal inset = 0.4;
-    painter.strokePath(capsulePath(rect.adjusted(inset, inset, -inset, -inset)),
-                       QPen(withAlpha(tint, look.stroke), 0.8));
+    painter.strokePath(capsulePath(rect.adjusted(inset, inset, -inset, -inset)), QPen(fadedBy(tint, look.stroke), 0.8));
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawEllipse(QRectF(look.paddingX, rect.height() / 2 - look.dot / 2, look.dot, look.dot));
@@ -78,7 +77,7 @@ void paintChip(QPainter& painter, const QWidget& widget, const ClipTag& tag, con
                      QFontMetricsF(font).elidedText(tag.name, Qt::ElideRight, textRight - left));
 }
 
-DSText* caption(const QString& text, QWidget* parent)
+DSText* popoverCaption(const QString& text, QWidget* parent)
 {
     auto* label = new DSText(text, systemFont(10, QFont::Bold), Color::tertiaryLabelColor(), parent);
     label->setAccessibleName(text);
@@ -86,9 +85,9 @@ DSText* caption(const QString& text, QWidget* parent)
 }
 
 // A hairline across the popover.
-class Divider : public QWidget {
+class PopoverDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent)
+    explicit PopoverDivider(QWidget* parent)
         : QWidget(parent)
     {
         setFixedHeight(1);
@@ -378,7 +377,7 @@ AddTagPopoverContent::AddTagPopoverContent(TagEditorModel& editor, const Clipboa
     if (!offered.isEmpty()) {
         auto* block = new QVBoxLayout;
         block->setSpacing(6);
-        block->addWidget(caption(u"EXISTING TAGS"_s, this));
+        block->addWidget(popoverCaption(u"EXISTING TAGS"_s, this));
         auto* flowHolder = new QWidget(this);
         flowHolder->setAccessibleName(u"Existing tags"_s);
         auto* flow = new TagFlowLayout(5, flowHolder);
@@ -390,12 +389,12 @@ AddTagPopoverContent::AddTagPopoverContent(TagEditorModel& editor, const Clipboa
         }
         block->addWidget(flowHolder);
         layout->addLayout(block);
-        layout->addWidget(new Divider(this));
+        layout->addWidget(new PopoverDivider(this));
     }
 
     auto* nameBlock = new QVBoxLayout;
     nameBlock->setSpacing(6);
-    nameBlock->addWidget(caption(u"TAG NAME"_s, this));
+    nameBlock->addWidget(popoverCaption(u"TAG NAME"_s, this));
     auto* field = new InputField(InputField::Chrome::bordered, systemFont(12), Color::labelColor(), this);
     field->setPlaceholderText(u"Tag name"_s);
     field->setAccessibleName(u"Tag name"_s);
@@ -407,7 +406,7 @@ AddTagPopoverContent::AddTagPopoverContent(TagEditorModel& editor, const Clipboa
 
     auto* colorBlock = new QVBoxLayout;
     colorBlock->setSpacing(6);
-    colorBlock->addWidget(caption(u"COLOR"_s, this));
+    colorBlock->addWidget(popoverCaption(u"COLOR"_s, this));
     auto* swatchRow = new QHBoxLayout;
     // The swatches' own margin of 2 keeps their centres 7 points apart
     // from edge to edge, as the circles are drawn.
