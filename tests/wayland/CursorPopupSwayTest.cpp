@@ -157,7 +157,9 @@ TEST_F(CursorPopupSwayTest, theDashboardAndSettingsFloatWholeAtTheirOwnSizeCentr
             }
             expected = c.size.boundedTo(output.rect.size() - c.room)
                            .boundedTo(output.rect.size() - (window.frame.size() - window.content.size()));
-            return window.floating && window.content.size() == expected;
+            // Sway may size the window before it moves it to the centre.
+            return window.floating && window.content.size() == expected && output.rect.contains(window.frame)
+                   && (window.frame.center() - output.rect.center()).manhattanLength() <= 2;
         };
         EXPECT_TRUE(QTest::qWaitFor(placed, popupWaitMs))
             << "floating " << window.floating << ", " << window.content.width() << "x" << window.content.height()
