@@ -52,12 +52,13 @@ SANITIZE_AREAS ?= platform core paste search
 empty :=
 space := $(empty) $(empty)
 
-# -O1, as the sanitizers' own documentation advises: their checks are the
-# same, and a file compiles in up to half the time it takes at -O2.
+# Unoptimised: the sanitizers check the same, and a file compiles in under
+# half the time it takes at -O1, which is more than the suites then lose to
+# slower code.
 sanitize-configure: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
 	    -DPINDRA_SANITIZE=ON -DPINDRA_WARNINGS_AS_ERRORS=OFF -DPINDRA_BUILD_BENCH=OFF; \
 	fi
 

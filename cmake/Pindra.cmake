@@ -77,7 +77,7 @@ endfunction()
 # therefore be distinct across the target's files. Xlib's headers define
 # macros (None, Bool, Status) that break Qt's, so a file including them is
 # compiled alone.
-set(PINDRA_UNITY_BATCH 8 CACHE STRING "Files of a target compiled together (0: all)")
+set(PINDRA_UNITY_BATCH 16 CACHE STRING "Files of a target compiled together (0: all)")
 function(pindra_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PINDRA_UNITY_BATCH})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
