@@ -14,7 +14,9 @@
 //         window; the dashboard (the bus's Reopen) to its window mapped;
 //         "deploy cluster" typed into its search key by key; captures of a
 //         new clipboard owner's text with the dashboard open, then a copy of
-//         50 MB and twenty small copies after it; Text, Links
+//         50 MB and twenty small copies after it, and resident memory
+//         before that copy, with it, and once the large clip is deleted for
+//         good through the bridge (delete_clip twice); Text, Links
 //         and Code chosen in the Clips column, each followed by All Clips;
 //         search_clips through `pindra --mcp`, for words many clips hold and
 //         for words none holds; start to the dashboard (opened by the start)
@@ -442,9 +444,9 @@ int runTrivialWindow()
 }
 
 // Each time of a step, so that one slow time can be told from a slow step.
-void printEach(int count, const char* what, const std::vector<double>& values)
+void printEach(int count, const char* what, const std::vector<double>& values, const char* unit = "ms")
 {
-    std::fprintf(stderr, "%d clips: %s (ms):", count, what);
+    std::fprintf(stderr, "%d clips: %s (%s):", count, what, unit);
     for (double value : values)
         std::fprintf(stderr, " %.1f", value);
     std::fprintf(stderr, "\n");
@@ -463,6 +465,70 @@ std::vector<double> blocksWhileTyping(MapWatcher& watcher, const MainThreadProbe
         last = now;
     });
     return blocks;
+}
+
+// `pindra --mcp` as an AI application runs it, with the bench's secret,
+// initialised; each call waits for its answer.
+class McpBridge {
+public:
+    explicit McpBridge(QProcessEnvironment environment)
+    {
+        environment.insert(QStringLiteral("PINDRA_MCP_SECRET"), QString::fromLatin1(kBridgeSecret));
+        m_process.setProcessEnvironment(environment);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start(QStringLiteral(PINDRA_EXECUTABLE), {QStringLiteral("--mcp")});
+        m_started = m_process.waitForStarted(5000);
+        if (m_started)
+            call(QStringLiteral("initialize"),
+                 {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}}}});
+    }
+    ~McpBridge() { finish(); }
+
+    bool started() const { return m_started; }
+
+    QJsonObject call(const QString& method, const QJsonObject& params)
+    {
+        const QJsonObject request{{"jsonrpc", "2.0"}, {"id", m_id++}, {"method", method}, {"params", params}};
+        m_process.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_process.canReadLine() && waited.elapsed() < 20000)
+            m_process.waitForReadyRead(100);
+        return QJsonDocument::fromJson(m_process.readLine()).object();
+    }
+
+    QJsonObject tool(const char* name, const QJsonObject& arguments)
+    {
+        return call(QStringLiteral("tools/call"), {{"name", name}, {"arguments", arguments}});
+    }
+
+    void finish()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_started = false;
+    int m_id = 1;
+};
+
+// The id of the first clip a tool's answer lists; empty when none.
+QString clipIdIn(const QJsonObject& answer)
+{
+    const QJsonArray content = answer.value("result").toObject().value("content").toArray();
+    for (const QJsonValue& part : content) {
+        const QJsonDocument listed = QJsonDocument::fromJson(part.toObject().value("text").toString().toUtf8());
+        const QJsonArray clips = listed.isArray() ? listed.array() : listed.object().value("clips").toArray();
+        if (!clips.isEmpty())
+            return clips.first().toObject().value("id").toString();
+    }
+    return {};
 }
 
 // The figures of one size.
@@ -485,6 +551,11 @@ struct Figures {
     double largeCopyBlockMs = -1;
     double smallAfterLargeBlockMs = -1;
     double smallAfterLargeBlockWorstMs = -1;
+    // Resident memory, settled: before the 50 MB copy, after it and the
+    // small copies, and once the large clip has been deleted for good.
+    double residentBeforeLargeMB = -1;
+    double residentWithLargeMB = -1;
+    double residentLargeDeletedMB = -1;
     double categoryBlockMs = -1;
     double allClipsBlockMs = -1;
     double mcpSearchMs = -1;
@@ -768,17 +839,24 @@ private:
         }
     }
 
+    // The application's memory once it has gone idle and given its free heap
+    // back, which it does after having had no work for a while.
+    Memory settledMemory(double* atOnce = nullptr)
+    {
+        waitUntilIdle(m_app.processId());
+        if (atOnce)
+            *atOnce = memoryOf(m_app.processId()).resident;
+        QThread::msleep(int((MemoryReturn::kQuietSeconds + 1) * 1000));
+        waitUntilIdle(m_app.processId());
+        return memoryOf(m_app.processId());
+    }
+
     // True when the run ends after this step (--until), e.g. to read a
     // profiler's picture of the memory held at that point.
     bool readMemory(const std::string& step)
     {
-        waitUntilIdle(m_app.processId());
-        const double atOnce = memoryOf(m_app.processId()).resident;
-        // The application gives its free heap back once it has had no work
-        // for a while; a step's figure is what stays after that.
-        QThread::msleep(int((MemoryReturn::kQuietSeconds + 1) * 1000));
-        waitUntilIdle(m_app.processId());
-        m_figures.memory[step] = memoryOf(m_app.processId());
+        double atOnce = -1;
+        m_figures.memory[step] = settledMemory(&atOnce);
         m_figures.memory[step].residentAtOnce = atOnce;
         if (const QByteArray dir = qgetenv("PINDRA_BENCH_SMAPS"); !dir.isEmpty()) {
             std::ifstream in("/proc/" + std::to_string(m_app.processId()) + "/smaps");
@@ -893,6 +971,7 @@ private:
                 if (file.open(QIODevice::WriteOnly))
                     file.write(line.repeated(50 * 1024 * 1024 / line.size()));
             }
+            m_figures.residentBeforeLargeMB = settledMemory().resident;
             QProcess xclip;
             xclip.setStandardInputFile(largeFile);
             const double largeFrom = probe.now();
@@ -914,6 +993,24 @@ private:
             m_figures.smallAfterLargeBlockWorstMs = *std::max_element(smallBlocks.begin(), smallBlocks.end());
             owner.stop();
             serving.join();
+
+            // The large clip deleted for good, as an AI application deletes
+            // a clip (twice: to the Trash, then out of it).
+            m_figures.residentWithLargeMB = settledMemory().resident;
+            McpBridge bridge(applicationEnvironment());
+            if (bridge.started()) {
+                const QJsonObject found = bridge.tool("search_clips", {{"query", "very large copy"}, {"limit", 1}});
+                const QString id = clipIdIn(found);
+                for (int stage = 0; stage < 2 && !id.isEmpty(); ++stage)
+                    bridge.tool("delete_clip", {{"id", id}});
+                bridge.finish();
+                if (!id.isEmpty())
+                    m_figures.residentLargeDeletedMB = settledMemory().resident;
+            }
+            printEach(
+                m_count, "resident memory before the 50 MB copy, with it, after deleting it",
+                {m_figures.residentBeforeLargeMB, m_figures.residentWithLargeMB, m_figures.residentLargeDeletedMB},
+                "MB");
         }
         if (readMemory("captures"))
             return true;
@@ -924,25 +1021,8 @@ private:
 
         // search_clips through the AI applications' bridge.
         {
-            QProcess bridge;
-            QProcessEnvironment environment = applicationEnvironment();
-            environment.insert(QStringLiteral("PINDRA_MCP_SECRET"), QString::fromLatin1(kBridgeSecret));
-            bridge.setProcessEnvironment(environment);
-            bridge.setReadChannel(QProcess::StandardOutput);
-            bridge.start(QStringLiteral(PINDRA_EXECUTABLE), {QStringLiteral("--mcp")});
-            int id = 1;
-            auto call = [&](const QString& method, const QJsonObject& params) {
-                const QJsonObject request{{"jsonrpc", "2.0"}, {"id", id++}, {"method", method}, {"params", params}};
-                bridge.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-                QElapsedTimer waited;
-                waited.start();
-                while (!bridge.canReadLine() && waited.elapsed() < 20000)
-                    bridge.waitForReadyRead(100);
-                return QJsonDocument::fromJson(bridge.readLine()).object();
-            };
-            if (bridge.waitForStarted(5000)) {
-                call(QStringLiteral("initialize"),
-                     {{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "claude-code"}}}});
+            McpBridge bridge(applicationEnvironment());
+            if (bridge.started()) {
                 // The median of five answers; -1 for a failed one.
                 std::vector<double> searches;
                 auto searchMs = [&](const char* query) {
@@ -953,9 +1033,7 @@ private:
                         QThread::msleep(1000);
                         QElapsedTimer timer;
                         timer.start();
-                        const QJsonObject answer = call(
-                            QStringLiteral("tools/call"),
-                            {{"name", "search_clips"}, {"arguments", QJsonObject{{"query", query}}}});
+                        const QJsonObject answer = bridge.tool("search_clips", {{"query", query}});
                         const bool found = !answer.value("result").toObject().value("isError").toBool(true);
                         searches.push_back(found ? msSince(timer) : -1);
                     }
@@ -966,9 +1044,7 @@ private:
                 m_figures.mcpRareSearchMs = searchMs("zyxwvu qqqqjj");
                 printEach(m_count, "MCP search_clips for words no clip holds", searches);
                 m_figures.mcpRareSearchWorstMs = *std::max_element(searches.begin(), searches.end());
-                bridge.closeWriteChannel();
-                if (!bridge.waitForFinished(5000))
-                    bridge.kill();
+                bridge.finish();
             }
         }
         if (readMemory("mcp search"))
@@ -1283,6 +1359,13 @@ void printTable(const std::map<int, Figures>& runs)
          "under 16 ms", 16);
     line("  the slowest small copy (ms)", small.smallAfterLargeBlockWorstMs, large.smallAfterLargeBlockWorstMs,
          "under 16 ms", 16);
+    const double returnLimit = large.residentBeforeLargeMB + 20;
+    char returnText[80];
+    std::snprintf(returnText, sizeof returnText, "within 20 MB of before (under %.0f MB)", returnLimit);
+    line("resident memory before the 50 MB copy (MB)", small.residentBeforeLargeMB, large.residentBeforeLargeMB, "", 0);
+    line("  with it and the small copies (MB)", small.residentWithLargeMB, large.residentWithLargeMB, "", 0);
+    line("  after it is deleted for good (MB)", small.residentLargeDeletedMB, large.residentLargeDeletedMB, returnText,
+         returnLimit);
     line("selecting a category: main-thread block (ms, median)", small.categoryBlockMs, large.categoryBlockMs,
          "under 16 ms", 16);
     line("selecting All Clips: main-thread block (ms, median)", small.allClipsBlockMs, large.allClipsBlockMs,

@@ -63,7 +63,7 @@ QString clipPhrase(const MCPToolArguments& arguments, const ClipboardManager* hi
             return QStringLiteral("a sensitive clip");
         if (history->isInLockedBoard(item))
             return QStringLiteral("a clip on a locked board");
-        return QStringLiteral("the clip ") + quotedOutsideText(item.content, kNameLength);
+        return QStringLiteral("the clip ") + quotedClipText(item.content, kNameLength);
     }
     return QStringLiteral("a clip");
 }

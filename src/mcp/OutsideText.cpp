@@ -2,6 +2,8 @@
 
 #include "content/Graphemes.h"
 
+#include <algorithm>
+
 namespace pindra {
 
 namespace {
@@ -47,6 +49,20 @@ QString bidiIsolated(const QString& text)
 QString quotedOutsideText(const QString& text, qsizetype maxGraphemes)
 {
     return QChar(0x201C) + bidiIsolated(oneLineOutsideText(text, maxGraphemes)) + QChar(0x201D);
+}
+
+QString quotedClipText(const ClipText& text, qsizetype maxGraphemes)
+{
+    if (!text.isLong())
+        return quotedOutsideText(text.toString(), maxGraphemes);
+    // Converting megabytes on the main thread for a line of the card would
+    // hold it up for seconds: a generous beginning does, as line breaks and
+    // spaces collapse.
+    constexpr qsizetype kUnitsRead = 4096;
+    QString line = oneLineOutsideText(text.excerpt(std::max(kUnitsRead, 8 * maxGraphemes)), maxGraphemes);
+    if (!line.endsWith(QChar(0x2026)))
+        line += QChar(0x2026);
+    return QChar(0x201C) + bidiIsolated(line) + QChar(0x201D);
 }
 
 } // namespace pindra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ClipText.h"
+
 #include <QString>
 
 namespace pindra {
@@ -20,5 +22,8 @@ QString bidiIsolated(const QString& text);
 
 // “text”, made one line, capped and isolated.
 QString quotedOutsideText(const QString& text, qsizetype maxGraphemes);
+// The same for a clip's text; a long one (ClipText::isLong) is read only
+// from its first word as far as the line can show, and always ends in "…".
+QString quotedClipText(const ClipText& text, qsizetype maxGraphemes);
 
 } // namespace pindra

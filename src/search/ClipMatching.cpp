@@ -5,6 +5,7 @@
 #include "search/ParallelChunks.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QUrl>
@@ -1075,6 +1076,9 @@ SearchMatcher::Outcome SearchMatcher::evaluateUncached(const ClipboardItem& item
 {
     FoldedClip& clip = scratch().clip;
     foldClip(item, clip);
+    // Each worker thread keeps its buffer from clip to clip, but not one
+    // grown for a clip of megabytes, which would outlive the clip.
+    const auto letGo = qScopeGuard([&clip] { letGoOfLargeText(clip); });
     const QStringView text = clip.text;
     const qsizetype primaryEnd = clip.primaryEnd();
     // Every term must hold: the quick tests of all terms come before the

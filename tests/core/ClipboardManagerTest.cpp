@@ -391,6 +391,39 @@ TEST_F(ClipboardManagerTest, SavesAreNotGivenUpForLongerThanAStretch)
     EXPECT_EQ(storedItems(), manager->items());
 }
 
+// A save that keeps its snapshot through changes reads a copy of its own,
+// made off the main thread: a change while it waits or writes changes the
+// store's list in place instead of copying every clip, and the file still
+// gets the snapshot.
+TEST_F(ClipboardManagerTest, ASaveThatKeepsItsSnapshotLeavesTheListToBeChangedInPlace)
+{
+    const struct {
+        const char* name;
+        std::function<void(ClipboardManager&)> change;
+    } cases[] = {
+        {"renamed", [](ClipboardManager& m) { m.updateTitle(QStringLiteral("named"), m.items()[1].id); }},
+        {"used", [](ClipboardManager& m) { m.recordUse(m.items()[1].id); }},
+        {"trashed", [](ClipboardManager& m) { m.deleteItem(m.items()[1].id); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = makeManager();
+        manager->setItems({clip("c", 3), clip("b", 2), clip("a", 1)});
+        manager->saveHistory(false);
+        manager->togglePin(manager->items()[2].id); // gives the save up
+        executor.runAll();
+        clock.advance(ClipboardManager::kLongestGivenUpSeconds);
+
+        manager->saveHistory(false);
+        const QList<ClipboardItem> snapshot(manager->items().cbegin(), manager->items().cend());
+        const ClipboardItem* before = manager->items().constData();
+        c.change(*manager);
+        EXPECT_EQ(manager->items().constData(), before) << "the change copied the list";
+        executor.runAll();
+        EXPECT_EQ(storedItems(), snapshot);
+    }
+}
+
 // Saves on the real storage thread, with changes made while the history is
 // being encoded: whichever comes first, the file ends up as the history.
 TEST_F(ClipboardManagerTest, ChangesWhileASaveIsEncodingEndUpInTheFile)

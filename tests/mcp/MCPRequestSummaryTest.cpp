@@ -149,6 +149,34 @@ TEST(MCPRequestSummaryOutsideTextTest, AQueryCannotWriteSentencesOfItsOwn)
     EXPECT_EQ(summary.count(QChar(0x2068)), 1);
 }
 
+// A clip of megabytes is named by its beginning alone, read as far as the
+// card shows, as a short clip that begins alike; it always ends in "…".
+TEST_F(MCPRequestSummaryTest, ALongClipIsNamedByItsBeginning)
+{
+    const QString filler(ClipText::kLongTextBytes + 10, u'x');
+    const struct {
+        const char* name;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"words first", QStringLiteral("alpha\n\n beta ") + filler,
+         QStringLiteral("alpha beta ") + filler.left(29) + QChar(0x2026)},
+        {"breaks first", QString(ClipText::kLongTextBytes + 10, u'\n') + QStringLiteral("word"),
+         QStringLiteral("word") + QChar(0x2026)},
+        {"a control", QStringLiteral("a\u202Eb ") + filler,
+         QStringLiteral("a<U+202E>b ") + filler.left(29) + QChar(0x2026)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardItem item = clip(c.text, 200);
+        manager->insertClip(item);
+        const MCPToolArguments arguments(
+            QJsonDocument(QJsonObject{{"id", uuidText(item.id)}}).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(approvalSummary(QStringLiteral("delete_clip"), arguments, manager.get()),
+                  QStringLiteral("Move the clip \u201C\u2068") + c.expected + QStringLiteral("\u2069\u201D to Trash"));
+    }
+}
+
 TEST(MCPRequestSummaryWithoutHistoryTest, NamesNoClip)
 {
     const MCPToolArguments arguments(QByteArrayLiteral(R"({"id":"11111111-1111-4111-8111-111111111111"})"));
