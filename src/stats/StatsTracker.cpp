@@ -108,9 +108,11 @@ void StatsTracker::followOnWorker()
     QList<ClipboardItem> items = m_manager.items();
     m_storeSize = items.size();
     m_stale = false;
-    m_build = QtConcurrent::run(&workerPool(), [index = std::move(m_index), items = std::move(items)]() mutable {
+    m_build = QtConcurrent::run(&workerPool(), [index = std::move(m_index), items = std::move(items),
+                                                from = m_clock.now().addingSeconds(-kMeasuredSeconds)]() mutable {
         index->update(items);
         items = {};
+        index->measure(from);
         return index;
     });
     m_watcher.setFuture(m_build);
