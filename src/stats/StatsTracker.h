@@ -46,6 +46,8 @@ public:
     const QTimeZone& zone() const { return m_zone; }
     // Clips read afresh by the records, on the worker included.
     qint64 clipsRead() const { return m_index ? m_index->clipsRead() : 0; }
+    // Texts the snapshots counted on the main thread.
+    qint64 textsCountedAtSnapshots() const { return m_index ? m_index->textsCountedAtSnapshots() : 0; }
 
 Q_SIGNALS:
     // A build on the worker was taken over.

@@ -114,9 +114,11 @@ TEST_F(StatsTrackerTest, RecordsFollowAChangedHistoryOnTheWorker)
     manager->setItems(items);
     ASSERT_TRUE(built.wait(10000)) << "the changes were left for the page to read";
     const qint64 read = tracker.clipsRead();
+    const qint64 counted = tracker.textsCountedAtSnapshots();
     for (StatsRange range : allStatsRanges)
         expectFreshFigures(tracker.snapshot(range, kNow), range, "followed on the worker");
     EXPECT_EQ(tracker.clipsRead(), read);
+    EXPECT_EQ(tracker.textsCountedAtSnapshots(), counted) << "the new clip's characters were left to the page";
 }
 
 // A page opened while the worker still reads, over a history that changed
