@@ -6,6 +6,8 @@
 #include "core/ClipboardManager.h"
 #include "search/SearchSuggester.h"
 
+#include <algorithm>
+
 namespace pindra {
 
 namespace {
@@ -23,8 +25,11 @@ BoardOptionItem optionItem(BoardOptionItem::Action action, const QString& title 
 
 qsizetype MainDashboardModel::headerCount() const
 {
-    if (headerForm() == ContentHeaderForm::trash)
-        return m_deps.manager.trashedItems().size();
+    if (headerForm() == ContentHeaderForm::trash) {
+        // Counted in place: a copy of each clip in the trash costs far more.
+        const QList<ClipboardItem>& items = m_deps.manager.items();
+        return std::count_if(items.cbegin(), items.cend(), [](const ClipboardItem& item) { return item.isDeleted; });
+    }
     return visibleList().size();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/IcuText.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <unicode/datefmt.h>
 #include <unicode/listformatter.h>
@@ -33,6 +34,8 @@ AIToolsModel::AIToolsModel(Dependencies deps, QObject* parent)
     }
     m_clients = m_deps.setup.installedClients();
     m_clientID = m_clients.isEmpty() ? kOther : m_clients.first().id;
+    m_connections = currentConnections();
+    QTimer::singleShot(0, this, [this] { m_justRead = false; });
     connect(&m_deps.settings, &MCPSettings::enabledChanged, this, &AIToolsModel::changed);
     connect(&m_deps.log, &MCPLogStore::entriesChanged, this, &AIToolsModel::changed);
     connect(&m_deps.approvals, &MCPApprovalCenter::grantsChanged, this, &AIToolsModel::changed);
@@ -90,16 +93,23 @@ QString AIToolsModel::symbol(Tab tab)
 
 void AIToolsModel::appear()
 {
-    refreshClients();
+    // A page shown as soon as it is made stands on what it was made from,
+    // rather than being built a second time over the same reading.
+    if (!m_justRead)
+        refreshClients();
+    m_justRead = false;
     m_deps.scheduler.cancel(m_refreshTimer);
     m_refreshTimer = m_deps.scheduler.scheduleRepeating(kRefreshInterval, [this] { refreshConnections(); });
 }
 
 void AIToolsModel::startAfresh()
 {
-    m_clientID.clear();
-    m_installMessage.clear();
-    m_confirmClear = false;
+    // Just made, it is fresh already.
+    if (!m_justRead) {
+        m_clientID.clear();
+        m_installMessage.clear();
+        m_confirmClear = false;
+    }
     appear();
 }
 
@@ -235,11 +245,17 @@ void AIToolsModel::refreshClients()
     Q_EMIT changed();
 }
 
-void AIToolsModel::refreshConnections()
+QHash<QString, MCPClient::Connection> AIToolsModel::currentConnections()
 {
     QHash<QString, MCPClient::Connection> fresh;
     for (const MCPClient& client : std::as_const(m_clients))
         fresh.insert(client.id, cachedConnection(client));
+    return fresh;
+}
+
+void AIToolsModel::refreshConnections()
+{
+    QHash<QString, MCPClient::Connection> fresh = currentConnections();
     if (fresh == m_connections)
         return;
     m_connections = std::move(fresh);

@@ -124,6 +124,7 @@ public:
     void refreshClients();
     void refreshConnections();
     MCPClient::Connection cachedConnection(const MCPClient& client);
+    QHash<QString, MCPClient::Connection> currentConnections();
 
     // Connect tab.
     static ConnectionLook connectionLook(MCPClient::Connection state);
@@ -175,6 +176,9 @@ private:
     QString m_installMessage;
     bool m_confirmClear = false;
     QHash<QString, MCPClient::Connection> m_connections;
+    // Until the event loop turns after construction: the clients and their
+    // connections were read just now.
+    bool m_justRead = true;
     Scheduler::TimerId m_refreshTimer = Scheduler::kNoTimer;
 };
 

@@ -515,8 +515,10 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
                              + m_pageSites.size();
     if (tables > 4 * items.size() + 4096) {
         const qint64 read = m_clipsRead;
+        const qint64 counted = m_textsCountedAtSnapshots;
         *this = StatsIndex(m_zone);
         m_clipsRead = read;
+        m_textsCountedAtSnapshots = counted;
     }
     const qsizetype count = items.size();
     const qsizetype kept = qsizetype(m_ids.size());
@@ -849,6 +851,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     for (const qsizetype index : unmeasured)
         texts.push_back(&items[index].content);
     const std::vector<qint64> characters = countCharacters(texts, unmeasuredUnits);
+    m_textsCountedAtSnapshots += qint64(texts.size());
     for (size_t i = 0; i < unmeasured.size(); ++i) {
         m_facts[size_t(unmeasured[i])].characters = keptCharacters(characters[i]);
         snapshot.characters = saturatingAdd(snapshot.characters, characters[i]);

@@ -52,6 +52,8 @@ public:
     qsizetype size() const { return qsizetype(m_facts.size()); }
     // Clips read afresh by the updates so far: those that were new or changed.
     qint64 clipsRead() const { return m_clipsRead; }
+    // Texts whose characters a snapshot had to count itself, not read ahead.
+    qint64 textsCountedAtSnapshots() const { return m_textsCountedAtSnapshots; }
 
 private:
     // The figures of one clip a snapshot adds up. Texts are measured when a
@@ -167,6 +169,7 @@ private:
     qint32 m_lastLanguageID = -1;
     QHash<QString, qint32> m_pageSites; // source page address to its site
     qint64 m_clipsRead = 0;
+    qint64 m_textsCountedAtSnapshots = 0;
 };
 
 } // namespace pindra

@@ -20,6 +20,10 @@ constexpr double kMeasuredSeconds = 31 * 86400.0;
 // next showing.
 constexpr qsizetype kRebuiltFrom = 1000;
 
+// How long the history rests before the records follow its changes on the
+// worker.
+constexpr std::chrono::milliseconds kFollowDelay(1000);
+
 } // namespace
 
 StatsTracker::StatsTracker(ClipboardManager& manager, Clock& clock, const QTimeZone& zone, QObject* parent)
@@ -32,6 +36,9 @@ StatsTracker::StatsTracker(ClipboardManager& manager, Clock& clock, const QTimeZ
     // Boards, and which of them hide their clips, are read when a snapshot
     // is made: only the clips change the records.
     connect(&m_manager, &ClipboardManager::itemsChanged, this, &StatsTracker::historyChanged);
+    m_followTimer.setSingleShot(true);
+    m_followTimer.setInterval(kFollowDelay);
+    connect(&m_followTimer, &QTimer::timeout, this, &StatsTracker::followOnWorker);
 }
 
 // A build still running reads its own copy of the history and owns what it
@@ -81,6 +88,34 @@ void StatsTracker::historyChanged()
     m_stale = true;
     if (m_index && !isBuilding() && qAbs(m_manager.items().size() - m_storeSize) >= kRebuiltFrom)
         build();
+    else if (m_index || isBuilding())
+        m_followTimer.start();
+}
+
+void StatsTracker::followOnWorker()
+{
+    if (!m_stale)
+        return;
+    if (isBuilding()) {
+        m_followTimer.start();
+        return;
+    }
+    if (!m_index)
+        return;
+    // The records go to the worker and come back brought in line, so the
+    // page's next showing reads no clip; a snapshot asked for meanwhile
+    // waits for them.
+    QList<ClipboardItem> items = m_manager.items();
+    m_storeSize = items.size();
+    m_stale = false;
+    m_build = QtConcurrent::run(&workerPool(), [index = std::move(m_index), items = std::move(items),
+                                                from = m_clock.now().addingSeconds(-kMeasuredSeconds)]() mutable {
+        index->update(items);
+        items = {};
+        index->measure(from);
+        return index;
+    });
+    m_watcher.setFuture(m_build);
 }
 
 StatsSnapshot StatsTracker::snapshot(StatsRange range, Date now)

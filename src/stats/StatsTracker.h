@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -18,8 +19,8 @@ class Clock;
 // The statistics records of the store's visible history, kept for the life
 // of the application beside the store, so the statistics page reads only
 // them when it opens. They are built once on a worker soon after the
-// history has loaded, and brought in line with the history when a snapshot
-// is asked for after it changed. Main thread only.
+// history has loaded, brought in line on a worker once a changed history
+// rests, and at a snapshot asked for before then. Main thread only.
 class StatsTracker : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +46,8 @@ public:
     const QTimeZone& zone() const { return m_zone; }
     // Clips read afresh by the records, on the worker included.
     qint64 clipsRead() const { return m_index ? m_index->clipsRead() : 0; }
+    // Texts the snapshots counted on the main thread.
+    qint64 textsCountedAtSnapshots() const { return m_index ? m_index->textsCountedAtSnapshots() : 0; }
 
 Q_SIGNALS:
     // A build on the worker was taken over.
@@ -54,6 +57,8 @@ private:
     // Takes over a finished build, or waits for one in progress.
     void adopt(bool wait);
     void historyChanged();
+    // Brings the records in line with a changed history on the worker.
+    void followOnWorker();
 
     ClipboardManager& m_manager;
     Clock& m_clock;
@@ -67,6 +72,7 @@ private:
     QSet<QUuid> m_hiddenBoards;
     QFuture<std::shared_ptr<StatsIndex>> m_build;
     QFutureWatcher<std::shared_ptr<StatsIndex>> m_watcher;
+    QTimer m_followTimer;
 };
 
 } // namespace pindra

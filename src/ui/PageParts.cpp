@@ -91,6 +91,7 @@ void PageText::setText(const QString& text)
     if (m_text == text)
         return;
     m_text = text;
+    m_heights.clear();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -106,6 +107,7 @@ void PageText::setWrapping(bool wraps, int maxLines)
 {
     m_wraps = wraps;
     m_maxLines = maxLines;
+    m_heights.clear();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(wraps);
     setSizePolicy(policy);
@@ -115,6 +117,7 @@ void PageText::setWrapping(bool wraps, int maxLines)
 void PageText::setSymbol(const std::optional<QString>& symbol)
 {
     m_symbol = symbol;
+    m_heights.clear();
     updateGeometry();
     update();
 }
@@ -146,9 +149,21 @@ QString PageText::shownText(int width) const
 
 int PageText::heightForWidth(int width) const
 {
-    const QFontMetricsF metrics(font());
     if (!m_wraps)
-        return int(std::ceil(metrics.height()));
+        return int(std::ceil(QFontMetricsF(font()).height()));
+    return m_heights.at(width, [this](int wide) { return measureHeight(wide); });
+}
+
+void PageText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_heights.clear();
+    QWidget::changeEvent(event);
+}
+
+int PageText::measureHeight(int width) const
+{
+    const QFontMetricsF metrics(font());
     const int textWidth = std::max(1, width - int(symbolRoom()));
     if (m_maxLines > 0) {
         const qsizetype lines = clampedLines(m_text, font(), textWidth, m_maxLines, /*keepsLineBreaks=*/true).size();

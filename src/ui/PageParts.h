@@ -3,6 +3,7 @@
 #include "ui/DSSwitch.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/Painting.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -64,13 +65,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     qreal symbolRoom() const;
     QString shownText(int width) const;
+    int measureHeight(int width) const;
 
     QString m_text;
     Color m_color;
+    TextHeights m_heights;
     std::optional<QString> m_symbol;
     bool m_wraps = false;
     int m_maxLines = 0;

@@ -460,6 +460,7 @@ void DSText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_heights.clear();
     // A name the caller set stays.
     if (accessibleName() == m_ownName) {
         setAccessibleName(text);
@@ -478,6 +479,7 @@ void DSText::setColor(const Color& color)
 void DSText::setWraps(bool wraps)
 {
     m_wraps = wraps;
+    m_heights.clear();
     QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed,
                        wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     policy.setHeightForWidth(wraps);
@@ -510,9 +512,18 @@ int DSText::heightForWidth(int width) const
 {
     if (!m_wraps)
         return sizeHint().height();
-    const QFontMetrics metrics(font());
-    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap | Qt::AlignHCenter, m_text)
-        .height();
+    return m_heights.at(width, [this](int wide) {
+        return QFontMetrics(font())
+            .boundingRect(QRect(0, 0, std::max(1, wide), 100000), Qt::TextWordWrap | Qt::AlignHCenter, m_text)
+            .height();
+    });
+}
+
+void DSText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_heights.clear();
+    QWidget::changeEvent(event);
 }
 
 void DSText::paintEvent(QPaintEvent*)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QMargins>
 #include <QObject>
 #include <QPainterPath>
@@ -80,6 +81,29 @@ private:
 // Plain text painted in a token colour and the system font: one line at its
 // natural width, or wrapped and centred when `wraps` is set. Screen readers
 // read its text, unless the caller gave it a name of its own.
+// The heights a wrapping text widget measured at widths, kept until its text,
+// font or wrapping changes: layouts ask for the same ones again and again,
+// and each measure lays the whole text out.
+class TextHeights {
+public:
+    int at(int width, const std::function<int(int)>& measure) const
+    {
+        for (const auto& [known, height] : m_known)
+            if (known == width)
+                return height;
+        if (m_known.size() == kKept)
+            m_known.erase(m_known.begin());
+        const int height = measure(width);
+        m_known.append({width, height});
+        return height;
+    }
+    void clear() { m_known.clear(); }
+
+private:
+    static constexpr qsizetype kKept = 4;
+    mutable QList<std::pair<int, int>> m_known;
+};
+
 class DSText : public QWidget {
     Q_OBJECT
 
@@ -101,10 +125,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_text;
     Color m_color;
+    TextHeights m_heights;
     // The accessible name this text last gave itself.
     QString m_ownName;
     bool m_wraps = false;

@@ -13,9 +13,12 @@
 #include "platform/fake/ManualScheduler.h"
 #include "support/Files.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -84,6 +87,29 @@ TEST_F(AIToolsModelTest, StatusLinesFollowAccessConnectionsAndTheLog)
     EXPECT_EQ(model().statusDetail(), QStringLiteral("No requests yet. Ask your AI app about something you copied."));
     EXPECT_EQ(model().listText({"Claude", "Cursor"}), QStringLiteral("Claude and Cursor"));
     EXPECT_EQ(model().listText({"A", "B", "C"}), QStringLiteral("A, B, and C"));
+}
+
+// The page is made and shown in one go: it is built over what the model read
+// when made, and showing it reads nothing again nor rebuilds it. Shown again
+// later, it reads afresh.
+TEST_F(AIToolsModelTest, AModelShownAsSoonAsMadeStandsOnItsFirstReading)
+{
+    connectClaude();
+    const MCPClient& claude = MCPClient::knownClients().first();
+    EXPECT_EQ(model().connection(claude), Connection::connected);
+    const int reads = cache.reads;
+    QSignalSpy changes(&model(), &AIToolsModel::changed);
+    model().startAfresh();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(cache.reads, reads);
+    EXPECT_EQ(model().selectedClient().id, claude.id);
+
+    model().disappear();
+    QCoreApplication::processEvents();
+    QFile::remove(setup.configURLs(claude).first());
+    model().startAfresh();
+    EXPECT_EQ(model().connection(claude), Connection::notConnected);
+    EXPECT_GT(changes.count(), 0);
 }
 
 TEST_F(AIToolsModelTest, UsedByTheHostOfTheNewestRequest)

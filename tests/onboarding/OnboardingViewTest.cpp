@@ -257,6 +257,57 @@ TEST_F(OnboardingViewTest, DemoElementsMoveOnTheirOwnAndTakeTheQuickEaseOutOnceR
     }
 }
 
+// A demo whose run is many small changes, counting the pictures it paints.
+class TypingDemoModel final : public DemoModel {
+public:
+    int typed = 0;
+    DemoScript script() override
+    {
+        DemoScriptBuilder builder;
+        builder.run([this] { typed = 0; });
+        for (int i = 0; i < 40; ++i) {
+            builder.pause(0.05);
+            builder.run([this] {
+                ++typed;
+                Q_EMIT changed(DemoMotion::spring);
+            });
+        }
+        return builder.finish();
+    }
+    void applyFinalState() override { typed = 40; }
+};
+
+class CountingDemoView final : public DemoView {
+public:
+    using DemoView::DemoView;
+    int pictures = 0;
+
+protected:
+    void paintScene(QPainter&, const QString&) override { ++pictures; }
+};
+
+TEST_F(OnboardingViewTest, HiddenDemoPaintsNothingWhileItsRunPlaysOut)
+{
+    auto* model = new TypingDemoModel;
+    CountingDemoView demo(std::unique_ptr<DemoModel>(model), demoServices(/*reduceMotion=*/false));
+    demo.show();
+    scheduler.advance(0.12);
+    ASSERT_TRUE(demo.player().isRunning());
+    const int shown = demo.pictures;
+    EXPECT_GT(shown, 0) << "changes on screen are drawn";
+
+    // Closing the sheet hides the demo: the rest of the run happens at once,
+    // and none of it is drawn.
+    demo.hide();
+    EXPECT_EQ(model->typed, 40);
+    EXPECT_EQ(demo.pictures, shown);
+
+    // Shown again, it stands at the start of a new run.
+    demo.show();
+    EXPECT_GT(demo.pictures, shown);
+    EXPECT_EQ(model->typed, 0);
+}
+
 TEST_F(OnboardingViewTest, ExpansionHighlightFadesOverItsOwnEaseOut)
 {
     std::unique_ptr<DemoView> demo(makeIntroDemo(FeatureIntro::snippets, demoServices(/*reduceMotion=*/false)));

@@ -97,6 +97,29 @@ TEST_F(StatsTrackerTest, RecordsBuiltOnAWorkerAgreeWithAFreshComputation)
     expectFreshFigures(tracker.snapshot(StatsRange::month, kNow), StatsRange::month, "replaced");
 }
 
+// Once a changed history rests, the records follow it on the worker: the
+// page opened then reads no clip on the main thread.
+TEST_F(StatsTrackerTest, RecordsFollowAChangedHistoryOnTheWorker)
+{
+    StatsTracker tracker(*manager, clock, kBerlin);
+    QSignalSpy built(&tracker, &StatsTracker::built);
+    tracker.build();
+    ASSERT_TRUE(built.wait(10000));
+
+    ClipboardItem copy = test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://www.qt.io/"));
+    manager->insertClip(copy);
+    QList<ClipboardItem> items = manager->items();
+    items[9000].isDeleted = !items[9000].isDeleted;
+    manager->setItems(items);
+    ASSERT_TRUE(built.wait(10000)) << "the changes were left for the page to read";
+    const qint64 read = tracker.clipsRead();
+    const qint64 counted = tracker.textsCountedAtSnapshots();
+    for (StatsRange range : allStatsRanges)
+        expectFreshFigures(tracker.snapshot(range, kNow), range, "followed on the worker");
+    EXPECT_EQ(tracker.clipsRead(), read);
+    EXPECT_EQ(tracker.textsCountedAtSnapshots(), counted) << "the new clip's characters were left to the page";
+}
+
 // A page opened while the worker still reads, over a history that changed
 // since the worker took its copy, shows the figures of the history now.
 TEST_F(StatsTrackerTest, APageOpenedBeforeTheBuildFinishesShowsTheFiguresOfNow)

@@ -20,6 +20,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pindra {
 
 namespace {
@@ -504,7 +506,9 @@ void ClipListHeader::refreshTrashActions(ContentHeaderForm form)
         return;
     m_trashToggle->setSelection(m_model.isGridView());
     const qsizetype selected = m_model.selectedItemIDs.size();
-    const bool hasTrash = !m_model.manager().trashedItems().isEmpty();
+    const QList<ClipboardItem>& items = m_model.manager().items();
+    const bool hasTrash = std::any_of(items.cbegin(), items.cend(),
+                                      [](const ClipboardItem& item) { return item.isDeleted; });
     m_restore->setVisible(selected > 0);
     m_deleteForever->setVisible(selected > 0);
     m_emptyTrash->setVisible(selected == 0 && hasTrash);

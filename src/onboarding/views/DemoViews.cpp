@@ -380,7 +380,11 @@ void DemoView::renderScene()
 
 void DemoView::modelChanged(DemoMotion motion)
 {
-    m_timing = isVisible() ? demoMotionTiming(motion) : AnimationTimings::none();
+    // Hidden, nothing moves: cancelling plays the rest of a run at once, and
+    // the next showing or painting stands each element where it belongs.
+    if (!isVisible())
+        return;
+    m_timing = demoMotionTiming(motion);
     renderScene();
     m_timing = AnimationTimings::none();
     update();
