@@ -25,7 +25,9 @@
 //         holds three smart boards and a manual one, whose same steps are
 //         their floor); then each page of the rail visited for the first
 //         time and once more, and the dashboard's search typed again once
-//         every page has been built.
+//         every page has been built. Last, the application started again
+//         and the cursor popup's hot key pressed as soon as the dashboard
+//         answers, as by a user who reaches for it right after launch.
 // Floors of the same run: reading, decrypting and parsing the history file
 //         in a fresh process, as the application starts; a trivial Qt
 //         window, with the same hot key registration and window flags,
@@ -39,9 +41,9 @@
 // PINDRA_BENCH_WRAPPER (e.g. "heaptrack -o /tmp/pindra") starts the
 // application under a profiler; its memory figures are then the wrapper's.
 // With --until STEP (start, popup, popup x8, dashboard, search, captures,
-// categories, mcp search, boards, pages)
-// the application is stopped after that step, so a profile's memory left at
-// the end is what that step holds. PINDRA_BENCH_SMAPS=DIR copies the
+// categories, mcp search, boards, pages, or "popup at start" for only the
+// start and that popup) the application is stopped after that step, so a
+// profile's memory left at the end is what that step holds. PINDRA_BENCH_SMAPS=DIR copies the
 // application's /proc smaps into DIR after each step's memory is read, to
 // see which mappings a step grew.
 
@@ -75,6 +77,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -568,6 +571,7 @@ struct Figures {
     double mcpRareSearchWorstMs = -1;
     double startToDashboardMs = -1;
     double firstPopupMapMs = -1;
+    double popupAtStartMapMs = -1; // pressed once the dashboard answers at start
     // First visits of the pages of the rail: main-thread block of each.
     std::vector<std::pair<std::string, double>> pageFirstVisitBlockMs;
     double pageRevisitBlockMs = -1; // the same pages again, the slowest
@@ -611,7 +615,23 @@ public:
         measureFloors();
         if (!startApplication())
             return fail("the application did not take its bus name");
-        measureSteps();
+        if (m_until == "popup at start") {
+            measureFirstPopupAtStart();
+        } else {
+            measureSteps();
+            stopApplication();
+            // Started again over the home the steps left, the hot key pressed
+            // as soon as the dashboard answers: what the first popup costs a
+            // user who reaches for it right after launch. Apart from the
+            // steps above, whose figures it would change.
+            if (m_until.empty()) {
+                const Figures started = m_figures;
+                if (startApplication())
+                    measureFirstPopupAtStart();
+                m_figures.startToBusMs = started.startToBusMs;
+                m_figures.startToDashboardMs = started.startToDashboardMs;
+            }
+        }
         stopApplication();
         return m_figures;
     }
@@ -803,6 +823,9 @@ private:
     void measureStartToDashboard(const QElapsedTimer& started)
     {
         MapWatcher watcher(m_display);
+        // The start makes and lets go of windows while the tree is walked.
+        const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const auto restore = qScopeGuard([before] { XSetErrorHandler(before); });
         while (!test::findViewableWindow(watcher.display(), DefaultRootWindow(watcher.display()), "Pindra")) {
             if (started.elapsed() > 120000 || m_app.state() != QProcess::Running)
                 return;
@@ -813,6 +836,12 @@ private:
         for (int i = 0; i < 2; ++i)
             intents.call(QStringLiteral("ClipKinds"));
         m_figures.startToDashboardMs = msSince(started);
+    }
+
+    void measureFirstPopupAtStart()
+    {
+        MapWatcher watcher(m_display);
+        m_figures.popupAtStartMapMs = watcher.togglePopup();
     }
 
     void stopApplication()
@@ -1330,11 +1359,19 @@ void printTable(const std::map<int, Figures>& runs)
         return highest;
     };
     line("peak resident memory over all steps (MB)", peak(small), peak(large), "under 300 MB", 300);
+    const double startPeakGoal = 1.5 * large.textMB + 60;
+    char startPeakText[80];
+    std::snprintf(startPeakText, sizeof startPeakText, "under %.0f MB (1.5x text + 60)", startPeakGoal);
+    auto peakAt = [](const Figures& figures, const char* step) {
+        const auto found = figures.memory.find(step);
+        return found == figures.memory.end() ? -1.0 : found->second.peak;
+    };
+    line("  peak during start (MB)", peakAt(small, "start"), peakAt(large, "start"), startPeakText, startPeakGoal);
     line("  floor: a trivial Qt window (MB)", small.trivialResidentMB, large.trivialResidentMB, "", 0);
     line("start to the bus name (ms)", small.startToBusMs, large.startToBusMs, "within 1.5x the load floor",
          1.5 * large.loadFloorMs);
     line("start to the dashboard painted (ms)", small.startToDashboardMs, large.startToDashboardMs,
-         "within 1.5x the load floor", 1.5 * large.loadFloorMs);
+         "within 1.3x the load floor", 1.3 * large.loadFloorMs);
     line("  floor: read, decrypt and parse the file (ms)", small.loadFloorMs, large.loadFloorMs, "", 0);
     char popupGoal[80];
     const double popupLimit = std::min(50.0, 1.5 * large.trivialMapMs);
@@ -1345,7 +1382,10 @@ void printTable(const std::map<int, Figures>& runs)
          popupLimit);
     line("  over another application, the slowest (ms)", small.popupOverOtherWorstMs, large.popupOverOtherWorstMs, "",
          0);
-    line("  the first after start (ms)", small.firstPopupMapMs, large.firstPopupMapMs, "under 16 ms", 16);
+    line("  the first after start and an idle wait (ms)", small.firstPopupMapMs, large.firstPopupMapMs, "under 16 ms",
+         16);
+    line("  the first, as soon as the dashboard answers (ms)", small.popupAtStartMapMs, large.popupAtStartMapMs,
+         "under 16 ms", 16);
     line("  floor: a trivial Qt window by the same key (ms)", small.trivialMapMs, large.trivialMapMs, "", 0);
     line("Reopen to the dashboard mapped (ms)", small.dashboardMapMs, large.dashboardMapMs, "(no goal)", 0);
     line("dashboard search, main-thread block per key (ms, median)", small.searchKeyBlockMs, large.searchKeyBlockMs,

@@ -190,10 +190,11 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     // An introduction marked seen is none of those settings: closing one
     // would let go of the popup, whose lists of a long history take a while
-    // to free, and make it again.
+    // to free, and make it again. Nor is where the dashboard stands, which
+    // its first showing writes.
     connect(&m_deps.preferences.changes(), &PreferenceChanges::changed, this,
             [remakePreparedCursor](const QString& key) {
-                if (!featureIntroSeenKeys().contains(key))
+                if (key != kDashboardFrameKey && !featureIntroSeenKeys().contains(key))
                     remakePreparedCursor();
             });
     for (auto signal : {&ClipboardManager::collectionsChanged, &ClipboardManager::unlockedBoardIDsChanged,
@@ -213,8 +214,15 @@ void AppDelegate::applicationDidFinishLaunching()
                 return;
             self->m_preparedDashboard = self->makeDashboardWindow();
             self->m_deps.scheduler.schedule(0, [self] {
-                if (self)
-                    self->paintPreparedDashboard();
+                if (!self)
+                    return;
+                self->paintPreparedDashboard();
+                // The cursor popup too, before the dashboard shows: a hot key
+                // pressed as soon as it answers would else make it then.
+                self->m_deps.scheduler.schedule(0, [self] {
+                    if (self)
+                        self->prepareCursorPopup();
+                });
             });
         });
         m_deps.scheduler.schedule(0.2, [self] {

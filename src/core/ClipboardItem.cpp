@@ -17,6 +17,9 @@
 #include <string>
 #include <unordered_map>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace pindra {
 
 namespace {
@@ -1330,6 +1333,87 @@ bool repairClip(rapidjson::Value& record, json::Allocator& allocator, Date fileT
     return changed;
 }
 
+// A long history's text is given back to the system page by page as its
+// records are decoded, so that the text and the clips are not held whole at
+// once: the records are read one at a time from the text in place.
+constexpr size_t kReleasingLeast = size_t(8) << 20;
+constexpr size_t kReleaseStep = size_t(1) << 20;
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Gives back the whole pages of [from, to) once nothing reads them again.
+void releasePages(char* base, size_t from, size_t to)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(base + from) + page - 1) & ~quintptr(page - 1);
+    const quintptr last = quintptr(base + to) & ~quintptr(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+// The clips of a long list, decoded as they are by the single decoder.
+// notTried: short, or not a list; failed: the syntax is broken somewhere
+// (the text was written into, and is to be read again for the reader's own
+// account of it); recordFailed: a record this decoder cannot take.
+enum class Releasing { notTried, failed, recordFailed, decoded };
+Releasing decodeReleasing(QByteArray& json, QList<ClipboardItem>& clips)
+{
+    const size_t size = size_t(json.size());
+    if (size < kReleasingLeast)
+        return Releasing::notTried;
+    char* text = json.data();
+    size_t start = 0;
+    while (start < size && isJsonSpace(text[start]))
+        ++start;
+    if (start == size || text[start] != '[')
+        return Releasing::notTried;
+    ++start;
+    ClipDecoder decoder(ClipDecoder::Mode::list, qsizetype(size) / 160 + 16);
+    decoder.stopAtUnknownMembers();
+    json::BoundedHandler<ClipDecoder> bounded(decoder);
+    bounded.StartArray();
+    rapidjson::InsituStringStream input(text + start);
+    while (isJsonSpace(input.Peek()))
+        input.Take();
+    size_t released = 0;
+    // An empty list is left to the single decoder.
+    if (input.Peek() != '{')
+        return Releasing::notTried;
+    for (;;) {
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result = reader.Parse<json::kReaderFlags | rapidjson::kParseInsituFlag
+                                                           | rapidjson::kParseStopWhenDoneFlag>(input, bounded);
+        if (decoder.failed())
+            return Releasing::recordFailed;
+        if (result.IsError() || bounded.failure())
+            return Releasing::failed;
+        while (isJsonSpace(input.Peek()))
+            input.Take();
+        // Every record before here is decoded, and its text copied out.
+        const size_t at = start + input.Tell();
+        if (at - released >= kReleaseStep) {
+            releasePages(text, released, at);
+            released = at;
+        }
+        if (input.Peek() != ',')
+            break;
+        input.Take();
+    }
+    if (input.Peek() != ']')
+        return Releasing::failed;
+    input.Take();
+    while (isJsonSpace(input.Peek()))
+        input.Take();
+    if (start + input.Tell() != size || input.Peek() != '\0')
+        return Releasing::failed;
+    bounded.EndArray(0);
+    clips = decoder.takeItems();
+    return Releasing::decoded;
+}
+
 } // namespace
 
 Result<json::RecordsRead<ClipboardItem>> readClipboardItems(QByteArray json, Date fileTime,
@@ -1339,11 +1423,19 @@ Result<json::RecordsRead<ClipboardItem>> readClipboardItems(QByteArray json, Dat
     const QByteArray kept = readAgain ? QByteArray() : json;
     if (Status valid = json::checkUtf8(json.constData(), size_t(json.size())); !valid)
         return valid.error();
-    {
+    if (!readAgain)
+        json.detach();
+    json::RecordsRead<ClipboardItem> released;
+    const Releasing releasing = decodeReleasing(json, released.records);
+    if (releasing == Releasing::decoded)
+        return released;
+    // Written into: the single decoder reads the text afresh, or, when a
+    // record is one it cannot take, the reading that repairs records.
+    if (releasing == Releasing::failed)
+        json = readAgain ? readAgain() : QByteArray(kept.constData(), kept.size());
+    if (releasing != Releasing::recordFailed) {
         ClipDecoder decoder(ClipDecoder::Mode::list, json.size() / 160 + 16);
         decoder.stopAtUnknownMembers();
-        if (!readAgain)
-            json.detach();
         rapidjson::InsituStringStream input(json.data());
         const std::optional<json::ParseFailure> failure = json::readEvents<rapidjson::kParseInsituFlag>(input, decoder);
         if (!decoder.failed()) {

@@ -873,6 +873,25 @@ TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgai
     EXPECT_EQ(shell.preparedCursorWindow(), prepared.data());
 }
 
+// A hot key pressed as soon as the dashboard answers after launch finds the
+// popup made; the dashboard showing or moving writes where it stands, which
+// the popup does not read, and leaves it.
+TEST_F(AppDelegateTest, TheCursorPopupIsMadeBeforeTheDashboardShowsAndKeptWhenItMoves)
+{
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    scheduler.advance(0.1);
+    QPointer<FloatingPanelWindow> prepared = shell.preparedCursorWindow();
+    ASSERT_TRUE(prepared) << "made before the dashboard is opened";
+    EXPECT_EQ(shell.dashboardWindow(), nullptr);
+    scheduler.advance(0.2);
+    ASSERT_NE(shell.dashboardWindow(), nullptr);
+    preferences.setValue(AppDelegate::kDashboardFrameKey, QStringLiteral("10 10 900 600"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prepared);
+    EXPECT_EQ(shell.preparedCursorWindow(), prepared.data());
+}
+
 // The popup made ahead follows the application in front, so that the hot
 // key over another application only shows it; while the same window stays
 // in front it is kept.

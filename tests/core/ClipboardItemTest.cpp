@@ -666,3 +666,69 @@ TEST(ClipboardItemTest, TypeRawValues)
     for (const char* other : {"Text", "video", "", "text "})
         EXPECT_FALSE(clipboardTypeFromRawValue(QLatin1String(other)).has_value()) << other;
 }
+
+namespace pindra {
+namespace {
+
+// A list long enough that its text is let go of as its records are read:
+// what is read is what the single reading gives, a damaged record costs only
+// itself, and a text cut short is refused.
+TEST(ClipboardItemTest, LongListsAreReadAsInOneGo)
+{
+    struct Case {
+        const char* name;
+        QString ending; // at the end of every clip's text
+        bool damaged; // one clip in the second half has an unreadable id
+        bool cutShort; // the list's closing bracket is missing
+    };
+    const QList<Case> cases{
+        {"plain", QString(), false, false},
+        // A text ending like the space between two records.
+        {"records' boundary inside texts", QStringLiteral("},{"), false, false},
+        {"one damaged record", QString(), true, false},
+        {"cut short", QString(), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ClipboardItem> items;
+        for (int i = 0; i < 40000; ++i) {
+            ClipboardItem item = minimalClip();
+            item.id = QUuid::createUuid();
+            item.content = QStringLiteral("clip %1 ").arg(i) + QString(300, QLatin1Char('x')) + c.ending;
+            items.append(item);
+        }
+        QByteArray json = encodeClipboardItems(items);
+        ASSERT_GT(json.size(), 12 << 20);
+        const qsizetype damagedAt = 30000;
+        if (c.damaged) {
+            const QByteArray id = uuidText(items[damagedAt].id).toLatin1();
+            ASSERT_TRUE(json.contains(id));
+            json.replace("\"" + id + "\"", "17");
+        }
+        if (c.cutShort)
+            json.chop(1);
+        for (const bool canReadAgain : {true, false}) {
+            SCOPED_TRACE(canReadAgain ? "read again" : "kept");
+            const auto readAgain = [json] { return json; };
+            const auto read = canReadAgain ? readClipboardItems(json, Date(), readAgain)
+                                           : readClipboardItems(json, Date());
+            if (c.cutShort) {
+                EXPECT_FALSE(read.ok());
+                continue;
+            }
+            ASSERT_TRUE(read.ok()) << read.error().description.toStdString();
+            EXPECT_EQ(read->setAside.size(), c.damaged ? 1 : 0);
+            ASSERT_EQ(read->records.size(), items.size() - (c.damaged ? 1 : 0));
+            for (qsizetype i = 0, j = 0; i < items.size(); ++i) {
+                if (c.damaged && i == damagedAt)
+                    continue;
+                const ClipboardItem& back = read->records[j++];
+                ASSERT_EQ(back.id, items[i].id) << i;
+                ASSERT_EQ(back.content.toString(), items[i].content.toString()) << i;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace pindra
