@@ -462,7 +462,10 @@ TEST_F(EditorViewsTest, TheNewClipCardSaysWhenItsTextIsTooLong)
     card.show();
     settle();
     EXPECT_TRUE(card.limitNoticeText()->isHidden());
-    const QString tooLong = QString(kClipTextLimit + 1, 'a');
+    // In lines, as pasted text mostly is: one line of this length takes the
+    // editor seconds to lay out, and the limit counts characters either way.
+    const QString tooLong = QString(QStringLiteral("%1\n").arg(QString(79, 'a'))).repeated(kClipTextLimit / 80 + 1);
+    ASSERT_GT(tooLong.size(), kClipTextLimit);
     for (const NewClipCategory category : {NewClipCategory::text, NewClipCategory::code}) {
         card.model().setSelectedCategory(category);
         (category == NewClipCategory::text ? card.textEditor() : card.codeEditor())->setPlainText(tooLong);
