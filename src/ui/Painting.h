@@ -78,9 +78,6 @@ private:
     Animation m_timing;
 };
 
-// Plain text painted in a token colour and the system font: one line at its
-// natural width, or wrapped and centred when `wraps` is set. Screen readers
-// read its text, unless the caller gave it a name of its own.
 // The heights a wrapping text widget measured at widths, kept until its text,
 // font or wrapping changes: layouts ask for the same ones again and again,
 // and each measure lays the whole text out.
@@ -104,6 +101,9 @@ private:
     mutable QList<std::pair<int, int>> m_known;
 };
 
+// Plain text painted in a token colour and the system font: one line at its
+// natural width, or wrapped and centred when `wraps` is set. Screen readers
+// read its text, unless the caller gave it a name of its own.
 class DSText : public QWidget {
     Q_OBJECT
 
