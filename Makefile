@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 30
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: all deps configure build run test format-check sanitize-configure test-sanitize test-sanitize-libs fuzz bench clean
+.PHONY: all deps configure build run test format-check sanitize-configure test-sanitize sanitize-build-libs test-sanitize-libs fuzz bench clean
 
 all: build
 
@@ -66,8 +66,10 @@ test-sanitize: sanitize-configure
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600
 
-test-sanitize-libs: sanitize-configure
+sanitize-build-libs: sanitize-configure
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(addprefix test_,$(SANITIZE_AREAS))
+
+test-sanitize-libs: sanitize-build-libs
 	@cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 \
 	  -L '^($(subst $(space),|,$(strip $(SANITIZE_AREAS))))$$'
 

@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstdint>
 
-#ifdef PINDRA_FUZZ_ENTRY
-#define PINDRA_FUZZ_TARGET(data, size) int PINDRA_FUZZ_ENTRY(const uint8_t* data, size_t size)
+#ifdef PINDRA_FUZZ_REPLAY
+#define PINDRA_FUZZ_TARGET(name, data, size) int fuzz_##name(const uint8_t* data, size_t size)
 #else
-#define PINDRA_FUZZ_TARGET(data, size) extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+#define PINDRA_FUZZ_TARGET(name, data, size) extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #endif
 
 namespace pindra::fuzz {

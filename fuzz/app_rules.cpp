@@ -3,7 +3,7 @@
 
 #include "paste/AppRules.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(app_rules, data, size)
 {
     pindra::fuzz::ensureApplication();
     pindra::fuzz::checkRoundTrip(pindra::fuzz::bytes(data, size), pindra::decodeAppRules, pindra::encodeAppRules);

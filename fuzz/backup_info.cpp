@@ -6,7 +6,7 @@
 
 #include "backup/BackupFiles.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(backup_info, data, size)
 {
     pindra::fuzz::ensureApplication();
     using namespace pindra::BackupFiles;

@@ -4,7 +4,7 @@
 
 #include "backup/BackupPayload.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(backup_payload, data, size)
 {
     pindra::fuzz::ensureApplication();
     const auto decoded = pindra::BackupPayload::decode(pindra::fuzz::bytes(data, size));

@@ -3,7 +3,7 @@
 
 #include "core/ClipboardCollection.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(boards, data, size)
 {
     pindra::fuzz::ensureApplication();
     pindra::fuzz::checkRoundTrip(pindra::fuzz::bytes(data, size), pindra::decodeClipboardCollections,

@@ -3,7 +3,7 @@
 
 #include "content/ColorParsing.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(color, data, size)
 {
     pindra::fuzz::ensureApplication();
     const QString text = pindra::fuzz::text(data, size);

@@ -3,7 +3,7 @@
 
 #include "core/ClipboardItem.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(history, data, size)
 {
     pindra::fuzz::ensureApplication();
     pindra::fuzz::checkRoundTrip(

@@ -4,7 +4,7 @@
 #include "paste/Markdown.h"
 #include "paste/RichTextReader.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(html, data, size)
 {
     pindra::fuzz::ensureApplication();
     if (const auto styled = pindra::styledTextFromHTML(pindra::fuzz::bytes(data, size)))

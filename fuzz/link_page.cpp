@@ -5,7 +5,7 @@
 
 #include <QUrl>
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(link_page, data, size)
 {
     pindra::fuzz::ensureApplication();
     const QString page = pindra::fuzz::text(data, size);

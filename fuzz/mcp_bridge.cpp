@@ -5,7 +5,7 @@
 #include "mcp/MCPBridge.h"
 #include "mcp/MCPSocketProtocol.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(mcp_bridge, data, size)
 {
     pindra::fuzz::ensureApplication();
     pindra::MCPSocketClient::Options options;

@@ -6,7 +6,7 @@
 #include "mcp/MCPToolArguments.h"
 #include "mcp/MCPTools.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(mcp_tool_arguments, data, size)
 {
     pindra::fuzz::ensureApplication();
     const QByteArray input = pindra::fuzz::bytes(data, size);

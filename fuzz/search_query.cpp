@@ -25,7 +25,7 @@ QList<pindra::ClipboardItem> sampleItems()
 
 } // namespace
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(search_query, data, size)
 {
     pindra::fuzz::ensureApplication();
     static const QList<pindra::ClipboardItem> items = sampleItems();

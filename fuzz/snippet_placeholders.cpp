@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QTimeZone>
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(snippet_placeholders, data, size)
 {
     pindra::fuzz::ensureApplication();
     const QString input = pindra::fuzz::text(data, size);

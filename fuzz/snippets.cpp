@@ -3,7 +3,7 @@
 
 #include "snippets/Snippet.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(snippets, data, size)
 {
     pindra::fuzz::ensureApplication();
     pindra::fuzz::checkRoundTrip(pindra::fuzz::bytes(data, size), pindra::decodeSnippets, pindra::encodeSnippets);

@@ -20,7 +20,7 @@ public:
 
 } // namespace
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(socket_line, data, size)
 {
     pindra::fuzz::ensureApplication();
     static EchoHandler handler;

@@ -54,7 +54,7 @@ bool sameFigures(const StatsSnapshot& kept, const StatsSnapshot& fresh)
 
 } // namespace
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(stats, data, size)
 {
     pindra::fuzz::ensureApplication();
     static const QTimeZone zone("Europe/Berlin");

@@ -3,7 +3,7 @@
 
 #include "content/TextTransformation.h"
 
-PINDRA_FUZZ_TARGET(data, size)
+PINDRA_FUZZ_TARGET(text_transformations, data, size)
 {
     pindra::fuzz::ensureApplication();
     const QString text = pindra::fuzz::text(data, size);
