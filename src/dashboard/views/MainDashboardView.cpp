@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace pindra {
@@ -591,13 +593,54 @@ void MainDashboardView::refreshPage()
         refreshBrowser();
         return;
     }
-    QWidget* page = m_pages.value(category);
-    if (!page) {
-        page = makePage(category);
-        m_pages.insert(category, page);
-        m_pageStack->addWidget(page);
+    if (!m_pages.contains(category))
+        addPage(category);
+    m_pageStack->setCurrentWidget(m_pages.value(category));
+}
+
+void MainDashboardView::addPage(DashboardCategory category)
+{
+    QWidget* page = makePage(category);
+    m_pages.insert(category, page);
+    m_pageStack->addWidget(page);
+}
+
+void MainDashboardView::makeNextPageAhead()
+{
+    // Made, styled, laid out and painted once off screen while the window
+    // waits (its fonts and text layouts then are ready): a first visit only
+    // shows the page. Not while hidden; the next showing goes on.
+    if (!isVisible()) {
+        m_pagesAheadStarted = false;
+        return;
     }
-    m_pageStack->setCurrentWidget(page);
+    static constexpr DashboardCategory kAhead[] = {DashboardCategory::snippets, DashboardCategory::pasteRules,
+                                                   DashboardCategory::aiTools, DashboardCategory::stats,
+                                                   DashboardCategory::settings};
+    const auto next = std::find_if(std::begin(kAhead), std::end(kAhead),
+                                   [this](DashboardCategory category) { return !m_pages.contains(category); });
+    if (next == std::end(kAhead))
+        return;
+    addPage(*next);
+    QWidget* page = m_pages.value(*next);
+    if (page != m_pageStack->currentWidget()) {
+        // The size it will have: without the clips column beside it.
+        QSize size = m_pageStack->size();
+        if (m_clipsCard->isVisible())
+            size.rwidth() += m_clipsCard->width() + m_shell->layout()->spacing();
+        page->resize(size);
+        // In bands: a picture of the whole page would only raise the peak.
+        constexpr int kBand = 64;
+        const qreal ratio = devicePixelRatioF();
+        QImage band((QSizeF(size.width(), kBand) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        band.setDevicePixelRatio(ratio);
+        for (int top = 0; top < size.height(); top += kBand)
+            page->render(&band, QPoint(0, -top), QRegion(0, top, size.width(), kBand));
+    }
+    m_services.scheduler.schedule(kPagesAheadInterval, [self = QPointer<MainDashboardView>(this)] {
+        if (self)
+            self->makeNextPageAhead();
+    });
 }
 
 void MainDashboardView::refreshBrowser()
@@ -1022,6 +1065,12 @@ void MainDashboardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_model->loadSemanticAvailability();
+    if (!std::exchange(m_pagesAheadStarted, true)) {
+        m_services.scheduler.schedule(kPagesAheadDelay, [self = QPointer<MainDashboardView>(this)] {
+            if (self)
+                self->makeNextPageAhead();
+        });
+    }
 }
 
 } // namespace pindra

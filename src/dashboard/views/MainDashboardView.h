@@ -95,6 +95,10 @@ public:
     };
 
     static constexpr int kDetailWidth = 340;
+    // The pages of the rail are made ahead, one at a time, this long after
+    // the window first shows and then this far apart.
+    static constexpr double kPagesAheadDelay = 1.0;
+    static constexpr double kPagesAheadInterval = 0.2;
 
     explicit MainDashboardView(Services services, DashboardCategory category = DashboardCategory::all,
                                QWidget* parent = nullptr);
@@ -158,6 +162,8 @@ private:
     void closeSheet();
     void placeOverlays();
     QWidget* makePage(DashboardCategory category);
+    void addPage(DashboardCategory category);
+    void makeNextPageAhead();
     QWidget* plainDetail(const ClipboardItem& item);
 
     Services m_services;
@@ -175,6 +181,7 @@ private:
     QStackedWidget* m_pageStack = nullptr;
     QWidget* m_browser = nullptr;
     QHash<DashboardCategory, QWidget*> m_pages;
+    bool m_pagesAheadStarted = false;
     SelectionBar* m_selectionBar = nullptr;
     QStackedWidget* m_listStack = nullptr;
     DashboardClipListModel* m_listModel = nullptr;
