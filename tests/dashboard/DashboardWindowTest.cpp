@@ -203,6 +203,42 @@ protected:
     }
 };
 
+// The pages of the rail are made one at a time while the shown window
+// waits, so that a first visit only shows one; a hidden window makes none.
+TEST_F(DashboardWindowTest, ThePagesOfTheRailAreMadeAheadOneAtATimeWhileTheWindowShows)
+{
+    seedEveryKind();
+    makeView();
+    view->hide();
+    scheduler.advance(MainDashboardView::kPagesAheadDelay);
+    EXPECT_TRUE(pagesMade.isEmpty()) << "none while hidden";
+
+    view->show();
+    settleView();
+    scheduler.advance(MainDashboardView::kPagesAheadDelay);
+    EXPECT_EQ(pagesMade.value(DashboardCategory::snippets), 1);
+    EXPECT_FALSE(pagesMade.contains(DashboardCategory::pasteRules)) << "one at a time";
+    scheduler.advance(10 * MainDashboardView::kPagesAheadInterval);
+    const DashboardCategory ahead[] = {DashboardCategory::snippets, DashboardCategory::pasteRules,
+                                       DashboardCategory::aiTools, DashboardCategory::stats,
+                                       DashboardCategory::settings};
+    for (DashboardCategory category : ahead) {
+        SCOPED_TRACE(rawValue(category).toStdString());
+        EXPECT_EQ(pagesMade.value(category), 1);
+        ASSERT_NE(view->page(category), nullptr);
+        EXPECT_FALSE(view->page(category)->isVisible());
+    }
+    EXPECT_EQ(view->model().selectedCategory, DashboardCategory::all);
+    EXPECT_TRUE(view->clipsColumnCard()->isVisible());
+
+    // A visit shows the page made ahead.
+    QWidget* snippets = view->page(DashboardCategory::snippets);
+    click(view->rail()->button("Snippets"));
+    EXPECT_EQ(view->currentPage(), snippets);
+    EXPECT_TRUE(snippets->isVisible());
+    EXPECT_EQ(pagesMade.value(DashboardCategory::snippets), 1);
+}
+
 TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)
 {
     seedEveryKind();
