@@ -231,12 +231,20 @@ TEST_F(DashboardWindowTest, ThePagesOfTheRailAreMadeAheadOneAtATimeWhileTheWindo
     EXPECT_EQ(view->model().selectedCategory, DashboardCategory::all);
     EXPECT_TRUE(view->clipsColumnCard()->isVisible());
 
-    // A visit shows the page made ahead.
+    // A visit shows the page made ahead, at the width it keeps once the
+    // clips column has gone, while that column leaves.
     QWidget* snippets = view->page(DashboardCategory::snippets);
     click(view->rail()->button("Snippets"));
     EXPECT_EQ(view->currentPage(), snippets);
     EXPECT_TRUE(snippets->isVisible());
     EXPECT_EQ(pagesMade.value(DashboardCategory::snippets), 1);
+    ASSERT_TRUE(view->clipsColumnCard()->isVisible()) << "still leaving";
+    const QRect leaving = snippets->geometry();
+    EXPECT_GT(leaving.width(), snippets->parentWidget()->width());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumnCard()->isVisible(); }, 2000));
+    settleView();
+    EXPECT_EQ(snippets->geometry(), leaving);
+    EXPECT_EQ(snippets->width(), snippets->parentWidget()->width());
 }
 
 TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)

@@ -244,8 +244,8 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
     m_clipsCard = new DashboardCardChrome(sidebarFill(), m_clipsColumn, m_shell);
     m_clipsCard->setFixedWidth(DashboardClipsColumn::kWidth);
     shell->addWidget(m_clipsCard);
-    auto* content = new DashboardCardChrome(contentFill(), buildContentArea(), m_shell);
-    shell->addWidget(content, 1);
+    m_contentCard = new DashboardCardChrome(contentFill(), buildContentArea(), m_shell);
+    shell->addWidget(m_contentCard, 1);
 
     m_clipsPresence = new PresenceTransition(m_model->activeRailItem() == DashboardRailItem::clips, this);
     connect(m_clipsPresence, &PresenceTransition::presenceChanged, m_clipsCard, [this](qreal presence) {
@@ -340,6 +340,7 @@ QWidget* MainDashboardView::buildContentArea()
     m_pageStack = new QStackedWidget(area);
     m_browser = buildClipBrowser();
     m_pageStack->addWidget(m_browser);
+    m_pageStack->installEventFilter(this);
     layout->addWidget(m_pageStack, 1);
     return area;
 }
@@ -596,6 +597,33 @@ void MainDashboardView::refreshPage()
     if (!m_pages.contains(category))
         addPage(category);
     m_pageStack->setCurrentWidget(m_pages.value(category));
+    holdPageWidth();
+}
+
+QSize MainDashboardView::settledPageSize() const
+{
+    // The content card then reaches from the rail to the shell's edge; the
+    // stack keeps its insets in it.
+    const QLayout* row = m_shell->layout();
+    const int cardWidth = row->contentsRect().right() - m_rail->geometry().right() - row->spacing();
+    return {cardWidth - (m_contentCard->width() - m_pageStack->width()), m_pageStack->height()};
+}
+
+void MainDashboardView::holdPageWidth()
+{
+    // While the clips column leaves, the page keeps the width it will have
+    // and the narrowing area cuts it: laid out once, not on every frame.
+    QWidget* page = m_pageStack->currentWidget();
+    if (page && page != m_browser && m_clipsCard->isVisible())
+        page->setGeometry(QRect(QPoint(0, 0), settledPageSize()));
+}
+
+bool MainDashboardView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The stack's layout has placed its page by the time this sees the resize.
+    if (watched == m_pageStack && event->type() == QEvent::Resize)
+        holdPageWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainDashboardView::addPage(DashboardCategory category)
@@ -624,10 +652,7 @@ void MainDashboardView::makeNextPageAhead()
     addPage(*next);
     QWidget* page = m_pages.value(*next);
     if (page != m_pageStack->currentWidget()) {
-        // The size it will have: without the clips column beside it.
-        QSize size = m_pageStack->size();
-        if (m_clipsCard->isVisible())
-            size.rwidth() += m_clipsCard->width() + m_shell->layout()->spacing();
+        const QSize size = settledPageSize();
         page->resize(size);
         // In bands: a picture of the whole page would only raise the peak.
         constexpr int kBand = 64;

@@ -139,6 +139,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Clip categories, boards and the Trash show the clip browser.
@@ -163,6 +164,9 @@ private:
     void placeOverlays();
     QWidget* makePage(DashboardCategory category);
     void addPage(DashboardCategory category);
+    // The width a page has once the clips column is gone.
+    QSize settledPageSize() const;
+    void holdPageWidth();
     void makeNextPageAhead();
     QWidget* plainDetail(const ClipboardItem& item);
 
@@ -175,6 +179,7 @@ private:
     DashboardRail* m_rail = nullptr;
     DashboardClipsColumn* m_clipsColumn = nullptr;
     DashboardCardChrome* m_clipsCard = nullptr;
+    DashboardCardChrome* m_contentCard = nullptr;
     ClipListHeader* m_header = nullptr;
     QWidget* m_bannerSlot = nullptr;
     NoticeBanner* m_banner = nullptr;
