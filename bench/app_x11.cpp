@@ -24,8 +24,8 @@
 //         and the board editor opened on it from the board's menu (the home
 //         holds three smart boards and a manual one, whose same steps are
 //         their floor); then each page of the rail visited for the first
-//         time and once more, and the dashboard's search typed again once
-//         every page has been built. Last, the application started again
+//         time and once more (the second visit is the first's floor), and
+//         the dashboard's search typed again once every page has been built. Last, the application started again
 //         and the cursor popup's hot key pressed as soon as the dashboard
 //         answers, as by a user who reaches for it right after launch.
 // Floors of the same run: reading, decrypting and parsing the history file
@@ -574,7 +574,9 @@ struct Figures {
     double popupAtStartMapMs = -1; // pressed once the dashboard answers at start
     // First visits of the pages of the rail: main-thread block of each.
     std::vector<std::pair<std::string, double>> pageFirstVisitBlockMs;
-    double pageRevisitBlockMs = -1; // the same pages again, the slowest
+    // The same pages visited again, in the same order: each first visit's
+    // floor.
+    std::vector<double> pageRevisitBlockMs;
     // The introductions some pages open on their first visit, closed.
     std::vector<std::pair<std::string, double>> introductionCloseBlockMs;
     double searchAfterPagesKeyBlockMs = -1;
@@ -1130,7 +1132,6 @@ private:
             QThread::msleep(1000);
             m_figures.introductionCloseBlockMs.emplace_back(page, probe.longestBetween(from, probe.now()));
         };
-        std::vector<double> again;
         for (int round = 0; round < 2; ++round) {
             for (const auto& [name, y] : pages) {
                 const double block = clickRail(y);
@@ -1138,15 +1139,18 @@ private:
                     m_figures.pageFirstVisitBlockMs.emplace_back(name, block);
                     closeIntroduction(name);
                 } else {
-                    again.push_back(block);
+                    m_figures.pageRevisitBlockMs.push_back(block);
                 }
             }
         }
-        if (!again.empty())
-            m_figures.pageRevisitBlockMs = *std::max_element(again.begin(), again.end());
+        auto tenths = [](double ms) { return std::to_string(ms).substr(0, std::to_string(ms).find('.') + 2); };
         std::string visits;
-        for (const auto& [name, block] : m_figures.pageFirstVisitBlockMs)
-            visits += " " + name + " " + std::to_string(block).substr(0, std::to_string(block).find('.') + 2);
+        for (size_t i = 0; i < m_figures.pageFirstVisitBlockMs.size(); ++i) {
+            const auto& [name, block] = m_figures.pageFirstVisitBlockMs[i];
+            visits += " " + name + " " + tenths(block);
+            if (i < m_figures.pageRevisitBlockMs.size())
+                visits += " (again " + tenths(m_figures.pageRevisitBlockMs[i]) + ")";
+        }
         std::fprintf(stderr, "%d clips: first visit of each page, main-thread block (ms):%s\n", m_count,
                      visits.c_str());
 
@@ -1423,6 +1427,10 @@ void printTable(const std::map<int, Figures>& runs)
         };
         line("first visit of " + named[i].first + ": main-thread block (ms)", blockOf(small), blockOf(large),
              "under 16 ms", 16);
+        auto againOf = [&](const Figures& figures) {
+            return i < figures.pageRevisitBlockMs.size() ? figures.pageRevisitBlockMs[i] : -1.0;
+        };
+        line("  floor: " + named[i].first + " visited again (ms)", againOf(small), againOf(large), "", 0);
     }
     for (size_t i = 0; i < large.introductionCloseBlockMs.size() || i < small.introductionCloseBlockMs.size(); ++i) {
         const auto& named = i < large.introductionCloseBlockMs.size() ? large.introductionCloseBlockMs
@@ -1433,8 +1441,11 @@ void printTable(const std::map<int, Figures>& runs)
         line("  closing the introduction of " + named[i].first + " (ms)", blockOf(small), blockOf(large), "under 16 ms",
              16);
     }
-    line("  floor: each page visited again, the slowest (ms)", small.pageRevisitBlockMs, large.pageRevisitBlockMs, "",
-         0);
+    auto slowest = [](const std::vector<double>& blocks) {
+        return blocks.empty() ? -1.0 : *std::max_element(blocks.begin(), blocks.end());
+    };
+    line("  floor: each page visited again, the slowest (ms)", slowest(small.pageRevisitBlockMs),
+         slowest(large.pageRevisitBlockMs), "", 0);
     line("search after every page visited, per key (ms, median)", small.searchAfterPagesKeyBlockMs,
          large.searchAfterPagesKeyBlockMs, "under 16 ms", 16);
     line("  the longest key (ms)", small.searchAfterPagesKeyBlockWorstMs, large.searchAfterPagesKeyBlockWorstMs,

@@ -6,7 +6,7 @@
 #include "core/ClipboardManager.h"
 #include "core/PrivacySettings.h"
 #include "mcp/MCPTools.h"
-#include "onboarding/FeatureIntro.h"
+#include "panels/cursor/CursorPasteModel.h"
 #include "shell/ShortcutRegistrar.h"
 #include "paste/PasteEngine.h"
 #include "platform/Log.h"
@@ -179,28 +179,24 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_deps.startMcpServer)
         m_deps.startMcpServer();
 
-    // A popup reads some settings and the boards once, when it is made: the
-    // one made ahead is made again after a change of those. A change of the
-    // history it follows itself, showing the first rows a new one would.
+    // A popup reads a few settings and the boards once, when it is made: the
+    // one made ahead is made again after a change of those. Any other
+    // setting it reads, and the history, it follows itself; letting go of a
+    // popup over a long history and making it again is not free.
     const auto remakePreparedCursor = [this] {
         if (m_preparedCursor) {
             dropPreparedCursorPopup();
             prepareCursorPopupLater(kCursorPreparationDelay);
         }
     };
-    // An introduction marked seen is none of those settings: closing one
-    // would let go of the popup, whose lists of a long history take a while
-    // to free, and make it again. Nor is where the dashboard stands, which
-    // its first showing writes.
     connect(&m_deps.preferences.changes(), &PreferenceChanges::changed, this,
-            [remakePreparedCursor](const QString& key) {
-                if (key != kDashboardFrameKey && !featureIntroSeenKeys().contains(key))
+            [remakePreparedCursor, readWhenMade = CursorPasteModel::settingsReadWhenMade()](const QString& key) {
+                if (readWhenMade.contains(key))
                     remakePreparedCursor();
             });
     for (auto signal : {&ClipboardManager::collectionsChanged, &ClipboardManager::unlockedBoardIDsChanged,
                         &ClipboardManager::monitoringStateChanged})
         connect(&m_deps.manager, signal, this, remakePreparedCursor);
-    connect(&m_deps.manager, &ClipboardManager::settingChanged, this, remakePreparedCursor);
 
     QPointer<AppDelegate> self(this);
     if (hasCompletedOnboarding()) {

@@ -54,6 +54,8 @@ public:
     // drawn: holding the history would make the store copy it at its next
     // change.
     StatsClips countOnly() const { return StatsClips({}, m_positions); }
+    // The same clips of the same history.
+    bool operator==(const StatsClips& other) const { return m_positions == other.m_positions; }
 
 private:
     QList<ClipboardItem> m_history;
@@ -116,6 +118,8 @@ struct StatsSnapshot {
 
     // The largest heatmap cell, at least 1.
     qint64 heatmapPeak() const;
+
+    bool operator==(const StatsSnapshot&) const = default;
 };
 
 // Rows of distinct names, highest count first, then by name; at most

@@ -873,6 +873,38 @@ TEST_F(AppDelegateTest, TheCursorPopupIsMadeAheadForTheApplicationInFrontAndAgai
     EXPECT_EQ(shell.preparedCursorWindow(), prepared.data());
 }
 
+// The popup made ahead reads a few settings once: a change of one of those
+// makes it again; a change of any other setting keeps it, as letting go of
+// a popup over a long history and making it again is not free.
+TEST_F(AppDelegateTest, ThePopupMadeAheadIsMadeAgainOnlyForTheSettingsItReadsWhenMade)
+{
+    const struct {
+        const char* key;
+        QVariant value;
+        bool remade;
+    } cases[] = {
+        {"themeMode", QStringLiteral("dark"), true},
+        {"stackSeparator", QStringLiteral("comma"), true},
+        {"historyLimit", 500, false},
+        {"featureIntro.seen.snippets", true, false},
+        {"richLinkPreviewsEnabled", false, false},
+        {"pasteRules", QStringLiteral("[]"), false},
+    };
+    AppDelegate& shell = make();
+    shell.applicationDidFinishLaunching();
+    scheduler.advance(0.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QPointer<FloatingPanelWindow> prepared = shell.preparedCursorWindow();
+        ASSERT_TRUE(prepared);
+        preferences.setValue(QString::fromLatin1(c.key), c.value);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!prepared, c.remade);
+        scheduler.advance(AppDelegate::kCursorPreparationDelay);
+        EXPECT_NE(shell.preparedCursorWindow(), nullptr);
+    }
+}
+
 // A hot key pressed as soon as the dashboard answers after launch finds the
 // popup made; the dashboard showing or moving writes where it stands, which
 // the popup does not read, and leaves it.

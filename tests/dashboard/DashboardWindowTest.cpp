@@ -203,6 +203,50 @@ protected:
     }
 };
 
+// The pages of the rail are made one at a time while the shown window
+// waits, so that a first visit only shows one; a hidden window makes none.
+TEST_F(DashboardWindowTest, ThePagesOfTheRailAreMadeAheadOneAtATimeWhileTheWindowShows)
+{
+    seedEveryKind();
+    makeView();
+    view->hide();
+    scheduler.advance(MainDashboardView::kPagesAheadDelay);
+    EXPECT_TRUE(pagesMade.isEmpty()) << "none while hidden";
+
+    view->show();
+    settleView();
+    scheduler.advance(MainDashboardView::kPagesAheadDelay);
+    EXPECT_EQ(pagesMade.value(DashboardCategory::snippets), 1);
+    EXPECT_FALSE(pagesMade.contains(DashboardCategory::pasteRules)) << "one at a time";
+    scheduler.advance(10 * MainDashboardView::kPagesAheadInterval);
+    const DashboardCategory ahead[] = {DashboardCategory::snippets, DashboardCategory::pasteRules,
+                                       DashboardCategory::aiTools, DashboardCategory::stats,
+                                       DashboardCategory::settings};
+    for (DashboardCategory category : ahead) {
+        SCOPED_TRACE(rawValue(category).toStdString());
+        EXPECT_EQ(pagesMade.value(category), 1);
+        ASSERT_NE(view->page(category), nullptr);
+        EXPECT_FALSE(view->page(category)->isVisible());
+    }
+    EXPECT_EQ(view->model().selectedCategory, DashboardCategory::all);
+    EXPECT_TRUE(view->clipsColumnCard()->isVisible());
+
+    // A visit shows the page made ahead, at the width it keeps once the
+    // clips column has gone, while that column leaves.
+    QWidget* snippets = view->page(DashboardCategory::snippets);
+    click(view->rail()->button("Snippets"));
+    EXPECT_EQ(view->currentPage(), snippets);
+    EXPECT_TRUE(snippets->isVisible());
+    EXPECT_EQ(pagesMade.value(DashboardCategory::snippets), 1);
+    ASSERT_TRUE(view->clipsColumnCard()->isVisible()) << "still leaving";
+    const QRect leaving = snippets->geometry();
+    EXPECT_GT(leaving.width(), snippets->parentWidget()->width());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumnCard()->isVisible(); }, 2000));
+    settleView();
+    EXPECT_EQ(snippets->geometry(), leaving);
+    EXPECT_EQ(snippets->width(), snippets->parentWidget()->width());
+}
+
 TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)
 {
     seedEveryKind();

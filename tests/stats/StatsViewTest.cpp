@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
@@ -260,6 +261,32 @@ TEST_F(StatsViewTest, HistoryChangesRebuildTheFigures)
     view->show();
     EXPECT_EQ(view->snapshot().clips.size(), 11);
     EXPECT_EQ(view->snapshot().buckets.last().count, 0); // today, two days on
+}
+
+// Shown again with nothing to say otherwise, the page keeps its cards;
+// after a change of the history it makes them again.
+TEST_F(StatsViewTest, APageShownAgainKeepsItsCardsUntilTheyWouldChange)
+{
+    manager->setItems(oneDayOfClips());
+    auto view = makeView();
+    view->resize(1000, 800);
+    view->show();
+    ASSERT_FALSE(view->cards().isEmpty());
+    const QPointer<StatsCard> shown = view->cards().first();
+    view->hide();
+    clock.advance(5.0);
+    view->show();
+    EXPECT_EQ(view->cards().first(), shown.data()) << "the same figures";
+
+    view->hide();
+    QList<ClipboardItem> more = manager->items();
+    more.prepend(clipAt(kNow));
+    manager->setItems(more);
+    QCoreApplication::processEvents();
+    view->show();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(view->snapshot().clips.size(), 10);
+    EXPECT_TRUE(texts<DSText>(view.get()).contains("10"));
 }
 
 // A page shown for the first time counts again if the history changed or

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace pindra {
@@ -242,8 +244,8 @@ MainDashboardView::MainDashboardView(Services services, DashboardCategory catego
     m_clipsCard = new DashboardCardChrome(sidebarFill(), m_clipsColumn, m_shell);
     m_clipsCard->setFixedWidth(DashboardClipsColumn::kWidth);
     shell->addWidget(m_clipsCard);
-    auto* content = new DashboardCardChrome(contentFill(), buildContentArea(), m_shell);
-    shell->addWidget(content, 1);
+    m_contentCard = new DashboardCardChrome(contentFill(), buildContentArea(), m_shell);
+    shell->addWidget(m_contentCard, 1);
 
     m_clipsPresence = new PresenceTransition(m_model->activeRailItem() == DashboardRailItem::clips, this);
     connect(m_clipsPresence, &PresenceTransition::presenceChanged, m_clipsCard, [this](qreal presence) {
@@ -338,6 +340,7 @@ QWidget* MainDashboardView::buildContentArea()
     m_pageStack = new QStackedWidget(area);
     m_browser = buildClipBrowser();
     m_pageStack->addWidget(m_browser);
+    m_pageStack->installEventFilter(this);
     layout->addWidget(m_pageStack, 1);
     return area;
 }
@@ -591,13 +594,78 @@ void MainDashboardView::refreshPage()
         refreshBrowser();
         return;
     }
-    QWidget* page = m_pages.value(category);
-    if (!page) {
-        page = makePage(category);
-        m_pages.insert(category, page);
-        m_pageStack->addWidget(page);
+    if (!m_pages.contains(category))
+        addPage(category);
+    m_pageStack->setCurrentWidget(m_pages.value(category));
+    holdPageWidth();
+}
+
+QSize MainDashboardView::settledPageSize() const
+{
+    // The content card then reaches from the rail to the shell's edge; the
+    // stack keeps its insets in it.
+    const QLayout* row = m_shell->layout();
+    const int cardWidth = row->contentsRect().right() - m_rail->geometry().right() - row->spacing();
+    return {cardWidth - (m_contentCard->width() - m_pageStack->width()), m_pageStack->height()};
+}
+
+void MainDashboardView::holdPageWidth()
+{
+    // While the clips column leaves, the page keeps the width it will have
+    // and the narrowing area cuts it: laid out once, not on every frame.
+    QWidget* page = m_pageStack->currentWidget();
+    if (page && page != m_browser && m_clipsCard->isVisible())
+        page->setGeometry(QRect(QPoint(0, 0), settledPageSize()));
+}
+
+bool MainDashboardView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The stack's layout has placed its page by the time this sees the resize.
+    if (watched == m_pageStack && event->type() == QEvent::Resize)
+        holdPageWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainDashboardView::addPage(DashboardCategory category)
+{
+    QWidget* page = makePage(category);
+    m_pages.insert(category, page);
+    m_pageStack->addWidget(page);
+}
+
+void MainDashboardView::makeNextPageAhead()
+{
+    // Made, styled, laid out and painted once off screen while the window
+    // waits (its fonts and text layouts then are ready): a first visit only
+    // shows the page. Not while hidden; the next showing goes on.
+    if (!isVisible()) {
+        m_pagesAheadStarted = false;
+        return;
     }
-    m_pageStack->setCurrentWidget(page);
+    static constexpr DashboardCategory kAhead[] = {DashboardCategory::snippets, DashboardCategory::pasteRules,
+                                                   DashboardCategory::aiTools, DashboardCategory::stats,
+                                                   DashboardCategory::settings};
+    const auto next = std::find_if(std::begin(kAhead), std::end(kAhead),
+                                   [this](DashboardCategory category) { return !m_pages.contains(category); });
+    if (next == std::end(kAhead))
+        return;
+    addPage(*next);
+    QWidget* page = m_pages.value(*next);
+    if (page != m_pageStack->currentWidget()) {
+        const QSize size = settledPageSize();
+        page->resize(size);
+        // In bands: a picture of the whole page would only raise the peak.
+        constexpr int kBand = 64;
+        const qreal ratio = devicePixelRatioF();
+        QImage band((QSizeF(size.width(), kBand) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        band.setDevicePixelRatio(ratio);
+        for (int top = 0; top < size.height(); top += kBand)
+            page->render(&band, QPoint(0, -top), QRegion(0, top, size.width(), kBand));
+    }
+    m_services.scheduler.schedule(kPagesAheadInterval, [self = QPointer<MainDashboardView>(this)] {
+        if (self)
+            self->makeNextPageAhead();
+    });
 }
 
 void MainDashboardView::refreshBrowser()
@@ -1022,6 +1090,12 @@ void MainDashboardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_model->loadSemanticAvailability();
+    if (!std::exchange(m_pagesAheadStarted, true)) {
+        m_services.scheduler.schedule(kPagesAheadDelay, [self = QPointer<MainDashboardView>(this)] {
+            if (self)
+                self->makeNextPageAhead();
+        });
+    }
 }
 
 } // namespace pindra

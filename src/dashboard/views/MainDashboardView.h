@@ -95,6 +95,10 @@ public:
     };
 
     static constexpr int kDetailWidth = 340;
+    // The pages of the rail are made ahead, one at a time, this long after
+    // the window first shows and then this far apart.
+    static constexpr double kPagesAheadDelay = 1.0;
+    static constexpr double kPagesAheadInterval = 0.2;
 
     explicit MainDashboardView(Services services, DashboardCategory category = DashboardCategory::all,
                                QWidget* parent = nullptr);
@@ -135,6 +139,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Clip categories, boards and the Trash show the clip browser.
@@ -158,6 +163,11 @@ private:
     void closeSheet();
     void placeOverlays();
     QWidget* makePage(DashboardCategory category);
+    void addPage(DashboardCategory category);
+    // The width a page has once the clips column is gone.
+    QSize settledPageSize() const;
+    void holdPageWidth();
+    void makeNextPageAhead();
     QWidget* plainDetail(const ClipboardItem& item);
 
     Services m_services;
@@ -169,12 +179,14 @@ private:
     DashboardRail* m_rail = nullptr;
     DashboardClipsColumn* m_clipsColumn = nullptr;
     DashboardCardChrome* m_clipsCard = nullptr;
+    DashboardCardChrome* m_contentCard = nullptr;
     ClipListHeader* m_header = nullptr;
     QWidget* m_bannerSlot = nullptr;
     NoticeBanner* m_banner = nullptr;
     QStackedWidget* m_pageStack = nullptr;
     QWidget* m_browser = nullptr;
     QHash<DashboardCategory, QWidget*> m_pages;
+    bool m_pagesAheadStarted = false;
     SelectionBar* m_selectionBar = nullptr;
     QStackedWidget* m_listStack = nullptr;
     DashboardClipListModel* m_listModel = nullptr;

@@ -156,6 +156,11 @@ CursorPasteModel::CursorPasteModel(ClipboardManager& manager, SnippetStore& snip
         m_cached = Cache{m_query, m_scope, firstRows(m_manager.visibleItems())};
 }
 
+QStringList CursorPasteModel::settingsReadWhenMade()
+{
+    return {kThemeModeKey, SavedSeparators::kStackKey};
+}
+
 CursorPasteModel::~CursorPasteModel()
 {
     m_services.scheduler.cancel(m_debounce);

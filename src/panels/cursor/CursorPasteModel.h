@@ -138,6 +138,9 @@ public:
     // ready: more rows than the popup has room for.
     static constexpr qsizetype kFirstRows = 40;
     static inline const QString kThemeModeKey = QStringLiteral("themeMode");
+    // The settings read once, when a popup is made; it follows every other
+    // change itself. One made ahead is made again when one of these changes.
+    static QStringList settingsReadWhenMade();
 
     CursorPasteModel(ClipboardManager& manager, SnippetStore& snippets, AppRuleStore& rules,
                      std::optional<RunningApplication> targetApp, Callbacks callbacks, Services services,

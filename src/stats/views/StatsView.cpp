@@ -204,8 +204,18 @@ void StatsView::showEvent(QShowEvent* event)
     // same look at it.
     const bool justMade = !m_shown && !m_historyChanged && std::abs(m_clock.now().secondsSince(m_builtAt)) < 1.0;
     m_shown = true;
-    if (!justMade)
-        refresh();
+    if (justMade)
+        return;
+    // Its cards are made again only when they would say something else.
+    const Date now = m_clock.now();
+    StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
+    snapshot.clips = snapshot.clips.countOnly();
+    if (snapshot == m_snapshot && m_showsEmptyState == !m_tracker->hasLiveClips()) {
+        m_historyChanged = false;
+        m_builtAt = now;
+        return;
+    }
+    rebuild(std::move(snapshot), now);
 }
 
 StatsLocale StatsView::statsLocale() const
@@ -215,11 +225,18 @@ StatsLocale StatsView::statsLocale() const
 
 void StatsView::refresh()
 {
+    const Date now = m_clock.now();
+    StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
+    snapshot.clips = snapshot.clips.countOnly();
+    rebuild(std::move(snapshot), now);
+}
+
+void StatsView::rebuild(StatsSnapshot snapshot, Date now)
+{
     m_refreshPending = false;
     m_historyChanged = false;
-    m_builtAt = m_clock.now();
-    m_snapshot = m_tracker->snapshot(m_range, m_builtAt);
-    m_snapshot.clips = m_snapshot.clips.countOnly();
+    m_builtAt = now;
+    m_snapshot = std::move(snapshot);
     m_showsEmptyState = !m_tracker->hasLiveClips();
 
     if (m_content)

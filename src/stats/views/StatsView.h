@@ -94,6 +94,8 @@ protected:
 private:
     enum class RowIcon { app, globe, none };
     StatsLocale statsLocale() const;
+    // The cards of `snapshot`, taken at `now`, in place of the ones shown.
+    void rebuild(StatsSnapshot snapshot, Date now);
     void scheduleRefresh();
     void fitCanvasHeight();
     StatsCard* rankedCard(const QString& title, const QList<StatsSnapshot::Ranked>& rows, const Color& color,
