@@ -645,7 +645,7 @@ std::map<std::string, int>& iterationsOf()
 int main(int argc, char** argv)
 {
     // As the application does.
-    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_ARENA_MAX, 8);
     // The offscreen platform warns of every window it cannot size.
     static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {

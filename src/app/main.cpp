@@ -164,10 +164,13 @@ void quitOnSignals(QCoreApplication& app)
 
 int main(int argc, char** argv)
 {
-    // One malloc arena for every thread: the search and index workers would
-    // each keep a heap of their own, holding tens of megabytes of a long
-    // history's memory in pieces once they are done with it.
-    mallopt(M_ARENA_MAX, 1);
+    // Few malloc arenas: the search and index workers would each keep a
+    // heap of their own, holding tens of megabytes of a long history's
+    // memory in pieces once they are done with it. One would make the
+    // threads that decode the history at start wait on each other's
+    // allocations: the main thread's, the decoders' and the few threads
+    // started before them (the read ahead, Qt's) each get one.
+    mallopt(M_ARENA_MAX, 8);
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
