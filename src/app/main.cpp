@@ -121,7 +121,6 @@
 #include <csignal>
 #include <thread>
 #include <cstdio>
-#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -164,13 +163,9 @@ void quitOnSignals(QCoreApplication& app)
 
 int main(int argc, char** argv)
 {
-    // Few malloc arenas: the search and index workers would each keep a
-    // heap of their own, holding tens of megabytes of a long history's
-    // memory in pieces once they are done with it. One would make the
-    // threads that decode the history at start wait on each other's
-    // allocations: the main thread's, the decoders' and the few threads
-    // started before them (the read ahead, Qt's) each get one.
-    mallopt(M_ARENA_MAX, 8);
+    // Before any thread allocates: the threads decoding the history each
+    // take an arena of their own.
+    configureHeaps();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
