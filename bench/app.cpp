@@ -54,6 +54,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/linux/MemoryReturn.h"
 #include "search/views/SmartSearchField.h"
 #include "snippets/SnippetStore.h"
 
@@ -645,7 +646,7 @@ std::map<std::string, int>& iterationsOf()
 int main(int argc, char** argv)
 {
     // As the application does.
-    mallopt(M_ARENA_MAX, 1);
+    configureHeaps();
     // The offscreen platform warns of every window it cannot size.
     static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {

@@ -121,7 +121,6 @@
 #include <csignal>
 #include <thread>
 #include <cstdio>
-#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -164,10 +163,9 @@ void quitOnSignals(QCoreApplication& app)
 
 int main(int argc, char** argv)
 {
-    // One malloc arena for every thread: the search and index workers would
-    // each keep a heap of their own, holding tens of megabytes of a long
-    // history's memory in pieces once they are done with it.
-    mallopt(M_ARENA_MAX, 1);
+    // Before any thread allocates: the threads decoding the history each
+    // take an arena of their own.
+    configureHeaps();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -15,7 +15,10 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -1359,6 +1362,96 @@ void releasePages(char* base, size_t from, size_t to)
 // (the text was written into, and is to be read again for the reader's own
 // account of it); recordFailed: a record this decoder cannot take.
 enum class Releasing { notTried, failed, recordFailed, decoded };
+
+// The records of [begin, end) of a list's text: `begin` opens a record, and
+// `end` is where the record after the piece's last one opens, or the size of
+// the text for the piece that ends the list.
+struct ListPiece {
+    size_t begin = 0;
+    size_t end = 0;
+    QList<ClipboardItem> clips;
+    Releasing outcome = Releasing::failed;
+};
+
+void decodePiece(char* text, size_t size, ListPiece& piece, qsizetype expected)
+{
+    ClipDecoder decoder(ClipDecoder::Mode::list, expected);
+    decoder.stopAtUnknownMembers();
+    json::BoundedHandler<ClipDecoder> bounded(decoder);
+    bounded.StartArray();
+    const size_t start = piece.begin;
+    const bool last = piece.end == size;
+    rapidjson::InsituStringStream input(text + start);
+    size_t released = start;
+    for (;;) {
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result = reader.Parse<json::kReaderFlags | rapidjson::kParseInsituFlag
+                                                           | rapidjson::kParseStopWhenDoneFlag>(input, bounded);
+        if (decoder.failed()) {
+            piece.outcome = Releasing::recordFailed;
+            return;
+        }
+        if (result.IsError() || bounded.failure())
+            return;
+        while (isJsonSpace(input.Peek()))
+            input.Take();
+        // Every record before here is decoded, and its text copied out.
+        const size_t at = start + input.Tell();
+        if (at - released >= kReleaseStep) {
+            releasePages(text, released, at);
+            released = at;
+        }
+        if (input.Peek() != ',')
+            break;
+        input.Take();
+        while (isJsonSpace(input.Peek()))
+            input.Take();
+        if (!last && start + input.Tell() >= piece.end) {
+            // A cut inside a record is a guess that was wrong.
+            if (start + input.Tell() != piece.end)
+                return;
+            bounded.EndArray(0);
+            piece.clips = decoder.takeItems();
+            piece.outcome = Releasing::decoded;
+            return;
+        }
+    }
+    if (!last || input.Peek() != ']')
+        return;
+    input.Take();
+    while (isJsonSpace(input.Peek()))
+        input.Take();
+    if (start + input.Tell() != size || input.Peek() != '\0')
+        return;
+    bounded.EndArray(0);
+    piece.clips = decoder.takeItems();
+    piece.outcome = Releasing::decoded;
+}
+
+// A long list is decoded in pieces on as many threads, cut where the encoder
+// starts a clip: `},{"id":"`, a UUID and `","content":`. A quote after a
+// brace is never inside a text, where quotes are escaped; each piece but the
+// last must end exactly where the next begins, else the cut was inside a
+// record (a newer version's member) and the text is read again.
+constexpr size_t kPieceLeast = size_t(4) << 20;
+constexpr size_t kMostPieces = 4;
+
+size_t nextClipStart(const char* text, size_t size, size_t from)
+{
+    static constexpr std::string_view opening = "},{\"id\":\"";
+    static constexpr std::string_view afterId = "\",\"content\":";
+    constexpr size_t kUuidLength = 36;
+    const std::string_view all(text, size);
+    for (size_t at = all.find(opening, from); at != std::string_view::npos; at = all.find(opening, at + 1)) {
+        const size_t rest = at + opening.size() + kUuidLength;
+        if (rest > size)
+            return 0;
+        if (all.substr(rest).starts_with(afterId))
+            return at + 2; // the brace that opens the next clip
+    }
+    return 0;
+}
+
 Releasing decodeReleasing(QByteArray& json, QList<ClipboardItem>& clips)
 {
     const size_t size = size_t(json.size());
@@ -1371,46 +1464,44 @@ Releasing decodeReleasing(QByteArray& json, QList<ClipboardItem>& clips)
     if (start == size || text[start] != '[')
         return Releasing::notTried;
     ++start;
-    ClipDecoder decoder(ClipDecoder::Mode::list, qsizetype(size) / 160 + 16);
-    decoder.stopAtUnknownMembers();
-    json::BoundedHandler<ClipDecoder> bounded(decoder);
-    bounded.StartArray();
-    rapidjson::InsituStringStream input(text + start);
-    while (isJsonSpace(input.Peek()))
-        input.Take();
-    size_t released = 0;
+    while (start < size && isJsonSpace(text[start]))
+        ++start;
     // An empty list is left to the single decoder.
-    if (input.Peek() != '{')
+    if (start == size || text[start] != '{')
         return Releasing::notTried;
-    for (;;) {
-        rapidjson::Reader reader;
-        const rapidjson::ParseResult result = reader.Parse<json::kReaderFlags | rapidjson::kParseInsituFlag
-                                                           | rapidjson::kParseStopWhenDoneFlag>(input, bounded);
-        if (decoder.failed())
-            return Releasing::recordFailed;
-        if (result.IsError() || bounded.failure())
-            return Releasing::failed;
-        while (isJsonSpace(input.Peek()))
-            input.Take();
-        // Every record before here is decoded, and its text copied out.
-        const size_t at = start + input.Tell();
-        if (at - released >= kReleaseStep) {
-            releasePages(text, released, at);
-            released = at;
-        }
-        if (input.Peek() != ',')
+
+    const size_t threads = std::max<size_t>(1, std::thread::hardware_concurrency());
+    const size_t wanted = std::clamp<size_t>(size / kPieceLeast, 1, std::min(kMostPieces, threads));
+    std::vector<ListPiece> pieces(1);
+    pieces.front().begin = start;
+    for (size_t k = 1; k < wanted; ++k) {
+        const size_t cut = nextClipStart(text, size, std::max(size * k / wanted, pieces.back().begin + 1));
+        if (cut == 0)
             break;
-        input.Take();
+        pieces.back().end = cut;
+        pieces.emplace_back().begin = cut;
     }
-    if (input.Peek() != ']')
-        return Releasing::failed;
-    input.Take();
-    while (isJsonSpace(input.Peek()))
-        input.Take();
-    if (start + input.Tell() != size || input.Peek() != '\0')
-        return Releasing::failed;
-    bounded.EndArray(0);
-    clips = decoder.takeItems();
+    pieces.back().end = size;
+    const auto expectedIn = [](const ListPiece& piece) { return qsizetype(piece.end - piece.begin) / 160 + 16; };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t k = 1; k < pieces.size(); ++k) {
+            helpers.emplace_back([text, size, &piece = pieces[k], expected = expectedIn(pieces[k])] {
+                decodePiece(text, size, piece, expected);
+            });
+        }
+        // The first piece's list takes the others: room for the whole history.
+        decodePiece(text, size, pieces.front(), qsizetype(size) / 160 + 16);
+    }
+    for (const ListPiece& piece : pieces) {
+        if (piece.outcome != Releasing::decoded)
+            return piece.outcome;
+    }
+    clips = std::move(pieces.front().clips);
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        clips.append(std::move(pieces[k].clips));
+        pieces[k].clips = {};
+    }
     return Releasing::decoded;
 }
 

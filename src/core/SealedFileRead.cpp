@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,13 +64,9 @@ std::optional<SealedRead> readSealedFileWhole(const QString& path, qsizetype chu
         sealed.head = QByteArray(kHeadSize, Qt::Uninitialized);
         if (readFully(fd, sealed.head.data(), kHeadSize) == kHeadSize && SecureStore::isEncrypted(sealed.head)) {
             sealed.box = QByteArray(qsizetype(info.st_size) - kHeadSize, Qt::Uninitialized);
-            // Each page of a large buffer costs a fault when first written;
-            // huge pages make those few.
-            constexpr quintptr kHugePage = quintptr(2) << 20;
-            const auto first = (quintptr(sealed.box.data()) + kHugePage - 1) & ~(kHugePage - 1);
-            const auto last = (quintptr(sealed.box.data()) + quintptr(sealed.box.size())) & ~(kHugePage - 1);
-            if (last > first)
-                ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+            // Not in huge pages: the load gives the text back a megabyte at a
+            // time as it decodes, and splitting huge pages for that costs
+            // more than the faults they save.
             char probe = 0;
             if (readBox(fd, sealed.box.data(), sealed.box.size(), off_t(kHeadSize), chunk)
                 && ::pread(fd, &probe, 1, off_t(info.st_size)) == 0)

@@ -680,6 +680,9 @@ TEST(ClipboardItemTest, LongListsAreReadAsInOneGo)
         QString ending; // at the end of every clip's text
         bool damaged; // one clip in the second half has an unreadable id
         bool cutShort; // the list's closing bracket is missing
+        // Every clip starts with a newer version's member holding objects
+        // that look like the start of a clip, where a long list is cut.
+        bool clipLikeMembers = false;
     };
     const QList<Case> cases{
         {"plain", QString(), false, false},
@@ -687,6 +690,7 @@ TEST(ClipboardItemTest, LongListsAreReadAsInOneGo)
         {"records' boundary inside texts", QStringLiteral("},{"), false, false},
         {"one damaged record", QString(), true, false},
         {"cut short", QString(), false, true},
+        {"clip-like objects inside records", QString(), false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -707,6 +711,12 @@ TEST(ClipboardItemTest, LongListsAreReadAsInOneGo)
         }
         if (c.cutShort)
             json.chop(1);
+        if (c.clipLikeMembers) {
+            ClipboardItem decoy = minimalClip();
+            decoy.content = QStringLiteral("decoy");
+            const QByteArray record = encodeClipboardItems({decoy}).sliced(1).chopped(1);
+            json.replace(R"({"id":")", R"({"future":[{},)" + record + ',' + record + R"(],"id":")");
+        }
         for (const bool canReadAgain : {true, false}) {
             SCOPED_TRACE(canReadAgain ? "read again" : "kept");
             const auto readAgain = [json] { return json; };

@@ -133,4 +133,12 @@ void MemoryReturn::noteInputTo(QObject& application)
     application.installEventFilter(m_input.get());
 }
 
+void configureHeaps()
+{
+    constexpr int kArenas = 8;
+    mallopt(M_ARENA_MAX, kArenas);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+}
+
 } // namespace pindra

@@ -74,4 +74,14 @@ private:
     std::vector<Release> m_releases;
 };
 
+// The C library's heaps as the application sets them before its first
+// thread starts: a few arenas, so that the threads decoding a long history
+// at start do not wait on each other's allocations, while the search and
+// index workers share them rather than each keeping a heap of its own. The
+// top of every arena goes back to the system once a megabyte is free there,
+// and blocks of 32 MB or more are mapped apart: a thread's arena is never
+// trimmed otherwise, and the limits the library raises by itself after a
+// large block let each arena keep tens of megabytes it no longer uses.
+void configureHeaps();
+
 } // namespace pindra
