@@ -584,7 +584,14 @@ void HistoryWordIndex::clear()
 
 namespace {
 
-size_t longTextHash(const ClipText& text)
+// Texts up to a megabyte are held: one lingers only until the next search,
+// and a larger one costs a hash of its bytes at every search.
+bool wordIndexHoldsText(const ClipText& text)
+{
+    return text.storedSize() <= (1 << 20);
+}
+
+size_t wordIndexTextHash(const ClipText& text)
 {
     const QByteArray& bytes = text.storedBytes();
     return qHashBits(bytes.constData(), size_t(bytes.size()), text.isUtf16() ? 1 : 0);
@@ -595,15 +602,15 @@ size_t longTextHash(const ClipText& text)
 HistoryWordIndex::Held::Held(const ClipboardItem& item)
     : id(item.id)
     , type(item.type)
-    , content(item.content.isLong() ? ClipText() : item.content)
+    , content(wordIndexHoldsText(item.content) ? item.content : ClipText())
     , extras(item.extras)
     , source{item.sourceAppName, item.language, item.sourceTitle, item.sourceURL}
     , tags(item.tags)
 {
-    if (item.content.isLong()) {
+    if (!wordIndexHoldsText(item.content)) {
         longText = item.content.storedBytes().constData();
         longSize = item.content.storedBytes().size();
-        longHash = longTextHash(item.content);
+        longHash = wordIndexTextHash(item.content);
     }
 }
 
@@ -617,7 +624,8 @@ bool HistoryWordIndex::Held::holds(const ClipboardItem& item) const
     if (longText) {
         // Another text may have been made at the address since: the hash
         // tells them apart.
-        sameText = bytes.constData() == longText && bytes.size() == longSize && longTextHash(item.content) == longHash;
+        sameText = bytes.constData() == longText && bytes.size() == longSize
+                   && wordIndexTextHash(item.content) == longHash;
     } else {
         const QByteArray& heldBytes = content.storedBytes();
         sameText = bytes.constData() == heldBytes.constData() && bytes.size() == heldBytes.size()

@@ -566,12 +566,11 @@ TEST(HistoryWordIndex, FollowsNewEditedAndRemovedClips)
     EXPECT_FALSE(provedEmpty("walrus"));
 }
 
-TEST(HistoryWordIndex, HoldsNoLongTextAndFollowsItsEdits)
+TEST(HistoryWordIndex, HoldsNoTextOfMegabytesAndFollowsItsEdits)
 {
     const auto context = searchContextAt(2025, 3, 14);
-    const QString longText = QString("a line of a very large copy\n").repeated(4000) + "walrus";
+    const QString longText = QString("a line of a very large copy\n").repeated(40000) + "walrus";
     QList<ClipboardItem> items{clip(longText), clip("other")};
-    ASSERT_TRUE(items[0].content.isLong());
     HistoryWordIndex index;
     index.follow(items);
     auto provedEmpty = [&](const QString& text) {
