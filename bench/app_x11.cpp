@@ -16,7 +16,9 @@
 //         new clipboard owner's text with the dashboard open, then a copy of
 //         50 MB and twenty small copies after it, and resident memory
 //         before that copy, with it, and once the large clip is deleted for
-//         good through the bridge (delete_clip twice); Text, Links
+//         good: moved to the Trash through the bridge (delete_clip), then
+//         the Trash emptied on the dashboard's Trash page (its button and
+//         the alert, by clicks and keys); Text, Links
 //         and Code chosen in the Clips column, each followed by All Clips;
 //         search_clips through `pindra --mcp`, for words many clips hold and
 //         for words none holds; start to the dashboard (opened by the start)
@@ -24,8 +26,10 @@
 //         and the board editor opened on it from the board's menu (the home
 //         holds three smart boards and a manual one, whose same steps are
 //         their floor); then each page of the rail visited for the first
-//         time and once more (the second visit is the first's floor), and
-//         the dashboard's search typed again once every page has been built. Last, the application started again
+//         time (the Trash for the second, after the captures emptied it)
+//         and once more (the second visit is the first's floor), and the
+//         dashboard's search typed again once every page has been built.
+//         Last, the application started again
 //         and the cursor popup's hot key pressed as soon as the dashboard
 //         answers, as by a user who reaches for it right after launch.
 // Floors of the same run: reading, decrypting and parsing the history file
@@ -1025,19 +1029,27 @@ private:
             owner.stop();
             serving.join();
 
-            // The large clip deleted for good, as an AI application deletes
-            // a clip (twice: to the Trash, then out of it).
+            // The large clip deleted for good: an AI application moves it to
+            // the Trash (the bridge sees no further), then the user deletes
+            // it forever from the dashboard's Trash page.
             m_figures.residentWithLargeMB = settledMemory().resident;
-            McpBridge bridge(applicationEnvironment());
-            if (bridge.started()) {
-                const QJsonObject found = bridge.tool("search_clips", {{"query", "very large copy"}, {"limit", 1}});
-                const QString id = clipIdIn(found);
-                for (int stage = 0; stage < 2 && !id.isEmpty(); ++stage)
-                    bridge.tool("delete_clip", {{"id", id}});
-                bridge.finish();
-                if (!id.isEmpty())
-                    m_figures.residentLargeDeletedMB = settledMemory().resident;
+            bool trashed = false;
+            {
+                McpBridge bridge(applicationEnvironment());
+                if (bridge.started()) {
+                    const QString id = clipIdIn(
+                        bridge.tool("search_clips", {{"query", "very large copy"}, {"limit", 1}}));
+                    trashed = !id.isEmpty()
+                              && !bridge.tool("delete_clip", {{"id", id}})
+                                      .value("result")
+                                      .toObject()
+                                      .value("isError")
+                                      .toBool(true);
+                    bridge.finish();
+                }
             }
+            if (trashed && emptyTrashFromDashboard(watcher))
+                m_figures.residentLargeDeletedMB = settledMemory().resident;
             printEach(
                 m_count, "resident memory before the 50 MB copy, with it, after deleting it",
                 {m_figures.residentBeforeLargeMB, m_figures.residentWithLargeMB, m_figures.residentLargeDeletedMB},
@@ -1087,6 +1099,62 @@ private:
         return readMemory("pages");
     }
 
+    // The centre of a button of the rail, from the window's top: the
+    // `index`th below the application's icon with `separators` above it.
+    // Clips, then a separator, Snippets, Rules and AI, a separator, Stats
+    // and Trash; Settings at the bottom.
+    static int railButtonCentre(int index, int separators)
+    {
+        const int button = 59, step = button + 4, separator = 13 + 4, top = 8 + 14 + 38 + 16 + 2;
+        return top + index * step + separators * separator + button / 2;
+    }
+
+    // The Trash, which holds only the large clip, emptied as a user does
+    // it: the Trash page from the rail, its search emptied, Empty Trash and
+    // the alert's "Empty Trash" (Return would keep the Trash); then the
+    // Clips page again. False when the alert never came or stayed.
+    bool emptyTrashFromDashboard(MapWatcher& watcher)
+    {
+        Display* x = watcher.display();
+        const Window root = DefaultRootWindow(x);
+        const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const auto restoreHandler = qScopeGuard([&] { XSetErrorHandler(before); });
+        auto waitUntil = [](const std::function<bool()>& done) {
+            QElapsedTimer timer;
+            timer.start();
+            while (!done() && timer.elapsed() < 10000)
+                QThread::msleep(20);
+            return done();
+        };
+        watcher.clickIn("Pindra", QPoint(36, railButtonCentre(5, 2)));
+        QThread::msleep(1500);
+        if (test::findViewableWindow(x, root, "Trash")) {
+            watcher.press({}, XK_Escape);
+            QThread::msleep(1000);
+        }
+        watcher.press({XK_Control_L}, XK_f);
+        QThread::msleep(300);
+        watcher.press({XK_Control_L}, XK_a);
+        watcher.press({}, XK_BackSpace);
+        QThread::msleep(1500);
+        // Its Empty Trash button, at the right end of the title row.
+        const Window window = test::findViewableWindow(x, root, "Pindra");
+        XWindowAttributes attributes{};
+        if (!window || !XGetWindowAttributes(x, window, &attributes))
+            return false;
+        watcher.clickIn("Pindra", QPoint(attributes.width - 96, 58));
+        const QByteArray alert = "Empty Trash?";
+        const bool asked = waitUntil([&] { return test::findViewableWindow(x, root, alert) != 0; });
+        QThread::msleep(500);
+        watcher.press({}, XK_Tab);
+        watcher.press({}, XK_space);
+        const bool answered = asked && waitUntil([&] { return test::findViewableWindow(x, root, alert) == 0; });
+        QThread::msleep(1000);
+        watcher.clickIn("Pindra", QPoint(36, railButtonCentre(0, 0)));
+        QThread::msleep(1500);
+        return answered;
+    }
+
     // Each page of the rail clicked for the first time, then once more; then
     // the clip list again and its search typed key by key, as it is met
     // once every page has been built.
@@ -1100,13 +1168,8 @@ private:
             XSetErrorHandler(before);
             return;
         }
-        // The buttons of the rail, from the window's top left corner: below
-        // the application's icon, Clips, then a separator, Snippets, Rules
-        // and AI, a separator, Stats and Trash; Settings at the bottom.
-        const int button = 59, step = button + 4, separator = 13 + 4, top = 8 + 14 + 38 + 16 + 2;
-        auto centre = [&](int index, int separators) {
-            return top + index * step + separators * separator + button / 2;
-        };
+        const int button = 59;
+        const auto centre = railButtonCentre;
         const std::pair<const char*, int> pages[] = {
             {"Snippets", centre(1, 1)}, {"Rules", centre(2, 1)}, {"AI", centre(3, 1)},
             {"Stats", centre(4, 2)},    {"Trash", centre(5, 2)}, {"Settings", attributes.height - 8 - 14 - button / 2},

@@ -203,21 +203,30 @@ void ClipboardManager::restoreItems(const QSet<QUuid>& ids)
 
 void ClipboardManager::removeForGood(const std::function<bool(const ClipboardItem&)>& chosen, bool saveWhenNone)
 {
-    QList<ClipboardItem> kept;
+    // Only the chosen clips are copied: the rest of a long history is read,
+    // and changed in place.
     QList<ClipboardItem> removed;
-    for (const auto& item : std::as_const(m_items))
-        (chosen(item) ? removed : kept).append(item);
-    if (removed.isEmpty() && !saveWhenNone)
+    for (const auto& item : std::as_const(m_items)) {
+        if (chosen(item))
+            removed.append(item);
+    }
+    if (removed.isEmpty()) {
+        if (!saveWhenNone)
+            return;
+        ++m_itemsRevision;
+        Q_EMIT itemsChanged();
+        scheduleSave();
         return;
+    }
     for (const auto& item : std::as_const(removed)) {
         unindexContent(item);
         if (m_services.searchIndex)
             m_services.searchIndex->removeClip(item);
         deleteMediaFiles(item);
     }
-    // What is left keeps its order and its index entries.
-    m_itemList = std::move(kept);
-    ++m_itemsRevision;
+    // What is left keeps its order and its index entries, and the list its
+    // room to take new clips at the front without moving every clip.
+    writableItems().removeIf(chosen);
     m_countedClips.reset();
     Q_EMIT itemsChanged();
     scheduleSave();

@@ -582,14 +582,36 @@ void HistoryWordIndex::clear()
     m_removed = 0;
 }
 
+namespace {
+
+// Texts up to a megabyte are held: one lingers only until the next search,
+// and a larger one costs a hash of its bytes at every search.
+bool wordIndexHoldsText(const ClipText& text)
+{
+    return text.storedSize() <= (1 << 20);
+}
+
+size_t wordIndexTextHash(const ClipText& text)
+{
+    const QByteArray& bytes = text.storedBytes();
+    return qHashBits(bytes.constData(), size_t(bytes.size()), text.isUtf16() ? 1 : 0);
+}
+
+} // namespace
+
 HistoryWordIndex::Held::Held(const ClipboardItem& item)
     : id(item.id)
     , type(item.type)
-    , content(item.content)
+    , content(wordIndexHoldsText(item.content) ? item.content : ClipText())
     , extras(item.extras)
     , source{item.sourceAppName, item.language, item.sourceTitle, item.sourceURL}
     , tags(item.tags)
 {
+    if (!wordIndexHoldsText(item.content)) {
+        longText = item.content.storedBytes().constData();
+        longSize = item.content.storedBytes().size();
+        longHash = wordIndexTextHash(item.content);
+    }
 }
 
 bool HistoryWordIndex::Held::holds(const ClipboardItem& item) const
@@ -598,12 +620,21 @@ bool HistoryWordIndex::Held::holds(const ClipboardItem& item) const
         return a.has_value() == b.has_value() && (!a || &*a == &*b);
     };
     const QByteArray& bytes = item.content.storedBytes();
-    const QByteArray& heldBytes = content.storedBytes();
-    return id == item.id && type == item.type && bytes.constData() == heldBytes.constData()
-           && bytes.size() == heldBytes.size() && item.content.isUtf16() == content.isUtf16()
-           && &*item.extras == &*extras && same(item.sourceAppName, source[0]) && same(item.language, source[1])
-           && same(item.sourceTitle, source[2]) && same(item.sourceURL, source[3])
-           && item.tags.constData() == tags.constData() && item.tags.size() == tags.size();
+    bool sameText = false;
+    if (longText) {
+        // Another text may have been made at the address since: the hash
+        // tells them apart.
+        sameText = bytes.constData() == longText && bytes.size() == longSize
+                   && wordIndexTextHash(item.content) == longHash;
+    } else {
+        const QByteArray& heldBytes = content.storedBytes();
+        sameText = bytes.constData() == heldBytes.constData() && bytes.size() == heldBytes.size()
+                   && item.content.isUtf16() == content.isUtf16();
+    }
+    return id == item.id && type == item.type && sameText && &*item.extras == &*extras
+           && same(item.sourceAppName, source[0]) && same(item.language, source[1]) && same(item.sourceTitle, source[2])
+           && same(item.sourceURL, source[3]) && item.tags.constData() == tags.constData()
+           && item.tags.size() == tags.size();
 }
 
 void HistoryWordIndex::follow(const QList<ClipboardItem>& items)

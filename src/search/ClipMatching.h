@@ -144,8 +144,8 @@ private:
 // word typo tolerance reads. Both only grow until the index is made again,
 // so a clip removed since still counts: the index may say a term could be
 // there when it is not, never the other way. Clips are followed by their
-// texts, which it holds so that a text at the same address is the same
-// text. One thread at a time.
+// texts, which it holds (all but those of megabytes) so that a text at the
+// same address is the same text. One thread at a time.
 class HistoryWordIndex {
 public:
     HistoryWordIndex();
@@ -160,11 +160,16 @@ public:
     qsizetype wordCount() const { return m_wordCount; }
 
 private:
-    // A clip as it was followed, its texts held.
+    // A clip as it was followed, its texts held. A text of megabytes is not
+    // held but known by its address, size and hash, so that it goes as soon
+    // as its clip leaves the history.
     struct Held {
         QUuid id;
         ClipboardType type = ClipboardType::text;
-        ClipText content;
+        ClipText content; // empty for a text not held
+        const char* longText = nullptr;
+        qsizetype longSize = 0;
+        size_t longHash = 0;
         SharedRecord<ClipExtras> extras;
         std::array<OptionalText, 4> source;
         QList<ClipTag> tags;

@@ -424,6 +424,39 @@ TEST_F(ClipboardManagerTest, ASaveThatKeepsItsSnapshotLeavesTheListToBeChangedIn
     }
 }
 
+// Removing clips for good copies only the clips removed: a removal that
+// finds none leaves a reader's share of the list shared, and one that finds
+// some changes the list in place.
+TEST_F(ClipboardManagerTest, RemovingForGoodCopiesNoClipItKeeps)
+{
+    const struct {
+        const char* name;
+        std::function<void(ClipboardManager&)> remove;
+        qsizetype left;
+    } cases[] = {
+        {"an unknown clip", [](ClipboardManager& m) { m.removeItemsPermanently({QUuid::createUuid()}); }, 3},
+        {"an empty trash", [](ClipboardManager& m) { m.emptyTrash(); }, 3},
+        {"a clip not in the trash", [](ClipboardManager& m) { m.removeTrashedItemsPermanently({m.items()[1].id}); }, 3},
+        {"the newest clip", [](ClipboardManager& m) { m.removeItemsPermanently({m.items()[0].id}); }, 2},
+        {"the oldest clip", [](ClipboardManager& m) { m.removeItemsPermanently({m.items()[2].id}); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = makeManager();
+        manager->setItems({clip("c", 3), clip("b", 2), clip("a", 1)});
+        if (c.left == 3) {
+            const QList<ClipboardItem> reader = manager->items();
+            c.remove(*manager);
+            EXPECT_TRUE(manager->items().isSharedWith(reader)) << "the removal copied the list";
+        } else {
+            const ClipboardItem* before = manager->items().constData();
+            c.remove(*manager);
+            EXPECT_EQ(manager->items().constData(), before) << "the removal made a new list";
+        }
+        EXPECT_EQ(manager->items().size(), c.left);
+    }
+}
+
 // Saves on the real storage thread, with changes made while the history is
 // being encoded: whichever comes first, the file ends up as the history.
 TEST_F(ClipboardManagerTest, ChangesWhileASaveIsEncodingEndUpInTheFile)

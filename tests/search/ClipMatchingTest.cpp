@@ -565,3 +565,30 @@ TEST(HistoryWordIndex, FollowsNewEditedAndRemovedClips)
     EXPECT_TRUE(provedEmpty("zyxwvu"));
     EXPECT_FALSE(provedEmpty("walrus"));
 }
+
+TEST(HistoryWordIndex, HoldsNoTextOfMegabytesAndFollowsItsEdits)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    const QString longText = QString("a line of a very large copy\n").repeated(40000) + "walrus";
+    QList<ClipboardItem> items{clip(longText), clip("other")};
+    HistoryWordIndex index;
+    index.follow(items);
+    auto provedEmpty = [&](const QString& text) {
+        return SearchQuery{text, {}}.matcher({}, true, context).provesNoMatch(index);
+    };
+    EXPECT_FALSE(provedEmpty("walrus"));
+
+    // Once the clip leaves the history, nothing but this copy holds its
+    // text, before the index follows again.
+    const ClipText kept = items[0].content;
+    items.removeFirst();
+    EXPECT_TRUE(kept.storedBytes().isDetached());
+    index.follow(items);
+
+    // A long text seen again, or edited in place of the old one, is read as it is now.
+    items.prepend(clip(longText));
+    items[0].content = ClipText(QString(longText).replace("walrus", "meadow"));
+    ASSERT_TRUE(provedEmpty("meadow"));
+    index.follow(items);
+    EXPECT_FALSE(provedEmpty("meadow"));
+}
