@@ -3,6 +3,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Preferences.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace pindra {
@@ -153,6 +155,19 @@ void SettingsState::applyThemeMode(const QString& mode)
     m_notifications.post(u"ThemeChanged"_s);
     if (changed)
         Q_EMIT themeModeChanged(mode);
+}
+
+bool SettingsState::paneShows(const QString& key)
+{
+    // What the panes read, directly or through the stores they show.
+    static const QSet<QString> shown = {
+        kThemeModeKey,          u"playSounds"_s,         u"quickPasteEnabled"_s,
+        u"historyLimit"_s,      u"historyDays"_s,        u"autoBlacklistPasswordManagers"_s,
+        u"autoPurgeMinutes"_s,  u"oneTimeCodeMinutes"_s, u"showMenuBarIcon"_s,
+        u"excludedBundleIDs"_s, u"cursorShortcut"_s,     u"popoverShortcut"_s,
+        u"shelfShortcut"_s,     u"searchShortcut"_s,     u"incognitoShortcut"_s,
+    };
+    return shown.contains(key) || key.startsWith(u"privacy."_s) || key.startsWith(u"cloudBackup."_s);
 }
 
 std::optional<QString> SettingsState::badge(SettingsPane pane, const std::optional<QString>& availableVersion)

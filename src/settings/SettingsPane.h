@@ -49,6 +49,10 @@ public:
     // Stores the mode (also when unchanged) and posts "ThemeChanged".
     void applyThemeMode(const QString& mode);
 
+    // Whether a pane shows the preference: a change to any other one (an
+    // introduction seen, where a page stands) leaves a built pane as it is.
+    static bool paneShows(const QString& key);
+
     // "1" on Updates & About while an update has been found.
     static std::optional<QString> badge(SettingsPane pane, const std::optional<QString>& availableVersion);
 

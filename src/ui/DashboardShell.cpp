@@ -142,24 +142,26 @@ protected:
         const DSShadow shadow = cardShadow();
         const QString appearance = appearanceName(this);
         const QColor color = shadow.color.resolved(appearance);
-        // Kept until the card's size or the colour changes: the card moves
-        // and repaints far more often than it is resized.
-        if (m_image.isNull() || m_size != card.size() || m_color != color) {
-            m_size = card.size();
+        // Kept until the colour changes or the card gets small: a large card
+        // stretches the same picture to its size, so the frames of a resize
+        // (a column leaving beside it) blur nothing.
+        const qreal radius = dashboardCardChromeLook().cornerRadius;
+        const QSize core = roundedRectShadowCore(card.size(), radius, shadow);
+        if (m_image.isNull() || m_core != core || m_color != color) {
+            m_core = core;
             m_color = color;
-            m_image = roundedRectShadowImage(m_size, dashboardCardChromeLook().cornerRadius, shadow, appearance,
-                                             &m_origin);
+            m_image = roundedRectShadowImage(core, radius, shadow, appearance, &m_origin);
         }
         if (m_image.isNull())
             return;
         QPainter painter(this);
-        drawImageInBands(painter, m_origin + QPointF(margins.left(), margins.top()), m_image);
+        drawStretchedShadow(painter, m_origin + QPointF(margins.left(), margins.top()), m_image, card.size() - core);
     }
 
 private:
     QImage m_image;
     QPointF m_origin;
-    QSize m_size;
+    QSize m_core;
     QColor m_color;
 };
 

@@ -361,8 +361,7 @@ QImage blurredShadow(const QPainterPath& shape, const DSShadow& shadow, const QC
 
 } // namespace
 
-QImage roundedRectShadowImage(const QSize& size, qreal radius, const DSShadow& shadow, const QString& appearance,
-                              QPointF* origin)
+QSize roundedRectShadowCore(const QSize& size, qreal radius, const DSShadow& shadow)
 {
     // Columns (and rows) far enough from the corners that every box pass
     // over them only meets equal values blur to equal values: a middle
@@ -370,7 +369,49 @@ QImage roundedRectShadowImage(const QSize& size, qreal radius, const DSShadow& s
     const int box = shadowBoxRadius(shadow);
     const int keep = int(std::ceil(radius * 1.28)) + 6 * box + 4;
     const int side = 2 * keep + 1;
-    const QSize small(std::min(size.width(), side), std::min(size.height(), side));
+    return {std::min(size.width(), side), std::min(size.height(), side)};
+}
+
+void drawStretchedShadow(QPainter& painter, const QPointF& at, const QImage& image, const QSize& extra)
+{
+    if (image.isNull())
+        return;
+    const int extraX = std::max(extra.width(), 0);
+    const int extraY = std::max(extra.height(), 0);
+    if (extraX == 0 && extraY == 0) {
+        drawImageInBands(painter, at, image);
+        return;
+    }
+    // The slices of roundedRectShadowImage: up to the middle, the middle
+    // repeated, after it; only the repeats are scaled (from one pixel).
+    struct Slice {
+        int to;
+        int from;
+        int length;
+        bool repeated;
+    };
+    const auto slices = [](int size, int extra) {
+        const int middle = size / 2;
+        return std::array<Slice, 3>{Slice{0, 0, middle + 1, false}, Slice{middle + 1, middle, extra, true},
+                                    Slice{middle + 1 + extra, middle + 1, size - middle - 1, false}};
+    };
+    const QPoint origin(qRound(at.x()), qRound(at.y()));
+    for (const Slice& row : slices(image.height(), extraY)) {
+        for (const Slice& column : slices(image.width(), extraX)) {
+            if (row.length <= 0 || column.length <= 0)
+                continue;
+            const QRect target(origin + QPoint(column.to, row.to), QSize(column.length, row.length));
+            const QRect source(column.from, row.from, column.repeated ? 1 : column.length,
+                               row.repeated ? 1 : row.length);
+            painter.drawImage(target, image, source);
+        }
+    }
+}
+
+QImage roundedRectShadowImage(const QSize& size, qreal radius, const DSShadow& shadow, const QString& appearance,
+                              QPointF* origin)
+{
+    const QSize small = roundedRectShadowCore(size, radius, shadow);
     const QImage made = shadowImage(continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(small)), radius), shadow,
                                     appearance, origin);
     if (made.isNull() || small == size)

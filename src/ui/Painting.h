@@ -53,6 +53,14 @@ QImage shadowImage(const QPainterPath& shape, const DSShadow& shadow, const QStr
 QImage roundedRectShadowImage(const QSize& size, qreal radius, const DSShadow& shadow, const QString& appearance,
                               QPointF* origin);
 
+// The size roundedRectShadowImage blurs for `size`: the same for every size
+// at least that large each way, so a caller that keeps its picture
+// (roundedRectShadowImage of this size) keeps it while the shape is resized.
+QSize roundedRectShadowCore(const QSize& size, qreal radius, const DSShadow& shadow);
+// Draws roundedRectShadowImage of `core` + `extra` at `at` from `image`, the
+// one of `core`: in nine slices, its middle row and column stretched.
+void drawStretchedShadow(QPainter& painter, const QPointF& at, const QImage& image, const QSize& extra);
+
 // Linear mix of two colours, alpha included; t = 0 gives `from`.
 QColor mixColors(const QColor& from, const QColor& to, qreal t);
 

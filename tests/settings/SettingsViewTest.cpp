@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
@@ -182,6 +183,33 @@ TEST_F(SettingsViewTest, PickersFollowValuesChangedInTheOtherSettingsView)
     pindra::setShortcut(*manager, u"cmd_opt_v"_s, ShortcutAction::cursorHUD);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pickerText(window.get()) == u"Alt+Super+V"_s; }, 2000));
     EXPECT_EQ(pickerText(page.get()), u"Alt+Super+V"_s);
+}
+
+// A hidden pane is built again for a change it shows, and only then: the
+// dashboard's own bookkeeping (an introduction seen, list or grid) keeps it.
+TEST_F(SettingsViewTest, AHiddenPaneIsBuiltAgainOnlyForAChangeItShows)
+{
+    preferences.setValue(u"settings.tab"_s, u"general"_s);
+    std::unique_ptr<SettingsView> view(makeView());
+    view->show();
+    const auto soundsOn = [&] {
+        auto* toggle = findNamed<QAbstractButton>(view->paneContent(), u"Play sound effects"_s);
+        return toggle && toggle->isChecked();
+    };
+    ASSERT_TRUE(soundsOn());
+
+    view->hide();
+    const QPointer<QWidget> built = view->paneContent();
+    preferences.setValue(u"featureIntro.seen.snippets"_s, true);
+    preferences.setValue(u"isGridView"_s, true);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(built && view->paneContent() == built);
+
+    view->hide();
+    preferences.setValue(u"playSounds"_s, false);
+    view->show();
+    EXPECT_FALSE(soundsOn());
 }
 
 // The Keyboard Shortcuts pickers are the design system's drop-downs: named

@@ -12,6 +12,8 @@
 #include "ui/Painting.h"
 #include "ui/Gallery.h"
 
+#include <numeric>
+
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -264,7 +266,8 @@ TEST_F(StatsViewTest, HistoryChangesRebuildTheFigures)
 }
 
 // Shown again with nothing to say otherwise, the page keeps its cards;
-// after a change of the history it makes them again.
+// after a change of the history its cards show the new figures, and only
+// other cards or rows make them again.
 TEST_F(StatsViewTest, APageShownAgainKeepsItsCardsUntilTheyWouldChange)
 {
     manager->setItems(oneDayOfClips());
@@ -278,15 +281,46 @@ TEST_F(StatsViewTest, APageShownAgainKeepsItsCardsUntilTheyWouldChange)
     view->show();
     EXPECT_EQ(view->cards().first(), shown.data()) << "the same figures";
 
+    QList<QPointer<StatsCard>> before;
+    for (StatsCard* card : view->cards())
+        before.append(card);
+    const auto copyLinksFrom = [&](const QString& app, int times) {
+        QList<ClipboardItem> more = manager->items();
+        for (int i = 0; i < times; ++i) {
+            ClipboardItem link = clipAt(kNow, ClipboardType::link, QStringLiteral("https://github.com/pindra/app"));
+            link.sourceAppName = app;
+            more.prepend(link);
+        }
+        manager->setItems(more);
+    };
+    const auto chartTotal = [&] {
+        const QList<double> values = view->findChild<DSBarChart*>()->values();
+        return std::accumulate(values.begin(), values.end(), 0.0);
+    };
+
+    // Hidden, and shown while visible: the same cards with the new figures.
     view->hide();
-    QList<ClipboardItem> more = manager->items();
-    more.prepend(clipAt(kNow));
-    manager->setItems(more);
+    copyLinksFrom(QStringLiteral("Firefox"), 2);
     QCoreApplication::processEvents();
     view->show();
-    EXPECT_FALSE(shown);
-    EXPECT_EQ(view->snapshot().clips.size(), 10);
-    EXPECT_TRUE(texts<DSText>(view.get()).contains("10"));
+    copyLinksFrom(QStringLiteral("Firefox"), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->cards().size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(view->cards()[i], before[i].data()) << i;
+    EXPECT_EQ(view->snapshot().clips.size(), 12);
+    EXPECT_TRUE(texts<DSText>(view.get()).contains("12"));
+    EXPECT_DOUBLE_EQ(chartTotal(), 12.0);
+    EXPECT_TRUE(texts<DSText>(view->card("Top apps")).contains("7")) << "Firefox's copies";
+    EXPECT_TRUE(texts<DSText>(view->card("What you copy")).contains(kindCountText(6, 12)));
+
+    // An application more is a row more: the cards are made again.
+    view->hide();
+    copyLinksFrom(QStringLiteral("Editor"), 1);
+    view->show();
+    EXPECT_FALSE(before.first());
+    EXPECT_TRUE(texts<ElidedLine>(view->card("Top apps")).contains("Editor"));
+    EXPECT_DOUBLE_EQ(chartTotal(), 13.0);
 }
 
 // A page shown for the first time counts again if the history changed or

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QString>
 
@@ -53,6 +54,43 @@ TEST(ShadowImageTest, ARoundedRectangleStretchedFromItsSmallShadowIsTheWholeShap
                 EXPECT_EQ(stretchedOrigin, wholeOrigin);
                 EXPECT_TRUE(stretched == whole);
             }
+        }
+    }
+}
+
+// Drawn in nine slices from the picture of its small size, the shadow of a
+// resized shape lands pixel for pixel where its own picture would.
+TEST(ShadowImageTest, TheSmallShadowDrawnStretchedIsThePictureOfTheSize)
+{
+    const QSize sizes[] = {{10, 10}, {40, 300}, {333, 90}, {851, 730}, {900, 2}, {1, 500}};
+    const QPointF at(7, 5);
+    for (const ShadowCase& each : kShadows) {
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3")
+                             .arg(QLatin1String(each.name))
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            QPointF wholeOrigin, coreOrigin;
+            const QImage whole = roundedRectShadowImage(size, each.cornerRadius, each.shadow, lightAppearanceName,
+                                                        &wholeOrigin);
+            const QSize core = roundedRectShadowCore(size, each.cornerRadius, each.shadow);
+            const QImage small = roundedRectShadowImage(core, each.cornerRadius, each.shadow, lightAppearanceName,
+                                                        &coreOrigin);
+            EXPECT_EQ(coreOrigin, wholeOrigin);
+            const QSize canvas = whole.size() + QSize(20, 20);
+            QImage expected(canvas, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QImage drawn = expected;
+            {
+                QPainter painter(&expected);
+                painter.drawImage(at, whole);
+            }
+            {
+                QPainter painter(&drawn);
+                drawStretchedShadow(painter, at, small, size - core);
+            }
+            EXPECT_TRUE(drawn == expected);
         }
     }
 }

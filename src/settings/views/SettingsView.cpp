@@ -223,7 +223,7 @@ SettingsView::SettingsView(Services services, bool isEmbedded, QWidget* parent)
     // Values changed elsewhere (the other settings view, the tray, a
     // restore) show at once; the pane is chosen through the state.
     connect(&m_services.preferences.changes(), &PreferenceChanges::changed, this, [this](const QString& key) {
-        if (key != SettingsState::kPaneKey)
+        if (SettingsState::paneShows(key))
             followChange();
     });
     // Names and icons of the ignored applications arrive with the scan.

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pindra {
 
@@ -53,6 +54,13 @@ KindBar::KindBar(const QList<std::pair<ClipboardType, qint64>>& types, qint64 to
 {
     setFixedHeight(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void KindBar::setTypes(const QList<std::pair<ClipboardType, qint64>>& types, qint64 total)
+{
+    m_types = types;
+    m_total = std::max<qint64>(total, 1);
+    update();
 }
 
 QList<QRectF> KindBar::segmentRects() const
@@ -189,8 +197,12 @@ void StatsView::scheduleRefresh()
         return;
     m_refreshPending = true;
     QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
+        if (!m_refreshPending)
+            return;
+        const Date now = m_clock.now();
+        StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
+        snapshot.clips = snapshot.clips.countOnly();
+        showSnapshot(std::move(snapshot), now);
     });
 }
 
@@ -215,7 +227,21 @@ void StatsView::showEvent(QShowEvent* event)
         m_builtAt = now;
         return;
     }
-    rebuild(std::move(snapshot), now);
+    showSnapshot(std::move(snapshot), now);
+}
+
+void StatsView::showSnapshot(StatsSnapshot snapshot, Date now)
+{
+    // Other figures in the same cards and rows are shown by them.
+    if (!showsSameShape(snapshot)) {
+        rebuild(std::move(snapshot), now);
+        return;
+    }
+    m_refreshPending = false;
+    m_historyChanged = false;
+    m_builtAt = now;
+    m_snapshot = std::move(snapshot);
+    showFigures(m_snapshot);
 }
 
 StatsLocale StatsView::statsLocale() const
@@ -241,6 +267,7 @@ void StatsView::rebuild(StatsSnapshot snapshot, Date now)
 
     if (m_content)
         delete m_content;
+    m_figures = Shown();
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -326,16 +353,18 @@ QWidget* StatsView::metricsRow(const StatsSnapshot& snapshot)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QList<QWidget*> tiles{
-        new MetricCard(QStringLiteral("Clips"), clipsValue(snapshot), QStringLiteral("doc.on.doc"), Color::dsAccent(),
-                       changeText(snapshot), row),
-        new MetricCard(averageTitle(m_range), averageValue(snapshot.dailyAverage), QStringLiteral("calendar"),
-                       Color::dsGreen(), QStringLiteral("average"), row),
-        new MetricCard(QStringLiteral("Streak"), streakValue(snapshot.currentStreak), QStringLiteral("flame"),
-                       Color::dsAmber(), bestStreakText(snapshot.longestStreak), row),
-        new MetricCard(QStringLiteral("Reused"), reusesValue(snapshot), QStringLiteral("arrow.uturn.backward"),
-                       Color::dsViolet(), charactersFootnote(snapshot.characters, m_options.locale), row),
+    const QList<TileFigures> figures = tileFigures(snapshot);
+    const QList<MetricCard*> tiles{
+        new MetricCard(QStringLiteral("Clips"), figures[0].value, QStringLiteral("doc.on.doc"), Color::dsAccent(),
+                       figures[0].footnote, row),
+        new MetricCard(averageTitle(m_range), figures[1].value, QStringLiteral("calendar"), Color::dsGreen(),
+                       figures[1].footnote, row),
+        new MetricCard(QStringLiteral("Streak"), figures[2].value, QStringLiteral("flame"), Color::dsAmber(),
+                       figures[2].footnote, row),
+        new MetricCard(QStringLiteral("Reused"), figures[3].value, QStringLiteral("arrow.uturn.backward"),
+                       Color::dsViolet(), figures[3].footnote, row),
     };
+    m_figures.tiles = tiles;
     for (qsizetype i = 0; i < tiles.size(); ++i) {
         if (i > 0)
             layout->addWidget(statsHairline(row));
@@ -344,18 +373,32 @@ QWidget* StatsView::metricsRow(const StatsSnapshot& snapshot)
     return row;
 }
 
-StatsCard* StatsView::activitySection(const StatsSnapshot& snapshot)
+QList<StatsView::TileFigures> StatsView::tileFigures(const StatsSnapshot& snapshot) const
 {
-    auto* chart = new DSBarChart(Color::dsAccent());
-    QList<double> values;
-    QStringList labels;
+    return {{clipsValue(snapshot), changeText(snapshot)},
+            {averageValue(snapshot.dailyAverage), QStringLiteral("average")},
+            {streakValue(snapshot.currentStreak), bestStreakText(snapshot.longestStreak)},
+            {reusesValue(snapshot), charactersFootnote(snapshot.characters, m_options.locale)}};
+}
+
+void StatsView::chartBars(const StatsSnapshot& snapshot, QList<double>& values, QStringList& labels) const
+{
     const StatsLocale locale = statsLocale();
     for (const StatsSnapshot::Bucket& bucket : snapshot.buckets) {
         values.append(double(bucket.count));
         labels.append(snapshot.bucketUnit == StatsSnapshot::Unit::hour ? hourText(bucket.date, locale)
                                                                        : dayText(bucket.date, locale));
     }
+}
+
+StatsCard* StatsView::activitySection(const StatsSnapshot& snapshot)
+{
+    auto* chart = new DSBarChart(Color::dsAccent());
+    QList<double> values;
+    QStringList labels;
+    chartBars(snapshot, values, labels);
     chart->setBars(values, labels);
+    m_figures.chart = chart;
     setAccessibleElement(chart, QAccessible::Chart, kStatsChartAccessibleName);
     return titledCard(activityTitle(snapshot.bucketUnit), chart);
 }
@@ -367,9 +410,13 @@ StatsCard* StatsView::whenYouCopySection(const StatsSnapshot& snapshot)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    if (const auto caption = busiestCaption(snapshot, locale))
-        layout->addWidget(statsText(*caption, systemFont(12), Color::secondaryLabelColor(), content));
+    if (const auto caption = busiestCaption(snapshot, locale)) {
+        m_figures.busiest = static_cast<DSText*>(
+            statsText(*caption, systemFont(12), Color::secondaryLabelColor(), content));
+        layout->addWidget(m_figures.busiest);
+    }
     auto* grid = new DSHeatmapGrid(Color::dsAccent(), content);
+    m_figures.heatmap = grid;
     QList<QList<qint64>> counts;
     for (const auto& row : snapshot.heatmap)
         counts.append(QList<qint64>(row.begin(), row.end()));
@@ -393,7 +440,8 @@ QWidget* StatsView::typeBreakdown(const StatsSnapshot& snapshot, qint64 total)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(new KindBar(snapshot.types, total, content));
+    m_figures.kinds = new KindBar(snapshot.types, total, content);
+    layout->addWidget(m_figures.kinds);
     auto* rows = new QVBoxLayout;
     rows->setSpacing(8);
     for (const auto& [type, count] : snapshot.types) {
@@ -401,10 +449,15 @@ QWidget* StatsView::typeBreakdown(const StatsSnapshot& snapshot, qint64 total)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(new ColorDot(kindColor(type), 8, row));
-        line->addWidget(new DSText(kindName(type), nameFont(), Color::labelColor(), row));
+        const ShownKindRow shown{
+            row, new ColorDot(kindColor(type), 8, row),
+            new DSText(kindName(type), nameFont(), Color::labelColor(), row),
+            new DSText(kindCountText(count, total), countFont(), Color::tertiaryLabelColor(), row)};
+        m_figures.kindRows.append(shown);
+        line->addWidget(shown.dot);
+        line->addWidget(shown.name);
         line->addStretch();
-        line->addWidget(new DSText(kindCountText(count, total), countFont(), Color::tertiaryLabelColor(), row));
+        line->addWidget(shown.count);
         setAccessibleElement(row, QAccessible::StaticText,
                              kindName(type) + QStringLiteral(", ") + kindCountText(count, total));
         rows->addWidget(row);
@@ -420,12 +473,13 @@ QWidget* StatsView::rankedRow(const StatsSnapshot::Ranked& entry, qint64 maxCoun
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
+    ShownRankedRow shown{row, nullptr, nullptr, nullptr, nullptr, entry.name, std::nullopt};
     if (icon == RowIcon::app) {
         const auto bundleID = snapshot.appBundleIDs.constFind(entry.name);
-        layout->addWidget(new HUDAppIcon(
-            m_options.appIcons,
-            bundleID == snapshot.appBundleIDs.constEnd() ? std::nullopt : std::optional<QString>(*bundleID), entry.name,
-            20, row));
+        if (bundleID != snapshot.appBundleIDs.constEnd())
+            shown.shownBundleID = *bundleID;
+        shown.icon = new HUDAppIcon(m_options.appIcons, shown.shownBundleID, entry.name, 20, row);
+        layout->addWidget(shown.icon);
     } else if (icon == RowIcon::globe) {
         auto* globe = new SymbolView(QStringLiteral("globe"), 12, Color::tertiaryLabelColor(), row);
         auto* frame = new QWidget(row);
@@ -439,10 +493,14 @@ QWidget* StatsView::rankedRow(const StatsSnapshot::Ranked& entry, qint64 maxCoun
     column->setSpacing(5);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(new ElidedLine(entry.name, nameFont(), Color::labelColor(), row), 1);
-    line->addWidget(new DSText(QString::number(entry.count), countFont(), Color::tertiaryLabelColor(), row));
+    shown.name = new ElidedLine(entry.name, nameFont(), Color::labelColor(), row);
+    shown.count = new DSText(QString::number(entry.count), countFont(), Color::tertiaryLabelColor(), row);
+    shown.bar = new RankBar(double(entry.count) / double(std::max<qint64>(maxCount, 1)), color, row);
+    m_rankedRowsMade.append(shown);
+    line->addWidget(shown.name, 1);
+    line->addWidget(shown.count);
     column->addLayout(line);
-    column->addWidget(new RankBar(double(entry.count) / double(std::max<qint64>(maxCount, 1)), color, row));
+    column->addWidget(shown.bar);
     layout->addLayout(column, 1);
     setAccessibleElement(row, QAccessible::StaticText,
                          entry.name + QStringLiteral(", ") + QString::number(entry.count));
@@ -456,8 +514,10 @@ StatsCard* StatsView::rankedCard(const QString& title, const QList<StatsSnapshot
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
+    m_rankedRowsMade.clear();
     if (rows.isEmpty()) {
         layout->addWidget(statsText(kStatsNothingInRange, countFont(), Color::tertiaryLabelColor(), content));
+        m_figures.ranked.insert(title, {});
         return titledCard(title, content);
     }
     // Made only where the card's layout takes it: a layout no widget owns
@@ -468,7 +528,108 @@ StatsCard* StatsView::rankedCard(const QString& title, const QList<StatsSnapshot
     const qint64 maxCount = std::max<qint64>(rows.first().count, 1);
     for (const StatsSnapshot::Ranked& row : rows)
         list->addWidget(rankedRow(row, maxCount, color, icon, snapshot));
+    m_figures.ranked.insert(title, std::exchange(m_rankedRowsMade, {}));
     return titledCard(title, content);
+}
+
+QList<std::pair<QString, const QList<StatsSnapshot::Ranked>*>>
+StatsView::rankedLists(const StatsSnapshot& snapshot) const
+{
+    // The two top lists always show; the others only with entries.
+    QList<std::pair<QString, const QList<StatsSnapshot::Ranked>*>> lists{
+        {QStringLiteral("Top apps"), &snapshot.apps}, {QStringLiteral("Top websites"), &snapshot.sites}};
+    if (!snapshot.languages.isEmpty())
+        lists.append({QStringLiteral("Code languages"), &snapshot.languages});
+    if (!snapshot.boards.isEmpty())
+        lists.append({QStringLiteral("Boards"), &snapshot.boards});
+    return lists;
+}
+
+bool StatsView::showsSameShape(const StatsSnapshot& snapshot) const
+{
+    if (!m_content || m_showsEmptyState || !m_tracker->hasLiveClips())
+        return false;
+    if (snapshot.bucketUnit != m_snapshot.bucketUnit || snapshot.buckets.size() != m_snapshot.buckets.size())
+        return false;
+    if (m_figures.tiles.size() != 4 || m_figures.tiles[0]->hasFootnote() != changeText(snapshot).has_value())
+        return false;
+    if ((m_figures.busiest != nullptr) != busiestCaption(snapshot, statsLocale()).has_value())
+        return false;
+    if (snapshot.types.size() != m_figures.kindRows.size())
+        return false;
+    const auto lists = rankedLists(snapshot);
+    if (lists.size() != m_figures.ranked.size())
+        return false;
+    for (const auto& [title, rows] : lists) {
+        const auto shown = m_figures.ranked.constFind(title);
+        if (shown == m_figures.ranked.constEnd() || shown->size() != rows->size())
+            return false;
+    }
+    return true;
+}
+
+void StatsView::showFigures(const StatsSnapshot& snapshot)
+{
+    const QList<TileFigures> figures = tileFigures(snapshot);
+    for (qsizetype i = 0; i < figures.size(); ++i)
+        m_figures.tiles[i]->setFigures(figures[i].value, figures[i].footnote);
+
+    QList<double> values;
+    QStringList labels;
+    chartBars(snapshot, values, labels);
+    m_figures.chart->setBars(values, labels);
+
+    const StatsLocale locale = statsLocale();
+    if (m_figures.busiest)
+        m_figures.busiest->setText(busiestCaption(snapshot, locale).value_or(QString()));
+    QList<QList<qint64>> counts;
+    for (const auto& row : snapshot.heatmap)
+        counts.append(QList<qint64>(row.begin(), row.end()));
+    m_figures.heatmap->setCells(counts, veryShortWeekdaySymbols(locale.locale), kHeatmapAxisLabels);
+    m_figures.heatmap->setTooltips(
+        [locale](int row, int hour, qint64 count) { return heatmapCellTooltip(row, hour, count, locale); });
+    m_figures.heatmap->setAccessibleName(heatmapAccessibleLabel(snapshot, locale));
+
+    const qint64 total = std::max<qint64>(snapshot.clips.size(), 1);
+    m_figures.kinds->setTypes(snapshot.types, total);
+    for (qsizetype i = 0; i < snapshot.types.size(); ++i) {
+        const auto& [type, count] = snapshot.types[i];
+        const ShownKindRow& row = m_figures.kindRows[i];
+        row.dot->setColor(kindColor(type));
+        row.name->setText(kindName(type));
+        row.count->setText(kindCountText(count, total));
+        row.row->setAccessibleName(kindName(type) + QStringLiteral(", ") + kindCountText(count, total));
+    }
+
+    for (const auto& [title, rows] : rankedLists(snapshot)) {
+        QList<ShownRankedRow>& shown = m_figures.ranked[title];
+        const qint64 maxCount = rows->isEmpty() ? 1 : std::max<qint64>(rows->first().count, 1);
+        for (qsizetype i = 0; i < rows->size(); ++i) {
+            const StatsSnapshot::Ranked& entry = rows->at(i);
+            ShownRankedRow& row = shown[i];
+            if (row.icon) {
+                const auto found = snapshot.appBundleIDs.constFind(entry.name);
+                const std::optional<QString> bundleID = found == snapshot.appBundleIDs.constEnd()
+                                                            ? std::nullopt
+                                                            : std::optional<QString>(*found);
+                // Looking an icon up costs; the same application keeps its own.
+                if (entry.name != row.shownName || bundleID != row.shownBundleID)
+                    row.icon->setApp(m_options.appIcons, bundleID, entry.name);
+                row.shownBundleID = bundleID;
+            }
+            row.shownName = entry.name;
+            row.name->setText(entry.name);
+            row.count->setText(QString::number(entry.count));
+            row.bar->setFraction(double(entry.count) / double(maxCount));
+            row.row->setAccessibleName(entry.name + QStringLiteral(", ") + QString::number(entry.count));
+        }
+    }
+
+    const QString lines[] = {sensitiveLine(snapshot.sensitive), oneTimeCodesLine(snapshot.oneTimeCodes)};
+    for (qsizetype i = 0; i < m_figures.privacyLines.size() && i < 2; ++i)
+        m_figures.privacyLines[i]->setText(lines[i]);
+    // A text that now takes another line changes the page's height.
+    fitCanvasHeight();
 }
 
 QWidget* StatsView::topListsRow(const StatsSnapshot& snapshot)
@@ -502,7 +663,9 @@ StatsCard* StatsView::privacySection(const StatsSnapshot& snapshot)
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         line->addWidget(new SymbolView(symbol, 12, Color::secondaryLabelColor(), content));
-        line->addWidget(statsText(text, systemFont(12), Color::secondaryLabelColor(), content));
+        auto* shown = static_cast<DSText*>(statsText(text, systemFont(12), Color::secondaryLabelColor(), content));
+        m_figures.privacyLines.append(shown);
+        line->addWidget(shown);
         line->addStretch();
         layout->addLayout(line);
     }

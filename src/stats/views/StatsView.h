@@ -5,12 +5,14 @@
 #include "stats/StatsTexts.h"
 #include "ui/DesignTokens.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -18,6 +20,14 @@ class QVBoxLayout;
 namespace pindra {
 
 class ClipboardManager;
+class ColorDot;
+class DSBarChart;
+class DSHeatmapGrid;
+class DSText;
+class ElidedLine;
+class HUDAppIcon;
+class MetricCard;
+class RankBar;
 class Clock;
 class DSSegmented;
 class Preferences;
@@ -35,6 +45,7 @@ public:
     KindBar(const QList<std::pair<ClipboardType, qint64>>& types, qint64 total, QWidget* parent = nullptr);
 
     QList<QRectF> segmentRects() const;
+    void setTypes(const QList<std::pair<ClipboardType, qint64>>& types, qint64 total);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,9 +104,50 @@ protected:
 
 private:
     enum class RowIcon { app, globe, none };
+    // The widgets that show figures, so that new figures of the same shape
+    // (the same cards and rows) show in the widgets already laid out.
+    struct ShownKindRow {
+        QWidget* row;
+        ColorDot* dot;
+        DSText* name;
+        DSText* count;
+    };
+    struct ShownRankedRow {
+        QWidget* row;
+        HUDAppIcon* icon;
+        ElidedLine* name;
+        DSText* count;
+        RankBar* bar;
+        QString shownName;
+        std::optional<QString> shownBundleID;
+    };
+    struct Shown {
+        QList<MetricCard*> tiles;
+        DSBarChart* chart = nullptr;
+        DSText* busiest = nullptr;
+        DSHeatmapGrid* heatmap = nullptr;
+        KindBar* kinds = nullptr;
+        QList<ShownKindRow> kindRows;
+        // By card title, the cards with their rows.
+        QHash<QString, QList<ShownRankedRow>> ranked;
+        QList<DSText*> privacyLines;
+    };
+    struct TileFigures {
+        QString value;
+        std::optional<QString> footnote;
+    };
+    QList<TileFigures> tileFigures(const StatsSnapshot& snapshot) const;
+    void chartBars(const StatsSnapshot& snapshot, QList<double>& values, QStringList& labels) const;
+    QList<std::pair<QString, const QList<StatsSnapshot::Ranked>*>> rankedLists(const StatsSnapshot& snapshot) const;
+    // Whether `snapshot` would be shown by the cards and rows shown now.
+    bool showsSameShape(const StatsSnapshot& snapshot) const;
+    void showFigures(const StatsSnapshot& snapshot);
     StatsLocale statsLocale() const;
     // The cards of `snapshot`, taken at `now`, in place of the ones shown.
     void rebuild(StatsSnapshot snapshot, Date now);
+    // The figures of `snapshot` in the cards shown where they fit, else in
+    // new ones.
+    void showSnapshot(StatsSnapshot snapshot, Date now);
     void scheduleRefresh();
     void fitCanvasHeight();
     StatsCard* rankedCard(const QString& title, const QList<StatsSnapshot::Ranked>& rows, const Color& color,
@@ -122,6 +174,9 @@ private:
     QVBoxLayout* m_column = nullptr;
     DSSegmented* m_picker = nullptr;
     QPointer<QWidget> m_content;
+    Shown m_figures;
+    // The rows of the ranked card being made.
+    QList<ShownRankedRow> m_rankedRowsMade;
 };
 
 } // namespace pindra

@@ -151,6 +151,7 @@ MetricCard::MetricCard(const QString& title, const QString& value, const QString
                        const std::optional<QString>& footnote, QWidget* parent)
     : QWidget(parent)
     , m_hasFootnote(footnote.has_value())
+    , m_title(title)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -163,15 +164,31 @@ MetricCard::MetricCard(const QString& title, const QString& value, const QString
     layout->addLayout(top);
     QFont valueFont = systemFont(30, QFont::Bold);
     valueFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
-    layout->addWidget(new DSText(value, valueFont, Color::labelColor(), this));
-    if (footnote)
-        layout->addWidget(new DSText(*footnote, systemFont(11), Color::tertiaryLabelColor(), this));
+    m_value = new DSText(value, valueFont, Color::labelColor(), this);
+    layout->addWidget(m_value);
+    if (footnote) {
+        m_footnote = new DSText(*footnote, systemFont(11), Color::tertiaryLabelColor(), this);
+        layout->addWidget(m_footnote);
+    }
     layout->addStretch();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    nameForScreenReaders();
+}
+
+void MetricCard::setFigures(const QString& value, const std::optional<QString>& footnote)
+{
+    m_value->setText(value);
+    if (m_footnote && footnote)
+        m_footnote->setText(*footnote);
+    nameForScreenReaders();
+}
+
+void MetricCard::nameForScreenReaders()
+{
     // One element for screen readers: its texts in reading order.
-    QStringList parts{title, value};
-    if (footnote)
-        parts.append(*footnote);
+    QStringList parts{m_title, m_value->text()};
+    if (m_footnote)
+        parts.append(m_footnote->text());
     setAccessibleElement(this, QAccessible::StaticText, parts.join(QStringLiteral(", ")));
 }
 
@@ -183,6 +200,14 @@ RankBar::RankBar(double fraction, const Color& color, QWidget* parent)
     setFixedHeight(4);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(4);
+}
+
+void RankBar::setFraction(double fraction)
+{
+    if (fraction == m_fraction)
+        return;
+    m_fraction = fraction;
+    update();
 }
 
 qreal RankBar::fillWidth(qreal width, double fraction)
@@ -206,6 +231,12 @@ ColorDot::ColorDot(const Color& color, qreal side, QWidget* parent)
     , m_color(color)
 {
     setFixedSize(int(side), int(side));
+}
+
+void ColorDot::setColor(const Color& color)
+{
+    m_color = color;
+    update();
 }
 
 void ColorDot::paintEvent(QPaintEvent*)

@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace pindra {
 
+class DSText;
+
 // The statistics page's colours: its canvas and the fill of its cards.
 Color statsPageBackground();
 Color statsCardFill();
@@ -40,9 +42,16 @@ public:
                const std::optional<QString>& footnote, QWidget* parent = nullptr);
 
     bool hasFootnote() const { return m_hasFootnote; }
+    // New figures in the same tile; a footnote only where it had one.
+    void setFigures(const QString& value, const std::optional<QString>& footnote);
 
 private:
+    void nameForScreenReaders();
+
     bool m_hasFootnote;
+    QString m_title;
+    DSText* m_value = nullptr;
+    DSText* m_footnote = nullptr;
 };
 
 // A share of a track: the subtle track and a capsule of the colour over
@@ -55,6 +64,7 @@ public:
     // The filled width in a track of `width`.
     static qreal fillWidth(qreal width, double fraction);
     double fraction() const { return m_fraction; }
+    void setFraction(double fraction);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +79,7 @@ class ColorDot : public QWidget {
     Q_OBJECT
 public:
     ColorDot(const Color& color, qreal side, QWidget* parent = nullptr);
+    void setColor(const Color& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
