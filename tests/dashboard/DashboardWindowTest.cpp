@@ -215,9 +215,15 @@ TEST_F(DashboardWindowTest, ThePagesOfTheRailAreMadeAheadOneAtATimeWhileTheWindo
 
     view->show();
     settleView();
+    QTest::keyClick(view->searchField(), Qt::Key_Right);
     scheduler.advance(MainDashboardView::kPagesAheadDelay);
+    EXPECT_TRUE(pagesMade.isEmpty()) << "none right after a key";
+    scheduler.advance(MainDashboardView::kPagesAheadInterval);
     EXPECT_EQ(pagesMade.value(DashboardCategory::snippets), 1);
     EXPECT_FALSE(pagesMade.contains(DashboardCategory::pasteRules)) << "one at a time";
+    QTest::mouseClick(view->searchField(), Qt::LeftButton);
+    scheduler.advance(MainDashboardView::kPagesAheadInterval);
+    EXPECT_FALSE(pagesMade.contains(DashboardCategory::pasteRules)) << "none right after a click";
     scheduler.advance(10 * MainDashboardView::kPagesAheadInterval);
     const DashboardCategory ahead[] = {DashboardCategory::snippets, DashboardCategory::pasteRules,
                                        DashboardCategory::aiTools, DashboardCategory::stats,

@@ -623,6 +623,15 @@ bool MainDashboardView::eventFilter(QObject* watched, QEvent* event)
     // The stack's layout has placed its page by the time this sees the resize.
     if (watched == m_pageStack && event->type() == QEvent::Resize)
         holdPageWidth();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        m_inputSincePageAhead = true;
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -640,6 +649,19 @@ void MainDashboardView::makeNextPageAhead()
     // shows the page. Not while hidden; the next showing goes on.
     if (!isVisible()) {
         m_pagesAheadStarted = false;
+        qApp->removeEventFilter(this);
+        return;
+    }
+    const auto again = [this] {
+        m_services.scheduler.schedule(kPagesAheadInterval, [self = QPointer<MainDashboardView>(this)] {
+            if (self)
+                self->makeNextPageAhead();
+        });
+    };
+    // Only while the user has left the keyboard and mouse alone since the
+    // last slice: a page made between two keys would hold up the second.
+    if (std::exchange(m_inputSincePageAhead, false)) {
+        again();
         return;
     }
     static constexpr DashboardCategory kAhead[] = {DashboardCategory::snippets, DashboardCategory::pasteRules,
@@ -647,8 +669,10 @@ void MainDashboardView::makeNextPageAhead()
                                                    DashboardCategory::settings};
     const auto next = std::find_if(std::begin(kAhead), std::end(kAhead),
                                    [this](DashboardCategory category) { return !m_pages.contains(category); });
-    if (next == std::end(kAhead))
+    if (next == std::end(kAhead)) {
+        qApp->removeEventFilter(this);
         return;
+    }
     addPage(*next);
     QWidget* page = m_pages.value(*next);
     if (page != m_pageStack->currentWidget()) {
@@ -662,10 +686,7 @@ void MainDashboardView::makeNextPageAhead()
         for (int top = 0; top < size.height(); top += kBand)
             page->render(&band, QPoint(0, -top), QRegion(0, top, size.width(), kBand));
     }
-    m_services.scheduler.schedule(kPagesAheadInterval, [self = QPointer<MainDashboardView>(this)] {
-        if (self)
-            self->makeNextPageAhead();
-    });
+    again();
 }
 
 void MainDashboardView::refreshBrowser()
@@ -1091,6 +1112,8 @@ void MainDashboardView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_model->loadSemanticAvailability();
     if (!std::exchange(m_pagesAheadStarted, true)) {
+        m_inputSincePageAhead = false;
+        qApp->installEventFilter(this);
         m_services.scheduler.schedule(kPagesAheadDelay, [self = QPointer<MainDashboardView>(this)] {
             if (self)
                 self->makeNextPageAhead();

@@ -187,6 +187,7 @@ private:
     QWidget* m_browser = nullptr;
     QHash<DashboardCategory, QWidget*> m_pages;
     bool m_pagesAheadStarted = false;
+    bool m_inputSincePageAhead = false;
     SelectionBar* m_selectionBar = nullptr;
     QStackedWidget* m_listStack = nullptr;
     DashboardClipListModel* m_listModel = nullptr;
