@@ -1407,9 +1407,9 @@ void printTable(const std::map<int, Figures>& runs)
         std::printf("%-52s %10.1f %10.1f %7.2f  %s%s\n", label.c_str(), a, b, a > 0 && b > 0 ? b / a : 0.0,
                     goal.c_str(), verdict);
     };
-    const double memoryGoal = 2 * large.textMB + 60;
+    const double memoryGoal = 1.5 * large.textMB + 60;
     char memoryText[80];
-    std::snprintf(memoryText, sizeof memoryText, "under %.0f MB (2x %.0f MB text + 60)", memoryGoal, large.textMB);
+    std::snprintf(memoryText, sizeof memoryText, "under %.0f MB (1.5x %.0f MB text + 60)", memoryGoal, large.textMB);
     auto resident = [](const Figures& figures, const char* step) {
         const auto found = figures.memory.find(step);
         return found == figures.memory.end() ? -1.0 : found->second.resident;
@@ -1426,14 +1426,11 @@ void printTable(const std::map<int, Figures>& runs)
         return highest;
     };
     line("peak resident memory over all steps (MB)", peak(small), peak(large), "under 300 MB", 300);
-    const double startPeakGoal = 1.5 * large.textMB + 60;
-    char startPeakText[80];
-    std::snprintf(startPeakText, sizeof startPeakText, "under %.0f MB (1.5x text + 60)", startPeakGoal);
     auto peakAt = [](const Figures& figures, const char* step) {
         const auto found = figures.memory.find(step);
         return found == figures.memory.end() ? -1.0 : found->second.peak;
     };
-    line("  peak during start (MB)", peakAt(small, "start"), peakAt(large, "start"), startPeakText, startPeakGoal);
+    line("  peak during start (MB)", peakAt(small, "start"), peakAt(large, "start"), memoryText, memoryGoal);
     line("  floor: a trivial Qt window (MB)", small.trivialResidentMB, large.trivialResidentMB, "", 0);
     line("start to the bus name (ms)", small.startToBusMs, large.startToBusMs, "within 1.5x the load floor",
          1.5 * large.loadFloorMs);
