@@ -15,11 +15,15 @@
 #include <unicode/ureldatefmt.h>
 #include <unicode/utypes.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -262,6 +266,88 @@ TEST(MemoryReturnTest, RarelyUsedLibrariesLetTheirDataPagesGoAndStillWork)
         EXPECT_FALSE(first.isEmpty()) << locale;
         EXPECT_EQ(relativeAge(locale, minutes), first) << locale;
     }
+}
+
+// Where the dynamic symbol table of the loaded object named `file` is, and
+// how many bytes of it the test compares (up to its string table's size).
+struct SymbolTable {
+    const char* address = nullptr;
+    size_t bytes = 0;
+};
+
+SymbolTable symbolTableOf(const char* file)
+{
+    struct Find {
+        const char* file;
+        SymbolTable table;
+    } find{file, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& find = *static_cast<Find*>(data);
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, find.file))
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type != PT_DYNAMIC)
+                    continue;
+                auto address = [info](ElfW(Addr) value) {
+                    return reinterpret_cast<const char*>(value >= info->dlpi_addr ? value : info->dlpi_addr + value);
+                };
+                for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                     entry->d_tag != DT_NULL; ++entry) {
+                    if (entry->d_tag == DT_SYMTAB)
+                        find.table.address = address(entry->d_un.d_ptr);
+                    else if (entry->d_tag == DT_STRSZ)
+                        find.table.bytes = entry->d_un.d_val;
+                }
+            }
+            return 1;
+        },
+        &find);
+    return find.table;
+}
+
+// The loader's tables of the program and its libraries go once they have
+// been bound; what they held reads the same afterwards, and the loader still
+// finds symbols and loads new libraries with them.
+TEST(MemoryReturnTest, LinkingTablesLetTheirPagesGoAndTheLoaderStillWorks)
+{
+    const SymbolTable table = symbolTableOf("libQt6Core.so");
+    ASSERT_NE(table.address, nullptr);
+    ASSERT_GT(table.bytes, 64u * 1024);
+    const std::string before(table.address, table.bytes);
+    const Pages touched = pagesAt(table.address, "libQt6Core.so");
+    ASSERT_GT(touched.mappingKB, 64);
+
+    EXPECT_GT(MemoryReturn::unmapLinkingTables(), 1024 * 1024);
+    const Pages left = pagesAt(table.address, "libQt6Core.so");
+    EXPECT_LT(left.mappingKB, touched.mappingKB / 2);
+    EXPECT_EQ(left.libraryPrivateKB, touched.libraryPrivateKB) << "relocated pages were dropped";
+
+    EXPECT_TRUE(std::string(table.address, table.bytes) == before) << "the table read back differs";
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "qVersion"), reinterpret_cast<void*>(&qVersion));
+    EXPECT_STREQ(qVersion(), QT_VERSION_STR);
+    // A library this process has not loaded yet, bound against the others'
+    // tables.
+    const std::pair<const char*, const char*> others[] = {{"libtinfo.so.6", "curses_version"},
+                                                          {"libbz2.so.1.0", "BZ2_bzlibVersion"},
+                                                          {"liblzma.so.5", "lzma_version_string"}};
+    bool loaded = false;
+    for (const auto& [library, function] : others) {
+        if (dlopen(library, RTLD_NOW | RTLD_NOLOAD))
+            continue;
+        MemoryReturn::unmapLinkingTables();
+        void* handle = dlopen(library, RTLD_NOW);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto* version = reinterpret_cast<const char* (*)()>(dlsym(handle, function));
+        ASSERT_NE(version, nullptr) << library;
+        EXPECT_GT(std::strlen(version()), 0u) << library;
+        loaded = true;
+        break;
+    }
+    EXPECT_TRUE(loaded) << "every library to load was loaded already";
+    // Unwinding reads the tables of the frames it passes.
+    MemoryReturn::unmapLinkingTables();
+    EXPECT_THROW(throw std::runtime_error("unwound"), std::runtime_error);
 }
 
 } // namespace

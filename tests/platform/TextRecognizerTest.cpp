@@ -1,5 +1,7 @@
 #include "platform/linux/TesseractRecognizer.h"
 
+#include "platform/linux/MemoryReturn.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -10,7 +12,9 @@
 
 #include <qrencode.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace pindra {
 
@@ -127,6 +131,50 @@ TEST_F(TextRecognizerTest, WorkersMayRecognizeAtTheSameTime)
         else
             EXPECT_EQ(found.text, u"Parallel work"_s);
     }
+}
+
+// The resident kilobytes of the code mappings of the loaded library whose
+// path holds `library`.
+long residentCodeKBOfLibrary(const std::string& library)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    long kb = 0;
+    bool counted = false;
+    for (std::string line; std::getline(smaps, line);) {
+        const std::string first = line.substr(0, line.find(' '));
+        if (first.find('-') != std::string::npos && first.find(':') == std::string::npos)
+            counted = line.find(" r-xp ") != std::string::npos && line.find(library) != std::string::npos;
+        else if (counted && first == "Rss:")
+            kb += std::stol(line.substr(first.size()));
+    }
+    return kb;
+}
+
+// The quiet time lets go of the pages of the recognition libraries, code
+// included: they come back from the files, and pictures read the same, with
+// the engine made before and with one made after.
+TEST_F(TextRecognizerTest, ReadsTheSameAfterItsLibrariesLetTheirPagesGo)
+{
+    const QImage text = textImage({u"Quiet pages"_s});
+    const QImage code = qrImage("after the quiet time");
+    const RecognizedContent textBefore = m_recognizer.recognize(text);
+    const RecognizedContent codeBefore = m_recognizer.recognize(code);
+    ASSERT_EQ(textBefore.text, u"Quiet pages"_s);
+    ASSERT_EQ(codeBefore.barcodePayload, u"after the quiet time"_s);
+    const long touched = residentCodeKBOfLibrary("libtesseract.so");
+    ASSERT_GT(touched, 64);
+
+    EXPECT_GT(MemoryReturn::unmapLibraryPages(MemoryReturn::laterFeatureLibraries(), /*withCode=*/true),
+              4 * 1024 * 1024);
+    EXPECT_LT(residentCodeKBOfLibrary("libtesseract.so"), touched / 4);
+    EXPECT_EQ(m_recognizer.recognize(text), textBefore);
+    EXPECT_EQ(m_recognizer.recognize(code), codeBefore);
+
+    MemoryReturn::unmapLibraryPages(MemoryReturn::laterFeatureLibraries(), /*withCode=*/true);
+    const TesseractRecognizer fresh;
+    ASSERT_TRUE(fresh.isAvailable());
+    EXPECT_EQ(fresh.recognize(text), textBefore);
+    EXPECT_EQ(fresh.recognize(code), codeBefore);
 }
 
 TEST(TextRecognizerUnavailableTest, AnEngineWithoutDataFindsNothing)

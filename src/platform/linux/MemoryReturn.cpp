@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace pindra {
 
@@ -40,6 +42,8 @@ MemoryReturn::MemoryReturn(Scheduler& scheduler, Executor& worker, std::function
     , m_giveBack(giveBack ? std::move(giveBack) : [] {
         malloc_trim(0);
         unmapLibraryPages(rarelyUsedLibraries());
+        unmapLibraryPages(laterFeatureLibraries(), /*withCode=*/true);
+        unmapLinkingTables();
     })
 {
 }
@@ -74,13 +78,90 @@ void MemoryReturn::whenQuiet(QObject& context, std::function<void()> release)
     m_releases.push_back({&context, std::move(release)});
 }
 
-qsizetype MemoryReturn::unmapLibraryPages(const std::vector<QByteArray>& names)
+namespace {
+
+// Relocations into read-only segments leave private copies of their pages.
+bool hasTextRelocations(const dl_phdr_info& info)
+{
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info.dlpi_phdr[i];
+        if (segment.p_type != PT_DYNAMIC)
+            continue;
+        for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info.dlpi_addr + segment.p_vaddr);
+             entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The span of an object's dynamic linking tables: from the lowest to the end
+// of the last whose size the dynamic section gives. Empty when there are none.
+std::pair<uintptr_t, uintptr_t> linkingTables(const dl_phdr_info& info)
+{
+    uintptr_t low = UINTPTR_MAX;
+    uintptr_t high = 0;
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info.dlpi_phdr[i];
+        if (segment.p_type != PT_DYNAMIC)
+            continue;
+        const auto* first = reinterpret_cast<const ElfW(Dyn)*>(info.dlpi_addr + segment.p_vaddr);
+        // The loader rewrites the addresses to where the object is loaded on
+        // some systems and not on others.
+        auto address = [&info](ElfW(Addr) value) {
+            return value >= info.dlpi_addr ? uintptr_t(value) : uintptr_t(info.dlpi_addr + value);
+        };
+        auto sizeOf = [first](ElfW(Sxword) tag) -> uintptr_t {
+            for (const auto* entry = first; entry->d_tag != DT_NULL; ++entry) {
+                if (entry->d_tag == tag)
+                    return uintptr_t(entry->d_un.d_val);
+            }
+            return 0;
+        };
+        for (const auto* entry = first; entry->d_tag != DT_NULL; ++entry) {
+            ElfW(Sxword) sizeTag = 0;
+            switch (entry->d_tag) {
+            case DT_STRTAB:
+                sizeTag = DT_STRSZ;
+                break;
+            case DT_RELA:
+                sizeTag = DT_RELASZ;
+                break;
+            case DT_REL:
+                sizeTag = DT_RELSZ;
+                break;
+            case DT_JMPREL:
+                sizeTag = DT_PLTRELSZ;
+                break;
+            case DT_SYMTAB:
+            case DT_HASH:
+            case DT_GNU_HASH:
+            case DT_VERSYM:
+            case DT_VERDEF:
+            case DT_VERNEED:
+                break;
+            default:
+                continue;
+            }
+            const uintptr_t start = address(entry->d_un.d_ptr);
+            low = std::min(low, start);
+            high = std::max(high, start + (sizeTag ? sizeOf(sizeTag) : 0));
+        }
+    }
+    return low < high ? std::pair{low, high} : std::pair{uintptr_t(0), uintptr_t(0)};
+}
+
+} // namespace
+
+qsizetype MemoryReturn::unmapLibraryPages(const std::vector<QByteArray>& names, bool withCode)
 {
     struct Walk {
         const std::vector<QByteArray>& names;
+        ElfW(Word) keptFlags;
         uintptr_t page;
         qsizetype bytes = 0;
-    } walk{names, uintptr_t(sysconf(_SC_PAGESIZE))};
+    } walk{names, ElfW(Word)(withCode ? PF_W : PF_W | PF_X), uintptr_t(sysconf(_SC_PAGESIZE))};
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
             auto& walk = *static_cast<Walk*>(data);
@@ -91,21 +172,11 @@ qsizetype MemoryReturn::unmapLibraryPages(const std::vector<QByteArray>& names)
                     return std::strncmp(file, name.constData(), size_t(name.size())) == 0;
                 }))
                 return 0;
-            // Relocations into read-only segments leave private copies of
-            // their pages.
+            if (hasTextRelocations(*info))
+                return 0;
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_DYNAMIC)
-                    continue;
-                for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + segment.p_vaddr);
-                     entry->d_tag != DT_NULL; ++entry) {
-                    if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
-                        return 0;
-                }
-            }
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD || (segment.p_flags & (PF_W | PF_X)))
+                if (segment.p_type != PT_LOAD || (segment.p_flags & walk.keptFlags))
                     continue;
                 // Only the pages wholly inside the segment's file contents:
                 // an edge page may be shared with a writable neighbour.
@@ -121,9 +192,61 @@ qsizetype MemoryReturn::unmapLibraryPages(const std::vector<QByteArray>& names)
     return walk.bytes;
 }
 
+qsizetype MemoryReturn::unmapLinkingTables()
+{
+    struct Walk {
+        uintptr_t page;
+        qsizetype bytes = 0;
+    } walk{uintptr_t(sysconf(_SC_PAGESIZE))};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& walk = *static_cast<Walk*>(data);
+            // The program (no name) and the libraries loaded from files;
+            // not the kernel's own object, which no file backs.
+            const char* path = info->dlpi_name;
+            if (!path || (*path && !std::strchr(path, '/')) || hasTextRelocations(*info))
+                return 0;
+            const auto [low, high] = linkingTables(*info);
+            if (low >= high)
+                return 0;
+            // Only tables wholly inside one read-only segment's file
+            // contents, and only the pages wholly inside the tables: constant
+            // data may share the edge pages.
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & (PF_W | PF_X)))
+                    continue;
+                const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (low < start || high > start + segment.p_filesz)
+                    continue;
+                const uintptr_t first = (low + walk.page - 1) & ~(walk.page - 1);
+                const uintptr_t end = high & ~(walk.page - 1);
+                if (end > first && madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED) == 0)
+                    walk.bytes += qsizetype(end - first);
+            }
+            return 0;
+        },
+        &walk);
+    return walk.bytes;
+}
+
 const std::vector<QByteArray>& MemoryReturn::rarelyUsedLibraries()
 {
     static const std::vector<QByteArray> names{"libicudata.so", "libicuuc.so", "libicui18n.so"};
+    return names;
+}
+
+const std::vector<QByteArray>& MemoryReturn::laterFeatureLibraries()
+{
+    static const std::vector<QByteArray> names{
+        // Text and codes in pictures, and the network and archive libraries
+        // the recognition library is linked with.
+        "libtesseract.so", "liblept.so", "libzbar.so", "libv4l2.so", "libv4lconvert.so", "libarchive.so", "libcurl.so",
+        "librtmp.so", "libgnutls.so", "libp11-kit.so", "libhogweed.so", "libnettle.so", "libgmp.so", "libtasn1.so",
+        "libssh2.so", "libldap-", "liblber-", "libsasl2.so", "libxml2.so", "libnghttp2.so", "libpsl.so", "libidn2.so",
+        "libunistring.so", "libopenjp2.so", "libLerc.so", "libjbig.so",
+        // Phone numbers in board rules.
+        "libphonenumber.so", "libprotobuf.so", "libabsl_"};
     return names;
 }
 

@@ -21,7 +21,8 @@ public:
     static constexpr double kQuietSeconds = 4.0;
 
     // `giveBack` (by default the C library's malloc_trim, then the pages of
-    // the rarely used libraries) runs on `worker`: walking a large heap
+    // the rarely and later used libraries and of the linking tables) runs on
+    // `worker`: walking a large heap
     // takes tens of milliseconds.
     MemoryReturn(Scheduler& scheduler, Executor& worker, std::function<void()> giveBack = {});
     ~MemoryReturn();
@@ -47,13 +48,27 @@ public:
     // their next use. Code stays mapped: faulting it back in costs the next
     // use about a millisecond. Writable segments, and the relocated
     // constants in them, are never touched. Returns the bytes of address
-    // space it went over.
-    static qsizetype unmapLibraryPages(const std::vector<QByteArray>& names);
+    // space it went over. `withCode`: their code pages go as well.
+    static qsizetype unmapLibraryPages(const std::vector<QByteArray>& names, bool withCode = false);
     // ICU's: its 30 MB data file is faulted in 64 KB at a time by a few
     // lookups (the relative ages of the board editor, dates), whose
     // formatters keep copies of what they read, and its symbol tables are
     // read once as it is loaded.
     static const std::vector<QByteArray>& rarelyUsedLibraries();
+    // Those only a feature used now and then calls (reading text and codes
+    // in pictures, finding phone numbers) and what they load with them: the
+    // loader and their constructors touch them at start, and nothing else
+    // until that feature runs, on a worker, where faulting their code back
+    // in is lost in its own time. Their code goes too.
+    static const std::vector<QByteArray>& laterFeatureLibraries();
+    // Drops this process's mappings of the pages of the dynamic linking
+    // tables (symbols, their names and hashes, versions, relocations) of the
+    // program and of every loaded library: the loader reads them all while
+    // it binds at start, and afterwards only to load or look up something
+    // new, where the pages come back from the file. Constant data beside
+    // them in the same segment, code and writable segments stay. Returns the
+    // bytes of address space it went over.
+    static qsizetype unmapLinkingTables();
 
     // The application's, made at start; none where nothing made one.
     static MemoryReturn* shared() { return s_shared; }
