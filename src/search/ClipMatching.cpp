@@ -601,16 +601,22 @@ size_t wordIndexTextHash(const ClipText& text)
 
 HistoryWordIndex::Held::Held(const ClipboardItem& item)
     : id(item.id)
-    , type(item.type)
-    , content(wordIndexHoldsText(item.content) ? item.content : ClipText())
     , extras(item.extras)
     , source{item.sourceAppName, item.language, item.sourceTitle, item.sourceURL}
-    , tags(item.tags)
+    , type(item.type)
+    , utf16(item.content.isUtf16())
 {
-    if (!wordIndexHoldsText(item.content)) {
-        longText = item.content.storedBytes().constData();
-        longSize = item.content.storedBytes().size();
-        longHash = wordIndexTextHash(item.content);
+    const bool heldText = wordIndexHoldsText(item.content);
+    if (heldText)
+        content = item.content.storedBytes();
+    if (heldText && item.tags.isEmpty())
+        return;
+    rare = std::make_unique<Rare>();
+    rare->tags = item.tags;
+    if (!heldText) {
+        rare->longText = item.content.storedBytes().constData();
+        rare->longSize = item.content.storedBytes().size();
+        rare->longHash = wordIndexTextHash(item.content);
     }
 }
 
@@ -621,20 +627,20 @@ bool HistoryWordIndex::Held::holds(const ClipboardItem& item) const
     };
     const QByteArray& bytes = item.content.storedBytes();
     bool sameText = false;
-    if (longText) {
+    if (rare && rare->longText) {
         // Another text may have been made at the address since: the hash
         // tells them apart.
-        sameText = bytes.constData() == longText && bytes.size() == longSize
-                   && wordIndexTextHash(item.content) == longHash;
+        sameText = bytes.constData() == rare->longText && bytes.size() == rare->longSize
+                   && wordIndexTextHash(item.content) == rare->longHash;
     } else {
-        const QByteArray& heldBytes = content.storedBytes();
-        sameText = bytes.constData() == heldBytes.constData() && bytes.size() == heldBytes.size()
-                   && item.content.isUtf16() == content.isUtf16();
+        sameText = bytes.constData() == content.constData() && bytes.size() == content.size();
     }
-    return id == item.id && type == item.type && sameText && &*item.extras == &*extras
-           && same(item.sourceAppName, source[0]) && same(item.language, source[1]) && same(item.sourceTitle, source[2])
-           && same(item.sourceURL, source[3]) && item.tags.constData() == tags.constData()
-           && item.tags.size() == tags.size();
+    const bool sameTags = rare
+                              ? item.tags.constData() == rare->tags.constData() && item.tags.size() == rare->tags.size()
+                              : item.tags.isEmpty();
+    return id == item.id && type == item.type && sameText && item.content.isUtf16() == utf16
+           && &*item.extras == &*extras && same(item.sourceAppName, source[0]) && same(item.language, source[1])
+           && same(item.sourceTitle, source[2]) && same(item.sourceURL, source[3]) && sameTags;
 }
 
 void HistoryWordIndex::follow(const QList<ClipboardItem>& items)

@@ -163,16 +163,22 @@ private:
     // A clip as it was followed, its texts held. A text of megabytes is not
     // held but known by its address, size and hash, so that it goes as soon
     // as its clip leaves the history.
+    // One per clip, so kept to twelve words: what few clips have is apart.
     struct Held {
+        // A text not held, and tags.
+        struct Rare {
+            const char* longText = nullptr;
+            qsizetype longSize = 0;
+            size_t longHash = 0;
+            QList<ClipTag> tags;
+        };
         QUuid id;
-        ClipboardType type = ClipboardType::text;
-        ClipText content; // empty for a text not held
-        const char* longText = nullptr;
-        qsizetype longSize = 0;
-        size_t longHash = 0;
+        QByteArray content; // the text's stored bytes; empty for a text not held
         SharedRecord<ClipExtras> extras;
         std::array<OptionalText, 4> source;
-        QList<ClipTag> tags;
+        std::unique_ptr<Rare> rare;
+        ClipboardType type = ClipboardType::text;
+        bool utf16 = false;
 
         explicit Held(const ClipboardItem& item);
         bool holds(const ClipboardItem& item) const;

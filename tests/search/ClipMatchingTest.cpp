@@ -541,7 +541,11 @@ TEST(HistoryWordIndex, ProvesOnlyThatWordsNoClipHoldsMatchNothing)
 TEST(HistoryWordIndex, FollowsNewEditedAndRemovedClips)
 {
     const auto context = searchContextAt(2025, 3, 14);
-    QList<ClipboardItem> items{clip("alpha notes"), clip("other"), clip("third"), clip("fourth")};
+    QList<ClipboardItem> items{clip("alpha notes"), clip("other"),   clip("third"),  clip("fourth"),  clip("fifth"),
+                               clip("sixth"),       clip("seventh"), clip("eighth"), clip("#FF0000"), clip("tenth")};
+    items[5].tags = {ClipTag{QUuid::createUuid(), "before", "000000"}};
+    items[9].content = ClipText(QStringLiteral("日本語"));
+    ASSERT_TRUE(items[9].content.isUtf16());
     HistoryWordIndex index;
     index.follow(items);
     auto provedEmpty = [&](const QString& text) {
@@ -554,9 +558,18 @@ TEST(HistoryWordIndex, FollowsNewEditedAndRemovedClips)
     items[1].extras.edit().title = "walrus";
     items[2].tags = {ClipTag{QUuid::createUuid(), "urgent", "000000"}};
     items[3].sourceTitle = "meadow";
-    ASSERT_TRUE(provedEmpty("gamma") && provedEmpty("walrus") && provedEmpty("urgent") && provedEmpty("meadow"));
+    items[4].sourceURL = "https://heron.example/";
+    items[5].tags.append(ClipTag{QUuid::createUuid(), "lantern", "000000"});
+    items[6].sourceAppName = "Pelican";
+    items[7].language = "haskell";
+    items[8].type = ClipboardType::color;
+    items[9].content = ClipText(QStringLiteral("日本語 walnut"));
+    const QString added[] = {"kangaroo", "gamma",   "gama",    "walrus",  "urgent", "meadow",
+                             "heron",    "lantern", "pelican", "haskell", "red",    "walnut"};
+    for (const QString& text : added)
+        ASSERT_TRUE(provedEmpty(text)) << text.toStdString();
     index.follow(items);
-    for (const QString text : {"kangaroo", "gamma", "gama", "walrus", "urgent", "meadow"})
+    for (const QString& text : added)
         EXPECT_FALSE(provedEmpty(text)) << text.toStdString();
 
     // A clip removed may still be counted as present, never the other way.
