@@ -252,8 +252,9 @@ QString fromUtf8(std::string_view bytes)
     return json::textFromUtf8(bytes);
 }
 
-// Application names, languages and tag names repeat across thousands of
-// clips; they share one box (and its QString) instead of allocations each.
+// Application names, languages, tag names and the pages copied from repeat
+// across thousands of clips; they share one box (and its QString) instead of
+// allocations each.
 class TextCache {
 public:
     OptionalText text(std::string_view bytes)
@@ -737,7 +738,7 @@ private:
             item.sourceAppName = asSharedText(value, "sourceAppName");
             break;
         case Field::sourceURL:
-            item.sourceURL = asText(value, "sourceURL");
+            item.sourceURL = asSharedText(value, "sourceURL");
             break;
         case Field::sourceTitle:
             item.sourceTitle = asText(value, "sourceTitle");

@@ -606,9 +606,9 @@ TEST(ClipboardItemTest, EqualityCoversTags)
     EXPECT_EQ(qHash(same), qHash(future));
 }
 
-// Values that repeat across the history (application, language, site,
-// label, tags, board, preview revision) are held once however many clips
-// carry them.
+// Values that repeat across the history (application, language, page,
+// site, label, tags, board, preview revision) are held once however many
+// clips carry them.
 TEST(ClipboardItemTest, DecodedClipsShareTheirRepeatedValues)
 {
     ClipboardItem other = fullClip();
@@ -620,8 +620,9 @@ TEST(ClipboardItemTest, DecodedClipsShareTheirRepeatedValues)
     ASSERT_TRUE(*decoded == items);
     const ClipboardItem& a = (*decoded)[0];
     const ClipboardItem& b = (*decoded)[1];
-    for (const OptionalText ClipboardItem::*field : {&ClipboardItem::sourceAppName, &ClipboardItem::sourceAppBundleID,
-                                                     &ClipboardItem::language, &ClipboardItem::richTextLabel})
+    for (const OptionalText ClipboardItem::*field :
+         {&ClipboardItem::sourceAppName, &ClipboardItem::sourceAppBundleID, &ClipboardItem::language,
+          &ClipboardItem::richTextLabel, &ClipboardItem::sourceURL})
         EXPECT_EQ(&*(a.*field), &*(b.*field));
     EXPECT_EQ(&*a.extras->linkSiteName, &*b.extras->linkSiteName);
     EXPECT_EQ(a.tags[0].name.constData(), b.tags[0].name.constData());
