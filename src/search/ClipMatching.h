@@ -183,6 +183,7 @@ private:
         explicit Held(const ClipboardItem& item);
         bool holds(const ClipboardItem& item) const;
     };
+    static_assert(sizeof(Held) <= 12 * sizeof(void*));
     void clear();
     void add(const ClipboardItem& item);
     // The clips at `positions` of `items`.
