@@ -476,6 +476,9 @@ int main(int argc, char** argv)
     afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::seconds(1)); });
     // Folding's tables, on a worker before the first search needs them.
     afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });
+    // The loader's pages, all read at start, go before the heap grows to
+    // its first quiet time, so that the two never add up.
+    afterFirstFrame.add([&memoryWorker] { memoryWorker.post(&MemoryReturn::letGoOfLibraryPages); });
     QObject::connect(&statsTracker, &StatsTracker::built, [&memoryReturn] { memoryReturn.noteWork(); });
     dashboardContent.stats = &statsTracker;
 

@@ -41,9 +41,7 @@ MemoryReturn::MemoryReturn(Scheduler& scheduler, Executor& worker, std::function
     , m_worker(worker)
     , m_giveBack(giveBack ? std::move(giveBack) : [] {
         malloc_trim(0);
-        unmapLibraryPages(rarelyUsedLibraries());
-        unmapLibraryPages(laterFeatureLibraries(), /*withCode=*/true);
-        unmapLinkingTables();
+        letGoOfLibraryPages();
     })
 {
 }
@@ -76,6 +74,13 @@ void MemoryReturn::noteWork()
 void MemoryReturn::whenQuiet(QObject& context, std::function<void()> release)
 {
     m_releases.push_back({&context, std::move(release)});
+}
+
+void MemoryReturn::letGoOfLibraryPages()
+{
+    unmapLibraryPages(rarelyUsedLibraries());
+    unmapLibraryPages(laterFeatureLibraries(), /*withCode=*/true);
+    unmapLinkingTables();
 }
 
 namespace {

@@ -20,9 +20,8 @@ class MemoryReturn {
 public:
     static constexpr double kQuietSeconds = 4.0;
 
-    // `giveBack` (by default the C library's malloc_trim, then the pages of
-    // the rarely and later used libraries and of the linking tables) runs on
-    // `worker`: walking a large heap
+    // `giveBack` (by default the C library's malloc_trim, then
+    // letGoOfLibraryPages) runs on `worker`: walking a large heap
     // takes tens of milliseconds.
     MemoryReturn(Scheduler& scheduler, Executor& worker, std::function<void()> giveBack = {});
     ~MemoryReturn();
@@ -61,6 +60,10 @@ public:
     // until that feature runs, on a worker, where faulting their code back
     // in is lost in its own time. Their code goes too.
     static const std::vector<QByteArray>& laterFeatureLibraries();
+    // The library pages the quiet time lets go of (those of the rarely and
+    // later used libraries, and the linking tables), at once: the loader
+    // touched them all at start, before the first quiet time.
+    static void letGoOfLibraryPages();
     // Drops this process's mappings of the pages of the dynamic linking
     // tables (symbols, their names and hashes, versions, relocations) of the
     // program and of every loaded library: the loader reads them all while
