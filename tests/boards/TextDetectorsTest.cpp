@@ -1,6 +1,10 @@
 #include "boards/TextDetectors.h"
 
+#include "platform/linux/MemoryReturn.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace pindra;
 
@@ -45,6 +49,14 @@ TEST(TextDetectors, PhoneNumbers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        EXPECT_EQ(containsPhoneNumber(QString::fromUtf8(c.text), QString::fromUtf8(c.region)), c.expected);
+    }
+    // The quiet time lets go of the pages of the phone number library, its
+    // code included: they come back from the file as it is used again.
+    EXPECT_GT(MemoryReturn::unmapLibraryPages(MemoryReturn::laterFeatureLibraries(), /*withCode=*/true), 0);
+    MemoryReturn::unmapLinkingTables();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("after the pages went: ") + c.text);
         EXPECT_EQ(containsPhoneNumber(QString::fromUtf8(c.text), QString::fromUtf8(c.region)), c.expected);
     }
 }
