@@ -514,14 +514,22 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
+        // An AI application's end of the input ends the bridge, and with it
+        // its connection: while one stays, the application keeps what it
+        // holds for AI applications.
+        m_exitedByItself = m_process.waitForFinished(5000);
+        if (!m_exitedByItself) {
+            std::printf("  the bridge did not exit after its input ended; killed\n");
             m_process.kill();
+        }
         m_process.waitForFinished(1000);
     }
+    bool exitedByItself() const { return m_exitedByItself; }
 
 private:
     QProcess m_process;
     bool m_started = false;
+    bool m_exitedByItself = false;
     int m_id = 1;
 };
 
@@ -1046,6 +1054,8 @@ private:
                                       .value("isError")
                                       .toBool(true);
                     bridge.finish();
+                    std::printf("  the bridge exited by itself after its calls: %s\n",
+                                bridge.exitedByItself() ? "yes" : "no");
                 }
             }
             if (trashed && emptyTrashFromDashboard(watcher))

@@ -532,6 +532,8 @@ int main(int argc, char** argv)
     mcpServerOptions.clientOfSecret = [&mcpSecrets](const QString& secret) { return mcpSecrets.clientOf(secret); };
     MCPServer mcpServer(mcpGate, std::move(mcpServerOptions));
     MCPServer::setShared(&mcpServer);
+    // The tools keep what they hold for speed only while an AI application is connected.
+    QObject::connect(&mcpServer, &MCPServer::openConnectionsChanged, &mcpTools, &MCPTools::setOpenConnections);
 
     AppDelegate delegate({
         .manager = history,

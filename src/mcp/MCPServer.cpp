@@ -18,6 +18,7 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -266,7 +267,22 @@ void MCPServer::acceptLoop()
         Connection& started = *connection;
         m_connections.push_back(std::move(connection));
         started.thread = std::thread([this, &started] { serveConnection(started); });
+        noteConnectionsChanged();
     }
+}
+
+qsizetype MCPServer::openConnections()
+{
+    std::lock_guard lock(m_mutex);
+    return std::count_if(m_connections.begin(), m_connections.end(),
+                         [](const std::unique_ptr<Connection>& connection) { return connection->fd >= 0; });
+}
+
+void MCPServer::noteConnectionsChanged()
+{
+    // Dropped unheard once the server is gone.
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT openConnectionsChanged(openConnections()); }, Qt::QueuedConnection);
 }
 
 void MCPServer::reapFinishedConnections()
@@ -352,6 +368,7 @@ void MCPServer::serveConnection(Connection& connection)
     }
     ::close(fd);
     connection.finished.store(true);
+    noteConnectionsChanged();
 }
 
 QByteArray MCPServer::handleRequestLine(const QByteArray& line, const std::optional<MCPCallingApp>& callingApp)

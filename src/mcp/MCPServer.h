@@ -92,6 +92,8 @@ public:
     // to end and removes the socket file. Open connections go on.
     void stopListening();
     int listenFD() const { return m_listenFD.load(); }
+    // The connections being served now.
+    qsizetype openConnections();
     const QString& socketPath() const { return m_options.socketPath; }
 
     // Answers one request line (without its line feed). Blocks until the
@@ -126,9 +128,17 @@ public:
     static std::optional<MCPCallingApp> callingApp(pid_t pid, const DesktopEntryIndex& entries,
                                                    const ProcessTable& processes = ProcessTable::system());
 
+Q_SIGNALS:
+    // A connection was accepted or ended; `open` is the number being served
+    // as this is delivered, on the main thread.
+    void openConnectionsChanged(qsizetype open);
+
 private:
     struct Connection;
     struct PendingCall;
+
+    // Tells the main thread that a connection was accepted or ended.
+    void noteConnectionsChanged();
 
     void acceptLoop();
     void serveConnection(Connection& connection);

@@ -112,6 +112,10 @@ MCPTools::MCPTools(Dependencies deps, QObject* parent)
     // One search at a time reads the history; its chunks use the free threads.
     m_searchPool.setMaxThreadCount(1);
     m_indexPool.setMaxThreadCount(1);
+    // An AI application may have made one call hours ago: its index (some
+    // 14 MB at 100,000 clips) is not kept for the application's whole life.
+    if (MemoryReturn* memory = MemoryReturn::shared())
+        memory->whenQuiet(*this, [this] { letGoOfUnusedWordIndex(); });
 }
 
 QSet<QUuid> MCPTools::lockedBoardIDs(const QList<ClipboardCollection>& collections)
@@ -436,6 +440,44 @@ void MCPTools::startWordIndex()
         std::lock_guard lock(m_madeIndexLock);
         m_madeIndex = std::move(made);
     });
+}
+
+void MCPTools::setOpenConnections(qsizetype open)
+{
+    const bool lastClosed = m_openConnections > 0 && open == 0;
+    m_openConnections = open;
+    // The quiet time counts from the last connection's end.
+    if (lastClosed && m_indexStarted) {
+        if (MemoryReturn* memory = MemoryReturn::shared())
+            memory->noteWork();
+    }
+}
+
+void MCPTools::letGoOfUnusedWordIndex()
+{
+    if (m_openConnections > 0 || !m_indexStarted)
+        return;
+    // A search still reading it, or the index still being made: the next
+    // quiet time tries again. Both pools start work from this thread only.
+    if (m_searchPool.activeThreadCount() > 0 || m_indexPool.activeThreadCount() > 0) {
+        if (MemoryReturn* memory = MemoryReturn::shared())
+            memory->noteWork();
+        return;
+    }
+    m_wordIndex.reset();
+    {
+        std::lock_guard lock(m_madeIndexLock);
+        m_madeIndex.reset();
+    }
+    m_indexStarted = false;
+}
+
+bool MCPTools::holdsWordIndex()
+{
+    m_searchPool.waitForDone();
+    m_indexPool.waitForDone();
+    std::lock_guard lock(m_madeIndexLock);
+    return m_wordIndex || m_madeIndex;
 }
 
 void MCPTools::finishSearch(QString query, qsizetype limit, QList<ClipboardItem> history, std::vector<bool> inBase,

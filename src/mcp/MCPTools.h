@@ -75,6 +75,13 @@ public:
     // Waits until the index of the history's words that the first tool
     // call started has been made; the searches after it read the index.
     void waitForWordIndex() { m_indexPool.waitForDone(); }
+    // The AI applications connected now. The index of the history's words
+    // is kept while any is; once none is, it goes at the next quiet time
+    // and the next call makes it again.
+    void setOpenConnections(qsizetype open);
+    // Whether the index is made or being made. Waits for the searches and
+    // the index's worker.
+    bool holdsWordIndex();
 
     // The clips an AI application may see, in the history's order.
     static QList<ClipboardItem> sharedClips(const QList<ClipboardItem>& items,
@@ -123,6 +130,9 @@ private:
     // is answered without reading them.
     // Starts making the index of the history's words, once.
     void startWordIndex();
+    // At a quiet time: lets go of the index when no AI application is
+    // connected and no worker reads or makes it.
+    void letGoOfUnusedWordIndex();
     // The index brought up to `items`, or none while it is being made. On
     // the searches' thread.
     const HistoryWordIndex* followedWordIndex(const QList<ClipboardItem>& items);
@@ -156,6 +166,7 @@ private:
     std::mutex m_madeIndexLock;
     std::unique_ptr<HistoryWordIndex> m_madeIndex;
     bool m_indexStarted = false;
+    qsizetype m_openConnections = 0;
     QThreadPool m_searchPool;
 };
 

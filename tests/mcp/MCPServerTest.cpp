@@ -545,6 +545,30 @@ TEST_F(MCPServerTest, ServesABoundedNumberOfConnectionsAtOnce)
         ::close(fd);
 }
 
+TEST_F(MCPServerTest, TellsTheMainThreadAsConnectionsOpenAndEnd)
+{
+    MCPServer server(handler, options());
+    ASSERT_TRUE(server.startListening());
+    qsizetype told = -1;
+    bool onMainThread = true;
+    QObject::connect(&server, &MCPServer::openConnectionsChanged, [&](qsizetype open) {
+        told = open;
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+    });
+    const int first = connectTo(socketPath);
+    const int second = connectTo(socketPath);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told == 2; }));
+    EXPECT_EQ(server.openConnections(), 2);
+    ::close(first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told == 1; }));
+    ::close(second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told == 0; }));
+    EXPECT_EQ(server.openConnections(), 0);
+    EXPECT_TRUE(onMainThread);
+}
+
 TEST_F(MCPServerTest, EndsWaitingConnectionsWhenDestroyed)
 {
     handler.hold = true;

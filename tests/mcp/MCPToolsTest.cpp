@@ -423,6 +423,51 @@ TEST_F(MCPToolsTest, SearchesAnswerAsBeforeOnceTheHistoryIsIndexed)
     EXPECT_EQ(texts(runOn(tools, "search_clips", R"({"query":"meadow"})")), QStringList{"bill for the meadow"});
 }
 
+// The index is kept while an AI application is connected, quiet or not, and
+// goes once the last one has left and the application is quiet; a search
+// after it answers as before, and the next call makes it again.
+TEST_F(MCPToolsTest, TheWordIndexGoesOnceNoAIApplicationIsConnectedAndTheApplicationIsQuiet)
+{
+    setHistory({add("quarterly invoice", 5), add("deploy the cluster", 10), add("invoice for the cluster", 20)});
+    ManualExecutor worker;
+    MemoryReturn memory(scheduler, worker, [] {});
+    MemoryReturn::setShared(&memory);
+    MCPTools tools({manager.get(), nullptr, clock});
+    const QByteArray queries[] = {R"({"query":"invoice"})", R"({"query":"zyxwvu"})", R"({"query":"cluster"})"};
+    const auto answers = [&] {
+        QList<MCPToolOutcome> found;
+        for (const QByteArray& query : queries)
+            found.append(runOn(tools, "search_clips", query));
+        return found;
+    };
+    tools.setOpenConnections(1);
+    const QList<MCPToolOutcome> first = answers();
+    ASSERT_EQ(texts(first[0]), QStringList({"quarterly invoice", "invoice for the cluster"}));
+    tools.waitForWordIndex();
+    ASSERT_EQ(answers(), first);
+    EXPECT_TRUE(tools.holdsWordIndex());
+
+    // Connected: quiet times pass and it stays.
+    tools.setOpenConnections(2);
+    scheduler.advance(MemoryReturn::kQuietSeconds + 1);
+    tools.setOpenConnections(1);
+    scheduler.advance(MemoryReturn::kQuietSeconds + 1);
+    EXPECT_TRUE(tools.holdsWordIndex());
+
+    // The quiet time counts from the last connection's end.
+    tools.setOpenConnections(0);
+    scheduler.advance(MemoryReturn::kQuietSeconds - 1);
+    EXPECT_TRUE(tools.holdsWordIndex());
+    scheduler.advance(1);
+    EXPECT_FALSE(tools.holdsWordIndex());
+
+    tools.setOpenConnections(1);
+    EXPECT_EQ(answers(), first);
+    tools.waitForWordIndex();
+    EXPECT_TRUE(tools.holdsWordIndex());
+    EXPECT_EQ(answers(), first);
+}
+
 TEST_F(MCPToolsTest, MeaningFillsUpSearchesOfSeveralWords)
 {
     FakeSentenceEmbedder embedder;
