@@ -700,10 +700,54 @@ void letGoOfLargeText(FoldedClip& folded)
         folded.text = QString();
 }
 
-// The folded texts of a clip and its clip words, as the filter reads them.
-template <typename Words> void foldForIndex(const ClipboardItem& item, FoldedClip& folded, Words&& word)
+// Each three-byte piece of folded text in UTF-8, `carried` holding the last
+// two bytes of the text before it, so that pieces across a cut count too.
+template <typename Piece> void forEachPiece(QStringView folded, QByteArray& carried, Piece&& piece)
 {
-    foldClip(item, folded);
+    QByteArray bytes = carried;
+    bytes += folded.toUtf8();
+    for (qsizetype i = 0; i + 3 <= bytes.size(); ++i)
+        piece(bytes.constData() + i);
+    carried = bytes.right(2);
+}
+
+// The folded texts of a clip, as foldClip makes them, with a long content
+// folded a slice at a time: only what its clip words are read from is kept
+// (as its field), and the pieces of the rest go to `piece` slice by slice.
+// False when the content could not be sliced and is to be folded whole.
+template <typename Piece> bool foldLongClipForIndex(const ClipboardItem& item, FoldedClip& folded, Piece&& piece)
+{
+    constexpr qsizetype kSlice = qsizetype(1) << 16;
+    QString head;
+    QByteArray carried;
+    const bool sliced = forEachSearchFoldedSlice(item.content, kSlice, [&](QStringView slice) {
+        if (head.size() <= kWordFieldLimit)
+            head += slice.first(std::min(slice.size(), kWordFieldLimit + 1 - head.size()));
+        forEachPiece(slice, carried, piece);
+    });
+    if (!sliced)
+        return false;
+    ClipboardItem rest = item;
+    rest.content = ClipText();
+    foldClip(rest, folded);
+    folded.text.prepend(head);
+    for (size_t i = 1; i < folded.starts.size(); ++i)
+        folded.starts[i] += head.size();
+    return true;
+}
+
+// The folded texts of a clip and its clip words, as the filter reads them;
+// the pieces of its folded texts go to `piece`.
+template <typename Words, typename Piece>
+void foldForIndex(const ClipboardItem& item, FoldedClip& folded, Words&& word, Piece&& piece)
+{
+    const bool sliced = item.content.isLong() && item.type != ClipboardType::color
+                        && foldLongClipForIndex(item, folded, piece);
+    if (!sliced)
+        foldClip(item, folded);
+    // With a sliced content only the fields after it are left.
+    QByteArray carried;
+    forEachPiece(QStringView(folded.text).sliced(sliced ? folded.starts[1] - 1 : 0), carried, piece);
     thread_local std::vector<CharacterKey> characters;
     forEachClipWord(folded, [&](QStringView run, bool simple) {
         if (!simple) {
@@ -722,8 +766,12 @@ template <typename Words> void foldForIndex(const ClipboardItem& item, FoldedCli
 
 void HistoryWordIndex::add(const ClipboardItem& item)
 {
-    foldForIndex(item, m_scratch, [this](QStringView word) { addWord(word); });
-    addPieces(m_scratch.text.toUtf8());
+    foldForIndex(
+        item, m_scratch, [this](QStringView word) { addWord(word); },
+        [this](const char* piece) {
+            const size_t bit = pieceBit(piece);
+            m_pieces[bit >> 6] |= quint64(1) << (bit & 63);
+        });
     letGoOfLargeText(m_scratch);
 }
 
@@ -748,18 +796,19 @@ void HistoryWordIndex::addAll(const QList<ClipboardItem>& items, const std::vect
         thread_local FoldedClip folded;
         const qsizetype end = std::min(count, (chunk + 1) * kChunk);
         for (qsizetype k = chunk * kChunk; k < end; ++k) {
-            foldForIndex(items[positions[size_t(k)]], folded, [&](QStringView word) {
-                if (!mine.words.contains(word.toString()))
-                    mine.words.insert(word.toString());
-            });
-            const QByteArray text = folded.text.toUtf8();
-            for (qsizetype i = 0; i + 3 <= text.size(); ++i) {
-                const size_t bit = pieceBit(text.constData() + i);
-                const quint64 mask = quint64(1) << (bit & 63);
-                std::atomic_ref<quint64> cell(m_pieces[bit >> 6]);
-                if (!(cell.load(std::memory_order_relaxed) & mask))
-                    cell.fetch_or(mask, std::memory_order_relaxed);
-            }
+            foldForIndex(
+                items[positions[size_t(k)]], folded,
+                [&](QStringView word) {
+                    if (!mine.words.contains(word.toString()))
+                        mine.words.insert(word.toString());
+                },
+                [&](const char* piece) {
+                    const size_t bit = pieceBit(piece);
+                    const quint64 mask = quint64(1) << (bit & 63);
+                    std::atomic_ref<quint64> cell(m_pieces[bit >> 6]);
+                    if (!(cell.load(std::memory_order_relaxed) & mask))
+                        cell.fetch_or(mask, std::memory_order_relaxed);
+                });
             letGoOfLargeText(folded);
         }
     });

@@ -592,3 +592,45 @@ TEST(HistoryWordIndex, HoldsNoTextOfMegabytesAndFollowsItsEdits)
     index.follow(items);
     EXPECT_FALSE(provedEmpty("meadow"));
 }
+
+// A clip of megabytes is folded a slice at a time, cut only before an ASCII
+// character: a phrase across any cut is still possibly held, and its clip
+// words are still those of its beginning. A text with no such cut is
+// folded whole.
+TEST(HistoryWordIndex, LongClipsAreFoldedInSlicesAsTheyAreWhole)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    constexpr qsizetype kSliceUnits = qsizetype(1) << 16;
+    const QStringList phrases{"Quökka Jazz", "VEX Fjord", "ŽIVÉ wyqk", "e\u0301xqz jvq"};
+    const auto withPhrasesAtCuts = [&](const QString& filler) {
+        QString text = filler.repeated(5 * kSliceUnits / filler.size());
+        for (qsizetype i = 0; i < phrases.size(); ++i) {
+            const qsizetype at = (i + 1) * kSliceUnits - 4 - i;
+            text.replace(at, phrases[i].size(), phrases[i]);
+        }
+        return QStringLiteral("Wombatstart ") + text;
+    };
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"ASCII", withPhrasesAtCuts(QStringLiteral("lorem ipsum dolor "))},
+        {"accented", withPhrasesAtCuts(QStringLiteral("café naïve Ärger "))},
+        {"kept in UTF-16", withPhrasesAtCuts(QStringLiteral("日本語のテキスト "))},
+        {"no ASCII to cut before", withPhrasesAtCuts(QStringLiteral("日本語のテキスト"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ClipboardItem> items{clip(c.text)};
+        ASSERT_TRUE(items[0].content.isLong());
+        HistoryWordIndex index;
+        index.follow(items);
+        const auto provedEmpty = [&](const QString& text) {
+            return SearchQuery{text, {}}.matcher({}, true, context).provesNoMatch(index);
+        };
+        for (const QString& phrase : phrases)
+            EXPECT_FALSE(provedEmpty(QLatin1Char('"') + phrase + QLatin1Char('"'))) << phrase.toStdString();
+        EXPECT_FALSE(provedEmpty(QStringLiteral("wombatstrat")));
+        EXPECT_TRUE(provedEmpty(QStringLiteral("\"quokka fjord\"")));
+    }
+}
