@@ -713,17 +713,18 @@ template <typename Piece> void forEachPiece(QStringView folded, QByteArray& carr
 
 // The folded texts of a clip, as foldClip makes them, with a long content
 // folded a slice at a time: only what its clip words are read from is kept
-// (as its field), and the pieces of the rest go to `piece` slice by slice.
-// False when the content could not be sliced and is to be folded whole.
-template <typename Piece> bool foldLongClipForIndex(const ClipboardItem& item, FoldedClip& folded, Piece&& piece)
+// (as its field), and each folded slice goes to `slice` in turn. False when
+// the content could not be sliced and is to be folded whole.
+template <typename Slice> bool foldLongClip(const ClipboardItem& item, FoldedClip& folded, Slice&& slice)
 {
+    if (!item.content.isLong() || item.type == ClipboardType::color)
+        return false;
     constexpr qsizetype kSlice = qsizetype(1) << 16;
     QString head;
-    QByteArray carried;
-    const bool sliced = forEachSearchFoldedSlice(item.content, kSlice, [&](QStringView slice) {
+    const bool sliced = forEachSearchFoldedSlice(item.content, kSlice, [&](QStringView folded) {
         if (head.size() <= kWordFieldLimit)
-            head += slice.first(std::min(slice.size(), kWordFieldLimit + 1 - head.size()));
-        forEachPiece(slice, carried, piece);
+            head += folded.first(std::min(folded.size(), kWordFieldLimit + 1 - head.size()));
+        slice(folded);
     });
     if (!sliced)
         return false;
@@ -741,12 +742,12 @@ template <typename Piece> bool foldLongClipForIndex(const ClipboardItem& item, F
 template <typename Words, typename Piece>
 void foldForIndex(const ClipboardItem& item, FoldedClip& folded, Words&& word, Piece&& piece)
 {
-    const bool sliced = item.content.isLong() && item.type != ClipboardType::color
-                        && foldLongClipForIndex(item, folded, piece);
+    QByteArray carried;
+    const bool sliced = foldLongClip(item, folded, [&](QStringView slice) { forEachPiece(slice, carried, piece); });
     if (!sliced)
         foldClip(item, folded);
     // With a sliced content only the fields after it are left.
-    QByteArray carried;
+    carried.clear();
     forEachPiece(QStringView(folded.text).sliced(sliced ? folded.starts[1] - 1 : 0), carried, piece);
     thread_local std::vector<CharacterKey> characters;
     forEachClipWord(folded, [&](QStringView run, bool simple) {
@@ -1050,7 +1051,7 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
     return distance <= budget;
 }
 
-bool SearchMatcher::mayHoldCloseWord(QStringView folded, const Term& term)
+template <typename Holds> bool SearchMatcher::mayHoldCloseWord(const Term& term, Holds&& holds)
 {
     if (!term.relaxed)
         return false;
@@ -1061,8 +1062,9 @@ bool SearchMatcher::mayHoldCloseWord(QStringView folded, const Term& term)
     // than the budget allows holds no close word. A few quick scans rule
     // out most texts.
     int missing = 0;
-    for (const auto& [unit, count] : term.units) {
-        if (indexOfUnits(folded, QStringView(&unit, 1)) < 0 && (missing += count) > term.budget)
+    for (size_t i = 0; i < term.units.size(); ++i) {
+        const auto& [unit, count] = term.units[i];
+        if (!holds(i, unit) && (missing += count) > term.budget)
             return false;
     }
     return true;
@@ -1155,28 +1157,67 @@ SearchMatcher::Outcome SearchMatcher::evaluateFolded(const SearchTextCache::Clip
 SearchMatcher::Outcome SearchMatcher::evaluateUncached(const ClipboardItem& item, bool tryTypos) const
 {
     FoldedClip& clip = scratch().clip;
-    foldClip(item, clip);
+    const bool typos = tryTypos && m_relaxed;
+    // A long content is folded a slice at a time and never held whole: the
+    // terms it holds, and the characters of each it holds, are noted slice
+    // by slice, each slice searched after the end of the one before it that
+    // is one unit shorter than the longest term.
+    std::vector<char> inContent;
+    std::vector<std::vector<char>> unitsInContent;
+    bool sliced = false;
+    if (item.content.isLong()) {
+        inContent.assign(m_termInfo.size(), 0);
+        unitsInContent.resize(m_termInfo.size());
+        qsizetype overlap = 0;
+        for (size_t k = 0; k < m_termInfo.size(); ++k) {
+            unitsInContent[k].assign(m_termInfo[k].units.size(), 0);
+            overlap = std::max(overlap, m_termInfo[k].folded.size() - 1);
+        }
+        QString window;
+        sliced = foldLongClip(item, clip, [&](QStringView slice) {
+            window += slice;
+            for (size_t k = 0; k < m_termInfo.size(); ++k) {
+                const Term& term = m_termInfo[k];
+                if (!inContent[k] && indexOfUnits(window, term.folded) >= 0)
+                    inContent[k] = 1;
+                for (size_t i = 0; typos && i < term.units.size(); ++i) {
+                    if (!unitsInContent[k][i] && indexOfUnits(slice, QStringView(&term.units[i].first, 1)) >= 0)
+                        unitsInContent[k][i] = 1;
+                }
+            }
+            window.remove(0, std::max(qsizetype(0), window.size() - overlap));
+        });
+    }
+    if (!sliced)
+        foldClip(item, clip);
     // Each worker thread keeps its buffer from clip to clip, but not one
     // grown for a clip of megabytes, which would outlive the clip.
     const auto letGo = qScopeGuard([&clip] { letGoOfLargeText(clip); });
     const QStringView text = clip.text;
     const qsizetype primaryEnd = clip.primaryEnd();
+    // With a sliced content only the fields after it are left to search.
+    const qsizetype searchFrom = sliced ? clip.starts[1] : 0;
     // Every term must hold: the quick tests of all terms come before the
     // slow reading of words for any of them.
-    const bool typos = tryTypos && m_relaxed;
     bool typo = false;
     bool secondary = false;
     quint64 wordsToRead = 0; // terms that may be there with a typo, by bit
     for (size_t k = 0; k < m_termInfo.size(); ++k) {
         const Term& term = m_termInfo[k];
+        // The content is the first of the clip's own texts.
+        if (sliced && inContent[k])
+            continue;
         // The first place a term occurs is in the clip's own texts whenever
         // it occurs there at all, since those come first.
-        const qsizetype at = indexOfUnits(text, term.folded);
+        const qsizetype at = indexOfUnits(text.sliced(searchFrom), term.folded);
         if (at >= 0) {
-            secondary = secondary || at >= primaryEnd;
+            secondary = secondary || at + searchFrom >= primaryEnd;
             continue;
         }
-        if (!typos || !mayHoldCloseWord(text, term))
+        const auto holds = [&](size_t i, char16_t unit) {
+            return (sliced && unitsInContent[k][i]) || indexOfUnits(text, QStringView(&unit, 1)) >= 0;
+        };
+        if (!typos || !mayHoldCloseWord(term, holds))
             return Outcome::rejected;
         if (k < 64)
             wordsToRead |= quint64(1) << k;
