@@ -1112,13 +1112,15 @@ template <typename ContentWriter> bool writeClip(JsonWriter& writer, const Clipb
 }
 
 // A long content, escaped as the writer escapes it, straight into `buffer`
-// a piece at a time: each piece is handed on and the save may stop between
-// two, so a clip of megabytes neither grows the buffer to its size nor holds
-// up a store that gives the save up.
+// a piece at a time: the save may stop after each piece, and the buffer is
+// handed on once it holds a megabyte, so a clip of megabytes neither grows
+// the buffer to its size nor holds up a store that gives the save up for
+// longer than a quarter megabyte takes to read.
 bool writeContentInPieces(JsonWriter& writer, rapidjson::StringBuffer& buffer, const ClipText& content,
                           const std::function<bool()>& handOn, const std::function<bool()>& keepGoing)
 {
-    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    constexpr qsizetype kPiece = qsizetype(1) << 18;
+    constexpr size_t kHandOnAt = size_t(1) << 20;
     const auto put = [&](const char* text, size_t length) {
         if (!json::needsEscape(text, length)) {
             std::memcpy(buffer.Push(length), text, length);
@@ -1127,7 +1129,7 @@ bool writeContentInPieces(JsonWriter& writer, rapidjson::StringBuffer& buffer, c
         const std::string quoted = json::quotedString(text, length);
         std::memcpy(buffer.Push(quoted.size() - 2), quoted.data() + 1, quoted.size() - 2);
     };
-    const auto next = [&] { return handOn() && (!keepGoing || keepGoing()); };
+    const auto next = [&] { return (buffer.GetSize() < kHandOnAt || handOn()) && (!keepGoing || keepGoing()); };
     // The opening quote goes through the writer, which places what comes
     // before a value.
     writer.RawValue("\"", 1, rapidjson::kStringType);

@@ -147,7 +147,9 @@ Result<ClipboardItem> clipboardItemFromJson(const rapidjson::Value& object);
 // The JSON array of clips of "history.json" (and of a backup), compact.
 QByteArray encodeClipboardItems(const QList<ClipboardItem>& items);
 // The same text handed to `sink` in pieces of about a megabyte; false when
-// the sink refused one, or when `keepGoing` (asked before each clip) said no.
+// the sink refused one, or when `keepGoing` (asked before each clip and
+// after each quarter megabyte of a long text) said no. Once either has said
+// no, no clip is read again: the list may be let go at once.
 // `carried` are records kept unchanged after the clips (see readClipboardItems).
 bool encodeClipboardItems(const QList<ClipboardItem>& items, const std::function<bool(QByteArrayView)>& sink,
                           const std::function<bool()>& keepGoing = {}, const QList<QByteArray>& carried = {});

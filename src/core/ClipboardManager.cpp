@@ -1,6 +1,7 @@
 #include "core/ClipboardManager.h"
 
 #include "core/ClipClassification.h"
+#include "core/HistoryHold.h"
 #include "core/SealedFileRead.h"
 #include "core/SecureStore.h"
 #include "platform/AtomicFile.h"
@@ -654,108 +655,6 @@ void ClipboardManager::deleteLinkMedia(const ClipboardItem& item)
 
 // MARK: - Saving
 
-struct ClipboardManager::HistoryHold {
-    enum class State { waiting, copying, encoding, encoded, givenUp };
-
-    HistoryHold(const QList<ClipboardItem>& items, const QList<QByteArray>& carried, bool mayGiveUp, bool copyFirst)
-        : items(items)
-        , carried(carried)
-        , mayGiveUp(mayGiveUp)
-        , copyFirst(copyFirst)
-    {
-    }
-
-    std::mutex mutex;
-    std::condition_variable released;
-    // The store's list, shared, or the save's own copy of it; gone once
-    // encoded or given up.
-    std::optional<QList<ClipboardItem>> items;
-    // Clips of kinds this version does not know, written back as they were.
-    const QList<QByteArray> carried;
-    const bool mayGiveUp;
-    // A save that may not be given up copies the list first, off the main
-    // thread, so that a change during its write need not copy every clip.
-    const bool copyFirst;
-    bool copied = false;
-    State state = State::waiting;
-    // Asked by the encoder before each clip.
-    std::atomic<bool> stop = false;
-
-    // Any side: makes the save's own copy unless one is made or being made;
-    // returns once there is one. Called with `lock` held.
-    void copyOnce(std::unique_lock<std::mutex>& lock)
-    {
-        if (copyFirst && !copied && state == State::waiting) {
-            state = State::copying;
-            const QList<ClipboardItem> shared = *items;
-            lock.unlock();
-            QList<ClipboardItem> own(shared.cbegin(), shared.cend());
-            lock.lock();
-            items = std::move(own);
-            copied = true;
-            state = State::waiting;
-            released.notify_all();
-        }
-        released.wait(lock, [this] { return state != State::copying; });
-    }
-
-    // Writer side: encodes the clips into `sink` unless the save was given up
-    // first or meanwhile, then lets go of the list. False when not encoded.
-    bool encode(const std::function<bool(QByteArrayView)>& sink, bool& givenUp)
-    {
-        std::unique_lock lock(mutex);
-        copyOnce(lock);
-        givenUp = state == State::givenUp;
-        if (givenUp)
-            return false;
-        state = State::encoding;
-        lock.unlock();
-        const bool done = encodeClipboardItems(
-            *items, sink, [this] { return !stop.load(std::memory_order_relaxed); }, carried);
-        lock.lock();
-        givenUp = stop.load();
-        state = givenUp ? State::givenUp : State::encoded;
-        items.reset();
-        released.notify_all();
-        return done && !givenUp;
-    }
-
-    // Writer side, once the write is over however it went: a list never
-    // read (the key was missing, the file could not be made) is let go too.
-    void letGo()
-    {
-        std::lock_guard lock(mutex);
-        if (state == State::waiting)
-            state = State::givenUp;
-        items.reset();
-    }
-
-    // Store side: whether the save was given up before it had encoded the
-    // list; the list is then no longer shared. A save that may not be given
-    // up is only waited for while it copies the list.
-    bool giveUp()
-    {
-        std::unique_lock lock(mutex);
-        if (!items)
-            return false;
-        if (!mayGiveUp) {
-            copyOnce(lock);
-            return false;
-        }
-        stop = true;
-        released.wait(lock, [this] { return state != State::encoding; });
-        state = State::givenUp;
-        items.reset();
-        return true;
-    }
-
-    State currentState()
-    {
-        std::lock_guard lock(mutex);
-        return state;
-    }
-};
-
 QList<ClipboardItem>& ClipboardManager::writableItems()
 {
     bool gaveUp = false;
@@ -844,11 +743,8 @@ Status ClipboardManager::performHistorySave(bool synchronously)
                 m_firstSaveGivenUp.reset();
             return state == HistoryHold::State::encoded || state == HistoryHold::State::givenUp;
         });
-        if (hold->copyFirst)
-            m_workers.start([hold] {
-                std::unique_lock lock(hold->mutex);
-                hold->copyOnce(lock);
-            });
+        if (hold->copyFirst())
+            m_workers.start([hold] { hold->copyOnce(); });
         m_historyHolds.push_back(std::move(hold));
         m_storageExecutor.post(
             [snapshot = std::move(snapshot), done = saveResultReceiver(true)] { done(writeHistory(snapshot)); });

@@ -42,6 +42,7 @@ class SecureStore;
 class SessionEvents;
 struct DetectedClipType;
 class TextRecognizer;
+class HistoryHold;
 
 // The one store of the clip history and the boards. Main thread only; file
 // writes run on the storage executor.
@@ -385,9 +386,6 @@ private:
     struct FileState;
     struct LoadedFile;
     // What a write on the storage executor works from.
-    // The clips a queued or running history save reads, shared with the
-    // store until the save has encoded them.
-    struct HistoryHold;
     struct HistorySnapshot {
         std::shared_ptr<HistoryHold> hold;
         QString storageURL;

@@ -53,14 +53,24 @@ std::optional<QString> boardName(const std::optional<QUuid>& id, const QList<Cli
 void renderClipForAI(PrettyWriter& writer, const ClipboardItem& item, qsizetype maxCharacters,
                      const QList<ClipboardCollection>& collections)
 {
-    const QString full = MCPTools::textForAI(item);
-    const QString text = leadingGraphemes(full, maxCharacters);
+    QString text;
+    bool truncated = false;
+    if (item.type == ClipboardType::file || item.type == ClipboardType::image) {
+        const QString full = MCPTools::textForAI(item);
+        text = leadingGraphemes(full, maxCharacters);
+        truncated = text.size() < full.size();
+    } else {
+        // Read from its beginning only: a clip of megabytes is never made
+        // into one text, nor walked to its end.
+        text = leadingGraphemes(item.content, maxCharacters);
+        truncated = text.size() < item.content.size();
+    }
     writer.StartObject();
     writeKeyText(writer, "id", uuidText(item.id));
     writeKeyText(writer, "type", rawValue(item.type));
     writeKeyText(writer, "text", text);
     writeKeyText(writer, "copied_at", MCPTools::internetDateTime(item.timestamp));
-    if (text.size() < full.size()) {
+    if (truncated) {
         writer.Key("truncated");
         writer.Bool(true);
     }

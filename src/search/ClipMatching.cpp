@@ -706,10 +706,55 @@ void letGoOfLargeText(FoldedClip& folded)
         folded.text = QString();
 }
 
-// The folded texts of a clip and its clip words, as the filter reads them.
-template <typename Words> void foldForIndex(const ClipboardItem& item, FoldedClip& folded, Words&& word)
+// Each three-byte piece of folded text in UTF-8, `carried` holding the last
+// two bytes of the text before it, so that pieces across a cut count too.
+template <typename Piece> void forEachPiece(QStringView folded, QByteArray& carried, Piece&& piece)
 {
-    foldClip(item, folded);
+    QByteArray bytes = carried;
+    bytes += folded.toUtf8();
+    for (qsizetype i = 0; i + 3 <= bytes.size(); ++i)
+        piece(bytes.constData() + i);
+    carried = bytes.right(2);
+}
+
+// The folded texts of a clip, as foldClip makes them, with a long content
+// folded a slice at a time: only what its clip words are read from is kept
+// (as its field), and each folded slice goes to `slice` in turn. False when
+// the content could not be sliced and is to be folded whole.
+template <typename Slice> bool foldLongClip(const ClipboardItem& item, FoldedClip& folded, Slice&& slice)
+{
+    if (!item.content.isLong() || item.type == ClipboardType::color)
+        return false;
+    constexpr qsizetype kSlice = qsizetype(1) << 16;
+    QString head;
+    const bool sliced = forEachSearchFoldedSlice(item.content, kSlice, [&](QStringView folded) {
+        if (head.size() <= kWordFieldLimit)
+            head += folded.first(std::min(folded.size(), kWordFieldLimit + 1 - head.size()));
+        slice(folded);
+    });
+    if (!sliced)
+        return false;
+    ClipboardItem rest = item;
+    rest.content = ClipText();
+    foldClip(rest, folded);
+    folded.text.prepend(head);
+    for (size_t i = 1; i < folded.starts.size(); ++i)
+        folded.starts[i] += head.size();
+    return true;
+}
+
+// The folded texts of a clip and its clip words, as the filter reads them;
+// the pieces of its folded texts go to `piece`.
+template <typename Words, typename Piece>
+void foldForIndex(const ClipboardItem& item, FoldedClip& folded, Words&& word, Piece&& piece)
+{
+    QByteArray carried;
+    const bool sliced = foldLongClip(item, folded, [&](QStringView slice) { forEachPiece(slice, carried, piece); });
+    if (!sliced)
+        foldClip(item, folded);
+    // With a sliced content only the fields after it are left.
+    carried.clear();
+    forEachPiece(QStringView(folded.text).sliced(sliced ? folded.starts[1] - 1 : 0), carried, piece);
     thread_local std::vector<CharacterKey> characters;
     forEachClipWord(folded, [&](QStringView run, bool simple) {
         if (!simple) {
@@ -728,8 +773,12 @@ template <typename Words> void foldForIndex(const ClipboardItem& item, FoldedCli
 
 void HistoryWordIndex::add(const ClipboardItem& item)
 {
-    foldForIndex(item, m_scratch, [this](QStringView word) { addWord(word); });
-    addPieces(m_scratch.text.toUtf8());
+    foldForIndex(
+        item, m_scratch, [this](QStringView word) { addWord(word); },
+        [this](const char* piece) {
+            const size_t bit = pieceBit(piece);
+            m_pieces[bit >> 6] |= quint64(1) << (bit & 63);
+        });
     letGoOfLargeText(m_scratch);
 }
 
@@ -754,18 +803,19 @@ void HistoryWordIndex::addAll(const QList<ClipboardItem>& items, const std::vect
         thread_local FoldedClip folded;
         const qsizetype end = std::min(count, (chunk + 1) * kChunk);
         for (qsizetype k = chunk * kChunk; k < end; ++k) {
-            foldForIndex(items[positions[size_t(k)]], folded, [&](QStringView word) {
-                if (!mine.words.contains(word.toString()))
-                    mine.words.insert(word.toString());
-            });
-            const QByteArray text = folded.text.toUtf8();
-            for (qsizetype i = 0; i + 3 <= text.size(); ++i) {
-                const size_t bit = pieceBit(text.constData() + i);
-                const quint64 mask = quint64(1) << (bit & 63);
-                std::atomic_ref<quint64> cell(m_pieces[bit >> 6]);
-                if (!(cell.load(std::memory_order_relaxed) & mask))
-                    cell.fetch_or(mask, std::memory_order_relaxed);
-            }
+            foldForIndex(
+                items[positions[size_t(k)]], folded,
+                [&](QStringView word) {
+                    if (!mine.words.contains(word.toString()))
+                        mine.words.insert(word.toString());
+                },
+                [&](const char* piece) {
+                    const size_t bit = pieceBit(piece);
+                    const quint64 mask = quint64(1) << (bit & 63);
+                    std::atomic_ref<quint64> cell(m_pieces[bit >> 6]);
+                    if (!(cell.load(std::memory_order_relaxed) & mask))
+                        cell.fetch_or(mask, std::memory_order_relaxed);
+                });
             letGoOfLargeText(folded);
         }
     });
@@ -1007,7 +1057,7 @@ bool SearchMatcher::isClose(const Term& term, QStringView word, bool simple) con
     return distance <= budget;
 }
 
-bool SearchMatcher::mayHoldCloseWord(QStringView folded, const Term& term)
+template <typename Holds> bool SearchMatcher::mayHoldCloseWord(const Term& term, Holds&& holds)
 {
     if (!term.relaxed)
         return false;
@@ -1018,8 +1068,9 @@ bool SearchMatcher::mayHoldCloseWord(QStringView folded, const Term& term)
     // than the budget allows holds no close word. A few quick scans rule
     // out most texts.
     int missing = 0;
-    for (const auto& [unit, count] : term.units) {
-        if (indexOfUnits(folded, QStringView(&unit, 1)) < 0 && (missing += count) > term.budget)
+    for (size_t i = 0; i < term.units.size(); ++i) {
+        const auto& [unit, count] = term.units[i];
+        if (!holds(i, unit) && (missing += count) > term.budget)
             return false;
     }
     return true;
@@ -1112,28 +1163,67 @@ SearchMatcher::Outcome SearchMatcher::evaluateFolded(const SearchTextCache::Clip
 SearchMatcher::Outcome SearchMatcher::evaluateUncached(const ClipboardItem& item, bool tryTypos) const
 {
     FoldedClip& clip = scratch().clip;
-    foldClip(item, clip);
+    const bool typos = tryTypos && m_relaxed;
+    // A long content is folded a slice at a time and never held whole: the
+    // terms it holds, and the characters of each it holds, are noted slice
+    // by slice, each slice searched after the end of the one before it that
+    // is one unit shorter than the longest term.
+    std::vector<char> inContent;
+    std::vector<std::vector<char>> unitsInContent;
+    bool sliced = false;
+    if (item.content.isLong()) {
+        inContent.assign(m_termInfo.size(), 0);
+        unitsInContent.resize(m_termInfo.size());
+        qsizetype overlap = 0;
+        for (size_t k = 0; k < m_termInfo.size(); ++k) {
+            unitsInContent[k].assign(m_termInfo[k].units.size(), 0);
+            overlap = std::max(overlap, m_termInfo[k].folded.size() - 1);
+        }
+        QString window;
+        sliced = foldLongClip(item, clip, [&](QStringView slice) {
+            window += slice;
+            for (size_t k = 0; k < m_termInfo.size(); ++k) {
+                const Term& term = m_termInfo[k];
+                if (!inContent[k] && indexOfUnits(window, term.folded) >= 0)
+                    inContent[k] = 1;
+                for (size_t i = 0; typos && i < term.units.size(); ++i) {
+                    if (!unitsInContent[k][i] && indexOfUnits(slice, QStringView(&term.units[i].first, 1)) >= 0)
+                        unitsInContent[k][i] = 1;
+                }
+            }
+            window.remove(0, std::max(qsizetype(0), window.size() - overlap));
+        });
+    }
+    if (!sliced)
+        foldClip(item, clip);
     // Each worker thread keeps its buffer from clip to clip, but not one
     // grown for a clip of megabytes, which would outlive the clip.
     const auto letGo = qScopeGuard([&clip] { letGoOfLargeText(clip); });
     const QStringView text = clip.text;
     const qsizetype primaryEnd = clip.primaryEnd();
+    // With a sliced content only the fields after it are left to search.
+    const qsizetype searchFrom = sliced ? clip.starts[1] : 0;
     // Every term must hold: the quick tests of all terms come before the
     // slow reading of words for any of them.
-    const bool typos = tryTypos && m_relaxed;
     bool typo = false;
     bool secondary = false;
     quint64 wordsToRead = 0; // terms that may be there with a typo, by bit
     for (size_t k = 0; k < m_termInfo.size(); ++k) {
         const Term& term = m_termInfo[k];
+        // The content is the first of the clip's own texts.
+        if (sliced && inContent[k])
+            continue;
         // The first place a term occurs is in the clip's own texts whenever
         // it occurs there at all, since those come first.
-        const qsizetype at = indexOfUnits(text, term.folded);
+        const qsizetype at = indexOfUnits(text.sliced(searchFrom), term.folded);
         if (at >= 0) {
-            secondary = secondary || at >= primaryEnd;
+            secondary = secondary || at + searchFrom >= primaryEnd;
             continue;
         }
-        if (!typos || !mayHoldCloseWord(text, term))
+        const auto holds = [&](size_t i, char16_t unit) {
+            return (sliced && unitsInContent[k][i]) || indexOfUnits(text, QStringView(&unit, 1)) >= 0;
+        };
+        if (!typos || !mayHoldCloseWord(term, holds))
             return Outcome::rejected;
         if (k < 64)
             wordsToRead |= quint64(1) << k;

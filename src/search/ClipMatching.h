@@ -270,8 +270,9 @@ private:
     // Whether a clip word lies within the term's typo budget.
     bool isClose(const Term& term, QStringView word, bool simple) const;
     bool closeWordIn(const FoldedClip& clip, const Term& term) const;
-    // False when the folded text cannot hold a word close to the term.
-    static bool mayHoldCloseWord(QStringView folded, const Term& term);
+    // False when a folded text cannot hold a word close to the term;
+    // `holds(i, unit)` tells whether it holds the term's i-th distinct unit.
+    template <typename Holds> static bool mayHoldCloseWord(const Term& term, Holds&& holds);
     bool closeWordIn(const SearchTextCache::Clip& clip, const Term& term) const;
     // Grows the terms' tables of close words to the cache's vocabulary.
     void syncCloseWords() const;

@@ -285,6 +285,43 @@ void appendSearchFolded(const ClipText& text, QString& out)
         appendFolded(Utf8Reader{reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()}, out);
 }
 
+bool forEachSearchFoldedSlice(const ClipText& text, qsizetype sliceUnits, const std::function<void(QStringView)>& slice)
+{
+    const QByteArray& bytes = text.storedBytes();
+    const bool wide = text.isUtf16();
+    const auto* units = reinterpret_cast<const char16_t*>(bytes.constData());
+    const auto* utf8 = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype count = wide ? bytes.size() / 2 : bytes.size();
+    const auto isAsciiAt = [&](qsizetype i) { return wide ? units[i] < 0x80 : utf8[i] < 0x80; };
+    // Every cut first, so that nothing is handed on for a text without one.
+    std::vector<qsizetype> cuts;
+    for (qsizetype from = 0; from < count;) {
+        qsizetype cut = from + sliceUnits;
+        if (cut >= count) {
+            cuts.push_back(count);
+            break;
+        }
+        while (cut > from && !isAsciiAt(cut))
+            --cut;
+        if (cut == from)
+            return false;
+        cuts.push_back(cut);
+        from = cut;
+    }
+    QString folded;
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        folded.resize(0);
+        if (wide)
+            appendFolded(Utf16Reader{units + from, cut - from}, folded);
+        else
+            appendFolded(Utf8Reader{utf8 + from, cut - from}, folded);
+        slice(folded);
+        from = cut;
+    }
+    return true;
+}
+
 void searchFold(QStringView text, QString& out)
 {
     out.resize(0);

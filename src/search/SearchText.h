@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pindra {
@@ -35,6 +36,13 @@ void searchFold(QStringView text, QString& out);
 void appendSearchFolded(QStringView text, QString& out);
 // The same for a clip's text, read where it is stored.
 void appendSearchFolded(const ClipText& text, QString& out);
+// A clip's text folded a slice at a time, each of about `sliceUnits` and cut
+// only before an ASCII character, whose folding neither reads nor changes
+// its neighbours: the slices joined are the text folded whole, and a text of
+// megabytes is never held folded. False, with nothing handed on, for a text
+// with no such cut where one is needed.
+bool forEachSearchFoldedSlice(const ClipText& text, qsizetype sliceUnits,
+                              const std::function<void(QStringView)>& slice);
 
 // One character of folded text as a number: its code point, or for a
 // character of several code points (a letter with a spacing mark) a hash

@@ -189,22 +189,26 @@ TEST(ClipboardItemTest, LongTextsAreEncodedInPiecesAsTheyAreAtOnce)
             },
             [&] { return ++asked > 0; }, {}));
         EXPECT_EQ(joined, encodeClipboardItems(items));
-        // Before each clip and after each piece of the long one.
-        EXPECT_GE(asked, 3 + 3);
+        // Before each clip and after each quarter megabyte of the long one,
+        // so that a save given up waits for little of it.
+        EXPECT_GE(asked, 3 + 12);
     }
-    // A save given up within a long text stops there.
+    // A save given up within a long text stops there, at the next quarter
+    // megabyte, and hands on nothing more.
     ClipboardItem item = minimalClip();
     item.content = plain;
-    int pieces = 0;
-    int asked = 0;
+    QByteArray handed;
+    int askedAfter = 0;
     EXPECT_FALSE(encodeClipboardItems(
         {item},
-        [&](QByteArrayView) {
-            ++pieces;
+        [&](QByteArrayView piece) {
+            handed += piece;
             return true;
         },
-        [&] { return ++asked < 3; }, {}));
-    EXPECT_EQ(pieces, 2);
+        [&] { return handed.isEmpty() || ++askedAfter < 2; }, {}));
+    EXPECT_EQ(askedAfter, 2);
+    EXPECT_GE(handed.size(), kMiB);
+    EXPECT_LT(handed.size(), kMiB + kMiB / 4 + 64);
 }
 
 TEST(ClipboardItemTest, RoundTripsEveryField)

@@ -175,16 +175,31 @@ TEST_F(MCPToolsTest, EachKindIsSentAsText)
     EXPECT_EQ(outcome.clipCount, 4);
 }
 
+// A clip of megabytes is cut where the whole text would be, though only its
+// beginning is read: at the 4000th character as a user counts them.
 TEST_F(MCPToolsTest, LongTextsAreCutInListsAndWholeWhenRead)
 {
-    ClipboardItem longClip = add(QString(5000, QLatin1Char('a')), 1);
-    setHistory({longClip});
-    const QJsonObject listed = array(run("search_clips", R"({"query":""})")).at(0).toObject();
-    EXPECT_EQ(listed.value("text").toString().size(), 4000);
-    EXPECT_EQ(listed.value("truncated"), true);
-    const QJsonObject read = array(run("get_clip", idArgument(longClip))).at(0).toObject();
-    EXPECT_EQ(read.value("text").toString().size(), 5000);
-    EXPECT_FALSE(read.contains("truncated"));
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype listedUnits;
+        bool keptAsLong;
+    } cases[] = {
+        {"a few thousand letters", QString(5000, QLatin1Char('a')), 4000, false},
+        {"a long text of accented letters", QStringLiteral("e\u0301\u0302\u0303").repeated(12000), 16000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardItem longClip = add(c.text, 1);
+        ASSERT_EQ(longClip.content.isLong(), c.keptAsLong);
+        setHistory({longClip});
+        const QJsonObject listed = array(run("search_clips", R"({"query":""})")).at(0).toObject();
+        EXPECT_EQ(listed.value("text").toString(), c.text.left(c.listedUnits));
+        EXPECT_EQ(listed.value("truncated"), true);
+        const QJsonObject read = array(run("get_clip", idArgument(longClip))).at(0).toObject();
+        EXPECT_EQ(read.value("text").toString(), c.text);
+        EXPECT_FALSE(read.contains("truncated"));
+    }
 }
 
 TEST_F(MCPToolsTest, ListingsFilterSortAndLimit)

@@ -605,3 +605,108 @@ TEST(HistoryWordIndex, HoldsNoTextOfMegabytesAndFollowsItsEdits)
     index.follow(items);
     EXPECT_FALSE(provedEmpty("meadow"));
 }
+
+// A clip of megabytes is folded a slice at a time, cut only before an ASCII
+// character: a phrase across any cut is still possibly held, and its clip
+// words are still those of its beginning. A text with no such cut is
+// folded whole.
+TEST(HistoryWordIndex, LongClipsAreFoldedInSlicesAsTheyAreWhole)
+{
+    const auto context = searchContextAt(2025, 3, 14);
+    constexpr qsizetype kSliceUnits = qsizetype(1) << 16;
+    const QStringList phrases{"Quökka Jazz", "VEX Fjord", "ŽIVÉ wyqk", "e\u0301xqz jvq"};
+    const auto withPhrasesAtCuts = [&](const QString& filler) {
+        QString text = filler.repeated(5 * kSliceUnits / filler.size());
+        for (qsizetype i = 0; i < phrases.size(); ++i) {
+            const qsizetype at = (i + 1) * kSliceUnits - 4 - i;
+            text.replace(at, phrases[i].size(), phrases[i]);
+        }
+        return QStringLiteral("Wombatstart ") + text;
+    };
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"ASCII", withPhrasesAtCuts(QStringLiteral("lorem ipsum dolor "))},
+        {"accented", withPhrasesAtCuts(QStringLiteral("café naïve Ärger "))},
+        {"kept in UTF-16", withPhrasesAtCuts(QStringLiteral("日本語のテキスト "))},
+        {"no ASCII to cut before", withPhrasesAtCuts(QStringLiteral("日本語のテキスト"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ClipboardItem> items{clip(c.text)};
+        ASSERT_TRUE(items[0].content.isLong());
+        HistoryWordIndex index;
+        index.follow(items);
+        const auto provedEmpty = [&](const QString& text) {
+            return SearchQuery{text, {}}.matcher({}, true, context).provesNoMatch(index);
+        };
+        for (const QString& phrase : phrases)
+            EXPECT_FALSE(provedEmpty(QLatin1Char('"') + phrase + QLatin1Char('"'))) << phrase.toStdString();
+        EXPECT_FALSE(provedEmpty(QStringLiteral("wombatstrat")));
+        EXPECT_TRUE(provedEmpty(QStringLiteral("\"quokka fjord\"")));
+    }
+}
+
+// A text of `filler` repeated whose stored form (UTF-8 bytes, or UTF-16
+// units) is `stored` long, with `needle` put after it.
+QString longTextWithNeedleAt(const QString& filler, qsizetype stored, bool utf16, const QString& needle)
+{
+    const qsizetype fillerSize = utf16 ? filler.size() : filler.toUtf8().size();
+    const QString text = filler.repeated(stored / fillerSize);
+    return text + QString(stored % fillerSize, u'x') + needle;
+}
+
+// A clip of megabytes is matched a slice at a time with the outcome it has
+// matched whole (as the cache folds it): a phrase at its start, across a
+// cut between slices, at its very end, or nowhere; accented and UTF-16
+// texts; a typo found in its first words.
+TEST(SearchMatcher, LongClipsMatchInSlicesAsTheyDoWhole)
+{
+    using Outcome = SearchMatcher::Outcome;
+    const auto context = searchContextAt(2025, 3, 14);
+    constexpr qsizetype kSliceUnits = qsizetype(1) << 16;
+    const QString ascii = QStringLiteral("lorem ipsum dolor ");
+    const QString accented = QStringLiteral("café naïve Ärger ");
+    const QString wide = QStringLiteral("日本語のテキスト ");
+    const QString needle = QStringLiteral("Wombat Quökka");
+    const auto filled = [&](const QString& filler, qsizetype stored, bool utf16, const QString& tail) {
+        return longTextWithNeedleAt(filler, stored, utf16, tail)
+               + longTextWithNeedleAt(filler, 3 * kSliceUnits, utf16, {});
+    };
+    const struct {
+        const char* name;
+        QString text;
+        bool utf16;
+        QString query;
+        Outcome outcome;
+    } cases[] = {
+        {"at the start", needle + filled(ascii, 0, false, {}), false, "\"wombat quokka\"", Outcome::mainText},
+        // The cut falls on the needle's fourth stored unit.
+        {"across a cut", filled(ascii, kSliceUnits - 3, false, needle), false, "\"wombat quokka\"", Outcome::mainText},
+        {"across a cut, accented", filled(accented, kSliceUnits - 3, false, needle), false, "\"wombat quokka\"",
+         Outcome::mainText},
+        {"across a cut, UTF-16", filled(wide, kSliceUnits - 3, true, needle), true, "\"wombat quokka\"",
+         Outcome::mainText},
+        {"at the end", filled(accented, 0, false, {}) + needle, false, "\"wombat quokka\"", Outcome::mainText},
+        {"at the end, UTF-16", filled(wide, 0, true, {}) + needle, true, "\"wombat quokka\"", Outcome::mainText},
+        {"nowhere", filled(ascii, kSliceUnits - 3, false, needle), false, "\"wombat jazz\"", Outcome::rejected},
+        {"one term of two", filled(wide, 0, true, {}) + needle, true, "quokka fjord", Outcome::rejected},
+        {"words in two slices", needle + filled(ascii, 0, false, {}) + QStringLiteral("fjord"), false, "quokka fjord",
+         Outcome::mainText},
+        {"a typo in its first words", needle + filled(accented, 0, false, {}), false, "wombta", Outcome::typoTolerant},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<ClipboardItem> items{clip(c.text)};
+        ASSERT_TRUE(items[0].content.isLong());
+        ASSERT_EQ(items[0].content.isUtf16(), c.utf16);
+        const SearchQuery query{c.query, {}};
+        SearchTextCache cache;
+        const SearchMatcher whole = query.matcher({}, true, context, &cache);
+        const SearchMatcher sliced = query.matcher({}, true, context);
+        EXPECT_EQ(sliced.evaluate(items[0], true), c.outcome);
+        EXPECT_EQ(sliced.evaluate(items[0], true), whole.evaluate(items[0], true, 0));
+        EXPECT_EQ(sliced.select(items), whole.select(items));
+    }
+}

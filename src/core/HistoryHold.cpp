@@ -1,0 +1,106 @@
+#include "core/HistoryHold.h"
+
+#include <utility>
+
+namespace pindra {
+
+HistoryHold::HistoryHold(const QList<ClipboardItem>& items, const QList<QByteArray>& carried, bool mayGiveUp,
+                         bool copyFirst)
+    : m_items(items)
+    , m_carried(carried)
+    , m_mayGiveUp(mayGiveUp)
+    , m_copyFirst(copyFirst)
+{
+}
+
+void HistoryHold::copyOnce()
+{
+    std::unique_lock lock(m_mutex);
+    copyOnce(lock);
+}
+
+void HistoryHold::copyOnce(std::unique_lock<std::mutex>& lock)
+{
+    if (m_copyFirst && !m_copied && m_state == State::waiting) {
+        m_state = State::copying;
+        const QList<ClipboardItem> shared = *m_items;
+        lock.unlock();
+        QList<ClipboardItem> own(shared.cbegin(), shared.cend());
+        lock.lock();
+        m_items = std::move(own);
+        m_copied = true;
+        m_state = State::waiting;
+        m_released.notify_all();
+    }
+    m_released.wait(lock, [this] { return m_state != State::copying; });
+}
+
+bool HistoryHold::encode(const std::function<bool(QByteArrayView)>& sink, bool& givenUp)
+{
+    std::unique_lock lock(m_mutex);
+    copyOnce(lock);
+    givenUp = m_state == State::givenUp;
+    if (givenUp)
+        return false;
+    m_state = State::encoding;
+    const QList<ClipboardItem>& items = *m_items;
+    lock.unlock();
+    // A piece is sealed and written without the list: a store that gives
+    // the save up meanwhile goes on at once, however long the disk takes.
+    // Once told no, the encoder reads no clip again, so the list may go.
+    const auto handOn = [&](QByteArrayView piece) {
+        {
+            std::lock_guard held(m_mutex);
+            if (m_stop)
+                return false;
+            m_state = State::writing;
+        }
+        m_released.notify_all();
+        const bool taken = sink(piece);
+        std::lock_guard held(m_mutex);
+        if (m_stop)
+            return false;
+        m_state = State::encoding;
+        return taken;
+    };
+    const bool done = encodeClipboardItems(
+        items, handOn, [this] { return !m_stop.load(std::memory_order_relaxed); }, m_carried);
+    lock.lock();
+    givenUp = m_stop.load();
+    m_state = givenUp ? State::givenUp : State::encoded;
+    m_items.reset();
+    m_released.notify_all();
+    return done && !givenUp;
+}
+
+void HistoryHold::letGo()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::waiting)
+        m_state = State::givenUp;
+    m_items.reset();
+}
+
+bool HistoryHold::giveUp()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_items)
+        return false;
+    if (!m_mayGiveUp) {
+        copyOnce(lock);
+        return false;
+    }
+    m_stop = true;
+    m_released.wait(lock, [this] { return m_state != State::encoding; });
+    m_state = State::givenUp;
+    m_items.reset();
+    return true;
+}
+
+HistoryHold::State HistoryHold::currentState()
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+} // namespace pindra
