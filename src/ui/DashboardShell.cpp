@@ -16,9 +16,45 @@
 #include <QRadialGradient>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pindra {
+
+// A card's rounded rim, painted once as a picture just large enough to hold
+// both corners each way: a larger card stretches its straight middle row and
+// column, so the frames of a resize (a column leaving beside the card)
+// allocate, fill and stroke nothing.
+class KeptCardRim {
+public:
+    // Draws what `paint` paints over a card of `size` (its top left at the
+    // origin), as `paint` would at that size, and true; false where the
+    // slices would not be whole pixels (more than one device pixel a point).
+    template <typename Paint> bool draw(QPainter& painter, const QSize& size, const QColor& color, Paint paint)
+    {
+        if (painter.device()->devicePixelRatioF() != 1)
+            return false;
+        // Far enough from each edge that a continuous corner and the stroke
+        // along it are behind: the middle there is straight.
+        const int keep = int(std::ceil(2 * dashboardCardChromeLook().cornerRadius)) + 3;
+        const int side = 2 * keep + 1;
+        const QSize core(std::min(size.width(), side), std::min(size.height(), side));
+        if (m_image.isNull() || m_image.size() != core || m_color != color) {
+            m_image = QImage(core, QImage::Format_ARGB32_Premultiplied);
+            m_image.fill(Qt::transparent);
+            QPainter keepPainter(&m_image);
+            keepPainter.setRenderHint(QPainter::Antialiasing);
+            paint(keepPainter, QRect(QPoint(0, 0), core));
+            m_color = color;
+        }
+        drawStretchedShadow(painter, QPointF(0, 0), m_image, size - core);
+        return true;
+    }
+
+private:
+    QImage m_image;
+    QColor m_color;
+};
 
 namespace {
 
@@ -77,12 +113,18 @@ protected:
         setMask(QRegion(rect()).subtracted(cardAwayFromCorners(rect(), w)));
     }
 
-    // The hairline is kept as a picture: the card's content repaints far
-    // more often than the card changes size or appearance.
     void paintEvent(QPaintEvent*) override
     {
         const CardChromeLook look = dashboardCardChromeLook();
         const QColor color = look.stroke.resolved(this);
+        const auto stroke = [&look, &color](QPainter& keep, const QRect& card) {
+            strokeInside(keep, card, look.cornerRadius, color, look.strokeWidth);
+        };
+        QPainter painter(this);
+        if (m_rim.draw(painter, size(), color, stroke))
+            return;
+        // Kept whole: the card's content repaints far more often than the
+        // card changes size or appearance.
         const qreal ratio = devicePixelRatioF();
         if (m_kept.isNull() || m_keptColor != color || m_kept.devicePixelRatio() != ratio
             || m_kept.deviceIndependentSize() != QSizeF(size())) {
@@ -91,14 +133,14 @@ protected:
             m_kept.fill(Qt::transparent);
             QPainter keep(&m_kept);
             keep.setRenderHint(QPainter::Antialiasing);
-            strokeInside(keep, rect(), look.cornerRadius, color, look.strokeWidth);
+            stroke(keep, rect());
             m_keptColor = color;
         }
-        QPainter painter(this);
         drawImageInBands(painter, QPointF(0, 0), m_kept);
     }
 
 private:
+    KeptCardRim m_rim;
     QImage m_kept;
     QColor m_keptColor;
 };
@@ -251,6 +293,7 @@ DashboardCardChrome::DashboardCardChrome(const Color& fill, QWidget* content, QW
     : QWidget(parent)
     , m_fill(fill)
     , m_border(new CardBorder(this))
+    , m_corners(std::make_unique<KeptCardRim>())
 {
     setContent(content);
     placeShadow();
@@ -341,8 +384,19 @@ void DashboardCardChrome::paintEvent(QPaintEvent* event)
             painter.fillRect(part, fill);
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(rect(), look.cornerRadius), m_fill.resolved(this));
+    // Elsewhere too; only the corners come from the kept rounded fill.
+    const QColor fill = m_fill.resolved(this);
+    const QRegion away = cardAwayFromCorners(rect(), 0);
+    for (const QRect& part : event->region().intersected(away))
+        painter.fillRect(part, fill);
+    painter.setClipRegion(event->region().subtracted(away));
+    const auto fillCard = [&look, &fill](QPainter& keep, const QRect& card) {
+        keep.fillPath(continuousRoundedRect(card, look.cornerRadius), fill);
+    };
+    if (!m_corners->draw(painter, size(), fill, fillCard)) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        fillCard(painter, rect());
+    }
 }
 
 // Navigation row.

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pindra {
@@ -57,6 +58,8 @@ CardChromeLook dashboardCardChromeLook();
 // The fill the dashboard gives its card: white, dsGray950 in dark.
 Color dashboardCardFill();
 
+class KeptCardRim;
+
 // The rounded card holding the dashboard's content area.
 class DashboardCardChrome : public QWidget {
     Q_OBJECT
@@ -82,6 +85,7 @@ private:
     QPointer<QWidget> m_content;
     QWidget* m_border;
     QPointer<QWidget> m_shadow;
+    std::unique_ptr<KeptCardRim> m_corners;
 };
 
 // What the caller says of one sidebar row.

@@ -195,6 +195,50 @@ TEST(DashboardCardChromeTest, HairlineHoldsOnlyTheRimAndLosesNoPixel)
     }
 }
 
+// The hairline is kept small and stretched: over any card, and after the
+// card was another size, it is the hairline stroked over the whole card.
+TEST(DashboardCardChromeTest, HairlineOfAnySizeIsTheOneStrokedOverTheWholeCard)
+{
+    const QSize sizes[] = {{220, 140}, {157, 93}, {40, 30}, {55, 400}, {901, 617}, {56, 56}};
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        QWidget parent;
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        parent.setProperty(appearanceProperty, appearance);
+        parent.resize(960, 660);
+        auto* chrome = new DashboardCardChrome(dashboardCardFill(), nullptr, &parent);
+        parent.show();
+        QWidget* border = chrome->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(border, nullptr);
+        const CardChromeLook look = dashboardCardChromeLook();
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(appearance).toStdString());
+            chrome->setGeometry(QRect(QPoint(10, 10), size));
+            QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            {
+                QPainter painter(&whole);
+                painter.setRenderHint(QPainter::Antialiasing);
+                const qreal half = look.strokeWidth / 2;
+                painter.setPen(QPen(look.stroke.resolved(appearance), look.strokeWidth));
+                painter.drawPath(continuousRoundedRect(
+                    QRectF(QPointF(0, 0), QSizeF(size)).adjusted(half, half, -half, -half), look.cornerRadius - half));
+            }
+            QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            border->render(&drawn, QPoint(), QRegion(QRect(QPoint(), size)), QWidget::RenderFlags());
+            // Inside the rim the hairline's widget draws nothing.
+            QImage rim = whole;
+            {
+                QPainter painter(&rim);
+                painter.setCompositionMode(QPainter::CompositionMode_Clear);
+                for (const QRect& inside : QRegion(QRect(QPoint(), size)).subtracted(border->mask()))
+                    painter.fillRect(inside, Qt::transparent);
+            }
+            EXPECT_EQ(drawn, border->mask().isEmpty() ? whole : rim);
+        }
+    }
+}
+
 // A repaint of a part of the card, as under its list, gives the pixels the
 // whole card has there, at its edges and corners too.
 TEST(DashboardCardChromeTest, PartOfTheCardDrawsAsTheWholeCard)

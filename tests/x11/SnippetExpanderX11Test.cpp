@@ -17,7 +17,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "x11/DesktopTestMain.h"
 
@@ -96,6 +101,58 @@ TEST_F(SnippetExpanderX11Test, AbbreviationTypedInAWindowBecomesTheSnippet)
     typist.type(";sig");
     QTest::qWait(600);
     EXPECT_EQ(editor.toPlainText(), QStringLiteral(";sig"));
+}
+
+// The locale's compose sequences are read by the recording itself: a dead
+// key followed by a letter types the composed letter from the first keys
+// after the start.
+TEST_F(SnippetExpanderX11Test, DeadKeyAndLetterTypeTheComposedLetter)
+{
+    Display* x = XOpenDisplay(displayName.constData());
+    ASSERT_NE(x, nullptr);
+    const auto closeDisplay = qScopeGuard([x] { XCloseDisplay(x); });
+    // A keycode the layout leaves empty becomes a dead acute for the test.
+    int first = 0, last = 0;
+    XDisplayKeycodes(x, &first, &last);
+    KeyCode dead = 0;
+    for (int code = last; code >= first && !dead; --code) {
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(x, KeyCode(code), 1, &perCode);
+        bool empty = true;
+        for (int i = 0; syms && i < perCode; ++i)
+            empty = empty && syms[i] == NoSymbol;
+        if (syms)
+            XFree(syms);
+        if (empty)
+            dead = KeyCode(code);
+    }
+    ASSERT_NE(dead, 0);
+    KeySym acute = XK_dead_acute;
+    XChangeKeyboardMapping(x, dead, 1, &acute, 1);
+    XSync(x, False);
+    const auto restore = qScopeGuard([x, dead] {
+        KeySym none = NoSymbol;
+        XChangeKeyboardMapping(x, dead, 1, &none, 1);
+        XSync(x, False);
+    });
+
+    X11KeyMonitor monitor(displayName);
+    QStringList texts;
+    QObject::connect(&monitor, &KeyMonitor::keyPressed, [&texts](const MonitoredKey& key) { texts << key.text; });
+    ASSERT_TRUE(monitor.start());
+    // The recording is enabled on its thread right after the start.
+    QTest::qWait(300);
+    const KeyCode e = XKeysymToKeycode(x, XK_e);
+    for (const KeyCode code : {dead, e}) {
+        XTestFakeKeyEvent(x, code, True, CurrentTime);
+        XTestFakeKeyEvent(x, code, False, CurrentTime);
+        XSync(x, False);
+        QTest::qWait(15);
+    }
+    ASSERT_TRUE(waitFor([&] { return texts.size() == 2; })) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.at(0), QString()) << "the dead key types nothing yet";
+    EXPECT_EQ(texts.at(1), QStringLiteral("\u00E9"));
+    monitor.stop();
 }
 
 TEST_F(SnippetExpanderX11Test, MonitorWithoutADisplayIsUnavailable)

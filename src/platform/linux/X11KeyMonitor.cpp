@@ -15,6 +15,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <utility>
 
 namespace pindra {
 
@@ -92,7 +93,7 @@ const char* composeLocale()
 
 // Everything the recording thread owns: its connection, the context and the
 // keyboard state. Made and ended on the main thread while the thread is not
-// running.
+// running; the compose table is read on the thread itself.
 struct X11KeyMonitor::Recording {
     X11KeyMonitor* owner = nullptr;
     quint64 generation = 0;
@@ -103,6 +104,7 @@ struct X11KeyMonitor::Recording {
     xkb_state* state = nullptr;
     xkb_compose_table* composeTable = nullptr;
     xkb_compose_state* compose = nullptr;
+    bool composeLoaded = false;
     std::thread thread;
 
     ~Recording()
@@ -141,18 +143,25 @@ struct X11KeyMonitor::Recording {
             }
         }
         xcb_disconnect(connection);
-        if (!loaded)
-            return false;
+        return loaded;
+    }
+
+    // Runs on the recording thread, at its first key: reading the locale's
+    // compose sequences takes a few milliseconds the start need not wait.
+    void loadCompose()
+    {
+        if (std::exchange(composeLoaded, true))
+            return;
         // Without compose sequences for the locale, dead keys type nothing.
         composeTable = xkb_compose_table_new_from_locale(xkb, composeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
         if (composeTable)
             compose = xkb_compose_state_new(composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
-        return true;
     }
 
     // Runs on the recording thread.
     void keyPressed(xkb_keycode_t code)
     {
+        loadCompose();
         MonitoredKey key;
         const xkb_keysym_t sym = xkb_state_key_get_one_sym(state, code);
         key.key = keyRole(sym);
