@@ -5,6 +5,7 @@
 #include "content/Graphemes.h"
 #include "search/ClipMatching.h"
 #include "search/SearchQuery.h"
+#include "search/SearchText.h"
 
 #include <QTextBoundaryFinder>
 #include <QUrl>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace pindra {
 
@@ -76,21 +78,97 @@ bool compareTextAt(const QString* text, Op op, const QString& value)
     }
 }
 
-Test textTest(TextOf text, const BoardRule& rule)
+// `text` gives a clip's text as a pointer, or as an optional that holds it.
+template <typename Text> Test textTest(Text text, const BoardRule& rule)
 {
     if (rule.op == Op::regex) {
         auto expression = std::make_shared<const BoundedRegex>(rule.value);
         if (!expression->isValid())
             return [](const ClipboardItem&) { return false; };
         return [expression, text](const ClipboardItem& item) {
-            const QString* subject = text(item);
+            const auto subject = text(item);
             // A pattern that reaches the work bound matches nothing.
             return subject && expression->matches(*subject);
         };
     }
     return [text, op = rule.op, value = rule.value](const ClipboardItem& item) {
-        return compareTextAt(text(item), op, value);
+        const auto subject = text(item);
+        return compareTextAt(subject ? &*subject : nullptr, op, value);
     };
+}
+
+// compareTextAt for a long text, read a slice at a time so that it is never
+// converted whole; none for a comparison it does not make or a text it
+// cannot slice. Case-insensitive matching folds each code point to one of
+// the same length, so a match spans as many units as the value and a
+// window of one unit less than the value carried from slice to slice finds
+// a match across a cut. Lower-casing keeps at least one unit per code
+// point, so the trimmed text's first and last value's length of units, and
+// two more for a surrogate pair cut at either side, tell how it begins and
+// ends.
+std::optional<bool> compareLongText(const ClipText& text, Op op, const QString& value)
+{
+    const bool containment = op == Op::contains || op == Op::notContains;
+    if (!containment && op != Op::startsWith && op != Op::endsWith && op != Op::equals)
+        return std::nullopt;
+    if (containment && value.isEmpty())
+        return true;
+    const qsizetype keep = value.toLower().size() + 2;
+    QString window; // the last units of the text, for a match across a cut
+    bool found = false;
+    QString head; // the first units of the trimmed text
+    QString tail; // the last units of the text read so far, up to its last non-space
+    QString spaces; // the white space read since then
+    qsizetype position = 0;
+    qsizetype first = -1; // where the trimmed text begins and ends
+    qsizetype end = -1;
+    constexpr qsizetype kSlice = qsizetype(1) << 16;
+    const bool sliced = forEachClipTextSlice(text, kSlice, [&](QStringView slice) {
+        if (containment) {
+            window += slice;
+            found = found || window.contains(value, Qt::CaseInsensitive);
+            window.remove(0, std::max(qsizetype(0), window.size() - (value.size() - 1)));
+        } else {
+            qsizetype from = 0;
+            if (first < 0) {
+                while (from < slice.size() && slice[from].isSpace())
+                    ++from;
+                if (from < slice.size())
+                    first = position + from;
+            }
+            if (first >= 0 && head.size() < keep)
+                head += slice.sliced(from).first(std::min(slice.size() - from, keep - head.size()));
+            qsizetype last = slice.size() - 1;
+            while (last >= 0 && slice[last].isSpace())
+                --last;
+            if (last >= 0) {
+                tail += spaces;
+                tail += slice.first(last + 1);
+                tail = tail.right(keep);
+                spaces = slice.sliced(last + 1).right(keep).toString();
+                end = position + last + 1;
+            } else {
+                spaces += slice;
+                spaces = spaces.right(keep);
+            }
+        }
+        position += slice.size();
+    });
+    if (!sliced)
+        return std::nullopt;
+    switch (op) {
+    case Op::contains:
+        return found;
+    case Op::notContains:
+        return !found;
+    case Op::startsWith:
+        return head.toLower().startsWith(value.toLower());
+    case Op::endsWith:
+        return tail.toLower().endsWith(value.toLower());
+    default:
+        return first >= 0 && end - first == value.size()
+               && head.first(value.size()).compare(value, Qt::CaseInsensitive) == 0;
+    }
 }
 
 // Host of an absolute address, without a leading "www."; none otherwise.
@@ -164,17 +242,24 @@ Test buildTest(const BoardRule& rule, const QList<ClipboardCollection>& collecti
         auto matcher = std::make_shared<const SearchMatcher>(query.matcher(collections, false, context));
         return [matcher](const ClipboardItem& item) { return matcher->matches(item); };
     }
-    case Field::content:
-        return textTest(
-            [](const ClipboardItem& item) -> const QString* {
+    case Field::content: {
+        // Converted for each clip and let go after it: a buffer kept for the
+        // next would hold a clip of megabytes as long as the thread lives.
+        Test whole = textTest(
+            [](const ClipboardItem& item) -> std::optional<QString> {
                 if (item.type == ClipboardType::image)
-                    return nullptr;
-                // Read by the caller before this thread asks again.
-                thread_local QString text;
-                text = item.content.toString();
-                return &text;
+                    return std::nullopt;
+                return item.content.toString();
             },
             rule);
+        return [whole = std::move(whole), op, value](const ClipboardItem& item) {
+            if (item.type != ClipboardType::image && item.content.isLong()) {
+                if (const std::optional<bool> holds = compareLongText(item.content, op, value))
+                    return *holds;
+            }
+            return whole(item);
+        };
+    }
     case Field::sourceTitle:
         return textTest([](const ClipboardItem& item) { return present(item.sourceTitle); }, rule);
     case Field::imageText:

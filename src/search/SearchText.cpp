@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace pindra {
@@ -285,7 +287,12 @@ void appendSearchFolded(const ClipText& text, QString& out)
         appendFolded(Utf8Reader{reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()}, out);
 }
 
-bool forEachSearchFoldedSlice(const ClipText& text, qsizetype sliceUnits, const std::function<void(QStringView)>& slice)
+namespace {
+
+// Where a clip's text is cut into slices of about `sliceUnits` stored units,
+// each cut before an ASCII character; none for a text with no such cut
+// where one is needed.
+std::optional<std::vector<qsizetype>> sliceCuts(const ClipText& text, qsizetype sliceUnits)
 {
     const QByteArray& bytes = text.storedBytes();
     const bool wide = text.isUtf16();
@@ -293,7 +300,6 @@ bool forEachSearchFoldedSlice(const ClipText& text, qsizetype sliceUnits, const 
     const auto* utf8 = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype count = wide ? bytes.size() / 2 : bytes.size();
     const auto isAsciiAt = [&](qsizetype i) { return wide ? units[i] < 0x80 : utf8[i] < 0x80; };
-    // Every cut first, so that nothing is handed on for a text without one.
     std::vector<qsizetype> cuts;
     for (qsizetype from = 0; from < count;) {
         qsizetype cut = from + sliceUnits;
@@ -304,22 +310,52 @@ bool forEachSearchFoldedSlice(const ClipText& text, qsizetype sliceUnits, const 
         while (cut > from && !isAsciiAt(cut))
             --cut;
         if (cut == from)
-            return false;
+            return std::nullopt;
         cuts.push_back(cut);
         from = cut;
     }
-    QString folded;
+    return cuts;
+}
+
+// Each slice of a clip's text as the reader `read` takes it.
+template <typename Read>
+bool forEachStoredSlice(const ClipText& text, qsizetype sliceUnits, const std::function<void(QStringView)>& slice,
+                        Read&& read)
+{
+    // Every cut first, so that nothing is handed on for a text without one.
+    const std::optional<std::vector<qsizetype>> cuts = sliceCuts(text, sliceUnits);
+    if (!cuts)
+        return false;
+    const QByteArray& bytes = text.storedBytes();
+    QString converted;
     qsizetype from = 0;
-    for (const qsizetype cut : cuts) {
-        folded.resize(0);
-        if (wide)
-            appendFolded(Utf16Reader{units + from, cut - from}, folded);
+    for (const qsizetype cut : *cuts) {
+        converted.resize(0);
+        if (text.isUtf16())
+            read(Utf16Reader{reinterpret_cast<const char16_t*>(bytes.constData()) + from, cut - from}, converted);
         else
-            appendFolded(Utf8Reader{utf8 + from, cut - from}, folded);
-        slice(folded);
+            read(Utf8Reader{reinterpret_cast<const unsigned char*>(bytes.constData()) + from, cut - from}, converted);
+        slice(converted);
         from = cut;
     }
     return true;
+}
+
+} // namespace
+
+bool forEachSearchFoldedSlice(const ClipText& text, qsizetype sliceUnits, const std::function<void(QStringView)>& slice)
+{
+    return forEachStoredSlice(text, sliceUnits, slice, [](auto reader, QString& out) { appendFolded(reader, out); });
+}
+
+bool forEachClipTextSlice(const ClipText& text, qsizetype sliceUnits, const std::function<void(QStringView)>& slice)
+{
+    return forEachStoredSlice(text, sliceUnits, slice, [](auto reader, QString& out) {
+        if constexpr (std::is_same_v<decltype(reader), Utf16Reader>)
+            out.append(QStringView(reader.in, reader.size));
+        else
+            out.append(QString::fromUtf8(reinterpret_cast<const char*>(reader.in), reader.size));
+    });
 }
 
 void searchFold(QStringView text, QString& out)

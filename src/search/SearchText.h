@@ -43,6 +43,8 @@ void appendSearchFolded(const ClipText& text, QString& out);
 // with no such cut where one is needed.
 bool forEachSearchFoldedSlice(const ClipText& text, qsizetype sliceUnits,
                               const std::function<void(QStringView)>& slice);
+// The same slices of a clip's text as they are, not folded.
+bool forEachClipTextSlice(const ClipText& text, qsizetype sliceUnits, const std::function<void(QStringView)>& slice);
 
 // One character of folded text as a number: its code point, or for a
 // character of several code points (a letter with a spacing mark) a hash

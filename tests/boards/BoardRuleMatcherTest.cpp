@@ -435,3 +435,72 @@ TEST(BoardRuleMatcher, Thresholds)
 }
 
 } // namespace
+
+namespace {
+
+// `filler` repeated to a stored form (UTF-8 bytes, or UTF-16 units) of
+// `stored`, then `tail`.
+QString longBoardText(const QString& filler, qsizetype stored, bool utf16, const QString& tail = {})
+{
+    const qsizetype fillerSize = utf16 ? filler.size() : filler.toUtf8().size();
+    return filler.repeated(stored / fillerSize) + QString(stored % fillerSize, u'x') + tail;
+}
+
+} // namespace
+
+// A content rule reads a clip of megabytes a slice at a time with the
+// outcome it has on the whole text: a value at the start, across a cut
+// between slices, at the very end, or nowhere; accented and UTF-16 texts;
+// white space of more than a slice around the trimmed text.
+TEST(BoardRuleMatcher, LongContentIsReadInSlicesAsItIsWhole)
+{
+    constexpr qsizetype kSliceUnits = qsizetype(1) << 16;
+    const QString ascii = QStringLiteral("lorem ipsum dolor ");
+    const QString accented = QStringLiteral("café naïve Ärger ");
+    const QString wide = QStringLiteral("日本語のテキスト ");
+    const QString needle = QStringLiteral("Wombat Quökka");
+    const QString value = QStringLiteral("wOMBAT QUÖKKA");
+    const QString spaces(kSliceUnits + 10, u' ');
+    // The cut falls on the needle's fourth stored unit.
+    const auto acrossCut = [&](const QString& filler, bool utf16) {
+        return longBoardText(filler, kSliceUnits - 3, utf16, needle) + longBoardText(filler, 2 * kSliceUnits, utf16);
+    };
+    const struct {
+        const char* name;
+        QString text;
+        bool utf16;
+        Op op;
+        QString value;
+        bool expected;
+    } cases[] = {
+        {"contains, at the start", needle + longBoardText(ascii, 3 * kSliceUnits, false), false, Op::contains, value,
+         true},
+        {"contains, across a cut", acrossCut(ascii, false), false, Op::contains, value, true},
+        {"contains, across a cut, accented", acrossCut(accented, false), false, Op::contains, value, true},
+        {"contains, across a cut, UTF-16", acrossCut(wide, true), true, Op::contains, value, true},
+        {"contains, at the end", longBoardText(wide, 3 * kSliceUnits, true, needle), true, Op::contains, value, true},
+        {"contains, nowhere", acrossCut(ascii, false), false, Op::contains, QStringLiteral("wombat jazz"), false},
+        {"does not contain, across a cut", acrossCut(accented, false), false, Op::notContains, value, false},
+        {"does not contain, nowhere", acrossCut(wide, true), true, Op::notContains, QStringLiteral("jazz"), true},
+        {"starts with, after white space", spaces + acrossCut(ascii, false), false, Op::startsWith,
+         QStringLiteral("LOREM ip"), true},
+        {"starts with, not", spaces + acrossCut(ascii, false), false, Op::startsWith, value, false},
+        {"ends with, before white space", longBoardText(accented, 3 * kSliceUnits, false, needle) + spaces, false,
+         Op::endsWith, value, true},
+        {"ends with, not", acrossCut(wide, true) + spaces, true, Op::endsWith, value, false},
+        {"equals, trimmed", spaces + needle + spaces, false, Op::equals, value, true},
+        {"equals, longer", spaces + needle + u'!' + spaces, false, Op::equals, value, false},
+        {"matches a pattern, across a cut", acrossCut(ascii, false), false, Op::regex, QStringLiteral("bat Qu"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipboardItem item = clipOf(c.text);
+        ASSERT_TRUE(item.content.isLong());
+        ASSERT_EQ(item.content.isUtf16(), c.utf16);
+        const BoardRuleMatcher matcher(ruleOf(Field::content, c.op, c.value), {}, boardContext());
+        EXPECT_EQ(matcher.test(item), c.expected);
+        if (c.op != Op::regex) {
+            EXPECT_EQ(matcher.test(item), BoardRuleMatcher::compareText(c.text, c.op, c.value));
+        }
+    }
+}
