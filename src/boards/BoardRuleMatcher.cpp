@@ -166,7 +166,7 @@ std::optional<bool> compareLongText(const ClipText& text, Op op, const QString& 
     case Op::endsWith:
         return tail.toLower().endsWith(value.toLower());
     default:
-        return first >= 0 && end - first == value.size()
+        return (first < 0 ? 0 : end - first) == value.size()
                && head.first(value.size()).compare(value, Qt::CaseInsensitive) == 0;
     }
 }

@@ -490,6 +490,7 @@ TEST(BoardRuleMatcher, LongContentIsReadInSlicesAsItIsWhole)
         {"ends with, not", acrossCut(wide, true) + spaces, true, Op::endsWith, value, false},
         {"equals, trimmed", spaces + needle + spaces, false, Op::equals, value, true},
         {"equals, longer", spaces + needle + u'!' + spaces, false, Op::equals, value, false},
+        {"equals nothing, only white space", spaces + spaces, false, Op::equals, QString(), true},
         {"matches a pattern, across a cut", acrossCut(ascii, false), false, Op::regex, QStringLiteral("bat Qu"), true},
     };
     for (const auto& c : cases) {
