@@ -294,6 +294,35 @@ TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)
     EXPECT_FALSE(view->clipsColumnCard()->isVisible());
 }
 
+// A page shows with its title already laid out: laid out only after the
+// page's first paint, the title's new size would have the whole page
+// painted a second time.
+TEST_F(DashboardWindowTest, APageShowsWithItsTitleAlreadyLaidOut)
+{
+    seedEveryKind();
+    makeView();
+    click(view->rail()->button("Snippets"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumnCard()->isVisible(); }, 2000));
+    settleView();
+    QString previous = view->headerTitle()->text();
+    for (const DashboardCategory category : {DashboardCategory::stats, DashboardCategory::settings,
+                                             DashboardCategory::pasteRules, DashboardCategory::snippets}) {
+        view->model().selectCategory(category);
+        view->refresh();
+        HeaderText* title = view->headerTitle();
+        SCOPED_TRACE(title->text().toStdString());
+        ASSERT_NE(title->text(), previous);
+        previous = title->text();
+        const QRect shown = title->geometry();
+        const QRect block = title->parentWidget()->geometry();
+        EXPECT_GE(shown.width(), title->sizeHint().width());
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(title->geometry(), shown);
+        EXPECT_EQ(title->parentWidget()->geometry(), block);
+    }
+}
+
 TEST_F(DashboardWindowTest, CategoryAndBoardRowsChooseWhatTheListShows)
 {
     seedEveryKind();
