@@ -21,50 +21,13 @@
 
 namespace pindra {
 
-// A card's rounded rim, painted once as a picture just large enough to hold
-// both corners each way: a larger card stretches its straight middle row and
-// column, so the frames of a resize (a column leaving beside the card)
-// allocate, fill and stroke nothing.
-class KeptCardRim {
-public:
-    // Draws what `paint` paints over a card of `size` (its top left at the
-    // origin), as `paint` would at that size, and true; false where the
-    // slices would not be whole pixels (more than one device pixel a point).
-    template <typename Paint> bool draw(QPainter& painter, const QSize& size, const QColor& color, Paint paint)
-    {
-        if (painter.device()->devicePixelRatioF() != 1)
-            return false;
-        // Far enough from each edge that a continuous corner and the stroke
-        // along it are behind: the middle there is straight.
-        const int keep = int(std::ceil(2 * dashboardCardChromeLook().cornerRadius)) + 3;
-        const int side = 2 * keep + 1;
-        const QSize core(std::min(size.width(), side), std::min(size.height(), side));
-        if (m_image.isNull() || m_image.size() != core || m_color != color) {
-            m_image = QImage(core, QImage::Format_ARGB32_Premultiplied);
-            m_image.fill(Qt::transparent);
-            QPainter keepPainter(&m_image);
-            keepPainter.setRenderHint(QPainter::Antialiasing);
-            paint(keepPainter, QRect(QPoint(0, 0), core));
-            m_color = color;
-        }
-        drawStretchedShadow(painter, QPointF(0, 0), m_image, size - core);
-        return true;
-    }
-
-private:
-    QImage m_image;
-    QColor m_color;
-};
-
 namespace {
 
 // The card less its corners and a rim `edge` wide: there the card is plain
-// fill. A continuous corner bends over more than its radius, so twice the
-// radius is left at each.
+// fill.
 QRegion cardAwayFromCorners(const QRect& card, int edge)
 {
-    const int r = int(std::ceil(2 * dashboardCardChromeLook().cornerRadius));
-    return QRegion(card.adjusted(r, edge, -r, -edge)).united(QRegion(card.adjusted(edge, r, -edge, -r)));
+    return KeptCardRim::plainPart(card, dashboardCardChromeLook().cornerRadius, edge);
 }
 
 // A stroke that lies inside the shape's edge.
@@ -140,7 +103,7 @@ protected:
     }
 
 private:
-    KeptCardRim m_rim;
+    KeptCardRim m_rim{dashboardCardChromeLook().cornerRadius};
     QImage m_kept;
     QColor m_keptColor;
 };
@@ -293,7 +256,7 @@ DashboardCardChrome::DashboardCardChrome(const Color& fill, QWidget* content, QW
     : QWidget(parent)
     , m_fill(fill)
     , m_border(new CardBorder(this))
-    , m_corners(std::make_unique<KeptCardRim>())
+    , m_corners(std::make_unique<KeptCardRim>(dashboardCardChromeLook().cornerRadius))
 {
     setContent(content);
     placeShadow();

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "ui/DesignTokens.h"
+#include "ui/Painting.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,7 +63,60 @@ CardChromeLook dashboardCardChromeLook();
 // The fill the dashboard gives its card: white, dsGray950 in dark.
 Color dashboardCardFill();
 
-class KeptCardRim;
+// A card's rounded rim, painted once as a picture just large enough to hold
+// both corners each way: a larger card stretches its straight middle row and
+// column, so the frames of a resize (a column leaving beside the card) or a
+// whole repaint allocate, fill and stroke nothing.
+class KeptCardRim {
+public:
+    explicit KeptCardRim(qreal radius)
+        : m_radius(radius)
+    {
+    }
+
+    // The card less its corners and a rim `edge` wide: there a card of
+    // `radius` is plain fill. A continuous corner bends over more than its
+    // radius, so twice the radius is left at each.
+    static QRegion plainPart(const QRect& card, qreal radius, int edge)
+    {
+        const int r = int(std::ceil(2 * radius));
+        return QRegion(card.adjusted(r, edge, -r, -edge)).united(QRegion(card.adjusted(edge, r, -edge, -r)));
+    }
+    QRegion plainPart(const QRect& card, int edge) const { return plainPart(card, m_radius, edge); }
+
+    // Draws what `paint` paints over a card of `size` (its top left at the
+    // origin), as `paint` would at that size, and true; false where the
+    // slices would not be whole pixels (more than one device pixel a point).
+    // The picture is painted again when `color` or `second` changes.
+    template <typename Paint>
+    bool draw(QPainter& painter, const QSize& size, const QColor& color, Paint paint, const QColor& second = {})
+    {
+        if (painter.device()->devicePixelRatioF() != 1)
+            return false;
+        // Far enough from each edge that a continuous corner and the stroke
+        // along it are behind: the middle there is straight.
+        const int keep = int(std::ceil(2 * m_radius)) + 3;
+        const int side = 2 * keep + 1;
+        const QSize core(std::min(size.width(), side), std::min(size.height(), side));
+        if (m_image.isNull() || m_image.size() != core || m_color != color || m_second != second) {
+            m_image = QImage(core, QImage::Format_ARGB32_Premultiplied);
+            m_image.fill(Qt::transparent);
+            QPainter keepPainter(&m_image);
+            keepPainter.setRenderHint(QPainter::Antialiasing);
+            paint(keepPainter, QRect(QPoint(0, 0), core));
+            m_color = color;
+            m_second = second;
+        }
+        drawStretchedShadow(painter, QPointF(0, 0), m_image, size - core);
+        return true;
+    }
+
+private:
+    qreal m_radius;
+    QImage m_image;
+    QColor m_color;
+    QColor m_second;
+};
 
 // The rounded card holding the dashboard's content area.
 class DashboardCardChrome : public QWidget {

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -292,6 +293,77 @@ TEST_F(DashboardWindowTest, TheRailSwitchesPagesAndTheClipsColumnFollows)
     notifications.post("ShowDashboardCategory", QVariant::fromValue(DashboardCategory::stats));
     settleView();
     EXPECT_FALSE(view->clipsColumnCard()->isVisible());
+}
+
+// A page shows with its title already laid out: laid out only after the
+// page's first paint, the title's new size would have the whole page
+// painted a second time.
+TEST_F(DashboardWindowTest, APageShowsWithItsTitleAlreadyLaidOut)
+{
+    seedEveryKind();
+    makeView();
+    click(view->rail()->button("Snippets"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumnCard()->isVisible(); }, 2000));
+    settleView();
+    QString previous = view->headerTitle()->text();
+    for (const DashboardCategory category : {DashboardCategory::stats, DashboardCategory::settings,
+                                             DashboardCategory::pasteRules, DashboardCategory::snippets}) {
+        view->model().selectCategory(category);
+        view->refresh();
+        HeaderText* title = view->headerTitle();
+        SCOPED_TRACE(title->text().toStdString());
+        ASSERT_NE(title->text(), previous);
+        previous = title->text();
+        const QRect shown = title->geometry();
+        const QRect block = title->parentWidget()->geometry();
+        EXPECT_GE(shown.width(), title->sizeHint().width());
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(title->geometry(), shown);
+        EXPECT_EQ(title->parentWidget()->geometry(), block);
+    }
+}
+
+// Counts the paints `target` gets.
+class PagePaintCounter : public QObject {
+public:
+    explicit PagePaintCounter(QWidget* target)
+        : m_target(target)
+    {
+        target->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* m_target;
+};
+
+// A visit to a page made before paints it once: its widgets, shown with
+// it, ask for no second paint of the whole page after the first.
+TEST_F(DashboardWindowTest, AVisitPaintsThePageOnce)
+{
+    seedEveryKind();
+    makeView();
+    click(view->rail()->button("Stats"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->clipsColumnCard()->isVisible(); }, 2000));
+    click(view->rail()->button("Snippets"));
+    QTest::qWait(100);
+    auto* stats = qobject_cast<StatsView*>(view->page(DashboardCategory::stats));
+    ASSERT_NE(stats, nullptr);
+    PagePaintCounter counter(stats->scrollArea()->widget());
+    QTest::mouseClick(view->rail()->button("Stats"), Qt::LeftButton, {},
+                      view->rail()->button("Stats")->rect().center());
+    QTest::qWait(200);
+    EXPECT_EQ(view->currentPage(), stats);
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(DashboardWindowTest, CategoryAndBoardRowsChooseWhatTheListShows)

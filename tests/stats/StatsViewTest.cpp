@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QAccessible>
 #include <QApplication>
+#include <QPainter>
 #include <QScrollArea>
 
 #include <optional>
@@ -525,6 +526,45 @@ protected:
         }
     }
 };
+
+// A card's body is drawn from a kept picture of its rim and plain fill: at
+// any size, after another size and in either appearance, it is the rounded
+// card filled and stroked whole.
+TEST(StatsCardTest, BodyOfAnySizeIsTheCardFilledAndStrokedWhole)
+{
+    const QSize sizes[] = {{220, 140}, {157, 93}, {40, 30}, {55, 400}, {901, 617}, {47, 47}, {30, 20}};
+    for (const QString& appearance : {lightAppearanceName, darkAppearanceName}) {
+        QWidget parent;
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        parent.setProperty(appearanceProperty, appearance);
+        parent.resize(960, 660);
+        auto* card = new StatsCard(std::nullopt, 0, new QWidget, &parent);
+        parent.show();
+        QWidget* body = card->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(body, nullptr);
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(appearance).toStdString());
+            card->setMinimumSize(0, 0);
+            card->setGeometry(QRect(QPoint(10, 10), size));
+            body->setGeometry(QRect(QPoint(0, 0), size));
+            QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            {
+                QPainter painter(&whole);
+                painter.setRenderHint(QPainter::Antialiasing);
+                const QRectF bounds(QPointF(0, 0), QSizeF(size));
+                painter.fillPath(continuousRoundedRect(bounds, 10), statsCardFill().resolved(appearance));
+                painter.setPen(QPen(Color::dsBorder().resolved(appearance), 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawPath(continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 9.5));
+            }
+            QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            body->render(&drawn, QPoint(), QRegion(QRect(QPoint(), size)), QWidget::RenderFlags());
+            EXPECT_EQ(drawn, whole);
+        }
+    }
+}
 
 TEST_F(StatsGalleryTest, EmptyHistory)
 {

@@ -11,6 +11,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/Transitions.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -371,10 +372,20 @@ void ClipListHeader::refresh(std::optional<qsizetype> listed)
     const ContentHeaderForm form = m_model.headerForm();
     const std::optional<ClipboardCollection> board = shownBoard();
     refreshTitle(form, board, listed);
+    settleTitle();
     refreshSearch(form, board);
     refreshTrashActions(form);
     refreshToolbar(form, board);
     fitToolbar();
+}
+
+void ClipListHeader::settleTitle()
+{
+    // New texts are laid out now, before the page shown with them is
+    // painted: laid out after that paint, their new sizes would have the
+    // whole content card painted a second time.
+    for (QWidget* widget = m_titleBlock; widget; widget = widget == this ? nullptr : widget->parentWidget())
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
 }
 
 void ClipListHeader::refreshTitle(ContentHeaderForm form, const std::optional<ClipboardCollection>& board,

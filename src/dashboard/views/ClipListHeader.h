@@ -106,6 +106,8 @@ private:
     QWidget* buildFirstRow();
     QWidget* buildToolbar();
     DSSegmented* makeViewModeToggle(QWidget* parent);
+    // Lays the title block out at once, as far up as the header.
+    void settleTitle();
     void refreshTitle(ContentHeaderForm form, const std::optional<ClipboardCollection>& board,
                       std::optional<qsizetype> listed);
     void refreshSearch(ContentHeaderForm form, const std::optional<ClipboardCollection>& board);

@@ -597,6 +597,10 @@ void MainDashboardView::refreshPage()
     if (!m_pages.contains(category))
         addPage(category);
     m_pageStack->setCurrentWidget(m_pages.value(category));
+    // Each widget of the page just shown asks for its paint in an event of
+    // its own, queued behind the paint already asked for: taken now, they
+    // join that paint rather than painting the whole page a second time.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     holdPageWidth();
 }
 

@@ -1,11 +1,13 @@
 #include "stats/views/StatsWidgets.h"
 
 #include "ui/DSLabels.h"
+#include "ui/DashboardShell.h"
 #include "ui/Painting.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -33,17 +35,32 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    // Away from the rim the card is plain fill; the corners and hairline
+    // come from a kept picture, so a whole repaint fills no outline.
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QString appearance = appearanceName(this);
-        const QRectF bounds = QRectF(rect());
-        painter.fillPath(continuousRoundedRect(bounds, kCardRadius), statsCardFill().resolved(appearance));
-        painter.setPen(QPen(Color::dsBorder().resolved(appearance), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5));
+        const QColor fill = statsCardFill().resolved(appearance);
+        const QColor stroke = Color::dsBorder().resolved(appearance);
+        const auto card = [&fill, &stroke](QPainter& keep, const QRect& bounds) {
+            keep.fillPath(continuousRoundedRect(QRectF(bounds), kCardRadius), fill);
+            keep.setPen(QPen(stroke, 1));
+            keep.setBrush(Qt::NoBrush);
+            keep.drawPath(continuousRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5));
+        };
+        const QRegion plain = m_rim.plainPart(rect(), 1);
+        for (const QRect& part : event->region().intersected(plain))
+            painter.fillRect(part, fill);
+        painter.setClipRegion(event->region().subtracted(plain));
+        if (!m_rim.draw(painter, size(), fill, card, stroke)) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            card(painter, rect());
+        }
     }
+
+private:
+    KeptCardRim m_rim{kCardRadius};
 };
 
 // The thin rule between two summary tiles, short of the card's edges.
