@@ -17,7 +17,6 @@
 #include "support/Transitions.h"
 #include "stats/views/StatsView.h"
 #include "ui/ComponentEffects.h"
-#include "ui/DashboardShell.h"
 #include "ui/ConfirmationDriver.h"
 #include "ui/DSButtons.h"
 #include "ui/DashboardShell.h"
