@@ -85,16 +85,17 @@ struct ClipExtras {
 };
 
 // One clip of the history. Members are ordered to leave no padding: with
-// 100,000 clips every word of the record is most of a megabyte.
+// 100,000 clips every word of the record is most of a megabyte. The kind and
+// the flags sit in the bytes the text leaves free after its own flag.
 struct ClipboardItem {
     QUuid id = QUuid::createUuid();
+    [[no_unique_address]] ClipText content;
     ClipboardType type = ClipboardType::text;
     bool isPinned = false;
     bool isDeleted = false;
     bool isSensitive = false;
     bool isOneTimeCode = false;
     bool hasRichText = false;
-    ClipText content;
     Date timestamp;
     qint64 useCount = 0;
     SharedOptional<Date> lastUsedAt;
@@ -126,6 +127,7 @@ struct ClipboardItem {
 } // namespace pindra
 
 Q_DECLARE_TYPEINFO(pindra::ClipboardItem, Q_RELOCATABLE_TYPE);
+static_assert(sizeof(pindra::ClipboardItem) <= 160, "the flags share the text's last word");
 
 namespace pindra {
 
