@@ -287,6 +287,10 @@ int main(int argc, char** argv)
     // history loads, not when the dashboard's first list asks.
     const std::jthread authenticatorCheck([check = authenticator.get()] { check->isAvailable(); });
     std::unique_ptr<SessionEvents> sessionEvents = makeSessionEvents();
+    // The loader's pages of the libraries loaded so far go while the history
+    // is read, so that they and the history never add up; what the first
+    // window touches again goes after it.
+    memoryWorker.post(&MemoryReturn::letGoOfLibraryPages);
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
                               NotificationCenter::defaultCenter(), paths.dataHome(), services, &pasteboard,
                               sounds.get(), authenticator.get(), sessionEvents.get(), &privacy, workspace.get(),
@@ -473,6 +477,7 @@ int main(int argc, char** argv)
     dashboardContent.clipSource = &clipSources;
     // The statistics records, read on a worker once the first window is up.
     StatsTracker statsTracker(history, SystemClock::instance());
+    statsTracker.setGiveBack(&MemoryReturn::giveBackHeap);
     afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::seconds(1)); });
     // Folding's tables, on a worker before the first search needs them.
     afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });

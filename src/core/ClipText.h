@@ -41,6 +41,14 @@ public:
     // Well-formed UTF-8 kept as it is when that is the smaller form; other
     // bytes read as QString::fromUtf8 reads them.
     static ClipText fromUtf8(std::string_view bytes);
+    // The text another one stored: its storedBytes() and isUtf16(), shared.
+    static ClipText fromStored(QByteArray bytes, bool utf16) noexcept
+    {
+        ClipText text;
+        text.m_bytes = std::move(bytes);
+        text.m_utf16 = utf16;
+        return text;
+    }
 
     QString toString() const;
     operator QString() const { return toString(); }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace pindra {
@@ -149,17 +150,18 @@ template <typename Work> void inSlices(qsizetype count, qint64 slices, const Wor
         pool, ranges, [&work](const std::pair<qsizetype, qsizetype>& range) { work(range.first, range.second); });
 }
 
-// The characters of each text. Reading many texts is bound by memory, not
-// by the counting: long lists are counted in slices on the worker pool.
-std::vector<qint64> countCharacters(const std::vector<const ClipText*>& texts, qint64 units)
+// The characters of `count` texts, `textAt(i)` each. Reading many texts is
+// bound by memory, not by the counting: long lists are counted in slices on
+// the worker pool.
+template <typename TextAt> std::vector<qint64> countCharacters(qsizetype count, qint64 units, const TextAt& textAt)
 {
-    std::vector<qint64> counts(texts.size());
+    std::vector<qint64> counts(static_cast<size_t>(count));
     constexpr qint64 kUnitsPerSlice = 1 << 20;
-    inSlices(qsizetype(texts.size()), units / kUnitsPerSlice, [&texts, &counts](qsizetype from, qsizetype to) {
+    inSlices(count, units / kUnitsPerSlice, [&textAt, &counts](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             if (i + 4 < to)
-                prefetch(texts[size_t(i + 4)]->storedBytes().constData());
-            counts[size_t(i)] = storedGraphemeCount(*texts[size_t(i)]);
+                prefetch(textAt(i + 4).storedBytes().constData());
+            counts[size_t(i)] = storedGraphemeCount(textAt(i));
         }
     });
     return counts;
@@ -170,9 +172,9 @@ bool sameBuffer(const QString& a, const QString& b)
     return a.constData() == b.constData() && a.size() == b.size();
 }
 
-bool sameBuffer(const ClipText& a, const ClipText& b)
+bool sameBuffer(const QByteArray& a, const QByteArray& b)
 {
-    return a.storedBytes().constData() == b.storedBytes().constData();
+    return a.constData() == b.constData();
 }
 
 enum FactFlag : quint8 {
@@ -183,6 +185,7 @@ enum FactFlag : quint8 {
     kHasBundleID = 16,
     kHasPage = 32,
     kHasLanguage = 64,
+    kUtf16Content = 128, // the kept content's bytes are UTF-16
 };
 
 bool hasCharacters(ClipboardType type)
@@ -219,12 +222,12 @@ qint32 StatsIndex::Names::id(const QString& name)
     return seen.id = *group;
 }
 
-qint32 StatsIndex::Names::find(const QString& name) const
+quint64 StatsIndex::keyOf(const QUuid& id)
 {
-    const Recent& seen = recent[(quintptr(name.constData()) >> 4) % recent.size()];
-    if (seen.id >= 0 && seen.text.constData() == name.constData() && seen.text.size() == name.size())
-        return seen.id;
-    return ids.value(name, kNone);
+    quint64 halves[2];
+    static_assert(sizeof(halves) == sizeof(QUuid));
+    std::memcpy(halves, &id, sizeof(halves));
+    return halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull);
 }
 
 StatsIndex::StatsIndex(const QTimeZone& zone)
@@ -234,17 +237,12 @@ StatsIndex::StatsIndex(const QTimeZone& zone)
 
 qint64 StatsIndex::dayOf(const Fact& fact)
 {
-    return fact.day != kWide ? fact.day : julianDayAt(wholeSeconds(fact.timestamp), fact.offset);
+    return julianDayAt(wholeSeconds(fact.timestamp), fact.offset);
 }
 
 qint64 StatsIndex::hourStartOf(const Fact& fact)
 {
     return hourStartAt(wholeSeconds(fact.timestamp), fact.offset);
-}
-
-qint32 StatsIndex::keptUseCount(qint64 useCount)
-{
-    return useCount > kWide && useCount <= std::numeric_limits<qint32>::max() ? qint32(useCount) : kWide;
 }
 
 qint32 StatsIndex::keptCharacters(qint64 characters)
@@ -283,15 +281,6 @@ qint32 StatsIndex::languageOf(const std::optional<QString>& language)
     return m_lastLanguageID;
 }
 
-qint32 StatsIndex::knownLanguage(const OptionalText& language) const
-{
-    if (m_lastLanguageID >= 0 && m_lastLanguage.has_value() == language.has_value()
-        && (!language
-            || (m_lastLanguage->constData() == language->constData() && m_lastLanguage->size() == language->size())))
-        return m_lastLanguageID;
-    return m_languages.find(languageDisplayName(language));
-}
-
 qint32 StatsIndex::siteOf(ClipboardType type, const ClipText& content, const QString* page)
 {
     if (type == ClipboardType::link) {
@@ -317,32 +306,25 @@ StatsIndex::Fact StatsIndex::readPlain(const ClipboardItem& item, StatsLocalCloc
     // Offsets from UTC are whole seconds within a day.
     fact.offset = qint32(clock.offsetAt(seconds));
     const qint64 day = julianDayAt(seconds, fact.offset);
-    fact.day = day > kWide && day <= std::numeric_limits<qint32>::max() ? qint32(day) : kWide;
     fact.hour = quint8(clock.hour(seconds));
     // Julian day 0 was a Monday: Sunday is 0.
     fact.weekday = quint8(((day + 1) % 7 + 7) % 7);
-    fact.useCount = keptUseCount(item.useCount);
     fact.characters = hasCharacters(item.type) ? kUnknown : 0;
     fact.type = quint8(item.type);
     fact.flags = flagsOf(item);
     return fact;
 }
 
-void StatsIndex::readNames(Fact& fact, const QString* appName, const std::optional<QString>& language,
-                           const std::optional<QUuid>& board)
+void StatsIndex::readNames(Fact& fact, const std::optional<QUuid>& board)
 {
     ++m_clipsRead;
-    if (appName)
-        fact.app = m_apps.id(*appName);
-    if (ClipboardType(fact.type) == ClipboardType::code)
-        fact.language = languageOf(language);
     fact.board = boardOf(board);
 }
 
 StatsIndex::Fact StatsIndex::read(const ClipboardItem& item, StatsLocalClock& clock)
 {
     Fact fact = readPlain(item, clock);
-    readNames(fact, item.sourceAppName ? &*item.sourceAppName : nullptr, item.language, item.collectionID);
+    readNames(fact, item.collectionID);
     return fact;
 }
 
@@ -351,12 +333,12 @@ quint8 StatsIndex::flagsOf(const ClipboardItem& item)
     return quint8((item.isDeleted ? kDeleted : 0) | (item.isSensitive ? kSensitive : 0)
                   | (item.isOneTimeCode ? kOneTimeCode : 0) | (item.sourceAppName ? kHasApp : 0)
                   | (item.sourceAppBundleID ? kHasBundleID : 0) | (item.sourceURL ? kHasPage : 0)
-                  | (item.language ? kHasLanguage : 0));
+                  | (item.language ? kHasLanguage : 0) | (item.content.isUtf16() ? kUtf16Content : 0));
 }
 
 StatsIndex::Seen StatsIndex::seenOf(const ClipboardItem& item)
 {
-    return Seen{item.content, item.sourceURL};
+    return Seen{item.content.storedBytes(), item.sourceURL};
 }
 
 // The same text: the same buffer, or equal texts, after which the kept one
@@ -373,24 +355,31 @@ bool StatsIndex::sameText(OptionalText& kept, const OptionalText& now)
     return true;
 }
 
-bool StatsIndex::sameText(ClipText& kept, const ClipText& now)
+// The form of the two is the same: it is one of the flags compared first.
+bool StatsIndex::sameText(QByteArray& kept, const ClipText& now)
 {
-    if (kept.storedBytes().constData() == now.storedBytes().constData())
+    if (kept.constData() == now.storedBytes().constData())
         return true;
-    if (kept != now)
+    if (kept != now.storedBytes())
         return false;
-    kept = now;
+    kept = now.storedBytes();
     return true;
+}
+
+ClipText StatsIndex::seenContent(const Fact& fact) const
+{
+    return ClipText::fromStored(m_seen[size_t(fact.slot)].content, fact.flags & kUtf16Content);
 }
 
 StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& fact, const Seen& seen) const
 {
     // Absent texts are told by the flags, so only present ones are compared.
-    // A bundle identifier is read from the history when a snapshot is
-    // made: only whether there is one is kept.
+    // Uses, the application and the language are read from the history
+    // when a snapshot is made: only whether there are some is kept. The
+    // flags hold the content's form, so its bytes are compared alike.
     if (fact.type != quint8(item.type)
         || std::bit_cast<quint64>(fact.timestamp) != std::bit_cast<quint64>(item.timestamp)
-        || fact.useCount != keptUseCount(item.useCount) || fact.flags != flagsOf(item)
+        || fact.flags != flagsOf(item)
         || (fact.board == kNone ? item.collectionID.has_value()
                                 : !item.collectionID || m_boards[fact.board] != *item.collectionID))
         return Sameness::changed;
@@ -406,11 +395,7 @@ StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& 
     auto compareOptional = [&](const OptionalText& kept, const OptionalText& now) {
         return !now || (kept && compareText(*kept, *now));
     };
-    if (!compareText(seen.content, item.content) || !compareOptional(seen.sourceURL, item.sourceURL))
-        return Sameness::changed;
-    // Another spelling of the same name changes no figure.
-    if ((item.sourceAppName && m_apps.find(*item.sourceAppName) != fact.app)
-        || (item.type == ClipboardType::code && knownLanguage(item.language) != fact.language))
+    if (!compareText(seen.content, item.content.storedBytes()) || !compareOptional(seen.sourceURL, item.sourceURL))
         return Sameness::changed;
     return result;
 }
@@ -429,8 +414,8 @@ void StatsIndex::pair(const ClipboardItem* history, qsizetype from, qsizetype to
                       Sameness* sameness) const
 {
     const qsizetype kept = qsizetype(m_ids.size());
-    const QUuid* const ids = m_ids.data();
-    auto find = [&](const QUuid& id, qsizetype around) -> qsizetype {
+    const quint64* const ids = m_ids.data();
+    auto find = [&](quint64 id, qsizetype around) -> qsizetype {
         for (qsizetype d = 0; d < kLookAhead; ++d) {
             if (around + d >= 0 && around + d < kept && ids[around + d] == id)
                 return around + d;
@@ -455,14 +440,14 @@ void StatsIndex::pair(const ClipboardItem* history, qsizetype from, qsizetype to
             prefetch(&ahead.language);
             prefetch(&ahead.collectionID);
         }
-        const QUuid& id = history[i].id;
+        const quint64 id = keyOf(history[i].id);
         qsizetype k = i + shift;
         if (!(k >= 0 && k < kept && ids[k] == id)) {
             k = find(id, i + shift);
             // Lost for a while (a long run added or removed), or at the
             // start of the slice: the identifier is searched for everywhere.
             if (k < 0 && scansLeft > 0 && (!shiftKnown || ++misses >= 4)) {
-                const QUuid* found = std::find(ids, ids + kept, id);
+                const quint64* found = std::find(ids, ids + kept, id);
                 k = found == ids + kept ? kNone : qsizetype(found - ids);
                 scansLeft -= k < 0 ? 1 : 0;
                 misses = 0;
@@ -492,7 +477,8 @@ void StatsIndex::reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& 
 {
     Seen& seen = m_seen[size_t(fact.slot)];
     const bool sameType = fact.type == quint8(item.type);
-    const bool sameContent = sameText(seen.content, item.content);
+    const bool sameContent = bool(fact.flags & kUtf16Content) == item.content.isUtf16()
+                             && sameText(seen.content, item.content);
     const bool hadPage = fact.flags & kHasPage;
     const bool samePage = hadPage == item.sourceURL.has_value()
                           && (!hadPage || sameText(seen.sourceURL, item.sourceURL));
@@ -529,10 +515,15 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     // the whole history and is bound by memory (the fields compared lie on
     // several cache lines of each clip, fetched ahead): a long one is read
     // in slices on the worker pool. The pass changes nothing.
-    std::vector<qsizetype> paired(static_cast<size_t>(count), kNone);
-    std::vector<Sameness> sameness(static_cast<size_t>(count), Sameness::changed);
-    inSlices(count, count / kClipsPerComparedSlice,
-             [&](qsizetype from, qsizetype to) { pair(history, from, to, paired.data(), sameness.data()); });
+    // Without records every clip is new: nothing to pair, and no list of
+    // the clips to read, which would only leave holes in the heap.
+    const bool allNew = kept == 0 && m_freeSlots.empty() && m_seen.empty();
+    std::vector<qsizetype> paired(static_cast<size_t>(kept > 0 ? count : 0), kNone);
+    std::vector<Sameness> sameness(static_cast<size_t>(kept > 0 ? count : 0), Sameness::changed);
+    if (kept > 0) {
+        inSlices(count, count / kClipsPerComparedSlice,
+                 [&](qsizetype from, qsizetype to) { pair(history, from, to, paired.data(), sameness.data()); });
+    }
 
     // Then the pairs are taken in order, one record per clip; a clip left
     // without one (new, or a record paired twice) walks both lists side by
@@ -540,19 +531,17 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     // Fresh storage each time: keeping the last update's for reuse held a
     // second set of records for the whole session.
     std::vector<Fact> facts;
-    std::vector<QUuid> ids;
+    std::vector<quint64> ids;
     facts.resize(size_t(count));
     ids.resize(size_t(count));
     std::vector<bool> taken(static_cast<size_t>(kept));
-    QHash<QUuid, qsizetype> byID; // the records left, built when first needed
+    QHash<quint64, qsizetype> byID; // the records left, built when first needed
     bool byIDBuilt = false;
-    auto available = [&](qsizetype k, const QUuid& id) {
-        return k < kept && !taken[size_t(k)] && m_ids[size_t(k)] == id;
-    };
+    auto available = [&](qsizetype k, quint64 id) { return k < kept && !taken[size_t(k)] && m_ids[size_t(k)] == id; };
     std::vector<qsizetype> toRead; // new or changed clips
     qsizetype next = 0;
     // Without records every clip is new: they are read below.
-    for (qsizetype i = 0; i < count && kept == 0; ++i) {
+    for (qsizetype i = 0; i < count && kept == 0 && !allNew; ++i) {
         facts[size_t(i)].slot = kNone;
         toRead.push_back(i);
     }
@@ -574,18 +563,19 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
             continue;
         }
         const ClipboardItem& item = history[i];
-        ids[size_t(i)] = item.id;
+        const quint64 key = keyOf(item.id);
+        ids[size_t(i)] = key;
         match = -1;
-        if (available(next, item.id)) {
+        if (available(next, key)) {
             match = next;
         } else {
             for (qsizetype k = next + 1; k < std::min(kept, next + kLookAhead) && match < 0; ++k) {
-                if (available(k, item.id))
+                if (available(k, key))
                     match = k;
             }
             bool isNew = false;
             for (qsizetype k = i + 1; match < 0 && !isNew && next < kept && k < std::min(count, i + kLookAhead); ++k)
-                isNew = history[k].id == m_ids[size_t(next)];
+                isNew = keyOf(history[k].id) == m_ids[size_t(next)];
             if (match < 0 && !isNew && kept > 0) {
                 if (!byIDBuilt) {
                     byID.reserve(kept);
@@ -595,8 +585,8 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
                     }
                     byIDBuilt = true;
                 }
-                const qsizetype found = byID.value(item.id, -1);
-                if (found >= 0 && available(found, item.id))
+                const qsizetype found = byID.value(key, -1);
+                if (found >= 0 && available(found, key))
                     match = found;
             }
         }
@@ -620,11 +610,16 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     }
 
     StatsLocalClock clock(m_zone);
-    std::vector<qsizetype> fresh; // new clips
+    std::vector<qsizetype> fresh; // new clips; all of them when allNew
     // The first read takes the whole history at once: sized to it, not
     // grown to the next power of two.
-    if (kept == 0 && m_freeSlots.empty())
+    if (allNew) {
+        m_seen.resize(size_t(count));
+        for (qsizetype i = 0; i < count; ++i)
+            facts[size_t(i)].slot = qint32(i);
+    } else if (kept == 0 && m_freeSlots.empty()) {
         m_seen.reserve(m_seen.size() + toRead.size());
+    }
     for (const qsizetype i : toRead) {
         Fact& fact = facts[size_t(i)];
         if (fact.slot != kNone) {
@@ -643,22 +638,24 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
     // New clips (the whole history, the first time) are read in slices on
     // the worker pool, each into its own record and slot; then their
     // names are looked up in the tables.
-    inSlices(qsizetype(fresh.size()), qsizetype(fresh.size()) / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
+    const qsizetype freshCount = allNew ? count : qsizetype(fresh.size());
+    const auto freshAt = [&](qsizetype j) { return allNew ? j : fresh[size_t(j)]; };
+    inSlices(freshCount, freshCount / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
         StatsLocalClock sliceClock(m_zone);
         for (qsizetype j = from; j < to; ++j) {
-            const ClipboardItem& item = history[fresh[size_t(j)]];
-            Fact& fact = facts[size_t(fresh[size_t(j)])];
+            const qsizetype i = freshAt(j);
+            const ClipboardItem& item = history[i];
+            Fact& fact = facts[size_t(i)];
             const qint32 slot = fact.slot;
             fact = readPlain(item, sliceClock);
             fact.slot = slot;
             m_seen[size_t(slot)] = seenOf(item);
-            ids[size_t(fresh[size_t(j)])] = item.id;
+            ids[size_t(i)] = keyOf(item.id);
         }
     });
-    for (const qsizetype i : fresh) {
-        const ClipboardItem& item = history[i];
-        readNames(facts[size_t(i)], item.sourceAppName ? &*item.sourceAppName : nullptr, item.language,
-                  item.collectionID);
+    for (qsizetype j = 0; j < freshCount; ++j) {
+        const qsizetype i = freshAt(j);
+        readNames(facts[size_t(i)], history[i].collectionID);
     }
     m_facts = std::move(facts);
     m_ids = std::move(ids);
@@ -666,23 +663,29 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
 
 void StatsIndex::measure(Date from)
 {
-    std::vector<const ClipText*> texts;
+    const auto wanted = [from](const Fact& fact) { return !(fact.flags & kDeleted) && fact.timestamp >= from; };
+    // Sized first: lists grown in steps would leave holes in the heap.
+    size_t unmeasured = 0;
+    for (const Fact& fact : m_facts)
+        unmeasured += wanted(fact) && fact.characters == kUnknown ? 1 : 0;
     std::vector<Fact*> measured;
+    measured.reserve(unmeasured);
     qint64 units = 0;
     for (Fact& fact : m_facts) {
-        if ((fact.flags & kDeleted) || fact.timestamp < from)
+        if (!wanted(fact))
             continue;
         const Seen& seen = m_seen[size_t(fact.slot)];
         if (fact.site == kUnknown)
-            fact.site = siteOf(ClipboardType(fact.type), seen.content,
+            fact.site = siteOf(ClipboardType(fact.type), seenContent(fact),
                                (fact.flags & kHasPage) && seen.sourceURL ? &*seen.sourceURL : nullptr);
         if (fact.characters == kUnknown) {
-            texts.push_back(&seen.content);
             measured.push_back(&fact);
-            units += seen.content.storedSize();
+            units += seen.content.size();
         }
     }
-    const std::vector<qint64> characters = countCharacters(texts, units);
+    const std::vector<qint64> characters = countCharacters(
+        qsizetype(measured.size()), units,
+        [this, &measured](qsizetype i) { return seenContent(*measured[size_t(i)]); });
     for (size_t i = 0; i < measured.size(); ++i)
         measured[i]->characters = keptCharacters(characters[i]);
 }
@@ -811,8 +814,8 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
             ++bucketCounts[size_t(day - bucketKeys.front())];
         }
         ++snapshot.heatmap[fact.weekday][fact.hour];
-        snapshot.reuses = saturatingAdd(snapshot.reuses,
-                                        fact.useCount == kWide ? items[index].useCount : fact.useCount);
+        const ClipboardItem& item = items[index];
+        snapshot.reuses = saturatingAdd(snapshot.reuses, item.useCount);
         if (fact.characters >= 0) {
             snapshot.characters = saturatingAdd(snapshot.characters, fact.characters);
         } else {
@@ -820,17 +823,25 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
             unmeasuredUnits += items[index].content.storedSize();
         }
         ++perKind[fact.type];
-        if (fact.app != kNone) {
-            ++apps[size_t(fact.app)];
-            if (fact.flags & kHasBundleID)
-                bundleClips[size_t(fact.app)] = index;
+        // Names are looked up by the buffers clips share: mostly a compare.
+        if (item.sourceAppName) {
+            const qint32 app = m_apps.id(*item.sourceAppName);
+            if (size_t(app) >= apps.size()) {
+                apps.resize(size_t(app) + 1);
+                bundleClips.resize(size_t(app) + 1, -1);
+            }
+            ++apps[size_t(app)];
+            if (item.sourceAppBundleID)
+                bundleClips[size_t(app)] = index;
         }
-        if (fact.site == kUnknown) {
-            const ClipboardItem& item = items[index];
+        if (fact.site == kUnknown)
             fact.site = siteOf(item.type, item.content, item.sourceURL ? &*item.sourceURL : nullptr);
+        if (item.type == ClipboardType::code) {
+            const qint32 language = languageOf(item.language);
+            if (size_t(language) >= languages.size())
+                languages.resize(size_t(language) + 1);
+            ++languages[size_t(language)];
         }
-        if (fact.language != kNone)
-            ++languages[size_t(fact.language)];
         if (fact.board != kNone && boardName[size_t(fact.board)] != kNone)
             ++boards[size_t(boardName[size_t(fact.board)])];
         snapshot.sensitive += (fact.flags & kSensitive) ? 1 : 0;
@@ -846,12 +857,10 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     }
 
     // Texts first counted now.
-    std::vector<const ClipText*> texts;
-    texts.reserve(unmeasured.size());
-    for (const qsizetype index : unmeasured)
-        texts.push_back(&items[index].content);
-    const std::vector<qint64> characters = countCharacters(texts, unmeasuredUnits);
-    m_textsCountedAtSnapshots += qint64(texts.size());
+    const std::vector<qint64> characters = countCharacters(
+        qsizetype(unmeasured.size()), unmeasuredUnits,
+        [&items, &unmeasured](qsizetype i) -> const ClipText& { return items[unmeasured[size_t(i)]].content; });
+    m_textsCountedAtSnapshots += qint64(unmeasured.size());
     for (size_t i = 0; i < unmeasured.size(); ++i) {
         m_facts[size_t(unmeasured[i])].characters = keptCharacters(characters[i]);
         snapshot.characters = saturatingAdd(snapshot.characters, characters[i]);

@@ -58,37 +58,34 @@ public:
 private:
     // The figures of one clip a snapshot adds up. Texts are measured when a
     // snapshot first counts the clip.
-    // Kept small, one per clip: the start of the clock hour follows from the
-    // stamp and the zone's offset at it; days and counts too large for 32
-    // bits are worked out again (days, characters) or read from the history
-    // (uses).
+    // Kept small, one per clip: the calendar day and the start of the clock
+    // hour follow from the stamp and the zone's offset at it; what a
+    // snapshot reads only of the clips it counts (uses, application,
+    // language) is read from the history then.
     struct Fact {
         Date timestamp;
         qint32 offset = 0; // the zone's offset from UTC at the stamp, seconds
-        qint32 day = 0; // calendar day (Julian) in the zone; kWide: see dayOf
-        qint32 useCount = 0; // kWide: read from the history
         qint32 characters = kUnknown; // images and files: 0
-        qint32 app = kNone;
         qint32 site = kUnknown;
-        qint32 language = kNone;
         qint32 board = kNone;
+        qint32 slot = 0; // where what the clip looked like is kept
         quint8 hour = 0;
         quint8 weekday = 0; // 0 = Sunday
         quint8 type = 0;
         quint8 flags = 0;
-        qint32 slot = 0; // where what the clip looked like is kept
     };
-    // One per clip: kept to six words.
-    static_assert(sizeof(Fact) <= 48);
+    // One per clip: kept to four words.
+    static_assert(sizeof(Fact) <= 32);
     // The texts of a clip when it was read (none when absent), to tell
     // whether it changed. Holding them keeps their buffers from being reused
-    // by other texts, so an unchanged buffer is an unchanged text. Its
-    // application and language are told by the names they are in the
-    // tables: the tables hold those texts.
+    // by other texts, so an unchanged buffer is an unchanged text. The
+    // content is kept as its stored bytes; whether they are UTF-16 is a flag
+    // of the record.
     struct Seen {
-        ClipText content;
+        QByteArray content;
         OptionalText sourceURL;
     };
+    static_assert(sizeof(Seen) <= 32);
     // Names told apart under canonical equivalence, each with its ranked
     // (composed) spelling.
     struct Names {
@@ -103,21 +100,15 @@ private:
         };
         std::array<Recent, 8> recent;
         qint32 id(const QString& name);
-        // The name of a spelling met before, kNone for one not met; reads
-        // only.
-        qint32 find(const QString& name) const;
     };
 
     static constexpr qint32 kNone = -1;
     static constexpr qint32 kUnknown = -2;
-    static constexpr qint32 kWide = std::numeric_limits<qint32>::min();
 
     // The calendar day (Julian) in the zone, and the start of the clock hour
     // in Unix seconds, of a record.
     static qint64 dayOf(const Fact& fact);
     static qint64 hourStartOf(const Fact& fact);
-    // A use count as a record keeps it, kWide when beyond 32 bits.
-    static qint32 keptUseCount(qint64 useCount);
     // A count of characters as a record keeps it: kUnknown when beyond 32
     // bits, so that it is counted again.
     static qint32 keptCharacters(qint64 characters);
@@ -126,15 +117,17 @@ private:
     // What `read` gives but the names, which need the tables: safe on
     // several threads at once.
     static Fact readPlain(const ClipboardItem& item, StatsLocalClock& clock);
-    // The names: the application, the language of code, the board.
-    void readNames(Fact& fact, const QString* appName, const std::optional<QString>& language,
-                   const std::optional<QUuid>& board);
+    // The board, which needs the tables.
+    void readNames(Fact& fact, const std::optional<QUuid>& board);
     static quint8 flagsOf(const ClipboardItem& item);
     // Per board of the records, whether it is one of `boards`.
     std::vector<char> hiddenBoards(const QSet<QUuid>& boards) const;
     static Seen seenOf(const ClipboardItem& item);
+    static quint64 keyOf(const QUuid& id);
     static bool sameText(OptionalText& kept, const OptionalText& now);
-    static bool sameText(ClipText& kept, const ClipText& now);
+    static bool sameText(QByteArray& kept, const ClipText& now);
+    // The content a record was read from.
+    ClipText seenContent(const Fact& fact) const;
     // Whether `item` is still what its record was read from: unchanged,
     // unchanged with texts now in other buffers, or changed.
     enum class Sameness : quint8 { changed, same, equalTexts };
@@ -147,16 +140,17 @@ private:
     // Reads a changed clip again.
     void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
     qint32 languageOf(const std::optional<QString>& language);
-    // What languageOf gives for a language met before, kNone for another;
-    // reads only.
-    qint32 knownLanguage(const OptionalText& language) const;
     // `page` is the page the clip was copied from, if any.
     qint32 siteOf(ClipboardType type, const ClipText& content, const QString* page);
     qint32 boardOf(const std::optional<QUuid>& board);
 
     QTimeZone m_zone;
     std::vector<Fact> m_facts; // in history order
-    std::vector<QUuid> m_ids; // beside them
+    // Beside them, the clips' identifiers as keys of half their size. Two
+    // identifiers of one key only pair a clip with another's record for a
+    // look: the record is kept only when every input of its figures is the
+    // same, so its figures are those of the clip.
+    std::vector<quint64> m_ids;
     std::vector<Seen> m_seen; // in slots that stay put while the order changes
     std::vector<qint32> m_freeSlots;
     Names m_apps;

@@ -64,11 +64,13 @@ void StatsTracker::build()
     m_stale = false;
     m_index.reset();
     m_build = QtConcurrent::run(&workerPool(), [zone = m_zone, from = m_clock.now().addingSeconds(-kMeasuredSeconds),
-                                                items = std::move(items)]() mutable {
+                                                items = std::move(items), giveBack = m_giveBack]() mutable {
         auto index = std::make_shared<StatsIndex>(zone);
         index->update(items);
         items = {};
         index->measure(from);
+        if (giveBack)
+            giveBack();
         return index;
     });
     m_watcher.setFuture(m_build);

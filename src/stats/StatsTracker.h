@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace pindra {
@@ -29,6 +30,10 @@ public:
                  QObject* parent = nullptr);
     ~StatsTracker() override;
 
+    // Runs on the worker after each build, once it has let go of the history
+    // and its temporaries, before the records are handed over: the heap's
+    // free pages go back before the main thread reads them.
+    void setGiveBack(std::function<void()> giveBack) { m_giveBack = std::move(giveBack); }
     // Builds the records on a worker after `delay`, unless they are built
     // or being built by then.
     void buildLater(std::chrono::milliseconds delay);
@@ -73,6 +78,7 @@ private:
     QFuture<std::shared_ptr<StatsIndex>> m_build;
     QFutureWatcher<std::shared_ptr<StatsIndex>> m_watcher;
     QTimer m_followTimer;
+    std::function<void()> m_giveBack;
 };
 
 } // namespace pindra

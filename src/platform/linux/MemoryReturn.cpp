@@ -76,6 +76,11 @@ void MemoryReturn::whenQuiet(QObject& context, std::function<void()> release)
     m_releases.push_back({&context, std::move(release)});
 }
 
+void MemoryReturn::giveBackHeap()
+{
+    malloc_trim(0);
+}
+
 void MemoryReturn::letGoOfLibraryPages()
 {
     unmapLibraryPages(rarelyUsedLibraries());

@@ -41,6 +41,11 @@ public:
     // lives.
     void whenQuiet(QObject& context, std::function<void()> release);
 
+    // Gives the heap's free pages back at once, on the calling thread: for a
+    // worker that has just let go of the temporaries of a big piece of
+    // work, before the main thread goes on with its results, so that the
+    // two do not add up to a peak.
+    static void giveBackHeap();
     // Drops this process's mappings of the pages of the constant data
     // segments (read-only, not code) of the loaded libraries whose file
     // names start with one of `names`; the pages come back from the file at
