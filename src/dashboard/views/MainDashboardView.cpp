@@ -673,6 +673,11 @@ void MainDashboardView::makeNextPageAhead()
                                                    DashboardCategory::settings};
     const auto next = std::find_if(std::begin(kAhead), std::end(kAhead),
                                    [this](DashboardCategory category) { return !m_pages.contains(category); });
+    // Each page brings in library pages of its own (the statistics' number
+    // and date formats, symbols bound at their first call): those of the
+    // page before go first, so that they do not add up at the start.
+    if (MemoryReturn::shared())
+        MemoryReturn::letGoOfLibraryPages();
     if (next == std::end(kAhead)) {
         qApp->removeEventFilter(this);
         return;
