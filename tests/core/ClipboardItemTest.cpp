@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace pindra;
@@ -741,6 +742,57 @@ TEST(ClipboardItemTest, LongListsAreReadAsInOneGo)
                 ASSERT_EQ(back.id, items[i].id) << i;
                 ASSERT_EQ(back.content.toString(), items[i].content.toString()) << i;
             }
+        }
+    }
+}
+
+// A clip's kind and flags share the last word of its text: every way of
+// giving a clip another text leaves them as they were, and setting them
+// leaves the text as it was, in either stored form.
+TEST(ClipboardItemTest, KindAndFlagsSurviveEveryNewText)
+{
+    const ClipText utf16(QStringLiteral("\u65E5\u672C\u8A9E"));
+    const ClipText utf8(QStringLiteral("plain"));
+    ASSERT_TRUE(utf16.isUtf16());
+    ASSERT_FALSE(utf8.isUtf16());
+    const struct {
+        const char* how;
+        std::function<void(ClipboardItem&)> replace;
+        ClipText expected;
+    } cases[] = {
+        {"copied", [&](ClipboardItem& item) { item.content = utf16; }, utf16},
+        {"moved", [&](ClipboardItem& item) { item.content = ClipText(utf8); }, utf8},
+        {"from a QString", [](ClipboardItem& item) { item.content = QStringLiteral("\u00E9t\u00E9"); },
+         ClipText(QStringLiteral("\u00E9t\u00E9"))},
+        {"emptied", [](ClipboardItem& item) { item.content = ClipText(); }, ClipText()},
+        {"swapped",
+         [&](ClipboardItem& item) {
+             ClipboardItem other;
+             other.content = utf16;
+             std::swap(item.content, other.content);
+         },
+         utf16},
+        {"from stored bytes",
+         [&](ClipboardItem& item) { item.content = ClipText::fromStored(utf16.storedBytes(), true); }, utf16},
+    };
+    for (const ClipText& first : {utf8, utf16}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.how) + (first.isUtf16() ? " over UTF-16" : " over UTF-8"));
+            ClipboardItem item;
+            item.content = first;
+            item.type = ClipboardType::code;
+            item.isPinned = item.isDeleted = item.isSensitive = item.isOneTimeCode = item.hasRichText = true;
+            EXPECT_EQ(item.content, first);
+            EXPECT_EQ(item.content.isUtf16(), first.isUtf16());
+            c.replace(item);
+            EXPECT_EQ(item.content, c.expected);
+            EXPECT_EQ(item.content.isUtf16(), c.expected.isUtf16());
+            EXPECT_EQ(item.type, ClipboardType::code);
+            EXPECT_TRUE(item.isPinned && item.isDeleted && item.isSensitive && item.isOneTimeCode && item.hasRichText);
+            item.isPinned = item.hasRichText = false;
+            item.type = ClipboardType::file;
+            EXPECT_EQ(item.content, c.expected);
+            EXPECT_EQ(item.content.isUtf16(), c.expected.isUtf16());
         }
     }
 }

@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 namespace pindra {
 namespace {
@@ -95,6 +98,29 @@ TEST_F(StatsTrackerTest, RecordsBuiltOnAWorkerAgreeWithAFreshComputation)
     EXPECT_TRUE(tracker.isBuilding());
     ASSERT_TRUE(built.wait(10000));
     expectFreshFigures(tracker.snapshot(StatsRange::month, kNow), StatsRange::month, "replaced");
+}
+
+// A build gives the heap back once, on the worker, after it has read the
+// history and before its records reach the main thread.
+TEST_F(StatsTrackerTest, BuildGivesTheHeapBackOnTheWorkerBeforeHandingOver)
+{
+    StatsTracker tracker(*manager, clock, kBerlin);
+    std::atomic<int> givenBack = 0;
+    std::atomic<bool> onMainThread = false;
+    std::atomic<bool> recordsHandedOver = false;
+    QThread* const mainThread = QThread::currentThread();
+    tracker.setGiveBack([&] {
+        onMainThread = QThread::currentThread() == mainThread;
+        recordsHandedOver = tracker.hasRecords();
+        ++givenBack;
+    });
+    QSignalSpy built(&tracker, &StatsTracker::built);
+    tracker.build();
+    ASSERT_TRUE(built.wait(10000));
+    EXPECT_EQ(givenBack, 1);
+    EXPECT_FALSE(onMainThread);
+    EXPECT_FALSE(recordsHandedOver);
+    expectFreshFigures(tracker.snapshot(StatsRange::week, kNow), StatsRange::week, "after giving back");
 }
 
 // Once a changed history rests, the records follow it on the worker: the
