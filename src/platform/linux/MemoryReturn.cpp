@@ -256,7 +256,10 @@ const std::vector<QByteArray>& MemoryReturn::laterFeatureLibraries()
         "libssh2.so", "libldap-", "liblber-", "libsasl2.so", "libxml2.so", "libnghttp2.so", "libpsl.so", "libidn2.so",
         "libunistring.so", "libopenjp2.so", "libLerc.so", "libjbig.so",
         // Phone numbers in board rules.
-        "libphonenumber.so", "libprotobuf.so", "libabsl_"};
+        "libphonenumber.so", "libprotobuf.so", "libabsl_",
+        // The cipher of the stores: the start opens them all, and then only
+        // a save seals one, on the storage worker.
+        "libcrypto.so"};
     return names;
 }
 

@@ -60,9 +60,10 @@ public:
     // read once as it is loaded.
     static const std::vector<QByteArray>& rarelyUsedLibraries();
     // Those only a feature used now and then calls (reading text and codes
-    // in pictures, finding phone numbers) and what they load with them: the
-    // loader and their constructors touch them at start, and nothing else
-    // until that feature runs, on a worker, where faulting their code back
+    // in pictures, finding phone numbers, sealing a store) and what they
+    // load with them: the loader and their constructors (and the start's
+    // reading of the stores) touch them at start, and nothing else until
+    // that feature runs, mostly on a worker, where faulting their code back
     // in is lost in its own time. Their code goes too.
     static const std::vector<QByteArray>& laterFeatureLibraries();
     // The library pages the quiet time lets go of (those of the rarely and
