@@ -259,7 +259,11 @@ const std::vector<QByteArray>& MemoryReturn::laterFeatureLibraries()
         "libphonenumber.so", "libprotobuf.so", "libabsl_",
         // The cipher of the stores: the start opens them all, and then only
         // a save seals one, on the storage worker.
-        "libcrypto.so"};
+        "libcrypto.so",
+        // The AI tools' socket and link previews; the recognition's threads;
+        // OpenGL, which the raster windows never call; patterns of board
+        // rules and detectors, a few pages at their next use.
+        "libQt6Network.so", "libgomp.so", "libGLdispatch.so", "libGLX.so", "libOpenGL.so", "libpcre2-16.so"};
     return names;
 }
 
