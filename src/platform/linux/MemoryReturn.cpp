@@ -84,6 +84,7 @@ void MemoryReturn::giveBackHeap()
 void MemoryReturn::letGoOfLibraryPages()
 {
     unmapLibraryPages(rarelyUsedLibraries());
+    unmapLibraryPages(toolkitLibraries());
     unmapLibraryPages(laterFeatureLibraries(), /*withCode=*/true);
     unmapLinkingTables();
 }
@@ -243,6 +244,12 @@ qsizetype MemoryReturn::unmapLinkingTables()
 const std::vector<QByteArray>& MemoryReturn::rarelyUsedLibraries()
 {
     static const std::vector<QByteArray> names{"libicudata.so", "libicuuc.so", "libicui18n.so"};
+    return names;
+}
+
+const std::vector<QByteArray>& MemoryReturn::toolkitLibraries()
+{
+    static const std::vector<QByteArray> names{"libQt6Core.so", "libQt6Gui.so", "libQt6Widgets.so"};
     return names;
 }
 

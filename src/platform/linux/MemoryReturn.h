@@ -59,6 +59,10 @@ public:
     // formatters keep copies of what they read, and its symbol tables are
     // read once as it is loaded.
     static const std::vector<QByteArray>& rarelyUsedLibraries();
+    // Qt's: the start reads much of their constant data (tables of every
+    // style, format and script it sets up once) that windows in use do not
+    // read again; what they do read comes back page by page.
+    static const std::vector<QByteArray>& toolkitLibraries();
     // Those only a feature used now and then calls (reading text and codes
     // in pictures, finding phone numbers, sealing a store) and what they
     // load with them: the loader and their constructors (and the start's
@@ -67,8 +71,9 @@ public:
     // in is lost in its own time. Their code goes too.
     static const std::vector<QByteArray>& laterFeatureLibraries();
     // The library pages the quiet time lets go of (those of the rarely and
-    // later used libraries, and the linking tables), at once: the loader
-    // touched them all at start, before the first quiet time.
+    // later used libraries, Qt's constant data, and the linking tables), at
+    // once: the loader touched them all at start, before the first quiet
+    // time.
     static void letGoOfLibraryPages();
     // Drops this process's mappings of the pages of the dynamic linking
     // tables (symbols, their names and hashes, versions, relocations) of the
