@@ -290,7 +290,7 @@ int main(int argc, char** argv)
     // The loader's pages of the libraries loaded so far go while the history
     // is read, so that they and the history never add up; what the first
     // window touches again goes after it.
-    memoryWorker.post(&MemoryReturn::letGoOfLibraryPages);
+    memoryWorker.post([] { MemoryReturn::letGoOfLibraryPages(/*withToolkit=*/false); });
     ClipboardManager history({preferences, secureStore, SystemClock::instance(), scheduler, storageExecutor,
                               NotificationCenter::defaultCenter(), paths.dataHome(), services, &pasteboard,
                               sounds.get(), authenticator.get(), sessionEvents.get(), &privacy, workspace.get(),
@@ -483,7 +483,8 @@ int main(int argc, char** argv)
     afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });
     // The loader's pages, all read at start, go before the heap grows to
     // its first quiet time, so that the two never add up.
-    afterFirstFrame.add([&memoryWorker] { memoryWorker.post(&MemoryReturn::letGoOfLibraryPages); });
+    afterFirstFrame.add(
+        [&memoryWorker] { memoryWorker.post([] { MemoryReturn::letGoOfLibraryPages(/*withToolkit=*/false); }); });
     QObject::connect(&statsTracker, &StatsTracker::built, [&memoryReturn] { memoryReturn.noteWork(); });
     dashboardContent.stats = &statsTracker;
 

@@ -677,7 +677,7 @@ void MainDashboardView::makeNextPageAhead()
     // and date formats, symbols bound at their first call): those of the
     // page before go first, so that they do not add up at the start.
     if (MemoryReturn::shared())
-        MemoryReturn::letGoOfLibraryPages();
+        MemoryReturn::letGoOfLibraryPages(/*withToolkit=*/false);
     if (next == std::end(kAhead)) {
         qApp->removeEventFilter(this);
         return;

@@ -81,10 +81,11 @@ void MemoryReturn::giveBackHeap()
     malloc_trim(0);
 }
 
-void MemoryReturn::letGoOfLibraryPages()
+void MemoryReturn::letGoOfLibraryPages(bool withToolkit)
 {
     unmapLibraryPages(rarelyUsedLibraries());
-    unmapLibraryPages(toolkitLibraries());
+    if (withToolkit)
+        unmapLibraryPages(toolkitLibraries());
     unmapLibraryPages(laterFeatureLibraries(), /*withCode=*/true);
     unmapLinkingTables();
 }

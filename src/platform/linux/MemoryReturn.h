@@ -73,8 +73,9 @@ public:
     // The library pages the quiet time lets go of (those of the rarely and
     // later used libraries, Qt's constant data, and the linking tables), at
     // once: the loader touched them all at start, before the first quiet
-    // time.
-    static void letGoOfLibraryPages();
+    // time. Without `withToolkit` Qt's constant data stays, for a start
+    // that is still building its windows from them.
+    static void letGoOfLibraryPages(bool withToolkit = true);
     // Drops this process's mappings of the pages of the dynamic linking
     // tables (symbols, their names and hashes, versions, relocations) of the
     // program and of every loaded library: the loader reads them all while
