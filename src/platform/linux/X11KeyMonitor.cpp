@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -293,6 +294,11 @@ X11KeyMonitor::X11KeyMonitor(const QByteArray& displayName, QObject* parent)
     // few milliseconds the first start, after the first window, would hold
     // the main thread for just as a hot key may come.
     prepareNextRecording();
+    // Let go of when no start took it: expansion may be off for good.
+    QTimer::singleShot(kPreparedRecordingKept, this, [this] {
+        if (m_nextRecording.valid())
+            m_nextRecording.get();
+    });
 }
 
 X11KeyMonitor::~X11KeyMonitor()
