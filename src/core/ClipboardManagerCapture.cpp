@@ -10,7 +10,7 @@
 #include "core/SensitiveContent.h"
 #include "platform/ImageLimits.h"
 #include "platform/Log.h"
-#include "platform/WorkerPool.h"
+#include "platform/WorkerPriority.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -681,7 +681,11 @@ void ClipboardManager::rebuildContentIndex()
         return;
     }
     m_contentIndex.clear();
-    m_contentIndexBuild = QtConcurrent::run(&workerPool(), [build, items = m_items]() mutable {
+    // Half a second of a core at 100,000 clips, as the history is set whole
+    // (at the start): below the windows' thread, which it would else take
+    // turns with while the first window is made and a hot key answered.
+    m_contentIndexBuild = QtConcurrent::run(&belowInteractiveHelpers(), [build, items = m_items]() mutable {
+        runBelowInteractiveWork();
         ContentIndex index = build(items);
         // Let go of the list before the result is there, so the store
         // changes its own list without copying it.

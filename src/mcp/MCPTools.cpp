@@ -7,7 +7,7 @@
 #include "search/ClipMatching.h"
 #include "search/ParallelChunks.h"
 #include "search/SemanticSearch.h"
-#include "search/WorkerPriority.h"
+#include "platform/WorkerPriority.h"
 #include "platform/JsonWriting.h"
 #include "platform/linux/MemoryReturn.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/WorkerPriority.h"
+#include "platform/WorkerPriority.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/WorkerPool.h"
-#include "search/WorkerPriority.h"
+#include "platform/WorkerPriority.h"
 
 #include <QSemaphore>
 #include <QThreadPool>

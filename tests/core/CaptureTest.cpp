@@ -1,9 +1,14 @@
 #include "CaptureFixture.h"
 
+#include "platform/WorkerPool.h"
+#include "support/ThreadPriority.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 using namespace pindra;
@@ -766,6 +771,45 @@ TEST_F(CaptureTest, EqualClipsAreFoundAfterEveryChangeOfTheHistory)
         }
     }
     ContentIndex::setDefaultHash(nullptr);
+}
+
+// The index of a long history is built below the windows' thread, on a
+// thread of its own: the worker pool, whose tasks the main thread waits for
+// (a popup's caret, a page's figures), keeps the priority it had.
+TEST_F(CaptureTest, TheIndexOfALongHistoryLeavesTheWorkerPoolsPriorityAlone)
+{
+    const test::ThreadPriority starter = test::priorityOfThisThread();
+    if (starter.niceness >= 19)
+        GTEST_SKIP() << "already at the lowest priority";
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 3000; ++i)
+        items << clip(QStringLiteral("indexed %1").arg(i), 10 + i * 0.01);
+    start();
+    manager->setItems(items);
+    clock.advance(1);
+    copyAndPoll(QStringLiteral("indexed 1234"));
+    EXPECT_EQ(manager->items().size(), items.size()) << "the copy moves the equal clip";
+
+    // Every thread of the pool at once, the one any build ran on among them.
+    const int threads = workerPool().maxThreadCount();
+    QSemaphore running;
+    QSemaphore go;
+    QMutex lock;
+    QList<test::ThreadPriority> seen;
+    for (int i = 0; i < threads; ++i) {
+        workerPool().start([&] {
+            running.release();
+            go.acquire();
+            QMutexLocker locker(&lock);
+            seen.append(test::priorityOfThisThread());
+        });
+    }
+    ASSERT_TRUE(running.tryAcquire(threads, 10000));
+    go.release(threads);
+    workerPool().waitForDone();
+    ASSERT_EQ(seen.size(), threads);
+    for (const test::ThreadPriority& priority : std::as_const(seen))
+        EXPECT_EQ(priority.niceness, starter.niceness);
 }
 
 // A long text is made ready off the main thread with the hash of its

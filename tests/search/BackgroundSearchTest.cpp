@@ -1,6 +1,8 @@
 #include "search/BackgroundSearch.h"
 #include "search/ParallelChunks.h"
 
+#include "support/ThreadPriority.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,10 +13,6 @@
 
 #include <atomic>
 #include <memory>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace pindra;
 
@@ -60,53 +58,24 @@ TEST(BackgroundSearchTest, AResultDroppedAfterItWasQueuedIsFreedOnTheWorker)
     EXPECT_NE(freedOn->load(), QThread::currentThread());
 }
 
-namespace {
-
-struct Priority {
-    int niceness = 0;
-    // The scheduling slice in nanoseconds; 0 where the kernel does not
-    // report it (before 6.12).
-    quint64 slice = 0;
-};
-
-Priority priorityOfThisThread()
-{
-    const id_t thread = id_t(::syscall(SYS_gettid));
-    Priority priority;
-    priority.niceness = ::getpriority(PRIO_PROCESS, thread);
-    // The kernel's struct sched_attr, first version.
-    struct {
-        quint32 size, policy;
-        quint64 flags;
-        qint32 nice;
-        quint32 priority;
-        quint64 runtime, deadline, period;
-    } attributes{};
-    if (::syscall(SYS_sched_getattr, thread, &attributes, unsigned(sizeof attributes), 0u) == 0)
-        priority.slice = attributes.runtime;
-    return priority;
-}
-
-} // namespace
-
 // The search and the helpers of its parallel chunks run below the thread
 // that started it, which keeps its own priority; chunks split from that
 // thread keep it too. Lowered threads take a longer slice than the
 // starter's, so that a woken interactive thread gets their core at once.
 TEST(BackgroundSearchTest, TheWorkAndItsHelpersRunBelowTheThreadThatStartedIt)
 {
-    const Priority starter = priorityOfThisThread();
+    const test::ThreadPriority starter = test::priorityOfThisThread();
     if (starter.niceness >= 19)
         GTEST_SKIP() << "already at the lowest priority";
     struct Seen {
         QMutex lock;
-        QList<Priority> worker, helpers;
+        QList<test::ThreadPriority> worker, helpers;
         QSet<QThread*> helperThreads;
     };
     auto seen = std::make_shared<Seen>();
-    auto note = [seen](QList<Priority> Seen::*into) {
+    auto note = [seen](QList<test::ThreadPriority> Seen::*into) {
         QMutexLocker locker(&seen->lock);
-        (seen.get()->*into).append(priorityOfThisThread());
+        (seen.get()->*into).append(test::priorityOfThisThread());
     };
     BackgroundSearch search;
     bool delivered = false;
@@ -118,15 +87,15 @@ TEST(BackgroundSearchTest, TheWorkAndItsHelpersRunBelowTheThreadThatStartedIt)
                 QThread::usleep(2000);
                 QMutexLocker locker(&seen->lock);
                 seen->helperThreads.insert(QThread::currentThread());
-                seen->helpers.append(priorityOfThisThread());
+                seen->helpers.append(test::priorityOfThisThread());
             });
             return QString();
         },
         [&delivered](QString) { delivered = true; });
     search.finish();
     ASSERT_TRUE(delivered);
-    EXPECT_EQ(priorityOfThisThread().niceness, starter.niceness);
-    EXPECT_EQ(priorityOfThisThread().slice, starter.slice);
+    EXPECT_EQ(test::priorityOfThisThread().niceness, starter.niceness);
+    EXPECT_EQ(test::priorityOfThisThread().slice, starter.slice);
     ASSERT_EQ(seen->worker.size(), 1);
     // The worker and its helpers take half the cores between them.
     const int lowered = belowInteractiveThreadCount(QThread::idealThreadCount());
@@ -134,23 +103,23 @@ TEST(BackgroundSearchTest, TheWorkAndItsHelpersRunBelowTheThreadThatStartedIt)
         EXPECT_GT(seen->helperThreads.size(), 1);
     }
     EXPECT_LE(seen->helperThreads.size(), lowered);
-    QList<Priority> loweredPriorities = seen->helpers;
+    QList<test::ThreadPriority> loweredPriorities = seen->helpers;
     loweredPriorities.append(seen->worker.first());
-    for (const Priority& priority : std::as_const(loweredPriorities)) {
+    for (const test::ThreadPriority& priority : std::as_const(loweredPriorities)) {
         EXPECT_GT(priority.niceness, starter.niceness);
         if (starter.slice != 0) {
             EXPECT_EQ(priority.slice, kBelowInteractiveSliceNs);
         }
     }
 
-    QList<Priority> mainChunks;
+    QList<test::ThreadPriority> mainChunks;
     QMutex lock;
     forEachChunk(64, true, [&](qsizetype) {
         QThread::usleep(200);
         QMutexLocker locker(&lock);
-        mainChunks.append(priorityOfThisThread());
+        mainChunks.append(test::priorityOfThisThread());
     });
-    for (const Priority& priority : std::as_const(mainChunks)) {
+    for (const test::ThreadPriority& priority : std::as_const(mainChunks)) {
         EXPECT_EQ(priority.niceness, starter.niceness);
         EXPECT_EQ(priority.slice, starter.slice);
     }

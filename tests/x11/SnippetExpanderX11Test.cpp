@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -152,6 +153,38 @@ TEST_F(SnippetExpanderX11Test, DeadKeyAndLetterTypeTheComposedLetter)
     ASSERT_TRUE(waitFor([&] { return texts.size() == 2; })) << texts.join(u'|').toStdString();
     EXPECT_EQ(texts.at(0), QString()) << "the dead key types nothing yet";
     EXPECT_EQ(texts.at(1), QStringLiteral("\u00E9"));
+    monitor.stop();
+}
+
+// The monitor reads the keyboard ahead of its start: a lock taken in between
+// counts from the first key after it.
+TEST_F(SnippetExpanderX11Test, LockTakenBetweenTheMakingAndTheStartCountsFromTheFirstKey)
+{
+    Display* x = XOpenDisplay(displayName.constData());
+    ASSERT_NE(x, nullptr);
+    const auto closeDisplay = qScopeGuard([x] { XCloseDisplay(x); });
+
+    X11KeyMonitor monitor(displayName);
+    ASSERT_TRUE(monitor.isAvailable());
+    // Its keyboard read by now.
+    QTest::qWait(300);
+    ASSERT_TRUE(XkbLockModifiers(x, XkbUseCoreKbd, LockMask, LockMask));
+    XSync(x, False);
+    const auto unlock = qScopeGuard([x] {
+        XkbLockModifiers(x, XkbUseCoreKbd, LockMask, 0);
+        XSync(x, False);
+    });
+
+    QStringList texts;
+    QObject::connect(&monitor, &KeyMonitor::keyPressed, [&texts](const MonitoredKey& key) { texts << key.text; });
+    ASSERT_TRUE(monitor.start());
+    QTest::qWait(300);
+    const KeyCode a = XKeysymToKeycode(x, XK_a);
+    XTestFakeKeyEvent(x, a, True, CurrentTime);
+    XTestFakeKeyEvent(x, a, False, CurrentTime);
+    XSync(x, False);
+    ASSERT_TRUE(waitFor([&] { return texts.size() == 1; })) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.first(), QStringLiteral("A"));
     monitor.stop();
 }
 

@@ -5,7 +5,9 @@
 #include "platform/Log.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/record.h>
 #include <xcb/xcb.h>
@@ -92,8 +94,9 @@ const char* composeLocale()
 } // namespace
 
 // Everything the recording thread owns: its connection, the context and the
-// keyboard state. Made and ended on the main thread while the thread is not
-// running; the compose table is read on the thread itself.
+// keyboard state. Made ahead on a thread of its own, started and ended on the
+// main thread while the recording thread is not running; the compose table
+// is read on the recording thread itself.
 struct X11KeyMonitor::Recording {
     X11KeyMonitor* owner = nullptr;
     quint64 generation = 0;
@@ -228,6 +231,38 @@ struct X11KeyMonitor::Recording {
     }
 };
 
+// What a start takes: a recording with its keyboard and connection, or why
+// there is none.
+struct X11KeyMonitor::Prepared {
+    std::unique_ptr<Recording> recording;
+    QString error;
+};
+
+std::shared_ptr<X11KeyMonitor::Prepared> X11KeyMonitor::prepareRecording(const QByteArray& displayName)
+{
+    auto prepared = std::make_shared<Prepared>();
+    auto recording = std::make_unique<Recording>();
+    if (!recording->loadKeyboard(displayName)) {
+        prepared->error = QStringLiteral("Could not read the keyboard's layout from the X server");
+        return prepared;
+    }
+    recording->data = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!recording->data) {
+        prepared->error = QStringLiteral("Could not open a second X connection to watch keys");
+        return prepared;
+    }
+    prepared->recording = std::move(recording);
+    return prepared;
+}
+
+void X11KeyMonitor::prepareNextRecording()
+{
+    if (m_available && !m_nextRecording.valid()) {
+        m_nextRecording = std::async(std::launch::async, &X11KeyMonitor::prepareRecording, m_displayName);
+        m_preparedAt = std::chrono::steady_clock::now();
+    }
+}
+
 X11KeyMonitor::X11KeyMonitor(const QByteArray& displayName, QObject* parent)
     : KeyMonitor(parent)
     , m_displayName(displayName)
@@ -255,11 +290,22 @@ X11KeyMonitor::X11KeyMonitor(const QByteArray& displayName, QObject* parent)
     m_notifier = new QSocketNotifier(ConnectionNumber(m_control), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11KeyMonitor::readControlEvents);
     m_available = true;
+    // Two connections, a keymap read in many round trips and compiled: the
+    // few milliseconds the first start, after the first window, would hold
+    // the main thread for just as a hot key may come.
+    prepareNextRecording();
+    // Let go of when no start took it: expansion may be off for good.
+    QTimer::singleShot(kPreparedRecordingKept, this, [this] {
+        if (m_nextRecording.valid())
+            m_nextRecording.get();
+    });
 }
 
 X11KeyMonitor::~X11KeyMonitor()
 {
     stop();
+    if (m_nextRecording.valid())
+        m_nextRecording.get();
     delete m_notifier;
     if (m_control)
         XCloseDisplay(m_control);
@@ -272,18 +318,24 @@ bool X11KeyMonitor::start()
     if (!m_available)
         return false;
 
-    auto recording = std::make_unique<Recording>();
+    // A keymap read long ago may have been changed since.
+    if (m_nextRecording.valid() && std::chrono::steady_clock::now() - m_preparedAt > kPreparedRecordingKept)
+        m_nextRecording.get();
+    prepareNextRecording();
+    const std::shared_ptr<Prepared> prepared = m_nextRecording.get();
+    if (!prepared->recording) {
+        logError(prepared->error);
+        return false;
+    }
+    std::unique_ptr<Recording> recording = std::move(prepared->recording);
     recording->owner = this;
     recording->generation = ++m_generation;
-    if (!recording->loadKeyboard(m_displayName)) {
-        logError(QStringLiteral("Could not read the keyboard's layout from the X server"));
-        return false;
-    }
-    recording->data = XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
-    if (!recording->data) {
-        logError(QStringLiteral("Could not open a second X connection to watch keys"));
-        return false;
-    }
+    // Locks and modifiers as they are now, not as they were when it was
+    // made ahead.
+    XkbStateRec keyboard;
+    if (XkbGetState(recording->data, XkbUseCoreKbd, &keyboard) == Success)
+        xkb_state_update_mask(recording->state, keyboard.base_mods, keyboard.latched_mods, keyboard.locked_mods,
+                              keyboard.base_group, xkb_layout_index_t(keyboard.latched_group), keyboard.locked_group);
     XRecordRange* range = XRecordAllocRange();
     if (!range)
         return false;

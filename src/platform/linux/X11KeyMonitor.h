@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -33,6 +35,14 @@ public:
 
 private:
     struct Recording;
+    struct Prepared;
+
+    // A recording's keyboard and connection, made on a thread of its own
+    // ahead of the first start, which takes them if made at most this long
+    // before it.
+    static constexpr std::chrono::seconds kPreparedRecordingKept{30};
+    static std::shared_ptr<Prepared> prepareRecording(const QByteArray& displayName);
+    void prepareNextRecording();
 
     void readControlEvents();
     void deliver(const MonitoredKey& key, quint64 generation);
@@ -46,6 +56,8 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     unsigned long m_activeWindowAtom = 0;
     std::unique_ptr<Recording> m_recording;
+    std::future<std::shared_ptr<Prepared>> m_nextRecording;
+    std::chrono::steady_clock::time_point m_preparedAt;
 };
 
 } // namespace pindra

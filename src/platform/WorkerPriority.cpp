@@ -1,5 +1,6 @@
-#include "search/WorkerPriority.h"
+#include "platform/WorkerPriority.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -80,6 +81,9 @@ QThreadPool& belowInteractiveHelpers()
     static QThreadPool* pool = [] {
         auto* helpers = new QThreadPool;
         helpers->setMaxThreadCount(belowInteractiveThreadCount(QThread::idealThreadCount()));
+        // A task still running when the application ends finishes first,
+        // as the worker pool's do.
+        qAddPostRoutine([] { belowInteractiveHelpers().waitForDone(); });
         return helpers;
     }();
     return *pool;

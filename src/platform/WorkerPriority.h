@@ -23,7 +23,9 @@ bool runsBelowInteractiveWork();
 // Helper threads for the parallel chunks of a lowered thread, lowered
 // themselves, so that the shared pool's threads keep their priority for
 // the work the main thread waits on. With the lowered thread itself they
-// take half the cores (belowInteractiveThreadCount).
+// take half the cores (belowInteractiveThreadCount). A long task nobody
+// waits for runs here too, lowered (a lowered thread cannot be raised
+// again); chunks then find fewer helpers meanwhile.
 QThreadPool& belowInteractiveHelpers();
 // How many threads lowered work runs on at once, with `cores` cores: half
 // of them, and at least one. A search on every core left the windows'
