@@ -655,6 +655,17 @@ void ClipboardManager::deleteLinkMedia(const ClipboardItem& item)
 
 // MARK: - Saving
 
+std::shared_ptr<HistoryLease> ClipboardManager::leaseItems()
+{
+    std::erase_if(m_itemLeases, [](const auto& lease) {
+        const std::shared_ptr<HistoryLease> held = lease.lock();
+        return !held || held->isReleased();
+    });
+    auto lease = std::make_shared<HistoryLease>(m_items);
+    m_itemLeases.push_back(lease);
+    return lease;
+}
+
 QList<ClipboardItem>& ClipboardManager::writableItems()
 {
     bool gaveUp = false;
@@ -665,6 +676,11 @@ QList<ClipboardItem>& ClipboardManager::writableItems()
             m_firstSaveGivenUp.reset();
     }
     m_historyHolds.clear();
+    for (const auto& lease : m_itemLeases) {
+        if (const std::shared_ptr<HistoryLease> held = lease.lock())
+            held->takeBack();
+    }
+    m_itemLeases.clear();
     if (gaveUp) {
         if (!m_firstSaveGivenUp)
             m_firstSaveGivenUp = m_clock.now();

@@ -43,6 +43,7 @@ class SessionEvents;
 struct DetectedClipType;
 class TextRecognizer;
 class HistoryHold;
+class HistoryLease;
 
 // The one store of the clip history and the boards. Main thread only; file
 // writes run on the storage executor.
@@ -108,6 +109,10 @@ public:
     // the list is the one it saw without holding a share of it. Saves keep
     // the revision the file holds.
     quint64 itemsRevision() const { return m_itemsRevision; }
+    // The history for a reader off the main thread that reads it whole:
+    // taken back from the reader before the next change to the list, so
+    // the change never copies it. Main thread only.
+    std::shared_ptr<HistoryLease> leaseItems();
     // The clip as the history holds it now; none once it is gone. Views keep
     // ids, not copies, so an edit elsewhere is never undone by a stale copy.
     std::optional<ClipboardItem> storedItem(const QUuid& id) const;
@@ -413,9 +418,9 @@ private:
     void registerHotKeys();
     void startPurgeTimer();
     Status performHistorySave(bool synchronously);
-    // The list to change in place. A save still reading it is given up
-    // first (and made again later), so that the change never copies every
-    // clip; only after kLongestGivenUpSeconds of saves given up in a row
+    // The list to change in place. Readers still reading it are told to
+    // stop and a save is given up first (and made again later), so that the
+    // change never copies every clip; only after kLongestGivenUpSeconds of saves given up in a row
     // does the save keep the list and the change copy it.
     QList<ClipboardItem>& writableItems();
     void removeTrimmedClip(const ClipboardItem& item);
@@ -589,6 +594,7 @@ private:
     static constexpr quint64 kUnsavedRevision = std::numeric_limits<quint64>::max();
     quint64 m_savedHistoryRevision = 0;
     std::vector<std::shared_ptr<HistoryHold>> m_historyHolds;
+    std::vector<std::weak_ptr<HistoryLease>> m_itemLeases;
     // When the first of the saves given up in a row was.
     std::optional<Date> m_firstSaveGivenUp;
     quint64 m_collectionsRevision = 1;
