@@ -165,42 +165,63 @@ TEST_F(StatsTrackerTest, RecordsFollowAChangedHistoryOnTheWorker)
     EXPECT_EQ(tracker.textsCountedAtSnapshots(), counted) << "the new clip's characters were left to the page";
 }
 
-// A change while the records are being brought in line on the worker
-// takes the history back from it rather than copy every clip: what the
-// worker read is dropped, and the records follow the history once it rests.
-TEST_F(StatsTrackerTest, AChangeWhileTheRecordsFollowTheHistoryIsNotCopiedAndIsFollowedLater)
+// A change while the records are read on the worker, built or brought in
+// line, takes the history back from the worker rather than copy every clip:
+// what the worker read is dropped, and the records are read again once the
+// history rests.
+TEST_F(StatsTrackerTest, AChangeWhileTheRecordsAreReadIsNotCopiedAndIsReadLater)
 {
-    StatsTracker tracker(*manager, clock, kBerlin);
-    QSignalSpy built(&tracker, &StatsTracker::built);
-    tracker.build();
-    ASSERT_TRUE(built.wait(10000));
-    const qint64 readBefore = tracker.clipsRead();
+    const struct {
+        const char* name;
+        bool firstBuild;
+    } cases[] = {
+        {"the first build", true},
+        {"records following a copy", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatsTracker tracker(*manager, clock, kBerlin);
+        QSignalSpy built(&tracker, &StatsTracker::built);
+        qint64 builtBefore = 0;
+        qint64 readBefore = 0;
+        auto workers = std::make_unique<OccupiedStatsWorkers>();
+        QElapsedTimer waited;
+        if (c.firstBuild) {
+            tracker.build();
+        } else {
+            workers.reset();
+            tracker.build();
+            ASSERT_TRUE(built.wait(10000));
+            builtBefore = built.count();
+            readBefore = tracker.clipsRead();
+            workers = std::make_unique<OccupiedStatsWorkers>();
+            manager->insertClip(test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://www.qt.io/")));
+            waited.start();
+            while (!tracker.isBuilding() && waited.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        ASSERT_TRUE(tracker.isBuilding());
 
-    auto workers = std::make_unique<OccupiedStatsWorkers>();
-    manager->insertClip(test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://www.qt.io/")));
-    QElapsedTimer waited;
-    waited.start();
-    while (!tracker.isBuilding() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_TRUE(tracker.isBuilding()) << "the records did not start to follow the copy";
+        const ClipboardItem* before = manager->items().constData();
+        manager->recordUse(manager->items()[kClips / 2].id);
+        EXPECT_EQ(manager->items().constData(), before) << "the change copied the history";
 
-    const ClipboardItem* before = manager->items().constData();
-    manager->recordUse(manager->items()[kClips / 2].id);
-    EXPECT_EQ(manager->items().constData(), before) << "the change copied the history";
+        workers.reset();
+        waited.restart();
+        while (tracker.isBuilding() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_FALSE(tracker.isBuilding());
+        EXPECT_EQ(built.count(), builtBefore) << "records read from a history taken back were kept";
+        EXPECT_EQ(tracker.hasRecords(), !c.firstBuild);
 
-    workers.reset();
-    waited.restart();
-    while (tracker.isBuilding() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_FALSE(tracker.isBuilding());
-    EXPECT_EQ(built.count(), 1) << "records read from a history taken back were kept";
-
-    ASSERT_TRUE(built.wait(10000)) << "the records did not follow the history once it rested";
-    EXPECT_EQ(tracker.clipsRead() - readBefore, 2); // the copy and the clip used
-    const qint64 read = tracker.clipsRead();
-    for (StatsRange range : allStatsRanges)
-        expectFreshFigures(tracker.snapshot(range, kNow), range, "followed after the change");
-    EXPECT_EQ(tracker.clipsRead(), read);
+        ASSERT_TRUE(built.wait(10000)) << "the records were not read again once the history rested";
+        // Read once each: the copy and the clip used, or every clip.
+        EXPECT_EQ(tracker.clipsRead() - readBefore, c.firstBuild ? manager->items().size() : 2);
+        const qint64 read = tracker.clipsRead();
+        for (StatsRange range : allStatsRanges)
+            expectFreshFigures(tracker.snapshot(range, kNow), range, "read after the change");
+        EXPECT_EQ(tracker.clipsRead(), read);
+    }
 }
 
 // A page opened while the worker still reads, over a history that changed
