@@ -420,8 +420,9 @@ private:
     Status performHistorySave(bool synchronously);
     // The list to change in place. Readers still reading it are told to
     // stop and a save is given up first (and made again later), so that the
-    // change never copies every clip; only after kLongestGivenUpSeconds of saves given up in a row
-    // does the save keep the list and the change copy it.
+    // change never copies every clip; only after kLongestGivenUpSeconds of
+    // saves given up in a row does the save keep the list and the change
+    // copy it.
     QList<ClipboardItem>& writableItems();
     void removeTrimmedClip(const ClipboardItem& item);
     // Which boards keep their clips from the history limit and the age rules.
