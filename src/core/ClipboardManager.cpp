@@ -582,7 +582,7 @@ bool ClipboardManager::trimToHistoryLimit()
     for (qsizetype i = m_items.size() - 1; i >= 0 && excess > 0; --i) {
         if (!counted(std::as_const(m_items)[i]))
             continue;
-        removed.append(writableItems().takeAt(i));
+        removed.append(writableItems({HistoryEdit::Kind::removed, i, 1, 0}).takeAt(i));
         --excess;
     }
     *m_countedClips -= removed.size();
@@ -691,6 +691,36 @@ QList<ClipboardItem>& ClipboardManager::writableItems()
     }
     ++m_itemsRevision;
     return m_itemList;
+}
+
+QList<ClipboardItem>& ClipboardManager::writableItems(const HistoryEdit& edit)
+{
+    QList<ClipboardItem>& items = writableItems();
+    // A few suffice: a reader more than that behind compares the clips.
+    constexpr size_t kEditsKept = 32;
+    if (m_itemsEdits.size() >= kEditsKept)
+        m_itemsEdits.erase(m_itemsEdits.begin());
+    m_itemsEdits.emplace_back(m_itemsRevision, edit);
+    return items;
+}
+
+std::optional<std::vector<HistoryEdit>> ClipboardManager::itemsEditsSince(quint64 revision) const
+{
+    if (revision > m_itemsRevision)
+        return std::nullopt;
+    const auto count = size_t(m_itemsRevision - revision);
+    if (count > m_itemsEdits.size())
+        return std::nullopt;
+    // Every revision since has its edit: one change not described leaves a
+    // revision out.
+    std::vector<HistoryEdit> edits;
+    edits.reserve(count);
+    for (size_t k = m_itemsEdits.size() - count; k < m_itemsEdits.size(); ++k) {
+        if (m_itemsEdits[k].first != revision + 1 + (k - (m_itemsEdits.size() - count)))
+            return std::nullopt;
+        edits.push_back(m_itemsEdits[k].second);
+    }
+    return edits;
 }
 
 void ClipboardManager::cancelPendingSave()

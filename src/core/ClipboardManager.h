@@ -4,6 +4,7 @@
 #include "core/ClipboardItem.h"
 #include "core/ClockFrames.h"
 #include "core/ContentIndex.h"
+#include "core/HistoryEdit.h"
 #include "core/HistoryServices.h"
 #include "core/SemanticIndexFeed.h"
 #include "platform/Clock.h"
@@ -109,6 +110,10 @@ public:
     // the list is the one it saw without holding a share of it. Saves keep
     // the revision the file holds.
     quint64 itemsRevision() const { return m_itemsRevision; }
+    // The changes of the list from `revision` to now, in order, when each
+    // was described as it was made (a capture, the oldest clips trimmed);
+    // none when one was not, or when it is too long ago.
+    std::optional<std::vector<HistoryEdit>> itemsEditsSince(quint64 revision) const;
     // The history for a reader off the main thread that reads it whole:
     // taken back from the reader before the next change to the list, so
     // the change never copies it. Main thread only.
@@ -424,6 +429,8 @@ private:
     // saves given up in a row does the save keep the list and the change
     // copy it.
     QList<ClipboardItem>& writableItems();
+    // The same for a change the caller makes exactly as `edit` says.
+    QList<ClipboardItem>& writableItems(const HistoryEdit& edit);
     void removeTrimmedClip(const ClipboardItem& item);
     // Which boards keep their clips from the history limit and the age rules.
     // While a board record could not be read, a clip on a board not known
@@ -560,6 +567,8 @@ private:
     QList<ClipboardItem> m_itemList;
     const QList<ClipboardItem>& m_items = m_itemList;
     quint64 m_itemsRevision = 1;
+    // The last changes described, each with the revision it made.
+    std::vector<std::pair<quint64, HistoryEdit>> m_itemsEdits;
     ContentIndex m_contentIndex;
     QFuture<ContentIndex> m_contentIndexBuild;
     // False once `m_items` may be out of history order (a pinned clip

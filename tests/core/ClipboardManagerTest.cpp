@@ -1388,3 +1388,60 @@ TEST_F(ClipboardManagerTest, ItemsRevisionMovesWithEveryChangeAndQuittingWritesI
         EXPECT_EQ(QFileInfo::exists(manager->storageURL()), c.written);
     }
 }
+
+// The edits the store describes, made on the list as it was, give the list
+// as it is; a change it does not describe leaves the account empty, so no
+// reader follows a list it no longer has.
+TEST_F(ClipboardManagerTest, DescribedEditsReplayedGiveTheListAsItIs)
+{
+    const auto first = [](ClipboardManager& manager) { return manager.items().first().id; };
+    const struct {
+        const char* name;
+        std::function<void(ClipboardManager&)> change;
+        bool described;
+    } cases[] = {
+        {"new clip after the pinned one", [](ClipboardManager& m) { m.insertClip(clip("new", 300)); }, true},
+        {"new clip at the limit",
+         [](ClipboardManager& m) {
+             m.setHistoryLimit(3);
+             m.insertClip(clip("new", 300));
+         },
+         true},
+        {"pin", [&](ClipboardManager& m) { m.togglePin(first(m)); }, false},
+        {"removed for good", [&](ClipboardManager& m) { m.removeItemsPermanently({first(m)}); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = makeManager();
+        manager->setItems({clip("pinned", 50, true), clip("newer", 200), clip("older", 100), clip("oldest", 90)});
+        QList<QUuid> ids;
+        for (const ClipboardItem& item : manager->items())
+            ids << item.id;
+        const quint64 revision = manager->itemsRevision();
+
+        c.change(*manager);
+
+        const auto edits = manager->itemsEditsSince(revision);
+        ASSERT_EQ(edits.has_value(), c.described);
+        if (!edits)
+            continue;
+        EXPECT_FALSE(edits->empty());
+        QList<QUuid> now;
+        for (const ClipboardItem& item : manager->items())
+            now << item.id;
+        for (const HistoryEdit& edit : *edits) {
+            if (edit.kind == HistoryEdit::Kind::inserted)
+                ids.insert(edit.position, edit.count, QUuid());
+            else if (edit.kind == HistoryEdit::Kind::removed)
+                ids.remove(edit.position, edit.count);
+            else
+                ids.move(edit.position, edit.to);
+        }
+        // New clips are unknown to the list before: only their places count.
+        for (qsizetype i = 0; i < ids.size() && i < now.size(); ++i) {
+            if (ids[i].isNull())
+                ids[i] = now[i];
+        }
+        EXPECT_EQ(ids, now);
+    }
+}
