@@ -582,7 +582,7 @@ bool ClipboardManager::trimToHistoryLimit()
     for (qsizetype i = m_items.size() - 1; i >= 0 && excess > 0; --i) {
         if (!counted(std::as_const(m_items)[i]))
             continue;
-        removed.append(writableItems().takeAt(i));
+        removed.append(writableItems({HistoryEdit::Kind::removed, i, 1, 0}).takeAt(i));
         --excess;
     }
     *m_countedClips -= removed.size();
@@ -655,6 +655,17 @@ void ClipboardManager::deleteLinkMedia(const ClipboardItem& item)
 
 // MARK: - Saving
 
+std::shared_ptr<HistoryLease> ClipboardManager::leaseItems()
+{
+    std::erase_if(m_itemLeases, [](const auto& lease) {
+        const std::shared_ptr<HistoryLease> held = lease.lock();
+        return !held || held->isReleased();
+    });
+    auto lease = std::make_shared<HistoryLease>(m_items);
+    m_itemLeases.push_back(lease);
+    return lease;
+}
+
 QList<ClipboardItem>& ClipboardManager::writableItems()
 {
     bool gaveUp = false;
@@ -665,6 +676,11 @@ QList<ClipboardItem>& ClipboardManager::writableItems()
             m_firstSaveGivenUp.reset();
     }
     m_historyHolds.clear();
+    for (const auto& lease : m_itemLeases) {
+        if (const std::shared_ptr<HistoryLease> held = lease.lock())
+            held->takeBack();
+    }
+    m_itemLeases.clear();
     if (gaveUp) {
         if (!m_firstSaveGivenUp)
             m_firstSaveGivenUp = m_clock.now();
@@ -675,6 +691,36 @@ QList<ClipboardItem>& ClipboardManager::writableItems()
     }
     ++m_itemsRevision;
     return m_itemList;
+}
+
+QList<ClipboardItem>& ClipboardManager::writableItems(const HistoryEdit& edit)
+{
+    QList<ClipboardItem>& items = writableItems();
+    // A few suffice: a reader more than that behind compares the clips.
+    constexpr size_t kEditsKept = 32;
+    if (m_itemsEdits.size() >= kEditsKept)
+        m_itemsEdits.erase(m_itemsEdits.begin());
+    m_itemsEdits.emplace_back(m_itemsRevision, edit);
+    return items;
+}
+
+std::optional<std::vector<HistoryEdit>> ClipboardManager::itemsEditsSince(quint64 revision) const
+{
+    if (revision > m_itemsRevision)
+        return std::nullopt;
+    const auto count = size_t(m_itemsRevision - revision);
+    if (count > m_itemsEdits.size())
+        return std::nullopt;
+    // Every revision since has its edit: one change not described leaves a
+    // revision out.
+    std::vector<HistoryEdit> edits;
+    edits.reserve(count);
+    for (size_t k = m_itemsEdits.size() - count; k < m_itemsEdits.size(); ++k) {
+        if (m_itemsEdits[k].first != revision + 1 + (k - (m_itemsEdits.size() - count)))
+            return std::nullopt;
+        edits.push_back(m_itemsEdits[k].second);
+    }
+    return edits;
 }
 
 void ClipboardManager::cancelPendingSave()

@@ -4,6 +4,7 @@
 #include "core/ClipboardItem.h"
 #include "core/ClockFrames.h"
 #include "core/ContentIndex.h"
+#include "core/HistoryEdit.h"
 #include "core/HistoryServices.h"
 #include "core/SemanticIndexFeed.h"
 #include "platform/Clock.h"
@@ -43,6 +44,7 @@ class SessionEvents;
 struct DetectedClipType;
 class TextRecognizer;
 class HistoryHold;
+class HistoryLease;
 
 // The one store of the clip history and the boards. Main thread only; file
 // writes run on the storage executor.
@@ -108,6 +110,14 @@ public:
     // the list is the one it saw without holding a share of it. Saves keep
     // the revision the file holds.
     quint64 itemsRevision() const { return m_itemsRevision; }
+    // The changes of the list from `revision` to now, in order, when each
+    // was described as it was made (a capture, the oldest clips trimmed);
+    // none when one was not, or when it is too long ago.
+    std::optional<std::vector<HistoryEdit>> itemsEditsSince(quint64 revision) const;
+    // The history for a reader off the main thread that reads it whole:
+    // taken back from the reader before the next change to the list, so
+    // the change never copies it. Main thread only.
+    std::shared_ptr<HistoryLease> leaseItems();
     // The clip as the history holds it now; none once it is gone. Views keep
     // ids, not copies, so an edit elsewhere is never undone by a stale copy.
     std::optional<ClipboardItem> storedItem(const QUuid& id) const;
@@ -413,11 +423,14 @@ private:
     void registerHotKeys();
     void startPurgeTimer();
     Status performHistorySave(bool synchronously);
-    // The list to change in place. A save still reading it is given up
-    // first (and made again later), so that the change never copies every
-    // clip; only after kLongestGivenUpSeconds of saves given up in a row
-    // does the save keep the list and the change copy it.
+    // The list to change in place. Readers still reading it are told to
+    // stop and a save is given up first (and made again later), so that the
+    // change never copies every clip; only after kLongestGivenUpSeconds of
+    // saves given up in a row does the save keep the list and the change
+    // copy it.
     QList<ClipboardItem>& writableItems();
+    // The same for a change the caller makes exactly as `edit` says.
+    QList<ClipboardItem>& writableItems(const HistoryEdit& edit);
     void removeTrimmedClip(const ClipboardItem& item);
     // Which boards keep their clips from the history limit and the age rules.
     // While a board record could not be read, a clip on a board not known
@@ -554,6 +567,8 @@ private:
     QList<ClipboardItem> m_itemList;
     const QList<ClipboardItem>& m_items = m_itemList;
     quint64 m_itemsRevision = 1;
+    // The last changes described, each with the revision it made.
+    std::vector<std::pair<quint64, HistoryEdit>> m_itemsEdits;
     ContentIndex m_contentIndex;
     QFuture<ContentIndex> m_contentIndexBuild;
     // False once `m_items` may be out of history order (a pinned clip
@@ -589,6 +604,7 @@ private:
     static constexpr quint64 kUnsavedRevision = std::numeric_limits<quint64>::max();
     quint64 m_savedHistoryRevision = 0;
     std::vector<std::shared_ptr<HistoryHold>> m_historyHolds;
+    std::vector<std::weak_ptr<HistoryLease>> m_itemLeases;
     // When the first of the saves given up in a row was.
     std::optional<Date> m_firstSaveGivenUp;
     quint64 m_collectionsRevision = 1;

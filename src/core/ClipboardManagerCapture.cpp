@@ -585,7 +585,7 @@ void ClipboardManager::addNewClip(ClipboardItem item, std::optional<quint64> key
     contentIndex();
     if (m_countedClips && countsTowardsLimit(item, boardKeeping()))
         ++*m_countedClips;
-    writableItems().prepend(std::move(item));
+    writableItems({HistoryEdit::Kind::inserted, 0, 1, 0}).prepend(std::move(item));
     indexContent(m_items.first(), keyHash);
 }
 
@@ -622,10 +622,12 @@ void ClipboardManager::settleFrontClip()
     }
     // The rest is in order: the front clip goes before the first clip that
     // does not come before it, as a stable sort would place it.
-    QList<ClipboardItem>& items = writableItems();
-    const auto first = items.begin();
-    const auto place = std::lower_bound(first + 1, items.end(), *first, comesBefore);
-    std::rotate(first, first + 1, place);
+    const auto place = std::lower_bound(m_items.cbegin() + 1, m_items.cend(), m_items.first(), comesBefore);
+    const qsizetype to = place - m_items.cbegin() - 1;
+    if (to == 0)
+        return;
+    QList<ClipboardItem>& items = writableItems({HistoryEdit::Kind::moved, 0, 1, to});
+    std::rotate(items.begin(), items.begin() + 1, items.begin() + to + 1);
 }
 
 // MARK: - Equal clips

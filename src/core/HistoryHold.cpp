@@ -6,7 +6,7 @@ namespace pindra {
 
 HistoryHold::HistoryHold(const QList<ClipboardItem>& items, const QList<QByteArray>& carried, bool mayGiveUp,
                          bool copyFirst)
-    : m_items(items)
+    : HistoryLease(items)
     , m_carried(carried)
     , m_mayGiveUp(mayGiveUp)
     , m_copyFirst(copyFirst)
@@ -21,7 +21,7 @@ void HistoryHold::copyOnce()
 
 void HistoryHold::copyOnce(std::unique_lock<std::mutex>& lock)
 {
-    if (m_copyFirst && !m_copied && m_state == State::waiting) {
+    if (m_copyFirst && !m_copied && m_state == State::waiting && m_items) {
         m_state = State::copying;
         const QList<ClipboardItem> shared = *m_items;
         lock.unlock();
@@ -37,15 +37,15 @@ void HistoryHold::copyOnce(std::unique_lock<std::mutex>& lock)
 
 bool HistoryHold::encode(const std::function<bool(QByteArrayView)>& sink, bool& givenUp)
 {
-    std::unique_lock lock(m_mutex);
-    copyOnce(lock);
-    givenUp = m_state == State::givenUp;
-    if (givenUp)
-        return false;
-    m_state = State::encoding;
-    const QList<ClipboardItem>& items = *m_items;
-    lock.unlock();
-    // A piece is sealed and written without the list: a store that gives
+    {
+        std::unique_lock lock(m_mutex);
+        copyOnce(lock);
+        givenUp = m_state == State::givenUp;
+        if (givenUp)
+            return false;
+        m_state = State::encoding;
+    }
+    // A piece is sealed and written outside the list: a store that gives
     // the save up meanwhile goes on at once, however long the disk takes.
     // Once told no, the encoder reads no clip again, so the list may go.
     const auto handOn = [&](QByteArrayView piece) {
@@ -53,24 +53,27 @@ bool HistoryHold::encode(const std::function<bool(QByteArrayView)>& sink, bool& 
             std::lock_guard held(m_mutex);
             if (m_stop)
                 return false;
+            --m_inside;
             m_state = State::writing;
         }
         m_released.notify_all();
         const bool taken = sink(piece);
         std::lock_guard held(m_mutex);
+        ++m_inside;
         if (m_stop)
             return false;
         m_state = State::encoding;
         return taken;
     };
-    const bool done = encodeClipboardItems(
-        items, handOn, [this] { return !m_stop.load(std::memory_order_relaxed); }, m_carried);
-    lock.lock();
+    bool done = false;
+    const bool whole = read([&](const QList<ClipboardItem>& items, const std::atomic<bool>& stop) {
+        done = encodeClipboardItems(
+            items, handOn, [&stop] { return !stop.load(std::memory_order_relaxed); }, m_carried);
+    });
+    std::lock_guard lock(m_mutex);
     givenUp = m_stop.load();
     m_state = givenUp ? State::givenUp : State::encoded;
-    m_items.reset();
-    m_released.notify_all();
-    return done && !givenUp;
+    return done && whole && !givenUp;
 }
 
 void HistoryHold::letGo()
@@ -83,17 +86,19 @@ void HistoryHold::letGo()
 
 bool HistoryHold::giveUp()
 {
-    std::unique_lock lock(m_mutex);
-    if (!m_items)
-        return false;
-    if (!m_mayGiveUp) {
-        copyOnce(lock);
-        return false;
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_items)
+            return false;
+        if (!m_mayGiveUp) {
+            copyOnce(lock);
+            return false;
+        }
     }
-    m_stop = true;
-    m_released.wait(lock, [this] { return m_state != State::encoding; });
+    if (!takeBack())
+        return false;
+    std::lock_guard lock(m_mutex);
     m_state = State::givenUp;
-    m_items.reset();
     return true;
 }
 

@@ -1,24 +1,20 @@
 #pragma once
 
-#include "core/ClipboardItem.h"
+#include "core/HistoryLease.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <optional>
 
 namespace pindra {
 
-// The clips a queued or running history save reads, shared with the store
+// The clips a queued or running history save reads, leased from the store
 // until the save has encoded them. The store gives the save up before it
 // changes the list in place, so that a change never copies every clip; a
 // save that may not be given up reads a copy of its own instead.
-class HistoryHold {
+class HistoryHold : public HistoryLease {
 public:
     enum class State { waiting, copying, encoding, writing, encoded, givenUp };
 
@@ -52,19 +48,12 @@ public:
 private:
     void copyOnce(std::unique_lock<std::mutex>& lock);
 
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    // The store's list, shared, or the save's own copy of it; gone once
-    // encoded or given up.
-    std::optional<QList<ClipboardItem>> m_items;
     // Clips of kinds this version does not know, written back as they were.
     const QList<QByteArray> m_carried;
     const bool m_mayGiveUp;
     const bool m_copyFirst;
     bool m_copied = false;
     State m_state = State::waiting;
-    // Asked by the encoder before each clip and within long texts.
-    std::atomic<bool> m_stop = false;
 };
 
 } // namespace pindra

@@ -271,8 +271,10 @@ void MainDashboardModel::keepList(VisibleListMemo memo, std::optional<HistoryLed
         list.live = &items;
         // Notes of the history follow each of its changes while they are
         // kept: those there are up to date.
-        if (!m_ledger || m_ledger->size() != items.size())
+        if (!m_ledger || m_ledger->size() != items.size()) {
             m_ledger = ledger && ledger->size() == items.size() ? std::move(*ledger) : historyLedger(items);
+            m_ledgerRevision = m_deps.manager.itemsRevision();
+        }
     } else if (!list.live) {
         m_ledger.reset();
     }
@@ -295,13 +297,23 @@ void MainDashboardModel::historyChanged()
     // Mostly a few clips at the front or the back changed: the ledger
     // follows them there; otherwise it is noted afresh and clips are found
     // by id.
-    std::optional<LedgerChange> change = followHistory(*m_ledger, items);
+    // The store's own account of a capture spares reading every clip.
+    std::optional<LedgerChange> change;
+    if (m_ledgerRevision != 0) {
+        if (const auto edits = m_deps.manager.itemsEditsSince(m_ledgerRevision))
+            change = describedLedgerChange(*m_ledger, items, *edits);
+    }
+    if (change)
+        followLedger(*m_ledger, items, *change);
+    else
+        change = followHistory(*m_ledger, items);
     std::vector<qsizetype> byID;
     if (!change) {
         HistoryLedger fresh = historyLedger(items);
         byID = ledgerPositions(*m_ledger, fresh);
         m_ledger = std::move(fresh);
     }
+    m_ledgerRevision = m_deps.manager.itemsRevision();
     const HistoryLedger& now = *m_ledger;
     ShownListEdit edit;
     edit.previous = memo.result;

@@ -422,6 +422,8 @@ private:
     quint64 m_revision = 0;
     // The history as the live list last saw it.
     mutable std::optional<HistoryLedger> m_ledger;
+    // The store's revision of the list the ledger notes; 0: not known.
+    mutable quint64 m_ledgerRevision = 0;
     // The last visible list and what it was computed from: the window, its
     // header, list and selection ask for it many times per change.
     struct VisibleListMemo {

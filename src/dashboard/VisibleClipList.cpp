@@ -288,8 +288,139 @@ std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<Cli
     std::optional<LedgerChange> change = matchLedger(
         ledger, items.size(), [&](qsizetype j) { return items[j].id; },
         [&](qsizetype i, qsizetype j) { return ledger.notes(i, items[j]); }, limit);
-    if (!change)
-        return change;
+    if (change)
+        followLedger(ledger, items, *change);
+    return change;
+}
+
+namespace {
+
+// A stretch of the list after the edits: clips of the ledger from `from`
+// on, or new ones.
+struct EditedStretch {
+    qsizetype from = 0;
+    qsizetype length = 0;
+    bool added = false;
+};
+
+// Splits the stretches so that one starts at `position`; its index, or -1
+// past the end.
+qsizetype splitStretches(std::vector<EditedStretch>& stretches, qsizetype position)
+{
+    qsizetype start = 0;
+    for (size_t k = 0; k < stretches.size(); ++k) {
+        EditedStretch& stretch = stretches[k];
+        if (position == start)
+            return qsizetype(k);
+        if (position < start + stretch.length) {
+            const qsizetype head = position - start;
+            EditedStretch tail{stretch.added ? 0 : stretch.from + head, stretch.length - head, stretch.added};
+            stretch.length = head;
+            stretches.insert(stretches.begin() + qsizetype(k) + 1, tail);
+            return qsizetype(k) + 1;
+        }
+        start += stretch.length;
+    }
+    return position == start ? qsizetype(stretches.size()) : -1;
+}
+
+// Applies one edit; false when it is not one the stretches can follow.
+bool applyEdit(std::vector<EditedStretch>& stretches, const HistoryEdit& edit)
+{
+    const qsizetype count = edit.kind == HistoryEdit::Kind::moved ? 1 : edit.count;
+    if (edit.position < 0 || count < 1)
+        return false;
+    if (edit.kind == HistoryEdit::Kind::inserted) {
+        const qsizetype at = splitStretches(stretches, edit.position);
+        if (at < 0)
+            return false;
+        stretches.insert(stretches.begin() + at, EditedStretch{0, count, true});
+        return true;
+    }
+    const qsizetype first = splitStretches(stretches, edit.position);
+    const qsizetype last = splitStretches(stretches, edit.position + count);
+    if (first < 0 || last < 0 || last == first)
+        return false;
+    // A clip the ledger notes moved would be found otherwise by the pass.
+    const bool added = std::all_of(stretches.begin() + first, stretches.begin() + last,
+                                   [](const EditedStretch& stretch) { return stretch.added; });
+    if (edit.kind == HistoryEdit::Kind::moved && !added)
+        return false;
+    stretches.erase(stretches.begin() + first, stretches.begin() + last);
+    if (edit.kind == HistoryEdit::Kind::moved)
+        return applyEdit(stretches, {HistoryEdit::Kind::inserted, edit.to, 1, 0});
+    return true;
+}
+
+} // namespace
+
+std::optional<LedgerChange> describedLedgerChange(const HistoryLedger& before, const QList<ClipboardItem>& items,
+                                                  const std::vector<HistoryEdit>& edits, qsizetype limit)
+{
+    // The pass looks this far for the same clip past a few removed or new.
+    constexpr qsizetype kLookAhead = 8;
+    std::vector<EditedStretch> stretches;
+    if (before.size() > 0)
+        stretches.push_back({0, before.size(), false});
+    for (const HistoryEdit& edit : edits) {
+        if (!applyEdit(stretches, edit))
+            return std::nullopt;
+    }
+    LedgerChange change;
+    qsizetype changed = 0;
+    qsizetype i = 0; // position before
+    qsizetype j = 0; // position after
+    for (size_t k = 0; k <= stretches.size(); ++k) {
+        // New clips, then the ledger's from `i` on to the next kept stretch.
+        qsizetype added = 0;
+        for (; k < stretches.size() && stretches[k].added; ++k)
+            added += stretches[k].length;
+        const qsizetype next = k < stretches.size() ? stretches[k].from : before.size();
+        const qsizetype removed = next - i;
+        if (removed < 0 || (removed > 0 && added > 0) || j + added > items.size())
+            return std::nullopt;
+        if (k < stretches.size()) {
+            // Between kept clips the pass finds only a few, and only new
+            // clips it does not take for ones kept.
+            if (removed > kLookAhead || added > kLookAhead)
+                return std::nullopt;
+            for (qsizetype r = 0; r < removed; ++r) {
+                if (before.ids[i + r] == before.ids[next])
+                    return std::nullopt;
+            }
+            for (qsizetype a = 0; a < added; ++a) {
+                const QUuid& id = items[j + a].id;
+                for (qsizetype r = i; r < std::min(i + kLookAhead + 1, before.size()); ++r) {
+                    if (before.ids[r] == id)
+                        return std::nullopt;
+                }
+            }
+        }
+        for (qsizetype a = 0; a < added; ++a)
+            change.touched.append(j + a);
+        changed += removed + added;
+        j += added;
+        i = next;
+        if (k < stretches.size()) {
+            const EditedStretch& kept = stretches[k];
+            if (kept.length > 0) {
+                LedgerChange::Run* last = change.kept.empty() ? nullptr : &change.kept.back();
+                if (last && last->before + last->length == kept.from && last->after + last->length == j)
+                    last->length += kept.length;
+                else
+                    change.kept.push_back({kept.from, j, kept.length});
+                i += kept.length;
+                j += kept.length;
+            }
+        }
+    }
+    if (changed > limit || j != items.size())
+        return std::nullopt;
+    return change;
+}
+
+void followLedger(HistoryLedger& ledger, const QList<ClipboardItem>& items, const LedgerChange& change)
+{
     // Between the runs kept: clips gone from before, new ones after.
     struct Gap {
         qsizetype from = 0; // position before
@@ -309,7 +440,7 @@ std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<Cli
                     ++reshaped;
             }
         };
-        for (const LedgerChange::Run& run : change->kept) {
+        for (const LedgerChange::Run& run : change.kept) {
             gapUntil(run.before, run.after);
             before = run.before + run.length;
             after = run.after + run.length;
@@ -347,14 +478,14 @@ std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<Cli
             for (qsizetype position = gap.at; position < gap.at + gap.added; ++position)
                 note(position);
         }
-        return change;
+        return;
     }
     HistoryLedger now;
     now.boards = ledger.boards;
     now.ids.resize(items.size());
     now.facts.seconds.resize(items.size());
     now.facts.marks.resize(items.size());
-    for (const LedgerChange::Run& run : change->kept) {
+    for (const LedgerChange::Run& run : change.kept) {
         std::copy_n(ledger.ids.cbegin() + run.before, run.length, now.ids.begin() + run.after);
         std::copy_n(ledger.facts.seconds.cbegin() + run.before, run.length, now.facts.seconds.begin() + run.after);
         std::copy_n(ledger.facts.marks.cbegin() + run.before, run.length, now.facts.marks.begin() + run.after);
@@ -364,7 +495,6 @@ std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<Cli
         for (qsizetype position = gap.at; position < gap.at + gap.added; ++position)
             note(position);
     }
-    return change;
 }
 
 std::vector<qsizetype> ledgerPositions(const HistoryLedger& before, const HistoryLedger& after)

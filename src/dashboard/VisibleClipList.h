@@ -3,6 +3,7 @@
 #include "boards/KeptBoardMatches.h"
 #include "core/ClipboardCollection.h"
 #include "core/ClipboardItem.h"
+#include "core/HistoryEdit.h"
 #include "dashboard/DashboardCategory.h"
 #include "search/SearchContext.h"
 #include "search/SearchQuery.h"
@@ -129,6 +130,14 @@ std::optional<LedgerChange> smallLedgerChange(const HistoryLedger& before, const
 // none, and the ledger is left as it was.
 std::optional<LedgerChange> followHistory(HistoryLedger& ledger, const QList<ClipboardItem>& items,
                                           qsizetype limit = 32);
+// The change the store's described edits make of the ledger's clips, as
+// smallLedgerChange would find it, without reading the clips kept; none
+// when the edits do not give it for certain (a clip of the list moved, many
+// in one place, more than `limit`). `items` is the list after the edits.
+std::optional<LedgerChange> describedLedgerChange(const HistoryLedger& before, const QList<ClipboardItem>& items,
+                                                  const std::vector<HistoryEdit>& edits, qsizetype limit = 32);
+// Brings the ledger up to date with `items` by a change found between them.
+void followLedger(HistoryLedger& ledger, const QList<ClipboardItem>& items, const LedgerChange& change);
 // Any change, by id: where each clip before is now (-1: gone). Clips whose
 // facts changed keep their place.
 std::vector<qsizetype> ledgerPositions(const HistoryLedger& before, const HistoryLedger& after);

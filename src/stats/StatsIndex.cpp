@@ -341,31 +341,6 @@ StatsIndex::Seen StatsIndex::seenOf(const ClipboardItem& item)
     return Seen{item.content.storedBytes(), item.sourceURL};
 }
 
-// The same text: the same buffer, or equal texts, after which the kept one
-// shares the new buffer so the next look is quick.
-bool StatsIndex::sameText(OptionalText& kept, const OptionalText& now)
-{
-    if (!kept || !now)
-        return !kept && !now;
-    if (sameBuffer(*kept, *now))
-        return true;
-    if (*kept != *now)
-        return false;
-    kept = now;
-    return true;
-}
-
-// The form of the two is the same: it is one of the flags compared first.
-bool StatsIndex::sameText(QByteArray& kept, const ClipText& now)
-{
-    if (kept.constData() == now.storedBytes().constData())
-        return true;
-    if (kept != now.storedBytes())
-        return false;
-    kept = now.storedBytes();
-    return true;
-}
-
 ClipText StatsIndex::seenContent(const Fact& fact) const
 {
     return ClipText::fromStored(m_seen[size_t(fact.slot)].content, fact.flags & kUtf16Content);
@@ -400,18 +375,8 @@ StatsIndex::Sameness StatsIndex::compare(const ClipboardItem& item, const Fact& 
     return result;
 }
 
-bool StatsIndex::unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const
-{
-    const Sameness sameness = compare(item, fact, seen);
-    // Equal texts in other buffers: the kept ones share the new buffers, so
-    // the next look is quick.
-    if (sameness == Sameness::equalTexts)
-        seen = seenOf(item);
-    return sameness != Sameness::changed;
-}
-
-void StatsIndex::pair(const ClipboardItem* history, qsizetype from, qsizetype to, qsizetype* paired,
-                      Sameness* sameness) const
+void StatsIndex::pair(const ClipboardItem* history, qsizetype from, qsizetype to, qsizetype* paired, Sameness* sameness,
+                      const std::atomic<bool>& stop) const
 {
     const qsizetype kept = qsizetype(m_ids.size());
     const quint64* const ids = m_ids.data();
@@ -430,7 +395,7 @@ void StatsIndex::pair(const ClipboardItem* history, qsizetype from, qsizetype to
     qsizetype misses = 0;
     // A history mostly new is left to the walk after this pass.
     int scansLeft = 8;
-    for (qsizetype i = from; i < to; ++i) {
+    for (qsizetype i = from; i < to && !stop.load(std::memory_order_relaxed); ++i) {
         if (i + 8 < to) {
             const ClipboardItem& ahead = history[i + 8];
             prefetch(&ahead.id);
@@ -473,79 +438,92 @@ void StatsIndex::pair(const ClipboardItem* history, qsizetype from, qsizetype to
     }
 }
 
-void StatsIndex::reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock)
-{
-    Seen& seen = m_seen[size_t(fact.slot)];
-    const bool sameType = fact.type == quint8(item.type);
-    const bool sameContent = bool(fact.flags & kUtf16Content) == item.content.isUtf16()
-                             && sameText(seen.content, item.content);
-    const bool hadPage = fact.flags & kHasPage;
-    const bool samePage = hadPage == item.sourceURL.has_value()
-                          && (!hadPage || sameText(seen.sourceURL, item.sourceURL));
-    // Read again, keeping what its texts gave while they stand.
-    Fact fresh = read(item, clock);
-    fresh.slot = fact.slot;
-    if (sameType && sameContent)
-        fresh.characters = fact.characters;
-    if (sameType && (item.type == ClipboardType::link ? sameContent : samePage))
-        fresh.site = fact.site;
-    fact = fresh;
-    seen = seenOf(item);
-}
-
 void StatsIndex::update(const QList<ClipboardItem>& items)
 {
+    const std::atomic<bool> never = false;
+    apply(*changesFrom(items, never));
+}
+
+std::optional<StatsIndex::Changes> StatsIndex::changesFrom(const QList<ClipboardItem>& items,
+                                                           const std::atomic<bool>& stop) const
+{
+    const auto stopped = [&stop] { return stop.load(std::memory_order_relaxed); };
+    Changes changes;
     // The look-up tables only grow: start over once they far outgrow the
     // history.
     const qsizetype tables = m_apps.ids.size() + m_sites.ids.size() + m_languages.ids.size() + m_boards.size()
                              + m_pageSites.size();
-    if (tables > 4 * items.size() + 4096) {
-        const qint64 read = m_clipsRead;
-        const qint64 counted = m_textsCountedAtSnapshots;
-        *this = StatsIndex(m_zone);
-        m_clipsRead = read;
-        m_textsCountedAtSnapshots = counted;
-    }
+    changes.startOver = tables > 4 * items.size() + 4096;
     const qsizetype count = items.size();
-    const qsizetype kept = qsizetype(m_ids.size());
+    const qsizetype kept = changes.startOver ? 0 : qsizetype(m_ids.size());
     const ClipboardItem* const history = items.constData();
+    // Without records every clip is new: nothing to pair, and no list of
+    // the clips to read, which would only leave holes in the heap.
+    changes.allNew = kept == 0 && (changes.startOver || (m_freeSlots.empty() && m_seen.empty()));
 
     // First each clip is paired with the record of its identifier near
     // where the clips before it put it, and compared with it. This reads
     // the whole history and is bound by memory (the fields compared lie on
     // several cache lines of each clip, fetched ahead): a long one is read
-    // in slices on the worker pool. The pass changes nothing.
-    // Without records every clip is new: nothing to pair, and no list of
-    // the clips to read, which would only leave holes in the heap.
-    const bool allNew = kept == 0 && m_freeSlots.empty() && m_seen.empty();
+    // in slices on the worker pool.
     std::vector<qsizetype> paired(static_cast<size_t>(kept > 0 ? count : 0), kNone);
     std::vector<Sameness> sameness(static_cast<size_t>(kept > 0 ? count : 0), Sameness::changed);
     if (kept > 0) {
         inSlices(count, count / kClipsPerComparedSlice,
-                 [&](qsizetype from, qsizetype to) { pair(history, from, to, paired.data(), sameness.data()); });
+                 [&](qsizetype from, qsizetype to) { pair(history, from, to, paired.data(), sameness.data(), stop); });
     }
+    if (stopped())
+        return std::nullopt;
 
     // Then the pairs are taken in order, one record per clip; a clip left
     // without one (new, or a record paired twice) walks both lists side by
     // side, with a short search either way for a clip that came or went.
     // Fresh storage each time: keeping the last update's for reuse held a
     // second set of records for the whole session.
-    std::vector<Fact> facts;
-    std::vector<quint64> ids;
+    std::vector<Fact>& facts = changes.facts;
+    std::vector<quint64>& ids = changes.ids;
     facts.resize(size_t(count));
     ids.resize(size_t(count));
-    std::vector<bool> taken(static_cast<size_t>(kept));
+    std::vector<bool>& taken = changes.taken;
+    taken.resize(size_t(kept));
     QHash<quint64, qsizetype> byID; // the records left, built when first needed
     bool byIDBuilt = false;
     auto available = [&](qsizetype k, quint64 id) { return k < kept && !taken[size_t(k)] && m_ids[size_t(k)] == id; };
+    // Equal texts in other buffers: the kept ones will share the new
+    // buffers, so the next look is quick.
+    auto refresh = [&](const Fact& fact, const ClipboardItem& item) {
+        changes.refreshed.emplace_back(fact.slot, seenOf(item));
+    };
     std::vector<qsizetype> toRead; // new or changed clips
     qsizetype next = 0;
+    if (changes.allNew) {
+        // Each clip into its own record and slot, in slices on the worker
+        // pool; the boards are named once the history is let go.
+        changes.seen.resize(size_t(count));
+        changes.boards.resize(size_t(count));
+        inSlices(count, count / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
+            StatsLocalClock sliceClock(m_zone);
+            for (qsizetype i = from; i < to && !stopped(); ++i) {
+                const ClipboardItem& item = history[i];
+                facts[size_t(i)] = readPlain(item, sliceClock);
+                facts[size_t(i)].slot = qint32(i);
+                ids[size_t(i)] = keyOf(item.id);
+                changes.seen[size_t(i)] = seenOf(item);
+                changes.boards[size_t(i)] = item.collectionID;
+            }
+        });
+        if (stopped())
+            return std::nullopt;
+        return changes;
+    }
     // Without records every clip is new: they are read below.
-    for (qsizetype i = 0; i < count && kept == 0 && !allNew; ++i) {
+    for (qsizetype i = 0; i < count && kept == 0; ++i) {
         facts[size_t(i)].slot = kNone;
         toRead.push_back(i);
     }
     for (qsizetype i = 0; i < count && kept > 0; ++i) {
+        if (stopped())
+            return std::nullopt;
         while (next < kept && taken[size_t(next)])
             ++next;
         qsizetype match = paired[size_t(i)];
@@ -559,7 +537,7 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
             if (sameness[size_t(i)] == Sameness::changed)
                 toRead.push_back(i);
             else if (sameness[size_t(i)] == Sameness::equalTexts)
-                m_seen[size_t(fact.slot)] = seenOf(history[i]);
+                refresh(fact, history[i]);
             continue;
         }
         const ClipboardItem& item = history[i];
@@ -582,6 +560,8 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
                     for (qsizetype k = 0; k < kept; ++k) {
                         if (!taken[size_t(k)])
                             byID.insert(m_ids[size_t(k)], k);
+                        if (k % 1024 == 0 && stopped())
+                            return std::nullopt;
                     }
                     byIDBuilt = true;
                 }
@@ -598,32 +578,95 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
         taken[size_t(match)] = true;
         if (match >= next)
             next = match + 1;
-        facts[size_t(i)] = m_facts[size_t(match)];
-        if (!unchanged(item, facts[size_t(i)], m_seen[size_t(facts[size_t(i)].slot)]))
+        Fact& fact = facts[size_t(i)];
+        fact = m_facts[size_t(match)];
+        const Sameness same = compare(item, fact, m_seen[size_t(fact.slot)]);
+        if (same == Sameness::changed)
             toRead.push_back(i);
-    }
-    for (qsizetype k = 0; k < kept; ++k) {
-        if (!taken[size_t(k)]) {
-            m_seen[size_t(m_facts[size_t(k)].slot)] = Seen{};
-            m_freeSlots.push_back(m_facts[size_t(k)].slot);
-        }
+        else if (same == Sameness::equalTexts)
+            refresh(fact, item);
     }
 
-    StatsLocalClock clock(m_zone);
-    std::vector<qsizetype> fresh; // new clips; all of them when allNew
+    // New and changed clips (the whole history, the first time) are read
+    // in slices on the worker pool, each into its own record; their names
+    // are looked up in the tables once the history is let go.
+    changes.reads.resize(toRead.size());
+    inSlices(qsizetype(toRead.size()), qsizetype(toRead.size()) / kClipsPerReadSlice,
+             [&](qsizetype from, qsizetype to) {
+                 StatsLocalClock sliceClock(m_zone);
+                 for (qsizetype j = from; j < to && !stopped(); ++j) {
+                     const qsizetype i = toRead[size_t(j)];
+                     const ClipboardItem& item = history[i];
+                     Fact& fact = facts[size_t(i)];
+                     Fact fresh = readPlain(item, sliceClock);
+                     fresh.slot = fact.slot;
+                     if (fact.slot != kNone) {
+                         // Read again, keeping what its texts gave while
+                         // they stand.
+                         const Seen& seen = m_seen[size_t(fact.slot)];
+                         const bool sameType = fact.type == quint8(item.type);
+                         const QByteArray& bytes = item.content.storedBytes();
+                         const bool sameContent = bool(fact.flags & kUtf16Content) == item.content.isUtf16()
+                                                  && (sameBuffer(seen.content, bytes) || seen.content == bytes);
+                         const bool hadPage = fact.flags & kHasPage;
+                         const bool samePage = hadPage == item.sourceURL.has_value()
+                                               && (!hadPage
+                                                   || (seen.sourceURL
+                                                       && (sameBuffer(*seen.sourceURL, *item.sourceURL)
+                                                           || *seen.sourceURL == *item.sourceURL)));
+                         if (sameType && sameContent)
+                             fresh.characters = fact.characters;
+                         if (sameType && (item.type == ClipboardType::link ? sameContent : samePage))
+                             fresh.site = fact.site;
+                     }
+                     fact = fresh;
+                     ids[size_t(i)] = keyOf(item.id);
+                     changes.reads[size_t(j)] = Changes::Read{i, fact.slot == kNone, seenOf(item), item.collectionID};
+                 }
+             });
+    if (stopped())
+        return std::nullopt;
+    return changes;
+}
+
+void StatsIndex::apply(Changes changes)
+{
+    if (changes.startOver) {
+        const qint64 read = m_clipsRead;
+        const qint64 counted = m_textsCountedAtSnapshots;
+        *this = StatsIndex(m_zone);
+        m_clipsRead = read;
+        m_textsCountedAtSnapshots = counted;
+    }
+    for (auto& [slot, seen] : changes.refreshed)
+        m_seen[size_t(slot)] = std::move(seen);
+    for (size_t k = 0; k < changes.taken.size(); ++k) {
+        if (!changes.taken[k]) {
+            m_seen[size_t(m_facts[k].slot)] = Seen{};
+            m_freeSlots.push_back(m_facts[k].slot);
+        }
+    }
+    std::vector<Fact>& facts = changes.facts;
+    if (changes.allNew) {
+        m_seen = std::move(changes.seen);
+        m_freeSlots.clear();
+        for (size_t i = 0; i < facts.size(); ++i)
+            readNames(facts[i], changes.boards[i]);
+        m_facts = std::move(facts);
+        m_ids = std::move(changes.ids);
+        return;
+    }
     // The first read takes the whole history at once: sized to it, not
     // grown to the next power of two.
-    if (allNew) {
-        m_seen.resize(size_t(count));
-        for (qsizetype i = 0; i < count; ++i)
-            facts[size_t(i)].slot = qint32(i);
-    } else if (kept == 0 && m_freeSlots.empty()) {
-        m_seen.reserve(m_seen.size() + toRead.size());
-    }
-    for (const qsizetype i : toRead) {
-        Fact& fact = facts[size_t(i)];
-        if (fact.slot != kNone) {
-            reread(items[i], fact, clock);
+    if (changes.taken.empty() && m_freeSlots.empty())
+        m_seen.reserve(m_seen.size() + changes.reads.size());
+    // Changed clips keep their slots and are named first, then new clips
+    // are given slots and named in history order.
+    for (Changes::Read& read : changes.reads) {
+        Fact& fact = facts[size_t(read.at)];
+        if (!read.isNew) {
+            m_seen[size_t(fact.slot)] = std::move(read.seen);
+            readNames(fact, read.board);
             continue;
         }
         if (m_freeSlots.empty()) {
@@ -633,32 +676,14 @@ void StatsIndex::update(const QList<ClipboardItem>& items)
             fact.slot = m_freeSlots.back();
             m_freeSlots.pop_back();
         }
-        fresh.push_back(i);
+        m_seen[size_t(fact.slot)] = std::move(read.seen);
     }
-    // New clips (the whole history, the first time) are read in slices on
-    // the worker pool, each into its own record and slot; then their
-    // names are looked up in the tables.
-    const qsizetype freshCount = allNew ? count : qsizetype(fresh.size());
-    const auto freshAt = [&](qsizetype j) { return allNew ? j : fresh[size_t(j)]; };
-    inSlices(freshCount, freshCount / kClipsPerReadSlice, [&](qsizetype from, qsizetype to) {
-        StatsLocalClock sliceClock(m_zone);
-        for (qsizetype j = from; j < to; ++j) {
-            const qsizetype i = freshAt(j);
-            const ClipboardItem& item = history[i];
-            Fact& fact = facts[size_t(i)];
-            const qint32 slot = fact.slot;
-            fact = readPlain(item, sliceClock);
-            fact.slot = slot;
-            m_seen[size_t(slot)] = seenOf(item);
-            ids[size_t(i)] = keyOf(item.id);
-        }
-    });
-    for (qsizetype j = 0; j < freshCount; ++j) {
-        const qsizetype i = freshAt(j);
-        readNames(facts[size_t(i)], history[i].collectionID);
+    for (const Changes::Read& read : changes.reads) {
+        if (read.isNew)
+            readNames(facts[size_t(read.at)], read.board);
     }
     m_facts = std::move(facts);
-    m_ids = std::move(ids);
+    m_ids = std::move(changes.ids);
 }
 
 void StatsIndex::measure(Date from)

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <array>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -33,6 +34,16 @@ public:
     // a pass that compares every clip with its record. The index keeps none
     // of the clips, so the history stays the store's alone.
     void update(const QList<ClipboardItem>& items);
+
+    // The same in two steps, so that the history need not be held while
+    // the records change. What an update reads of a history:
+    struct Changes;
+    // Reads `items` and changes nothing; gives nothing once `stop` turns
+    // true (asked between clips). Safe on another thread than the one
+    // that then applies it, as long as the records do not change between.
+    std::optional<Changes> changesFrom(const QList<ClipboardItem>& items, const std::atomic<bool>& stop) const;
+    // Brings the records in line with what was read, without the history.
+    void apply(Changes changes);
 
     // The snapshot of `items`, the history of the last update (or one of
     // another length, which is brought in line first): the same figures as
@@ -124,26 +135,50 @@ private:
     std::vector<char> hiddenBoards(const QSet<QUuid>& boards) const;
     static Seen seenOf(const ClipboardItem& item);
     static quint64 keyOf(const QUuid& id);
-    static bool sameText(OptionalText& kept, const OptionalText& now);
-    static bool sameText(QByteArray& kept, const ClipText& now);
     // The content a record was read from.
     ClipText seenContent(const Fact& fact) const;
     // Whether `item` is still what its record was read from: unchanged,
     // unchanged with texts now in other buffers, or changed.
     enum class Sameness : quint8 { changed, same, equalTexts };
     Sameness compare(const ClipboardItem& item, const Fact& fact, const Seen& seen) const;
-    bool unchanged(const ClipboardItem& item, const Fact& fact, Seen& seen) const;
     // For the clips [from, to) of `history`: the record of each one's
     // identifier found near where the clips before it put it (or none), and
-    // how the clip compares with it. Reads only; slices run side by side.
-    void pair(const ClipboardItem* history, qsizetype from, qsizetype to, qsizetype* paired, Sameness* sameness) const;
-    // Reads a changed clip again.
-    void reread(const ClipboardItem& item, Fact& fact, StatsLocalClock& clock);
+    // how the clip compares with it, until `stop`. Reads only; slices run
+    // side by side.
+    void pair(const ClipboardItem* history, qsizetype from, qsizetype to, qsizetype* paired, Sameness* sameness,
+              const std::atomic<bool>& stop) const;
     qint32 languageOf(const std::optional<QString>& language);
     // `page` is the page the clip was copied from, if any.
     qint32 siteOf(ClipboardType type, const ClipText& content, const QString* page);
     qint32 boardOf(const std::optional<QUuid>& board);
 
+public:
+    struct Changes {
+        // A new or changed clip read again: its record stands in `facts`,
+        // but for its names.
+        struct Read {
+            qsizetype at = 0;
+            bool isNew = false; // it needs a slot
+            Seen seen;
+            SharedOptional<QUuid> board;
+        };
+        // The tables had outgrown the history: the records start over.
+        bool startOver = false;
+        // No records before: each clip has the slot of its place, its texts
+        // in `seen` and its board in `boards`; `reads` stays empty.
+        bool allNew = false;
+        std::vector<Seen> seen;
+        std::vector<SharedOptional<QUuid>> boards;
+        std::vector<Fact> facts; // in history order
+        std::vector<quint64> ids;
+        // Per record kept, whether a clip still has it.
+        std::vector<bool> taken;
+        // Slots whose texts now stand in other, equal buffers.
+        std::vector<std::pair<qint32, Seen>> refreshed;
+        std::vector<Read> reads;
+    };
+
+private:
     QTimeZone m_zone;
     std::vector<Fact> m_facts; // in history order
     // Beside them, the clips' identifiers as keys of half their size. Two

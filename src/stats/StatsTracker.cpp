@@ -1,6 +1,7 @@
 #include "stats/StatsTracker.h"
 
 #include "core/ClipboardManager.h"
+#include "core/HistoryLease.h"
 #include "platform/Clock.h"
 #include "platform/WorkerPool.h"
 
@@ -41,8 +42,8 @@ StatsTracker::StatsTracker(ClipboardManager& manager, Clock& clock, const QTimeZ
     connect(&m_followTimer, &QTimer::timeout, this, &StatsTracker::followOnWorker);
 }
 
-// A build still running reads its own copy of the history and owns what it
-// makes: it needs nothing of the tracker.
+// A build still running reads its own lease of the history and owns what
+// it makes: it needs nothing of the tracker.
 StatsTracker::~StatsTracker() = default;
 
 void StatsTracker::buildLater(std::chrono::milliseconds delay)
@@ -55,23 +56,34 @@ void StatsTracker::buildLater(std::chrono::milliseconds delay)
 
 void StatsTracker::build()
 {
-    // A shared copy of the store's list: the store's next change copies its
-    // whole list while the worker still holds it, so the worker lets go of
-    // it as soon as the records are read, before it measures texts. The
-    // records follow the whole list; a snapshot leaves out hidden boards.
-    QList<ClipboardItem> items = m_manager.items();
+    m_index.reset();
+    readOnWorker(std::make_shared<StatsIndex>(m_zone), /*fromScratch=*/true);
+}
+
+void StatsTracker::readOnWorker(std::shared_ptr<StatsIndex> index, bool fromScratch)
+{
+    // The records follow the whole list; a snapshot leaves out hidden
+    // boards. The list is leased, not shared: the store's next change
+    // stops the read rather than copy every clip, and the records are
+    // handed back as they were (none for a build) to be read again once
+    // the history rests.
     m_storeSize = m_manager.items().size();
     m_stale = false;
-    m_index.reset();
-    m_build = QtConcurrent::run(&workerPool(), [zone = m_zone, from = m_clock.now().addingSeconds(-kMeasuredSeconds),
-                                                items = std::move(items), giveBack = m_giveBack]() mutable {
-        auto index = std::make_shared<StatsIndex>(zone);
-        index->update(items);
-        items = {};
+    m_build = QtConcurrent::run(&workerPool(), [lease = m_manager.leaseItems(), index = std::move(index), fromScratch,
+                                                from = m_clock.now().addingSeconds(-kMeasuredSeconds),
+                                                giveBack = fromScratch ? m_giveBack : nullptr]() mutable {
+        std::optional<StatsIndex::Changes> changes;
+        const bool whole = lease->read([&](const QList<ClipboardItem>& items, const std::atomic<bool>& stop) {
+            changes = index->changesFrom(items, stop);
+        });
+        if (!whole || !changes)
+            return Made{fromScratch ? nullptr : std::move(index), false};
+        index->apply(std::move(*changes));
+        changes.reset();
         index->measure(from);
         if (giveBack)
             giveBack();
-        return index;
+        return Made{std::move(index), true};
     });
     m_watcher.setFuture(m_build);
 }
@@ -80,8 +92,14 @@ void StatsTracker::adopt(bool wait)
 {
     if (!m_build.isValid() || (!wait && !m_build.isFinished()))
         return;
-    m_index = m_build.result();
+    Made made = m_build.result();
     m_build = {};
+    m_index = std::move(made.index);
+    if (!made.whole) {
+        m_stale = true;
+        m_followTimer.start();
+        return;
+    }
     Q_EMIT built();
 }
 
@@ -102,22 +120,15 @@ void StatsTracker::followOnWorker()
         m_followTimer.start();
         return;
     }
-    if (!m_index)
+    // A build stopped by a change starts again once the history rests.
+    if (!m_index) {
+        build();
         return;
+    }
     // The records go to the worker and come back brought in line, so the
     // page's next showing reads no clip; a snapshot asked for meanwhile
     // waits for them.
-    QList<ClipboardItem> items = m_manager.items();
-    m_storeSize = items.size();
-    m_stale = false;
-    m_build = QtConcurrent::run(&workerPool(), [index = std::move(m_index), items = std::move(items),
-                                                from = m_clock.now().addingSeconds(-kMeasuredSeconds)]() mutable {
-        index->update(items);
-        items = {};
-        index->measure(from);
-        return index;
-    });
-    m_watcher.setFuture(m_build);
+    readOnWorker(std::move(m_index), /*fromScratch=*/false);
 }
 
 StatsSnapshot StatsTracker::snapshot(StatsRange range, Date now)

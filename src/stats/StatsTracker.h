@@ -59,7 +59,16 @@ Q_SIGNALS:
     void built();
 
 private:
-    // Takes over a finished build, or waits for one in progress.
+    // What a worker made: the records, and whether they follow the
+    // history they were started on (not when the store took it back).
+    struct Made {
+        std::shared_ptr<StatsIndex> index;
+        bool whole = false;
+    };
+    // Brings `index` in line with the history on a worker.
+    void readOnWorker(std::shared_ptr<StatsIndex> index, bool fromScratch);
+    // Takes over a finished build, or waits for one in progress; one
+    // stopped by a change is started again once the history rests.
     void adopt(bool wait);
     void historyChanged();
     // Brings the records in line with a changed history on the worker.
@@ -75,8 +84,8 @@ private:
     qsizetype m_storeSize = 0;
     // The boards whose clips the last snapshot left out.
     QSet<QUuid> m_hiddenBoards;
-    QFuture<std::shared_ptr<StatsIndex>> m_build;
-    QFutureWatcher<std::shared_ptr<StatsIndex>> m_watcher;
+    QFuture<Made> m_build;
+    QFutureWatcher<Made> m_watcher;
     QTimer m_followTimer;
     std::function<void()> m_giveBack;
 };

@@ -1,17 +1,21 @@
 #include "support/HistoryFixture.h"
 #include "support/LogCapture.h"
+#include "core/HistoryLease.h"
 #include "core/SealedFileRead.h"
 #include "platform/AtomicFile.h"
 #include "platform/SerialExecutor.h"
 
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -454,6 +458,65 @@ TEST_F(ClipboardManagerTest, RemovingForGoodCopiesNoClipItKeeps)
             EXPECT_EQ(manager->items().constData(), before) << "the removal made a new list";
         }
         EXPECT_EQ(manager->items().size(), c.left);
+    }
+}
+
+// A reader off the main thread holds a lease of the history while the store
+// changes it: the store tells the reader to stop, waits for it to leave the
+// clip it reads, and changes its own list in place instead of copying it.
+// A reader that stopped, or had not begun, learns its result is not the
+// history's; one that read through first keeps it.
+TEST_F(ClipboardManagerTest, AChangeTakesTheHistoryBackFromItsReaderWithoutCopyingIt)
+{
+    enum class Reader { reading, notBegun, done };
+    const struct {
+        const char* name;
+        Reader reader;
+    } cases[] = {
+        {"a reader inside the list", Reader::reading},
+        {"a reader not begun", Reader::notBegun},
+        {"a reader done before the change", Reader::done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = makeManager();
+        manager->setItems({clip("c", 3), clip("b", 2), clip("a", 1)});
+        const std::shared_ptr<HistoryLease> lease = manager->leaseItems();
+        std::atomic<bool> inside = false;
+        bool whole = false;
+        qint64 uses = 0;
+        const auto read = [&] {
+            whole = lease->read([&](const QList<ClipboardItem>& items, const std::atomic<bool>& stop) {
+                inside = true;
+                // One still reading goes round the clips until told to stop,
+                // as a long history would keep it; the bound only keeps a
+                // fault from hanging the test.
+                QElapsedTimer bound;
+                bound.start();
+                for (qsizetype i = 0; c.reader == Reader::reading && !stop && bound.elapsed() < 10000;
+                     i = (i + 1) % items.size())
+                    uses += items[i].useCount;
+            });
+        };
+        std::thread reader;
+        if (c.reader == Reader::reading) {
+            reader = std::thread(read);
+            while (!inside)
+                std::this_thread::yield();
+        } else if (c.reader == Reader::done) {
+            read();
+        }
+        const ClipboardItem* before = manager->items().constData();
+        manager->recordUse(manager->items()[1].id);
+        EXPECT_EQ(manager->items().constData(), before) << "the change copied the list";
+        EXPECT_TRUE(lease->isReleased());
+        if (reader.joinable())
+            reader.join();
+        if (c.reader == Reader::notBegun)
+            read();
+        EXPECT_EQ(whole, c.reader == Reader::done) << "a read the change cut short counted as whole";
+        EXPECT_EQ(inside.load(), c.reader != Reader::notBegun) << "a list taken back was read";
+        EXPECT_EQ(manager->items()[1].useCount, 1);
     }
 }
 
@@ -1323,5 +1386,62 @@ TEST_F(ClipboardManagerTest, ItemsRevisionMovesWithEveryChangeAndQuittingWritesI
         EXPECT_EQ(manager->itemsRevision() != before, c.moves);
         manager->saveChangesNow();
         EXPECT_EQ(QFileInfo::exists(manager->storageURL()), c.written);
+    }
+}
+
+// The edits the store describes, made on the list as it was, give the list
+// as it is; a change it does not describe leaves the account empty, so no
+// reader follows a list it no longer has.
+TEST_F(ClipboardManagerTest, DescribedEditsReplayedGiveTheListAsItIs)
+{
+    const auto first = [](ClipboardManager& manager) { return manager.items().first().id; };
+    const struct {
+        const char* name;
+        std::function<void(ClipboardManager&)> change;
+        bool described;
+    } cases[] = {
+        {"new clip after the pinned one", [](ClipboardManager& m) { m.insertClip(clip("new", 300)); }, true},
+        {"new clip at the limit",
+         [](ClipboardManager& m) {
+             m.setHistoryLimit(3);
+             m.insertClip(clip("new", 300));
+         },
+         true},
+        {"pin", [&](ClipboardManager& m) { m.togglePin(first(m)); }, false},
+        {"removed for good", [&](ClipboardManager& m) { m.removeItemsPermanently({first(m)}); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = makeManager();
+        manager->setItems({clip("pinned", 50, true), clip("newer", 200), clip("older", 100), clip("oldest", 90)});
+        QList<QUuid> ids;
+        for (const ClipboardItem& item : manager->items())
+            ids << item.id;
+        const quint64 revision = manager->itemsRevision();
+
+        c.change(*manager);
+
+        const auto edits = manager->itemsEditsSince(revision);
+        ASSERT_EQ(edits.has_value(), c.described);
+        if (!edits)
+            continue;
+        EXPECT_FALSE(edits->empty());
+        QList<QUuid> now;
+        for (const ClipboardItem& item : manager->items())
+            now << item.id;
+        for (const HistoryEdit& edit : *edits) {
+            if (edit.kind == HistoryEdit::Kind::inserted)
+                ids.insert(edit.position, edit.count, QUuid());
+            else if (edit.kind == HistoryEdit::Kind::removed)
+                ids.remove(edit.position, edit.count);
+            else
+                ids.move(edit.position, edit.to);
+        }
+        // New clips are unknown to the list before: only their places count.
+        for (qsizetype i = 0; i < ids.size() && i < now.size(); ++i) {
+            if (ids[i].isNull())
+                ids[i] = now[i];
+        }
+        EXPECT_EQ(ids, now);
     }
 }

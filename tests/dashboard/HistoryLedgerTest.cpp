@@ -157,4 +157,94 @@ TEST(HistoryLedgerTest, FollowingTheHistoryGivesWhatAFreshLedgerGives)
     }
 }
 
+// The store's account of its edits gives the change the pass over every
+// clip would find, or none: a capture (new clip at the front, settled after
+// the pinned ones, the oldest trimmed) is given; what the pass would read
+// otherwise (a clip of the list moved back in, a long run gone in the
+// middle) is not.
+TEST(HistoryLedgerTest, DescribedEditsGiveTheChangeThePassFinds)
+{
+    using Kind = HistoryEdit::Kind;
+    const struct {
+        const char* name;
+        std::vector<HistoryEdit> edits;
+        bool given;
+        bool reinsert = false; // an insert puts back the clip removed last
+    } cases[] = {
+        {"nothing", {}, true},
+        {"a capture at the very front", {{Kind::inserted, 0, 1, 0}}, true},
+        {"a capture settled after the pinned clips", {{Kind::inserted, 0, 1, 0}, {Kind::moved, 0, 1, 3}}, true},
+        {"a capture at the limit trims the oldest",
+         {{Kind::inserted, 0, 1, 0}, {Kind::moved, 0, 1, 3}, {Kind::removed, 300, 1, 0}},
+         true},
+        {"two captures, two trimmed",
+         {{Kind::inserted, 0, 1, 0},
+          {Kind::moved, 0, 1, 3},
+          {Kind::inserted, 0, 1, 0},
+          {Kind::moved, 0, 1, 3},
+          {Kind::removed, 301, 1, 0},
+          {Kind::removed, 300, 1, 0}},
+         true},
+        {"a capture removed again", {{Kind::inserted, 0, 1, 0}, {Kind::removed, 0, 1, 0}}, true},
+        {"clips added and removed across the history",
+         {{Kind::removed, 260, 1, 0},
+          {Kind::inserted, 200, 2, 0},
+          {Kind::removed, 90, 3, 0},
+          {Kind::inserted, 30, 1, 0}},
+         true},
+        {"eight clips gone from the middle", {{Kind::removed, 100, 8, 0}}, true},
+        {"nine clips gone from the middle", {{Kind::removed, 100, 9, 0}}, false},
+        {"nine captures at once", {{Kind::inserted, 0, 9, 0}}, false},
+        {"a clip of the list moved", {{Kind::moved, 150, 1, 3}}, false},
+        {"a clip taken out and put back far ahead",
+         {{Kind::removed, 150, 1, 0}, {Kind::inserted, 3, 1, 0}},
+         true,
+         true},
+        {"a clip taken out and put back just ahead",
+         {{Kind::removed, 10, 1, 0}, {Kind::inserted, 5, 1, 0}},
+         false,
+         true},
+        {"a clip replaced by a new one", {{Kind::removed, 50, 1, 0}, {Kind::inserted, 50, 1, 0}}, false},
+        {"more than the limit trimmed", {{Kind::removed, 260, 40, 0}}, false},
+        {"an edit past the end", {{Kind::removed, 300, 1, 0}}, false},
+    };
+    const QUuid notes = QUuid::createUuid();
+    const QUuid work = QUuid::createUuid();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ClipboardItem> items = history(notes, work);
+        const HistoryLedger before = historyLedger(items);
+        ClipboardItem removed;
+        int made = 0;
+        for (const HistoryEdit& edit : c.edits) {
+            if (edit.kind == Kind::removed && edit.position + edit.count > items.size())
+                break; // described, but not made: the list cannot have it
+            if (edit.kind == Kind::inserted) {
+                for (qsizetype k = 0; k < edit.count; ++k) {
+                    ++made;
+                    items.insert(edit.position + k,
+                                 c.reinsert ? removed : fresh(QStringLiteral("new %1").arg(made), 2e6 + made));
+                }
+            } else if (edit.kind == Kind::removed) {
+                removed = items[edit.position];
+                items.remove(edit.position, edit.count);
+            } else {
+                items.move(edit.position, edit.to);
+            }
+        }
+        const std::optional<LedgerChange> change = describedLedgerChange(before, items, c.edits);
+        ASSERT_EQ(change.has_value(), c.given);
+        if (!change)
+            continue;
+        const HistoryLedger afresh = historyLedger(items);
+        const std::optional<LedgerChange> expected = smallLedgerChange(before, afresh);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(change->kept, expected->kept);
+        EXPECT_EQ(change->touched, expected->touched);
+        HistoryLedger followed = before;
+        followLedger(followed, items, *change);
+        EXPECT_EQ(entries(followed), entries(afresh));
+    }
+}
+
 } // namespace

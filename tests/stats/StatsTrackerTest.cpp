@@ -2,6 +2,7 @@
 
 #include "StatsTestSupport.h"
 
+#include "platform/WorkerPool.h"
 #include "stats/views/StatsView.h"
 #include "support/HistoryFixture.h"
 
@@ -11,8 +12,12 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace pindra {
 namespace {
@@ -23,6 +28,45 @@ using test::kNow;
 
 // Long enough that the records are compared in several slices.
 constexpr int kClips = 20000;
+
+// Every thread of the workers' pool kept busy until let go, so that work
+// handed to it waits.
+class OccupiedStatsWorkers {
+public:
+    OccupiedStatsWorkers()
+    {
+        QThreadPool& pool = workerPool();
+        const int threads = pool.maxThreadCount();
+        m_tasks = threads;
+        for (int i = 0; i < threads; ++i) {
+            pool.start([this] {
+                std::unique_lock lock(m_mutex);
+                ++m_busy;
+                m_changed.notify_all();
+                m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_letGo; });
+                --m_tasks;
+                m_changed.notify_all();
+            });
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_busy == threads; });
+    }
+    // Returns once every task has let go of this object.
+    ~OccupiedStatsWorkers()
+    {
+        std::unique_lock lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_tasks == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_busy = 0; // started
+    int m_tasks = 0; // not ended
+    bool m_letGo = false;
+};
 
 class StatsTrackerTest : public test::HistoryFixture {
 protected:
@@ -144,6 +188,65 @@ TEST_F(StatsTrackerTest, RecordsFollowAChangedHistoryOnTheWorker)
         expectFreshFigures(tracker.snapshot(range, kNow), range, "followed on the worker");
     EXPECT_EQ(tracker.clipsRead(), read);
     EXPECT_EQ(tracker.textsCountedAtSnapshots(), counted) << "the new clip's characters were left to the page";
+}
+
+// A change while the records are read on the worker, built or brought in
+// line, takes the history back from the worker rather than copy every clip:
+// what the worker read is dropped, and the records are read again once the
+// history rests.
+TEST_F(StatsTrackerTest, AChangeWhileTheRecordsAreReadIsNotCopiedAndIsReadLater)
+{
+    const struct {
+        const char* name;
+        bool firstBuild;
+    } cases[] = {
+        {"the first build", true},
+        {"records following a copy", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatsTracker tracker(*manager, clock, kBerlin);
+        QSignalSpy built(&tracker, &StatsTracker::built);
+        qint64 builtBefore = 0;
+        qint64 readBefore = 0;
+        auto workers = std::make_unique<OccupiedStatsWorkers>();
+        QElapsedTimer waited;
+        if (c.firstBuild) {
+            tracker.build();
+        } else {
+            workers.reset();
+            tracker.build();
+            ASSERT_TRUE(built.wait(10000));
+            builtBefore = built.count();
+            readBefore = tracker.clipsRead();
+            workers = std::make_unique<OccupiedStatsWorkers>();
+            manager->insertClip(test::clipAt(kNow, ClipboardType::link, QStringLiteral("https://www.qt.io/")));
+            waited.start();
+            while (!tracker.isBuilding() && waited.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        ASSERT_TRUE(tracker.isBuilding());
+
+        const ClipboardItem* before = manager->items().constData();
+        manager->recordUse(manager->items()[kClips / 2].id);
+        EXPECT_EQ(manager->items().constData(), before) << "the change copied the history";
+
+        workers.reset();
+        waited.restart();
+        while (tracker.isBuilding() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_FALSE(tracker.isBuilding());
+        EXPECT_EQ(built.count(), builtBefore) << "records read from a history taken back were kept";
+        EXPECT_EQ(tracker.hasRecords(), !c.firstBuild);
+
+        ASSERT_TRUE(built.wait(10000)) << "the records were not read again once the history rested";
+        // Read once each: the copy and the clip used, or every clip.
+        EXPECT_EQ(tracker.clipsRead() - readBefore, c.firstBuild ? manager->items().size() : 2);
+        const qint64 read = tracker.clipsRead();
+        for (StatsRange range : allStatsRanges)
+            expectFreshFigures(tracker.snapshot(range, kNow), range, "read after the change");
+        EXPECT_EQ(tracker.clipsRead(), read);
+    }
 }
 
 // A page opened while the worker still reads, over a history that changed
