@@ -203,6 +203,9 @@ TEST_F(StatsTrackerTest, AChangeWhileTheRecordsAreReadIsNotCopiedAndIsReadLater)
         {"the first build", true},
         {"records following a copy", false},
     };
+    // The store's own index of texts, built on a worker once the list was
+    // set, shares the list until it is done: a clip added waits for it.
+    manager->insertClip(test::clipAt(kNow, ClipboardType::text, QStringLiteral("settled")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StatsTracker tracker(*manager, clock, kBerlin);
@@ -240,8 +243,8 @@ TEST_F(StatsTrackerTest, AChangeWhileTheRecordsAreReadIsNotCopiedAndIsReadLater)
         EXPECT_EQ(tracker.hasRecords(), !c.firstBuild);
 
         ASSERT_TRUE(built.wait(10000)) << "the records were not read again once the history rested";
-        // Read once each: the copy and the clip used, or every clip.
-        EXPECT_EQ(tracker.clipsRead() - readBefore, c.firstBuild ? manager->items().size() : 2);
+        // Read once each: the copy (a use changes no record), or every clip.
+        EXPECT_EQ(tracker.clipsRead() - readBefore, c.firstBuild ? manager->items().size() : 1);
         const qint64 read = tracker.clipsRead();
         for (StatsRange range : allStatsRanges)
             expectFreshFigures(tracker.snapshot(range, kNow), range, "read after the change");
