@@ -241,11 +241,18 @@ TEST_F(StatsViewTest, PickingARangeStoresItAndRetitles)
     EXPECT_EQ(again->rangePicker()->selection().toInt(), int(StatsRange::day));
 }
 
+// A page shown paints first and counts right after: both are let happen.
+void showStatsPage(QWidget* view)
+{
+    view->show();
+    QTest::qWait(200);
+}
+
 TEST_F(StatsViewTest, HistoryChangesRebuildTheFigures)
 {
     manager->setItems(oneDayOfClips());
     auto view = makeView();
-    view->show();
+    showStatsPage(view.get());
     EXPECT_EQ(view->snapshot().clips.size(), 9);
     QList<ClipboardItem> more = manager->items();
     more.prepend(clipAt(kNow));
@@ -261,7 +268,7 @@ TEST_F(StatsViewTest, HistoryChangesRebuildTheFigures)
     QCoreApplication::processEvents();
     EXPECT_EQ(view->snapshot().clips.size(), 10);
     clock.advance(2 * 86400.0);
-    view->show();
+    showStatsPage(view.get());
     EXPECT_EQ(view->snapshot().clips.size(), 11);
     EXPECT_EQ(view->snapshot().buckets.last().count, 0); // today, two days on
 }
@@ -274,12 +281,12 @@ TEST_F(StatsViewTest, APageShownAgainKeepsItsCardsUntilTheyWouldChange)
     manager->setItems(oneDayOfClips());
     auto view = makeView();
     view->resize(1000, 800);
-    view->show();
+    showStatsPage(view.get());
     ASSERT_FALSE(view->cards().isEmpty());
     const QPointer<StatsCard> shown = view->cards().first();
     view->hide();
     clock.advance(5.0);
-    view->show();
+    showStatsPage(view.get());
     EXPECT_EQ(view->cards().first(), shown.data()) << "the same figures";
 
     QList<QPointer<StatsCard>> before;
@@ -303,7 +310,7 @@ TEST_F(StatsViewTest, APageShownAgainKeepsItsCardsUntilTheyWouldChange)
     view->hide();
     copyLinksFrom(QStringLiteral("Firefox"), 2);
     QCoreApplication::processEvents();
-    view->show();
+    showStatsPage(view.get());
     copyLinksFrom(QStringLiteral("Firefox"), 1);
     QCoreApplication::processEvents();
     ASSERT_EQ(view->cards().size(), before.size());
@@ -318,7 +325,7 @@ TEST_F(StatsViewTest, APageShownAgainKeepsItsCardsUntilTheyWouldChange)
     // An application more is a row more: the cards are made again.
     view->hide();
     copyLinksFrom(QStringLiteral("Editor"), 1);
-    view->show();
+    showStatsPage(view.get());
     EXPECT_FALSE(before.first());
     EXPECT_TRUE(texts<ElidedLine>(view->card("Top apps")).contains("Editor"));
     EXPECT_DOUBLE_EQ(chartTotal(), 13.0);
@@ -334,11 +341,12 @@ TEST_F(StatsViewTest, AFirstShowingAfterAChangeCountsAgain)
     more.prepend(clipAt(kNow));
     manager->setItems(more);
     changed->show();
-    EXPECT_EQ(changed->snapshot().clips.size(), 10);
+    EXPECT_EQ(changed->snapshot().clips.size(), 9) << "counted before the first frame";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed->snapshot().clips.size() == 10; }, 2000));
 
     auto later = makeView();
     clock.advance(2 * 86400.0);
-    later->show();
+    showStatsPage(later.get());
     EXPECT_EQ(later->snapshot().buckets.last().count, 0); // today, two days on
 }
 

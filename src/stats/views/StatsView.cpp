@@ -92,6 +92,11 @@ namespace {
 
 constexpr int kColumnMaxWidth = 980;
 constexpr int kRowSpacing = 20;
+// How long a page shown waits for its first frame before it counts anyway.
+constexpr int kCountWithoutPaint = 100;
+// How long after the first frame it counts: a frame's time, so that input
+// and calls that came during the frame are taken first.
+constexpr int kCountAfterFrame = 16;
 
 // The scroll area's canvas in the page colour.
 class PageCanvas : public QWidget {
@@ -218,6 +223,25 @@ void StatsView::showEvent(QShowEvent* event)
     m_shown = true;
     if (justMade)
         return;
+    // The page shows at once with the figures it holds; those of now are
+    // counted once it has painted, so a visit does not wait for a look at
+    // every clip before its first frame.
+    m_countAfterPaint = true;
+    if (QWidget* canvas = m_scroll->widget())
+        canvas->installEventFilter(this);
+    // A window that paints nothing (covered, on another desktop) still
+    // counts.
+    QTimer::singleShot(kCountWithoutPaint, this, [this] {
+        if (std::exchange(m_countAfterPaint, false))
+            countAgain();
+    });
+}
+
+void StatsView::countAgain()
+{
+    // Hidden meanwhile: counted when it shows again.
+    if (!isVisible())
+        return;
     // Its cards are made again only when they would say something else.
     const Date now = m_clock.now();
     StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
@@ -295,6 +319,9 @@ bool StatsView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         fitCanvasHeight();
+    // Once this frame is out and what waited behind it has been answered.
+    if (event->type() == QEvent::Paint && watched == m_scroll->widget() && std::exchange(m_countAfterPaint, false))
+        QTimer::singleShot(kCountAfterFrame, this, &StatsView::countAgain);
     return QWidget::eventFilter(watched, event);
 }
 

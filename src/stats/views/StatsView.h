@@ -148,6 +148,8 @@ private:
     // The figures of `snapshot` in the cards shown where they fit, else in
     // new ones.
     void showSnapshot(StatsSnapshot snapshot, Date now);
+    // The figures of now, shown if they say something else.
+    void countAgain();
     void scheduleRefresh();
     void fitCanvasHeight();
     StatsCard* rankedCard(const QString& title, const QList<StatsSnapshot::Ranked>& rows, const Color& color,
@@ -170,6 +172,9 @@ private:
     bool m_shown = false;
     bool m_showsEmptyState = false;
     bool m_refreshPending = false;
+    // Shown since the history changed or time went on: counted again once
+    // the first frame is painted.
+    bool m_countAfterPaint = false;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     DSSegmented* m_picker = nullptr;
