@@ -478,7 +478,9 @@ int main(int argc, char** argv)
     // The statistics records, read on a worker once the first window is up.
     StatsTracker statsTracker(history, SystemClock::instance());
     statsTracker.setGiveBack(&MemoryReturn::giveBackHeap);
-    afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::seconds(1)); });
+    // Read before the statistics page is made ahead, so that it counts at
+    // once and lets them go before the other pages are made.
+    afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::milliseconds(500)); });
     // Folding's tables, on a worker before the first search needs them.
     afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });
     // The loader's pages, all read at start, go before the heap grows to
@@ -486,6 +488,9 @@ int main(int argc, char** argv)
     afterFirstFrame.add(
         [&memoryWorker] { memoryWorker.post([] { MemoryReturn::letGoOfLibraryPages(/*withToolkit=*/false); }); });
     QObject::connect(&statsTracker, &StatsTracker::built, [&memoryReturn] { memoryReturn.noteWork(); });
+    // Not kept while the page is away: the next visit shows the last
+    // figures and reads the records again on a worker.
+    memoryReturn.whenQuiet(statsTracker, [&statsTracker] { statsTracker.letGoOfRecords(); });
     dashboardContent.stats = &statsTracker;
 
     PanelShellViews views(

@@ -92,7 +92,9 @@ void StatsTracker::adopt(bool wait)
 {
     if (!m_build.isValid() || (!wait && !m_build.isFinished()))
         return;
-    Made made = m_build.result();
+    // Taken, not copied: the watcher's share of the future would otherwise
+    // keep these records alive after they are let go of.
+    Made made = m_build.takeResult();
     m_build = {};
     m_index = std::move(made.index);
     if (!made.whole) {
@@ -145,12 +147,50 @@ StatsSnapshot StatsTracker::snapshot(StatsRange range, Date now)
         m_stale = false;
     }
     m_hiddenBoards = m_manager.hiddenCollectionIDs();
-    return m_index->snapshot(items, m_manager.collections(), range, now, m_hiddenBoards);
+    StatsSnapshot made = m_index->snapshot(items, m_manager.collections(), range, now, m_hiddenBoards);
+    StatsSnapshot kept = made;
+    kept.clips = kept.clips.countOnly();
+    m_lastSnapshots.insert(int(range), std::move(kept));
+    m_lastHasLiveClips = m_index->hasLiveClips(m_hiddenBoards);
+    return made;
 }
 
 bool StatsTracker::hasLiveClips() const
 {
-    return m_index && m_index->hasLiveClips(m_hiddenBoards);
+    return m_index ? m_index->hasLiveClips(m_hiddenBoards) : m_lastHasLiveClips;
+}
+
+void StatsTracker::whenRecords(QObject* context, std::function<void()> then)
+{
+    if (canCountAtOnce()) {
+        then();
+        return;
+    }
+    connect(this, &StatsTracker::built, context, std::move(then), Qt::SingleShotConnection);
+    if (!isBuilding())
+        build();
+}
+
+void StatsTracker::holdRecords(bool held)
+{
+    m_holds = std::max(0, m_holds + (held ? 1 : -1));
+}
+
+void StatsTracker::letGoOfRecords()
+{
+    if (m_holds > 0 || isBuilding() || !m_index || m_lastSnapshots.isEmpty())
+        return;
+    m_index.reset();
+    m_stale = true;
+    // At once, so that what the caller does next does not add to them.
+    if (m_giveBack)
+        m_giveBack();
+}
+
+std::optional<StatsSnapshot> StatsTracker::lastSnapshot(StatsRange range) const
+{
+    const auto found = m_lastSnapshots.constFind(int(range));
+    return found == m_lastSnapshots.cend() ? std::nullopt : std::optional(*found);
 }
 
 } // namespace pindra

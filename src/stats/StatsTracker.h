@@ -32,7 +32,8 @@ public:
 
     // Runs on the worker after each build, once it has let go of the history
     // and its temporaries, before the records are handed over: the heap's
-    // free pages go back before the main thread reads them.
+    // free pages go back before the main thread reads them. Runs too when
+    // the records are let go of.
     void setGiveBack(std::function<void()> giveBack) { m_giveBack = std::move(giveBack); }
     // Builds the records on a worker after `delay`, unless they are built
     // or being built by then.
@@ -41,12 +42,30 @@ public:
     void build();
     bool isBuilding() const { return m_build.isValid(); }
     bool hasRecords() const { return m_index != nullptr; }
+    // Whether a snapshot is made from the records as they are, without
+    // reading the whole history or waiting for a worker.
+    bool canCountAtOnce() const { return m_index != nullptr && !isBuilding(); }
+    // Calls `then` on `context` once records are there to count from,
+    // building them on a worker if they are not being built.
+    void whenRecords(QObject* context, std::function<void()> then);
+
+    // A page reading the records holds them; when none does, they may be
+    // let go of and are read again on a worker at the next count.
+    void holdRecords(bool held);
+    // Lets go of the records (and the clip texts they share), and gives
+    // the heap back, unless a page holds them, a snapshot has been made to
+    // show meanwhile, or they are being read.
+    void letGoOfRecords();
+    // The last snapshot made for `range`, shown until the records are read
+    // again; none before the first.
+    std::optional<StatsSnapshot> lastSnapshot(StatsRange range) const;
 
     // The snapshot of the visible history: the figures StatsSnapshot::make
     // gives over it. A build in progress is waited for. The records follow
     // the whole history, so the visible one is never copied out of it.
     StatsSnapshot snapshot(StatsRange range, Date now);
     // Whether the history of the last snapshot holds a clip not in the trash.
+    // Without records, what the last snapshot found.
     bool hasLiveClips() const;
     const QTimeZone& zone() const { return m_zone; }
     // Clips read afresh by the records, on the worker included.
@@ -84,6 +103,10 @@ private:
     qsizetype m_storeSize = 0;
     // The boards whose clips the last snapshot left out.
     QSet<QUuid> m_hiddenBoards;
+    int m_holds = 0;
+    // The figures of the last snapshot of each range, the clips only counted.
+    QHash<int, StatsSnapshot> m_lastSnapshots;
+    bool m_lastHasLiveClips = false;
     QFuture<Made> m_build;
     QFutureWatcher<Made> m_watcher;
     QTimer m_followTimer;

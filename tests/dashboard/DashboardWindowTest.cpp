@@ -219,14 +219,14 @@ TEST_F(DashboardWindowTest, ThePagesOfTheRailAreMadeAheadOneAtATimeWhileTheWindo
     scheduler.advance(MainDashboardView::kPagesAheadDelay);
     EXPECT_TRUE(pagesMade.isEmpty()) << "none right after a key";
     scheduler.advance(MainDashboardView::kPagesAheadInterval);
-    EXPECT_EQ(pagesMade.value(DashboardCategory::snippets), 1);
-    EXPECT_FALSE(pagesMade.contains(DashboardCategory::pasteRules)) << "one at a time";
+    EXPECT_EQ(pagesMade.value(DashboardCategory::stats), 1);
+    EXPECT_FALSE(pagesMade.contains(DashboardCategory::snippets)) << "one at a time";
     QTest::mouseClick(view->searchField(), Qt::LeftButton);
     scheduler.advance(MainDashboardView::kPagesAheadInterval);
-    EXPECT_FALSE(pagesMade.contains(DashboardCategory::pasteRules)) << "none right after a click";
+    EXPECT_FALSE(pagesMade.contains(DashboardCategory::snippets)) << "none right after a click";
     scheduler.advance(10 * MainDashboardView::kPagesAheadInterval);
-    const DashboardCategory ahead[] = {DashboardCategory::snippets, DashboardCategory::pasteRules,
-                                       DashboardCategory::aiTools, DashboardCategory::stats,
+    const DashboardCategory ahead[] = {DashboardCategory::stats, DashboardCategory::snippets,
+                                       DashboardCategory::pasteRules, DashboardCategory::aiTools,
                                        DashboardCategory::settings};
     for (DashboardCategory category : ahead) {
         SCOPED_TRACE(rawValue(category).toStdString());

@@ -283,5 +283,63 @@ TEST_F(StatsTrackerTest, APageOpenedBeforeTheBuildFinishesShowsTheFiguresOfNow)
     expectFreshFigures(again.snapshot(), StatsRange::week, "second page", /*countOnly=*/true);
 }
 
+// Records no shown page holds are let go of, by a page made away as soon
+// as it has counted and at a quiet time; a page made or shown meanwhile
+// shows the last figures at once, and counts again once a worker has read
+// the records back, never reading the history itself.
+TEST_F(StatsTrackerTest, RecordsLetGoOfAreReadAgainOnAWorkerWhileTheLastFiguresShow)
+{
+    StatsTracker tracker(*manager, clock, kBerlin);
+    tracker.build();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.hasRecords() && !tracker.isBuilding(); }, 10000));
+    tracker.letGoOfRecords();
+    EXPECT_TRUE(tracker.hasRecords()) << "no figures yet to show in their place";
+
+    storeStatsRange(preferences, StatsRange::week);
+    StatsViewOptions options;
+    options.tracker = &tracker;
+    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+    StatsView view(*manager, preferences, clock, options);
+    EXPECT_FALSE(tracker.hasRecords()) << "a page made away lets go once it has counted";
+    expectFreshFigures(view.snapshot(), StatsRange::week, "made away", /*countOnly=*/true);
+    view.resize(1000, 800);
+    view.show();
+    {
+        OccupiedStatsWorkers busy;
+        const StatsSnapshot before = view.snapshot();
+        manager->insertClip(test::clipAt(kNow, ClipboardType::text, QStringLiteral("seen while shown")));
+        QTest::qWait(100);
+        EXPECT_TRUE(view.snapshot() == before) << "a change while shown waits for the worker";
+        EXPECT_TRUE(tracker.isBuilding());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.hasRecords() && !tracker.isBuilding(); }, 10000));
+    expectFreshFigures(view.snapshot(), StatsRange::week, "counted while shown", /*countOnly=*/true);
+    tracker.letGoOfRecords();
+    EXPECT_TRUE(tracker.hasRecords()) << "held by the page shown";
+    const QByteArray& text = manager->items().front().content.storedBytes();
+    EXPECT_FALSE(text.isDetached()) << "the records share the clips' texts";
+    view.hide();
+    tracker.letGoOfRecords();
+    ASSERT_FALSE(tracker.hasRecords());
+    EXPECT_TRUE(text.isDetached()) << "nothing holds the records let go of";
+    const StatsSnapshot last = view.snapshot();
+
+    manager->insertClip(test::clipAt(kNow, ClipboardType::code, QStringLiteral("x = 1")));
+    {
+        OccupiedStatsWorkers busy;
+        StatsView made(*manager, preferences, clock, options);
+        EXPECT_TRUE(made.snapshot() == last) << "a page made meanwhile";
+        EXPECT_FALSE(made.showsEmptyState());
+        view.show();
+        QTest::qWait(300); // past the count after the first frame
+        EXPECT_TRUE(view.snapshot() == last) << "the visit";
+        EXPECT_TRUE(tracker.isBuilding());
+        EXPECT_FALSE(tracker.hasRecords());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(view.snapshot() == last); }, 10000));
+    EXPECT_TRUE(tracker.hasRecords());
+    expectFreshFigures(view.snapshot(), StatsRange::week, "counted once read back", /*countOnly=*/true);
+}
+
 } // namespace
 } // namespace pindra

@@ -668,8 +668,10 @@ void MainDashboardView::makeNextPageAhead()
         again();
         return;
     }
-    static constexpr DashboardCategory kAhead[] = {DashboardCategory::snippets, DashboardCategory::pasteRules,
-                                                   DashboardCategory::aiTools, DashboardCategory::stats,
+    // The statistics first: the records it counts from go once it has
+    // counted, before the other pages add theirs.
+    static constexpr DashboardCategory kAhead[] = {DashboardCategory::stats, DashboardCategory::snippets,
+                                                   DashboardCategory::pasteRules, DashboardCategory::aiTools,
                                                    DashboardCategory::settings};
     const auto next = std::find_if(std::begin(kAhead), std::end(kAhead),
                                    [this](DashboardCategory category) { return !m_pages.contains(category); });

@@ -187,6 +187,12 @@ StatsView::StatsView(ClipboardManager& manager, Preferences& preferences, Clock&
     refresh();
 }
 
+StatsView::~StatsView()
+{
+    if (m_holdsRecords)
+        m_tracker->holdRecords(false);
+}
+
 void StatsView::setRange(StatsRange range)
 {
     storeStatsRange(m_preferences, range);
@@ -204,6 +210,10 @@ void StatsView::scheduleRefresh()
     QTimer::singleShot(0, this, [this] {
         if (!m_refreshPending)
             return;
+        if (awaitRecords()) {
+            m_refreshPending = false;
+            return;
+        }
         const Date now = m_clock.now();
         StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
         snapshot.clips = snapshot.clips.countOnly();
@@ -214,6 +224,8 @@ void StatsView::scheduleRefresh()
 void StatsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!std::exchange(m_holdsRecords, true))
+        m_tracker->holdRecords(true);
     if (event->spontaneous())
         return;
     // The window follows the clock: a page shown again starts from now. Its
@@ -237,10 +249,36 @@ void StatsView::showEvent(QShowEvent* event)
     });
 }
 
+void StatsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (std::exchange(m_holdsRecords, false))
+        m_tracker->holdRecords(false);
+}
+
+bool StatsView::awaitRecords()
+{
+    // Let go of while the page was away: read again on a worker, and
+    // counted once they are back, so that the page does not wait for a look
+    // at every clip meanwhile. The figures shown stay until then.
+    if (m_awaitsRecords)
+        return true;
+    if (m_tracker->hasRecords() || m_tracker->isBuilding() || !m_content)
+        return false;
+    m_awaitsRecords = true;
+    m_tracker->whenRecords(this, [this] {
+        m_awaitsRecords = false;
+        countAgain();
+    });
+    return true;
+}
+
 void StatsView::countAgain()
 {
     // Hidden meanwhile: counted when it shows again.
     if (!isVisible())
+        return;
+    if (awaitRecords())
         return;
     // Its cards are made again only when they would say something else.
     const Date now = m_clock.now();
@@ -276,8 +314,25 @@ StatsLocale StatsView::statsLocale() const
 void StatsView::refresh()
 {
     const Date now = m_clock.now();
+    if (!m_tracker->hasRecords() && !m_tracker->isBuilding()) {
+        // Another range chosen on the page: counted once the records are back.
+        if (isVisible() && awaitRecords())
+            return;
+        // A page made meanwhile shows the range's last figures, counted
+        // again when it shows.
+        if (std::optional<StatsSnapshot> last = m_tracker->lastSnapshot(m_range)) {
+            rebuild(std::move(*last), now);
+            m_historyChanged = true;
+            return;
+        }
+    }
     StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
     snapshot.clips = snapshot.clips.countOnly();
+    // Made while away (ahead of a visit): the records the store's tracker
+    // keeps go before the cards bring in their number and date formats, so
+    // that the two do not add up; the visit reads them again on a worker.
+    if (!isVisible() && m_options.tracker)
+        m_tracker->letGoOfRecords();
     rebuild(std::move(snapshot), now);
 }
 

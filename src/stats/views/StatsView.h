@@ -73,6 +73,7 @@ class StatsView : public QWidget {
 public:
     StatsView(ClipboardManager& manager, Preferences& preferences, Clock& clock, StatsViewOptions options = {},
               QWidget* parent = nullptr);
+    ~StatsView() override;
 
     StatsRange range() const { return m_range; }
     // Picks a range as the picker does: stored at once, figures rebuilt.
@@ -100,6 +101,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -150,6 +152,9 @@ private:
     void showSnapshot(StatsSnapshot snapshot, Date now);
     // The figures of now, shown if they say something else.
     void countAgain();
+    // Without records, and with figures shown meanwhile: counts again once
+    // they are read back, and says so.
+    bool awaitRecords();
     void scheduleRefresh();
     void fitCanvasHeight();
     StatsCard* rankedCard(const QString& title, const QList<StatsSnapshot::Ranked>& rows, const Color& color,
@@ -175,6 +180,10 @@ private:
     // Shown since the history changed or time went on: counted again once
     // the first frame is painted.
     bool m_countAfterPaint = false;
+    // Whether this page, shown, holds the tracker's records.
+    bool m_holdsRecords = false;
+    // Waiting for records let go of while the page was away.
+    bool m_awaitsRecords = false;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     DSSegmented* m_picker = nullptr;
