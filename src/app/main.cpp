@@ -489,7 +489,8 @@ int main(int argc, char** argv)
         [&memoryWorker] { memoryWorker.post([] { MemoryReturn::letGoOfLibraryPages(/*withToolkit=*/false); }); });
     QObject::connect(&statsTracker, &StatsTracker::built, [&memoryReturn] { memoryReturn.noteWork(); });
     // Not kept while the page is away: the next visit shows the last
-    // figures and reads the records again on a worker.
+    // figures and reads the records again on a worker. The heap goes back
+    // on the memory worker right after.
     memoryReturn.whenQuiet(statsTracker, [&statsTracker] { statsTracker.letGoOfRecords(); });
     dashboardContent.stats = &statsTracker;
 

@@ -176,14 +176,13 @@ void StatsTracker::holdRecords(bool held)
     m_holds = std::max(0, m_holds + (held ? 1 : -1));
 }
 
-void StatsTracker::letGoOfRecords()
+void StatsTracker::letGoOfRecords(bool giveBackHeap)
 {
     if (m_holds > 0 || isBuilding() || !m_index || m_lastSnapshots.isEmpty())
         return;
     m_index.reset();
     m_stale = true;
-    // At once, so that what the caller does next does not add to them.
-    if (m_giveBack)
+    if (giveBackHeap && m_giveBack)
         m_giveBack();
 }
 

@@ -33,7 +33,7 @@ public:
     // Runs on the worker after each build, once it has let go of the history
     // and its temporaries, before the records are handed over: the heap's
     // free pages go back before the main thread reads them. Runs too when
-    // the records are let go of.
+    // the records are let go of with the heap given back at once.
     void setGiveBack(std::function<void()> giveBack) { m_giveBack = std::move(giveBack); }
     // Builds the records on a worker after `delay`, unless they are built
     // or being built by then.
@@ -52,10 +52,11 @@ public:
     // A page reading the records holds them; when none does, they may be
     // let go of and are read again on a worker at the next count.
     void holdRecords(bool held);
-    // Lets go of the records (and the clip texts they share), and gives
-    // the heap back, unless a page holds them, a snapshot has been made to
-    // show meanwhile, or they are being read.
-    void letGoOfRecords();
+    // Lets go of the records (and the clip texts they share) unless a page
+    // holds them, a snapshot has been made to show meanwhile, or they are
+    // being read; with `giveBackHeap`, the heap goes back at once, on this
+    // thread.
+    void letGoOfRecords(bool giveBackHeap = false);
     // The last snapshot made for `range`, shown until the records are read
     // again; none before the first.
     std::optional<StatsSnapshot> lastSnapshot(StatsRange range) const;

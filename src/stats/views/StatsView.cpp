@@ -332,7 +332,7 @@ void StatsView::refresh()
     // keeps go before the cards bring in their number and date formats, so
     // that the two do not add up; the visit reads them again on a worker.
     if (!isVisible() && m_options.tracker)
-        m_tracker->letGoOfRecords();
+        m_tracker->letGoOfRecords(/*giveBackHeap=*/true);
     rebuild(std::move(snapshot), now);
 }
 
