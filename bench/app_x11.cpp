@@ -14,7 +14,8 @@
 //         window; the dashboard (the bus's Reopen) to its window mapped;
 //         "deploy cluster" typed into its search key by key; captures of a
 //         new clipboard owner's text with the dashboard open, then a copy of
-//         50 MB and twenty small copies after it, and resident memory
+//         50 MB (its block until the application is idle again) and twenty
+//         small copies after it, and resident memory
 //         before that copy, with it, and once the large clip is deleted for
 //         good: moved to the Trash through the bridge (delete_clip), then
 //         the Trash emptied on the dashboard's Trash page (its button and
@@ -1021,7 +1022,12 @@ private:
             xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                                   QStringLiteral("-i"), QStringLiteral("-loops"), QStringLiteral("1")});
             xclip.waitForFinished(20000);
-            QThread::msleep(3000);
+            // Taken in once the application has looked at all of it (on a
+            // slow machine seconds after the copy): its block is the large
+            // copy's, not the next small one's.
+            QThread::msleep(1000);
+            waitUntilIdle(m_app.processId());
+            QThread::msleep(1000);
             m_figures.largeCopyBlockMs = probe.longestBetween(largeFrom, probe.now());
             printEach(m_count, "main-thread block of the 50 MB copy", {m_figures.largeCopyBlockMs});
             std::vector<double> smallBlocks;
