@@ -162,7 +162,8 @@ bool StatsTracker::hasLiveClips() const
 
 void StatsTracker::whenRecords(QObject* context, std::function<void()> then)
 {
-    if (canCountAtOnce()) {
+    // Counted at once from the records as they are.
+    if (m_index && !isBuilding()) {
         then();
         return;
     }

@@ -42,9 +42,6 @@ public:
     void build();
     bool isBuilding() const { return m_build.isValid(); }
     bool hasRecords() const { return m_index != nullptr; }
-    // Whether a snapshot is made from the records as they are, without
-    // reading the whole history or waiting for a worker.
-    bool canCountAtOnce() const { return m_index != nullptr && !isBuilding(); }
     // Calls `then` on `context` once records are there to count from,
     // building them on a worker if they are not being built.
     void whenRecords(QObject* context, std::function<void()> then);

@@ -949,10 +949,11 @@ TEST_F(DashboardGalleryTest, WindowPagesAndSurfaces)
             settleView();
             picture("dashboard-page-" + rawValue(page).toLower().replace(' ', '-') + "-" + theme);
         }
-        view->model().showBoard(vault);
+        // Picked as a user reaches them: the boards show only over clips.
+        view->model().selectBoard(vault);
         settleView();
         picture("dashboard-locked-board-" + theme);
-        view->model().showBoard(work);
+        view->model().selectBoard(work);
         view->model().isPinnedTargeted = true;
         settleView();
         picture("dashboard-board-drop-target-" + theme);

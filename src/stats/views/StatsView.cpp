@@ -215,8 +215,7 @@ void StatsView::scheduleRefresh()
             return;
         }
         const Date now = m_clock.now();
-        StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
-        snapshot.clips = snapshot.clips.countOnly();
+        StatsSnapshot snapshot = countNow(now);
         showSnapshot(std::move(snapshot), now);
     });
 }
@@ -282,8 +281,7 @@ void StatsView::countAgain()
         return;
     // Its cards are made again only when they would say something else.
     const Date now = m_clock.now();
-    StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
-    snapshot.clips = snapshot.clips.countOnly();
+    StatsSnapshot snapshot = countNow(now);
     if (snapshot == m_snapshot && m_showsEmptyState == !m_tracker->hasLiveClips()) {
         m_historyChanged = false;
         m_builtAt = now;
@@ -311,6 +309,14 @@ StatsLocale StatsView::statsLocale() const
     return StatsLocale{m_options.locale, m_options.zone, m_clock.now()};
 }
 
+StatsSnapshot StatsView::countNow(Date now)
+{
+    // The page shows counts only: the clips themselves stay in the history.
+    StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
+    snapshot.clips = snapshot.clips.countOnly();
+    return snapshot;
+}
+
 void StatsView::refresh()
 {
     const Date now = m_clock.now();
@@ -326,8 +332,7 @@ void StatsView::refresh()
             return;
         }
     }
-    StatsSnapshot snapshot = m_tracker->snapshot(m_range, now);
-    snapshot.clips = snapshot.clips.countOnly();
+    StatsSnapshot snapshot = countNow(now);
     // Made while away (ahead of a visit): the records the store's tracker
     // keeps go before the cards bring in their number and date formats, so
     // that the two do not add up; the visit reads them again on a worker.

@@ -150,6 +150,8 @@ private:
     // The figures of `snapshot` in the cards shown where they fit, else in
     // new ones.
     void showSnapshot(StatsSnapshot snapshot, Date now);
+    // The snapshot of the range now, as the page keeps it.
+    StatsSnapshot countNow(Date now);
     // The figures of now, shown if they say something else.
     void countAgain();
     // Without records, and with figures shown meanwhile: counts again once
