@@ -4,6 +4,7 @@
 
 #include "platform/WorkerPool.h"
 #include "stats/views/StatsView.h"
+#include "ui/DSSelection.h"
 #include "support/HistoryFixture.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,41 @@ TEST_F(StatsTrackerTest, RecordsLetGoOfAreReadAgainOnAWorkerWhileTheLastFiguresS
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(view.snapshot() == last); }, 10000));
     EXPECT_TRUE(tracker.hasRecords());
     expectFreshFigures(view.snapshot(), StatsRange::week, "counted once read back", /*countOnly=*/true);
+}
+
+// From the keyboard, on a page whose records are still being read back:
+// Tab reaches the range picker, the arrows pick another range at once, and
+// its figures follow once the worker is done, never read on the main
+// thread meanwhile.
+TEST_F(StatsTrackerTest, TheRangeIsPickedByKeysWhileTheRecordsAreReadBack)
+{
+    StatsTracker tracker(*manager, clock, kBerlin);
+    storeStatsRange(preferences, StatsRange::day);
+    StatsViewOptions options;
+    options.tracker = &tracker;
+    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+    StatsView view(*manager, preferences, clock, options);
+    ASSERT_FALSE(tracker.hasRecords()) << "let go of by the page made away";
+    view.resize(1000, 800);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    {
+        OccupiedStatsWorkers busy;
+        manager->insertClip(test::clipAt(kNow, ClipboardType::text, QStringLiteral("read back")));
+        QTest::qWait(50);
+        const StatsSnapshot before = view.snapshot();
+        QTest::keyClick(&view, Qt::Key_Tab);
+        ASSERT_TRUE(view.rangePicker()->hasFocus());
+        QTest::keyClick(view.rangePicker(), Qt::Key_Right);
+        EXPECT_EQ(view.range(), StatsRange::week);
+        EXPECT_EQ(view.rangePicker()->selection(), QVariant(int(StatsRange::week)));
+        EXPECT_TRUE(view.snapshot() == before) << "counted once the records are back";
+        EXPECT_FALSE(tracker.hasRecords());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.hasRecords() && !tracker.isBuilding(); }, 10000));
+    QTest::qWait(50);
+    expectFreshFigures(view.snapshot(), StatsRange::week, "picked by keys", /*countOnly=*/true);
 }
 
 } // namespace

@@ -320,10 +320,11 @@ StatsSnapshot StatsView::countNow(Date now)
 void StatsView::refresh()
 {
     const Date now = m_clock.now();
+    // Another range chosen on the page while its records are let go of or
+    // read back: counted once they are back.
+    if (isVisible() && awaitRecords())
+        return;
     if (!m_tracker->hasRecords() && !m_tracker->isBuilding()) {
-        // Another range chosen on the page: counted once the records are back.
-        if (isVisible() && awaitRecords())
-            return;
         // A page made meanwhile shows the range's last figures, counted
         // again when it shows.
         if (std::optional<StatsSnapshot> last = m_tracker->lastSnapshot(m_range)) {
