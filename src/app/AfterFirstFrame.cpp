@@ -6,25 +6,24 @@
 
 namespace pindra {
 
-AfterFirstFrame::AfterFirstFrame(std::chrono::milliseconds latest, QObject* parent)
+AfterFirstFrame::AfterFirstFrame(std::chrono::milliseconds latest, std::chrono::milliseconds quiet, QObject* parent)
     : QObject(parent)
+    , m_quietTime(quiet)
 {
     m_latest.setSingleShot(true);
     m_latest.setInterval(latest);
     connect(&m_latest, &QTimer::timeout, this, &AfterFirstFrame::finish);
     m_latest.start();
-    // Every event passes here until the first frame, so the filter goes as
-    // soon as it has seen it.
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        application->installEventFilter(this);
-        m_filtering = true;
-    }
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, &AfterFirstFrame::runNextQuiet);
+    // Every event passes here until the first frame, and while work waits
+    // for a quiet time.
+    filterEvents(true);
 }
 
 AfterFirstFrame::~AfterFirstFrame()
 {
-    if (m_filtering && QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
+    filterEvents(false);
 }
 
 void AfterFirstFrame::add(std::function<void()> work)
@@ -34,17 +33,58 @@ void AfterFirstFrame::add(std::function<void()> work)
         QTimer::singleShot(0, this, &AfterFirstFrame::runNext);
 }
 
+void AfterFirstFrame::whenQuiet(std::function<void()> work)
+{
+    m_quietWork.push_back(std::move(work));
+    filterEvents(true);
+    if (m_done && !m_quiet.isActive())
+        m_quiet.start(m_quietTime);
+}
+
+void AfterFirstFrame::noteInput()
+{
+    if (m_done && !m_quietWork.empty())
+        m_quiet.start(m_quietTime);
+}
+
+void AfterFirstFrame::filterEvents(bool on)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (on == m_filtering || !application)
+        return;
+    if (on)
+        application->installEventFilter(this);
+    else
+        application->removeEventFilter(this);
+    m_filtering = on;
+}
+
 bool AfterFirstFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && watched->isWindowType()) {
+    if (!watched->isWindowType())
+        return false;
+    switch (event->type()) {
+    case QEvent::Expose: {
         const auto* window = static_cast<QWindow*>(watched);
         const Qt::WindowType type = window->type();
         // Not a panel, menu or tray icon: the dashboard or onboarding. The
         // window paints while this expose is handled, before the next turn.
         if (window->isExposed() && (type == Qt::Window || type == Qt::Dialog))
             finish();
+        break;
     }
-    return QObject::eventFilter(watched, event);
+    // Seen once, as the window system hands it to a window.
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+        noteInput();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void AfterFirstFrame::finish()
@@ -53,11 +93,25 @@ void AfterFirstFrame::finish()
         return;
     m_done = true;
     m_latest.stop();
-    if (m_filtering) {
-        QCoreApplication::instance()->removeEventFilter(this);
-        m_filtering = false;
-    }
+    if (m_quietWork.empty())
+        filterEvents(false);
+    else
+        m_quiet.start(m_quietTime);
     QTimer::singleShot(0, this, &AfterFirstFrame::runNext);
+}
+
+void AfterFirstFrame::runNextQuiet()
+{
+    if (m_quietWork.empty())
+        return;
+    std::function<void()> work = std::move(m_quietWork.front());
+    m_quietWork.erase(m_quietWork.begin());
+    if (m_quietWork.empty())
+        filterEvents(false);
+    work();
+    // The next on a turn of its own, unless input comes first.
+    if (!m_quietWork.empty() && !m_quiet.isActive())
+        m_quiet.start(0);
 }
 
 void AfterFirstFrame::runNext()

@@ -276,6 +276,7 @@ int main(int argc, char** argv)
     // registrar reads the same preferences until it knows the store.
     const std::unique_ptr<HotKeys> hotKeyLayer = makeHotKeys(&ShortcutRegistrar::describe);
     HotKeys& hotKeys = *hotKeyLayer;
+    QObject::connect(&hotKeys, &HotKeys::pressed, &afterFirstFrame, &AfterFirstFrame::noteInput);
     ShortcutRegistrar shortcuts(hotKeys, preferences, NotificationCenter::defaultCenter());
     services.hotKeys = &shortcuts;
 
@@ -484,8 +485,10 @@ int main(int argc, char** argv)
     // Folding's tables, on a worker before the first search needs them.
     afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });
     // The loader's pages, all read at start, go before the heap grows to
-    // its first quiet time, so that the two never add up.
-    afterFirstFrame.add(
+    // its first quiet time, so that the two never add up. Not while a hot
+    // key is answered: every thread then takes the page faults, and the
+    // main thread's next new calls read the linking tables again.
+    afterFirstFrame.whenQuiet(
         [&memoryWorker] { memoryWorker.post([] { MemoryReturn::letGoOfLibraryPages(/*withToolkit=*/false); }); });
     QObject::connect(&statsTracker, &StatsTracker::built, [&memoryReturn] { memoryReturn.noteWork(); });
     // Not kept while the page is away: the next visit shows the last
@@ -567,8 +570,10 @@ int main(int argc, char** argv)
         .purgePreviewFiles = [&previews] { previews.purgePreviewFiles(); },
         .makeAboutView = [&updates] { return new AboutView(updates, SystemClock::instance(), desktopUrlOpener()); },
         .makeSettingsView = makeSettingsView,
+        // Its start records the display server's input and may start the
+        // accessibility bus: not while a hot key is answered.
         .startSnippetExpander = [&expander,
-                                 &afterFirstFrame] { afterFirstFrame.add([&expander] { expander.start(); }); },
+                                 &afterFirstFrame] { afterFirstFrame.whenQuiet([&expander] { expander.start(); }); },
         .startMcpServer = [&mcpServer] { mcpServer.startListening(); },
         .stopMcpServer = [&mcpServer] { mcpServer.stopListening(); },
         .mousePosition = panelPointer(hotKeys, [] { return QCursor::pos(); }),

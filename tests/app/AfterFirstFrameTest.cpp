@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -85,6 +86,62 @@ TEST(AfterFirstFrameTest, WorkRunsAnywayWhenNoWindowIsShown)
     bool ran = false;
     later.add([&] { ran = true; });
     EXPECT_TRUE(spinUntil([&] { return ran; }));
+}
+
+// Work that slows what the user does meanwhile waits for the first frame and
+// then for a time without input, hot keys or keys in a window, and runs in
+// order, each on a turn of its own.
+TEST(AfterFirstFrameTest, QuietWorkWaitsUntilNoInputHasComeForAWhile)
+{
+    constexpr int kQuietMs = 1500;
+    AfterFirstFrame later(std::chrono::seconds(60), std::chrono::milliseconds(kQuietMs));
+    QStringList ran;
+    QObject context;
+    QElapsedTimer sinceInput;
+    qint64 quietWhenRun = -1;
+    later.whenQuiet([&] {
+        quietWhenRun = sinceInput.elapsed();
+        ran << "first";
+        QMetaObject::invokeMethod(
+            &context, [&] { ran << "posted"; }, Qt::QueuedConnection);
+    });
+    later.whenQuiet([&] { ran << "second"; });
+    later.add([&] { ran << "at once"; });
+
+    // Input before the first frame does not start the quiet time.
+    later.noteInput();
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ran, QStringList({"at once"}));
+
+    // Hot keys, then keys typed in a window, keep it waiting.
+    QElapsedTimer input;
+    input.start();
+    while (input.elapsed() < 2 * kQuietMs) {
+        sinceInput.start();
+        if (input.elapsed() < kQuietMs) {
+            later.noteInput();
+        } else {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QCoreApplication::sendEvent(window.windowHandle(), &key);
+        }
+        spinFor(20);
+    }
+    EXPECT_EQ(ran, QStringList({"at once"}));
+
+    ASSERT_TRUE(spinUntil([&] { return ran.size() == 4; }));
+    // A coarse timer may fire a twentieth early.
+    EXPECT_GE(quietWhenRun, kQuietMs * 9 / 10);
+    EXPECT_EQ(ran, QStringList({"at once", "first", "posted", "second"}));
+
+    // Given later, it waits for a quiet time of its own.
+    later.noteInput();
+    later.whenQuiet([&] { ran << "late"; });
+    spinFor(kQuietMs / 2);
+    EXPECT_EQ(ran.size(), 4);
+    ASSERT_TRUE(spinUntil([&] { return ran.size() == 5; }));
 }
 
 } // namespace
