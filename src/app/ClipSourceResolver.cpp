@@ -217,15 +217,16 @@ void ClipSourceResolver::resolveClipSource(const std::optional<RunningApplicatio
     // A title the desktop told with the window (Wayland) stands for the one
     // accessibility would read, and is known without it.
     std::optional<QString> toldTitle = cleanWindowTitle(trimmedText(app->windowTitle));
-    if (!m_deps.accessibility.isTrusted()) {
-        completion(toldTitle ? std::optional<ClipSource>(ClipSource{std::nullopt, toldTitle}) : std::nullopt);
-        return;
-    }
     const qint64 processID = app->processIdentifier;
     const std::optional<QString> bundleID = app->bundleIdentifier;
+    // Whether accessibility may be asked is itself a round trip to its bus,
+    // and waits for a look-up another thread is making: not on this thread,
+    // which a copy would block.
     m_deps.worker.post(
         [this, processID, bundleID, toldTitle = std::move(toldTitle), completion = std::move(completion)]() mutable {
-            std::optional<ClipSource> answer = readFrontWindowSource(processID, bundleID);
+            std::optional<ClipSource> answer;
+            if (m_deps.accessibility.isTrusted())
+                answer = readFrontWindowSource(processID, bundleID);
             if (toldTitle) {
                 if (!answer)
                     answer = ClipSource{};

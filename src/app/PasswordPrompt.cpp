@@ -1,6 +1,7 @@
 #include "app/PasswordPrompt.h"
 
 #include "ui/DSTextField.h"
+#include "ui/AppIcon.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@ namespace pindra {
 PasswordPrompt::PasswordPrompt(const QString& reason, QWidget* parent)
     : QDialog(parent)
 {
+    AppIcon::useSmallWindowIcon(*this);
     QString appName = QGuiApplication::applicationDisplayName();
     if (appName.isEmpty())
         appName = QStringLiteral("Pindra");

@@ -4,7 +4,9 @@
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QWidget>
 #include <QPixmap>
 
 namespace pindra::AppIcon {
@@ -37,6 +39,30 @@ QIcon icon()
     for (const int side : kSides)
         all.addPixmap(QPixmap::fromImage(image(side)));
     return all;
+}
+
+QIcon smallWindowIcon()
+{
+    static qint64 madeFrom = 0;
+    static QIcon small;
+    const QIcon full = QGuiApplication::windowIcon();
+    if (full.cacheKey() != madeFrom) {
+        madeFrom = full.cacheKey();
+        small = QIcon();
+        for (const QSize& size : full.availableSizes()) {
+            if (size.width() <= kLargestSmallSide && size.height() <= kLargestSmallSide)
+                small.addPixmap(full.pixmap(size, 1.0));
+        }
+    }
+    return small;
+}
+
+void useSmallWindowIcon(QWidget& window)
+{
+    if (!window.parentWidget() && window.windowType() != Qt::Tool)
+        return;
+    if (const QIcon small = smallWindowIcon(); !small.isNull())
+        window.setWindowIcon(small);
 }
 
 } // namespace pindra::AppIcon

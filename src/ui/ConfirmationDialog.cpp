@@ -6,6 +6,7 @@
 #include "ui/FocusRing.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
+#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@ constexpr int kWidth = 420;
 ConfirmationDialog::ConfirmationDialog(const ConfirmationQuestion& question, QWidget* parent)
     : QDialog(parent)
 {
+    AppIcon::useSmallWindowIcon(*this);
     setObjectName(QStringLiteral("ConfirmationDialog"));
     setWindowTitle(question.windowTitle.isEmpty() ? question.title : question.windowTitle);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);

@@ -1,6 +1,7 @@
 #include "ui/FloatingPanelWindow.h"
 
 #include "platform/Compositor.h"
+#include "ui/AppIcon.h"
 #include "ui/AppearancePalette.h"
 #include "ui/DSPanel.h"
 #include "ui/Painting.h"
@@ -17,16 +18,6 @@
 
 namespace pindra {
 
-QIcon FloatingPanelWindow::panelIcon(const QIcon& icon)
-{
-    QIcon small;
-    for (const QSize& size : icon.availableSizes()) {
-        if (size.width() <= kLargestIconSide && size.height() <= kLargestIconSide)
-            small.addPixmap(icon.pixmap(size, 1.0));
-    }
-    return small;
-}
-
 FloatingPanelWindow::FloatingPanelWindow(const QRect& contentRect, QWidget* parent, Compositor* compositor)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -34,11 +25,9 @@ FloatingPanelWindow::FloatingPanelWindow(const QRect& contentRect, QWidget* pare
     // or stop while it exists.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    // The window manager reads the whole icon as it maps a window, several
-    // milliseconds for the large sizes; a panel lives too briefly to stand
-    // in a task switcher, where those would show.
-    if (const QIcon small = panelIcon(QGuiApplication::windowIcon()); !small.isNull())
-        setWindowIcon(small);
+    // A panel lives too briefly to stand in a task switcher, where the
+    // large sizes would show.
+    AppIcon::useSmallWindowIcon(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setGeometry(contentRect);

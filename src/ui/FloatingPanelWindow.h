@@ -65,10 +65,6 @@ public:
 
     void setVisible(bool visible) override;
 
-    // The window's icon: the sizes of `icon` up to kLargestIconSide.
-    static constexpr int kLargestIconSide = 48;
-    static QIcon panelIcon(const QIcon& icon);
-
 Q_SIGNALS:
     // The panel lost keyboard focus to another window (of any application).
     void resignedKey();

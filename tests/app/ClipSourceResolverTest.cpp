@@ -305,6 +305,8 @@ TEST_F(ClipSourceResolverTest, LookUpRunsOnTheWorkerAndAnswersOnTheMainThreadOnc
     EXPECT_EQ(answers.size(), 1);
 }
 
+// No app and our own are answered at once; whether accessibility may be
+// asked is a round trip to its bus, asked on the worker.
 TEST_F(ClipSourceResolverTest, NothingIsLookedUpForNoAppOwnAppOrWithoutTrust)
 {
     window->titleText = u"Page"_s;
@@ -314,19 +316,26 @@ TEST_F(ClipSourceResolverTest, NothingIsLookedUpForNoAppOwnAppOrWithoutTrust)
         const char* name;
         std::optional<RunningApplication> app;
         bool trusted;
+        int workerJobs;
     };
-    const Case cases[] = {{"no app", std::nullopt, true}, {"own app", own, true}, {"untrusted", browser, false}};
+    const Case cases[] = {
+        {"no app", std::nullopt, true, 0}, {"own app", own, true, 0}, {"untrusted", browser, false, 1}};
     for (const Case& c : cases) {
         accessibility.trusted = c.trusted;
+        accessibility.trustChecks = 0;
         int calls = 0;
         std::optional<ClipSource> answer = ClipSource{};
         resolver.resolveClipSource(c.app, [&](const std::optional<ClipSource>& source) {
             ++calls;
             answer = source;
         });
+        EXPECT_EQ(accessibility.trustChecks, 0) << c.name;
+        EXPECT_EQ(worker.pendingCount(), c.workerJobs) << c.name;
+        worker.runAll();
+        QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1) << c.name;
         EXPECT_EQ(answer, std::nullopt) << c.name;
-        EXPECT_EQ(worker.pendingCount(), 0) << c.name;
+        EXPECT_EQ(accessibility.applicationLookups, 0) << c.name;
     }
 }
 

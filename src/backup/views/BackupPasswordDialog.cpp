@@ -4,6 +4,7 @@
 #include "ui/DSButtons.h"
 #include "ui/DSTextField.h"
 #include "ui/DesignTokens.h"
+#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@ BackupPasswordDialog::BackupPasswordDialog(const QString& title, const QString& 
     : QDialog(parent)
     , m_confirm(confirm)
 {
+    AppIcon::useSmallWindowIcon(*this);
     setWindowTitle(QStringLiteral("Pindra"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);

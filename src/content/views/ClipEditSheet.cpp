@@ -7,6 +7,7 @@
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
 #include "ui/PopupPlacement.h"
+#include "ui/AppIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -242,6 +243,7 @@ ClipEditDialog::ClipEditDialog(ClipboardManager& manager, LanguageModel& model, 
     : QDialog(parent)
     , m_sheet(new ClipEditSheet(manager, model, item, std::move(onDone), this))
 {
+    AppIcon::useSmallWindowIcon(*this);
     setWindowTitle(m_sheet->model().heading());
     setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);

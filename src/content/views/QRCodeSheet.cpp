@@ -4,6 +4,7 @@
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
 #include "ui/QtFileDialogChooser.h"
+#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -183,6 +184,7 @@ QRCodeDialog::QRCodeDialog(const QString& text, std::function<void()> onDone, Pa
     : QDialog(parent)
     , m_sheet(new QRCodeSheet(text, std::move(onDone), pasteboard, privacy, std::move(item), this))
 {
+    AppIcon::useSmallWindowIcon(*this);
     setWindowTitle(QStringLiteral("QR Code"));
     setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "platform/Preferences.h"
 #include "ui/Painting.h"
+#include "ui/AppIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -111,6 +112,7 @@ FeatureIntroSheet::FeatureIntroSheet(FeatureIntro intro, DemoServices services, 
     : QDialog(parent)
     , m_intro(intro)
 {
+    AppIcon::useSmallWindowIcon(*this);
     setObjectName(u"PindraFeatureIntroSheet"_s);
     setWindowTitle(feature_intro::eyebrow(intro));
     setFixedWidth(kSize.width());

@@ -6,6 +6,7 @@
 #include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
+#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -118,6 +119,7 @@ AppPickerSheet::AppPickerSheet(const QString& title, const QString& subtitle, QS
     , m_onPick(std::move(onPick))
     , m_provider(provider)
 {
+    AppIcon::useSmallWindowIcon(*this);
     setFixedSize(kWidth, kHeight);
     setWindowTitle(title);
     setAccessibleName(title);

@@ -11,6 +11,7 @@
 #include "ui/Painting.h"
 #include "ui/SensitiveMask.h"
 #include "ui/Transitions.h"
+#include "ui/AppIcon.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -384,6 +385,7 @@ CombineSheet::CombineSheet(CombineSheetModel::Dependencies deps, QList<QUuid> it
     : QDialog(parent)
     , m_model(deps, std::move(itemIDs), mode)
 {
+    AppIcon::useSmallWindowIcon(*this);
     setFixedSize(kWidth, kHeight);
     setWindowTitle(QStringLiteral("Combine Clips"));
     setAccessibleName(QStringLiteral("Combine clips"));

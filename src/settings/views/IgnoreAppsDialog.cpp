@@ -9,6 +9,7 @@
 #include "ui/DSTextField.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
+#include "ui/AppIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,6 +59,7 @@ IgnoreAppsDialog::IgnoreAppsDialog(ClipboardManager& manager, InstalledAppsProvi
     , m_apps(apps)
     , m_searchText(searchText)
 {
+    AppIcon::useSmallWindowIcon(*this);
     setObjectName(u"IgnoreApps"_s);
     setWindowTitle(u"Ignore Apps"_s);
     setFixedSize(440, 480);

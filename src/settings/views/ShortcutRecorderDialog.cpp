@@ -7,6 +7,7 @@
 #include "ui/AppearancePalette.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
+#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -70,6 +71,7 @@ ShortcutRecorderDialog::ShortcutRecorderDialog(ShortcutAction action, ShortcutRe
     : QDialog(parent)
     , m_hotKeys(hotKeys)
 {
+    AppIcon::useSmallWindowIcon(*this);
     m_recorder = std::make_unique<ShortcutRecorder>(action, std::move(services), [this] { accept(); });
     setObjectName(u"ShortcutRecorder"_s);
     setWindowTitle(m_recorder->title());
