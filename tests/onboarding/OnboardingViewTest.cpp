@@ -11,6 +11,7 @@
 #include "ui/Transitions.h"
 #include "onboarding/DemoPlayer.h"
 
+#include <QPointer>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QStackedWidget>
@@ -349,6 +350,28 @@ TEST_F(OnboardingViewTest, IntroSheetReturnPressesGotItAndClosingMarksSeen)
     QApplication::processEvents();
     EXPECT_EQ(preferences.boolean("featureIntro.seen.boards"), true);
     EXPECT_FALSE(boards.presenter().isPresented());
+}
+
+// The sheet's window is made on one turn and shown on the next, input
+// answered between; one closed before its turn never shows.
+TEST_F(OnboardingViewTest, AnIntroSheetIsMadeOnOneTurnAndShownOnTheNext)
+{
+    QWidget page;
+    page.show();
+    FeatureIntroHost host(page, FeatureIntro::aiTools, false, preferences, demoServices());
+    host.presenter().setPresented(true);
+    ASSERT_TRUE(host.sheet());
+    EXPECT_TRUE(host.sheet()->testAttribute(Qt::WA_WState_Created));
+    EXPECT_FALSE(host.sheet()->isVisible());
+    scheduler.advance(0);
+    EXPECT_TRUE(host.sheet()->isVisible());
+
+    FeatureIntroHost closed(page, FeatureIntro::boards, false, preferences, demoServices());
+    closed.presenter().setPresented(true);
+    const QPointer<FeatureIntroSheet> sheet = closed.sheet();
+    closed.presenter().setPresented(false);
+    scheduler.advance(0);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
 }
 
 TEST_F(OnboardingViewTest, ClosingASheetMidDemoStopsItsLoop)

@@ -232,8 +232,10 @@ bool FeatureIntroHost::eventFilter(QObject* watched, QEvent* event)
 void FeatureIntroHost::presentedChanged(bool presented)
 {
     if (!presented) {
+        // Closed, it goes (even one whose turn to show has not come).
         if (m_sheet)
             m_sheet->close();
+        m_sheet = nullptr;
         return;
     }
     if (m_sheet)
@@ -244,7 +246,13 @@ void FeatureIntroHost::presentedChanged(bool presented)
     m_sheet->setWindowModality(Qt::WindowModal);
     // Every closing marks the intro seen: "Got It", Escape or the frame.
     connect(m_sheet, &QDialog::finished, this, [this] { m_presenter.sheetClosed(); });
-    m_sheet->open();
+    // Its window is made on this turn and shown on the next: the two are
+    // each as long as a frame, and the page's input is answered between.
+    m_sheet->winId();
+    m_services.scheduler.schedule(0, [self = QPointer<FeatureIntroHost>(this), sheet = m_sheet] {
+        if (self && sheet && self->m_sheet == sheet)
+            sheet->open();
+    });
 }
 
 } // namespace pindra
