@@ -1,7 +1,7 @@
 #include "app/PasswordPrompt.h"
 
-#include "ui/DSTextField.h"
 #include "ui/AppIcon.h"
+#include "ui/DSTextField.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>

@@ -6,8 +6,8 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QWidget>
 #include <QPixmap>
+#include <QWidget>
 
 namespace pindra::AppIcon {
 

@@ -1,12 +1,12 @@
 #include "ui/ConfirmationDialog.h"
 
+#include "ui/AppIcon.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/DesignTokens.h"
 #include "ui/FocusRing.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
-#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -2,6 +2,7 @@
 #include "onboarding/views/OnboardingMotion.h"
 #include "onboarding/views/OnboardingView.h"
 
+#include "onboarding/DemoPlayer.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "settings/views/HistoryLimitControl.h"
 #include "shell/LaunchAtLoginManager.h"
@@ -9,11 +10,10 @@
 #include "ui/DSButtons.h"
 #include "ui/Gallery.h"
 #include "ui/Transitions.h"
-#include "onboarding/DemoPlayer.h"
 
-#include <QPointer>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 

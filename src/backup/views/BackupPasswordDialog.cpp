@@ -1,10 +1,10 @@
 #include "backup/views/BackupPasswordDialog.h"
 
 #include "backup/BackupPrompts.h"
+#include "ui/AppIcon.h"
 #include "ui/DSButtons.h"
 #include "ui/DSTextField.h"
 #include "ui/DesignTokens.h"
-#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

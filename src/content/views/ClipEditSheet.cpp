@@ -1,13 +1,13 @@
 #include "content/views/ClipEditSheet.h"
 
 #include "content/views/EditorControls.h"
-#include "ui/DSTextField.h"
-#include "ui/PageParts.h"
+#include "ui/AppIcon.h"
 #include "ui/DSButtons.h"
+#include "ui/DSTextField.h"
 #include "ui/IconRegistry.h"
+#include "ui/PageParts.h"
 #include "ui/Painting.h"
 #include "ui/PopupPlacement.h"
-#include "ui/AppIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "content/views/QRCodeSheet.h"
 
 #include "content/views/EditorControls.h"
+#include "ui/AppIcon.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
 #include "ui/QtFileDialogChooser.h"
-#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "onboarding/views/FeatureIntroViews.h"
 
 #include "platform/Preferences.h"
-#include "ui/Painting.h"
 #include "ui/AppIcon.h"
+#include "ui/Painting.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

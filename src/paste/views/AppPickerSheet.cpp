@@ -1,12 +1,12 @@
 #include "paste/views/AppPickerSheet.h"
 
 #include "paste/views/PasteViewParts.h"
+#include "ui/AppIcon.h"
 #include "ui/DSButtons.h"
 #include "ui/DSLabels.h"
 #include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/Painting.h"
-#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

@@ -1,17 +1,17 @@
 #include "paste/views/CombineSheet.h"
 
 #include "paste/views/PasteViewParts.h"
+#include "ui/AppIcon.h"
 #include "ui/DSButtons.h"
-#include "ui/RadioGroup.h"
 #include "ui/DSLabels.h"
 #include "ui/DSSelection.h"
 #include "ui/FocusRing.h"
 #include "ui/IconRegistry.h"
 #include "ui/ListNavigator.h"
 #include "ui/Painting.h"
+#include "ui/RadioGroup.h"
 #include "ui/SensitiveMask.h"
 #include "ui/Transitions.h"
-#include "ui/AppIcon.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>

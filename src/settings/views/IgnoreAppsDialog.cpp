@@ -1,15 +1,15 @@
 #include "settings/views/IgnoreAppsDialog.h"
 
-#include "shell/InstalledApps.h"
 #include "core/ClipboardManager.h"
 #include "settings/SettingsChoices.h"
 #include "settings/views/SettingsComponents.h"
+#include "shell/InstalledApps.h"
+#include "ui/AppIcon.h"
 #include "ui/DSButtons.h"
 #include "ui/DSSelection.h"
 #include "ui/DSTextField.h"
 #include "ui/PageParts.h"
 #include "ui/Painting.h"
-#include "ui/AppIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

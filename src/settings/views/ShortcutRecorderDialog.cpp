@@ -4,10 +4,10 @@
 
 #include "platform/HotKeys.h"
 #include "settings/views/SettingsComponents.h"
+#include "ui/AppIcon.h"
 #include "ui/AppearancePalette.h"
 #include "ui/DSButtons.h"
 #include "ui/Painting.h"
-#include "ui/AppIcon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
