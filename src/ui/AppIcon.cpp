@@ -41,6 +41,13 @@ QIcon icon()
     return all;
 }
 
+namespace {
+
+// The largest side handed to the window manager by such a window.
+constexpr int kLargestSmallSide = 48;
+
+// The application's window icon up to kLargestSmallSide, made again only
+// when that icon changes.
 QIcon smallWindowIcon()
 {
     static qint64 madeFrom = 0;
@@ -56,6 +63,8 @@ QIcon smallWindowIcon()
     }
     return small;
 }
+
+} // namespace
 
 void useSmallWindowIcon(QWidget& window)
 {

@@ -21,14 +21,10 @@ QImage image(int side);
 // Every side of kSides in one icon.
 QIcon icon();
 
-// The largest side a window that stands in no task switcher (a panel, a
-// dialog over a window) hands the window manager.
-inline constexpr int kLargestSmallSide = 48;
-// The application's window icon up to kLargestSmallSide, made once.
-QIcon smallWindowIcon();
-// Gives `window` that icon when it stands in no task switcher (a tool
-// window, or one over another): the window manager reads the whole icon as
-// it maps a window, several milliseconds for the large sizes.
+// Gives `window` the application's window icon up to 48 pixels when it
+// stands in no task switcher (a tool window, or one over another): the
+// window manager reads the whole icon as it maps a window, several
+// milliseconds for the large sizes.
 void useSmallWindowIcon(QWidget& window);
 
 } // namespace AppIcon

@@ -69,6 +69,15 @@ private:
     bool m_letGo = false;
 };
 
+// A page that counts from `tracker`, without application icons.
+StatsViewOptions countingFrom(StatsTracker& tracker)
+{
+    StatsViewOptions options;
+    options.tracker = &tracker;
+    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+    return options;
+}
+
 class StatsTrackerTest : public test::HistoryFixture {
 protected:
     void SetUp() override
@@ -269,9 +278,7 @@ TEST_F(StatsTrackerTest, APageOpenedBeforeTheBuildFinishesShowsTheFiguresOfNow)
     manager->setItems(items);
 
     storeStatsRange(preferences, StatsRange::week);
-    StatsViewOptions options;
-    options.tracker = &tracker;
-    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+    const StatsViewOptions options = countingFrom(tracker);
     StatsView view(*manager, preferences, clock, options);
     EXPECT_FALSE(tracker.isBuilding());
     EXPECT_FALSE(view.showsEmptyState());
@@ -297,9 +304,7 @@ TEST_F(StatsTrackerTest, RecordsLetGoOfAreReadAgainOnAWorkerWhileTheLastFiguresS
     EXPECT_TRUE(tracker.hasRecords()) << "no figures yet to show in their place";
 
     storeStatsRange(preferences, StatsRange::week);
-    StatsViewOptions options;
-    options.tracker = &tracker;
-    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+    const StatsViewOptions options = countingFrom(tracker);
     StatsView view(*manager, preferences, clock, options);
     EXPECT_FALSE(tracker.hasRecords()) << "a page made away lets go once it has counted";
     expectFreshFigures(view.snapshot(), StatsRange::week, "made away", /*countOnly=*/true);
@@ -350,9 +355,7 @@ TEST_F(StatsTrackerTest, TheRangeIsPickedByKeysWhileTheRecordsAreReadBack)
 {
     StatsTracker tracker(*manager, clock, kBerlin);
     storeStatsRange(preferences, StatsRange::day);
-    StatsViewOptions options;
-    options.tracker = &tracker;
-    options.appIcons = [](const std::optional<QString>&, const QString&) { return QIcon(); };
+    const StatsViewOptions options = countingFrom(tracker);
     StatsView view(*manager, preferences, clock, options);
     ASSERT_FALSE(tracker.hasRecords()) << "let go of by the page made away";
     view.resize(1000, 800);
