@@ -36,6 +36,7 @@
 #include "shell/ShortcutRegistrar.h"
 #include "app/PreferenceMigration.h"
 #include "ui/AccessibleRole.h"
+#include "ui/IconRegistry.h"
 #include "ui/ItemListAccessible.h"
 #include "app/PreviewFiles.h"
 #include "backup/CloudBackup.h"
@@ -484,6 +485,9 @@ int main(int argc, char** argv)
     afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::milliseconds(500)); });
     // Folding's tables, on a worker before the first search needs them.
     afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });
+    // The symbols' files, so that a view first shown later reads none of
+    // them from disk on the main thread.
+    afterFirstFrame.whenQuiet([] { workerPool().start([] { IconRegistry::readAhead(); }); });
     // The loader's pages, all read at start, go before the heap grows to
     // its first quiet time, so that the two never add up. Not while a hot
     // key is answered: every thread then takes the page faults, and the

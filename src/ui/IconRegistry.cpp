@@ -6,11 +6,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSet>
 #include <QSvgRenderer>
 
 #include "ui/DesignTokens.h"
 
 #include <memory>
+#include <mutex>
 
 namespace pindra {
 
@@ -32,13 +34,34 @@ const QHash<QString, QString>& table()
     return map;
 }
 
+// Files' bytes read ahead on a worker, each taken by its first parse; files
+// parsed already are not read again.
+struct ReadAhead {
+    std::mutex mutex;
+    QHash<QString, QByteArray> bytes;
+    QSet<QString> parsed;
+};
+
+ReadAhead& readAheadStore()
+{
+    static ReadAhead store;
+    return store;
+}
+
 // Parsed SVGs by file; symbols are drawn on the main thread only.
 QSvgRenderer* renderer(const QString& file)
 {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
     auto it = renderers.find(file);
     if (it == renderers.end()) {
-        auto loaded = std::make_shared<QSvgRenderer>(file);
+        QByteArray bytes;
+        {
+            ReadAhead& store = readAheadStore();
+            const std::lock_guard lock(store.mutex);
+            bytes = store.bytes.take(file);
+            store.parsed.insert(file);
+        }
+        auto loaded = bytes.isEmpty() ? std::make_shared<QSvgRenderer>(file) : std::make_shared<QSvgRenderer>(bytes);
         it = renderers.insert(file, loaded->isValid() ? loaded : nullptr);
     }
     return it->get();
@@ -77,6 +100,29 @@ std::optional<QString> IconRegistry::iconFile(const QString& symbolName)
     if (!name)
         return std::nullopt;
     return iconDirectory() + QLatin1Char('/') + *name + QLatin1String(".svg");
+}
+
+void IconRegistry::readAhead()
+{
+    ReadAhead& store = readAheadStore();
+    QSet<QString> files;
+    for (const QString& name : table())
+        files.insert(iconDirectory() + QLatin1Char('/') + name + QLatin1String(".svg"));
+    {
+        const std::lock_guard lock(store.mutex);
+        files.subtract(store.parsed);
+    }
+    QHash<QString, QByteArray> read;
+    for (const QString& file : std::as_const(files)) {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            read.insert(file, in.readAll());
+    }
+    const std::lock_guard lock(store.mutex);
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (!store.parsed.contains(it.key()))
+            store.bytes.insert(it.key(), it.value());
+    }
 }
 
 QPixmap IconRegistry::pixmap(const QString& symbolName, qreal side, const QColor& tint, qreal devicePixelRatio)

@@ -27,6 +27,11 @@ public:
     // Full path of the SVG; none outside the table.
     static std::optional<QString> iconFile(const QString& symbolName);
 
+    // Reads every symbol's file, on any thread, so that a symbol first drawn
+    // later waits on no disk: a view's first paint otherwise read each of
+    // its symbols' files on the main thread.
+    static void readAhead();
+
     // Draws the symbol in `tint`, as large as fits `rect` and centred in it.
     // False, drawing nothing, when the name is unknown or its file unreadable.
     static bool paint(QPainter& painter, const QRectF& rect, const QString& symbolName, const QColor& tint);

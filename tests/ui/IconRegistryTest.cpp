@@ -10,6 +10,8 @@
 #include <QPixmapCache>
 #include <QtMath>
 
+#include <thread>
+
 namespace pindra {
 namespace {
 
@@ -126,6 +128,28 @@ TEST(IconRegistryTest, keptSymbolsMatchTheirSizeTintAndRatio)
         QPixmapCache::clear();
         EXPECT_TRUE(IconRegistry::pixmap(QStringLiteral("pin.fill"), c.side, c.tint, c.ratio).toImage() == kept);
     }
+}
+
+// Files read ahead on another thread, some symbols drawn meanwhile: every
+// symbol is drawn whole, from the bytes read ahead or from its file.
+TEST(IconRegistryTest, symbolsReadAheadOnAnotherThreadAllDraw)
+{
+    const QStringList names = IconRegistry::symbolNames();
+    auto drawn = [](const QString& name) {
+        const QImage image = IconRegistry::pixmap(name, 20, Qt::black).toImage();
+        int covered = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                covered += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+        }
+        return covered;
+    };
+    std::thread reader([] { IconRegistry::readAhead(); });
+    for (qsizetype i = 0; i < names.size() / 4; ++i)
+        EXPECT_GT(drawn(names[i]), 0) << names[i].toStdString();
+    reader.join();
+    for (const QString& name : names)
+        EXPECT_GT(drawn(name), 0) << name.toStdString();
 }
 
 } // namespace
