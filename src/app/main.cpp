@@ -42,7 +42,9 @@
 #include "backup/CloudBackup.h"
 #include "backup/views/DialogBackupPrompts.h"
 #include "core/ClipboardManager.h"
+#include "core/RelativeTime.h"
 #include "core/SealedFileRead.h"
+#include "platform/IcuText.h"
 #include "mcp/MCPApprovalCenter.h"
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPRequestGate.h"
@@ -485,9 +487,14 @@ int main(int argc, char** argv)
     afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::milliseconds(500)); });
     // Folding's tables, on a worker before the first search needs them.
     afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });
-    // The symbols' files, so that a view first shown later reads none of
-    // them from disk on the main thread.
-    afterFirstFrame.whenQuiet([] { workerPool().start([] { IconRegistry::readAhead(); }); });
+    // The symbols' files and the relative times' formatter, so that a view
+    // first shown later reads none of them from disk on the main thread.
+    afterFirstFrame.whenQuiet([] {
+        workerPool().start([] {
+            IconRegistry::readAhead();
+            prepareRelativeTimeText(icuLocale(QLocale()));
+        });
+    });
     // The loader's pages, all read at start, go before the heap grows to
     // its first quiet time, so that the two never add up. Not while a hot
     // key is answered: every thread then takes the page faults, and the

@@ -1,5 +1,7 @@
 #include "backup/BackupStatusLine.h"
 
+#include "core/RelativeTime.h"
+
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -31,16 +33,8 @@ QString relativeBackupDate(Date date, Date now, const char* locale)
             break;
         }
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::RelativeDateTimeFormatter formatter(locale ? icu::Locale(locale) : icu::Locale::getDefault(), nullptr,
-                                                   UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
-        return {};
-    icu::UnicodeString text;
-    formatter.format(seconds < 0 ? -amount : amount, unit, text, status);
-    if (U_FAILURE(status))
-        return {};
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    return relativeTimeText(seconds < 0 ? -amount : amount, unit,
+                            locale ? icu::Locale(locale) : icu::Locale::getDefault());
 }
 
 QString backupStatusLine(const std::optional<QString>& status, const std::optional<Date>& lastBackup, bool hasBackup,

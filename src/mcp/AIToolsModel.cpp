@@ -1,5 +1,6 @@
 #include "mcp/AIToolsModel.h"
 
+#include "core/RelativeTime.h"
 #include "mcp/MCPLogStore.h"
 #include "mcp/MCPSettings.h"
 
@@ -498,15 +499,7 @@ QString AIToolsModel::relativeText(Date date) const
         unit = UDAT_REL_UNIT_MINUTE;
         value = seconds / 60.0;
     }
-    value = std::trunc(value);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(m_deps.locale), nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
-    icu::UnicodeString out;
-    formatter.format(value, unit, out, status);
-    if (U_FAILURE(status))
-        return {};
-    return qtText(out);
+    return relativeTimeText(std::trunc(value), unit, icuLocale(m_deps.locale));
 }
 
 } // namespace pindra
