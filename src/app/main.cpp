@@ -487,14 +487,6 @@ int main(int argc, char** argv)
     afterFirstFrame.add([&statsTracker] { statsTracker.buildLater(std::chrono::milliseconds(500)); });
     // Folding's tables, on a worker before the first search needs them.
     afterFirstFrame.add([] { workerPool().start(&prepareSearchFolding); });
-    // The symbols' files and the relative times' formatter, so that a view
-    // first shown later reads none of them from disk on the main thread.
-    afterFirstFrame.whenQuiet([] {
-        workerPool().start([] {
-            IconRegistry::readAhead();
-            prepareRelativeTimeText(icuLocale(QLocale()));
-        });
-    });
     // The loader's pages, all read at start, go before the heap grows to
     // its first quiet time, so that the two never add up. Not while a hot
     // key is answered: every thread then takes the page faults, and the
@@ -506,6 +498,19 @@ int main(int argc, char** argv)
     // figures and reads the records again on a worker. The heap goes back
     // on the memory worker right after.
     memoryReturn.whenQuiet(statsTracker, [&statsTracker] { statsTracker.letGoOfRecords(); });
+    // The symbols' files and the relative times' formatter, read once so
+    // that a view first shown later reads none of them from disk on the main
+    // thread. At the first quiet time, once start's peak has gone back, and
+    // before the heap and the libraries' pages are given back: read at
+    // start, they added 3 MB to its peak.
+    memoryReturn.whenQuiet(app, [&memoryWorker, pending = std::make_shared<bool>(true)] {
+        if (!std::exchange(*pending, false))
+            return;
+        memoryWorker.post([] {
+            IconRegistry::readAhead();
+            prepareRelativeTimeText(icuLocale(QLocale()));
+        });
+    });
     dashboardContent.stats = &statsTracker;
 
     PanelShellViews views(
