@@ -1,5 +1,9 @@
 #include "core/RelativeTime.h"
 
+#include "platform/IcuText.h"
+
+#include <cmath>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,7 +43,25 @@ QString relativeTimeText(double amount, URelativeDateTimeUnit unit, const icu::L
     formatter->format(amount, unit, text, status);
     if (U_FAILURE(status))
         return {};
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    return qtText(text);
+}
+
+QString relativeTimeText(Date date, Date now, const icu::Locale& locale)
+{
+    const double seconds = date.secondsSince(now); // negative: in the past
+    struct Step {
+        double size;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr Step steps[] = {
+        {365.0 * 86400, UDAT_REL_UNIT_YEAR}, {30.0 * 86400, UDAT_REL_UNIT_MONTH}, {7.0 * 86400, UDAT_REL_UNIT_WEEK},
+        {86400, UDAT_REL_UNIT_DAY},          {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE},
+    };
+    for (const Step& step : steps) {
+        if (std::fabs(seconds) >= step.size)
+            return relativeTimeText(std::trunc(seconds / step.size), step.unit, locale);
+    }
+    return relativeTimeText(std::trunc(seconds), UDAT_REL_UNIT_SECOND, locale);
 }
 
 void prepareRelativeTimeText(const icu::Locale& locale)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Date.h"
+
 #include <QString>
 
 #include <unicode/locid.h>
@@ -12,6 +14,9 @@ namespace pindra {
 // text reads the locale's data again (from disk once the system has evicted
 // it); a kept one has it at hand. Empty when ICU cannot format it. Any thread.
 QString relativeTimeText(double amount, URelativeDateTimeUnit unit, const icu::Locale& locale);
+// `date` seen from `now`, in the largest unit that fits, counted in whole
+// units ("2 days ago", not "1.9 days ago").
+QString relativeTimeText(Date date, Date now, const icu::Locale& locale);
 
 // Makes the formatter of `locale` and formats with it until it is ready,
 // so that the first text a view asks for reads nothing. Any thread; meant

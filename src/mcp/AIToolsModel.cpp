@@ -11,9 +11,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/listformatter.h>
-#include <unicode/reldatefmt.h>
 
-#include <cmath>
 #include <memory>
 
 namespace pindra {
@@ -476,30 +474,7 @@ QString AIToolsModel::listText(const QStringList& items) const
 
 QString AIToolsModel::relativeText(Date date) const
 {
-    const double seconds = date.secondsSince(m_deps.clock.now());
-    const double magnitude = std::abs(seconds);
-    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
-    double value = seconds;
-    if (magnitude >= 365 * 86400.0) {
-        unit = UDAT_REL_UNIT_YEAR;
-        value = seconds / (365 * 86400.0);
-    } else if (magnitude >= 30 * 86400.0) {
-        unit = UDAT_REL_UNIT_MONTH;
-        value = seconds / (30 * 86400.0);
-    } else if (magnitude >= 7 * 86400.0) {
-        unit = UDAT_REL_UNIT_WEEK;
-        value = seconds / (7 * 86400.0);
-    } else if (magnitude >= 86400.0) {
-        unit = UDAT_REL_UNIT_DAY;
-        value = seconds / 86400.0;
-    } else if (magnitude >= 3600.0) {
-        unit = UDAT_REL_UNIT_HOUR;
-        value = seconds / 3600.0;
-    } else if (magnitude >= 60.0) {
-        unit = UDAT_REL_UNIT_MINUTE;
-        value = seconds / 60.0;
-    }
-    return relativeTimeText(std::trunc(value), unit, icuLocale(m_deps.locale));
+    return relativeTimeText(date, m_deps.clock.now(), icuLocale(m_deps.locale));
 }
 
 } // namespace pindra
