@@ -740,6 +740,28 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     // The records stand beside the history by position.
     if (items.size() != size())
         update(items);
+    return *countFigures(items, collections, range, now, hiddenBoards, nullptr, /*keepClips=*/true);
+}
+
+std::optional<StatsSnapshot> StatsIndex::countedSnapshot(const QList<ClipboardItem>& items,
+                                                         const QList<ClipboardCollection>& collections,
+                                                         StatsRange range, Date now, const QSet<QUuid>& hiddenBoards,
+                                                         const std::atomic<bool>& stop)
+{
+    if (items.size() != size())
+        return std::nullopt;
+    return countFigures(items, collections, range, now, hiddenBoards, &stop, /*keepClips=*/false);
+}
+
+std::optional<StatsSnapshot> StatsIndex::countFigures(const QList<ClipboardItem>& items,
+                                                      const QList<ClipboardCollection>& collections, StatsRange range,
+                                                      Date now, const QSet<QUuid>& hiddenBoards,
+                                                      const std::atomic<bool>* stop, bool keepClips)
+{
+    // Asked once a slice, so that a store taking its history back waits
+    // well under a millisecond.
+    constexpr qsizetype kSlice = 4096;
+    auto stopped = [stop](qsizetype i) { return stop && i % kSlice == 0 && stop->load(std::memory_order_relaxed); };
     StatsSnapshot snapshot;
     StatsLocalClock clock(m_zone);
     const qint64 nowSeconds = wholeSeconds(now);
@@ -780,6 +802,8 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     const Fact* const facts = m_facts.data();
     const qsizetype count = qsizetype(m_facts.size());
     for (qsizetype i = 0; i < count; ++i) {
+        if (stopped(i))
+            return std::nullopt;
         const Fact& fact = facts[i];
         if ((fact.flags & kDeleted) || (fact.board != kNone && hidden[size_t(fact.board)]))
             continue;
@@ -828,7 +852,10 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
     std::vector<qint64> boards(size_t(boardNames.names.size()));
     std::vector<qsizetype> unmeasured;
     qint64 unmeasuredUnits = 0;
-    for (const qsizetype index : counted) {
+    for (qsizetype at = 0; at < counted.size(); ++at) {
+        if (stopped(at))
+            return std::nullopt;
+        const qsizetype index = counted[at];
         Fact& fact = m_facts[size_t(index)];
         if (snapshot.bucketUnit == StatsSnapshot::Unit::hour) {
             const qint64 hourStart = hourStartOf(fact);
@@ -896,7 +923,7 @@ StatsSnapshot StatsIndex::snapshot(const QList<ClipboardItem>& items, const QLis
                                                                               : clock.dayStart(bucketKeys[i]);
         snapshot.buckets.append(StatsSnapshot::Bucket{Date::fromUnixSeconds(double(start)), bucketCounts[i]});
     }
-    snapshot.clips = StatsClips(items, std::move(counted));
+    snapshot.clips = StatsClips(keepClips ? items : QList<ClipboardItem>(), std::move(counted));
 
     snapshot.dailyAverage = double(snapshot.clips.size())
                             / (range == StatsRange::day    ? 24.0

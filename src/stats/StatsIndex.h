@@ -51,6 +51,14 @@ public:
     // `hiddenBoards` left out as if they were not in `items`.
     StatsSnapshot snapshot(const QList<ClipboardItem>& items, const QList<ClipboardCollection>& collections,
                            StatsRange range, Date now, const QSet<QUuid>& hiddenBoards = {});
+    // The same, counted off the main thread over a leased history: the
+    // clips only counted (the snapshot holds no share of the history), and
+    // none once `stop` turns true (asked between slices of clips) or when
+    // `items` is not the history of the last update.
+    std::optional<StatsSnapshot> countedSnapshot(const QList<ClipboardItem>& items,
+                                                 const QList<ClipboardCollection>& collections, StatsRange range,
+                                                 Date now, const QSet<QUuid>& hiddenBoards,
+                                                 const std::atomic<bool>& stop);
 
     // Reads ahead what a snapshot would read of the texts of the live clips
     // stamped at or after `from` (their characters and sites), from the
@@ -151,6 +159,11 @@ private:
     // `page` is the page the clip was copied from, if any.
     qint32 siteOf(ClipboardType type, const ClipText& content, const QString* page);
     qint32 boardOf(const std::optional<QUuid>& board);
+    // The snapshot's pass; without `stop`, never stopped.
+    std::optional<StatsSnapshot> countFigures(const QList<ClipboardItem>& items,
+                                              const QList<ClipboardCollection>& collections, StatsRange range, Date now,
+                                              const QSet<QUuid>& hiddenBoards, const std::atomic<bool>* stop,
+                                              bool keepClips);
 
 public:
     struct Changes {

@@ -65,10 +65,22 @@ QString reusesValue(const StatsSnapshot& snapshot)
 
 QString compactNumber(qint64 value, const QLocale& locale)
 {
+    // Kept: one made afresh reads the locale's number data, which the
+    // system may have dropped from memory since, and the page counts again
+    // at each visit.
+    static QHash<QString, icu::number::LocalizedNumberFormatter> formatters;
+    auto found = formatters.find(locale.name());
+    if (found == formatters.end()) {
+        found = formatters.insert(locale.name(), icu::number::NumberFormatter::withLocale(icuLocale(locale))
+                                                     .notation(icu::number::Notation::compactShort()));
+        // A formatter settles into its fast form only after a few numbers.
+        for (int i = 0; i < 3; ++i) {
+            UErrorCode status = U_ZERO_ERROR;
+            found->formatInt(1234, status);
+        }
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::number::LocalizedNumberFormatter formatter = icu::number::NumberFormatter::withLocale(icuLocale(locale))
-                                                                .notation(icu::number::Notation::compactShort());
-    const icu::UnicodeString text = formatter.formatInt(value, status).toString(status);
+    const icu::UnicodeString text = found->formatInt(value, status).toString(status);
     if (U_FAILURE(status))
         return QString::number(value);
     return qtText(text);
@@ -139,8 +151,18 @@ QString formatInstant(Date date, const StatsLocale& locale, const char* skeleton
     // A page writes up to 30 axis labels at each evaluation: one formatter
     // per locale, skeleton and zone serves them all.
     static QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
+    // And the same labels again at the next count: kept as texts, since a
+    // formatter reads the zone's and the locale's data at each one, which
+    // the system may have dropped from memory meanwhile.
+    static QHash<QString, QString> texts;
+    constexpr qsizetype kKeptTexts = 512;
     const QByteArray zoneID = locale.zone.id();
     const QString key = locale.locale.name() + u'|' + QLatin1String(skeleton) + u'|' + QString::fromLatin1(zoneID);
+    const QString textKey = key + u'|' + QString::number(date.unixSeconds(), 'g', 17);
+    if (const auto kept = texts.constFind(textKey); kept != texts.constEnd())
+        return *kept;
+    if (texts.size() >= kKeptTexts)
+        texts.clear();
     std::shared_ptr<icu::SimpleDateFormat> format = formats.value(key);
     if (!format) {
         UErrorCode status = U_ZERO_ERROR;
@@ -153,11 +175,16 @@ QString formatInstant(Date date, const StatsLocale& locale, const char* skeleton
     }
     icu::UnicodeString text;
     format->format(date.unixSeconds() * 1000.0, text);
-    return qtText(text);
+    return texts[textKey] = qtText(text);
 }
 
 QStringList weekdays(const QLocale& locale, icu::DateFormatSymbols::DtWidthType width)
 {
+    // Asked for each caption and cell: read from the locale's data once.
+    static QHash<QString, QStringList> kept;
+    const QString key = locale.name() + u'|' + QString::number(int(width));
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
     UErrorCode status = U_ZERO_ERROR;
     icu::DateFormatSymbols symbols(icuLocale(locale), status);
     QStringList result;
@@ -168,6 +195,8 @@ QStringList weekdays(const QLocale& locale, icu::DateFormatSymbols::DtWidthType 
     // ICU's list is indexed from 1 (Sunday); index 0 is empty.
     for (int day = 1; day <= 7; ++day)
         result.append(names && day < count ? qtText(names[day]) : QLocale::c().dayName(day == 1 ? 7 : day - 1));
+    if (U_SUCCESS(status))
+        kept.insert(key, result);
     return result;
 }
 

@@ -54,13 +54,13 @@ void StatsTracker::buildLater(std::chrono::milliseconds delay)
     });
 }
 
-void StatsTracker::build()
+void StatsTracker::build(std::optional<Count> count)
 {
     m_index.reset();
-    readOnWorker(std::make_shared<StatsIndex>(m_zone), /*fromScratch=*/true);
+    readOnWorker(std::make_shared<StatsIndex>(m_zone), /*fromScratch=*/true, count);
 }
 
-void StatsTracker::readOnWorker(std::shared_ptr<StatsIndex> index, bool fromScratch)
+void StatsTracker::readOnWorker(std::shared_ptr<StatsIndex> index, bool fromScratch, std::optional<Count> count)
 {
     // The records follow the whole list; a snapshot leaves out hidden
     // boards. The list is leased, not shared: the store's next change
@@ -69,21 +69,39 @@ void StatsTracker::readOnWorker(std::shared_ptr<StatsIndex> index, bool fromScra
     // the history rests.
     m_storeSize = m_manager.items().size();
     m_stale = false;
+    m_counted.reset();
+    // The count reads the history again once the records have changed:
+    // under a lease of its own, taken back by the same change as the first.
+    std::shared_ptr<HistoryLease> countLease;
+    std::optional<Counted> counted;
+    if (count) {
+        countLease = m_manager.leaseItems();
+        counted = Counted{*count, m_manager.collections(), m_manager.hiddenCollectionIDs(), std::nullopt};
+    }
     m_build = QtConcurrent::run(&workerPool(), [lease = m_manager.leaseItems(), index = std::move(index), fromScratch,
                                                 from = m_clock.now().addingSeconds(-kMeasuredSeconds),
-                                                giveBack = fromScratch ? m_giveBack : nullptr]() mutable {
+                                                giveBack = fromScratch ? m_giveBack : nullptr,
+                                                countLease = std::move(countLease),
+                                                counted = std::move(counted)]() mutable {
         std::optional<StatsIndex::Changes> changes;
         const bool whole = lease->read([&](const QList<ClipboardItem>& items, const std::atomic<bool>& stop) {
             changes = index->changesFrom(items, stop);
         });
         if (!whole || !changes)
-            return Made{fromScratch ? nullptr : std::move(index), false};
+            return Made{fromScratch ? nullptr : std::move(index), false, std::nullopt};
         index->apply(std::move(*changes));
         changes.reset();
         index->measure(from);
+        if (counted) {
+            countLease->read([&](const QList<ClipboardItem>& items, const std::atomic<bool>& stop) {
+                counted->snapshot = index->countedSnapshot(items, counted->collections, counted->asked.range,
+                                                           counted->asked.now, counted->hiddenBoards, stop);
+            });
+            countLease.reset();
+        }
         if (giveBack)
             giveBack();
-        return Made{std::move(index), true};
+        return Made{std::move(index), true, std::move(counted)};
     });
     m_watcher.setFuture(m_build);
 }
@@ -102,12 +120,15 @@ void StatsTracker::adopt(bool wait)
         m_followTimer.start();
         return;
     }
+    if (made.counted && made.counted->snapshot)
+        m_counted = std::move(made.counted);
     Q_EMIT built();
 }
 
 void StatsTracker::historyChanged()
 {
     m_stale = true;
+    m_counted.reset();
     if (m_index && !isBuilding() && qAbs(m_manager.items().size() - m_storeSize) >= kRebuiltFrom)
         build();
     else if (m_index || isBuilding())
@@ -146,13 +167,34 @@ StatsSnapshot StatsTracker::snapshot(StatsRange range, Date now)
         m_storeSize = m_manager.items().size();
         m_stale = false;
     }
-    m_hiddenBoards = m_manager.hiddenCollectionIDs();
-    StatsSnapshot made = m_index->snapshot(items, m_manager.collections(), range, now, m_hiddenBoards);
+    m_counted.reset();
+    const QSet<QUuid> hiddenBoards = m_manager.hiddenCollectionIDs();
+    StatsSnapshot made = m_index->snapshot(items, m_manager.collections(), range, now, hiddenBoards);
+    keep(made, range, hiddenBoards);
+    return made;
+}
+
+void StatsTracker::keep(const StatsSnapshot& made, StatsRange range, const QSet<QUuid>& hiddenBoards)
+{
+    m_hiddenBoards = hiddenBoards;
     StatsSnapshot kept = made;
     kept.clips = kept.clips.countOnly();
     m_lastSnapshots.insert(int(range), std::move(kept));
     m_lastHasLiveClips = m_index->hasLiveClips(m_hiddenBoards);
-    return made;
+}
+
+std::optional<std::pair<StatsSnapshot, Date>> StatsTracker::takeCounted(StatsRange range)
+{
+    std::optional<Counted> counted = std::exchange(m_counted, std::nullopt);
+    // A list of boards held since the count is the store's list only while
+    // the store has not changed it: a change would have detached it.
+    if (!counted || counted->asked.range != range || m_stale || isBuilding() || !m_index
+        || counted->collections.constData() != m_manager.collections().constData()
+        || counted->hiddenBoards != m_manager.hiddenCollectionIDs())
+        return std::nullopt;
+    keep(*counted->snapshot, range, counted->hiddenBoards);
+    ++m_countedOnWorker;
+    return std::pair(std::move(*counted->snapshot), counted->asked.now);
 }
 
 bool StatsTracker::hasLiveClips() const
@@ -160,7 +202,7 @@ bool StatsTracker::hasLiveClips() const
     return m_index ? m_index->hasLiveClips(m_hiddenBoards) : m_lastHasLiveClips;
 }
 
-void StatsTracker::whenRecords(QObject* context, std::function<void()> then)
+void StatsTracker::whenRecords(QObject* context, std::function<void()> then, std::optional<Count> count)
 {
     // Counted at once from the records as they are.
     if (m_index && !isBuilding()) {
@@ -169,7 +211,7 @@ void StatsTracker::whenRecords(QObject* context, std::function<void()> then)
     }
     connect(this, &StatsTracker::built, context, std::move(then), Qt::SingleShotConnection);
     if (!isBuilding())
-        build();
+        build(count);
 }
 
 void StatsTracker::holdRecords(bool held)
@@ -183,6 +225,7 @@ void StatsTracker::letGoOfRecords(bool giveBackHeap)
         return;
     m_index.reset();
     m_stale = true;
+    m_counted.reset();
     if (giveBackHeap && m_giveBack)
         m_giveBack();
 }

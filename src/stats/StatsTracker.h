@@ -38,13 +38,27 @@ public:
     // Builds the records on a worker after `delay`, unless they are built
     // or being built by then.
     void buildLater(std::chrono::milliseconds delay);
-    // Starts that build now.
-    void build();
+    // What a page will show once the records are back: the snapshot of
+    // `range` at `now`, counted on the worker right after them.
+    struct Count {
+        StatsRange range = StatsRange::month;
+        Date now;
+    };
+    // Starts that build now; with `count`, the snapshot it asks for is
+    // counted on the worker too.
+    void build(std::optional<Count> count = std::nullopt);
     bool isBuilding() const { return m_build.isValid(); }
     bool hasRecords() const { return m_index != nullptr; }
     // Calls `then` on `context` once records are there to count from,
-    // building them on a worker if they are not being built.
-    void whenRecords(QObject* context, std::function<void()> then);
+    // building them on a worker if they are not being built, and counting
+    // `count` there too (see takeCounted).
+    void whenRecords(QObject* context, std::function<void()> then, std::optional<Count> count = std::nullopt);
+    // The snapshot of `range` counted on the worker with the records just
+    // taken over, and the moment it counted, once: none when the history,
+    // its boards or which of them hide their clips changed since it was
+    // asked for, or another range was asked for. A page shows it rather
+    // than count every clip again on the main thread.
+    std::optional<std::pair<StatsSnapshot, Date>> takeCounted(StatsRange range);
 
     // A page reading the records holds them; when none does, they may be
     // let go of and are read again on a worker at the next count.
@@ -66,6 +80,8 @@ public:
     // Without records, what the last snapshot found.
     bool hasLiveClips() const;
     const QTimeZone& zone() const { return m_zone; }
+    // Snapshots counted on the worker and taken.
+    qint64 countedOnWorker() const { return m_countedOnWorker; }
     // Clips read afresh by the records, on the worker included.
     qint64 clipsRead() const { return m_index ? m_index->clipsRead() : 0; }
     // Texts the snapshots counted on the main thread.
@@ -78,12 +94,23 @@ Q_SIGNALS:
 private:
     // What a worker made: the records, and whether they follow the
     // history they were started on (not when the store took it back).
+    // What a count on the worker was made from, to tell whether it still
+    // holds when taken.
+    struct Counted {
+        Count asked;
+        QList<ClipboardCollection> collections;
+        QSet<QUuid> hiddenBoards;
+        std::optional<StatsSnapshot> snapshot;
+    };
     struct Made {
         std::shared_ptr<StatsIndex> index;
         bool whole = false;
+        std::optional<Counted> counted;
     };
     // Brings `index` in line with the history on a worker.
-    void readOnWorker(std::shared_ptr<StatsIndex> index, bool fromScratch);
+    void readOnWorker(std::shared_ptr<StatsIndex> index, bool fromScratch, std::optional<Count> count = std::nullopt);
+    // Keeps `made` as the last snapshot of `range` over `hiddenBoards`.
+    void keep(const StatsSnapshot& made, StatsRange range, const QSet<QUuid>& hiddenBoards);
     // Takes over a finished build, or waits for one in progress; one
     // stopped by a change is started again once the history rests.
     void adopt(bool wait);
@@ -105,6 +132,8 @@ private:
     // The figures of the last snapshot of each range, the clips only counted.
     QHash<int, StatsSnapshot> m_lastSnapshots;
     bool m_lastHasLiveClips = false;
+    std::optional<Counted> m_counted;
+    qint64 m_countedOnWorker = 0;
     QFuture<Made> m_build;
     QFutureWatcher<Made> m_watcher;
     QTimer m_followTimer;

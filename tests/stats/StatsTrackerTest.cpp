@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -345,6 +346,52 @@ TEST_F(StatsTrackerTest, RecordsLetGoOfAreReadAgainOnAWorkerWhileTheLastFiguresS
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(view.snapshot() == last); }, 10000));
     EXPECT_TRUE(tracker.hasRecords());
     expectFreshFigures(view.snapshot(), StatsRange::week, "counted once read back", /*countOnly=*/true);
+}
+
+// A visit over records let go of gets its figures counted on the worker
+// with the records; a change to the history or its boards while the worker
+// is away makes the page count them itself, so it never shows figures of
+// before the change.
+TEST_F(StatsTrackerTest, AVisitsFiguresComeFromTheWorkerUnlessTheHistoryChangedMeanwhile)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool countedOnWorker;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, true},
+        {"a board renamed",
+         [this] {
+             boards[0].name = QStringLiteral("Work, renamed");
+             manager->setCollections(boards);
+         },
+         false},
+        {"a clip copied",
+         [this] { manager->insertClip(test::clipAt(kNow, ClipboardType::text, QStringLiteral("new"))); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        StatsTracker tracker(*manager, clock, kBerlin);
+        storeStatsRange(preferences, StatsRange::month);
+        StatsView view(*manager, preferences, clock, countingFrom(tracker));
+        ASSERT_FALSE(tracker.hasRecords()) << "let go of by the page made away";
+        view.resize(1000, 800);
+        {
+            OccupiedStatsWorkers busy;
+            // Shown a while after it was made, so that it counts again.
+            clock.set(kNow.addingSeconds(5));
+            view.show();
+            clock.set(kNow);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.isBuilding(); }, 5000));
+            c.change();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.hasRecords() && !tracker.isBuilding(); }, 10000));
+        QTest::qWait(50);
+        EXPECT_EQ(tracker.countedOnWorker(), c.countedOnWorker ? 1 : 0);
+        expectFreshFigures(view.snapshot(), StatsRange::month, c.name, /*countOnly=*/true);
+    }
 }
 
 // From the keyboard, on a page whose records are still being read back:

@@ -265,10 +265,15 @@ bool StatsView::awaitRecords()
     if (m_tracker->hasRecords() || m_tracker->isBuilding() || !m_content)
         return false;
     m_awaitsRecords = true;
-    m_tracker->whenRecords(this, [this] {
-        m_awaitsRecords = false;
-        countAgain();
-    });
+    // The worker counts the range shown, so that the page's figures come
+    // back with the records rather than after a look at every clip here.
+    m_tracker->whenRecords(
+        this,
+        [this] {
+            m_awaitsRecords = false;
+            countAgain();
+        },
+        StatsTracker::Count{m_range, m_clock.now()});
     return true;
 }
 
@@ -280,8 +285,14 @@ void StatsView::countAgain()
     if (awaitRecords())
         return;
     // Its cards are made again only when they would say something else.
-    const Date now = m_clock.now();
-    StatsSnapshot snapshot = countNow(now);
+    Date now = m_clock.now();
+    StatsSnapshot snapshot;
+    if (auto counted = m_tracker->takeCounted(m_range)) {
+        snapshot = std::move(counted->first);
+        now = counted->second;
+    } else {
+        snapshot = countNow(now);
+    }
     if (snapshot == m_snapshot && m_showsEmptyState == !m_tracker->hasLiveClips()) {
         m_historyChanged = false;
         m_builtAt = now;
