@@ -226,7 +226,10 @@ int main(int argc, char** argv)
     // sockets; elsewhere on Wayland the compositor places them.
     const std::unique_ptr<WindowPlacement> windowPlacement = makeWindowPlacement();
 
-    JsonPreferences preferences(paths.preferencesFile());
+    // Settings are written off the main thread: a write waits for the disk
+    // (fsync, rename), which can take tens of milliseconds on a busy one.
+    SerialExecutor preferencesWriter(QStringLiteral("com.pindra.preferences"));
+    JsonPreferences preferences(paths.preferencesFile(), SystemClock::instance(), &preferencesWriter);
     migrateBundlePreferences(preferences, paths);
     PreviewFiles previews;
     QtScheduler scheduler;

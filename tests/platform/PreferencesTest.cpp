@@ -1,5 +1,6 @@
 #include "platform/Preferences.h"
 
+#include "platform/SerialExecutor.h"
 #include "platform/fake/InMemoryPreferences.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/linux/JsonPreferences.h"
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <future>
 #include <sys/stat.h>
 
 namespace pindra {
@@ -364,6 +366,40 @@ TEST_F(JsonPreferencesTest, SetAsideCopiesAreRemovedOnRequest)
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("defaults.json"), QStringLiteral("other.json.unreadable-20261201T000000Z")}));
     EXPECT_EQ(JsonPreferences(file, m_clock).integer(QStringLiteral("limit")), 1);
+}
+
+// With a writer, a change is there at once and lands on disk later, in the
+// order made, also after the settings object is gone; what another program
+// wrote is still kept by the next write once ours have landed.
+TEST_F(JsonPreferencesTest, ChangesWrittenOnAWriterLandInOrder)
+{
+    SerialExecutor writer(QStringLiteral("preferences test"));
+    std::promise<void> letGo;
+    {
+        writer.post([gate = letGo.get_future().share()] { gate.wait(); });
+        JsonPreferences preferences(path(), m_clock, &writer);
+        preferences.setValue(QStringLiteral("limit"), qint64(1));
+        preferences.setValue(QStringLiteral("limit"), qint64(2));
+        preferences.setValue(QStringLiteral("sound"), true);
+        preferences.remove(QStringLiteral("sound"));
+        EXPECT_EQ(preferences.integer(QStringLiteral("limit")), 2);
+        EXPECT_FALSE(QFile::exists(path())) << "written while the writer was held";
+    }
+    letGo.set_value();
+    writer.drain();
+    const JsonPreferences written(path(), m_clock);
+    EXPECT_EQ(written.integer(QStringLiteral("limit")), 2);
+    EXPECT_FALSE(written.contains(QStringLiteral("sound")));
+
+    JsonPreferences preferences(path(), m_clock, &writer);
+    writePlain(path(), R"({"limit": 2, "added": "by hand"})");
+    preferences.setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+    EXPECT_EQ(preferences.text(QStringLiteral("added")), QStringLiteral("by hand"));
+    writer.drain();
+    const JsonPreferences merged(path(), m_clock);
+    EXPECT_EQ(merged.text(QStringLiteral("added")), QStringLiteral("by hand"));
+    EXPECT_EQ(merged.text(QStringLiteral("theme")), QStringLiteral("dark"));
+    EXPECT_EQ(modeOf(path()), mode_t(0600));
 }
 
 } // namespace

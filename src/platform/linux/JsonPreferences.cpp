@@ -1,6 +1,7 @@
 #include "platform/linux/JsonPreferences.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Executor.h"
 #include "platform/JsonParsing.h"
 #include "platform/JsonWriting.h"
 #include "platform/Log.h"
@@ -243,9 +244,10 @@ QVariant readVariant(const rapidjson::Value& json)
 
 } // namespace
 
-JsonPreferences::JsonPreferences(const QString& path, const Clock& clock)
+JsonPreferences::JsonPreferences(const QString& path, const Clock& clock, Executor* writer)
     : m_path(path)
     , m_clock(clock)
+    , m_writer(writer)
 {
     load();
 }
@@ -335,7 +337,7 @@ void JsonPreferences::load()
         m_startedUnreadable = true;
         return;
     }
-    m_onDisk = *contents;
+    m_onDisk->contents = *contents;
     std::optional<FileValues> file = parse(*contents);
     if (!file) {
         m_setAsidePending = true;
@@ -349,10 +351,19 @@ void JsonPreferences::load()
 
 QStringList JsonPreferences::takeChangesOnDisk(const QString& key)
 {
+    QByteArray known;
+    {
+        std::lock_guard lock(m_onDisk->mutex);
+        // Our own write still on its way: the file holds values older than
+        // ours, not another program's.
+        if (m_onDisk->pendingWrites > 0)
+            return {};
+        known = m_onDisk->contents;
+    }
     const Result<QByteArray> contents = readFileContents(m_path);
     // Gone or unchanged since read or written here: nothing to take. A file
     // removed under us does not reset every setting.
-    if (!contents || *contents == m_onDisk)
+    if (!contents || *contents == known)
         return {};
     std::optional<FileValues> file = parse(*contents);
     if (!file || file->skippedKeys)
@@ -391,7 +402,11 @@ void JsonPreferences::save(const QString& key)
 
 void JsonPreferences::write()
 {
-    if (m_setAsidePending) {
+    const bool settingAside = m_setAsidePending;
+    if (settingAside) {
+        // After our writes still on their way, which would land on the copy.
+        if (m_writer)
+            m_writer->drain();
         const Result<QString> asidePath = setFileAside(m_path, m_clock.now());
         if (!asidePath && asidePath.error().code != ENOENT) {
             // Writing now would destroy the file the user may still want.
@@ -416,13 +431,31 @@ void JsonPreferences::write()
     QByteArray json(buffer.GetString(), qsizetype(buffer.GetSize()));
     json.append('\n');
 
-    Status status = createFolder(QFileInfo(m_path).absolutePath());
-    if (status)
-        status = writeFileAtomically(m_path, json, 0600);
-    if (!status)
-        logError(QStringLiteral("Preferences not saved"), status.error());
-    else
-        m_onDisk = json;
+    auto store = [path = m_path, json, onDisk = m_onDisk] {
+        Status status = createFolder(QFileInfo(path).absolutePath());
+        if (status)
+            status = writeFileAtomically(path, json, 0600);
+        std::lock_guard lock(onDisk->mutex);
+        if (!status)
+            logError(QStringLiteral("Preferences not saved"), status.error());
+        else
+            onDisk->contents = json;
+    };
+    // A write that set the file aside is done at once, so that the copy's
+    // name is known on return.
+    if (!m_writer || settingAside) {
+        store();
+        return;
+    }
+    {
+        std::lock_guard lock(m_onDisk->mutex);
+        ++m_onDisk->pendingWrites;
+    }
+    m_writer->post([store = std::move(store), onDisk = m_onDisk] {
+        store();
+        std::lock_guard lock(onDisk->mutex);
+        --onDisk->pendingWrites;
+    });
 }
 
 } // namespace pindra

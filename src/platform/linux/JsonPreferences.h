@@ -6,9 +6,13 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace pindra {
+
+class Executor;
 
 // Preferences kept in one JSON object file that a person can read and
 // pre-seed. Booleans, integers, numbers, texts, arrays and objects are plain
@@ -16,16 +20,22 @@ namespace pindra {
 // exponent, so 5.0 reads back as a double); bytes and dates are one-key
 // objects {"$data": "<Base64>"} and {"$date": "<ISO 8601 UTC>"}.
 //
-// Every change is written at once, atomically, mode 0600, keys sorted. What
-// another program wrote into the file meanwhile is read first and kept; the
-// key changed here wins for itself alone. A file that cannot be read is
+// Every change is written at once, atomically, mode 0600, keys sorted: on
+// `writer` when one is given, in order, so that a change never waits for
+// the disk. What another program wrote into the file meanwhile is read first
+// and kept (not while a write of ours is still on its way, when the file
+// would show our own older values); the key changed here wins for itself
+// alone. A file that cannot be read is
 // logged, treated as empty and set aside before the first write, never
 // overwritten; a byte-order mark is skipped, and a key whose text is not
 // valid UTF-8 is left out alone (the file is then set aside too, so the
 // value is not lost). Main thread only.
 class JsonPreferences final : public Preferences {
 public:
-    explicit JsonPreferences(const QString& path = defaultPath(), const Clock& clock = SystemClock::instance());
+    // `writer`, if any, outlives this object, which leaves it the writes
+    // still to do.
+    explicit JsonPreferences(const QString& path = defaultPath(), const Clock& clock = SystemClock::instance(),
+                             Executor* writer = nullptr);
 
     // The file of this user: $XDG_CONFIG_HOME/Pindra/defaults.json.
     static QString defaultPath();
@@ -57,11 +67,19 @@ private:
     void save(const QString& key);
     void write();
 
+    // The file as last read or written here, and the writes still on their
+    // way; shared with the writer.
+    struct OnDisk {
+        std::mutex mutex;
+        QByteArray contents;
+        int pendingWrites = 0;
+    };
+
     QString m_path;
     const Clock& m_clock;
+    Executor* m_writer = nullptr;
     QVariantMap m_values;
-    // The file as last read or written here.
-    QByteArray m_onDisk;
+    std::shared_ptr<OnDisk> m_onDisk = std::make_shared<OnDisk>();
     // The file on disk could not be read: move it away before writing ours.
     bool m_setAsidePending = false;
     bool m_startedUnreadable = false;
