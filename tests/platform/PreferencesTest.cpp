@@ -400,6 +400,17 @@ TEST_F(JsonPreferencesTest, ChangesWrittenOnAWriterLandInOrder)
     EXPECT_EQ(merged.text(QStringLiteral("added")), QStringLiteral("by hand"));
     EXPECT_EQ(merged.text(QStringLiteral("theme")), QStringLiteral("dark"));
     EXPECT_EQ(modeOf(path()), mode_t(0600));
+
+    // Broken by hand: the next change sets it aside before anything is
+    // written over it, with the copy's name known at once.
+    writePlain(path(), "{\"limit\": ");
+    preferences.setValue(QStringLiteral("limit"), qint64(3));
+    ASSERT_TRUE(preferences.keptAsidePath());
+    EXPECT_EQ(contentsOf(*preferences.keptAsidePath()), QByteArray("{\"limit\": "));
+    writer.drain();
+    const JsonPreferences afterBreak(path(), m_clock);
+    EXPECT_EQ(afterBreak.integer(QStringLiteral("limit")), 3);
+    EXPECT_EQ(afterBreak.text(QStringLiteral("theme")), QStringLiteral("dark"));
 }
 
 } // namespace

@@ -402,11 +402,10 @@ void JsonPreferences::save(const QString& key)
 
 void JsonPreferences::write()
 {
-    const bool settingAside = m_setAsidePending;
-    if (settingAside) {
-        // After our writes still on their way, which would land on the copy.
-        if (m_writer)
-            m_writer->drain();
+    // None of our writes is on its way here: the file is found unreadable
+    // only while none is (takeChangesOnDisk), and is set aside before the
+    // next is posted.
+    if (m_setAsidePending) {
         const Result<QString> asidePath = setFileAside(m_path, m_clock.now());
         if (!asidePath && asidePath.error().code != ENOENT) {
             // Writing now would destroy the file the user may still want.
@@ -441,9 +440,7 @@ void JsonPreferences::write()
         else
             onDisk->contents = json;
     };
-    // A write that set the file aside is done at once, so that the copy's
-    // name is known on return.
-    if (!m_writer || settingAside) {
+    if (!m_writer) {
         store();
         return;
     }
