@@ -333,9 +333,10 @@ TEST_F(DashboardContentTest, PagesOpenTheirIntroFirstByThemselvesThenOnRequest)
     QWidget* snippetsPage = open(QStringLiteral("Snippets"));
     auto* snippetsHost = snippetsPage->findChild<FeatureIntroHost*>();
     ASSERT_TRUE(snippetsHost);
-    scheduler.advance(FeatureIntroPresenter::kAutomaticDelaySeconds);
+    scheduler.advance(FeatureIntroPresenter::kAutomaticDelaySeconds + 2 * FeatureIntroHost::kStepSeconds);
     settle();
     ASSERT_TRUE(snippetsHost->sheet());
+    EXPECT_TRUE(snippetsHost->sheet()->isVisible());
     EXPECT_EQ(snippetsHost->sheet()->intro(), FeatureIntro::snippets);
     snippetsHost->sheet()->reject();
     settle();

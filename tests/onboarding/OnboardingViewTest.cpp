@@ -13,6 +13,7 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QBackingStore>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
@@ -333,7 +334,7 @@ TEST_F(OnboardingViewTest, IntroSheetReturnPressesGotItAndClosingMarksSeen)
     QWidget page;
     FeatureIntroHost host(page, FeatureIntro::snippets, true, preferences, demoServices());
     page.show();
-    scheduler.advance(0.35);
+    scheduler.advance(FeatureIntroPresenter::kAutomaticDelaySeconds + 2 * FeatureIntroHost::kStepSeconds);
     ASSERT_TRUE(host.sheet());
     EXPECT_TRUE(host.sheet()->isVisible());
     EXPECT_EQ(host.sheet()->stepTexts().size(), 3);
@@ -352,9 +353,10 @@ TEST_F(OnboardingViewTest, IntroSheetReturnPressesGotItAndClosingMarksSeen)
     EXPECT_FALSE(boards.presenter().isPresented());
 }
 
-// The sheet's window is made on one turn and shown on the next, input
-// answered between; one closed before its turn never shows.
-TEST_F(OnboardingViewTest, AnIntroSheetIsMadeOnOneTurnAndShownOnTheNext)
+// The sheet's window is made on one turn, drawn into on the next and shown
+// on the third, input answered between; one closed before its turn never
+// shows.
+TEST_F(OnboardingViewTest, AnIntroSheetIsMadeDrawnAheadAndShownOnTurnsOfTheirOwn)
 {
     QWidget page;
     page.show();
@@ -362,16 +364,26 @@ TEST_F(OnboardingViewTest, AnIntroSheetIsMadeOnOneTurnAndShownOnTheNext)
     host.presenter().setPresented(true);
     ASSERT_TRUE(host.sheet());
     EXPECT_TRUE(host.sheet()->testAttribute(Qt::WA_WState_Created));
-    EXPECT_FALSE(host.sheet()->isVisible());
+    ASSERT_TRUE(host.sheet()->backingStore());
+    EXPECT_TRUE(host.sheet()->backingStore()->size().isEmpty());
     scheduler.advance(0);
+    EXPECT_TRUE(host.sheet()->backingStore()->size().isEmpty());
+    scheduler.advance(FeatureIntroHost::kStepSeconds);
+    EXPECT_FALSE(host.sheet()->isVisible());
+    EXPECT_EQ(host.sheet()->backingStore()->size(), host.sheet()->size());
+    scheduler.advance(FeatureIntroHost::kStepSeconds);
     EXPECT_TRUE(host.sheet()->isVisible());
 
-    FeatureIntroHost closed(page, FeatureIntro::boards, false, preferences, demoServices());
-    closed.presenter().setPresented(true);
-    const QPointer<FeatureIntroSheet> sheet = closed.sheet();
-    closed.presenter().setPresented(false);
-    scheduler.advance(0);
-    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    for (const double closedAfter : {0.0, FeatureIntroHost::kStepSeconds}) {
+        SCOPED_TRACE(closedAfter);
+        FeatureIntroHost closed(page, FeatureIntro::boards, false, preferences, demoServices());
+        closed.presenter().setPresented(true);
+        const QPointer<FeatureIntroSheet> sheet = closed.sheet();
+        scheduler.advance(closedAfter);
+        closed.presenter().setPresented(false);
+        scheduler.advance(2 * FeatureIntroHost::kStepSeconds);
+        EXPECT_TRUE(!sheet || !sheet->isVisible());
+    }
 }
 
 TEST_F(OnboardingViewTest, ClosingASheetMidDemoStopsItsLoop)

@@ -4,6 +4,7 @@
 #include "ui/AppIcon.h"
 #include "ui/Painting.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -180,6 +181,19 @@ FeatureIntroSheet::FeatureIntroSheet(FeatureIntro intro, DemoServices services, 
     m_done->setFocus();
 }
 
+void FeatureIntroSheet::drawAhead()
+{
+    QBackingStore* store = backingStore();
+    if (!store || isVisible())
+        return;
+    const QRect area(QPoint(), size());
+    store->resize(size());
+    store->beginPaint(area);
+    if (QPaintDevice* device = store->paintDevice())
+        render(device, QPoint(), QRegion(area));
+    store->endPaint();
+}
+
 void FeatureIntroSheet::keyPressEvent(QKeyEvent* event)
 {
     // "Got It" is the default action: Return presses it wherever the focus is.
@@ -246,12 +260,20 @@ void FeatureIntroHost::presentedChanged(bool presented)
     m_sheet->setWindowModality(Qt::WindowModal);
     // Every closing marks the intro seen: "Got It", Escape or the frame.
     connect(m_sheet, &QDialog::finished, this, [this] { m_presenter.sheetClosed(); });
-    // Its window is made on this turn and shown on the next: the two are
-    // each as long as a frame, and the page's input is answered between.
+    // Each step is about as long as a frame, and the first frame of a new
+    // window is the longest: the page's input is answered between them.
     m_sheet->winId();
-    m_services.scheduler.schedule(0, [self = QPointer<FeatureIntroHost>(this), sheet = m_sheet] {
-        if (self && sheet && self->m_sheet == sheet)
-            sheet->open();
+    const auto current = [self = QPointer<FeatureIntroHost>(this), sheet = QPointer<FeatureIntroSheet>(m_sheet)] {
+        return self && sheet && self->m_sheet == sheet;
+    };
+    m_services.scheduler.schedule(kStepSeconds, [this, current, sheet = m_sheet] {
+        if (!current())
+            return;
+        sheet->drawAhead();
+        m_services.scheduler.schedule(kStepSeconds, [current, sheet] {
+            if (current())
+                sheet->open();
+        });
     });
 }
 

@@ -30,6 +30,11 @@ public:
     DSButton* doneButton() const { return m_done; }
     QList<DSText*> stepTexts() const { return m_steps; }
 
+    // Draws the sheet once into its window's buffer before it is shown, so
+    // that the first frame on screen neither fills a new shared buffer page
+    // by page nor lays out its texts for the first time. Needs the window.
+    void drawAhead();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -54,6 +59,10 @@ public:
 class FeatureIntroHost final : public QObject {
     Q_OBJECT
 public:
+    // A sheet is made, drawn ahead and shown on three turns this far apart,
+    // so that the page's input is answered between them.
+    static constexpr double kStepSeconds = 0.02;
+
     FeatureIntroHost(QWidget& page, FeatureIntro intro, bool automatic, Preferences& preferences,
                      DemoServices services);
 
