@@ -167,15 +167,15 @@ Memory memoryOf(qint64 pid)
     return memory;
 }
 
-// The CPU time a process (all its threads) has used, in clock ticks.
-long long cpuTicksOf(qint64 pid)
+// The fields of /proc/<pid>/stat after the command's name, from the state on.
+std::vector<std::string> statFieldsOf(qint64 pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
     std::vector<std::string> fields;
+    if (close == std::string::npos || close + 2 > text.size())
+        return fields;
     std::string field;
     for (char c : text.substr(close + 2)) {
         if (c == ' ') {
@@ -185,8 +185,24 @@ long long cpuTicksOf(qint64 pid)
             field += c;
         }
     }
+    return fields;
+}
+
+// The CPU time a process (all its threads) has used, in clock ticks.
+long long cpuTicksOf(qint64 pid)
+{
     // utime and stime are fields 14 and 15 of the whole line.
+    const std::vector<std::string> fields = statFieldsOf(pid);
     return fields.size() > 13 ? std::stoll(fields[11]) + std::stoll(fields[12]) : -1;
+}
+
+// The page faults of a process that had to wait for a read from the disk
+// (field 12 of the whole line): a slow step with some was held up by the
+// machine's memory, not only by its own work.
+long long majorFaultsOf(qint64 pid)
+{
+    const std::vector<std::string> fields = statFieldsOf(pid);
+    return fields.size() > 9 ? std::stoll(fields[9]) : -1;
 }
 
 // Waits until the process has used under 3% of a processor for 400 ms (its
@@ -1191,10 +1207,13 @@ private:
             {"Stats", centre(4, 2)},    {"Trash", centre(5, 2)}, {"Settings", attributes.height - 8 - 14 - button / 2},
         };
         const int clipsRow = centre(0, 0);
+        std::vector<long long> firstVisitDiskFaults;
         auto clickRail = [&](int y) {
+            const long long faults = majorFaultsOf(m_app.processId());
             const double from = probe.now();
             watcher.clickIn("Pindra", QPoint(36, y));
             QThread::msleep(1500);
+            firstVisitDiskFaults.push_back(majorFaultsOf(m_app.processId()) - faults);
             return probe.longestBetween(from, probe.now());
         };
         // A page shown for the first time may open its introduction over
@@ -1227,6 +1246,8 @@ private:
         for (size_t i = 0; i < m_figures.pageFirstVisitBlockMs.size(); ++i) {
             const auto& [name, block] = m_figures.pageFirstVisitBlockMs[i];
             visits += " " + name + " " + tenths(block);
+            if (i < firstVisitDiskFaults.size() && firstVisitDiskFaults[i] > 0)
+                visits += " [" + std::to_string(firstVisitDiskFaults[i]) + " faults from disk]";
             if (i < m_figures.pageRevisitBlockMs.size())
                 visits += " (again " + tenths(m_figures.pageRevisitBlockMs[i]) + ")";
         }
