@@ -6,9 +6,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Preferences.h"
 #include "ui/FloatingPanelWindow.h"
+#include "ui/Painting.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -144,18 +144,7 @@ void AppDelegate::paintPreparedDashboard()
         return;
     // Its native window now, so showing it only maps it.
     window->winId();
-    // Painted once into its own backing store while hidden: that lays it
-    // out at its frame, fills the caches of its shadows, text and icons and
-    // makes the store's memory, so the first frame on screen only paints
-    // over them. The store reaches the screen only with that frame.
-    QBackingStore* store = window->backingStore();
-    if (!store)
-        return;
-    const QRegion all(window->rect());
-    store->resize(window->size());
-    store->beginPaint(all);
-    window->render(store->paintDevice(), QPoint(), all);
-    store->endPaint();
+    paintAheadWhileHidden(*window);
 }
 
 void AppDelegate::saveDashboardFrame()

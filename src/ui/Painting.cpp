@@ -2,11 +2,13 @@
 
 #include "ui/AccessibleRole.h"
 
+#include <QBackingStore>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -573,6 +575,19 @@ void DSText::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(m_color.resolved(this));
     painter.drawText(rect(), int(m_alignment) | (m_wraps ? Qt::TextWordWrap : 0), m_text);
+}
+
+void paintAheadWhileHidden(QWidget& window)
+{
+    QBackingStore* store = window.backingStore();
+    if (!store || window.isVisible())
+        return;
+    const QRegion all(window.rect());
+    store->resize(window.size());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice())
+        window.render(device, QPoint(), all);
+    store->endPaint();
 }
 
 } // namespace pindra

@@ -64,6 +64,13 @@ void drawStretchedShadow(QPainter& painter, const QPointF& at, const QImage& ima
 // Linear mix of two colours, alpha included; t = 0 gives `from`.
 QColor mixColors(const QColor& from, const QColor& to, qreal t);
 
+// Paints a hidden top-level window once into its own backing store: that
+// lays it out at its size, fills the caches of its shadows, text and icons
+// and makes the store's memory (shared with the display server, faulted in
+// page by page), so its first frame on screen only paints over them. The
+// store reaches the screen only with that frame. Needs the native window.
+void paintAheadWhileHidden(QWidget& window);
+
 // A 0-to-1 progress that runs with an Animation and repaints its widget at
 // each step. Main thread only.
 class Transition : public QObject {

@@ -4,7 +4,6 @@
 #include "ui/AppIcon.h"
 #include "ui/Painting.h"
 
-#include <QBackingStore>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -181,19 +180,6 @@ FeatureIntroSheet::FeatureIntroSheet(FeatureIntro intro, DemoServices services, 
     m_done->setFocus();
 }
 
-void FeatureIntroSheet::drawAhead()
-{
-    QBackingStore* store = backingStore();
-    if (!store || isVisible())
-        return;
-    const QRect area(QPoint(), size());
-    store->resize(size());
-    store->beginPaint(area);
-    if (QPaintDevice* device = store->paintDevice())
-        render(device, QPoint(), QRegion(area));
-    store->endPaint();
-}
-
 void FeatureIntroSheet::keyPressEvent(QKeyEvent* event)
 {
     // "Got It" is the default action: Return presses it wherever the focus is.
@@ -269,7 +255,7 @@ void FeatureIntroHost::presentedChanged(bool presented)
     m_services.scheduler.schedule(kStepSeconds, [this, current, sheet = m_sheet] {
         if (!current())
             return;
-        sheet->drawAhead();
+        paintAheadWhileHidden(*sheet);
         m_services.scheduler.schedule(kStepSeconds, [current, sheet] {
             if (current())
                 sheet->open();

@@ -30,11 +30,6 @@ public:
     DSButton* doneButton() const { return m_done; }
     QList<DSText*> stepTexts() const { return m_steps; }
 
-    // Draws the sheet once into its window's buffer before it is shown, so
-    // that the first frame on screen neither fills a new shared buffer page
-    // by page nor lays out its texts for the first time. Needs the window.
-    void drawAhead();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
