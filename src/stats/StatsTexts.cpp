@@ -171,6 +171,12 @@ QString formatInstant(Date date, const StatsLocale& locale, const char* skeleton
         if (U_FAILURE(status))
             return date.toDateTime().toTimeZone(locale.zone).toString(QStringLiteral("H"));
         format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
+        // Its number formatters settle into their fast form only after a few
+        // numbers; until then each one looks the locale's digits up again.
+        for (int i = 0; i < 3; ++i) {
+            icu::UnicodeString settling;
+            format->format(date.unixSeconds() * 1000.0, settling);
+        }
         formats.insert(key, format);
     }
     icu::UnicodeString text;
@@ -237,7 +243,26 @@ Date thisHourToday(int hour, Date now, const QTimeZone& zone)
 
 QString hourLabel(int hour, const StatsLocale& locale)
 {
-    return hourText(thisHourToday(hour, locale.now, locale.zone), locale);
+    if (hour < 0 || hour > 23)
+        return hourText(thisHourToday(hour, locale.now, locale.zone), locale);
+    // The day's 24 are written together on the turn that first needs one:
+    // the busiest hour moves as clips come, and a later one then reads no
+    // locale or zone data, which the system may have dropped from memory.
+    static QHash<QString, QStringList> days;
+    constexpr qsizetype kKeptDays = 8;
+    const QDate day = locale.now.toDateTime().toTimeZone(locale.zone).date();
+    const QString key = locale.locale.name() + u'|' + QString::fromLatin1(locale.zone.id()) + u'|'
+                        + day.toString(Qt::ISODate);
+    auto found = days.constFind(key);
+    if (found == days.constEnd()) {
+        if (days.size() >= kKeptDays)
+            days.clear();
+        QStringList labels;
+        for (int h = 0; h < 24; ++h)
+            labels.append(hourText(thisHourToday(h, locale.now, locale.zone), locale));
+        found = days.insert(key, labels);
+    }
+    return found->at(hour);
 }
 
 QString hourText(Date date, const StatsLocale& locale)

@@ -102,6 +102,27 @@ TEST(StatsTextsTest, HourLabelsFollowTheLocale)
     EXPECT_EQ(dayText(at(2026, 5, 14, 0), {kGerman, kBerlin, at(2026, 5, 14, 14, 20)}), "14. Mai");
 }
 
+TEST(StatsTextsTest, HourLabelsAreThoseOfTheirOwnDayZoneAndLocale)
+{
+    // Asked in turn, each as if alone: 2:00 is skipped in Berlin on 29 March
+    // only, and not in London, where the clocks change an hour earlier.
+    const QTimeZone london("Europe/London");
+    const struct {
+        StatsLocale locale;
+        int hour;
+        const char* label;
+    } cases[] = {
+        {{kEnglish, kBerlin, at(2026, 3, 29, 12)}, 2, "3\u202FAM"},
+        {{kEnglish, kBerlin, at(2026, 3, 30, 12)}, 2, "2\u202FAM"},
+        {{kEnglish, london, at(2026, 3, 29, 12)}, 2, "2\u202FAM"},
+        {{kGerman, kBerlin, at(2026, 3, 29, 12)}, 2, "03 Uhr"},
+        {{kEnglish, kBerlin, at(2026, 3, 29, 12)}, 23, "11\u202FPM"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hourLabel(c.hour, c.locale), QString::fromUtf8(c.label))
+            << c.locale.locale.name().toStdString() << ' ' << c.locale.zone.id().toStdString() << ' ' << c.hour;
+}
+
 TEST(StatsTextsTest, ThisHourTodayAcrossClockChanges)
 {
     // 2:00 does not exist on 29 March in Berlin: the next existing time.
