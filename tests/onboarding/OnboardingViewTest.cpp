@@ -358,12 +358,18 @@ TEST_F(OnboardingViewTest, IntroSheetReturnPressesGotItAndClosingMarksSeen)
 // shows.
 TEST_F(OnboardingViewTest, AnIntroSheetIsMadeDrawnAheadAndShownOnTurnsOfTheirOwn)
 {
-    QWidget page;
-    page.show();
+    QWidget window;
+    QWidget page(&window);
+    QWidget beside(&window);
+    window.show();
     FeatureIntroHost host(page, FeatureIntro::aiTools, false, preferences, demoServices());
     host.presenter().setPresented(true);
     ASSERT_TRUE(host.sheet());
     EXPECT_TRUE(host.sheet()->testAttribute(Qt::WA_WState_Created));
+    // The sheet's window alone: the page and what lies beside it stay
+    // parts of their window, not native windows of their own.
+    EXPECT_FALSE(page.internalWinId());
+    EXPECT_FALSE(beside.internalWinId());
     ASSERT_TRUE(host.sheet()->backingStore());
     EXPECT_TRUE(host.sheet()->backingStore()->size().isEmpty());
     scheduler.advance(0);

@@ -248,7 +248,7 @@ void FeatureIntroHost::presentedChanged(bool presented)
     connect(m_sheet, &QDialog::finished, this, [this] { m_presenter.sheetClosed(); });
     // Each step is about as long as a frame, and the first frame of a new
     // window is the longest: the page's input is answered between them.
-    m_sheet->winId();
+    m_sheet->makeWindow();
     const auto current = [self = QPointer<FeatureIntroHost>(this), sheet = QPointer<FeatureIntroSheet>(m_sheet)] {
         return self && sheet && self->m_sheet == sheet;
     };

@@ -29,6 +29,12 @@ public:
     DemoView* demo() const { return m_demo; }
     DSButton* doneButton() const { return m_done; }
     QList<DSText*> stepTexts() const { return m_steps; }
+    // Its own native window, made ahead of showing. Unlike winId(), this
+    // leaves the children of the window it is opened over as they are:
+    // asked for its id, a window with a parent turns them all into native
+    // windows, and the dashboard's would then wait on the display server
+    // each time they move or show.
+    void makeWindow() { create(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
